@@ -1,0 +1,42 @@
+#include "app/entry.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/prismora_app.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/logging/logging.h"
+#include "runtime/ui/windowed_app_context.h"
+
+namespace zev {
+
+int app_main(int argc, char** argv) {
+  LinkShellFlags();
+  cvar::LinkRuntimeFlags();
+  // The command line is UTF-8 already on this platform.
+  std::vector<std::string> positional = cvar::Init(argc, argv);
+  cvar::ApplyEnvironment();
+  InitLoggingEarly();
+
+  auto context = std::make_unique<ui::SDLWindowedAppContext>();
+  if (!context->Initialize()) return 1;
+
+  std::unique_ptr<ui::WindowedApp> app = create_app(*context);
+  const auto& names = app->GetPositionalOptions();
+  std::map<std::string, std::string> options;
+  for (size_t i = 0; i < names.size() && i < positional.size(); ++i) options[names[i]] = positional[i];
+  app->SetOptions(std::move(options));
+
+  const int status = app->OnInitialize() ? context->RunMainMessageLoop() : 1;
+  context->ExecutePendingFunctionsFromUIThread(false);
+  app->OnDestroy();
+  app.reset();
+  context.reset();
+  FlushLogging();
+  return status;
+}
+
+}  // namespace zev

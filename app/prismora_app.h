@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "app/zev_app.h"
+
+namespace zev {
+
+// The title's application: the framework class under the name "prismora", with no positional
+// options and no overrides.
+class PrismoraApp final : public ZevApp {
+ public:
+  explicit PrismoraApp(ui::WindowedAppContext& context);
+  ~PrismoraApp() override;
+};
+
+// The application factory the entry calls.
+std::unique_ptr<ui::WindowedApp> create_app(ui::WindowedAppContext& context);
+
+// This title's image description.
+const PPCImageInfo& prismora_image_info();
+
+}  // namespace zev

@@ -1,0 +1,94 @@
+#include "runtime/base/string_util.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace zev::string {
+namespace {
+
+struct FoldRow {
+  uint32_t code;
+  uint32_t length;
+  uint32_t folded[3];
+};
+
+constexpr FoldRow kFoldTable[] = {
+#include "runtime/base/utf8_casefold_table.inc"
+};
+
+// Decodes one code point; on an invalid sequence returns the lead byte with the high bit set
+// above the code space, so it only ever equals the same invalid byte.
+uint32_t decode(std::string_view text, size_t& pos) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(pos);
+  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                  : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return 0x80000000u | lead;
+  }
+  uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) {
+      ++pos;
+      return 0x80000000u | lead;
+    }
+    cp = (cp << 6) | (byte(pos + i) & 0x3F);
+  }
+  pos += length;
+  return cp;
+}
+
+template <typename Out>
+void fold_into(std::string_view text, Out out) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const uint32_t cp = decode(text, pos);
+    auto it = std::lower_bound(std::begin(kFoldTable), std::end(kFoldTable), cp,
+                               [](const FoldRow& row, uint32_t c) { return row.code < c; });
+    if (it != std::end(kFoldTable) && it->code == cp) {
+      for (uint32_t i = 0; i < it->length; ++i) out(it->folded[i]);
+    } else {
+      out(cp);
+    }
+  }
+}
+
+void append_utf8(std::string& s, uint32_t cp) {
+  if (cp & 0x80000000u) {
+    s += static_cast<char>(cp & 0xFF);
+  } else if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool utf8_equal_case(std::string_view a, std::string_view b) {
+  if (a.size() == b.size() && a == b) return true;
+  std::u32string fa, fb;
+  fold_into(a, [&](uint32_t c) { fa.push_back(c); });
+  fold_into(b, [&](uint32_t c) { fb.push_back(c); });
+  return fa == fb;
+}
+
+std::string utf8_fold_case(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  fold_into(text, [&](uint32_t c) { append_utf8(out, c); });
+  return out;
+}
+
+}  // namespace zev::string

@@ -1,0 +1,549 @@
+#include "runtime/cvar/cvar.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+#include "runtime/base/atomic_file.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::cvar {
+namespace {
+
+struct ChangeCallback {
+  uint64_t id;
+  std::string name;
+  std::function<void(std::string_view, std::string_view)> callback;
+};
+
+// Function-local so flags defined in any translation unit can register during static
+// initialisation, whatever the order of files.
+struct Registry {
+  std::recursive_mutex mutex;
+  std::map<std::string, FlagEntry, std::less<>> flags;
+  std::vector<ChangeCallback> callbacks;
+  std::set<std::string, std::less<>> config_sections{"log_levels"};
+  uint64_t next_callback_id = 1;
+};
+
+Registry& registry() {
+  static Registry* instance = new Registry();  // never destroyed: registrars unregister at exit
+  return *instance;
+}
+
+uint16_t config_log_category() {
+  static const uint16_t id = RegisterLogCategory("config");
+  return id;
+}
+
+void notify(const std::string& name, const std::string& value) {
+  std::vector<std::function<void(std::string_view, std::string_view)>> to_call;
+  {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    for (auto& cb : reg.callbacks) {
+      if (cb.name == name) to_call.push_back(cb.callback);
+    }
+  }
+  for (auto& cb : to_call) cb(name, value);
+}
+
+void print_help(const char* program) {
+  std::printf("Usage: %s [--flag=value ...]\n", program);
+  std::string category;
+  for (const auto& entry : ListFlags()) {
+    if (entry.category != category) {
+      category = entry.category;
+      std::printf("\n[%s]\n", category.c_str());
+    }
+    std::printf("  --%s (default: \"%s\")\n      %s\n", entry.name.c_str(),
+                entry.default_value.c_str(), entry.help.c_str());
+  }
+  std::printf("\nEvery flag can also be set as ZEV_<NAME> in the environment or in the "
+              "configuration file <program>.toml beside the executable.\n");
+}
+
+std::string env_name(std::string_view flag) {
+  std::string out = "ZEV_";
+  for (char c : flag) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Text of a TOML value for a flag of the given type, or none when the value has the wrong type.
+std::optional<std::string> toml_value_text(const toml::node& node, uint32_t type) {
+  switch (type) {
+    case kTypeBool:
+      if (auto v = node.value<bool>()) return FormatBool(*v);
+      if (auto s = node.value<std::string>()) return *s;
+      return std::nullopt;
+    case kTypeInt32:
+    case kTypeUint32:
+    case kTypeInt64:
+    case kTypeUint64:
+      if (node.is_integer()) return std::to_string(*node.value<int64_t>());
+      return std::nullopt;
+    case kTypeDouble:
+      if (node.is_number()) {
+        std::ostringstream out;
+        out << *node.value<double>();
+        return out.str();
+      }
+      return std::nullopt;
+    case kTypeStringList:
+      if (auto arr = node.as_array()) {
+        std::string joined;
+        for (const auto& item : *arr) {
+          auto s = item.value<std::string>();
+          if (!s) return std::nullopt;
+          if (!joined.empty()) joined += ',';
+          joined += *s;
+        }
+        return joined;
+      }
+      if (auto s = node.value<std::string>()) return *s;
+      return std::nullopt;
+    default:
+      if (auto s = node.value<std::string>()) return *s;
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> Init(int argc, char** argv) {
+  std::vector<std::string> positional;
+  bool only_positional = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i] ? argv[i] : "";
+    if (only_positional || arg.size() < 3 || arg.substr(0, 2) != "--") {
+      positional.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_positional = true;
+      continue;
+    }
+    arg.remove_prefix(2);
+    if (arg == "help") {
+      print_help(argc > 0 && argv[0] ? argv[0] : "prismora");
+      std::exit(0);
+    }
+    std::string name;
+    std::optional<std::string> value;
+    if (auto eq = arg.find('='); eq != std::string_view::npos) {
+      name = std::string(arg.substr(0, eq));
+      value = std::string(arg.substr(eq + 1));
+    } else {
+      name = std::string(arg);
+    }
+    std::optional<uint32_t> type;
+    {
+      auto& reg = registry();
+      std::lock_guard lock(reg.mutex);
+      if (auto it = reg.flags.find(name); it != reg.flags.end()) type = it->second.type;
+    }
+    if (!type) {
+      ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored", name);
+      if (!value && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") ++i;
+      continue;
+    }
+    if (!value) {
+      bool next_is_value = i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--";
+      if (*type == kTypeBool && !(next_is_value && (std::string_view(argv[i + 1]) == "true" ||
+                                                    std::string_view(argv[i + 1]) == "false" ||
+                                                    std::string_view(argv[i + 1]) == "1" ||
+                                                    std::string_view(argv[i + 1]) == "0"))) {
+        value = "true";
+      } else if (next_is_value) {
+        value = std::string(argv[++i]);
+      } else {
+        ZEV_LOG_WARN(config_log_category(), "Flag --{} needs a value; ignored", name);
+        continue;
+      }
+    }
+    if (!SetFlag(name, *value, Source::kCommandLine)) {
+      ZEV_LOG_WARN(config_log_category(), "Flag --{}: value \"{}\" refused", name, *value);
+    }
+  }
+  return positional;
+}
+
+void ApplyEnvironment() {
+  std::vector<std::string> names;
+  {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    for (auto& [name, entry] : reg.flags) names.push_back(name);
+  }
+  for (const auto& name : names) {
+    if (const char* text = std::getenv(env_name(name).c_str())) {
+      if (!SetFlag(name, text, Source::kEnvironment)) {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        auto it = reg.flags.find(name);
+        if (it != reg.flags.end() && it->second.source < Source::kEnvironment) {
+          ZEV_LOG_WARN(config_log_category(), "Environment {}: value \"{}\" refused",
+                       env_name(name), text);
+        }
+      }
+    }
+  }
+}
+
+bool LoadConfig(const std::filesystem::path& file) {
+  const std::string file_name = file.filename().string();
+  toml::table root;
+  try {
+    root = toml::parse_file(file.string());
+  } catch (const toml::parse_error& err) {
+    const auto& where = err.source().begin;
+    ZEV_LOG_ERROR(config_log_category(), "{}:{}:{}: {}; the file's settings are ignored",
+                  file_name, where.line, where.column, err.description());
+    return false;
+  }
+
+  auto apply_key = [&](const std::string& key, const toml::node& node) {
+    std::optional<uint32_t> type;
+    {
+      auto& reg = registry();
+      std::lock_guard lock(reg.mutex);
+      if (auto it = reg.flags.find(key); it != reg.flags.end()) type = it->second.type;
+    }
+    const auto line = node.source().begin.line;
+    if (!type) {
+      ZEV_LOG_ERROR(config_log_category(), "{}:{}: unknown setting '{}' ignored", file_name, line,
+                    key);
+      return;
+    }
+    auto text = toml_value_text(node, *type);
+    if (!text) {
+      ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' has the wrong type; ignored",
+                    file_name, line, key);
+      return;
+    }
+    {
+      auto& reg = registry();
+      std::lock_guard lock(reg.mutex);
+      auto it = reg.flags.find(key);
+      if (it != reg.flags.end() && it->second.source > Source::kConfigFile) return;
+    }
+    if (!SetFlag(key, *text, Source::kConfigFile)) {
+      ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' refused value \"{}\"", file_name,
+                    line, key, *text);
+    }
+  };
+
+  for (const auto& [key, node] : root) {
+    const std::string name(key.str());
+    if (const auto* table = node.as_table()) {
+      bool owned_elsewhere;
+      {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        owned_elsewhere = reg.config_sections.count(name) != 0;
+      }
+      if (owned_elsewhere) continue;
+      for (const auto& [inner_key, inner] : *table) apply_key(std::string(inner_key.str()), inner);
+    } else {
+      apply_key(name, node);
+    }
+  }
+  return true;
+}
+
+bool SaveConfig(const std::filesystem::path& file) {
+  // Keep the sections other readers own as they are in the current file.
+  toml::table out;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    try {
+      toml::table current = toml::parse_file(file.string());
+      auto& reg = registry();
+      std::lock_guard lock(reg.mutex);
+      for (const auto& [key, node] : current) {
+        if (node.is_table() && reg.config_sections.count(std::string(key.str()))) {
+          out.insert(key, *node.as_table());
+        }
+      }
+    } catch (const toml::parse_error&) {
+      // A broken file is replaced by what the program knows now.
+    }
+  }
+  for (const auto& entry : ListFlags()) {
+    if (!entry.getter) continue;
+    const std::string value = entry.getter();
+    if (value == entry.default_value) continue;
+    std::string category = entry.category.empty() ? "General" : entry.category;
+    if (!out.contains(category)) out.insert(category, toml::table{});
+    auto* table = out[category].as_table();
+    switch (entry.type) {
+      case kTypeBool:
+        table->insert_or_assign(entry.name, value == "true");
+        break;
+      case kTypeInt32:
+      case kTypeUint32:
+      case kTypeInt64:
+      case kTypeUint64:
+        table->insert_or_assign(entry.name, static_cast<int64_t>(std::strtoll(value.c_str(), nullptr, 10)));
+        break;
+      case kTypeDouble:
+        table->insert_or_assign(entry.name, std::strtod(value.c_str(), nullptr));
+        break;
+      default:
+        table->insert_or_assign(entry.name, value);
+        break;
+    }
+  }
+  std::ostringstream text;
+  text << out << '\n';
+  return WriteFileAtomically(file, text.str());
+}
+
+void RegisterConfigSection(std::string name) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  reg.config_sections.insert(std::move(name));
+}
+
+bool RegisterFlag(FlagEntry entry) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  std::string name = entry.name;
+  return reg.flags.emplace(std::move(name), std::move(entry)).second;
+}
+
+void UnregisterFlag(std::string_view name) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  if (auto it = reg.flags.find(name); it != reg.flags.end()) reg.flags.erase(it);
+}
+
+bool SetFlag(std::string_view name, std::string_view value, Source source) {
+  std::string new_value;
+  {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    auto it = reg.flags.find(name);
+    if (it == reg.flags.end()) return false;
+    FlagEntry& entry = it->second;
+    if (source != Source::kRuntime && source < entry.source) return false;
+    if (!entry.setter || !entry.setter(value)) return false;
+    entry.source = source;
+    new_value = entry.getter ? entry.getter() : std::string(value);
+  }
+  notify(std::string(name), new_value);
+  return true;
+}
+
+std::optional<std::string> GetFlag(std::string_view name) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto it = reg.flags.find(name);
+  if (it == reg.flags.end() || !it->second.getter) return std::nullopt;
+  return it->second.getter();
+}
+
+std::vector<FlagEntry> ListFlags() {
+  std::vector<FlagEntry> out;
+  {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    for (const auto& [name, entry] : reg.flags) out.push_back(entry);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const FlagEntry& a, const FlagEntry& b) {
+    return a.category < b.category;
+  });
+  return out;
+}
+
+uint64_t RegisterChangeCallback(std::string name,
+                                std::function<void(std::string_view, std::string_view)> callback) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  const uint64_t id = reg.next_callback_id++;
+  reg.callbacks.push_back({id, std::move(name), std::move(callback)});
+  return id;
+}
+
+void UnregisterChangeCallback(uint64_t id) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  std::erase_if(reg.callbacks, [id](const ChangeCallback& cb) { return cb.id == id; });
+}
+
+FlagRegistrar::FlagRegistrar(FlagEntry entry) {
+  std::string name = entry.name;
+  if (RegisterFlag(std::move(entry))) name_ = std::move(name);
+}
+
+FlagRegistrar::~FlagRegistrar() {
+  if (!name_.empty()) UnregisterFlag(name_);
+}
+
+FlagRegistrar& FlagRegistrar::apply_(const std::function<void(FlagEntry&)>& edit) {
+  if (name_.empty()) return *this;
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  if (auto it = reg.flags.find(name_); it != reg.flags.end()) edit(it->second);
+  return *this;
+}
+
+FlagRegistrar& FlagRegistrar::lifecycle(uint32_t value) {
+  return apply_([value](FlagEntry& e) { e.lifecycle = static_cast<Lifecycle>(value); });
+}
+
+bool ParseBool(std::string_view flag_name, std::string_view text) {
+  static constexpr std::string_view kTrue[] = {"1", "yes", "true"};
+  static constexpr std::string_view kFalse[] = {"0", "no", "false"};
+  for (auto t : kTrue) {
+    if (text == t) return true;
+  }
+  bool known_false = false;
+  for (auto f : kFalse) known_false = known_false || text == f;
+  // Any other text reads as false, as it always has; say so, because "True" looks like true.
+  if (!known_false) {
+    ZEV_LOG_WARN(config_log_category(),
+                 "Flag {}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
+                 flag_name, text);
+  }
+  return false;
+}
+
+std::string FormatBool(bool value) { return value ? "true" : "false"; }
+
+namespace {
+
+template <typename T>
+bool parse_number(std::string_view text, T* out) {
+  T value{};
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+  *out = value;
+  return true;
+}
+
+template <typename T>
+FlagEntry make_number_entry(const char* name, T* storage, T default_value, const char* category,
+                            const char* help, uint32_t type) {
+  FlagEntry e;
+  e.name = name;
+  e.type = type;
+  e.category = category;
+  e.help = help;
+  e.setter = [storage](std::string_view text) { return parse_number(text, storage); };
+  e.getter = [storage] {
+    std::ostringstream out;
+    out << *storage;
+    return out.str();
+  };
+  e.reset = [storage, default_value] { *storage = default_value; };
+  std::ostringstream def;
+  def << default_value;
+  e.default_value = def.str();
+  return e;
+}
+
+}  // namespace
+
+FlagEntry MakeBoolEntry(const char* name, bool* storage, bool default_value, const char* category,
+                        const char* help) {
+  FlagEntry e;
+  e.name = name;
+  e.type = kTypeBool;
+  e.category = category;
+  e.help = help;
+  std::string flag_name = name;
+  e.setter = [storage, flag_name](std::string_view text) {
+    *storage = ParseBool(flag_name, text);
+    return true;
+  };
+  e.getter = [storage] { return FormatBool(*storage); };
+  e.reset = [storage, default_value] { *storage = default_value; };
+  e.default_value = FormatBool(default_value);
+  return e;
+}
+
+FlagEntry MakeStringEntry(const char* name, std::string* storage, const char* default_value,
+                          const char* category, const char* help, uint32_t type) {
+  FlagEntry e;
+  e.name = name;
+  e.type = type;
+  e.category = category;
+  e.help = help;
+  e.setter = [storage](std::string_view text) {
+    *storage = std::string(text);
+    return true;
+  };
+  e.getter = [storage] { return *storage; };
+  std::string def = default_value;
+  e.reset = [storage, def] { *storage = def; };
+  e.default_value = def;
+  return e;
+}
+
+FlagEntry MakeInt32Entry(const char* name, int32_t* storage, int32_t default_value,
+                         const char* category, const char* help) {
+  return make_number_entry(name, storage, default_value, category, help, kTypeInt32);
+}
+
+FlagEntry MakeUint32Entry(const char* name, uint32_t* storage, uint32_t default_value,
+                          const char* category, const char* help) {
+  return make_number_entry(name, storage, default_value, category, help, kTypeUint32);
+}
+
+FlagEntry MakeDoubleEntry(const char* name, double* storage, double default_value,
+                          const char* category, const char* help) {
+  FlagEntry e = make_number_entry(name, storage, default_value, category, help, kTypeDouble);
+  e.setter = [storage](std::string_view text) {
+    std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || errno == ERANGE) return false;
+    *storage = v;
+    return true;
+  };
+  return e;
+}
+
+FlagEntry MakeStringListEntry(const char* name, std::vector<std::string>* storage,
+                              const char* category, const char* help) {
+  FlagEntry e;
+  e.name = name;
+  e.type = kTypeStringList;
+  e.category = category;
+  e.help = help;
+  // A list is written as comma-separated items; an empty text is the empty list.
+  e.setter = [storage](std::string_view text) {
+    storage->clear();
+    while (!text.empty()) {
+      auto comma = text.find(',');
+      std::string_view item = text.substr(0, comma);
+      if (!item.empty()) storage->emplace_back(item);
+      if (comma == std::string_view::npos) break;
+      text.remove_prefix(comma + 1);
+    }
+    return true;
+  };
+  e.getter = [storage] {
+    std::string joined;
+    for (const auto& item : *storage) {
+      if (!joined.empty()) joined += ',';
+      joined += item;
+    }
+    return joined;
+  };
+  e.reset = [storage] { storage->clear(); };
+  return e;
+}
+
+}  // namespace zev::cvar

@@ -1,0 +1,66 @@
+#include "runtime/cvar/runtime_flags.h"
+
+ZEV_DEFINE_path(game_data_root, "",
+                "Folder of the game data (title image, data module, strings, audio, pictures). "
+                "Required; the shipped configuration file points at the built data.",
+                "Storage");
+ZEV_DEFINE_path(user_data_root, "",
+                "Folder for profiles, settings records and the local online store. Empty: the "
+                "user's data folder joined with the program name.",
+                "Storage");
+ZEV_DEFINE_path(update_data_root, "", "Folder of title updates. Empty: none.", "Storage");
+ZEV_DEFINE_path(cache_root, "", "Folder for caches. Empty: the user data folder joined with 'cache'.",
+                "Storage");
+ZEV_DEFINE_path(metadata_root, "", "Folder of title metadata. Empty: none.", "Storage");
+
+ZEV_DEFINE_path(log_file, "",
+                "Log file to write. Empty: a new file per run in the 'logs' folder beside the "
+                "executable.",
+                "Logging");
+ZEV_DEFINE_string(log_level, "info",
+                  "Lowest level logged: trace, debug, info, warn, error, critical or off.",
+                  "Logging");
+ZEV_DEFINE_bool(log_verbose, false, "Verbose logging: a log level of 'info' becomes 'trace'.",
+                "Logging");
+
+ZEV_DEFINE_bool(fullscreen, false, "Run full screen. Can be changed while running.", "Display");
+ZEV_DEFINE_bool(show_debug_overlay, false, "Show the debug overlay (frame time and rate) at start.",
+                "Display");
+
+ZEV_DEFINE_uint32(zevcrt_heap_size_mb, 256,
+                  "Size of the guest C runtime heap in megabytes, for titles that ask for one.",
+                  "Kernel");
+
+ZEV_DEFINE_bool(frame_pacing, true,
+                "Pace presents to the video mode's refresh rate. false: never wait (tests, "
+                "benchmarks).",
+                "Testing");
+ZEV_DEFINE_bool(virtual_clock, false,
+                "The tick count and the guest time base advance by the frame time at each present "
+                "instead of following the wall clock.",
+                "Testing");
+ZEV_DEFINE_uint32(virtual_clock_start_ms, 0, "First tick count of the virtual clock.", "Testing");
+ZEV_DEFINE_path(input_replay, "",
+                "Replay this pad timeline file into the four pads instead of the devices.",
+                "Testing");
+ZEV_DEFINE_uint32(exit_after_frames, 0,
+                  "End the run after this many presents, through the window-close path (0: never).",
+                  "Testing");
+ZEV_DEFINE_string_list(screenshot_frames,
+                       "Comma-separated frame numbers at which the presented frame is written as "
+                       "PNG.",
+                       "Testing");
+ZEV_DEFINE_path(screenshot_dir, "",
+                "Folder for screenshots, named frame-NNNNNN.png. Empty: the log folder.",
+                "Testing");
+ZEV_DEFINE_string_list(run_command,
+                       "Comma-separated named command entries to run once the title has started.",
+                       "Testing");
+ZEV_DEFINE_string_list(set_var,
+                       "Comma-separated name=value pairs of named variables to set once the "
+                       "title has built its globals.",
+                       "Testing");
+
+namespace zev::cvar {
+void LinkRuntimeFlags() {}
+}  // namespace zev::cvar

@@ -1,0 +1,269 @@
+#include "runtime/logging/logging.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <toml++/toml.h>
+
+#include "runtime/cvar/cvar.h"
+#include "runtime/cvar/runtime_flags.h"
+
+namespace zev {
+namespace {
+
+constexpr size_t kMaxCategories = 256;
+constexpr size_t kEarlyLinesKept = 1024;
+constexpr size_t kLogFilesKept = 20;
+constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [%t] [%n] [%l] %v";
+
+struct LogState {
+  std::mutex mutex;
+  std::shared_ptr<spdlog::sinks::dist_sink_mt> dist = std::make_shared<spdlog::sinks::dist_sink_mt>();
+  std::shared_ptr<spdlog::sinks::stderr_sink_mt> console;
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> early;
+  std::array<std::shared_ptr<spdlog::logger>, kMaxCategories> loggers;
+  std::array<std::atomic<spdlog::logger*>, kMaxCategories> raw{};
+  std::vector<std::string> names;
+  spdlog::level::level_enum default_level = spdlog::level::info;
+  std::map<std::string, std::string> category_levels;
+  std::filesystem::path log_file;
+  bool callbacks_registered = false;
+};
+
+void ensure_console(LogState& s) {
+  if (s.console) return;
+  s.console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  s.console->set_pattern(kPattern);
+  s.dist->add_sink(s.console);
+}
+
+void ensure_early(LogState& s) {
+  if (s.early) return;
+  s.early = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kEarlyLinesKept);
+  s.dist->add_sink(s.early);
+}
+
+LogState& state() {
+  // Never destroyed: threads may still log during exit. Lines logged before InitLogging (even
+  // before InitLoggingEarly, such as flag parsing) reach standard error and are kept for the file.
+  static LogState* s = [] {
+    auto* st = new LogState();
+    ensure_console(*st);
+    ensure_early(*st);
+    return st;
+  }();
+  return *s;
+}
+
+spdlog::level::level_enum level_for(const LogState& s, const std::string& name) {
+  if (auto it = s.category_levels.find(name); it != s.category_levels.end()) {
+    if (auto lvl = ParseLogLevel(it->second)) return *lvl;
+  }
+  return s.default_level;
+}
+
+void apply_levels_locked(LogState& s) {
+  for (size_t i = 0; i < s.names.size(); ++i) {
+    if (s.loggers[i]) s.loggers[i]->set_level(level_for(s, s.names[i]));
+  }
+}
+
+std::string effective_level_text() {
+  std::string level = cvars::log_level;
+  if (cvars::log_verbose && level == "info") level = "trace";
+  return level;
+}
+
+std::string timestamp_for_file() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof(buf), "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+void prune_old_logs(const std::filesystem::path& folder, const std::string& app_name) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const auto name = entry.path().filename().string();
+    if (name.rfind(app_name + "-", 0) == 0 && entry.path().extension() == ".log") {
+      files.push_back(entry.path());
+    }
+  }
+  if (files.size() <= kLogFilesKept) return;
+  std::sort(files.begin(), files.end());
+  for (size_t i = 0; i + kLogFilesKept < files.size(); ++i) std::filesystem::remove(files[i], ec);
+}
+
+}  // namespace
+
+void InitLoggingEarly() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  ensure_console(s);
+  if (s.log_file.empty()) ensure_early(s);
+}
+
+LogConfig BuildLogConfig(std::optional<std::string> log_file, std::string_view level,
+                         std::map<std::string, std::string> category_levels) {
+  LogConfig config;
+  config.log_file = std::move(log_file);
+  config.level = std::string(level);
+  config.category_levels = std::move(category_levels);
+  return config;
+}
+
+std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& file) {
+  std::map<std::string, std::string> levels;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return levels;
+  try {
+    toml::table root = toml::parse_file(file.string());
+    if (auto* table = root["log_levels"].as_table()) {
+      for (const auto& [key, node] : *table) {
+        if (auto text = node.value<std::string>()) levels[std::string(key.str())] = *text;
+      }
+    }
+  } catch (const toml::parse_error&) {
+    // LoadConfig reports the syntax error; the levels stay at their defaults.
+  }
+  return levels;
+}
+
+std::filesystem::path InitLogging(const LogConfig& config) {
+  auto& s = state();
+  std::shared_ptr<spdlog::sinks::sink> file_sink;
+  std::string failure;
+  std::filesystem::path path;
+  if (config.log_file && !config.log_file->empty()) {
+    path = *config.log_file;
+  } else {
+    std::filesystem::path folder = config.log_folder.empty() ? "logs" : config.log_folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      failure = "cannot create log folder " + folder.string() + "; logging to standard error only";
+    } else {
+      prune_old_logs(folder, config.app_name);
+      path = folder / (config.app_name + "-" + timestamp_for_file() + "-" +
+                       std::to_string(static_cast<long>(::getpid())) + ".log");
+    }
+  }
+  if (!path.empty()) {
+    try {
+      file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
+      file_sink->set_pattern(kPattern);
+    } catch (const spdlog::spdlog_ex& ex) {
+      failure = std::string("cannot open log file: ") + ex.what() + "; logging to standard error only";
+      path.clear();
+    }
+  }
+
+  {
+    std::lock_guard lock(s.mutex);
+    ensure_console(s);
+    s.console->set_level(spdlog::level::warn);
+    if (file_sink) {
+      // Lines written before the file existed go first, so the file tells the whole run.
+      if (s.early) {
+        for (const auto& msg : s.early->last_raw()) file_sink->log(msg);
+      }
+      s.dist->add_sink(file_sink);
+    }
+    if (s.early) {
+      s.dist->remove_sink(s.early);
+      s.early.reset();
+    }
+    s.default_level = ParseLogLevel(config.level).value_or(spdlog::level::info);
+    s.category_levels = config.category_levels;
+    s.log_file = path;
+    apply_levels_locked(s);
+  }
+  if (!failure.empty()) {
+    static const uint16_t core = RegisterLogCategory("core");
+    ZEV_LOG_WARN(core, "{}", failure);
+  }
+  return path;
+}
+
+void RegisterLogLevelCallback() {
+  auto& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.callbacks_registered) return;
+    s.callbacks_registered = true;
+  }
+  auto on_change = [](std::string_view, std::string_view) {
+    auto& st = state();
+    std::lock_guard lock(st.mutex);
+    st.default_level = ParseLogLevel(effective_level_text()).value_or(spdlog::level::info);
+    apply_levels_locked(st);
+  };
+  cvar::RegisterChangeCallback("log_level", on_change);
+  cvar::RegisterChangeCallback("log_verbose", on_change);
+}
+
+void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) {
+  sink->set_pattern(kPattern);
+  state().dist->add_sink(std::move(sink));
+}
+
+void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { state().dist->remove_sink(sink); }
+
+void FlushLogging() { state().dist->flush(); }
+
+uint16_t RegisterLogCategory(std::string_view name) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  for (size_t i = 0; i < s.names.size(); ++i) {
+    if (s.names[i] == name) return static_cast<uint16_t>(i);
+  }
+  if (s.names.size() >= kMaxCategories) return static_cast<uint16_t>(kMaxCategories);
+  const size_t id = s.names.size();
+  s.names.emplace_back(name);
+  auto logger = std::make_shared<spdlog::logger>(std::string(name), s.dist);
+  logger->set_level(level_for(s, s.names[id]));
+  logger->flush_on(spdlog::level::warn);
+  s.loggers[id] = logger;
+  s.raw[id].store(logger.get(), std::memory_order_release);
+  return static_cast<uint16_t>(id);
+}
+
+spdlog::logger* GetLoggerRaw(uint16_t id) {
+  if (id >= kMaxCategories) return nullptr;
+  return state().raw[id].load(std::memory_order_acquire);
+}
+
+std::optional<spdlog::level::level_enum> ParseLogLevel(std::string_view text) {
+  static constexpr std::pair<std::string_view, spdlog::level::level_enum> kLevels[] = {
+      {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
+      {"info", spdlog::level::info},   {"warn", spdlog::level::warn},
+      {"warning", spdlog::level::warn}, {"error", spdlog::level::err},
+      {"critical", spdlog::level::critical}, {"off", spdlog::level::off},
+  };
+  for (auto [name, level] : kLevels) {
+    if (text == name) return level;
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path CurrentLogFile() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.log_file;
+}
+
+}  // namespace zev

@@ -1,0 +1,61 @@
+// Runs the real program for end-to-end tests and collects what it did: exit status, standard
+// output and error, the log it wrote and the files it left in its folders.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace prismora::test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& file, const std::string& text);
+std::string ReadFile(const std::filesystem::path& file);
+
+struct RunOptions {
+  std::vector<std::string> args;               // flags after the program name
+  std::map<std::string, std::string> env;      // added to (or replacing) the environment
+  std::vector<std::string> unset_env;          // removed from the environment
+  // Runs a copy of the executable placed in this folder (so a configuration file or log folder
+  // beside it can be arranged). Empty: the built executable in place.
+  std::filesystem::path exe_folder;
+  bool headless = true;                        // offscreen video, dummy audio
+  std::chrono::seconds timeout{120};
+  // A log file inside a temporary folder unless args set log_file themselves.
+  bool capture_log = true;
+};
+
+struct RunResult {
+  int exit_status = -1;        // -1 when killed by a signal or the timeout
+  int signal = 0;
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  std::string log;             // contents of the log file, when one was captured
+  std::filesystem::path log_file;
+  bool LogHas(const std::string& text) const { return log.find(text) != std::string::npos; }
+};
+
+RunResult RunProgram(const RunOptions& options);
+
+// The built executable and the folder it lives in.
+std::filesystem::path ProgramPath();
+std::filesystem::path BinFolder();
+
+}  // namespace prismora::test
