@@ -1,0 +1,65 @@
+// SetupEnvironment: folders, configuration file and logging.
+#include "app/zev_app.h"
+
+#include "app/shell_log.h"
+#include "runtime/base/filesystem.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/logging/logging.h"
+
+namespace zev {
+
+bool ZevApp::SetupEnvironment() {
+  const std::filesystem::path exe = filesystem::GetExecutableFolder();
+  PathConfig paths;
+  paths.game_data_root = cvars::game_data_root;
+  paths.user_data_root = cvars::user_data_root.empty()
+                             ? filesystem::GetUserFolder() / GetName()
+                             : std::filesystem::path(cvars::user_data_root);
+  paths.update_data_root = cvars::update_data_root;
+  paths.cache_root = cvars::cache_root.empty() ? paths.user_data_root / "cache"
+                                               : std::filesystem::path(cvars::cache_root);
+  paths.metadata_root = cvars::metadata_root;
+  paths.config_file = exe / (GetName() + ".toml");
+  OnEditPaths(paths);
+
+  runtime_roots_[0] = paths.game_data_root;
+  runtime_roots_[1] = paths.user_data_root;
+  runtime_roots_[2] = paths.update_data_root;
+  runtime_roots_[3] = paths.cache_root;
+  runtime_roots_[4] = paths.metadata_root;
+  config_path_ = paths.config_file;
+  path_config_ = paths;
+
+  std::error_code ec;
+  const bool config_exists = std::filesystem::exists(paths.config_file, ec);
+  if (config_exists) cvar::LoadConfig(paths.config_file);
+
+  const std::string log_file = cvars::log_file;
+  std::string log_level = cvars::log_level;
+  if (cvars::log_verbose && log_level == "info") log_level = "trace";
+  auto levels = ParseCategoryLevelsFromConfig(paths.config_file);
+  LogConfig config = BuildLogConfig(log_file.empty() ? std::nullopt : std::optional(log_file),
+                                    log_level, std::move(levels));
+  if (log_file.empty()) {
+    config.app_name = GetName();
+    config.log_folder = path_to_utf8(exe / "logs");
+  }
+  InitLogging(config);
+  RegisterLogLevelCallback();
+
+  log_sink_ = std::make_shared<LogCaptureSink>();
+  AddSink(log_sink_);
+  OnLoggingReady();
+
+  if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(paths.config_file.filename()));
+  CORE_DEBUG("{} starting", GetName());
+  if (!paths.game_data_root.empty()) CORE_DEBUG("  Game directory: {}", path_to_utf8(paths.game_data_root));
+  if (!paths.user_data_root.empty()) CORE_DEBUG("  User data:      {}", path_to_utf8(paths.user_data_root));
+  if (!paths.update_data_root.empty()) CORE_DEBUG("  Update data:    {}", path_to_utf8(paths.update_data_root));
+  CORE_DEBUG("  Cache root:     {}", path_to_utf8(paths.cache_root));
+  if (!paths.metadata_root.empty()) CORE_DEBUG("  Metadata root:  {}", path_to_utf8(paths.metadata_root));
+  return true;
+}
+
+}  // namespace zev
