@@ -1,0 +1,77 @@
+// The input system: four pad slots for the console's pad service (runtime/kernel/xinput.h).
+//
+// Sources, one of:
+// - devices: SDL2 game controllers take the lowest free slot in the order they connect (so the
+//   first is pad 0), hot-plug included; the keyboard also drives pad 0 (its key map is in
+//   docs/input.md and the configuration file's [keyboard] table). Events arrive on the UI thread
+//   through the attached window's message loop.
+// - replay: with the input_replay flag, a timeline file drives the four pads frame by frame
+//   (frames counted by presents), and the devices are not read at all.
+//
+// The shell's input-active callback gates the devices: while it says false, every connected pad
+// reads at rest. It is asked on the UI thread as events arrive. A replay is never gated, so a
+// replayed run is the same whatever overlay is open.
+//
+// Threads: AttachWindow, SetActiveCallback and HandleEvent run on the UI thread; GetState and
+// SetState on any thread (the title polls from its own).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "runtime/kernel/xinput.h"
+
+union SDL_Event;
+
+namespace zev::ui {
+class Window;
+}
+
+namespace zev::input {
+
+class InputSystem {
+ public:
+  // While an input system exists, it is the one the pad service asks (the newest one when
+  // several exist).
+  InputSystem();
+  virtual ~InputSystem();
+  InputSystem(const InputSystem&) = delete;
+  InputSystem& operator=(const InputSystem&) = delete;
+
+  // Starts taking keyboard and game-controller events from the window's message loop (the window
+  // must belong to an SDL application context). Opens SDL's game-controller subsystem. Does
+  // nothing during a replay. UI thread.
+  virtual void AttachWindow(ui::Window* window) = 0;
+
+  // The shell's question whether the title's input is active. None: always active. UI thread.
+  virtual void SetActiveCallback(std::function<bool()> callback) = 0;
+
+  // One SDL event from the message loop (AttachWindow routes them here). UI thread.
+  virtual void HandleEvent(const SDL_Event& event) = 0;
+
+  // The pad's state as XInputGetState gives it (kernel::kErrorSuccess or
+  // kErrorDeviceNotConnected; user is 0..3). Any thread.
+  virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
+  // Sets the pad's motors as XInputSetState does. Any thread.
+  virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
+};
+
+// The input system of this runtime. without_devices: never open the keyboard or game controllers
+// (tools and tests); the pads are then driven by a replay or stay disconnected. When the
+// input_replay flag names a timeline, it is read now: a missing or malformed file is logged
+// ("file:line: what") and gives none, which the caller treats as a failed start-up.
+std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool without_devices);
+
+// Calls fn with the current input system (null when none exists), keeping it alive meanwhile.
+// For the pad service.
+void WithCurrentInputSystem(const std::function<void(InputSystem*)>& fn);
+
+// Reads the [keyboard] table of the configuration file into the process's key map (the one
+// every input system uses). Missing table or file: the default map. Each bad entry logs one
+// error naming the file, line and key, and that input keeps its default keys. Gives false when
+// any entry was refused.
+bool LoadKeyboardMap(const std::filesystem::path& config_file);
+
+}  // namespace zev::input

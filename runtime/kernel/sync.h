@@ -1,0 +1,53 @@
+// Console synchronisation objects: events, mutexes, semaphores (handles, waited on with
+// WaitForSingleObject of threads.h) and critical sections (records used in place).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "runtime/kernel/kernel_types.h"
+
+namespace zev::kernel {
+
+// Creates an event. attributes and name must be null (unnamed objects only; a name is logged
+// and ignored). A manual-reset event stays set until ResetEvent; an auto-reset event is reset by
+// the one wait it releases. Gives the handle, or 0.
+Handle CreateEvent(const void* attributes, int32_t manual_reset, int32_t initial_state,
+                   const char* name);
+// Gives nonzero on success, 0 for a handle that is not an event.
+int32_t SetEvent(Handle event);
+int32_t ResetEvent(Handle event);
+
+// Creates a mutex, owned by the caller when initial_owner is nonzero. A mutex is recursive: its
+// owner may take it again and must release it as often.
+Handle CreateMutex(const void* attributes, int32_t initial_owner, const char* name);
+// Gives 0 when the caller does not own the mutex.
+int32_t ReleaseMutex(Handle mutex);
+
+// Creates a semaphore with the count and maximum (initial_count must lie in 0..maximum_count,
+// maximum_count above 0; otherwise 0 is given).
+Handle CreateSemaphore(const void* attributes, int32_t initial_count, int32_t maximum_count,
+                       const char* name);
+// Adds release_count (above 0) to the count. Gives 0, changing nothing, when that would pass the
+// maximum. previous_count, when given, receives the count before.
+int32_t ReleaseSemaphore(Handle semaphore, int32_t release_count, int32_t* previous_count);
+
+// The console's critical-section record, used in place: a recursive lock owned by one thread.
+// Constructed ready to use; RtlInitializeCriticalSection is still called by the title.
+struct RTL_CRITICAL_SECTION {
+  RTL_CRITICAL_SECTION() = default;
+  RTL_CRITICAL_SECTION(const RTL_CRITICAL_SECTION&) = delete;
+  RTL_CRITICAL_SECTION& operator=(const RTL_CRITICAL_SECTION&) = delete;
+
+  std::recursive_mutex lock;
+};
+
+// Prepares the record. It must not be held by any thread (the record is already usable, so
+// this checks nothing else).
+void RtlInitializeCriticalSection(RTL_CRITICAL_SECTION* section);
+// Blocks until the caller holds the section; the holder may enter again (recursively).
+void RtlEnterCriticalSection(RTL_CRITICAL_SECTION* section);
+// Leaves once; the caller must hold the section.
+void RtlLeaveCriticalSection(RTL_CRITICAL_SECTION* section);
+
+}  // namespace zev::kernel
