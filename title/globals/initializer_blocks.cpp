@@ -1,0 +1,13 @@
+#include "title/globals/initializer_blocks.h"
+
+namespace title {
+
+std::span<const InitializerBlock> TitleInitializerBlocks() {
+  static const InitializerBlock blocks[] = {
+      random_generator_initializers(),
+      registry_head_initializers(),
+  };
+  return blocks;
+}
+
+}  // namespace title

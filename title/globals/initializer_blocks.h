@@ -1,0 +1,20 @@
+// The blocks of the title's construction sequence, one per module's globals. To add a module's
+// globals: give each initializer its index in the title's order, expose the block with a function
+// below, and list that function in TitleInitializerBlocks (initializer_blocks.cpp).
+#pragma once
+
+#include <span>
+
+#include "title/globals/global_construction.h"
+
+namespace title {
+
+// Every block of the title, in any order (the sequence runs by index).
+std::span<const InitializerBlock> TitleInitializerBlocks();
+
+// The game's random generator (index 212).
+InitializerBlock random_generator_initializers();
+// The registry's sentinel (index 432, after every variable linked through it).
+InitializerBlock registry_head_initializers();
+
+}  // namespace title
