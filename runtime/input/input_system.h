@@ -56,6 +56,11 @@ class InputSystem {
   virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
   // Sets the pad's motors as XInputSetState does. Any thread.
   virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
+
+ protected:
+  // Stops the pad service from asking this system, waiting for a call in progress. A derived
+  // destructor calls it first, before its own members come apart.
+  void Withdraw();
 };
 
 // The input system of this runtime. without_devices: never open the keyboard or game controllers

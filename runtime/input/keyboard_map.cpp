@@ -1,0 +1,202 @@
+#include "runtime/input/keyboard_map.h"
+
+#include <SDL2/SDL_keyboard.h>
+#include <toml++/toml.h>
+
+#include <mutex>
+#include <string>
+
+#include "runtime/cvar/cvar.h"
+#include "runtime/input/input_system.h"
+#include "runtime/input/pad_timeline.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::input {
+namespace {
+
+constexpr std::string_view kInputNames[kPadInputCount] = {
+    "a", "b", "x", "y", "start", "back", "left_shoulder", "right_shoulder", "left_trigger",
+    "right_trigger", "left_thumb", "right_thumb", "dpad_up", "dpad_down", "dpad_left",
+    "dpad_right", "left_stick_up", "left_stick_down", "left_stick_left", "left_stick_right",
+    "right_stick_up", "right_stick_down", "right_stick_left", "right_stick_right",
+};
+
+constexpr std::string_view kSection = "keyboard";
+
+// The table belongs to this reader, not to the flag registry.
+const bool section_registered = [] {
+  cvar::RegisterConfigSection(std::string(kSection));
+  return true;
+}();
+
+struct Shared {
+  std::mutex mutex;
+  KeyboardMap map = KeyboardMap::Defaults();
+};
+
+Shared& shared() {
+  static Shared* s = new Shared();
+  return *s;
+}
+
+void Set(KeyboardMap& map, PadInput input, std::initializer_list<SDL_Scancode> codes) {
+  auto& list = map.scancodes[static_cast<size_t>(input)];
+  list.clear();
+  for (SDL_Scancode code : codes) list.push_back(static_cast<int>(code));
+}
+
+bool Held(const std::vector<bool>& held, const std::vector<int>& codes) {
+  for (int code : codes) {
+    if (code >= 0 && static_cast<size_t>(code) < held.size() && held[code]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view PadInputName(PadInput input) { return kInputNames[static_cast<size_t>(input)]; }
+
+KeyboardMap KeyboardMap::Defaults() {
+  KeyboardMap map;
+  Set(map, PadInput::kA, {SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN});
+  Set(map, PadInput::kB, {SDL_SCANCODE_BACKSPACE});
+  Set(map, PadInput::kX, {SDL_SCANCODE_F});
+  Set(map, PadInput::kY, {SDL_SCANCODE_R});
+  Set(map, PadInput::kStart, {SDL_SCANCODE_ESCAPE});
+  Set(map, PadInput::kBack, {SDL_SCANCODE_TAB});
+  Set(map, PadInput::kLeftShoulder, {SDL_SCANCODE_Q});
+  Set(map, PadInput::kRightShoulder, {SDL_SCANCODE_E});
+  Set(map, PadInput::kLeftTrigger, {SDL_SCANCODE_LSHIFT});
+  Set(map, PadInput::kRightTrigger, {SDL_SCANCODE_RSHIFT});
+  Set(map, PadInput::kLeftStickUp, {SDL_SCANCODE_W, SDL_SCANCODE_UP});
+  Set(map, PadInput::kLeftStickDown, {SDL_SCANCODE_S, SDL_SCANCODE_DOWN});
+  Set(map, PadInput::kLeftStickLeft, {SDL_SCANCODE_A, SDL_SCANCODE_LEFT});
+  Set(map, PadInput::kLeftStickRight, {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT});
+  Set(map, PadInput::kRightStickUp, {SDL_SCANCODE_I, SDL_SCANCODE_KP_8});
+  Set(map, PadInput::kRightStickDown, {SDL_SCANCODE_K, SDL_SCANCODE_KP_2});
+  Set(map, PadInput::kRightStickLeft, {SDL_SCANCODE_J, SDL_SCANCODE_KP_4});
+  Set(map, PadInput::kRightStickRight, {SDL_SCANCODE_L, SDL_SCANCODE_KP_6});
+  return map;
+}
+
+kernel::XINPUT_GAMEPAD KeyboardMap::Apply(const std::vector<bool>& held) const {
+  auto on = [&](PadInput input) { return Held(held, scancodes[static_cast<size_t>(input)]); };
+  auto axis = [&](PadInput negative, PadInput positive) {
+    return static_cast<int16_t>((on(positive) ? 32767 : 0) - (on(negative) ? 32767 : 0));
+  };
+  struct ButtonInput {
+    PadInput input;
+    uint16_t mask;
+  };
+  static constexpr ButtonInput kButtons[] = {
+      {PadInput::kA, kernel::kXInputA},
+      {PadInput::kB, kernel::kXInputB},
+      {PadInput::kX, kernel::kXInputX},
+      {PadInput::kY, kernel::kXInputY},
+      {PadInput::kStart, kernel::kXInputStart},
+      {PadInput::kBack, kernel::kXInputBack},
+      {PadInput::kLeftShoulder, kernel::kXInputLeftShoulder},
+      {PadInput::kRightShoulder, kernel::kXInputRightShoulder},
+      {PadInput::kLeftThumb, kernel::kXInputLeftThumb},
+      {PadInput::kRightThumb, kernel::kXInputRightThumb},
+      {PadInput::kDpadUp, kernel::kXInputDpadUp},
+      {PadInput::kDpadDown, kernel::kXInputDpadDown},
+      {PadInput::kDpadLeft, kernel::kXInputDpadLeft},
+      {PadInput::kDpadRight, kernel::kXInputDpadRight},
+  };
+  kernel::XINPUT_GAMEPAD pad{};
+  for (const auto& b : kButtons) {
+    if (on(b.input)) pad.wButtons |= b.mask;
+  }
+  pad.bLeftTrigger = on(PadInput::kLeftTrigger) ? 255 : 0;
+  pad.bRightTrigger = on(PadInput::kRightTrigger) ? 255 : 0;
+  pad.sThumbLX = axis(PadInput::kLeftStickLeft, PadInput::kLeftStickRight);
+  pad.sThumbLY = axis(PadInput::kLeftStickDown, PadInput::kLeftStickUp);
+  pad.sThumbRX = axis(PadInput::kRightStickLeft, PadInput::kRightStickRight);
+  pad.sThumbRY = axis(PadInput::kRightStickDown, PadInput::kRightStickUp);
+  return pad;
+}
+
+KeyboardMap CurrentKeyboardMap() {
+  auto& s = shared();
+  std::lock_guard lock(s.mutex);
+  return s.map;
+}
+
+bool LoadKeyboardMap(const std::filesystem::path& config_file) {
+  (void)section_registered;
+  KeyboardMap map = KeyboardMap::Defaults();
+  bool clean = true;
+  std::error_code ec;
+  if (std::filesystem::exists(config_file, ec)) {
+    const std::string file_name = config_file.filename().string();
+    // The flag registry reports the file's syntax errors; here they only mean no table.
+    std::optional<toml::table> root;
+    try {
+      root = toml::parse_file(config_file.string());
+    } catch (const toml::parse_error&) {
+    }
+    const toml::table* table = root ? (*root)[kSection].as_table() : nullptr;
+    if (table) {
+      for (const auto& [key, node] : *table) {
+        const auto line = node.source().begin.line;
+        const std::string name(key.str());
+        size_t index = 0;
+        while (index < kPadInputCount && kInputNames[index] != name) ++index;
+        if (index == kPadInputCount) {
+          ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: [keyboard] has no pad input '{}'", file_name,
+                        line, name);
+          clean = false;
+          continue;
+        }
+        std::vector<std::string> key_names;
+        bool typed = true;
+        if (const auto* text = node.as_string()) {
+          key_names.push_back(text->get());
+        } else if (const auto* array = node.as_array()) {
+          for (const auto& item : *array) {
+            if (const auto* item_text = item.as_string()) {
+              key_names.push_back(item_text->get());
+            } else {
+              typed = false;
+            }
+          }
+        } else {
+          typed = false;
+        }
+        if (!typed) {
+          ZEV_LOG_ERROR(InputLogCategory(),
+                        "{}:{}: [keyboard] {} must be a key name or a list of key names; its "
+                        "default keys stay",
+                        file_name, line, name);
+          clean = false;
+          continue;
+        }
+        std::vector<int> codes;
+        bool known = true;
+        for (const auto& key_name : key_names) {
+          const SDL_Scancode code = SDL_GetScancodeFromName(key_name.c_str());
+          if (code == SDL_SCANCODE_UNKNOWN) {
+            ZEV_LOG_ERROR(InputLogCategory(),
+                          "{}:{}: [keyboard] {}: unknown key '{}'; its default keys stay",
+                          file_name, line, name, key_name);
+            known = false;
+            break;
+          }
+          codes.push_back(static_cast<int>(code));
+        }
+        if (!known) {
+          clean = false;
+          continue;
+        }
+        map.scancodes[index] = std::move(codes);
+      }
+    }
+  }
+  auto& s = shared();
+  std::lock_guard lock(s.mutex);
+  s.map = std::move(map);
+  return clean;
+}
+
+}  // namespace zev::input

@@ -1,0 +1,40 @@
+// The keyboard's map onto pad 0: which physical keys (SDL scancodes) press which pad input.
+// Defaults and the [keyboard] table of the configuration file are described in docs/input.md.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "runtime/kernel/xinput.h"
+
+namespace zev::input {
+
+// Every pad input a key can drive, in the order of the configuration names.
+enum class PadInput : uint32_t {
+  kA, kB, kX, kY, kStart, kBack, kLeftShoulder, kRightShoulder, kLeftTrigger, kRightTrigger,
+  kLeftThumb, kRightThumb, kDpadUp, kDpadDown, kDpadLeft, kDpadRight,
+  kLeftStickUp, kLeftStickDown, kLeftStickLeft, kLeftStickRight,
+  kRightStickUp, kRightStickDown, kRightStickLeft, kRightStickRight,
+  kCount,
+};
+inline constexpr size_t kPadInputCount = static_cast<size_t>(PadInput::kCount);
+
+// The configuration name of the input ("a", "left_stick_up", ...).
+std::string_view PadInputName(PadInput input);
+
+struct KeyboardMap {
+  std::array<std::vector<int>, kPadInputCount> scancodes;
+
+  static KeyboardMap Defaults();
+  // The pad state of the held keys (held is indexed by scancode; out of range keys are not
+  // held). Opposite directions cancel; a stick direction gives full deflection.
+  kernel::XINPUT_GAMEPAD Apply(const std::vector<bool>& held) const;
+};
+
+// The process's map (defaults until LoadKeyboardMap reads another). Any thread.
+KeyboardMap CurrentKeyboardMap();
+
+}  // namespace zev::input

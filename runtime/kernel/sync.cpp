@@ -1,0 +1,173 @@
+#include "runtime/kernel/sync.h"
+
+#include <thread>
+
+#include "runtime/kernel/kernel_object.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::kernel {
+namespace {
+
+class EventObject final : public KernelObject {
+ public:
+  EventObject(bool manual_reset, bool signalled)
+      : KernelObject(Kind::kEvent), manual_reset_(manual_reset), signalled_(signalled) {}
+  bool CanTake() const override { return signalled_; }
+  void Take() override {
+    if (!manual_reset_) signalled_ = false;
+  }
+  void Set() {
+    {
+      std::lock_guard lock(mutex);
+      signalled_ = true;
+    }
+    // An auto-reset event lets one waiter through; the others re-check and sleep on.
+    if (manual_reset_) {
+      changed.notify_all();
+    } else {
+      changed.notify_one();
+    }
+  }
+  void Reset() {
+    std::lock_guard lock(mutex);
+    signalled_ = false;
+  }
+
+ private:
+  const bool manual_reset_;
+  bool signalled_;
+};
+
+class MutexObject final : public KernelObject {
+ public:
+  MutexObject() : KernelObject(Kind::kMutex) {}
+  bool CanTake() const override {
+    return depth_ == 0 || owner_ == std::this_thread::get_id();
+  }
+  void Take() override {
+    owner_ = std::this_thread::get_id();
+    ++depth_;
+  }
+  bool Release() {
+    {
+      std::lock_guard lock(mutex);
+      if (depth_ == 0 || owner_ != std::this_thread::get_id()) return false;
+      if (--depth_ > 0) return true;
+      owner_ = {};
+    }
+    changed.notify_one();
+    return true;
+  }
+
+ private:
+  std::thread::id owner_;
+  uint32_t depth_ = 0;
+};
+
+class SemaphoreObject final : public KernelObject {
+ public:
+  SemaphoreObject(int32_t count, int32_t maximum)
+      : KernelObject(Kind::kSemaphore), count_(count), maximum_(maximum) {}
+  bool CanTake() const override { return count_ > 0; }
+  void Take() override { --count_; }
+  bool Release(int32_t release_count, int32_t* previous_count) {
+    {
+      std::lock_guard lock(mutex);
+      if (release_count <= 0 || release_count > maximum_ - count_) return false;
+      if (previous_count) *previous_count = count_;
+      count_ += release_count;
+    }
+    if (release_count == 1) {
+      changed.notify_one();
+    } else {
+      changed.notify_all();
+    }
+    return true;
+  }
+
+ private:
+  int32_t count_;
+  const int32_t maximum_;
+};
+
+void WarnIfNamed(const char* routine, const char* name) {
+  if (name != nullptr) {
+    ZEV_LOG_WARN(KernelLogCategory(), "{}: named objects are not supported; '{}' is unnamed",
+                 routine, name);
+  }
+}
+
+}  // namespace
+
+Handle CreateEvent(const void* /*attributes*/, int32_t manual_reset, int32_t initial_state,
+                   const char* name) {
+  WarnIfNamed("CreateEvent", name);
+  return InsertObject(std::make_shared<EventObject>(manual_reset != 0, initial_state != 0));
+}
+
+int32_t SetEvent(Handle event) {
+  auto object = LookupObjectAs<EventObject>(event, KernelObject::Kind::kEvent);
+  if (!object) return 0;
+  object->Set();
+  return 1;
+}
+
+int32_t ResetEvent(Handle event) {
+  auto object = LookupObjectAs<EventObject>(event, KernelObject::Kind::kEvent);
+  if (!object) return 0;
+  object->Reset();
+  return 1;
+}
+
+Handle CreateMutex(const void* /*attributes*/, int32_t initial_owner, const char* name) {
+  WarnIfNamed("CreateMutex", name);
+  auto object = std::make_shared<MutexObject>();
+  if (initial_owner != 0) {
+    std::lock_guard lock(object->mutex);
+    object->Take();
+  }
+  return InsertObject(std::move(object));
+}
+
+int32_t ReleaseMutex(Handle mutex) {
+  auto object = LookupObjectAs<MutexObject>(mutex, KernelObject::Kind::kMutex);
+  return object && object->Release() ? 1 : 0;
+}
+
+Handle CreateSemaphore(const void* /*attributes*/, int32_t initial_count, int32_t maximum_count,
+                       const char* name) {
+  WarnIfNamed("CreateSemaphore", name);
+  if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) {
+    ZEV_LOG_WARN(KernelLogCategory(), "CreateSemaphore: bad counts (initial {}, maximum {})",
+                 initial_count, maximum_count);
+    return kNullHandle;
+  }
+  return InsertObject(std::make_shared<SemaphoreObject>(initial_count, maximum_count));
+}
+
+int32_t ReleaseSemaphore(Handle semaphore, int32_t release_count, int32_t* previous_count) {
+  auto object = LookupObjectAs<SemaphoreObject>(semaphore, KernelObject::Kind::kSemaphore);
+  return object && object->Release(release_count, previous_count) ? 1 : 0;
+}
+
+bool SignalObject(KernelObject& object) {
+  switch (object.kind()) {
+    case KernelObject::Kind::kEvent:
+      static_cast<EventObject&>(object).Set();
+      return true;
+    case KernelObject::Kind::kMutex:
+      return static_cast<MutexObject&>(object).Release();
+    case KernelObject::Kind::kSemaphore:
+      return static_cast<SemaphoreObject&>(object).Release(1, nullptr);
+    default:
+      return false;
+  }
+}
+
+void RtlInitializeCriticalSection(RTL_CRITICAL_SECTION* /*section*/) {}
+
+void RtlEnterCriticalSection(RTL_CRITICAL_SECTION* section) { section->lock.lock(); }
+
+void RtlLeaveCriticalSection(RTL_CRITICAL_SECTION* section) { section->lock.unlock(); }
+
+}  // namespace zev::kernel

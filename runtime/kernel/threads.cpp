@@ -1,0 +1,175 @@
+#include "runtime/kernel/threads.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "runtime/kernel/kernel_object.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::kernel {
+namespace {
+
+class ThreadObject final : public KernelObject {
+ public:
+  ThreadObject(ThreadEntry entry, void* parameter)
+      : KernelObject(Kind::kThread), entry_(entry), parameter_(parameter) {}
+
+  bool CanTake() const override { return finished_; }
+
+  void Run() {
+    const uint32_t code = entry_(parameter_);
+    {
+      std::lock_guard lock(mutex);
+      exit_code_ = code;
+      finished_ = true;
+    }
+    changed.notify_all();
+  }
+
+  // Pins the thread unless it has already finished; the lock keeps it from finishing (and its
+  // host thread from going away) meanwhile. Gives the previous request.
+  uint32_t Pin(uint32_t processor);
+
+  pthread_t native{};
+  uint32_t id = 0;
+
+ private:
+  const ThreadEntry entry_;
+  void* const parameter_;
+  bool finished_ = false;
+  uint32_t exit_code_ = 0;
+  uint32_t processor_ = 0;
+};
+
+// Keeps the thread's object alive while it runs; the handle may be closed long before.
+struct StartBlock {
+  std::shared_ptr<ThreadObject> thread;
+};
+
+void* ThreadMain(void* raw) {
+  std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(raw));
+  start->thread->Run();
+  return nullptr;
+}
+
+// The cores this process may run on, as at the first pin.
+const std::vector<int>& AllowedCores() {
+  static const std::vector<int> cores = [] {
+    std::vector<int> result;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) result.push_back(cpu);
+      }
+    }
+    return result;
+  }();
+  return cores;
+}
+
+bool PinNative(pthread_t thread, uint32_t processor) {
+  const auto& cores = AllowedCores();
+  if (cores.empty()) return false;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cores[processor % cores.size()], &set);
+  return pthread_setaffinity_np(thread, sizeof(set), &set) == 0;
+}
+
+uint32_t ThreadObject::Pin(uint32_t processor) {
+  std::lock_guard lock(mutex);
+  const uint32_t previous = processor_;
+  processor_ = processor;
+  if (!finished_ && !PinNative(native, processor)) {
+    ZEV_LOG_DEBUG(KernelLogCategory(), "Thread {}: pin to hardware thread {} refused; runs unpinned",
+                  id, processor);
+  }
+  return previous;
+}
+
+thread_local uint32_t current_processor_request = 0;
+std::atomic<uint32_t> next_thread_id{1};
+
+}  // namespace
+
+Handle CreateThread(const void* /*attributes*/, uint32_t stack_bytes, ThreadEntry entry,
+                    void* parameter, uint32_t creation_flags, uint32_t* thread_id) {
+  if (entry == nullptr) {
+    ZEV_LOG_WARN(KernelLogCategory(), "CreateThread: no entry routine");
+    return kNullHandle;
+  }
+  if (creation_flags != 0) {
+    ZEV_LOG_WARN(KernelLogCategory(), "CreateThread: creation flags {:#x} ignored; runs at once",
+                 creation_flags);
+  }
+  auto thread = std::make_shared<ThreadObject>(entry, parameter);
+  thread->id = next_thread_id.fetch_add(1);
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, std::max(stack_bytes, kMinThreadStackBytes));
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  auto* start = new StartBlock{thread};
+  // The object's mutex is held across the start so that native is set before a pin reads it.
+  std::unique_lock lock(thread->mutex);
+  const int error = pthread_create(&thread->native, &attr, &ThreadMain, start);
+  lock.unlock();
+  pthread_attr_destroy(&attr);
+  if (error != 0) {
+    delete start;
+    ZEV_LOG_ERROR(KernelLogCategory(), "CreateThread: the host refused a thread (error {})", error);
+    return kNullHandle;
+  }
+  if (thread_id) *thread_id = thread->id;
+  return InsertObject(std::move(thread));
+}
+
+Handle GetCurrentThread() { return kCurrentThreadHandle; }
+
+uint32_t XSetThreadProcessor(Handle thread, uint32_t processor) {
+  if (thread == kCurrentThreadHandle) {
+    const uint32_t previous = current_processor_request;
+    current_processor_request = processor;
+    if (!PinNative(pthread_self(), processor)) {
+      ZEV_LOG_DEBUG(KernelLogCategory(), "Pin to hardware thread {} refused; runs unpinned",
+                    processor);
+    }
+    return previous;
+  }
+  auto object = LookupObjectAs<ThreadObject>(thread, KernelObject::Kind::kThread);
+  if (!object) return kWaitFailed;
+  return object->Pin(processor);
+}
+
+void Sleep(uint32_t milliseconds) {
+  if (milliseconds == 0) {
+    std::this_thread::yield();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+uint32_t WaitForSingleObject(Handle handle, uint32_t milliseconds) {
+  auto object = LookupObject(handle);
+  if (!object) return kWaitFailed;
+  return WaitOnObject(*object, milliseconds);
+}
+
+uint32_t SignalObjectAndWait(Handle to_signal, Handle to_wait_on, uint32_t milliseconds,
+                             int32_t /*alertable*/) {
+  auto signal = LookupObject(to_signal);
+  auto wait = LookupObject(to_wait_on);
+  if (!signal || !wait || !wait->waitable()) return kWaitFailed;
+  if (!SignalObject(*signal)) return kWaitFailed;
+  return WaitOnObject(*wait, milliseconds);
+}
+
+int32_t CloseHandle(Handle handle) { return RemoveObject(handle) ? 1 : 0; }
+
+}  // namespace zev::kernel
