@@ -2,14 +2,6 @@
 
 namespace zev {
 
-const PPCImageInfo& prismora_image_info() {
-  static const PPCFuncMapping kNoFunctions[] = {{0, nullptr}};
-  static const PPCImageInfo info = {
-      0x82030000u, 0x0014A1A4u, 0x82000000u, 0x00220000u, kNoFunctions, 0, {}, nullptr,
-      {0, 0, 0, 0, 0, 0, 0, 1}};
-  return info;
-}
-
 PrismoraApp::PrismoraApp(ui::WindowedAppContext& context)
     : ZevApp(context, "prismora", prismora_image_info(), "") {}
 

@@ -2,9 +2,12 @@
 
 #include "app/shell_log.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/core/frame_events.h"
+#include "runtime/core/kernel_state.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
+#include "runtime/ui/key_binds.h"
 #include "runtime/ui/windowed_app_context.h"
 
 namespace zev {
@@ -40,6 +43,50 @@ ZevApp::ResumeCallback ZevApp::MakeResumeCallback() {
 }
 
 void ZevApp::OnDestroy() {
+  OnDestroying();
+  ui::UnregisterBind("bind_debug_overlay");
+  ui::UnregisterBind("bind_console");
+  ui::UnregisterBind("bind_settings");
+  ui::UnregisterBind("bind_achievements");
+  if (achievement_callback_id_ != 0) {
+    if (runtime_ && runtime_->kernel_state()) {
+      runtime_->kernel_state()->achievement_manager()->UnregisterCallback(achievement_callback_id_);
+    }
+    achievement_callback_id_ = 0;
+  }
+  achievement_toast_.reset();
+  achievements_overlay_.reset();
+  settings_.reset();
+  console_.reset();
+  debug_overlay_.reset();
+  screenshot_taker_.reset();
+  if (imgui_drawer_) {
+    imgui_drawer_->SetPresenter(nullptr);
+    imgui_drawer_->SetImmediateDrawer(nullptr);
+    imgui_drawer_.reset();
+  }
+  if (immediate_drawer_) {
+    immediate_drawer_->SetPresenter(nullptr);
+    immediate_drawer_.reset();
+  }
+  if (runtime_) {
+    runtime_->set_display_window(nullptr);
+    runtime_->set_imgui_drawer(nullptr);
+  }
+  if (window_) window_->SetPresenter(nullptr);
+  JoinWatcher();  // waits for the guest main thread to end
+  // The change callback and the frame count refer to this object and its window; they go first
+  // (the application object is deleted right after this).
+  if (exit_after_frames_listener_) frame::RemovePresentListener(exit_after_frames_listener_);
+  exit_after_frames_listener_ = 0;
+  if (fullscreen_callback_id_) cvar::UnregisterChangeCallback(fullscreen_callback_id_);
+  fullscreen_callback_id_ = 0;
+  if (window_) {
+    window_->RemoveInputListener(this);
+    window_->RemoveListener(this);
+    window_.reset();
+  }
+  runtime_.reset();
   FlushLogging();
 }
 

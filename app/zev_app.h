@@ -11,12 +11,21 @@
 
 #include "app/path_config.h"
 #include "runtime/core/ppc_image_info.h"
+#include "runtime/core/runtime.h"
 #include "runtime/logging/log_capture_sink.h"
+#include "runtime/ui/achievement_dialogs.h"
+#include "runtime/ui/console_dialog.h"
+#include "runtime/ui/debug_overlay_dialog.h"
+#include "runtime/ui/imgui_drawer.h"
+#include "runtime/ui/immediate_drawer.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/screenshot.h"
+#include "runtime/ui/settings_dialog.h"
 #include "runtime/ui/windowed_app.h"
 
 namespace zev {
 
-class ZevApp : public ui::WindowedApp {
+class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::WindowInputListener {
  public:
   using ResumeCallback = std::function<void(PathConfig)>;
 
@@ -30,6 +39,32 @@ class ZevApp : public ui::WindowedApp {
   const PathConfig& path_config() const { return path_config_; }
   const std::shared_ptr<LogCaptureSink>& log_sink() const { return log_sink_; }
   bool closing() const { return closing_.load(); }
+
+  // Window events (the window's closing event ends the process: see OnClosing in
+  // app/window_events.cpp) and the key event, which runs the key binds.
+  void OnClosing(ui::UIEvent& e) override;
+  bool OnRawEvent(const SDL_Event& e) override;
+  void OnMonitorUpdate(ui::MonitorUpdateEvent& e) override;
+  void OnFileDrop(ui::FileDropEvent& e) override;
+  void OnDpiChanged(ui::UISetupEvent& e) override;
+  void OnResize(ui::UISetupEvent& e) override;
+  void OnGotFocus(ui::UIEvent& e) override;
+  void OnLostFocus(ui::UIEvent& e) override;
+  void OnKeyDown(ui::KeyEvent& e) override;
+
+  // Whether the title's pad input is active: true when no overlay is open, otherwise only while
+  // the overlay layer does not claim input. Handed to the input system.
+  bool IsTitleInputActive() const;
+
+  // Stores the frame-stats source and hands it to the debug overlay when that is open.
+  void SetFrameStatsSource(ui::FrameStatsSource source);
+
+  ui::Window* window() const { return window_.get(); }
+  ui::ImGuiDrawer* imgui_drawer() const { return imgui_drawer_.get(); }
+  ui::DebugOverlayDialog* debug_overlay() const { return debug_overlay_.get(); }
+  ui::ConsoleDialog* console() const { return console_.get(); }
+  ui::SettingsDialog* settings() const { return settings_.get(); }
+  ui::ImGuiDialog* achievements_overlay() const { return achievements_overlay_.get(); }
 
  protected:
   // Hook points; each does nothing here. Listed in the order a run reaches them.
@@ -49,13 +84,90 @@ class ZevApp : public ui::WindowedApp {
 
   ResumeCallback MakeResumeCallback();
 
+  // Hook points of the runtime's construction, the launch and the teardown; each does nothing
+  // here.
+  virtual void OnEditEntryPath(std::string& /*entry*/) {}
+  virtual void OnImageLoaded() {}
+  virtual void OnRuntimeReady() {}
+  virtual void OnBeforeLaunch() {}
+  virtual void OnThreadCreated(system::XThread* /*thread*/) {}
+  // Runs on the watcher thread once the guest main thread has ended.
+  virtual void OnThreadExited(system::XThread* /*thread*/) {}
+  virtual void OnDestroying() {}
+
+  // Hook points of the presentation and the window; each does nothing here.
+  virtual void OnCreateGraphicsSystem(std::unique_ptr<gpu::GraphicsSystem>& /*graphics*/) {}
+  virtual std::unique_ptr<ui::ImmediateDrawer> CreateImmediateDrawerWithoutGraphics() {
+    return nullptr;
+  }
+  virtual void OnOverlaysReady(ui::ImGuiDrawer* /*drawer*/) {}
+  virtual void OnFontAtlas(ImFontAtlas& /*atlas*/) {}
+  virtual void OnStyle(ImGuiStyle& /*style*/, ui::ImGuiRuntimeStyle& /*runtime_style*/) {}
+  virtual void OnResizedLogical(uint32_t /*width*/, uint32_t /*height*/) {}
+  virtual void OnResizedPhysical(uint32_t /*width*/, uint32_t /*height*/) {}
+  virtual bool OnWindowEvent(const SDL_Event& /*e*/) { return true; }
+  virtual void OnFocusChanged(bool /*focused*/) {}
+  virtual void OnDisplayScaleChanged(float /*scale*/) {}
+  virtual void OnMonitorUpdated(ui::MonitorUpdateEvent& /*e*/) {}
+  virtual void OnFileDropped(ui::FileDropEvent& /*e*/) {}
+  // Factories of the achievements overlay (its key bind) and the achievement toast (the launch).
+  virtual std::unique_ptr<ui::ImGuiDialog> CreateAchievementsOverlay();
+  virtual std::unique_ptr<ui::AchievementNotificationDialog> CreateAchievementToast();
+
+  // Creates the ImGui drawer, the debug overlay when asked for and the key binds.
+  void SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immediate_drawer);
+  // The launch's first two steps: the toast and its achievement callback.
+  void SetUpAchievementToast();
+
+  Runtime* runtime() const { return runtime_.get(); }
+
+  // The runtime configuration, filled by SetupPresentation and moved into the runtime's set-up.
+  std::unique_ptr<gpu::GraphicsSystem> graphics_system_;
+  std::string gpu_plugin_name_;
+  std::function<std::unique_ptr<audio::AudioSystem>(Runtime*)> audio_factory_;
+  std::function<std::unique_ptr<input::InputSystem>(bool)> input_factory_;
+  std::function<void(Runtime*, system::KernelState*)> kernel_initializer_;
+  bool runtime_flag_ = false;
+
  private:
   PPCImageInfo image_info_;
   PathConfig path_config_;
   std::filesystem::path runtime_roots_[5];
+  std::unique_ptr<Runtime> runtime_;
+  std::thread watcher_thread_;
+  std::atomic<bool> watcher_done_{false};
   std::atomic<bool> closing_{false};
+  uint64_t achievement_callback_id_ = 0;
+
+  // The launch, run from the message loop once LaunchModule posted it.
+  void Launch();
+  // Body of the watcher thread: waits for the guest main thread, then ends the message loop.
+  static void launch_watcher_thread(ZevApp* app, system::object_ref<system::XThread> thread);
+  // Joins the watcher, stopping the title first so the join cannot hang.
+  void JoinWatcher();
   std::shared_ptr<LogCaptureSink> log_sink_;
   std::filesystem::path config_path_;
+
+  // The window, the drawers and the overlays (the window outlives everything drawn into it).
+  std::unique_ptr<ui::Window> window_;
+  std::unique_ptr<ui::ImmediateDrawer> immediate_drawer_;
+  std::unique_ptr<ui::ImGuiDrawer> imgui_drawer_;
+  std::unique_ptr<ui::DebugOverlayDialog> debug_overlay_;
+  std::unique_ptr<ui::ConsoleDialog> console_;
+  std::unique_ptr<ui::SettingsDialog> settings_;
+  std::unique_ptr<ui::ImGuiDialog> achievements_overlay_;
+  std::shared_ptr<ui::AchievementNotificationDialog> achievement_toast_;
+  ui::FrameStatsSource frame_stats_source_;
+  std::unique_ptr<ui::ScreenshotTaker> screenshot_taker_;
+  uint64_t fullscreen_callback_id_ = 0;
+  uint64_t exit_after_frames_listener_ = 0;
+
+  void ToggleDebugOverlay();
+  void ToggleConsole();
+  void ToggleSettings();
+  void ToggleAchievements();
+  // Ends the run through the window's close path once the given number of frames was presented.
+  void CloseAfterFrames(uint64_t frames);
 };
 
 }  // namespace zev

@@ -1,0 +1,22 @@
+// The native title start routine the image's entry resolves to. Until the title's main function
+// lands, it runs a minimal frame loop: one present per frame through the runtime, until the
+// title is told to stop.
+#include "generated/ppc_image.h"
+#include "runtime/core/frame_events.h"
+#include "runtime/core/kernel_state.h"
+#include "runtime/core/ppc_context.h"
+#include "runtime/core/runtime.h"
+#include "runtime/ui/presenter.h"
+
+void title_start(PPCContext& ctx, uint8_t* /*base*/) {
+  zev::system::KernelState* kernel = zev::system::kernel_state();
+  zev::Runtime* runtime = kernel ? kernel->runtime() : nullptr;
+  zev::gpu::GraphicsSystem* graphics = runtime ? runtime->graphics_system() : nullptr;
+  zev::ui::Presenter* presenter = graphics ? graphics->presenter() : nullptr;
+  while (kernel && !kernel->IsTitleTerminating()) {
+    // The presenter announces what it shows; a frame it could not show (or the null path with no
+    // graphics system) is still one frame of the loop.
+    if (!presenter || !presenter->Present()) zev::frame::NotifyPresent();
+  }
+  ctx.r3.u64 = 0;
+}

@@ -1,0 +1,39 @@
+// Achievement events: whoever awards an achievement tells the manager, and the manager hands the
+// event to every registered listener (the shell's achievement toast).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zev::system {
+
+struct AchievementEvent {
+  uint32_t user_index = 0;
+  uint32_t achievement_id = 0;
+  std::string name;         // shown by the toast
+  std::string description;
+};
+
+class AchievementManager {
+ public:
+  using NotificationCallback = std::function<void(const AchievementEvent&)>;
+
+  // Adds a listener; gives its id (never 0).
+  uint64_t RegisterNotificationCallback(NotificationCallback callback);
+  // Removes the listener; an unknown id is ignored. After it returns the callback is not running
+  // and will not run again.
+  void UnregisterCallback(uint64_t id);
+
+  // Hands the event to every listener, on the calling thread, in registration order.
+  void Notify(const AchievementEvent& event);
+
+ private:
+  std::recursive_mutex mutex_;  // held while listeners run, so Unregister waits for them
+  std::vector<std::pair<uint64_t, NotificationCallback>> callbacks_;
+  uint64_t next_id_ = 1;
+};
+
+}  // namespace zev::system

@@ -1,0 +1,46 @@
+// The host function table: guest code address -> translated host function. It lives in guest
+// memory right after the image, one 8-byte host pointer (host byte order) per 4-byte guest
+// instruction; a slot without a function holds 0. The runtime fills it from the image's mapping
+// array at set-up; translated code reads it for every indirect call.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/core/memory.h"
+#include "runtime/core/ppc_image_info.h"
+
+namespace zev::runtime {
+
+// How far past the code an indirect-call offset may pass the bound test: the table must be
+// readable, and 0 where nothing is registered, for every offset up to code size + this.
+inline constexpr uint32_t kFunctionTableSlack = 0xFFFF;
+
+// Guest address of the table of an image: right after it.
+inline uint32_t FunctionTableBase(const PPCImageInfo& info) { return info.image_base + info.image_size; }
+// Bytes of guest memory the table covers (code plus slack, two table bytes per code byte).
+inline uint32_t FunctionTableSize(const PPCImageInfo& info) {
+  return (info.code_size + kFunctionTableSlack + 1) * 2;
+}
+
+// The slot of code address a (a - code_base, low two bits cleared, must pass the bound test).
+inline PPCFunc* ReadFunctionTableSlot(uint8_t* base, uint32_t table_base, uint32_t code_offset) {
+  PPCFunc* fn;
+  std::memcpy(&fn, GuestToHost(base, table_base + (code_offset & ~3u) * 2), sizeof(fn));
+  return fn;
+}
+
+// Commits the table area of the image and writes every mapping inside the code range into it.
+// Mappings outside the code range stay reachable through ResolveIndirectFunction only. False when
+// the memory could not be committed.
+bool FillFunctionTable(Memory& memory, const PPCImageInfo& info);
+
+// Makes the image's mapping array the one ResolveIndirectFunction searches (none: clears it).
+void SetResolverImage(const PPCImageInfo* info);
+
+// The host function for an indirect-call target that missed the table: the mapping of exactly
+// that guest address, else a routine that logs the target (the context's indirect_target) at
+// error level and aborts, since running on past an unknown call would corrupt the guest.
+PPCFunc* ResolveIndirectFunction(uint32_t guest_address);
+
+}  // namespace zev::runtime

@@ -1,0 +1,17 @@
+// The kernel initialiser the shell hands to the runtime's set-up.
+#pragma once
+
+namespace zev {
+class Runtime;
+}
+namespace zev::system {
+class KernelState;
+}
+
+namespace zev::kernel {
+
+// Brings the console services up for the runtime: the game data root that guest paths resolve
+// in and the console clock (wall or virtual, from the flags).
+void InitializeKernel(Runtime* runtime, system::KernelState* kernel_state);
+
+}  // namespace zev::kernel

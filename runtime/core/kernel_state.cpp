@@ -1,0 +1,99 @@
+#include "runtime/core/kernel_state.h"
+
+#include <chrono>
+
+#include "runtime/core/memory.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::system {
+namespace {
+
+std::atomic<KernelState*> g_kernel_state{nullptr};
+
+// Guest stacks live in their own region below the device registers, one after another with an
+// unmapped guard page between them.
+constexpr uint32_t kStackRegionBase = 0x70000000u;
+constexpr uint32_t kStackRegionEnd = 0x7F000000u;
+
+uint16_t kernel_log_category() {
+  static const uint16_t id = RegisterLogCategory("kernel");
+  return id;
+}
+
+thread_local bool t_is_guest_thread = false;
+
+}  // namespace
+
+KernelState* kernel_state() { return g_kernel_state.load(); }
+
+KernelState::KernelState(Runtime* runtime, Memory* memory)
+    : runtime_(runtime), memory_(memory), next_stack_(kStackRegionBase) {
+  g_kernel_state.store(this);
+}
+
+KernelState::~KernelState() {
+  KernelState* self = this;
+  g_kernel_state.compare_exchange_strong(self, nullptr);
+}
+
+void KernelState::TerminateTitle() {
+  terminating_.store(true);
+  {
+    std::unique_lock lock(mutex_);
+    const int own = t_is_guest_thread ? 1 : 0;
+    const bool stopped = threads_cv_.wait_for(lock, std::chrono::milliseconds(kTerminateWaitMs),
+                                              [&] { return running_threads_ <= own; });
+    if (!stopped) {
+      ZEV_LOG_WARN(kernel_log_category(),
+                   "{} guest thread(s) still running {} ms after the title was told to stop",
+                   running_threads_ - own, kTerminateWaitMs);
+    }
+  }
+  std::vector<std::function<void()>> flushes;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, fn] : flush_callbacks_) flushes.push_back(fn);
+  }
+  for (auto& fn : flushes) fn();
+}
+
+uint64_t KernelState::AddTerminateFlushCallback(std::function<void()> callback) {
+  std::lock_guard lock(mutex_);
+  const uint64_t id = next_flush_id_++;
+  flush_callbacks_.emplace_back(id, std::move(callback));
+  return id;
+}
+
+void KernelState::RemoveTerminateFlushCallback(uint64_t id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(flush_callbacks_, [id](const auto& c) { return c.first == id; });
+}
+
+uint32_t KernelState::AllocateStack(uint32_t size) {
+  size = (size + Memory::kPageSize - 1) & ~(Memory::kPageSize - 1);
+  std::lock_guard lock(mutex_);
+  if (size == 0 || uint64_t{next_stack_} + size + Memory::kPageSize > kStackRegionEnd) {
+    ZEV_LOG_ERROR(kernel_log_category(), "No guest stack space left for {} bytes", size);
+    return 0;
+  }
+  const uint32_t stack = next_stack_;
+  if (!memory_ || !memory_->Commit(stack, size)) return 0;
+  next_stack_ += size + Memory::kPageSize;  // the guard page stays uncommitted
+  return stack;
+}
+
+void KernelState::OnGuestThreadStarted() {
+  t_is_guest_thread = true;
+  std::lock_guard lock(mutex_);
+  ++running_threads_;
+}
+
+void KernelState::OnGuestThreadExited() {
+  {
+    std::lock_guard lock(mutex_);
+    --running_threads_;
+  }
+  threads_cv_.notify_all();
+}
+
+}  // namespace zev::system

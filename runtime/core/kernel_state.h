@@ -1,0 +1,77 @@
+// The kernel state: what the console kernel knows about the running title (its id, its threads,
+// the achievement manager) and the orderly stop of the title.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "runtime/core/achievement_manager.h"
+
+namespace zev {
+class Memory;
+class Runtime;
+}  // namespace zev
+
+namespace zev::system {
+
+class KernelState {
+ public:
+  KernelState(Runtime* runtime, Memory* memory);
+  ~KernelState();
+  KernelState(const KernelState&) = delete;
+  KernelState& operator=(const KernelState&) = delete;
+
+  Runtime* runtime() const { return runtime_; }
+  Memory* memory() const { return memory_; }
+  AchievementManager* achievement_manager() { return &achievement_manager_; }
+
+  // The title id of the loaded image; 0 before an image is loaded.
+  uint32_t title_id() const { return title_id_.load(); }
+  void set_title_id(uint32_t id) { title_id_.store(id); }
+
+  // Stops the title: raises the terminate mark that the title's loop polls, waits (at most
+  // kTerminateWaitMs) for every guest thread except the caller's to return, then runs the flush
+  // callbacks in registration order, so nothing the title queued for storage is lost when the
+  // process ends next. Safe to call more than once; later calls only run the flushes again.
+  void TerminateTitle();
+  // True once TerminateTitle began; the title ends its loop at the next frame boundary.
+  bool IsTitleTerminating() const { return terminating_.load(); }
+  static constexpr int kTerminateWaitMs = 2000;
+
+  // Work that must finish before the process may end (pending profile and settings writes).
+  uint64_t AddTerminateFlushCallback(std::function<void()> callback);
+  void RemoveTerminateFlushCallback(uint64_t id);
+
+  // Guest stacks: commits size bytes of guest memory and gives its lowest address (0 on failure).
+  uint32_t AllocateStack(uint32_t size);
+  uint32_t AllocateThreadId() { return next_thread_id_.fetch_add(1); }
+
+  // Guest threads report their run so TerminateTitle can wait for them.
+  void OnGuestThreadStarted();
+  void OnGuestThreadExited();
+
+ private:
+  Runtime* runtime_;
+  Memory* memory_;
+  AchievementManager achievement_manager_;
+  std::atomic<uint32_t> title_id_{0};
+  std::atomic<bool> terminating_{false};
+  std::atomic<uint32_t> next_thread_id_{1};
+
+  std::mutex mutex_;
+  std::condition_variable threads_cv_;
+  int running_threads_ = 0;
+  uint32_t next_stack_ = 0;
+  std::vector<std::pair<uint64_t, std::function<void()>>> flush_callbacks_;
+  uint64_t next_flush_id_ = 1;
+};
+
+// The kernel state of the running runtime (null when none exists). Title-side code reaches the
+// platform through it.
+KernelState* kernel_state();
+
+}  // namespace zev::system

@@ -1,0 +1,78 @@
+#include "runtime/core/mmio_handler.h"
+
+#include <algorithm>
+
+#include "runtime/logging/logging.h"
+
+namespace zev::runtime {
+namespace {
+
+uint16_t cpu_log_category() {
+  static const uint16_t id = RegisterLogCategory("cpu");
+  return id;
+}
+
+}  // namespace
+
+MMIOHandler* MMIOHandler::global_handler() {
+  static MMIOHandler* handler = new MMIOHandler();
+  return handler;
+}
+
+void MMIOHandler::InstallRange(uint32_t base, uint32_t size, ReadHandler read, WriteHandler write) {
+  std::lock_guard lock(mutex_);
+  ranges_.push_back({base, size, std::move(read), std::move(write)});
+}
+
+void MMIOHandler::RemoveRange(uint32_t base) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(ranges_, [base](const Range& r) { return r.base == base; });
+}
+
+bool MMIOHandler::CheckLoad(uint32_t address, uint32_t* out) {
+  ReadHandler read;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Range& r : ranges_) {
+      if (address - r.base < r.size) {
+        read = r.read;
+        break;
+      }
+    }
+    if (!read) {
+      *out = 0;
+      if (std::find(reported_.begin(), reported_.end(), address) == reported_.end()) {
+        reported_.push_back(address);
+        ZEV_LOG_WARN(cpu_log_category(), "Read of unmapped device register {:08X}", address);
+      }
+      return false;
+    }
+  }
+  *out = read(address);
+  return true;
+}
+
+bool MMIOHandler::CheckStore(uint32_t address, uint32_t value) {
+  WriteHandler write;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Range& r : ranges_) {
+      if (address - r.base < r.size) {
+        write = r.write;
+        break;
+      }
+    }
+    if (!write) {
+      if (std::find(reported_.begin(), reported_.end(), address) == reported_.end()) {
+        reported_.push_back(address);
+        ZEV_LOG_WARN(cpu_log_category(), "Write of {:08X} to unmapped device register {:08X}",
+                     value, address);
+      }
+      return false;
+    }
+  }
+  write(address, value);
+  return true;
+}
+
+}  // namespace zev::runtime

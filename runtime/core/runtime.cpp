@@ -1,0 +1,120 @@
+#include "runtime/core/runtime.h"
+
+#include <fstream>
+#include <vector>
+
+#include "runtime/base/filesystem.h"
+#include "runtime/core/function_table.h"
+#include "runtime/core/kernel_state.h"
+#include "runtime/core/status.h"
+#include "runtime/core/xex_image.h"
+#include "runtime/input/input_system.h"
+#include "runtime/kernel/files.h"
+#include "runtime/logging/logging.h"
+
+namespace zev {
+namespace {
+
+uint16_t kernel_log_category() {
+  static const uint16_t id = RegisterLogCategory("kernel");
+  return id;
+}
+
+// No title image comes near this; a larger file is refused before it is read.
+constexpr uintmax_t kMaxImageFileSize = 256u << 20;
+
+}  // namespace
+
+Runtime::Runtime(std::filesystem::path game_data_root, std::filesystem::path user_data_root,
+                 std::filesystem::path update_data_root, std::filesystem::path cache_root,
+                 std::filesystem::path metadata_root)
+    : game_data_root_(std::move(game_data_root)),
+      user_data_root_(std::move(user_data_root)),
+      update_data_root_(std::move(update_data_root)),
+      cache_root_(std::move(cache_root)),
+      metadata_root_(std::move(metadata_root)) {}
+
+Runtime::~Runtime() {
+  if (main_thread_ && !main_thread_->exited() && kernel_state_) kernel_state_->TerminateTitle();
+  main_thread_.reset();  // joins the host thread
+  input_system_.reset();
+  audio_system_.reset();
+  graphics_system_.reset();
+  kernel_state_.reset();
+  if (set_up_) runtime::SetResolverImage(nullptr);
+  memory_.reset();
+}
+
+uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
+  if (set_up_) return kStatusInvalidState;
+  image_info_ = image_info;
+  memory_ = std::make_unique<Memory>();
+  if (!memory_->valid()) return kStatusNoMemory;
+  kernel_state_ = std::make_unique<system::KernelState>(this, memory_.get());
+  kernel::SetGameDataRoot(game_data_root_);
+
+  if (!runtime::FillFunctionTable(*memory_, image_info_)) return kStatusNoMemory;
+  runtime::SetResolverImage(&image_info_);
+  set_up_ = true;
+
+  graphics_system_ = std::move(config.graphics_system);
+  gpu_plugin_ = std::move(config.gpu_plugin);
+  if (config.audio_factory) audio_system_ = config.audio_factory(this);
+  if (config.input_factory) {
+    input_system_ = config.input_factory(display_window_ == nullptr);
+    if (!input_system_) return kStatusUnsuccessful;  // the factory logged why
+  }
+  if (config.kernel_initializer) config.kernel_initializer(this, kernel_state_.get());
+  return kStatusSuccess;
+}
+
+uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
+  if (!set_up_) return kStatusInvalidState;
+  std::optional<std::filesystem::path> file = kernel::ResolveGuestPath(guest_path);
+  if (!file) {
+    ZEV_LOG_ERROR(kernel_log_category(), "{}: no such file under {}", guest_path,
+                  path_to_utf8(game_data_root_));
+    return kStatusNoSuchFile;
+  }
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(*file, ec);
+  if (ec || size > kMaxImageFileSize) {
+    ZEV_LOG_ERROR(kernel_log_category(), "{}: {}", path_to_utf8(*file),
+                  ec ? "size cannot be read" : "file is too large to be a title image");
+    return ec ? kStatusNoSuchFile : kStatusInvalidImageFormat;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  std::ifstream in(*file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    ZEV_LOG_ERROR(kernel_log_category(), "{}: read failed", path_to_utf8(*file));
+    return kStatusUnsuccessful;
+  }
+  xex::LoadResult result = xex::LoadXex(bytes, image_info_, *memory_);
+  if (StatusFailed(result.status)) {
+    ZEV_LOG_ERROR(kernel_log_category(), "{}: {}", path_to_utf8(*file), result.fault);
+    return result.status;
+  }
+  entry_point_ = result.header.entry_point;
+  kernel_state_->set_title_id(result.header.title_id);
+  ZEV_LOG_DEBUG(kernel_log_category(), "Loaded {} (title {:08X}, entry {:08X})", guest_path,
+                result.header.title_id, result.header.entry_point);
+  return kStatusSuccess;
+}
+
+system::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
+  if (!entry_point_ || !kernel_state_) {
+    ZEV_LOG_ERROR(kernel_log_category(), "No title image is loaded; there is nothing to launch");
+    return {};
+  }
+  if (main_thread_) {
+    ZEV_LOG_ERROR(kernel_log_category(), "The guest main thread was already prepared");
+    return {};
+  }
+  auto thread = system::XThread::Create(kernel_state_.get(), entry_point_, kMainThreadStackSize,
+                                        0, "guest main");
+  if (!thread) return {};
+  main_thread_ = thread;  // the runtime keeps its own reference
+  return thread;
+}
+
+}  // namespace zev
