@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include "title/foundation/data_types.h"
+#include "title/foundation/growable_array.h"
 
 namespace title {
 
@@ -46,7 +45,7 @@ struct ExportEntry {
   ResourceHandle handle;
   const void* record;
 };
-using ExportTable = std::vector<ExportEntry>;
+using ExportTable = GrowableArray<ExportEntry>;
 
 // Passed to the pool as its context and to every visit routine.
 struct ExportRecord {
@@ -54,6 +53,14 @@ struct ExportRecord {
   ExportTable shapes;   // table 1: records of title type 22, by name
   ExportTable scripts;  // table 2: records of title type 24, by key
   ResourceHandle shape_set{default_slot(), 0, 0};  // the title's shape set (type 23)
+
+  ExportRecord() = default;
+  ExportRecord(const ExportRecord&) = delete;
+  ExportRecord& operator=(const ExportRecord&) = delete;
+  ~ExportRecord() {
+    growable_array_release(shapes);
+    growable_array_release(scripts);
+  }
 };
 
 struct ModulePool {

@@ -1,6 +1,9 @@
 // The registered descriptors of the schema and the element callbacks of its types.
 #include "title/foundation/data_schema.h"
 
+#include <bit>
+#include <iterator>
+
 #include "title/foundation/data_constants.h"
 
 namespace title {
