@@ -9,6 +9,7 @@
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
+#include "runtime/ui/windowed_app.h"
 #include "runtime/ui/windowed_app_context.h"
 
 namespace zev {
@@ -16,26 +17,31 @@ namespace zev {
 int app_main(int argc, char** argv) {
   LinkShellFlags();
   cvar::LinkRuntimeFlags();
-  // The command line is UTF-8 already on this platform.
-  std::vector<std::string> positional = cvar::Init(argc, argv);
+  // The command line is UTF-8 already on this platform; there is no COM apartment to set up.
+  const std::vector<std::string> positional = cvar::Init(argc, argv);
   cvar::ApplyEnvironment();
   InitLoggingEarly();
 
   auto context = std::make_unique<ui::SDLWindowedAppContext>();
   if (!context->Initialize()) return 1;
 
-  std::unique_ptr<ui::WindowedApp> app = create_app(*context);
+  const int status = RunApplication(*context, create_app(*context), positional);
+  context.reset();
+  FlushLogging();
+  return status;
+}
+
+int RunApplication(ui::WindowedAppContext& context, std::unique_ptr<ui::WindowedApp> app,
+                   const std::vector<std::string>& positional) {
   const auto& names = app->GetPositionalOptions();
   std::map<std::string, std::string> options;
   for (size_t i = 0; i < names.size() && i < positional.size(); ++i) options[names[i]] = positional[i];
   app->SetOptions(std::move(options));
 
-  const int status = app->OnInitialize() ? context->RunMainMessageLoop() : 1;
-  context->ExecutePendingFunctionsFromUIThread(false);
+  const int status = app->OnInitialize() ? context.RunMainMessageLoop() : 1;
+  context.ExecutePendingFunctionsFromUIThread(false);
   app->OnDestroy();
   app.reset();
-  context.reset();
-  FlushLogging();
   return status;
 }
 

@@ -11,6 +11,14 @@ namespace zev {
 
 bool ZevApp::SetupEnvironment() {
   const std::filesystem::path exe = filesystem::GetExecutableFolder();
+  // The configuration file is loaded before the folders are resolved: it is where the shipped
+  // build names its game data folder, so its folder settings must count. Its own path depends on
+  // nothing a flag sets.
+  const std::filesystem::path config_file = exe / (GetName() + ".toml");
+  std::error_code ec;
+  const bool config_exists = std::filesystem::exists(config_file, ec);
+  if (config_exists) cvar::LoadConfig(config_file);
+
   PathConfig paths;
   paths.game_data_root = cvars::game_data_root;
   paths.user_data_root = cvars::user_data_root.empty()
@@ -20,7 +28,7 @@ bool ZevApp::SetupEnvironment() {
   paths.cache_root = cvars::cache_root.empty() ? paths.user_data_root / "cache"
                                                : std::filesystem::path(cvars::cache_root);
   paths.metadata_root = cvars::metadata_root;
-  paths.config_file = exe / (GetName() + ".toml");
+  paths.config_file = config_file;
   OnEditPaths(paths);
 
   runtime_roots_[0] = paths.game_data_root;
@@ -31,13 +39,8 @@ bool ZevApp::SetupEnvironment() {
   config_path_ = paths.config_file;
   path_config_ = paths;
 
-  std::error_code ec;
-  const bool config_exists = std::filesystem::exists(paths.config_file, ec);
-  if (config_exists) cvar::LoadConfig(paths.config_file);
-
   const std::string log_file = cvars::log_file;
-  std::string log_level = cvars::log_level;
-  if (cvars::log_verbose && log_level == "info") log_level = "trace";
+  const std::string log_level = EffectiveLogLevel(cvars::log_level, cvars::log_verbose);
   auto levels = ParseCategoryLevelsFromConfig(paths.config_file);
   LogConfig config = BuildLogConfig(log_file.empty() ? std::nullopt : std::optional(log_file),
                                     log_level, std::move(levels));
@@ -52,7 +55,7 @@ bool ZevApp::SetupEnvironment() {
   AddSink(log_sink_);
   OnLoggingReady();
 
-  if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(paths.config_file.filename()));
+  if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(config_file.filename()));
   CORE_DEBUG("{} starting", GetName());
   if (!paths.game_data_root.empty()) CORE_DEBUG("  Game directory: {}", path_to_utf8(paths.game_data_root));
   if (!paths.user_data_root.empty()) CORE_DEBUG("  User data:      {}", path_to_utf8(paths.user_data_root));

@@ -35,6 +35,13 @@ uint32_t decode(std::string_view text, size_t& pos) {
     }
     cp = (cp << 6) | (byte(pos + i) & 0x3F);
   }
+  // Overlong forms ("\xC1\x81" for 'A'), surrogates and values past U+10FFFF are not UTF-8:
+  // decoding them would let a disguised byte sequence compare equal to a real letter.
+  static constexpr uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMinForLength[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++pos;
+    return 0x80000000u | lead;
+  }
   pos += length;
   return cp;
 }

@@ -11,9 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include <toml++/toml.h>
+#include <fmt/format.h>
 
 #include "runtime/base/atomic_file.h"
+#include "runtime/base/filesystem.h"
+#include "runtime/cvar/config_file.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::cvar {
@@ -38,6 +40,20 @@ struct Registry {
 Registry& registry() {
   static Registry* instance = new Registry();  // never destroyed: registrars unregister at exit
   return *instance;
+}
+
+// The texts a bool flag understands; matching is exact ("True" is none of them).
+constexpr std::string_view kTrueTexts[] = {"1", "yes", "true"};
+constexpr std::string_view kFalseTexts[] = {"0", "no", "false"};
+
+bool is_bool_text(std::string_view text) {
+  for (auto t : kTrueTexts) {
+    if (text == t) return true;
+  }
+  for (auto f : kFalseTexts) {
+    if (text == f) return true;
+  }
+  return false;
 }
 
 uint16_t config_log_category() {
@@ -92,11 +108,7 @@ std::optional<std::string> toml_value_text(const toml::node& node, uint32_t type
       if (node.is_integer()) return std::to_string(*node.value<int64_t>());
       return std::nullopt;
     case kTypeDouble:
-      if (node.is_number()) {
-        std::ostringstream out;
-        out << *node.value<double>();
-        return out.str();
-      }
+      if (node.is_number()) return fmt::format("{}", *node.value<double>());
       return std::nullopt;
     case kTypeStringList:
       if (auto arr = node.as_array()) {
@@ -124,12 +136,12 @@ std::vector<std::string> Init(int argc, char** argv) {
   bool only_positional = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
-    if (only_positional || arg.size() < 3 || arg.substr(0, 2) != "--") {
-      positional.emplace_back(arg);
+    if (!only_positional && arg == "--") {  // everything after it is positional
+      only_positional = true;
       continue;
     }
-    if (arg == "--") {
-      only_positional = true;
+    if (only_positional || arg.size() < 3 || arg.substr(0, 2) != "--") {
+      positional.emplace_back(arg);
       continue;
     }
     arg.remove_prefix(2);
@@ -157,11 +169,10 @@ std::vector<std::string> Init(int argc, char** argv) {
       continue;
     }
     if (!value) {
-      bool next_is_value = i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--";
-      if (*type == kTypeBool && !(next_is_value && (std::string_view(argv[i + 1]) == "true" ||
-                                                    std::string_view(argv[i + 1]) == "false" ||
-                                                    std::string_view(argv[i + 1]) == "1" ||
-                                                    std::string_view(argv[i + 1]) == "0"))) {
+      const bool next_is_value = i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--";
+      // A bare bool flag means true; it takes the next argument only when that is a bool text,
+      // so "--fullscreen level1" leaves "level1" positional.
+      if (*type == kTypeBool && !(next_is_value && is_bool_text(argv[i + 1]))) {
         value = "true";
       } else if (next_is_value) {
         value = std::string(argv[++i]);
@@ -200,16 +211,20 @@ void ApplyEnvironment() {
 }
 
 bool LoadConfig(const std::filesystem::path& file) {
-  const std::string file_name = file.filename().string();
-  toml::table root;
-  try {
-    root = toml::parse_file(file.string());
-  } catch (const toml::parse_error& err) {
-    const auto& where = err.source().begin;
-    ZEV_LOG_ERROR(config_log_category(), "{}:{}:{}: {}; the file's settings are ignored",
-                  file_name, where.line, where.column, err.description());
-    return false;
+  const std::string file_name = path_to_utf8(file);
+  std::vector<ConfigProblem> problems;
+  std::optional<toml::table> parsed = ParseConfigFile(file, &problems);
+  for (const auto& problem : problems) {
+    if (problem.line == 0) {
+      ZEV_LOG_ERROR(config_log_category(), "{}: {}; the file's settings are ignored", file_name,
+                    problem.what);
+    } else {
+      ZEV_LOG_ERROR(config_log_category(), "{}:{}: syntax error at '{}': {}; the line is ignored",
+                    file_name, problem.line, problem.key, problem.what);
+    }
   }
+  if (!parsed) return false;
+  const toml::table& root = *parsed;
 
   auto apply_key = [&](const std::string& key, const toml::node& node) {
     std::optional<uint32_t> type;
@@ -265,17 +280,15 @@ bool SaveConfig(const std::filesystem::path& file) {
   toml::table out;
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
-    try {
-      toml::table current = toml::parse_file(file.string());
+    // What cannot be parsed of the current file is replaced by what the program knows now.
+    if (auto current = ParseConfigFile(file, nullptr)) {
       auto& reg = registry();
       std::lock_guard lock(reg.mutex);
-      for (const auto& [key, node] : current) {
+      for (const auto& [key, node] : *current) {
         if (node.is_table() && reg.config_sections.count(std::string(key.str()))) {
           out.insert(key, *node.as_table());
         }
       }
-    } catch (const toml::parse_error&) {
-      // A broken file is replaced by what the program knows now.
     }
   }
   for (const auto& entry : ListFlags()) {
@@ -402,15 +415,11 @@ FlagRegistrar& FlagRegistrar::lifecycle(uint32_t value) {
 }
 
 bool ParseBool(std::string_view flag_name, std::string_view text) {
-  static constexpr std::string_view kTrue[] = {"1", "yes", "true"};
-  static constexpr std::string_view kFalse[] = {"0", "no", "false"};
-  for (auto t : kTrue) {
+  for (auto t : kTrueTexts) {
     if (text == t) return true;
   }
-  bool known_false = false;
-  for (auto f : kFalse) known_false = known_false || text == f;
   // Any other text reads as false, as it always has; say so, because "True" looks like true.
-  if (!known_false) {
+  if (!is_bool_text(text)) {
     ZEV_LOG_WARN(config_log_category(),
                  "Flag {}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
                  flag_name, text);
@@ -440,15 +449,10 @@ FlagEntry make_number_entry(const char* name, T* storage, T default_value, const
   e.category = category;
   e.help = help;
   e.setter = [storage](std::string_view text) { return parse_number(text, storage); };
-  e.getter = [storage] {
-    std::ostringstream out;
-    out << *storage;
-    return out.str();
-  };
+  // fmt gives the shortest text that reads back to the same value (doubles included).
+  e.getter = [storage] { return fmt::format("{}", *storage); };
   e.reset = [storage, default_value] { *storage = default_value; };
-  std::ostringstream def;
-  def << default_value;
-  e.default_value = def.str();
+  e.default_value = fmt::format("{}", default_value);
   return e;
 }
 

@@ -14,8 +14,9 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
-#include <toml++/toml.h>
 
+#include "runtime/base/filesystem.h"
+#include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
 
@@ -32,6 +33,7 @@ struct LogState {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> dist = std::make_shared<spdlog::sinks::dist_sink_mt>();
   std::shared_ptr<spdlog::sinks::stderr_sink_mt> console;
   std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> early;
+  std::shared_ptr<spdlog::sinks::sink> file_sink;
   std::array<std::shared_ptr<spdlog::logger>, kMaxCategories> loggers;
   std::array<std::atomic<spdlog::logger*>, kMaxCategories> raw{};
   std::vector<std::string> names;
@@ -79,10 +81,9 @@ void apply_levels_locked(LogState& s) {
   }
 }
 
-std::string effective_level_text() {
-  std::string level = cvars::log_level;
-  if (cvars::log_verbose && level == "info") level = "trace";
-  return level;
+uint16_t logging_log_category() {
+  static const uint16_t id = RegisterLogCategory("logging");
+  return id;
 }
 
 std::string timestamp_for_file() {
@@ -130,15 +131,22 @@ std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::file
   std::map<std::string, std::string> levels;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return levels;
-  try {
-    toml::table root = toml::parse_file(file.string());
-    if (auto* table = root["log_levels"].as_table()) {
-      for (const auto& [key, node] : *table) {
-        if (auto text = node.value<std::string>()) levels[std::string(key.str())] = *text;
-      }
+  // Syntax errors are LoadConfig's to report; here the lines it drops are simply absent.
+  const auto root = cvar::ParseConfigFile(file, nullptr);
+  if (!root) return levels;
+  const auto* table = (*root)["log_levels"].as_table();
+  if (!table) return levels;
+  for (const auto& [key, node] : *table) {
+    const std::string category(key.str());
+    const auto text = node.value<std::string>();
+    if (text && ParseLogLevel(*text)) {
+      levels[category] = *text;
+    } else {
+      ZEV_LOG_ERROR(logging_log_category(),
+                    "{}:{}: log level of '{}' is not one of trace, debug, info, warn, error, "
+                    "critical, off; the category keeps the default level",
+                    path_to_utf8(file), node.source().begin.line, category);
     }
-  } catch (const toml::parse_error&) {
-    // LoadConfig reports the syntax error; the levels stay at their defaults.
   }
   return levels;
 }
@@ -172,29 +180,39 @@ std::filesystem::path InitLogging(const LogConfig& config) {
     }
   }
 
+  const auto default_level = ParseLogLevel(config.level);
   {
     std::lock_guard lock(s.mutex);
     ensure_console(s);
     s.console->set_level(spdlog::level::warn);
+    if (s.file_sink) {
+      s.dist->remove_sink(s.file_sink);
+      s.file_sink->flush();
+      s.file_sink.reset();
+    }
     if (file_sink) {
       // Lines written before the file existed go first, so the file tells the whole run.
       if (s.early) {
         for (const auto& msg : s.early->last_raw()) file_sink->log(msg);
       }
       s.dist->add_sink(file_sink);
+      s.file_sink = file_sink;
     }
     if (s.early) {
       s.dist->remove_sink(s.early);
       s.early.reset();
     }
-    s.default_level = ParseLogLevel(config.level).value_or(spdlog::level::info);
+    s.default_level = default_level.value_or(spdlog::level::info);
     s.category_levels = config.category_levels;
     s.log_file = path;
     apply_levels_locked(s);
   }
-  if (!failure.empty()) {
-    static const uint16_t core = RegisterLogCategory("core");
-    ZEV_LOG_WARN(core, "{}", failure);
+  if (!failure.empty()) ZEV_LOG_WARN(logging_log_category(), "{}", failure);
+  if (!default_level) {
+    ZEV_LOG_WARN(logging_log_category(),
+                 "Log level '{}' is not one of trace, debug, info, warn, error, critical, off; "
+                 "using info",
+                 config.level);
   }
   return path;
 }
@@ -209,7 +227,8 @@ void RegisterLogLevelCallback() {
   auto on_change = [](std::string_view, std::string_view) {
     auto& st = state();
     std::lock_guard lock(st.mutex);
-    st.default_level = ParseLogLevel(effective_level_text()).value_or(spdlog::level::info);
+    st.default_level = ParseLogLevel(EffectiveLogLevel(cvars::log_level, cvars::log_verbose))
+                           .value_or(spdlog::level::info);
     apply_levels_locked(st);
   };
   cvar::RegisterChangeCallback("log_level", on_change);
@@ -245,6 +264,11 @@ uint16_t RegisterLogCategory(std::string_view name) {
 spdlog::logger* GetLoggerRaw(uint16_t id) {
   if (id >= kMaxCategories) return nullptr;
   return state().raw[id].load(std::memory_order_acquire);
+}
+
+std::string EffectiveLogLevel(std::string_view level, bool verbose) {
+  if (verbose && level == "info") return "trace";
+  return std::string(level);
 }
 
 std::optional<spdlog::level::level_enum> ParseLogLevel(std::string_view text) {

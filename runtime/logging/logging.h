@@ -30,11 +30,13 @@ LogConfig BuildLogConfig(std::optional<std::string> log_file, std::string_view l
                          std::map<std::string, std::string> category_levels);
 
 // The [log_levels] table of the configuration file: category name = level text. A missing or
-// unreadable file gives an empty map.
+// unreadable file gives an empty map. An entry that is not a level text is logged (file, line,
+// category) and left out, so that category keeps the default level.
 std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& file);
 
 // Opens the log file and applies the levels. When the folder cannot be created, logs to standard
-// error only and says so with a warning. Returns the path of the log file (empty when none).
+// error only and says so with a warning. Calling it again replaces the log file and the levels.
+// Returns the path of the log file (empty when none).
 std::filesystem::path InitLogging(const LogConfig& config);
 
 // Applies later changes of the log_level and log_verbose flags to every category.
@@ -48,6 +50,10 @@ void FlushLogging();
 uint16_t RegisterLogCategory(std::string_view name);
 // The category's logger, or null for an unknown id.
 spdlog::logger* GetLoggerRaw(uint16_t id);
+
+// The level text logging runs at: log_verbose turns exactly "info" into "trace"; every other
+// text (including "INFO") is left as it is.
+std::string EffectiveLogLevel(std::string_view level, bool verbose);
 
 // Parses a level text ("trace", "debug", "info", "warn", "error", "critical", "off"); case
 // matters; an unknown text gives none.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -59,7 +60,11 @@ RunResult RunProgram(const RunOptions& options) {
   if (!options.exe_folder.empty()) {
     std::filesystem::create_directories(options.exe_folder);
     auto copy = options.exe_folder / exe.filename();
-    std::filesystem::copy_file(exe, copy, std::filesystem::copy_options::overwrite_existing);
+    // A hard link is instant; across file systems a copy does the same job.
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    std::filesystem::create_hard_link(exe, copy, ec);
+    if (ec) std::filesystem::copy_file(exe, copy, std::filesystem::copy_options::overwrite_existing);
     exe = copy;
   }
 
@@ -145,8 +150,60 @@ RunResult RunProgram(const RunOptions& options) {
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
+  for (const auto& a : args) {
+    if (a.rfind("--log_file=", 0) == 0 && result.log_file.empty()) result.log_file = a.substr(11);
+  }
+  if (result.log_file.empty() && !options.exe_folder.empty()) {
+    // The run's own file in the default log folder: the newest one there.
+    auto logs = FilesUnder(options.exe_folder / "logs");
+    std::filesystem::file_time_type newest{};
+    for (const auto& f : logs) {
+      std::error_code ec;
+      auto t = std::filesystem::last_write_time(f, ec);
+      if (!ec && f.extension() == ".log" && (result.log_file.empty() || t >= newest)) {
+        newest = t;
+        result.log_file = f;
+      }
+    }
+  }
   if (!result.log_file.empty()) result.log = ReadFile(result.log_file);
+
+  if (!options.exe_folder.empty()) {
+    for (auto& f : FilesUnder(options.exe_folder)) {
+      if (f != exe) result.files.push_back(std::move(f));
+    }
+  }
+  for (const auto& folder : options.collect_from) {
+    for (auto& f : FilesUnder(folder)) result.files.push_back(std::move(f));
+  }
+  std::sort(result.files.begin(), result.files.end());
   return result;
+}
+
+bool RunResult::Wrote(const std::filesystem::path& file) const {
+  return std::find(files.begin(), files.end(), file) != files.end();
+}
+
+std::string RunResult::Describe() const {
+  std::ostringstream text;
+  text << "exit status " << exit_status;
+  if (signal) text << ", signal " << signal;
+  if (timed_out) text << ", timed out";
+  text << "\n--- stdout ---\n" << out << "--- stderr ---\n" << err << "--- log ("
+       << log_file.string() << ") ---\n" << log;
+  return text.str();
+}
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return files;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace prismora::test

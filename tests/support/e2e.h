@@ -37,8 +37,11 @@ struct RunOptions {
   std::filesystem::path exe_folder;
   bool headless = true;                        // offscreen video, dummy audio
   std::chrono::seconds timeout{120};
-  // A log file inside a temporary folder unless args set log_file themselves.
+  // A log file inside a temporary folder unless args set log_file themselves. When false and
+  // exe_folder is set, the newest log the run left in exe_folder/logs is read instead.
   bool capture_log = true;
+  // Folders whose files are listed after the run (exe_folder is always listed).
+  std::vector<std::filesystem::path> collect_from;
 };
 
 struct RunResult {
@@ -49,10 +52,21 @@ struct RunResult {
   std::string err;
   std::string log;             // contents of the log file, when one was captured
   std::filesystem::path log_file;
+  // Every regular file under exe_folder (the program itself left out) and the collect_from
+  // folders after the run, sorted.
+  std::vector<std::filesystem::path> files;
   bool LogHas(const std::string& text) const { return log.find(text) != std::string::npos; }
+  bool ErrHas(const std::string& text) const { return err.find(text) != std::string::npos; }
+  bool OutHas(const std::string& text) const { return out.find(text) != std::string::npos; }
+  bool Wrote(const std::filesystem::path& file) const;
+  // Standard output, error and the log, for failure messages.
+  std::string Describe() const;
 };
 
 RunResult RunProgram(const RunOptions& options);
+
+// Every regular file under the folder, sorted (none when it does not exist).
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder);
 
 // The built executable and the folder it lives in.
 std::filesystem::path ProgramPath();

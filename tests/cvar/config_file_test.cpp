@@ -1,0 +1,126 @@
+// The configuration file: every bad key costs only itself, with one error naming file, line and
+// key, and the other settings still apply.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/cvar/config_file.h"
+#include "runtime/cvar/cvar.h"
+#include "tests/support/e2e.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using prismora::test::ScopedLogCapture;
+using prismora::test::TempDir;
+using prismora::test::WriteFile;
+using zev::cvar::FlagRegistrar;
+
+std::string g_name;
+int32_t g_count = 0;
+uint32_t g_size = 0;
+bool g_on = false;
+double g_scale = 0;
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_name = "default";
+    g_count = 1;
+    g_size = 2;
+    g_on = false;
+    g_scale = 1.0;
+  }
+
+  FlagRegistrar name_{zev::cvar::MakeStringEntry("cfg_name", &g_name, "default", "Test", "n")};
+  FlagRegistrar count_{zev::cvar::MakeInt32Entry("cfg_count", &g_count, 1, "Test", "c")};
+  FlagRegistrar size_{zev::cvar::MakeUint32Entry("cfg_size", &g_size, 2, "Test", "s")};
+  FlagRegistrar on_{zev::cvar::MakeBoolEntry("cfg_on", &g_on, false, "Test", "o")};
+  FlagRegistrar scale_{zev::cvar::MakeDoubleEntry("cfg_scale", &g_scale, 1.0, "Test", "x")};
+  TempDir dir_;
+};
+
+TEST_F(ConfigFile, EachBadKeyLogsOneErrorAndTheRestApplies) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* bad_key;  // named in the one error line
+    int bad_line;
+  };
+  // Every file also sets cfg_name (first line) and cfg_on (last line), which must apply.
+  const Case cases[] = {
+      {"syntax error", "cfg_name = \"set\"\ncfg_count = \"unterminated\ncfg_on = true\n",
+       "cfg_count", 2},
+      {"value with no key", "cfg_name = \"set\"\n= 4\ncfg_on = true\n", "= 4", 2},
+      {"wrong type", "cfg_name = \"set\"\ncfg_count = \"five\"\ncfg_on = true\n", "cfg_count", 2},
+      {"bool as a number", "cfg_name = \"set\"\ncfg_on = true\ncfg_on2 = 1\n", "cfg_on2", 3},
+      {"unknown key", "cfg_name = \"set\"\nno_such_setting = 3\ncfg_on = true\n",
+       "no_such_setting", 2},
+      {"negative unsigned", "cfg_name = \"set\"\ncfg_size = -4\ncfg_on = true\n", "cfg_size", 2},
+      {"repeated key", "cfg_name = \"set\"\ncfg_on = true\ncfg_name = \"again\"\n", "cfg_name", 3},
+      {"unknown key in a table", "cfg_name = \"set\"\ncfg_on = true\n[Test]\nnope = 1\n", "nope",
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const auto file = dir_ / "prismora.toml";
+    WriteFile(file, c.text);
+    ScopedLogCapture log;
+    EXPECT_TRUE(zev::cvar::LoadConfig(file));
+    EXPECT_EQ(g_name, "set");
+    EXPECT_TRUE(g_on);
+    EXPECT_EQ(g_count, 1);
+    EXPECT_EQ(g_size, 2u);
+    const auto errors = log.Matching({"[error]"});
+    ASSERT_EQ(errors.size(), 1u) << log.All();
+    EXPECT_NE(errors[0].find("prismora.toml:" + std::to_string(c.bad_line) + ":"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find(std::string("'") + c.bad_key + "'"), std::string::npos) << errors[0];
+  }
+}
+
+TEST_F(ConfigFile, ValuesOfEveryTypeAndCategoryTablesApply) {
+  const auto file = dir_ / "prismora.toml";
+  WriteFile(file,
+            "cfg_count = -3\ncfg_scale = 0.1234567891\n[Test]\ncfg_size = 4000000000\n"
+            "cfg_on = \"yes\"\n[log_levels]\ncore = \"debug\"\n");
+  ScopedLogCapture log;
+  EXPECT_TRUE(zev::cvar::LoadConfig(file));
+  EXPECT_EQ(g_count, -3);
+  EXPECT_EQ(g_scale, 0.1234567891);  // no digits lost on the way through text
+  EXPECT_EQ(g_size, 4000000000u);
+  EXPECT_TRUE(g_on);
+  EXPECT_TRUE(log.Matching({"[error]"}).empty()) << log.All();  // log_levels is another reader's
+}
+
+TEST_F(ConfigFile, UnreadableFileIsOneErrorAndChangesNothing) {
+  const auto folder = dir_ / "prismora.toml";
+  std::filesystem::create_directories(folder);
+  ScopedLogCapture log;
+  EXPECT_FALSE(zev::cvar::LoadConfig(folder));
+  EXPECT_EQ(g_name, "default");
+  EXPECT_EQ(log.Matching({"[error]", "prismora.toml"}).size(), 1u) << log.All();
+}
+
+TEST_F(ConfigFile, SaveWritesChangedFlagsAndKeepsOtherReadersTables) {
+  const auto file = dir_ / "prismora.toml";
+  WriteFile(file, "[log_levels]\ncore = \"debug\"\n");
+  g_name = "saved name";
+  g_scale = 2.5;
+  ASSERT_TRUE(zev::cvar::SaveConfig(file));
+  g_name = "default";
+  g_scale = 1.0;
+  ScopedLogCapture log;
+  EXPECT_TRUE(zev::cvar::LoadConfig(file));
+  EXPECT_EQ(g_name, "saved name");
+  EXPECT_EQ(g_scale, 2.5);
+  const auto saved = zev::cvar::ParseConfigFile(file, nullptr);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["log_levels"]["core"].value<std::string>(), "debug");
+  EXPECT_TRUE(log.Matching({"[error]"}).empty()) << log.All();
+}
+
+}  // namespace

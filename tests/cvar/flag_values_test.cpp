@@ -1,0 +1,180 @@
+// Flag values from the command line, the environment and the configuration file, and how they
+// rank against each other.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/cvar/cvar.h"
+#include "tests/support/e2e.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using prismora::test::ScopedLogCapture;
+using prismora::test::TempDir;
+using prismora::test::WriteFile;
+using zev::cvar::FlagRegistrar;
+
+// Storages for flags that exist only while a test's registrar lives.
+bool g_bool = false;
+std::string g_text;
+std::string g_other;
+int32_t g_int = 0;
+
+FlagRegistrar BoolFlag(const char* name) {
+  return FlagRegistrar(zev::cvar::MakeBoolEntry(name, &g_bool, false, "Test", "A test bool."));
+}
+
+std::vector<std::string> Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "prismora");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return zev::cvar::Init(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(BoolFlag, ExactTextsOnlyAndWarnsOnUnknownText) {
+  struct Case {
+    const char* text;
+    bool value;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"1", true, false},     {"yes", true, false},   {"true", true, false},
+      {"0", false, false},    {"no", false, false},   {"false", false, false},
+      {"True", false, true},  {"YES", false, true},   {"banana", false, true},
+      {"", false, true},
+  };
+  auto flag = BoolFlag("test_bool_table");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    g_bool = !c.value;
+    ScopedLogCapture log;
+    EXPECT_TRUE(zev::cvar::SetFlag("test_bool_table", c.text));  // the setter still accepts it
+    EXPECT_EQ(g_bool, c.value);
+    const auto warnings =
+        log.Matching({"[warning]", "test_bool_table", std::string("\"") + c.text + "\""});
+    EXPECT_EQ(warnings.size(), c.warns ? 1u : 0u) << log.All();
+    EXPECT_EQ(*zev::cvar::GetFlag("test_bool_table"), c.value ? "true" : "false");
+  }
+}
+
+TEST(CommandLine, ValueAfterEqualsOrAsNextArgument) {
+  FlagRegistrar text(zev::cvar::MakeStringEntry("test_cli_text", &g_text, "", "Test", "t"));
+  FlagRegistrar other(zev::cvar::MakeStringEntry("test_cli_other", &g_other, "", "Test", "o"));
+  auto flag = BoolFlag("test_cli_bool");
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    bool flag;
+    std::vector<std::string> positional;
+  };
+  const Case cases[] = {
+      {{"--test_cli_text=a=b"}, "a=b", false, {}},
+      {{"--test_cli_text", "b"}, "b", false, {}},
+      {{"--test_cli_text="}, "", false, {}},
+      {{"--test_cli_bool"}, "", true, {}},
+      {{"--test_cli_bool", "no"}, "", false, {}},
+      {{"--test_cli_bool", "level1"}, "", true, {"level1"}},
+      {{"one", "--test_cli_text", "x", "two"}, "x", false, {"one", "two"}},
+      {{"--", "--test_cli_text=x"}, "", false, {"--test_cli_text=x"}},
+      {{"--test_cli_text"}, "", false, {}},  // no value left: reported and ignored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    g_text.clear();
+    g_bool = false;
+    EXPECT_EQ(Parse(c.args), c.positional);
+    EXPECT_EQ(g_text, c.text);
+    EXPECT_EQ(g_bool, c.flag);
+  }
+}
+
+TEST(CommandLine, NoArgumentsGivesNoPositionals) { EXPECT_TRUE(Parse({}).empty()); }
+
+TEST(CommandLine, UnknownFlagIsReportedAndIgnored) {
+  FlagRegistrar text(zev::cvar::MakeStringEntry("test_unknown_neighbour", &g_text, "", "Test", "t"));
+  g_text.clear();
+  ScopedLogCapture log;
+  const auto positional = Parse({"--no_such_flag=1", "--test_unknown_neighbour=kept"});
+  EXPECT_TRUE(positional.empty());
+  EXPECT_EQ(g_text, "kept");
+  EXPECT_EQ(log.Matching({"[warning]", "--no_such_flag"}).size(), 1u) << log.All();
+}
+
+// One flag set by every combination of the three sources, applied in the program's order:
+// command line, then environment, then file.
+TEST(Precedence, CommandLineOverEnvironmentOverFile) {
+  struct Case {
+    const char* name;
+    bool file, env, cli;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"test_prec_none", false, false, false, "default"},
+      {"test_prec_file", true, false, false, "from-file"},
+      {"test_prec_env", false, true, false, "from-env"},
+      {"test_prec_file_env", true, true, false, "from-env"},
+      {"test_prec_cli", false, false, true, "from-cli"},
+      {"test_prec_env_cli", false, true, true, "from-cli"},
+      {"test_prec_all", true, true, true, "from-cli"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlagRegistrar flag(zev::cvar::MakeStringEntry(c.name, &g_text, "default", "Test", "p"));
+    g_text = "default";
+    std::string env_name = "ZEV_" + std::string(c.name);
+    for (auto& ch : env_name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (c.cli) Parse({std::string("--") + c.name + "=from-cli"});
+    if (c.env) ::setenv(env_name.c_str(), "from-env", 1);
+    zev::cvar::ApplyEnvironment();
+    ::unsetenv(env_name.c_str());
+    const auto file = dir / "prismora.toml";
+    WriteFile(file, c.file ? std::string(c.name) + " = \"from-file\"\n" : "");
+    EXPECT_TRUE(zev::cvar::LoadConfig(file));
+    EXPECT_EQ(g_text, c.expected);
+  }
+}
+
+TEST(FlagRegistrar, SecondRegistrationOfANameIsRefusedAndKeepsTheFirst) {
+  FlagRegistrar first(zev::cvar::MakeStringEntry("test_twice", &g_text, "one", "Test", "first"));
+  {
+    FlagRegistrar second(zev::cvar::MakeStringEntry("test_twice", &g_other, "two", "Test", "2nd"));
+    EXPECT_TRUE(first.registered());
+    EXPECT_FALSE(second.registered());
+  }
+  // The refused registrar did not remove the first one's flag when it went away.
+  g_text = "one";
+  EXPECT_TRUE(zev::cvar::SetFlag("test_twice", "changed"));
+  EXPECT_EQ(g_text, "changed");
+}
+
+TEST(FlagRegistrar, ApplyEditsTheRegisteredEntry) {
+  FlagRegistrar flag(zev::cvar::MakeStringEntry("test_lifecycle", &g_text, "", "Test", "l"));
+  flag.lifecycle(0);
+  bool found = false;
+  for (const auto& e : zev::cvar::ListFlags()) {
+    if (e.name == "test_lifecycle") {
+      found = true;
+      EXPECT_EQ(e.lifecycle, zev::cvar::Lifecycle::kStartup);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(ChangeCallback, RunsAfterEachAcceptedSetWithTheNewText) {
+  FlagRegistrar flag(zev::cvar::MakeInt32Entry("test_callback", &g_int, 0, "Test", "c"));
+  std::vector<std::string> seen;
+  const auto id = zev::cvar::RegisterChangeCallback(
+      "test_callback", [&](std::string_view, std::string_view value) { seen.emplace_back(value); });
+  EXPECT_TRUE(zev::cvar::SetFlag("test_callback", "7"));
+  EXPECT_FALSE(zev::cvar::SetFlag("test_callback", "seven"));  // refused: no callback
+  zev::cvar::UnregisterChangeCallback(id);
+  EXPECT_TRUE(zev::cvar::SetFlag("test_callback", "8"));
+  EXPECT_EQ(seen, std::vector<std::string>{"7"});
+}
+
+}  // namespace

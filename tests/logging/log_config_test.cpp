@@ -1,0 +1,118 @@
+// Log levels (the verbose rule, per-category levels from the configuration file) and where the
+// log goes.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "runtime/logging/logging.h"
+#include "tests/support/e2e.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using prismora::test::ReadFile;
+using prismora::test::ScopedLogCapture;
+using prismora::test::TempDir;
+using prismora::test::WriteFile;
+
+TEST(EffectiveLogLevel, VerboseTurnsOnlyExactInfoIntoTrace) {
+  struct Case {
+    const char* level;
+    bool verbose;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"info", true, "trace"},   {"info", false, "info"},   {"debug", true, "debug"},
+      {"INFO", true, "INFO"},    {"warn", true, "warn"},    {"trace", true, "trace"},
+      {"", true, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zev::EffectiveLogLevel(c.level, c.verbose), c.expected)
+        << c.level << (c.verbose ? " verbose" : "");
+  }
+}
+
+TEST(CategoryLevels, ReadFromTheFileAndBadEntriesReported) {
+  TempDir dir;
+  const auto file = dir / "prismora.toml";
+  WriteFile(file,
+            "log_level = \"warn\"\n"
+            "[log_levels]\n"
+            "gpu = \"debug\"\n"
+            "audio = \"loud\"\n"
+            "input = 3\n"
+            "core = \"error\"\n");
+  ScopedLogCapture log;
+  const auto levels = zev::ParseCategoryLevelsFromConfig(file);
+  EXPECT_EQ(levels, (std::map<std::string, std::string>{{"gpu", "debug"}, {"core", "error"}}));
+  EXPECT_EQ(log.Matching({"[error]", "prismora.toml:4:", "'audio'"}).size(), 1u) << log.All();
+  EXPECT_EQ(log.Matching({"[error]", "prismora.toml:5:", "'input'"}).size(), 1u) << log.All();
+}
+
+TEST(CategoryLevels, MissingOrBrokenFileGivesNoLevels) {
+  TempDir dir;
+  EXPECT_TRUE(zev::ParseCategoryLevelsFromConfig(dir / "absent.toml").empty());
+  WriteFile(dir / "broken.toml", "[log_levels\ngpu = \"debug\"\n");
+  // The broken header line is dropped, so gpu is a top-level key, not a category level.
+  EXPECT_TRUE(zev::ParseCategoryLevelsFromConfig(dir / "broken.toml").empty());
+}
+
+TEST(InitLogging, CategoryLevelAppliesToThatCategoryOnly) {
+  TempDir dir;
+  const uint16_t before = zev::RegisterLogCategory("test_level_before");
+  const uint16_t plain = zev::RegisterLogCategory("test_level_plain");
+  zev::InitLogging(zev::BuildLogConfig((dir / "run.log").string(), "warn",
+                                       {{"test_level_before", "debug"},
+                                        {"test_level_after", "error"}}));
+  const uint16_t after = zev::RegisterLogCategory("test_level_after");
+
+  EXPECT_TRUE(zev::GetLoggerRaw(before)->should_log(spdlog::level::debug));
+  EXPECT_FALSE(zev::GetLoggerRaw(before)->should_log(spdlog::level::trace));
+  EXPECT_FALSE(zev::GetLoggerRaw(plain)->should_log(spdlog::level::info));
+  EXPECT_TRUE(zev::GetLoggerRaw(plain)->should_log(spdlog::level::warn));
+  EXPECT_FALSE(zev::GetLoggerRaw(after)->should_log(spdlog::level::warn));
+  EXPECT_TRUE(zev::GetLoggerRaw(after)->should_log(spdlog::level::err));
+
+  ZEV_LOG_DEBUG(before, "debug line of the raised category");
+  ZEV_LOG_DEBUG(plain, "debug line of a plain category");
+  zev::FlushLogging();
+  const std::string text = ReadFile(dir / "run.log");
+  EXPECT_NE(text.find("debug line of the raised category"), std::string::npos);
+  EXPECT_EQ(text.find("debug line of a plain category"), std::string::npos);
+}
+
+TEST(InitLogging, UnknownLevelTextWarnsAndUsesInfo) {
+  TempDir dir;
+  ScopedLogCapture log;
+  zev::InitLogging(zev::BuildLogConfig((dir / "run.log").string(), "INFO", {}));
+  const uint16_t id = zev::RegisterLogCategory("test_level_unknown");
+  EXPECT_TRUE(zev::GetLoggerRaw(id)->should_log(spdlog::level::info));
+  EXPECT_FALSE(zev::GetLoggerRaw(id)->should_log(spdlog::level::debug));
+  EXPECT_EQ(log.Matching({"[warning]", "'INFO'"}).size(), 1u) << log.All();
+}
+
+TEST(InitLogging, PerRunFileInTheLogFolderUnderTheAppName) {
+  TempDir dir;
+  auto config = zev::BuildLogConfig(std::nullopt, "info", {});
+  config.app_name = "prismora";
+  config.log_folder = (dir / "logs").string();
+  const auto path = zev::InitLogging(config);
+  EXPECT_EQ(path.parent_path(), dir / "logs");
+  EXPECT_EQ(path.filename().string().rfind("prismora-", 0), 0u) << path;
+  EXPECT_EQ(path.extension(), ".log");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(zev::CurrentLogFile(), path);
+}
+
+TEST(InitLogging, FolderThatCannotBeCreatedFallsBackToStandardErrorWithAWarning) {
+  TempDir dir;
+  WriteFile(dir / "blocker", "a file where the folder would go");
+  auto config = zev::BuildLogConfig(std::nullopt, "info", {});
+  config.log_folder = (dir / "blocker" / "logs").string();
+  ScopedLogCapture log;
+  EXPECT_TRUE(zev::InitLogging(config).empty());
+  EXPECT_TRUE(zev::CurrentLogFile().empty());
+  EXPECT_EQ(log.Matching({"[warning]", "standard error"}).size(), 1u) << log.All();
+}
+
+}  // namespace
