@@ -35,6 +35,14 @@ ZEV_DEFINE_bool(frame_pacing, true,
                 "Pace presents to the video mode's refresh rate. false: never wait (tests, "
                 "benchmarks).",
                 "Testing");
+ZEV_DEFINE_bool(video_fake_sd, false,
+                "The video-mode query reports a 640 x 480 standard-definition display.", "Testing");
+ZEV_DEFINE_bool(video_fake_pal, false, "The video-mode query reports a 50 Hz PAL display.",
+                "Testing");
+ZEV_DEFINE_bool(gpu_debug_checks, false,
+                "Check float targets for NaN and infinity after each resolve and log the graphics "
+                "driver's debug output.",
+                "Testing");
 ZEV_DEFINE_bool(virtual_clock, false,
                 "The tick count and the guest time base advance by the frame time at each present "
                 "instead of following the wall clock.",

@@ -1,0 +1,454 @@
+// OpenGL back end: set-up, shaders and programs, surfaces, clears, resolves and the present.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <regex>
+
+#include <fmt/format.h>
+
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/gpu/gl/gl_device_internal.h"
+#include "runtime/logging/logging.h"
+#include "runtime/ui/presenter.h"
+
+namespace zev::gpu::gl {
+namespace {
+
+constexpr GLuint kVertexConstantsBinding = 0;
+constexpr GLuint kPixelConstantsBinding = 1;
+constexpr GLuint kDeviceStateBinding = 2;
+
+// Copies a surface region into a texture: the surface's range limit, NaN to 0, then the net bias.
+const char kResolveVertex[] = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char kResolveFragment[] = R"(#version 330 core
+uniform sampler2D source;
+uniform float scale;
+uniform float range_max;
+uniform ivec2 offset;
+layout(location = 0) out vec4 colour;
+void main() {
+  vec4 v = texelFetch(source, ivec2(gl_FragCoord.xy) + offset, 0);
+  bvec4 bad = isnan(v);
+  v = mix(v, vec4(0.0), bad);
+  v = clamp(v, vec4(0.0), vec4(range_max));
+  colour = v * scale;
+}
+)";
+
+GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
+  GLuint s = glCreateShader(stage);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::string text(static_cast<size_t>(std::max(len, 1)), '\0');
+    glGetShaderInfoLog(s, len, nullptr, text.data());
+    if (log != nullptr) *log = text.c_str();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint LinkStages(GLuint vs, GLuint ps, std::string* log) {
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, ps);
+  glLinkProgram(p);
+  glDetachShader(p, vs);
+  glDetachShader(p, ps);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::string text(static_cast<size_t>(std::max(len, 1)), '\0');
+    glGetProgramInfoLog(p, len, nullptr, text.data());
+    if (log != nullptr) *log = text.c_str();
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLenum InternalFormat(const FormatInfo& f) {
+  switch (f.kind) {
+    case TexelKind::kBgra8: return GL_RGBA8;
+    case TexelKind::kR8: return GL_R8;
+    case TexelKind::kRgba16F: return GL_RGBA16F;
+  }
+  return GL_RGBA8;
+}
+
+void GLAPIENTRY DebugOutput(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
+                            const GLchar* message, const void*) {
+  if (severity == GL_DEBUG_SEVERITY_NOTIFICATION) return;
+  ZEV_LOG_WARN(GpuLogCategory(), "GL debug (type 0x{:X}): {}", type, message);
+}
+
+}  // namespace
+
+GlTexture::~GlTexture() {
+  if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+  if (texture != 0) glDeleteTextures(1, &texture);
+}
+GlSurface::~GlSurface() {
+  if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+  if (texture != 0) glDeleteTextures(1, &texture);
+}
+GlShader::~GlShader() {
+  if (shader != 0) glDeleteShader(shader);
+}
+GlProgram::~GlProgram() {
+  if (program != 0) glDeleteProgram(program);
+}
+GlDeclaration::~GlDeclaration() {
+  if (vao != 0) glDeleteVertexArrays(1, &vao);
+}
+
+std::string DescribeShaderLog(const std::string& label, bool pixel_stage, const std::string& log) {
+  // Mesa writes "0:LINE(COL): error: ...", others "0(LINE) : error ...".
+  std::smatch m;
+  std::string line = "?";
+  static const std::regex kLine(R"(\d+[:(](\d+)[):(])");
+  if (std::regex_search(log, m, kLine)) line = m[1].str();
+  std::string first = log.substr(0, log.find('\n'));
+  return fmt::format("GLSL error in {} ({} stage) line {}: {}", label,
+                     pixel_stage ? "pixel" : "vertex", line, first);
+}
+
+std::unique_ptr<DeviceBackend> CreateGlBackend(GlDeviceHost host) {
+  return std::make_unique<GlBackend>(std::move(host));
+}
+
+GlBackend::~GlBackend() {
+  if (host_.presenter != nullptr && frame_drawer_set_) host_.presenter->SetTitleFrameDrawer({});
+  GLuint buffers[] = {stream_vbo_, stream_ibo_, quad_ibo_, vertex_ubo_, pixel_ubo_, state_ubo_};
+  glDeleteBuffers(6, buffers);
+  if (empty_vao_ != 0) glDeleteVertexArrays(1, &empty_vao_);
+  if (resolve_program_ != 0) glDeleteProgram(resolve_program_);
+  if (front_fbo_ != 0) glDeleteFramebuffers(1, &front_fbo_);
+  if (front_texture_ != 0) glDeleteTextures(1, &front_texture_);
+  glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+}
+
+int32_t GlBackend::Initialize(D3DDevice& device) {
+  if (host_.window == nullptr || (host_.context == nullptr && !host_.make_current)) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL device: no window or GL context");
+    return D3DERR_NOTAVAILABLE;
+  }
+  const bool current = host_.make_current ? host_.make_current()
+                                          : SDL_GL_MakeCurrent(host_.window, host_.context) == 0;
+  if (!current) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL device: cannot make the context current: {}",
+                  SDL_GetError());
+    return D3DERR_NOTAVAILABLE;
+  }
+  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL device: OpenGL 3.3 core is missing (context is {} "
+                  "{})", epoxy_is_desktop_gl() ? "desktop" : "ES", epoxy_gl_version());
+    return D3DERR_NOTAVAILABLE;
+  }
+  ZEV_LOG_INFO(GpuLogCategory(), "OpenGL device: {} on {}",
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  if (cvars::gpu_debug_checks && epoxy_has_gl_extension("GL_KHR_debug")) {
+    glEnable(GL_DEBUG_OUTPUT);
+    glDebugMessageCallback(DebugOutput, nullptr);
+  }
+
+  std::string log;
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, kResolveVertex, &log);
+  GLuint ps = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, kResolveFragment, &log) : 0;
+  resolve_program_ = ps != 0 ? LinkStages(vs, ps, &log) : 0;
+  if (vs != 0) glDeleteShader(vs);
+  if (ps != 0) glDeleteShader(ps);
+  if (resolve_program_ == 0) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL device: resolve program failed: {}", log);
+    return D3DERR_NOTAVAILABLE;
+  }
+  glUseProgram(resolve_program_);
+  glUniform1i(glGetUniformLocation(resolve_program_, "source"), 0);
+  resolve_scale_loc_ = glGetUniformLocation(resolve_program_, "scale");
+  resolve_range_loc_ = glGetUniformLocation(resolve_program_, "range_max");
+  resolve_offset_loc_ = glGetUniformLocation(resolve_program_, "offset");
+
+  glGenVertexArrays(1, &empty_vao_);
+  glGenBuffers(1, &stream_vbo_);
+  glGenBuffers(1, &stream_ibo_);
+  glGenBuffers(1, &vertex_ubo_);
+  glGenBuffers(1, &pixel_ubo_);
+  glGenBuffers(1, &state_ubo_);
+  glBindBuffer(GL_UNIFORM_BUFFER, vertex_ubo_);
+  glBufferData(GL_UNIFORM_BUFFER, kD3DConstantRegisters * 16, nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, pixel_ubo_);
+  glBufferData(GL_UNIFORM_BUFFER, kD3DConstantRegisters * 16, nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, state_ubo_);
+  glBufferData(GL_UNIFORM_BUFFER, 32, nullptr, GL_DYNAMIC_DRAW);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertex_ubo_);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixel_ubo_);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kDeviceStateBinding, state_ubo_);
+
+  // The shared quad pattern: quad q is (4q, 4q+1, 4q+2), (4q, 4q+2, 4q+3).
+  std::vector<uint32_t> pattern(kQuadPatternVertices / 4 * 6);
+  for (uint32_t q = 0; q < kQuadPatternVertices / 4; ++q) {
+    const uint32_t b = q * 4;
+    uint32_t* t = &pattern[static_cast<size_t>(q) * 6];
+    t[0] = b, t[1] = b + 1, t[2] = b + 2, t[3] = b, t[4] = b + 2, t[5] = b + 3;
+  }
+  glGenBuffers(1, &quad_ibo_);
+  glBindVertexArray(empty_vao_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pattern.size() * 4),
+               pattern.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+
+  glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+  const float border[4] = {0, 0, 0, 0};
+  for (GLuint s : samplers_) glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  // Point sprite t runs down the image, which is stored top row first (lower GL rows).
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  GLfloat range[2] = {1, 1};
+  glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+  line_width_max_ = range[1];
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(host_.window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
+    display_refresh_hz_ = mode.refresh_rate;
+  }
+  OnPresentIntervalChanged(device);
+  return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+void GlBackend::OnPresentIntervalChanged(D3DDevice& device) {
+  // Vsync only when the display runs at the mode's rate; otherwise the clock paces alone.
+  const auto& s = *device.state;
+  const bool match = display_refresh_hz_ > 0 &&
+                     display_refresh_hz_ == static_cast<int>(std::lround(s.refresh_hz));
+  const bool immediate = FramePacer::PeriodsFor(s.present_interval) == 0;
+  SDL_GL_SetSwapInterval(match && !immediate && cvars::frame_pacing ? 1 : 0);
+}
+
+bool GlBackend::CompileShader(D3DResource& shader, const std::string& label,
+                              const std::string& source, bool pixel_stage) {
+  const std::string full = std::string(pixel_stage ? kPixelPrelude : kVertexPrelude) + source;
+  std::string log;
+  GLuint s = CompileStage(pixel_stage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, full.c_str(), &log);
+  if (s == 0) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "{}", DescribeShaderLog(label, pixel_stage, log));
+    return false;
+  }
+  auto obj = std::make_unique<GlShader>();
+  obj->shader = s;
+  shader.backend = std::move(obj);
+  return true;
+}
+
+bool GlBackend::LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* declaration) {
+  (void)declaration;
+  auto* vs = static_cast<GlShader*>(program.vertex_shader->backend.get());
+  auto* ps = static_cast<GlShader*>(program.pixel_shader->backend.get());
+  if (vs == nullptr || ps == nullptr) return false;
+  std::string log;
+  GLuint p = LinkStages(vs->shader, ps->shader, &log);
+  if (p == 0) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "Program {} + {} failed to link: {}",
+                  program.vertex_shader->label, program.pixel_shader->label, log);
+    return false;
+  }
+  auto bind_block = [p](const char* name, GLuint binding) {
+    const GLuint index = glGetUniformBlockIndex(p, name);
+    if (index != GL_INVALID_INDEX) glUniformBlockBinding(p, index, binding);
+  };
+  bind_block("ZevVertexConstants", kVertexConstantsBinding);
+  bind_block("ZevPixelConstants", kPixelConstantsBinding);
+  bind_block("ZevDeviceState", kDeviceStateBinding);
+  glUseProgram(p);
+  for (uint32_t i = 0; i < kD3DSamplerCount; ++i) {
+    const GLint loc = glGetUniformLocation(p, fmt::format("s{}", i).c_str());
+    if (loc >= 0) glUniform1i(loc, static_cast<GLint>(i));
+  }
+  auto obj = std::make_unique<GlProgram>();
+  obj->program = p;
+  program.backend = std::move(obj);
+  return true;
+}
+
+bool GlBackend::CreateSurfaceStorage(D3DSurface& surface) {
+  const FormatInfo* f = FindFormat(surface.format);
+  if (f == nullptr) return false;
+  auto obj = std::make_unique<GlSurface>();
+  glGenTextures(1, &obj->texture);
+  glBindTexture(GL_TEXTURE_2D, obj->texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat(*f)),
+               static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height), 0,
+               GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenFramebuffers(1, &obj->fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, obj->fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, obj->texture, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // Surfaces start cleared, never undefined.
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!complete || glGetError() != GL_NO_ERROR) return false;
+  surface.backend = std::move(obj);
+  return true;
+}
+
+void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) {
+  (void)flags;
+  D3DSurface* target = device.state->render_target;
+  auto* s = static_cast<GlSurface*>(target->backend.get());
+  glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(colour[0], colour[1], colour[2], colour[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlBackend::Resolve(D3DDevice& device, const ResolveCall& r) {
+  (void)device;
+  auto* src = static_cast<GlSurface*>(r.source->backend.get());
+  PrepareTexture(*r.texture);
+  auto* dst = static_cast<GlTexture*>(r.texture->backend.get());
+  if (dst->fbo == 0) {
+    glGenFramebuffers(1, &dst->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->texture, 0);
+  }
+  const FormatInfo* sf = FindFormat(r.source->format);
+  glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+  const GLsizei w = r.rect.x2 - r.rect.x1;
+  const GLsizei h = r.rect.y2 - r.rect.y1;
+  glViewport(r.dest.x, r.dest.y, w, h);
+  glDisable(GL_BLEND);
+  glUseProgram(resolve_program_);
+  glUniform1f(resolve_scale_loc_, r.scale);
+  glUniform1f(resolve_range_loc_, sf != nullptr && sf->range_max > 0 ? sf->range_max : 1.0f);
+  glUniform2i(resolve_offset_loc_, r.rect.x1 - r.dest.x, r.rect.y1 - r.dest.y);
+  glActiveTexture(GL_TEXTURE0);
+  glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, src->texture);
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  sampler_applied_.fill(false);
+  // The GPU copy is now newer than the staging copy: keep it.
+  dst->uploaded_generation = r.texture->generation.load(std::memory_order_acquire);
+  if (cvars::gpu_debug_checks) CheckFloatTexture(*r.texture);
+}
+
+void GlBackend::CheckFloatTexture(const D3DTexture& texture) {
+  const auto* t = static_cast<const GlTexture*>(texture.backend.get());
+  if (t->format == nullptr || t->format->kind != TexelKind::kRgba16F) return;
+  std::vector<float> px(static_cast<size_t>(texture.width) * texture.height * 4);
+  glBindTexture(GL_TEXTURE_2D, t->texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, px.data());
+  for (size_t i = 0; i < px.size(); ++i) {
+    if (!std::isfinite(px[i])) {
+      ZEV_LOG_WARN(GpuLogCategory(), "Resolve into tex#{} left a non-finite value at pixel {}",
+                   texture.id, i / 4);
+      return;
+    }
+  }
+}
+
+bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
+  (void)front_buffer;
+  const D3DSurface& back = *device.state->back_buffer;
+  auto* b = static_cast<GlSurface*>(back.backend.get());
+  const GLint w = static_cast<GLint>(back.width);
+  const GLint h = static_cast<GLint>(back.height);
+  // Keep the presented image (top row first) for the front-buffer read.
+  if (front_texture_ == 0) {
+    glGenTextures(1, &front_texture_);
+    glBindTexture(GL_TEXTURE_2D, front_texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &front_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, front_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, front_texture_, 0);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, b->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  sampler_applied_.fill(false);
+
+  // The one flip (the window's first row is its bottom), letterboxed to 16:9, into whatever
+  // draw framebuffer is bound.
+  const GLuint back_fbo = b->fbo;
+  auto draw_frame = [back_fbo, w, h](uint32_t fw, uint32_t fh) {
+    int vw = static_cast<int>(fw), vh = static_cast<int>(fw) * 9 / 16;
+    if (vh > static_cast<int>(fh)) {
+      vh = static_cast<int>(fh);
+      vw = vh * 16 / 9;
+    }
+    const int x0 = (static_cast<int>(fw) - vw) / 2, y0 = (static_cast<int>(fh) - vh) / 2;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_fbo);
+    glBlitFramebuffer(0, 0, w, h, x0, y0 + vh, x0 + vw, y0, GL_COLOR_BUFFER_BIT,
+                      (vw == w && vh == h) ? GL_NEAREST : GL_LINEAR);
+  };
+  if (host_.presenter != nullptr) {
+    if (!frame_drawer_set_) {
+      host_.presenter->SetTitleFrameDrawer(draw_frame);
+      frame_drawer_set_ = true;
+    }
+    return host_.presenter->Present();
+  }
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(host_.window, &dw, &dh);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, dw, dh);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  draw_frame(static_cast<uint32_t>(dw), static_cast<uint32_t>(dh));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(host_.window);
+  return false;
+}
+
+void GlBackend::ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) {
+  (void)device;
+  if (front_fbo_ == 0) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, front_fbo_);
+  glReadPixels(0, 0, static_cast<GLsizei>(front_buffer.width),
+               static_cast<GLsizei>(front_buffer.height), GL_BGRA, GL_UNSIGNED_BYTE,
+               front_buffer.data);
+  // X bytes carry no alpha: the presented image is opaque.
+  for (size_t i = 3; i < front_buffer.storage.size(); i += 4) front_buffer.data[i] = 0xFF;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+bool GlBackend::ReadTarget(D3DDevice& device, const D3DSurface& surface,
+                           std::vector<float>* rgba) {
+  (void)device;
+  auto* s = static_cast<const GlSurface*>(surface.backend.get());
+  if (s == nullptr) return false;
+  rgba->assign(static_cast<size_t>(surface.width) * surface.height * 4, 0.0f);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+  glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height),
+               GL_RGBA, GL_FLOAT, rgba->data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace zev::gpu::gl

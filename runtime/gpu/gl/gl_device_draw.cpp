@@ -1,0 +1,278 @@
+// OpenGL back end: draws. Each draw applies the device state it depends on (target, constants,
+// samplers, blend), uploads only the vertex range it reads into an orphaned stream buffer and
+// emulates the console primitives GL lacks.
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "runtime/gpu/gl/gl_device_internal.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::gpu::gl {
+namespace {
+
+GLenum BlendFactor(uint32_t code) {
+  switch (code) {
+    case 0: return GL_ZERO;
+    case 1: return GL_ONE;
+    case 4: return GL_SRC_COLOR;
+    case 5: return GL_ONE_MINUS_SRC_COLOR;
+    case 6: return GL_SRC_ALPHA;
+    case 7: return GL_ONE_MINUS_SRC_ALPHA;
+    case 8: return GL_DST_COLOR;
+    case 9: return GL_ONE_MINUS_DST_COLOR;
+    case 10: return GL_DST_ALPHA;
+    case 11: return GL_ONE_MINUS_DST_ALPHA;
+    case 16: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum BlendOp(uint32_t code) {
+  switch (code) {
+    case 0: return GL_FUNC_ADD;
+    case 1: return GL_FUNC_SUBTRACT;
+    case 2: return GL_MIN;  // note: GL's min ignores the blend factors
+    case 3: return GL_MAX;
+    case 4: return GL_FUNC_REVERSE_SUBTRACT;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLint AddressMode(uint32_t mode) {
+  switch (mode) {
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum GlPrimitive(uint32_t type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLES;
+  }
+}
+
+GLuint AttributeLocation(uint8_t usage) {
+  switch (usage) {
+    case D3DDECLUSAGE_NORMAL: return 1;
+    case D3DDECLUSAGE_TEXCOORD: return 2;
+    case D3DDECLUSAGE_COLOR: return 3;
+    default: return 0;
+  }
+}
+
+GLint Components(uint32_t type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1: return 1;
+    case D3DDECLTYPE_FLOAT2: return 2;
+    case D3DDECLTYPE_FLOAT3: return 3;
+    default: return 4;
+  }
+}
+
+}  // namespace
+
+GLuint GlBackend::PrepareTexture(D3DTexture& texture) {
+  auto* t = static_cast<GlTexture*>(texture.backend.get());
+  if (t == nullptr) {
+    auto obj = std::make_unique<GlTexture>();
+    obj->format = FindFormat(texture.format);
+    glGenTextures(1, &obj->texture);
+    glBindTexture(GL_TEXTURE_2D, obj->texture);
+    GLenum internal = GL_RGBA8;
+    if (obj->format != nullptr && obj->format->kind == TexelKind::kR8) internal = GL_R8;
+    if (obj->format != nullptr && obj->format->kind == TexelKind::kRgba16F) internal = GL_RGBA16F;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal),
+                 static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (internal == GL_R8) {
+      // The one-channel format reads as RRRR.
+      const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    t = obj.get();
+    texture.backend = std::move(obj);
+  }
+  const uint64_t gen = texture.generation.load(std::memory_order_acquire);
+  if (gen != t->uploaded_generation && texture.data != nullptr && t->format != nullptr) {
+    glBindTexture(GL_TEXTURE_2D, t->texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                  static_cast<GLint>(texture.pitch / t->format->bytes_per_texel));
+    const auto w = static_cast<GLsizei>(texture.width);
+    const auto h = static_cast<GLsizei>(texture.height);
+    switch (t->format->kind) {
+      case TexelKind::kBgra8:
+        // 32-bit ARGB words: swizzled to RGBA by the upload.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                        texture.data);
+        break;
+      case TexelKind::kR8:
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RED, GL_UNSIGNED_BYTE, texture.data);
+        break;
+      case TexelKind::kRgba16F:
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_HALF_FLOAT, texture.data);
+        break;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  t->uploaded_generation = gen;
+  return t->texture;
+}
+
+void GlBackend::ApplySamplers(const DeviceState& s) {
+  for (uint32_t i = 0; i < kD3DSamplerCount; ++i) {
+    const SamplerState& want = s.samplers[i];
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(GL_TEXTURE_2D, want.texture != nullptr ? PrepareTexture(*want.texture) : 0);
+    SamplerState& have = applied_samplers_[i];
+    const GLuint so = samplers_[i];
+    if (!sampler_applied_[i] || have.mag_filter != want.mag_filter) {
+      glSamplerParameteri(so, GL_TEXTURE_MAG_FILTER,
+                          want.mag_filter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    }
+    if (!sampler_applied_[i] || have.min_filter != want.min_filter) {
+      glSamplerParameteri(so, GL_TEXTURE_MIN_FILTER,
+                          want.min_filter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    }
+    if (!sampler_applied_[i] || have.address_u != want.address_u) {
+      glSamplerParameteri(so, GL_TEXTURE_WRAP_S, AddressMode(want.address_u));
+    }
+    if (!sampler_applied_[i] || have.address_v != want.address_v) {
+      glSamplerParameteri(so, GL_TEXTURE_WRAP_T, AddressMode(want.address_v));
+    }
+    glBindSampler(i, so);
+    have = want;
+    sampler_applied_[i] = true;
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlBackend::ApplyBlend(uint32_t w) {
+  glEnable(GL_BLEND);
+  glBlendEquationSeparate(BlendOp((w >> 5) & 7), BlendOp((w >> 21) & 7));
+  glBlendFuncSeparate(BlendFactor(w & 0x1F), BlendFactor((w >> 8) & 0xFF),
+                      BlendFactor((w >> 16) & 0x1F), BlendFactor(w >> 24));
+}
+
+void GlBackend::UploadState(DeviceState& s, const D3DSurface& target) {
+  if (s.vertex_constants_dirty) {
+    glBindBuffer(GL_UNIFORM_BUFFER, vertex_ubo_);
+    glBufferData(GL_UNIFORM_BUFFER, kD3DConstantRegisters * 16, s.vertex_constants.data(),
+                 GL_DYNAMIC_DRAW);
+    s.vertex_constants_dirty = false;
+  }
+  if (s.pixel_constants_dirty) {
+    glBindBuffer(GL_UNIFORM_BUFFER, pixel_ubo_);
+    glBufferData(GL_UNIFORM_BUFFER, kD3DConstantRegisters * 16, s.pixel_constants.data(),
+                 GL_DYNAMIC_DRAW);
+    s.pixel_constants_dirty = false;
+  }
+  const float state[8] = {static_cast<float>(target.width),
+                          static_cast<float>(target.height),
+                          s.viewport_enable ? 1.0f : 0.0f,
+                          0.0f,
+                          s.point_size,
+                          s.point_sprite_enable ? 1.0f : 0.0f,
+                          0.0f,
+                          0.0f};
+  glBindBuffer(GL_UNIFORM_BUFFER, state_ubo_);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(state), state, GL_DYNAMIC_DRAW);
+}
+
+void GlBackend::BindAttributes(const D3DVertexDeclaration& decl, uint32_t stride) {
+  auto* d = static_cast<GlDeclaration*>(decl.backend.get());
+  if (d == nullptr) {
+    // A declaration becomes one VAO layout, made at its first draw.
+    auto obj = std::make_unique<GlDeclaration>();
+    glGenVertexArrays(1, &obj->vao);
+    d = obj.get();
+    const_cast<D3DVertexDeclaration&>(decl).backend = std::move(obj);
+  }
+  glBindVertexArray(d->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, stream_vbo_);
+  for (const auto& e : decl.elements) {
+    const GLuint loc = AttributeLocation(e.Usage);
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, Components(e.Type), GL_FLOAT, GL_FALSE,
+                          static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(e.Offset)));
+  }
+}
+
+void GlBackend::DrawQuadList(uint32_t vertex_count) {
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_ibo_);
+  for (uint32_t first = 0; first < vertex_count; first += kQuadPatternVertices) {
+    const uint32_t n = std::min(vertex_count - first, kQuadPatternVertices);
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(n / 4 * 6), GL_UNSIGNED_INT,
+                             nullptr, static_cast<GLint>(first));
+  }
+}
+
+void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& program) {
+  DeviceState& s = *device.state;
+  const D3DSurface& target = *s.render_target;
+  auto* surface = static_cast<GlSurface*>(target.backend.get());
+  glBindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
+  glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+  glUseProgram(static_cast<const GlProgram*>(program.backend.get())->program);
+  UploadState(s, target);
+  ApplySamplers(s);
+  ApplyBlend(s.blend[0]);
+  glLineWidth(std::min(s.line_width, line_width_max_));
+
+  const uint8_t* vertices = d.vertices;
+  size_t bytes = d.vertex_bytes;
+  uint32_t count = d.vertex_count;
+  uint32_t type = d.primitive_type;
+  if (type == D3DPT_RECTLIST) {
+    // The fourth corner of each rectangle is v0 + v2 - v1, element by element.
+    const uint32_t floats = d.stride / 4;
+    const uint32_t rects = count / 3;
+    scratch_.resize(static_cast<size_t>(rects) * 4 * d.stride);
+    for (uint32_t r = 0; r < rects; ++r) {
+      const uint8_t* in = vertices + static_cast<size_t>(r) * 3 * d.stride;
+      uint8_t* out = scratch_.data() + static_cast<size_t>(r) * 4 * d.stride;
+      std::memcpy(out, in, 3 * static_cast<size_t>(d.stride));
+      for (uint32_t f = 0; f < floats; ++f) {
+        float v0, v1, v2;
+        std::memcpy(&v0, in + f * 4, 4);
+        std::memcpy(&v1, in + d.stride + f * 4, 4);
+        std::memcpy(&v2, in + 2 * d.stride + f * 4, 4);
+        const float v3 = v0 + v2 - v1;
+        std::memcpy(out + 3 * d.stride + f * 4, &v3, 4);
+      }
+    }
+    vertices = scratch_.data();
+    bytes = scratch_.size();
+    count = rects * 4;
+    type = D3DPT_QUADLIST;
+  }
+
+  glBindBuffer(GL_ARRAY_BUFFER, stream_vbo_);
+  // Orphaning upload: the driver hands out fresh storage, so nothing waits for earlier draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
+  BindAttributes(*s.declaration, d.stride);
+
+  if (d.indexed) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.index_count) * 4, d.indices,
+                 GL_STREAM_DRAW);
+    glDrawElements(type == D3DPT_QUADLIST ? GL_TRIANGLES : GlPrimitive(type),
+                   static_cast<GLsizei>(d.index_count), GL_UNSIGNED_INT, nullptr);
+  } else if (type == D3DPT_QUADLIST) {
+    DrawQuadList(count);
+  } else {
+    glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(count));
+  }
+  glBindVertexArray(0);
+}
+
+}  // namespace zev::gpu::gl

@@ -1,0 +1,111 @@
+// Internals of the OpenGL back end, shared by its files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/device_formats.h"
+#include "runtime/gpu/gl/gl_device.h"
+
+namespace zev::gpu::gl {
+
+// Quad lists draw through one static pattern of 32-bit indices (0 1 2, 0 2 3, then +4 ...)
+// covering this many vertices; longer draws go in steps of it.
+constexpr uint32_t kQuadPatternVertices = 131072;
+
+struct GlTexture final : BackendObject {
+  ~GlTexture() override;
+  GLuint texture = 0;
+  GLuint fbo = 0;  // made when the texture is first resolved into
+  uint64_t uploaded_generation = 0;
+  const FormatInfo* format = nullptr;
+};
+
+struct GlSurface final : BackendObject {
+  ~GlSurface() override;
+  GLuint texture = 0;
+  GLuint fbo = 0;
+};
+
+struct GlShader final : BackendObject {
+  ~GlShader() override;
+  GLuint shader = 0;
+};
+
+struct GlProgram final : BackendObject {
+  ~GlProgram() override;
+  GLuint program = 0;
+};
+
+struct GlDeclaration final : BackendObject {
+  ~GlDeclaration() override;
+  GLuint vao = 0;
+};
+
+// The GLSL put before every title shader: version, constant registers, device state, samplers,
+// attributes and the clip-space mapping.
+extern const char kVertexPrelude[];
+extern const char kPixelPrelude[];
+
+class GlBackend final : public DeviceBackend {
+ public:
+  explicit GlBackend(GlDeviceHost host) : host_(std::move(host)) {}
+  ~GlBackend() override;
+
+  const char* Name() const override { return "gl"; }
+  int32_t Initialize(D3DDevice& device) override;
+  bool CompileShader(D3DResource& shader, const std::string& label, const std::string& source,
+                     bool pixel_stage) override;
+  bool LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* declaration) override;
+  bool CreateSurfaceStorage(D3DSurface& surface) override;
+  void Clear(D3DDevice& device, uint32_t flags, const float colour[4]) override;
+  void Draw(D3DDevice& device, const DrawCall& draw, const LinkedProgram& program) override;
+  void Resolve(D3DDevice& device, const ResolveCall& resolve) override;
+  bool Present(D3DDevice& device, D3DTexture& front_buffer) override;
+  void ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) override;
+  bool ReadTarget(D3DDevice& device, const D3DSurface& surface, std::vector<float>* rgba) override;
+  void OnPresentIntervalChanged(D3DDevice& device) override;
+
+ private:
+  // Binds the texture for sampling, creating or refreshing its GL copy first.
+  GLuint PrepareTexture(D3DTexture& texture);
+  void ApplySamplers(const DeviceState& s);
+  void ApplyBlend(uint32_t word);
+  void UploadState(DeviceState& s, const D3DSurface& target);
+  void BindAttributes(const D3DVertexDeclaration& decl, uint32_t stride);
+  void DrawRectList(const DrawCall& d);
+  void DrawQuadList(uint32_t vertex_count);
+  void CheckFloatTexture(const D3DTexture& texture);
+
+  GlDeviceHost host_;
+  GLuint stream_vbo_ = 0;
+  GLuint stream_ibo_ = 0;
+  GLuint quad_ibo_ = 0;
+  GLuint vertex_ubo_ = 0;
+  GLuint pixel_ubo_ = 0;
+  GLuint state_ubo_ = 0;
+  GLuint empty_vao_ = 0;
+  GLuint resolve_program_ = 0;
+  GLint resolve_scale_loc_ = -1;
+  GLint resolve_range_loc_ = -1;
+  GLint resolve_offset_loc_ = -1;
+  GLuint front_texture_ = 0;
+  GLuint front_fbo_ = 0;
+  std::array<GLuint, kD3DSamplerCount> samplers_{};
+  std::array<SamplerState, kD3DSamplerCount> applied_samplers_{};
+  std::array<bool, kD3DSamplerCount> sampler_applied_{};
+  float line_width_max_ = 1.0f;
+  int display_refresh_hz_ = 0;
+  bool frame_drawer_set_ = false;
+  std::vector<uint8_t> scratch_;
+};
+
+// Label, stage and line of a GLSL compile log, for the error line.
+std::string DescribeShaderLog(const std::string& label, bool pixel_stage, const std::string& log);
+
+}  // namespace zev::gpu::gl

@@ -1,0 +1,206 @@
+// Conformance of the OpenGL device on tiny targets: orientation, coverage of the emulated
+// primitives, clipping, wide lines and point sprites, read back from the GPU.
+#include <cmath>
+
+#include "runtime/gpu/device_backend.h"
+#include "tests/gpu/gpu_test_support.h"
+
+namespace prismora::test::gpu {
+namespace {
+
+class GlConformance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness_ = MakeHarness(HarnessBackend::kGl, 64, 36);
+    ASSERT_NE(harness_, nullptr);
+    d_ = harness_->device();
+    colour_ = std::make_unique<TestProgram>(d_, kLineElements, kColourVs, kColourPs);
+    ASSERT_TRUE(colour_->ok());
+  }
+  void TearDown() override {
+    colour_.reset();
+    if (target_ != nullptr) {
+      D3DDevice_SetRenderTarget(d_, 0, d_->state->back_buffer);
+      D3DResource_Release(target_);
+    }
+    harness_.reset();
+  }
+
+  // A cleared float target of w x h bound as target 0, drawn in pixels with the colour program.
+  void UseTarget(uint32_t w, uint32_t h) {
+    target_ = D3DDevice_CreateSurface(d_, w, h, D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
+    ASSERT_NE(target_, nullptr);
+    D3DDevice_SetRenderTarget(d_, 0, target_);
+    colour_->Bind(d_);
+    SetIdentity(d_);
+    D3DDevice_SetRenderState_ViewportEnable(d_, 0);
+    D3DDevice_SetBlendState(d_, 0, 0x00010001);  // opaque
+  }
+  std::vector<float> Read() {
+    std::vector<float> px;
+    EXPECT_TRUE(zev::gpu::ReadTarget(d_, target_, &px));
+    return px;
+  }
+
+  std::unique_ptr<DeviceHarness> harness_;
+  D3DDevice* d_ = nullptr;
+  std::unique_ptr<TestProgram> colour_;
+  D3DSurface* target_ = nullptr;
+};
+
+TEST_F(GlConformance, TwoPixelQuadsLightExactlyTheirHalves) {
+  UseTarget(16, 8);
+  std::vector<LineVertex> v = PixelQuad(0, 0, 8, 8, 1, 0, 0);
+  auto right = PixelQuad(8, 0, 16, 8, 0, 1, 0);
+  v.insert(v.end(), right.begin(), right.end());
+  DrawInline(d_, D3DPT_QUADLIST, v);
+  const auto px = Read();
+  for (uint32_t y = 0; y < 8; ++y) {
+    for (uint32_t x = 0; x < 16; ++x) {
+      EXPECT_EQ(Px(px, 16, x, y, 0), x < 8 ? 1.0f : 0.0f) << x << "," << y;
+      EXPECT_EQ(Px(px, 16, x, y, 1), x < 8 ? 0.0f : 1.0f) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(GlConformance, QuadOnTopRowsIsAtTheTopOfTargetAndPresentedImage) {
+  // Drawn into the back buffer, which is then presented and read from the front buffer.
+  colour_->Bind(d_);
+  SetIdentity(d_);
+  D3DDevice_SetRenderState_ViewportEnable(d_, 0);
+  D3DDevice_SetBlendState(d_, 0, 0x00010001);
+  D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  DrawInline(d_, D3DPT_QUADLIST, PixelQuad(0, 0, 64, 4, 1, 1, 1));
+  std::vector<float> back;
+  ASSERT_TRUE(harness_->ReadBackBuffer(&back));
+  D3DDevice_Present(d_);
+  D3DTexture* front = D3DDevice_GetFrontBuffer(d_);
+  ASSERT_NE(front, nullptr);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(D3DTexture_LockRect(front, 0, &lr, nullptr, 0), D3D_OK);
+  const auto* bgrx = static_cast<const uint8_t*>(lr.pBits);
+  for (uint32_t y = 0; y < 36; ++y) {
+    const bool lit = y < 4;
+    EXPECT_EQ(Px(back, 64, 10, y, 0), lit ? 1.0f : 0.0f) << y;
+    EXPECT_EQ(bgrx[y * lr.Pitch + 10 * 4 + 2], lit ? 255 : 0) << y;
+  }
+  D3DTexture_UnlockRect(front, 0);
+  D3DResource_Release(front);
+}
+
+TEST_F(GlConformance, RectangleListCoversEachPixelExactlyOnce) {
+  UseTarget(17, 9);
+  D3DDevice_SetBlendState(d_, 0, 0x01010101);  // additive: overlap would count 2
+  // Three corners; the fourth is implied. Two rectangles splitting the target at x = 7.
+  std::vector<LineVertex> v = {{0, 0, 0, 1, 1, 1, 1, 1},  {7, 0, 0, 1, 1, 1, 1, 1},
+                               {7, 9, 0, 1, 1, 1, 1, 1},  {7, 0, 0, 1, 1, 1, 1, 1},
+                               {17, 0, 0, 1, 1, 1, 1, 1}, {17, 9, 0, 1, 1, 1, 1, 1}};
+  DrawInline(d_, D3DPT_RECTLIST, v);
+  const auto px = Read();
+  for (uint32_t y = 0; y < 9; ++y) {
+    for (uint32_t x = 0; x < 17; ++x) EXPECT_EQ(Px(px, 17, x, y, 0), 1.0f) << x << "," << y;
+  }
+}
+
+TEST_F(GlConformance, IndexedGridOfQuadsHasNoCrackOrOverlap) {
+  UseTarget(12, 12);
+  D3DDevice_SetBlendState(d_, 0, 0x01010101);
+  // A 3 x 3 mesh of cells, 4 x 4 vertices 4 pixels apart, indexed as quads.
+  D3DVertexBuffer* vb = D3DDevice_CreateVertexBuffer(d_, 16 * sizeof(LineVertex), 0, 0);
+  D3DIndexBuffer* ib = D3DDevice_CreateIndexBuffer(d_, 9 * 4 * 2, 0, D3DFMT_INDEX16, 0);
+  ASSERT_NE(vb, nullptr);
+  ASSERT_NE(ib, nullptr);
+  auto* verts = static_cast<LineVertex*>(D3DVertexBuffer_Lock(vb, 0, 0, 0));
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < 4; ++i) verts[j * 4 + i] = {i * 4.0f, j * 4.0f, 0, 1, 1, 1, 1, 1};
+  }
+  D3DVertexBuffer_Unlock(vb);
+  auto* idx = static_cast<uint16_t*>(D3DIndexBuffer_Lock(ib, 0, 0, 0));
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const uint16_t a = static_cast<uint16_t>(j * 4 + i);
+      uint16_t* q = idx + (j * 3 + i) * 4;
+      q[0] = a, q[1] = static_cast<uint16_t>(a + 1), q[2] = static_cast<uint16_t>(a + 5),
+      q[3] = static_cast<uint16_t>(a + 4);
+    }
+  }
+  D3DIndexBuffer_Unlock(ib);
+  D3DDevice_SetStreamSource(d_, 0, vb, 0, sizeof(LineVertex));
+  D3DDevice_SetIndices(d_, ib);
+  D3DDevice_DrawIndexedVertices(d_, D3DPT_QUADLIST, 0, 0, 36);
+  const auto px = Read();
+  for (uint32_t y = 0; y < 12; ++y) {
+    for (uint32_t x = 0; x < 12; ++x) EXPECT_EQ(Px(px, 12, x, y, 0), 1.0f) << x << "," << y;
+  }
+  D3DDevice_SetStreamSource(d_, 0, nullptr, 0, 32);
+  D3DDevice_SetIndices(d_, nullptr);
+  D3DResource_Release(vb);
+  D3DResource_Release(ib);
+}
+
+TEST_F(GlConformance, DepthRangeZeroToWDrawsAndOutsideIsClipped) {
+  UseTarget(8, 8);
+  D3DDevice_SetRenderState_ViewportEnable(d_, 1);  // clip space
+  struct Case {
+    const char* what;
+    float z_over_w;
+    bool drawn;
+  } cases[] = {{"z = 0.5w", 0.5f, true}, {"z < 0", -0.25f, false}, {"z > w", 1.25f, false}};
+  for (const auto& c : cases) {
+    D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+    const float w = 2.0f;
+    std::vector<LineVertex> v = {{-w, -w, c.z_over_w * w, w, 1, 1, 1, 1},
+                                 {w, -w, c.z_over_w * w, w, 1, 1, 1, 1},
+                                 {w, w, c.z_over_w * w, w, 1, 1, 1, 1},
+                                 {-w, w, c.z_over_w * w, w, 1, 1, 1, 1}};
+    DrawInline(d_, D3DPT_QUADLIST, v);
+    const auto px = Read();
+    EXPECT_EQ(Px(px, 8, 4, 4, 0), c.drawn ? 1.0f : 0.0f) << c.what;
+  }
+}
+
+TEST_F(GlConformance, WideLineIsThreePixelsWide) {
+  UseTarget(16, 16);
+  D3DDevice_SetRenderState_LineWidth(d_, 3.0f);
+  std::vector<LineVertex> v = {{0, 8, 0, 1, 1, 1, 1, 1}, {16, 8, 0, 1, 1, 1, 1, 1}};
+  DrawInline(d_, D3DPT_LINELIST, v);
+  D3DDevice_SetRenderState_LineWidth(d_, 1.0f);
+  const auto px = Read();
+  int lit_rows = 0;
+  for (uint32_t y = 0; y < 16; ++y) lit_rows += Px(px, 16, 5, y, 0) > 0.5f ? 1 : 0;
+  EXPECT_EQ(lit_rows, 3);
+}
+
+TEST_F(GlConformance, PointSpriteShowsItsCentreTexel) {
+  UseTarget(16, 16);
+  TestProgram sprite(d_, kLineElements, kColourVs, kSpritePs);
+  ASSERT_TRUE(sprite.ok());
+  sprite.Bind(d_);
+  // 3 x 3 texture: only the centre texel is white.
+  D3DTexture* tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+  ASSERT_NE(tex, nullptr);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(D3DTexture_LockRect(tex, 0, &lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 3; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+    for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
+  }
+  D3DTexture_UnlockRect(tex, 0);
+  D3DDevice_SetTexture(d_, 0, tex);
+  D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
+  D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
+  D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
+  D3DDevice_SetRenderState_PointSize(d_, 8.0f);
+  std::vector<LineVertex> v = {{8, 8, 0, 1, 1, 1, 1, 1}};
+  DrawInline(d_, D3DPT_POINTLIST, v);
+  D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
+  D3DDevice_SetTexture(d_, 0, nullptr);
+  D3DResource_Release(tex);
+  const auto px = Read();
+  EXPECT_EQ(Px(px, 16, 8, 8, 0), 1.0f);    // centre of the sprite: the centre texel
+  EXPECT_EQ(Px(px, 16, 5, 5, 0), 0.0f);    // corner of the sprite: a black texel
+  EXPECT_EQ(Px(px, 16, 1, 1, 0), 0.0f);    // outside the sprite
+}
+
+}  // namespace
+}  // namespace prismora::test::gpu
