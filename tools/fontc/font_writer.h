@@ -1,0 +1,23 @@
+// Writes the compiled font as C++: the glyph table the title links and the header of the code
+// map's names that the renderer and the front end include.
+#pragma once
+
+#include <string>
+
+#include "tools/fontc/font_source.h"
+
+namespace prismora::fontc {
+
+// Header declaring the record types and the table (include path title/render/font_glyphs.h).
+std::string GlyphTableHeader(const Font& font);
+// The table itself: one record per glyph, the replacement mark first, unused stroke slots
+// holding the end marker.
+std::string GlyphTableSource(const Font& font);
+// Header of named codes (include path title/render/glyph_codes.h).
+std::string GlyphCodesHeader(const Font& font);
+
+// Writes text to path unless the file already holds exactly that text, so an unchanged font does
+// not rebuild its users. Returns false when the file cannot be written.
+bool WriteIfChanged(const std::string& path, const std::string& text);
+
+}  // namespace prismora::fontc
