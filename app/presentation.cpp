@@ -1,14 +1,211 @@
-// SetupPresentation: runtime configuration, window, drawers, overlays and key binds.
+// SetupPresentation: runtime configuration, window, drawers, overlays and key binds; the overlay
+// toggles, the input-active callback, the "fullscreen" change callback and the end of a run after
+// a given number of frames.
 #include "app/zev_app.h"
 
+#include "app/shell_flags.h"
 #include "app/shell_log.h"
+#include "runtime/core/audio_system.h"
+#include "runtime/core/frame_events.h"
+#include "runtime/core/kernel_init.h"
+#include "runtime/core/kernel_state.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/gpu/load_gpu_plugin.h"
+#include "runtime/input/input_system.h"
+#include "runtime/ui/build_stamp.h"
+#include "runtime/ui/key_binds.h"
+#include "runtime/ui/message_box.h"
 #include "runtime/ui/windowed_app_context.h"
 
 namespace zev {
+namespace {
+
+constexpr uint32_t kWindowWidth = 1280;
+constexpr uint32_t kWindowHeight = 720;
+// The overlay layer sees input before the application's own listener (z-order 0).
+constexpr uint32_t kImGuiDrawerOrder = 64;
+constexpr uint32_t kErrorBox = 2;
+
+bool IsTrueText(std::string_view value) {
+  return value == "1" || value == "yes" || value == "true";
+}
+
+}  // namespace
 
 bool ZevApp::SetupPresentation() {
-  CORE_ERROR("Presentation set-up is not available in this build (no window system yet)");
-  return false;
+  gpu_plugin_name_ = cvars::gpu_plugin;
+  audio_factory_ = [](Runtime* runtime) { return audio::sdl::SDLAudioSystem::Create(runtime); };
+  input_factory_ = [](bool without_devices) {
+    return input::CreateDefaultInputSystem(without_devices);
+  };
+  kernel_initializer_ = &kernel::InitializeKernel;
+
+  OnCreateGraphicsSystem(graphics_system_);
+  if (!graphics_system_ && !gpu_plugin_name_.empty()) {
+    graphics_system_ = system::LoadGpuPlugin(gpu_plugin_name_, "any");
+    if (!graphics_system_) {
+      const std::string text =
+          fmt::format("Failed to load GPU plugin '{}'. See log for details.", gpu_plugin_name_);
+      CORE_ERROR("{}", text);
+      ShowSimpleMessageBox(kErrorBox, text);
+      return false;
+    }
+  }
+  if (graphics_system_) {
+    const uint32_t status = graphics_system_->Setup(app_context());
+    if (gpu::StatusFailed(status)) {
+      CORE_ERROR("Graphics presentation setup failed: {:08X}", status);
+      return false;
+    }
+  }
+
+  window_ = ui::Window::Create(app_context(), GetName(), kWindowWidth, kWindowHeight);
+  if (!window_) {
+    CORE_ERROR("Failed to create window");
+    return false;
+  }
+  std::string title = cvars::window_title.empty() ? GetName() : cvars::window_title;
+  if (cvars::window_title_build_stamp) title += " " + ui::GetBuildStamp();
+  window_->SetTitle(std::move(title));
+  window_->AddListener(this);
+  window_->AddInputListener(this, 0);
+  if (cvars::fullscreen) window_->SetFullscreen(true);
+  fullscreen_callback_id_ = cvar::RegisterChangeCallback(
+      "fullscreen", [this](std::string_view /*name*/, std::string_view value) {
+        if (window_) window_->SetFullscreen(IsTrueText(value));
+      });
+  if (!window_->Open()) {
+    // Not in the failure table: a window that cannot open is reported like one not created.
+    CORE_ERROR("Failed to create window");
+    return false;
+  }
+  CloseAfterFrames(cvars::exit_after_frames);
+
+  if (graphics_system_) {
+    ui::Presenter* presenter = graphics_system_->presenter();
+    if (!presenter) return true;
+    if (gpu::ImmediateDrawerSource* source = graphics_system_->immediate_drawer_source()) {
+      immediate_drawer_ = source->CreateImmediateDrawer();
+    }
+    if (immediate_drawer_) {
+      immediate_drawer_->SetPresenter(presenter);
+      SetupOverlays(presenter, immediate_drawer_.get());
+    }
+    window_->SetPresenter(presenter);
+    screenshot_taker_ = ui::ScreenshotTaker::FromFlags(presenter);
+  } else {
+    immediate_drawer_ = CreateImmediateDrawerWithoutGraphics();
+    if (immediate_drawer_) SetupOverlays(nullptr, immediate_drawer_.get());
+  }
+  return true;
+}
+
+void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immediate_drawer) {
+  imgui_drawer_.reset();
+  imgui_drawer_ = std::make_unique<ui::ImGuiDrawer>(
+      window_.get(), kImGuiDrawerOrder, [this](ImFontAtlas& atlas) { OnFontAtlas(atlas); },
+      [this](ImGuiStyle& style, ui::ImGuiRuntimeStyle& runtime_style) {
+        OnStyle(style, runtime_style);
+      });
+  imgui_drawer_->SetPresenter(presenter);
+  imgui_drawer_->SetImmediateDrawer(immediate_drawer);
+  if (cvars::show_debug_overlay) {
+    debug_overlay_ = std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(),
+                                                              frame_stats_source_);
+  }
+  ui::RegisterBind("bind_debug_overlay", "F3", "Toggle debug overlay",
+                   [this] { ToggleDebugOverlay(); });
+  ui::RegisterBind("bind_console", "Backtick", "Toggle console overlay",
+                   [this] { ToggleConsole(); });
+  ui::RegisterBind("bind_settings", "F4", "Toggle settings overlay", [this] { ToggleSettings(); });
+  ui::RegisterBind("bind_achievements", "F7", "Toggle achievements overlay",
+                   [this] { ToggleAchievements(); });
+  OnOverlaysReady(imgui_drawer_.get());
+}
+
+// Each toggle clears the member before deleting the dialog, so nothing reaches a dialog that is
+// being destroyed through the member.
+void ZevApp::ToggleDebugOverlay() {
+  if (debug_overlay_) {
+    auto dialog = std::move(debug_overlay_);
+    dialog.reset();
+  } else if (imgui_drawer_) {
+    debug_overlay_ = std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(),
+                                                              frame_stats_source_);
+  }
+}
+
+void ZevApp::ToggleConsole() {
+  if (console_) {
+    auto dialog = std::move(console_);
+    dialog.reset();
+  } else if (imgui_drawer_) {
+    console_ = std::make_unique<ui::ConsoleDialog>(imgui_drawer_.get(), log_sink_);
+  }
+}
+
+void ZevApp::ToggleSettings() {
+  if (settings_) {
+    auto dialog = std::move(settings_);
+    dialog.reset();
+  } else if (imgui_drawer_) {
+    settings_ = std::make_unique<ui::SettingsDialog>(imgui_drawer_.get(), config_path_);
+  }
+}
+
+void ZevApp::ToggleAchievements() {
+  if (achievements_overlay_) {
+    auto dialog = std::move(achievements_overlay_);
+    dialog.reset();
+  } else {
+    achievements_overlay_ = CreateAchievementsOverlay();  // may give none
+  }
+}
+
+std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
+  Runtime* rt = runtime();
+  if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
+  return std::make_unique<ui::AchievementsOverlayDialog>(
+      imgui_drawer_.get(), immediate_drawer_.get(), rt,
+      rt->kernel_state()->achievement_manager());
+}
+
+std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToast() {
+  Runtime* rt = runtime();
+  if (!rt || !imgui_drawer_ || !immediate_drawer_) return nullptr;
+  return std::make_unique<ui::AchievementToastDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
+                                                      rt);
+}
+
+void ZevApp::SetUpAchievementToast() {
+  if (!achievement_toast_) achievement_toast_ = CreateAchievementToast();
+  Runtime* rt = runtime();
+  if (!achievement_toast_ || achievement_callback_id_ != 0 || !rt || !rt->kernel_state()) return;
+  // The callback keeps only a weak reference: a toast released at teardown drops late events.
+  std::weak_ptr<ui::AchievementNotificationDialog> weak = achievement_toast_;
+  achievement_callback_id_ = rt->kernel_state()->achievement_manager()->RegisterNotificationCallback(
+      [weak](const system::AchievementEvent& event) {
+        if (auto toast = weak.lock()) toast->Show(event);
+      });
+}
+
+bool ZevApp::IsTitleInputActive() const {
+  if (!debug_overlay_ && !console_ && !settings_ && !achievements_overlay_) return true;
+  return !(imgui_drawer_ && imgui_drawer_->WantsInputCapture());
+}
+
+void ZevApp::SetFrameStatsSource(ui::FrameStatsSource source) {
+  frame_stats_source_ = std::move(source);
+  if (debug_overlay_) debug_overlay_->SetFrameStatsSource(frame_stats_source_);
+}
+
+void ZevApp::CloseAfterFrames(uint64_t frames) {
+  if (frames == 0 || !window_) return;
+  ui::Window* window = window_.get();
+  exit_after_frames_listener_ = frame::AddPresentListener([window, frames](uint64_t frame) {
+    if (frame == frames) window->RequestClose();
+  });
 }
 
 }  // namespace zev

@@ -48,7 +48,7 @@ class GLContext {
  private:
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::thread::id owner_{};
 };
 

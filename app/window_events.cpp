@@ -1,0 +1,60 @@
+// The application's window events: closing ends the process at once (after stopping the title
+// and flushing what it queued), the rest reach the window hooks; key presses run the key binds.
+#include <cstdlib>
+
+#include "app/shell_log.h"
+#include "app/zev_app.h"
+#include "runtime/core/kernel_state.h"
+#include "runtime/ui/key_binds.h"
+
+namespace zev {
+
+void ZevApp::OnClosing(ui::UIEvent& /*e*/) {
+  CORE_INFO("Window closing, shutting down...");
+  closing_ = true;
+  // TerminateTitle also runs the flush callbacks, so queued profile and settings writes land
+  // before the process ends.
+  if (runtime() && runtime()->kernel_state()) runtime()->kernel_state()->TerminateTitle();
+  CORE_INFO("Title terminated; hard-exiting process.");
+  FlushLogging();
+  // Ends here on purpose: no destructors, no exit handlers, no OnDestroy.
+  std::_Exit(0);
+}
+
+bool ZevApp::OnRawEvent(const SDL_Event& e) { return OnWindowEvent(e); }
+
+void ZevApp::OnMonitorUpdate(ui::MonitorUpdateEvent& e) { OnMonitorUpdated(e); }
+
+void ZevApp::OnFileDrop(ui::FileDropEvent& e) { OnFileDropped(e); }
+
+void ZevApp::OnDpiChanged(ui::UISetupEvent& /*e*/) {
+  if (!window_) return;
+  const uint32_t base = ui::Window::kBaseDpi;
+  const uint32_t dpi = window_->GetDpi() ? window_->GetDpi() : base;
+  OnDisplayScaleChanged(static_cast<float>(dpi) / static_cast<float>(base));
+}
+
+void ZevApp::OnResize(ui::UISetupEvent& /*e*/) {
+  if (!window_) return;
+  uint64_t w = 0;
+  uint64_t h = 0;
+  const auto state = static_cast<uint32_t>(window_->state());
+  if (state >= 1 && state <= 4) {
+    w = window_->GetActualPhysicalWidth();
+    h = window_->GetActualPhysicalHeight();
+  }
+  OnResizedPhysical(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  const uint64_t base = ui::Window::kBaseDpi;
+  const uint64_t dpi = window_->GetDpi() ? window_->GetDpi() : base;
+  // Rounded up, so a logical size never falls short of the physical area.
+  OnResizedLogical(static_cast<uint32_t>((w * base + dpi - 1) / dpi),
+                   static_cast<uint32_t>((h * base + dpi - 1) / dpi));
+}
+
+void ZevApp::OnGotFocus(ui::UIEvent& /*e*/) { OnFocusChanged(true); }
+
+void ZevApp::OnLostFocus(ui::UIEvent& /*e*/) { OnFocusChanged(false); }
+
+void ZevApp::OnKeyDown(ui::KeyEvent& e) { ui::ProcessKeyEvent(e); }
+
+}  // namespace zev

@@ -1,0 +1,40 @@
+// The "gl" graphics system: an OpenGL 3.3 core context on the application's window, its
+// presenter and its immediate drawers.
+#pragma once
+
+#include <memory>
+
+#include "runtime/gpu/gl/gl_context.h"
+#include "runtime/gpu/gl/gl_immediate_drawer.h"
+#include "runtime/gpu/gl/gl_presenter.h"
+#include "runtime/gpu/graphics_system.h"
+
+namespace zev::gpu::gl {
+
+class GLGraphicsSystem final : public GraphicsSystem {
+ public:
+  GLGraphicsSystem();
+  ~GLGraphicsSystem() override;
+
+  std::string_view name() const override { return "gl"; }
+  // Starts SDL video, checks that the driver has OpenGL and makes windows OpenGL windows.
+  // kStatusNotSupported (logged) when the driver has no OpenGL.
+  uint32_t Setup(ui::WindowedAppContext& context) override;
+  ui::Presenter* presenter() override { return presenter_.get(); }
+  ImmediateDrawerSource* immediate_drawer_source() override {
+    return presenter_ ? &drawer_source_ : nullptr;
+  }
+  void InitializeShaderStorage(const std::filesystem::path& cache_root, uint32_t title_id,
+                               bool blocking) override;
+
+  GLContext& context() { return context_; }
+  GLPresenter* gl_presenter() { return presenter_.get(); }
+
+ private:
+  GLContext context_;
+  GLImmediateDrawerSource drawer_source_{context_};
+  std::unique_ptr<GLPresenter> presenter_;
+  bool video_started_ = false;
+};
+
+}  // namespace zev::gpu::gl

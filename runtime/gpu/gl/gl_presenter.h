@@ -1,0 +1,54 @@
+// The OpenGL presenter. Each frame is composed in the presenter's own frame buffer (RGBA8, the
+// window's drawable size, no depth or stencil): cleared to black, the title's frame, then the
+// overlay layers; it is then copied to the window and shown. The frame buffer keeps the last
+// presented frame for ReadBackPresented.
+//
+// The title-frame hook runs with that frame buffer bound (GL_FRAMEBUFFER) and the viewport set
+// to the whole frame; a hook that binds another frame buffer need not restore it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "runtime/gpu/gl/gl_context.h"
+#include "runtime/ui/presenter.h"
+
+namespace zev::gpu::gl {
+
+class GLPresenter final : public ui::Presenter {
+ public:
+  explicit GLPresenter(GLContext& context);
+  ~GLPresenter() override;
+
+  // Creates the GL context on the window's surface (UI thread); none destroys it.
+  void SetWindow(ui::Window* window) override;
+  void SetTitleFrameDrawer(TitleFrameDrawer drawer) override;
+  void AddUIDrawer(ui::UIDrawer* drawer, int z_order) override;
+  void RemoveUIDrawer(ui::UIDrawer* drawer) override;
+  // Takes the GL context on the calling thread if no thread holds it.
+  bool Present() override;
+  bool ReadBackPresented(ui::RawImage& out) override;
+
+  GLContext& context() { return context_; }
+  // The frame buffer being composed during a present (0 outside one). Presenting thread.
+  uint32_t frame_framebuffer() const { return framebuffer_; }
+
+ private:
+  bool EnsureFramebuffer(uint32_t width, uint32_t height);
+  void DeleteFramebuffer();
+
+  GLContext& context_;
+  std::mutex present_mutex_;  // one present, read-back or window change at a time
+  ui::Window* window_ = nullptr;
+  TitleFrameDrawer title_drawer_;
+  std::mutex drawers_mutex_;  // held while drawers draw, so removal waits for a present
+  std::vector<std::pair<int, ui::UIDrawer*>> ui_drawers_;  // z-order ascending
+  uint32_t framebuffer_ = 0;
+  uint32_t color_texture_ = 0;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  bool has_frame_ = false;
+};
+
+}  // namespace zev::gpu::gl

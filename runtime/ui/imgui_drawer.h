@@ -1,0 +1,112 @@
+// The overlay layer: one Dear ImGui context drawn over the title's frame at every present, with
+// the dialogs (debug overlay, console, settings, achievements) that live in it.
+//
+// Threads: input arrives on the UI thread (as an input listener of the window); drawing happens
+// on the presenting thread (as a UI drawer of the presenter). One lock guards the ImGui context
+// and the dialog list; dialogs are created and destroyed on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include <imgui.h>
+
+#include "runtime/ui/presenter.h"
+#include "runtime/ui/window.h"
+
+namespace zev::ui {
+
+class ImGuiDialog;
+class ImmediateDrawer;
+
+// The runtime's look for its dialogs, next to ImGui's own style.
+struct ImGuiRuntimeStyle {
+  float font_scale = 1.0f;
+  ImVec4 accent_color = ImVec4(0.35f, 0.85f, 1.0f, 1.0f);
+  ImVec4 warning_color = ImVec4(1.0f, 0.8f, 0.3f, 1.0f);
+  ImVec4 error_color = ImVec4(1.0f, 0.4f, 0.4f, 1.0f);
+};
+
+class ImGuiDrawer : public UIDrawer, public WindowInputListener {
+ public:
+  using FontAtlasCallback = std::function<void(ImFontAtlas& atlas)>;
+  using StyleCallback = std::function<void(ImGuiStyle& style, ImGuiRuntimeStyle& runtime_style)>;
+
+  // Joins the window's input listeners at z_order. The callbacks run when the ImGui context is
+  // built (here) and may be empty.
+  ImGuiDrawer(Window* window, uint32_t z_order, FontAtlasCallback font_atlas_callback = {},
+              StyleCallback style_callback = {});
+  ~ImGuiDrawer() override;
+  ImGuiDrawer(const ImGuiDrawer&) = delete;
+  ImGuiDrawer& operator=(const ImGuiDrawer&) = delete;
+
+  // Draws at the presents of this presenter (none: not drawn).
+  void SetPresenter(Presenter* presenter);
+  // The back end that renders the draw lists (none: the frame is built but not rendered).
+  void SetImmediateDrawer(ImmediateDrawer* drawer);
+
+  // The ImGui IO record. Read it under mutex() when drawing may be running.
+  ImGuiIO& GetIO();
+  // Whether the overlay layer claims the keyboard and pads (a focused dialog or a text field),
+  // as of the last drawn frame.
+  bool WantsInputCapture() const;
+  const ImGuiRuntimeStyle& runtime_style() const { return runtime_style_; }
+
+  bool HasDialogs() const;
+  std::mutex& mutex() const { return mutex_; }
+
+  // UIDrawer: one ImGui frame with every dialog.
+  void Draw(uint32_t width, uint32_t height) override;
+
+  // WindowInputListener: every event is passed on to ImGui; none is marked handled, so the key
+  // binds keep working while a dialog is open.
+  void OnKeyDown(KeyEvent& e) override;
+  void OnKeyUp(KeyEvent& e) override;
+  void OnKeyChar(KeyEvent& e) override;
+  void OnMouse(MouseEvent& e) override;
+
+ private:
+  friend class ImGuiDialog;
+  void AddDialog(ImGuiDialog* dialog);
+  void RemoveDialog(ImGuiDialog* dialog);
+  void FeedEvent(const SDL_Event* event);
+
+  Window* window_;
+  uint32_t z_order_;
+  Presenter* presenter_ = nullptr;
+  ImmediateDrawer* immediate_drawer_ = nullptr;
+  ImGuiContext* context_ = nullptr;
+  double last_draw_time_ = 0.0;
+  bool mouse_held_[3] = {};
+  bool mouse_pressed_[3] = {};  // since the last frame
+  ImGuiRuntimeStyle runtime_style_;
+  std::vector<ImGuiDialog*> dialogs_;
+  mutable std::mutex mutex_;
+};
+
+// A dialog in the overlay layer. It joins the drawer when constructed and leaves when destroyed.
+// A subclass calls Detach() first in its destructor, so no draw runs on a half-destroyed dialog.
+class ImGuiDialog {
+ public:
+  explicit ImGuiDialog(ImGuiDrawer* drawer);
+  virtual ~ImGuiDialog();
+  ImGuiDialog(const ImGuiDialog&) = delete;
+  ImGuiDialog& operator=(const ImGuiDialog&) = delete;
+
+  ImGuiDrawer* imgui_drawer() const { return drawer_; }
+
+ protected:
+  friend class ImGuiDrawer;
+  // Draws the dialog into the current ImGui frame. Presenting thread, under the drawer's lock.
+  virtual void OnDraw(ImGuiIO& io) = 0;
+  // Leaves the drawer; waits for a draw in progress. Idempotent.
+  void Detach();
+
+ private:
+  ImGuiDrawer* drawer_;
+  bool attached_ = false;
+};
+
+}  // namespace zev::ui

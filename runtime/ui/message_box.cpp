@@ -1,0 +1,61 @@
+#include "runtime/ui/message_box.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/logging/logging.h"
+
+namespace zev {
+namespace {
+
+uint16_t ui_log() {
+  static const uint16_t id = RegisterLogCategory("ui");
+  return id;
+}
+
+const char* BoxTitle(SimpleMessageBoxType type) {
+  switch (type) {
+    case SimpleMessageBoxType::kWarning:
+      return "Warning";
+    case SimpleMessageBoxType::kError:
+      return "Error";
+    default:
+      return "Information";
+  }
+}
+
+}  // namespace
+
+bool IsHeadless() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+  if (!driver) return false;
+  const std::string name(driver);
+  return name == "offscreen" || name == "dummy";
+}
+
+void ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text) {
+  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+  switch (type) {
+    case SimpleMessageBoxType::kHelp:
+      ZEV_LOG_INFO(ui_log(), "Message box: {}", text);
+      break;
+    case SimpleMessageBoxType::kWarning:
+      flags = SDL_MESSAGEBOX_WARNING;
+      ZEV_LOG_WARN(ui_log(), "Message box: {}", text);
+      break;
+    case SimpleMessageBoxType::kError:
+      flags = SDL_MESSAGEBOX_ERROR;
+      ZEV_LOG_ERROR(ui_log(), "Message box: {}", text);
+      break;
+  }
+  if (IsHeadless()) return;
+  const std::string message(text);
+  if (SDL_ShowSimpleMessageBox(flags, BoxTitle(type), message.c_str(), nullptr) != 0) {
+    ZEV_LOG_WARN(ui_log(), "Could not show the message box: {}", SDL_GetError());
+  }
+}
+
+}  // namespace zev

@@ -1,0 +1,26 @@
+// A simple message box for the user. In headless runs (SDL's offscreen or dummy video driver) or
+// when no display can show it, the text is only logged, so a run never blocks on a dialog.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zev {
+
+enum class SimpleMessageBoxType : uint32_t {
+  kHelp = 0,
+  kWarning = 1,
+  kError = 2,
+};
+
+// Shows the text and waits until the user dismisses it (or only logs it, see above). The text
+// is always logged in the "ui" category at the level the type implies.
+void ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text);
+inline void ShowSimpleMessageBox(uint32_t type, std::string_view text) {
+  ShowSimpleMessageBox(static_cast<SimpleMessageBoxType>(type), text);
+}
+
+// Whether the run has no display to show dialogs on (offscreen or dummy video driver).
+bool IsHeadless();
+
+}  // namespace zev

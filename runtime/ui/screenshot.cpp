@@ -1,0 +1,126 @@
+#include "runtime/ui/screenshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "runtime/base/filesystem.h"
+#include "runtime/core/frame_events.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::ui {
+namespace {
+
+uint16_t ui_log() {
+  static const uint16_t id = RegisterLogCategory("ui");
+  return id;
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& file, const RawImage& image) {
+  if (image.width == 0 || image.height == 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: the image is empty or its size is inconsistent",
+                  path_to_utf8(file));
+    return false;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+  if (!out) {
+    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: cannot open the file for writing", path_to_utf8(file));
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: libpng could not start", path_to_utf8(file));
+    return false;
+  }
+  // libpng reports errors by long jump; nothing with a destructor lives between here and the end.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: libpng failed while writing", path_to_utf8(file));
+    return false;
+  }
+  png_init_io(png, out.get());
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(image.pixels.data() + y * row));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(out.get()) != 0) {
+    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: write failed", path_to_utf8(file));
+    return false;
+  }
+  return true;
+}
+
+std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries) {
+  std::set<uint64_t> frames;
+  for (const std::string& entry : entries) {
+    uint64_t value = 0;
+    bool ok = !entry.empty() && entry.size() <= 18;
+    for (char c : entry) {
+      if (c < '0' || c > '9') {
+        ok = false;
+        break;
+      }
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!ok || value == 0) {
+      ZEV_LOG_ERROR(ui_log(), "screenshot_frames: '{}' is not a frame number (1 or more); skipped",
+                    entry);
+      continue;
+    }
+    frames.insert(value);
+  }
+  return frames;
+}
+
+std::string ScreenshotFileName(uint64_t frame) {
+  char name[40];
+  std::snprintf(name, sizeof(name), "frame-%06llu.png", static_cast<unsigned long long>(frame));
+  return name;
+}
+
+ScreenshotTaker::ScreenshotTaker(Presenter* presenter, std::set<uint64_t> frames,
+                                 std::filesystem::path folder)
+    : presenter_(presenter), frames_(std::move(frames)), folder_(std::move(folder)) {
+  listener_id_ = frame::AddPresentListener([this](uint64_t n) { OnPresent(n); });
+}
+
+ScreenshotTaker::~ScreenshotTaker() { frame::RemovePresentListener(listener_id_); }
+
+std::unique_ptr<ScreenshotTaker> ScreenshotTaker::FromFlags(Presenter* presenter) {
+  std::set<uint64_t> frames = ParseFrameList(cvars::screenshot_frames);
+  if (frames.empty() || !presenter) return nullptr;
+  std::filesystem::path folder = cvars::screenshot_dir;
+  if (folder.empty()) {
+    const std::filesystem::path log = CurrentLogFile();
+    folder = log.empty() ? std::filesystem::current_path() : log.parent_path();
+  }
+  return std::make_unique<ScreenshotTaker>(presenter, std::move(frames), std::move(folder));
+}
+
+void ScreenshotTaker::OnPresent(uint64_t frame) {
+  if (!frames_.contains(frame)) return;
+  RawImage image;
+  if (!presenter_->ReadBackPresented(image)) {
+    ZEV_LOG_ERROR(ui_log(), "Screenshot of frame {}: the presented frame could not be read back",
+                  frame);
+    return;
+  }
+  const std::filesystem::path file = folder_ / ScreenshotFileName(frame);
+  if (WritePng(file, image)) ZEV_LOG_INFO(ui_log(), "Screenshot written: {}", path_to_utf8(file));
+}
+
+}  // namespace zev::ui
