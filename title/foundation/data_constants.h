@@ -21,9 +21,7 @@ inline constexpr const char* kDefaultString = "";
 // Scale (cap factor) a shape gets before the image's values are converted into it.
 inline constexpr float kDefaultShapeScale = 1.0f;
 
-// Constant words of the three plain record constructors (first word of each element).
-inline constexpr std::uint32_t kRecordWordA = 0;
-inline constexpr std::uint32_t kRecordWordB = 0;
+// First word of a Vec3 before the image's values are converted into it.
 inline constexpr std::uint32_t kRecordWordC = 0;
 
 // The title's data file and the largest file the start-up load accepts (refused before it is
@@ -31,6 +29,15 @@ inline constexpr std::uint32_t kRecordWordC = 0;
 inline constexpr const char* kDataModulePath = "game:\\data.flsk";
 inline constexpr const char* kDataModuleFileName = "data.flsk";
 inline constexpr std::uint32_t kDataModuleSizeLimit = 16u << 20;
+
+// Export names the player looks up: its own shape, the four look shapes (by look index) and the
+// four look records (by look - 1). Every player shape carries outline 0 (the ship) and outline 1
+// (the shield ring); the compiler checks it.
+inline constexpr const char* kPlayerShapeName = "Player";
+inline constexpr const char* kPlayerLookShapeNames[4] = {"PlayerShip1", "PlayerShip2", "PlayerShip3",
+                                                         "PlayerShip4"};
+inline constexpr const char* kPlayerLookRecordNames[4] = {"PlayerLook1", "PlayerLook2", "PlayerLook3",
+                                                          "PlayerLook4"};
 
 // Symbol keys: FNV-1a over the symbol's name. 0 is not a valid key (the format requires the
 // first key above 0), so a name hashing to 0 takes 1; the compiler reports real collisions.
