@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need, then configures and builds.
-# Idempotent: quiet when everything is already present. Works as root or as a user with sudo.
+# Installs every Debian package the build and the tests need, then configures and builds the
+# preset named by PRISMORA_PRESET (default release). Idempotent: the package step is silent when
+# everything is already present. Works as root, or as a normal user with sudo.
+#   scripts/setup.sh                  packages, configure, build
+#   scripts/setup.sh --packages-only  packages only
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(cd "$here/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
   libsdl2-dev libimgui-dev libstb-dev libepoxy-dev
   libspdlog-dev libfmt-dev libtomlplusplus-dev
   libpng-dev libjpeg-dev zlib1g-dev libsqlite3-dev
@@ -23,14 +26,25 @@ done
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
-  if [[ $(id -u) -eq 0 ]]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
+  if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+  elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    echo "setup: these packages are missing and installing them needs root or sudo:" >&2
+    echo "  ${missing[*]}" >&2
+    exit 1
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 [[ "${1:-}" == "--packages-only" ]] && exit 0
 
+# Presets are found relative to the source folder, so run from there whatever the caller's folder.
+cd "$top"
 preset="${PRISMORA_PRESET:-release}"
-cmake --preset "$preset" -S "$top" >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

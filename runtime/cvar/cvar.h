@@ -66,9 +66,10 @@ std::vector<std::string> Init(int argc, char** argv);
 void ApplyEnvironment();
 
 // Reads the TOML file: top-level keys or keys inside a table named after any category. Every bad
-// key (syntax error, unknown name, wrong type) logs one error naming the file, line and key; the
-// rest of the file still applies. Flags set on the command line or in the environment win.
-// Returns false when the file could not be parsed at all.
+// key (syntax error, unknown name, wrong type, refused value) logs one error naming the file,
+// line and key and is skipped; the rest of the file still applies (a line with a syntax error is
+// dropped and the file parsed again). Flags set on the command line or in the environment win.
+// Returns false when the file cannot be read or parsed at all.
 bool LoadConfig(const std::filesystem::path& file);
 
 // Writes every flag whose value differs from its default into the file (atomically: temporary

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds one sanitizer preset and runs the tests under it (not part of CI: slower).
+#   scripts/sanitize.sh asan            address + undefined behaviour, every test
+#   scripts/sanitize.sh tsan -R Ring    thread sanitizer, tests matching a pattern
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+preset="${1:-asan}"
+shift || true
+case "$preset" in
+  asan|tsan) ;;
+  *) echo "usage: $0 asan|tsan [ctest arguments]" >&2; exit 2 ;;
+esac
+PRISMORA_PRESET="$preset" "$top/scripts/setup.sh"
+cd "$top"
+# Halt on the first report so a failing test says why.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
+exec ctest --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)" "$@"
