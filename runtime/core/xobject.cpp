@@ -136,8 +136,9 @@ void XThread::Execute() {
   }
   fn(ctx, base);
 
-  kernel_state_->OnGuestThreadExited();
+  // Signalled first: whoever TerminateTitle lets go on sees the thread as ended.
   Signal();
+  kernel_state_->OnGuestThreadExited();
 }
 
 }  // namespace zev::system

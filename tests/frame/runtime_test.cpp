@@ -1,0 +1,170 @@
+// The runtime's set-up, image load and guest main thread: the title starts on its own host thread
+// at the image's entry, reached through the host function table.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "generated/ppc_image.h"
+#include "runtime/core/function_table.h"
+#include "runtime/core/kernel_state.h"
+#include "runtime/core/ppc_context.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/status.h"
+#include "runtime/core/xex_image.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+struct EntryRecord {
+  std::atomic<int> calls{0};
+  std::thread::id thread;
+  uint64_t ctr = 0;
+  uint64_t r1 = 0;
+  uint32_t indirect_target = 0;
+  const char* which = "";
+};
+EntryRecord g_entry;
+
+void entry_from_mapping(PPCContext& ctx, uint8_t*) {
+  g_entry.thread = std::this_thread::get_id();
+  g_entry.ctr = ctx.ctr.u64;
+  g_entry.r1 = ctx.r1.u64;
+  g_entry.indirect_target = ctx.indirect_target;
+  g_entry.which = "mapping";
+  ++g_entry.calls;
+}
+void entry_from_table(PPCContext& ctx, uint8_t* base) {
+  entry_from_mapping(ctx, base);
+  g_entry.which = "table";
+}
+// Runs frames until the title is told to stop, like the title's loop.
+std::atomic<bool> g_loop_running{false};
+void entry_looping(PPCContext&, uint8_t*) {
+  g_loop_running = true;
+  while (!zev::system::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
+  g_loop_running = false;
+}
+
+constexpr uint32_t kEntry = kPPCCodeBase + 0x40;
+const PPCFuncMapping kMappings[] = {{kEntry, &entry_from_mapping}, {0, nullptr}};
+const PPCFuncMapping kLoopMappings[] = {{kEntry, &entry_looping}, {0, nullptr}};
+
+PPCImageInfo InfoWith(const PPCFuncMapping* mappings) {
+  return {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, mappings, 0, {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
+}
+
+void WriteImage(const std::filesystem::path& file, uint32_t entry) {
+  zev::xex::XexHeader h;
+  h.image_base = kPPCImageBase;
+  h.image_size = kPPCImageSize;
+  h.entry_point = entry;
+  h.title_id = 0x41424344u;
+  const auto bytes = zev::xex::SerializeXex(h, {});
+  prismora::test::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+}
+
+class RuntimeLaunch : public ::testing::Test {
+ protected:
+  std::unique_ptr<zev::Runtime> MakeRuntime(const PPCImageInfo& info) {
+    auto runtime = std::make_unique<zev::Runtime>(dir_.path(), dir_ / "user", "", dir_ / "cache", "");
+    EXPECT_EQ(runtime->Setup(info, {}), zev::kStatusSuccess);
+    return runtime;
+  }
+  prismora::test::TempDir dir_;
+};
+
+TEST_F(RuntimeLaunch, TitleStartsOnItsOwnThreadAtTheEntryThroughTheFunctionTable) {
+  WriteImage(dir_ / "default.xex", kEntry);
+  const PPCImageInfo info = InfoWith(kMappings);
+  auto runtime = MakeRuntime(info);
+  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+  EXPECT_EQ(runtime->kernel_state()->title_id(), 0x41424344u);
+
+  // Put a different function in the entry's table slot: the thread must take the table's.
+  PPCFunc* replacement = &entry_from_table;
+  std::memcpy(runtime->memory()->TranslateVirtual(kPPCFunctionTableBase + (kEntry - kPPCCodeBase) * 2),
+              &replacement, sizeof(replacement));
+
+  g_entry.calls = 0;
+  auto thread = runtime->PrepareModuleLaunch();
+  ASSERT_TRUE(thread);
+  const int64_t no_wait = 0;
+  EXPECT_EQ(thread->Wait(0, 0, 0, &no_wait), zev::system::kStatusWaitTimeout) << "created suspended";
+  EXPECT_EQ(g_entry.calls, 0);
+  uint32_t suspend_count = 9;
+  ASSERT_EQ(thread->Resume(&suspend_count), zev::kStatusSuccess);
+  EXPECT_EQ(suspend_count, 1u);
+  EXPECT_EQ(thread->Wait(0, 0, 0, nullptr), 0u);
+
+  EXPECT_EQ(g_entry.calls, 1);
+  EXPECT_STREQ(g_entry.which, "table");
+  EXPECT_NE(g_entry.thread, std::this_thread::get_id());
+  EXPECT_EQ(g_entry.ctr, kEntry);
+  EXPECT_EQ(g_entry.indirect_target, 0u) << "a table hit does not ask the runtime";
+  EXPECT_TRUE(runtime->memory()->IsCommitted(static_cast<uint32_t>(g_entry.r1) - 16, 16))
+      << "r1 points into a committed guest stack";
+  EXPECT_FALSE(runtime->PrepareModuleLaunch()) << "one main thread per run";
+}
+
+TEST_F(RuntimeLaunch, ImageNamedInCapitalsIsFoundByTheGuestPath) {
+  WriteImage(dir_ / "DEFAULT.XEX", kEntry);
+  auto runtime = MakeRuntime(InfoWith(kMappings));
+  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+}
+
+TEST_F(RuntimeLaunch, MissingOrDamagedImageFailsAndLaunchesNothing) {
+  auto runtime = MakeRuntime(InfoWith(kMappings));
+  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusNoSuchFile);
+  prismora::test::WriteFile(dir_ / "default.xex", "not an image");
+  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusFileCorrupt);
+  EXPECT_FALSE(runtime->PrepareModuleLaunch());
+}
+
+TEST_F(RuntimeLaunch, SetupBeforeLoadAndOnlyOnce) {
+  zev::Runtime runtime(dir_.path(), "", "", "", "");
+  EXPECT_EQ(runtime.LoadXexImage("game:\\default.xex"), zev::kStatusInvalidState);
+  ASSERT_EQ(runtime.Setup(InfoWith(kMappings), {}), zev::kStatusSuccess);
+  EXPECT_EQ(runtime.Setup(InfoWith(kMappings), {}), zev::kStatusInvalidState);
+}
+
+TEST_F(RuntimeLaunch, TerminateStopsTheTitleBeforeItRunsTheFlushCallbacks) {
+  WriteImage(dir_ / "default.xex", kEntry);
+  auto runtime = MakeRuntime(InfoWith(kLoopMappings));
+  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+  auto thread = runtime->PrepareModuleLaunch();
+  ASSERT_TRUE(thread);
+  thread->Resume(nullptr);
+  while (!g_loop_running) std::this_thread::yield();
+
+  bool title_running_at_flush = true;
+  int flushes = 0;
+  auto* kernel = runtime->kernel_state();
+  kernel->AddTerminateFlushCallback([&] {
+    title_running_at_flush = g_loop_running;
+    ++flushes;
+  });
+  const uint64_t removed = kernel->AddTerminateFlushCallback([&] { flushes += 100; });
+  kernel->RemoveTerminateFlushCallback(removed);
+  kernel->TerminateTitle();
+  EXPECT_EQ(flushes, 1);
+  EXPECT_FALSE(title_running_at_flush);
+  EXPECT_TRUE(thread->exited());
+}
+
+TEST(AchievementManager, RegisteredListenersGetEventsUntilUnregistered) {
+  zev::system::AchievementManager manager;
+  std::vector<std::string> got;
+  const uint64_t a = manager.RegisterNotificationCallback([&](const auto& e) { got.push_back("a:" + e.name); });
+  const uint64_t b = manager.RegisterNotificationCallback([&](const auto& e) { got.push_back("b:" + e.name); });
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(a, b);
+  manager.Notify({0, 1, "First", ""});
+  manager.UnregisterCallback(a);
+  manager.UnregisterCallback(12345);  // unknown: ignored
+  manager.Notify({0, 2, "Second", ""});
+  EXPECT_EQ(got, (std::vector<std::string>{"a:First", "b:First", "b:Second"}));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The launch and the watcher inside the process, with an application that has no window: the
+// title runs on its own thread from the image's entry; when it returns, "Execution complete" is
+// logged, the message loop ends with its status and OnDestroy tears down in order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/zev_app.h"
+#include "generated/ppc_image.h"
+#include "runtime/core/ppc_context.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/ui/windowed_app_context.h"
+#include "runtime/core/xex_image.h"
+#include "tests/kernel/log_lines.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+std::mutex g_order_mutex;
+std::vector<std::string> g_order;
+std::thread::id g_title_thread;
+
+void Record(std::string step) {
+  std::lock_guard lock(g_order_mutex);
+  g_order.push_back(std::move(step));
+}
+
+constexpr uint32_t kEntry = kPPCCodeBase + 0x80;
+
+void title_returns(PPCContext& ctx, uint8_t*) {
+  g_title_thread = std::this_thread::get_id();
+  Record("title ran");
+  ctx.r3.u64 = 0;
+}
+
+const PPCFuncMapping kMappings[] = {{kEntry, &title_returns}, {0, nullptr}};
+const PPCImageInfo kInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kMappings, 0, {}, nullptr,
+                            {0, 0, 0, 0, 0, 0, 0, 1}};
+
+// The framework with its presentation left out: the launch needs no window.
+class HeadlessApp : public zev::ZevApp {
+ public:
+  HeadlessApp(zev::ui::WindowedAppContext& context, bool take_thread_first)
+      : ZevApp(context, "launchtest", kInfo), take_thread_first_(take_thread_first) {}
+
+ protected:
+  bool SetupPresentation() override { return true; }
+  void OnImageLoaded() override { Record("image loaded"); }
+  void OnRuntimeReady() override { Record("runtime ready"); }
+  void OnBeforeLaunch() override {
+    Record("before launch");
+    // Takes the one main thread the runtime gives, so the launch itself gets none.
+    if (take_thread_first_) held_ = runtime()->PrepareModuleLaunch();
+  }
+  void OnThreadCreated(zev::system::XThread*) override { Record("thread created"); }
+  void OnThreadExited(zev::system::XThread*) override { Record("thread exited"); }
+  void OnDestroying() override { Record("destroying"); }
+
+ private:
+  bool take_thread_first_;
+  zev::system::object_ref<zev::system::XThread> held_;
+};
+
+class TitleThread : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_order.clear();
+    zev::xex::XexHeader h;
+    h.image_base = kPPCImageBase;
+    h.image_size = kPPCImageSize;
+    h.entry_point = kEntry;
+    const auto bytes = zev::xex::SerializeXex(h, {});
+    prismora::test::WriteFile(dir_ / "default.xex", std::string(bytes.begin(), bytes.end()));
+    zev::cvar::SetFlag("game_data_root", dir_.path().string(), zev::cvar::Source::kCommandLine);
+    zev::cvar::SetFlag("log_file", (dir_ / "run.log").string(), zev::cvar::Source::kCommandLine);
+  }
+
+  // The entry's sequence: initialise, run the loop when that succeeded, run what is pending,
+  // destroy. Gives the status.
+  int RunApp(bool take_thread_first) {
+    zev::ui::SDLWindowedAppContext context;
+    EXPECT_TRUE(context.Initialize());
+    auto app = std::make_unique<HeadlessApp>(context, take_thread_first);
+    const int status = app->OnInitialize() ? context.RunMainMessageLoop() : 1;
+    Record("loop ended");
+    context.ExecutePendingFunctionsFromUIThread(false);
+    app->OnDestroy();
+    Record("destroyed");
+    app.reset();
+    return status;
+  }
+
+  prismora::test::TempDir dir_;
+};
+
+TEST_F(TitleThread, ReturnOfTheTitleEndsTheLoopAndTearsDownInOrder) {
+  zev::test_support::LogLines core("core");
+  const int status = RunApp(false);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(g_title_thread, std::this_thread::get_id()) << "the title has its own thread";
+  EXPECT_TRUE(core.Contains({"Execution complete"}));
+  EXPECT_EQ(g_order, (std::vector<std::string>{"image loaded", "runtime ready", "before launch",
+                                               "thread created", "title ran", "thread exited",
+                                               "loop ended", "destroying", "destroyed"}));
+}
+
+TEST_F(TitleThread, NoThreadForTheLaunchLogsAndEndsTheLoopWithoutAWatcher) {
+  zev::test_support::LogLines core("core");
+  const int status = RunApp(true);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(core.Contains({"Failed to launch module"}));
+  EXPECT_FALSE(core.Contains({"Execution complete"}));
+  EXPECT_EQ(g_order, (std::vector<std::string>{"image loaded", "runtime ready", "before launch",
+                                               "loop ended", "destroying", "destroyed"}));
+}
+
+}  // namespace
