@@ -1,0 +1,309 @@
+// The device layer through the recording and null back ends: the call log, what a draw reads,
+// refused misuse, the video mode, pacing and the null device.
+#include <chrono>
+#include <cmath>
+#include <epoxy/gl.h>
+
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/video_mode.h"
+#include "tests/gpu/gpu_test_support.h"
+
+namespace prismora::test::gpu {
+namespace {
+
+// A frame touching every kind of call: resources, states, constants, buffer, indexed and inline
+// draws, a resolve and the present. Leaves nothing bound; releases what it made.
+void ScriptedFrame(D3DDevice* d) {
+  TestProgram colour(d, kLineElements, kColourVs, kColourPs);
+  D3DSurface* layer = D3DDevice_CreateSurface(d, 16, 8, D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
+  D3DTexture* image = D3DDevice_CreateTexture(d, 16, 8, 1, 1, 0, D3DFMT_A16B16G16R16, 0, 17);
+  D3DVertexBuffer* vb = D3DDevice_CreateVertexBuffer(d, 64 * sizeof(LineVertex), 0, 0);
+  D3DIndexBuffer* ib = D3DDevice_CreateIndexBuffer(d, 8, 0, D3DFMT_INDEX16, 0);
+  auto* v = static_cast<LineVertex*>(D3DVertexBuffer_Lock(vb, 0, 0, 0));
+  for (int i = 0; i < 64; ++i) v[i] = {float(i % 4 == 1 || i % 4 == 2) * 8, float(i % 4 >= 2) * 4,
+                                       0, 1, 0.5f, 0.25f, 1, 1};
+  D3DVertexBuffer_Unlock(vb);
+  auto* idx = static_cast<uint16_t*>(D3DIndexBuffer_Lock(ib, 0, 0, 0));
+  idx[0] = 4, idx[1] = 5, idx[2] = 6, idx[3] = 7;
+  D3DIndexBuffer_Unlock(ib);
+
+  D3DDevice_SetRenderState_ViewportEnable(d, 0);
+  D3DDevice_SetRenderState_ZEnable(d, 0);
+  D3DDevice_SetRenderState_CullMode(d, 0);
+  D3DDevice_SetSamplerState_MagFilter(d, 0, D3DTEXF_LINEAR);
+  D3DDevice_SetRenderTarget(d, 0, layer);
+  D3DDevice_Clear(d, 0, nullptr, 15, 0, 0, 0);
+  colour.Bind(d);
+  SetIdentity(d);
+  D3DDevice_SetBlendState(d, 0, 0x01010101);
+  D3DDevice_SetStreamSource(d, 0, vb, 0, sizeof(LineVertex));
+  D3DDevice_DrawVertices(d, D3DPT_QUADLIST, 8, 8);
+  D3DDevice_SetIndices(d, ib);
+  D3DDevice_DrawIndexedVertices(d, D3DPT_QUADLIST, 0, 0, 4);
+  DrawInline(d, D3DPT_RECTLIST,
+             std::vector<LineVertex>{{0, 0, 0, 1, 1, 1, 1, 1}, {16, 0, 0, 1, 1, 1, 1, 1},
+                                     {16, 8, 0, 1, 1, 1, 1, 1}});
+  D3DDevice_Resolve(d, 0xEC000000u, nullptr, image, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  D3DDevice_SetRenderTarget(d, 0, d->state->back_buffer);
+  D3DDevice_SetTexture(d, 0, image);
+  D3DDevice_SetTexture(d, 0, nullptr);
+  D3DDevice_SetStreamSource(d, 0, nullptr, 0, 32);
+  D3DDevice_SetIndices(d, nullptr);
+  D3DDevice_Present(d);
+  D3DResource_Release(layer);
+  D3DResource_Release(image);
+  D3DResource_Release(vb);
+  D3DResource_Release(ib);
+}
+
+class FlagGuard {
+ public:
+  FlagGuard() : pacing_(cvars::frame_pacing), pal_(cvars::video_fake_pal), sd_(cvars::video_fake_sd) {}
+  ~FlagGuard() {
+    cvars::frame_pacing = pacing_;
+    cvars::video_fake_pal = pal_;
+    cvars::video_fake_sd = sd_;
+  }
+
+ private:
+  bool pacing_, pal_, sd_;
+};
+
+TEST(DeviceRecording, ScriptedFrameGivesTheSameCallLogOnRecordingAndGl) {
+  FlagGuard flags;
+  cvars::frame_pacing = false;
+  std::vector<std::string> recorded;
+  {
+    auto h = MakeHarness(HarnessBackend::kRecord, 32, 18);
+    ASSERT_NE(h, nullptr);
+    ScriptedFrame(h->device());
+    recorded = h->recording()->lines;
+    ASSERT_EQ(h->recording()->draws.size(), 3u);
+  }
+  std::vector<std::string> gl_lines;
+  {
+    auto h = MakeHarness(HarnessBackend::kGl, 32, 18);
+    ASSERT_NE(h, nullptr);
+    h->device()->state->call_log = [&](const std::string& l) { gl_lines.push_back(l); };
+    ScriptedFrame(h->device());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  EXPECT_GT(recorded.size(), 30u);
+  EXPECT_EQ(recorded, gl_lines);
+}
+
+TEST(DeviceRecording, DrawsReadOnlyTheirRangeAndKeepTheirState) {
+  FlagGuard flags;
+  cvars::frame_pacing = false;
+  auto h = MakeHarness(HarnessBackend::kRecord, 32, 18);
+  ASSERT_NE(h, nullptr);
+  ScriptedFrame(h->device());
+  const auto& draws = h->recording()->draws;
+  ASSERT_EQ(draws.size(), 3u);
+  // Vertices 8..15 of the buffer: bytes 256..511.
+  EXPECT_EQ(draws[0].upload_offset, 8 * sizeof(LineVertex));
+  EXPECT_EQ(draws[0].upload_bytes, 8 * sizeof(LineVertex));
+  EXPECT_EQ(draws[0].blend, 0x01010101u);
+  EXPECT_FALSE(draws[0].viewport_enable);
+  EXPECT_EQ(draws[0].vertex_shader, "test_colour_vs");
+  EXPECT_EQ(draws[0].vertex_constants[0], 1.0f);
+  // Indexed quad 4..7: only those vertices, indices rebased and split into two triangles.
+  EXPECT_EQ(draws[1].upload_offset, 4 * sizeof(LineVertex));
+  EXPECT_EQ(draws[1].vertex_count, 4u);
+  EXPECT_EQ(draws[1].indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+  EXPECT_TRUE(draws[2].is_inline);
+  EXPECT_EQ(draws[2].Float(2, 0), 16.0f);
+  EXPECT_EQ(h->recording()->resolves, 1u);
+  EXPECT_EQ(h->recording()->presents, 1u);
+}
+
+// Each misuse is refused before the back end: nothing is drawn and GL stays error-free.
+TEST(DeviceRecording, MisuseIsRefused) {
+  FlagGuard flags;
+  cvars::frame_pacing = false;
+  for (auto backend : {HarnessBackend::kRecord, HarnessBackend::kGl}) {
+    auto h = MakeHarness(backend, 32, 18);
+    ASSERT_NE(h, nullptr);
+    D3DDevice* d = h->device();
+    TestProgram colour(d, kLineElements, kColourVs, kColourPs);
+    D3DVertexBuffer* vb = D3DDevice_CreateVertexBuffer(d, 4 * sizeof(LineVertex), 0, 0);
+    struct Case {
+      const char* what;
+      std::function<void()> misuse;
+    } cases[] = {
+        {"draw with no program", [&] { D3DDevice_DrawVertices(d, D3DPT_QUADLIST, 0, 4); }},
+        {"draw with no stream",
+         [&] {
+           colour.Bind(d);
+           D3DDevice_DrawVertices(d, D3DPT_QUADLIST, 0, 4);
+         }},
+        {"vertices past the buffer",
+         [&] {
+           D3DDevice_SetStreamSource(d, 0, vb, 0, sizeof(LineVertex));
+           D3DDevice_DrawVertices(d, D3DPT_QUADLIST, 4, 4);
+         }},
+        {"unknown primitive", [&] { D3DDevice_DrawVertices(d, 7, 0, 4); }},
+        {"quad list of 3 vertices", [&] { D3DDevice_DrawVertices(d, D3DPT_QUADLIST, 0, 3); }},
+        {"indexed draw without indices",
+         [&] { D3DDevice_DrawIndexedVertices(d, D3DPT_TRIANGLELIST, 0, 0, 3); }},
+        {"negative inline count",
+         [&] {
+           EXPECT_EQ(D3DDevice_BeginVertices(d, D3DPT_QUADLIST, static_cast<uint32_t>(-4), 32),
+                     nullptr);
+         }},
+        {"huge inline count",
+         [&] { EXPECT_EQ(D3DDevice_BeginVertices(d, D3DPT_POINTLIST, 1u << 30, 32), nullptr); }},
+        {"end without begin", [&] { D3DDevice_EndVertices(d); }},
+        {"sampler out of range",
+         [&] { D3DDevice_SetSamplerState_AddressU(d, 16, D3DTADDRESS_CLAMP); }},
+        {"unknown address mode", [&] { D3DDevice_SetSamplerState_AddressU(d, 0, 5); }},
+        {"unknown blend code", [&] { D3DDevice_SetBlendState(d, 0, 0x0001001F); }},
+        {"constants past register 255",
+         [&] {
+           float c[8] = {};
+           D3DDevice_SetPixelShaderConstantF(d, 255, c, 2);
+         }},
+        {"lock of a null buffer",
+         [&] { EXPECT_EQ(D3DVertexBuffer_Lock(nullptr, 0, 0, 0), nullptr); }},
+        {"lock past the end", [&] { EXPECT_EQ(D3DVertexBuffer_Lock(vb, 64, 128, 0), nullptr); }},
+        {"unknown texture format",
+         [&] { EXPECT_EQ(D3DDevice_CreateTexture(d, 4, 4, 1, 1, 0, 0x12345678, 0, 17), nullptr); }},
+        {"zero-size surface",
+         [&] {
+           EXPECT_EQ(D3DDevice_CreateSurface(d, 0, 4, D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr),
+                     nullptr);
+         }},
+        {"resolve into nothing",
+         [&] {
+           D3DDevice_Resolve(d, 0xEC000000u, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0,
+                             nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+      c.misuse();
+      if (backend == HarnessBackend::kRecord) {
+        EXPECT_TRUE(h->recording()->draws.empty()) << c.what;
+        EXPECT_EQ(h->recording()->resolves, 0u) << c.what;
+      } else {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
+      }
+    }
+    // The state the refused calls would have changed is unchanged.
+    EXPECT_EQ(d->state->blend[0], 0x00010001u);
+    EXPECT_EQ(d->state->samplers[0].address_u, D3DTADDRESS_WRAP);
+    D3DDevice_SetStreamSource(d, 0, nullptr, 0, 32);
+    D3DResource_Release(vb);
+  }
+}
+
+TEST(DeviceRecording, BrokenShaderFailsCreationAndItsProgramIsRefused) {
+  auto h = MakeHarness(HarnessBackend::kGl, 32, 18);
+  ASSERT_NE(h, nullptr);
+  const D3DShaderCode broken{"broken_ps", "void main() { out_colour = undefined_name; }\n"};
+  EXPECT_EQ(D3DDevice_CreatePixelShader(h->device(), &broken), nullptr);
+  // Compiles alone but does not link: the varying it reads is never written.
+  const D3DShaderCode unmatched{"unmatched_ps", "in vec3 v_missing;\n"
+                                                "void main() { out_colour = vec4(v_missing, 1); }\n"};
+  TestProgram p(h->device(), kLineElements, kColourVs, unmatched);
+  if (p.ok()) {
+    p.Bind(h->device());
+    DrawInline(h->device(), D3DPT_QUADLIST, PixelQuad(0, 0, 4, 4, 1, 1, 1));
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(VideoMode, DefaultsAndFakedModes) {
+  FlagGuard flags;
+  struct Case {
+    bool sd, pal;
+    uint32_t width, height, hd, standard;
+    float refresh;
+  } cases[] = {{false, false, 1280, 720, 1, XC_VIDEO_STANDARD_NTSC_M, 60.0f},
+               {true, false, 640, 480, 0, XC_VIDEO_STANDARD_NTSC_M, 60.0f},
+               {false, true, 1280, 720, 1, XC_VIDEO_STANDARD_PAL_I, 50.0f},
+               {true, true, 640, 576, 0, XC_VIDEO_STANDARD_PAL_I, 50.0f}};
+  for (const auto& c : cases) {
+    cvars::video_fake_sd = c.sd;
+    cvars::video_fake_pal = c.pal;
+    XVIDEO_MODE m{};
+    XGetVideoMode(&m);
+    EXPECT_EQ(m.dwDisplayWidth, c.width);
+    EXPECT_EQ(m.dwDisplayHeight, c.height);
+    EXPECT_EQ(m.fIsHiDef, c.hd);
+    EXPECT_EQ(m.VideoStandard, c.standard);
+    EXPECT_EQ(m.RefreshRate, c.refresh);
+  }
+}
+
+// 300 presents of a trivial frame on the null device, timed on the monotonic clock.
+double SecondsFor300Presents(bool pal, uint32_t interval, bool pacing) {
+  FlagGuard flags;
+  cvars::video_fake_pal = pal;
+  cvars::frame_pacing = pacing;
+  auto h = MakeHarness(HarnessBackend::kNull, 32, 18);
+  if (h == nullptr) return -1;
+  D3DDevice* d = h->device();
+  D3DDevice_SetRenderState_PresentInterval(d, interval);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 300; ++i) {
+    D3DDevice_Clear(d, 0, nullptr, 15, 0, 0, 0);
+    D3DDevice_Present(d);
+  }
+  // The first present sets the first deadline; 300 presents span 299 periods and one more.
+  D3DDevice_Present(d);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(FramePacing, PresentsFollowTheModeRateAndInterval) {
+  struct Case {
+    const char* what;
+    bool pal;
+    uint32_t interval;
+    double seconds;
+  } cases[] = {{"60 Hz", false, D3DPRESENT_INTERVAL_ONE, 5.0},
+               {"fake 50 Hz PAL", true, D3DPRESENT_INTERVAL_ONE, 6.0},
+               {"interval 2", false, D3DPRESENT_INTERVAL_TWO, 10.0}};
+  for (const auto& c : cases) {
+    const double s = SecondsFor300Presents(c.pal, c.interval, true);
+    EXPECT_NEAR(s, c.seconds, c.seconds * 0.02) << c.what;
+  }
+}
+
+TEST(FramePacing, PacingOffIsAtLeastFiveTimesFaster) {
+  const double s = SecondsFor300Presents(false, D3DPRESENT_INTERVAL_ONE, false);
+  EXPECT_GE(s, 0.0);
+  EXPECT_LT(s, 5.0 / 5);
+}
+
+TEST(FramePacing, LateFrameRestartsInsteadOfCatchingUp) {
+  zev::gpu::FramePacer pacer;
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // six periods late
+  const auto start = std::chrono::steady_clock::now();
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);  // late: no wait
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);  // one full period, not a burst
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(s, 0.9 / 60);
+  EXPECT_LT(s, 2.0 / 60);
+}
+
+TEST(NullDevice, ScriptedSceneRunsPacedWithBlackReadBack) {
+  FlagGuard flags;
+  cvars::frame_pacing = true;
+  auto h = MakeHarness(HarnessBackend::kNull, 32, 18);
+  ASSERT_NE(h, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 600; ++i) ScriptedFrame(h->device());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NEAR(s, 10.0, 0.2);
+  D3DTexture* front = D3DDevice_GetFrontBuffer(h->device());
+  ASSERT_NE(front, nullptr);
+  for (uint32_t i = 0; i < front->width * front->height * 4; ++i) {
+    ASSERT_EQ(front->data[i], 0) << i;
+  }
+  D3DResource_Release(front);
+}
+
+}  // namespace
+}  // namespace prismora::test::gpu
