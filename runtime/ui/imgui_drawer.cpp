@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <imgui_internal.h>
+
 #include "runtime/ui/immediate_drawer.h"
 
 namespace zev::ui {
@@ -152,6 +154,13 @@ void ImGuiDrawer::Draw(uint32_t width, uint32_t height) {
   ImGui::NewFrame();
   // A copy: a dialog's draw may not change the list, but keep the loop independent of it.
   for (ImGuiDialog* dialog : std::vector(dialogs_)) dialog->OnDraw(io);
+  // A focused window counts as claiming the keyboard. ImGui may leave focus on its implicit
+  // fallback window, on a closed dialog or on one that takes no input; none of those should keep
+  // input from the title.
+  if (ImGuiWindow* nav = context_->NavWindow;
+      nav && (!nav->Active || nav->IsFallbackWindow || (nav->Flags & ImGuiWindowFlags_NoNavInputs))) {
+    ImGui::FocusWindow(nullptr);
+  }
   ImGui::Render();
   if (immediate_drawer_) immediate_drawer_->RenderImGui(ImGui::GetDrawData());
   ImGui::SetCurrentContext(previous);

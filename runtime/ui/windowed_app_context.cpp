@@ -132,6 +132,20 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
   return 0;
 }
 
+void SDLWindowedAppContext::PumpEvents() {
+  if (!IsInUIThread()) {
+    ZEV_LOG_ERROR(ui_log_category(), "PumpEvents called off the UI thread; refused");
+    return;
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type != wake_event_type_) {
+      for (size_t i = 0; i < handlers_.size(); ++i) handlers_[i].second(event);
+    }
+  }
+  ExecutePendingFunctionsFromUIThread();
+}
+
 uint64_t SDLWindowedAppContext::AddEventHandler(EventHandler handler) {
   const uint64_t id = next_handler_id_++;
   handlers_.emplace_back(id, std::move(handler));

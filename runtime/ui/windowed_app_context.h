@@ -75,6 +75,10 @@ class SDLWindowedAppContext : public WindowedAppContext {
   uint64_t AddEventHandler(EventHandler handler);
   void RemoveEventHandler(uint64_t id);
 
+  // Dispatches the SDL events queued now to the handlers and runs the pending functions, then
+  // returns (tests, and waits that must keep the window responsive). UI thread only.
+  void PumpEvents();
+
   // Work the loop runs once per pass while it is otherwise idle (e.g. drawing overlays).
   void SetIdleHandler(std::function<void()> handler) { idle_handler_ = std::move(handler); }
 

@@ -1,0 +1,40 @@
+// Helpers for the window and overlay tests: a headless SDL context and synthetic key presses.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "runtime/ui/window.h"
+#include "runtime/ui/windowed_app_context.h"
+
+namespace prismora::test {
+
+// Headless video unless the run chose a driver (CTest sets offscreen).
+inline void UseHeadlessVideo() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+inline std::unique_ptr<zev::ui::SDLWindowedAppContext> MakeContext() {
+  UseHeadlessVideo();
+  auto context = std::make_unique<zev::ui::SDLWindowedAppContext>();
+  if (!context->Initialize()) return nullptr;
+  return context;
+}
+
+// Queues a key press and release on the window, as SDL delivers them from the keyboard.
+inline void PressKey(zev::ui::Window& window, SDL_Keycode key) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window.sdl_window());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+  }
+}
+
+}  // namespace prismora::test
