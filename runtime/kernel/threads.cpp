@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,24 +58,22 @@ void* ThreadMain(void* raw) {
   return nullptr;
 }
 
-// The cores this process may run on, as at the first pin.
-const std::vector<int>& AllowedCores() {
-  static const std::vector<int> cores = [] {
-    std::vector<int> result;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &set)) result.push_back(cpu);
-      }
+// The cores the process may run on: those of its main thread (whose id is the process id),
+// read at each pin since pins are rare and the set may change.
+std::vector<int> AllowedCores() {
+  std::vector<int> result;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(getpid(), sizeof(set), &set) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &set)) result.push_back(cpu);
     }
-    return result;
-  }();
-  return cores;
+  }
+  return result;
 }
 
 bool PinNative(pthread_t thread, uint32_t processor) {
-  const auto& cores = AllowedCores();
+  const std::vector<int> cores = AllowedCores();
   if (cores.empty()) return false;
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -1,0 +1,326 @@
+#include "runtime/input/input_system.h"
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "runtime/core/frame_events.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/input/keyboard_map.h"
+#include "runtime/input/pad_timeline.h"
+#include "runtime/logging/logging.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/windowed_app_context.h"
+
+namespace zev::input {
+namespace {
+
+// Longest rumble SDL keeps up (it caps longer requests at this).
+constexpr uint32_t kRumbleMilliseconds = 0xFFFF;
+
+int16_t NegateAxis(int16_t value) {
+  // SDL's y axes grow downwards, the console's upwards; -(-32768) does not fit.
+  return value == INT16_MIN ? INT16_MAX : static_cast<int16_t>(-value);
+}
+
+uint8_t TriggerFromAxis(int16_t value) {
+  return value <= 0 ? 0 : static_cast<uint8_t>(value >> 7);
+}
+
+uint16_t ButtonMask(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_CONTROLLER_BUTTON_A: return kernel::kXInputA;
+    case SDL_CONTROLLER_BUTTON_B: return kernel::kXInputB;
+    case SDL_CONTROLLER_BUTTON_X: return kernel::kXInputX;
+    case SDL_CONTROLLER_BUTTON_Y: return kernel::kXInputY;
+    case SDL_CONTROLLER_BUTTON_BACK: return kernel::kXInputBack;
+    case SDL_CONTROLLER_BUTTON_START: return kernel::kXInputStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return kernel::kXInputLeftThumb;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return kernel::kXInputRightThumb;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return kernel::kXInputLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return kernel::kXInputRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kernel::kXInputDpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kernel::kXInputDpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kernel::kXInputDpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kernel::kXInputDpadRight;
+    default: return 0;
+  }
+}
+
+void ApplyAxis(kernel::XINPUT_GAMEPAD& pad, uint8_t axis, int16_t value) {
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: pad.sThumbLX = value; break;
+    case SDL_CONTROLLER_AXIS_LEFTY: pad.sThumbLY = NegateAxis(value); break;
+    case SDL_CONTROLLER_AXIS_RIGHTX: pad.sThumbRX = value; break;
+    case SDL_CONTROLLER_AXIS_RIGHTY: pad.sThumbRY = NegateAxis(value); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad.bLeftTrigger = TriggerFromAxis(value); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad.bRightTrigger = TriggerFromAxis(value); break;
+    default: break;
+  }
+}
+
+// Pad 0 with both keyboard and controller: buttons of either, the larger trigger, and the
+// keyboard's stick where a key deflects it.
+kernel::XINPUT_GAMEPAD Merge(const kernel::XINPUT_GAMEPAD& keys, const kernel::XINPUT_GAMEPAD& pad) {
+  kernel::XINPUT_GAMEPAD out = pad;
+  out.wButtons |= keys.wButtons;
+  out.bLeftTrigger = std::max(out.bLeftTrigger, keys.bLeftTrigger);
+  out.bRightTrigger = std::max(out.bRightTrigger, keys.bRightTrigger);
+  if (keys.sThumbLX || keys.sThumbLY) {
+    out.sThumbLX = keys.sThumbLX;
+    out.sThumbLY = keys.sThumbLY;
+  }
+  if (keys.sThumbRX || keys.sThumbRY) {
+    out.sThumbRX = keys.sThumbRX;
+    out.sThumbRY = keys.sThumbRY;
+  }
+  return out;
+}
+
+class DefaultInputSystem final : public InputSystem {
+ public:
+  DefaultInputSystem(bool without_devices, std::optional<PadTimeline> replay)
+      : without_devices_(without_devices), replay_(std::move(replay)) {}
+  ~DefaultInputSystem() override;
+
+  void AttachWindow(ui::Window* window) override;
+  void SetActiveCallback(std::function<bool()> callback) override {
+    active_callback_ = std::move(callback);
+  }
+  void HandleEvent(const SDL_Event& event) override;
+  uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
+  uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) override;
+
+ private:
+  struct Slot {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID instance = -1;
+    kernel::XINPUT_GAMEPAD pad{};
+  };
+  // What the title last read of a pad, to number its packets.
+  struct Reported {
+    bool connected = false;
+    kernel::XINPUT_GAMEPAD pad{};
+    uint32_t packet = 0;
+  };
+
+  void OpenController(int device_index);  // mutex_ held
+  void CloseController(SDL_JoystickID instance);  // mutex_ held
+  void FillFreeSlots();  // mutex_ held
+  Slot* FindSlot(SDL_JoystickID instance);  // mutex_ held
+
+  const bool without_devices_;
+  const std::optional<PadTimeline> replay_;
+  std::function<bool()> active_callback_;  // UI thread only
+
+  ui::SDLWindowedAppContext* context_ = nullptr;
+  uint64_t handler_id_ = 0;
+  bool controllers_started_ = false;
+
+  std::atomic<bool> active_{true};
+  std::mutex mutex_;  // guards everything below
+  bool keyboard_attached_ = false;
+  std::vector<bool> held_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
+  KeyboardMap key_map_ = CurrentKeyboardMap();
+  std::array<Slot, kernel::kXInputMaxUsers> slots_;
+  std::array<Reported, kernel::kXInputMaxUsers> reported_;
+};
+
+DefaultInputSystem::~DefaultInputSystem() {
+  Withdraw();
+  if (context_ && handler_id_) context_->RemoveEventHandler(handler_id_);
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& slot : slots_) {
+      if (slot.controller) SDL_GameControllerClose(slot.controller);
+      slot = Slot();
+    }
+  }
+  if (controllers_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void DefaultInputSystem::AttachWindow(ui::Window* window) {
+  if (replay_ || without_devices_ || window == nullptr) return;
+  auto* context = dynamic_cast<ui::SDLWindowedAppContext*>(&window->app_context());
+  if (context == nullptr) {
+    ZEV_LOG_ERROR(InputLogCategory(), "The window has no SDL context; the keyboard and pads are not read");
+    return;
+  }
+  if (context_ == nullptr) {
+    context_ = context;
+    handler_id_ = context_->AddEventHandler([this](const SDL_Event& e) { HandleEvent(e); });
+  }
+  if (!controllers_started_) {
+    // Already connected controllers arrive as device-added events on the next pump.
+    controllers_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!controllers_started_) {
+      ZEV_LOG_WARN(InputLogCategory(), "Game controllers unavailable ({}); the keyboard still drives pad 0",
+                   SDL_GetError());
+    }
+  }
+  std::lock_guard lock(mutex_);
+  keyboard_attached_ = true;
+}
+
+void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
+  if (replay_ || without_devices_) return;
+  if (active_callback_) active_.store(active_callback_());
+  std::lock_guard lock(mutex_);
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        held_keys_[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      // Keys released while another window has the focus never report their release.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_keys_.assign(held_keys_.size(), false);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (controllers_started_) OpenController(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      CloseController(event.cdevice.which);
+      FillFreeSlots();
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (Slot* slot = FindSlot(event.caxis.which)) ApplyAxis(slot->pad, event.caxis.axis, event.caxis.value);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (Slot* slot = FindSlot(event.cbutton.which)) {
+        const uint16_t mask = ButtonMask(event.cbutton.button);
+        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+          slot->pad.wButtons |= mask;
+        } else {
+          slot->pad.wButtons &= static_cast<uint16_t>(~mask);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+DefaultInputSystem::Slot* DefaultInputSystem::FindSlot(SDL_JoystickID instance) {
+  for (auto& slot : slots_) {
+    if (slot.controller && slot.instance == instance) return &slot;
+  }
+  return nullptr;
+}
+
+void DefaultInputSystem::OpenController(int device_index) {
+  if (!SDL_IsGameController(device_index)) return;
+  const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device_index);
+  if (instance < 0 || FindSlot(instance)) return;
+  Slot* free_slot = nullptr;
+  for (auto& slot : slots_) {
+    if (!slot.controller) {
+      free_slot = &slot;
+      break;
+    }
+  }
+  if (!free_slot) return;  // a fifth pad waits for a free slot (FillFreeSlots)
+  SDL_GameController* controller = SDL_GameControllerOpen(device_index);
+  if (!controller) {
+    ZEV_LOG_WARN(InputLogCategory(), "Game controller {} cannot be opened: {}", device_index, SDL_GetError());
+    return;
+  }
+  free_slot->controller = controller;
+  free_slot->instance = instance;
+  free_slot->pad = {};
+  for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+    ApplyAxis(free_slot->pad, static_cast<uint8_t>(axis),
+              SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis)));
+  }
+  for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+    if (SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button))) {
+      free_slot->pad.wButtons |= ButtonMask(static_cast<uint8_t>(button));
+    }
+  }
+  const auto slot_index = free_slot - slots_.data();
+  const char* name = SDL_GameControllerName(controller);
+  ZEV_LOG_INFO(InputLogCategory(), "Pad {}: {} connected", slot_index, name ? name : "game controller");
+}
+
+void DefaultInputSystem::CloseController(SDL_JoystickID instance) {
+  Slot* slot = FindSlot(instance);
+  if (!slot) return;
+  ZEV_LOG_INFO(InputLogCategory(), "Pad {}: disconnected", slot - slots_.data());
+  SDL_GameControllerClose(slot->controller);
+  *slot = Slot();
+}
+
+void DefaultInputSystem::FillFreeSlots() {
+  if (!controllers_started_) return;
+  const int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i) OpenController(i);
+}
+
+uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state) {
+  if (user >= kernel::kXInputMaxUsers || state == nullptr) return kernel::kErrorBadArguments;
+  bool connected = false;
+  kernel::XINPUT_GAMEPAD pad{};
+  std::lock_guard lock(mutex_);
+  if (replay_) {
+    const auto replayed = replay_->StateAt(frame::PresentedFrames() + 1, user);
+    *state = {};
+    if (!replayed.connected) return kernel::kErrorDeviceNotConnected;
+    state->dwPacketNumber = replayed.sequence;
+    state->Gamepad = replayed.pad;
+    return kernel::kErrorSuccess;
+  }
+  const Slot& slot = slots_[user];
+  connected = slot.controller != nullptr || (user == 0 && keyboard_attached_);
+  if (connected && active_.load()) {
+    pad = slot.pad;
+    if (user == 0 && keyboard_attached_) pad = Merge(key_map_.Apply(held_keys_), pad);
+  }
+  Reported& reported = reported_[user];
+  if (connected != reported.connected || !(pad == reported.pad)) ++reported.packet;
+  reported.connected = connected;
+  reported.pad = pad;
+  *state = {};
+  if (!connected) return kernel::kErrorDeviceNotConnected;
+  state->dwPacketNumber = reported.packet;
+  state->Gamepad = pad;
+  return kernel::kErrorSuccess;
+}
+
+uint32_t DefaultInputSystem::SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) {
+  if (user >= kernel::kXInputMaxUsers) return kernel::kErrorBadArguments;
+  std::lock_guard lock(mutex_);
+  if (replay_) {
+    return replay_->StateAt(frame::PresentedFrames() + 1, user).connected
+               ? kernel::kErrorSuccess
+               : kernel::kErrorDeviceNotConnected;
+  }
+  const Slot& slot = slots_[user];
+  if (slot.controller) {
+    if (SDL_GameControllerHasRumble(slot.controller)) {
+      SDL_GameControllerRumble(slot.controller, vibration.wLeftMotorSpeed,
+                               vibration.wRightMotorSpeed, kRumbleMilliseconds);
+    }
+    return kernel::kErrorSuccess;
+  }
+  return user == 0 && keyboard_attached_ ? kernel::kErrorSuccess
+                                         : kernel::kErrorDeviceNotConnected;
+}
+
+}  // namespace
+
+std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool without_devices) {
+  std::optional<PadTimeline> replay;
+  if (!cvars::input_replay.empty()) {
+    replay = LoadPadTimeline(cvars::input_replay);
+    if (!replay) return nullptr;
+    ZEV_LOG_INFO(InputLogCategory(), "Pads replay the input timeline {}", cvars::input_replay);
+  }
+  return std::make_unique<DefaultInputSystem>(without_devices, std::move(replay));
+}
+
+}  // namespace zev::input

@@ -1,0 +1,134 @@
+#include "runtime/kernel/threads.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <vector>
+
+#include "runtime/kernel/sync.h"
+
+namespace zev::kernel {
+namespace {
+
+struct Probe {
+  Handle go = 0;  // the thread waits for this before looking at itself
+  std::atomic<bool> ran{false};
+  size_t stack_bytes = 0;
+  std::vector<int> cores;  // the cores the thread may run on, as it sees them
+};
+
+uint32_t ProbeEntry(void* raw) {
+  auto* probe = static_cast<Probe*>(raw);
+  if (probe->go) WaitForSingleObject(probe->go, kInfinite);
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstacksize(&attr, &probe->stack_bytes);
+    pthread_attr_destroy(&attr);
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &set)) probe->cores.push_back(cpu);
+    }
+  }
+  probe->ran = true;
+  return 7;
+}
+
+TEST(Threads, SmallAndZeroStackRequestsGetAStackNativeCodeCanUse) {
+  for (uint32_t requested : {0u, 8192u, 64u * 1024u}) {
+    SCOPED_TRACE(requested);
+    Probe probe;
+    const Handle thread = CreateThread(nullptr, requested, &ProbeEntry, &probe, 0, nullptr);
+    ASSERT_NE(thread, kNullHandle);
+    EXPECT_EQ(WaitForSingleObject(thread, kInfinite), kWaitObject0);
+    EXPECT_TRUE(probe.ran);
+    EXPECT_GE(probe.stack_bytes, kMinThreadStackBytes);
+    EXPECT_NE(CloseHandle(thread), 0);
+  }
+}
+
+// Limits the process's main thread (whose cores the pins map onto) to at most two cores for the
+// test, as on a two-core machine.
+class TwoCores {
+ public:
+  TwoCores() {
+    sched_getaffinity(getpid(), sizeof(saved_), &saved_);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &two);
+        cores_.push_back(cpu);
+        ++taken;
+      }
+    }
+    sched_setaffinity(getpid(), sizeof(two), &two);
+  }
+  ~TwoCores() { sched_setaffinity(getpid(), sizeof(saved_), &saved_); }
+  const std::vector<int>& cores() const { return cores_; }
+
+ private:
+  cpu_set_t saved_;
+  std::vector<int> cores_;
+};
+
+TEST(Threads, PinningBeyondTheCoresThatExistStillRunsTheThreadOnAnExistingCore) {
+  TwoCores machine;
+  Probe probe;
+  probe.go = CreateEvent(nullptr, 1, 0, nullptr);
+  const Handle thread = CreateThread(nullptr, 0, &ProbeEntry, &probe, 0, nullptr);
+  ASSERT_NE(thread, kNullHandle);
+  EXPECT_EQ(XSetThreadProcessor(thread, 5), 0u);
+  EXPECT_EQ(XSetThreadProcessor(thread, 5), 5u) << "gives the previous request";
+  SetEvent(probe.go);
+  ASSERT_EQ(WaitForSingleObject(thread, kInfinite), kWaitObject0);
+  EXPECT_TRUE(probe.ran);
+  const int expected = machine.cores()[5 % machine.cores().size()];
+  EXPECT_EQ(probe.cores, std::vector<int>{expected});
+  CloseHandle(thread);
+  CloseHandle(probe.go);
+}
+
+TEST(Threads, PinningAFinishedOrUnknownThreadIsHarmless) {
+  Probe probe;
+  const Handle thread = CreateThread(nullptr, 0, &ProbeEntry, &probe, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, kInfinite), kWaitObject0);
+  EXPECT_EQ(XSetThreadProcessor(thread, 3), 0u);
+  CloseHandle(thread);
+  EXPECT_EQ(XSetThreadProcessor(thread, 3), kWaitFailed);
+}
+
+TEST(Threads, ClosingTheHandleEarlyLetsTheThreadRunOn) {
+  Probe probe;
+  probe.go = CreateEvent(nullptr, 1, 0, nullptr);
+  const Handle thread = CreateThread(nullptr, 0, &ProbeEntry, &probe, 0, nullptr);
+  ASSERT_NE(CloseHandle(thread), 0);
+  SetEvent(probe.go);
+  for (int i = 0; i < 2000 && !probe.ran; ++i) Sleep(1);
+  EXPECT_TRUE(probe.ran);
+  CloseHandle(probe.go);
+}
+
+TEST(Threads, WaitingOnARunningThreadTimesOut) {
+  Probe probe;
+  probe.go = CreateEvent(nullptr, 1, 0, nullptr);
+  const Handle thread = CreateThread(nullptr, 0, &ProbeEntry, &probe, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, 10), kWaitTimeout);
+  SetEvent(probe.go);
+  EXPECT_EQ(WaitForSingleObject(thread, kInfinite), kWaitObject0);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), kWaitObject0) << "an ended thread stays signalled";
+  CloseHandle(thread);
+  CloseHandle(probe.go);
+}
+
+TEST(Threads, NoEntryGivesNoThread) {
+  EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), kNullHandle);
+}
+
+}  // namespace
+}  // namespace zev::kernel
