@@ -511,7 +511,9 @@ void Compiler::Link(const std::vector<std::uint8_t>& image) {
 
 }  // namespace
 
-CompileResult Compile(const std::vector<SourceText>& sources, const CompileOptions& options) {
+CompileResult Compile(const std::vector<SourceText>& sources, const CompileOptions& options,
+                      const LoaderState* state) {
+  if (state != nullptr) return Compiler(*state, options).Run(sources);
   if (modloader_init() == 0) {
     CompileResult r;
     r.errors.push_back("schema: the program's type table failed to build (see the diagnostics)");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "title/foundation/data_types.h"
+
 namespace datac {
 
 struct SourceText {
@@ -26,8 +28,10 @@ struct CompileResult {
   std::uint32_t symbol_count = 0;
 };
 
-// Compiles in-memory sources (in the given order) into one image.
-CompileResult Compile(const std::vector<SourceText>& sources, const CompileOptions& options);
+// Compiles in-memory sources (in the given order) into one image, against the title's loader
+// state, or against `state` when given (tests of other schemas).
+CompileResult Compile(const std::vector<SourceText>& sources, const CompileOptions& options,
+                      const title::LoaderState* state = nullptr);
 // Reads the files, then Compile. An unreadable file is an error of its own.
 CompileResult CompileFiles(const std::vector<std::filesystem::path>& files, const CompileOptions& options);
 
