@@ -16,7 +16,8 @@ ZevApp::ZevApp(ui::WindowedAppContext& context, std::string name, const PPCImage
                std::string usage)
     : WindowedApp(context, std::move(name), std::move(usage)), image_info_(image_info) {}
 
-ZevApp::~ZevApp() = default;
+// A watcher still running here would end the process when its thread object is destroyed.
+ZevApp::~ZevApp() { JoinWatcher(); }
 
 bool ZevApp::OnInitialize() {
   if (!SetupEnvironment()) return false;

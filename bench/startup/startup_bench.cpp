@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,5 +88,50 @@ BENCHMARK(BM_ProcessStartThroughSetupEnvironment)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// Whole-process time from spawning the program to the first instruction of the guest main thread
+// (the title start routine's first log line), with the built game data, the gl graphics system on
+// the offscreen driver and a run that ends after one frame. Log times have millisecond steps.
+std::optional<std::chrono::system_clock::time_point> TitleStartTime(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("Title start routine running") == std::string::npos || line.size() < 25) continue;
+    std::tm tm{};
+    std::istringstream text(line.substr(1, 19));
+    text >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+    if (text.fail()) return std::nullopt;
+    tm.tm_isdst = -1;
+    const int ms = std::stoi(line.substr(21, 3));
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+  }
+  return std::nullopt;
+}
+
+void BM_ProcessStartToGuestMainThread(benchmark::State& state) {
+  const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
+  const auto log = std::filesystem::temp_directory_path() / "prismora-title-start-bench.log";
+  const std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
+                                         "--exit_after_frames=1", "--frame_pacing=false"};
+  const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+  for (auto _ : state) {
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
+    const auto start = std::chrono::system_clock::now();
+    const int status = run_program(exe, args, env);
+    const auto title_start = TitleStartTime(log);
+    if (status != 0 || !title_start) {
+      state.SkipWithError("the program did not start the title and end after one frame");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(*title_start - start).count());
+  }
+  std::error_code ec;
+  std::filesystem::remove(log, ec);
+}
+BENCHMARK(BM_ProcessStartToGuestMainThread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

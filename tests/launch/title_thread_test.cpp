@@ -3,7 +3,9 @@
 // logged, the message loop ends with its status and OnDestroy tears down in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "app/zev_app.h"
 #include "generated/ppc_image.h"
+#include "runtime/core/kernel_state.h"
 #include "runtime/core/ppc_context.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/windowed_app_context.h"
@@ -37,15 +40,28 @@ void title_returns(PPCContext& ctx, uint8_t*) {
   ctx.r3.u64 = 0;
 }
 
+// A title that runs until it is told to stop, as the real one does.
+void title_loops(PPCContext&, uint8_t*) {
+  Record("title ran");
+  auto* kernel = zev::system::kernel_state();
+  while (!kernel->IsTitleTerminating()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 const PPCFuncMapping kMappings[] = {{kEntry, &title_returns}, {0, nullptr}};
+const PPCFuncMapping kLoopingMappings[] = {{kEntry, &title_loops}, {0, nullptr}};
 const PPCImageInfo kInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kMappings, 0, {}, nullptr,
                             {0, 0, 0, 0, 0, 0, 0, 1}};
+const PPCImageInfo kLoopingInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kLoopingMappings, 0,
+                                   {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+enum class Variant { kTitleReturns, kLaunchGetsNoThread, kLoopEndsWhileTitleRuns };
 
 // The framework with its presentation left out: the launch needs no window.
 class HeadlessApp : public zev::ZevApp {
  public:
-  HeadlessApp(zev::ui::WindowedAppContext& context, bool take_thread_first)
-      : ZevApp(context, "launchtest", kInfo), take_thread_first_(take_thread_first) {}
+  HeadlessApp(zev::ui::WindowedAppContext& context, Variant variant)
+      : ZevApp(context, "launchtest", variant == Variant::kLoopEndsWhileTitleRuns ? kLoopingInfo : kInfo),
+        variant_(variant) {}
 
  protected:
   bool SetupPresentation() override { return true; }
@@ -54,14 +70,20 @@ class HeadlessApp : public zev::ZevApp {
   void OnBeforeLaunch() override {
     Record("before launch");
     // Takes the one main thread the runtime gives, so the launch itself gets none.
-    if (take_thread_first_) held_ = runtime()->PrepareModuleLaunch();
+    if (variant_ == Variant::kLaunchGetsNoThread) held_ = runtime()->PrepareModuleLaunch();
   }
-  void OnThreadCreated(zev::system::XThread*) override { Record("thread created"); }
+  void OnThreadCreated(zev::system::XThread*) override {
+    Record("thread created");
+    // The loop ends for another reason while the title still runs.
+    if (variant_ == Variant::kLoopEndsWhileTitleRuns) {
+      app_context().CallInUIThreadDeferred([this] { app_context().QuitFromUIThread(); });
+    }
+  }
   void OnThreadExited(zev::system::XThread*) override { Record("thread exited"); }
   void OnDestroying() override { Record("destroying"); }
 
  private:
-  bool take_thread_first_;
+  Variant variant_;
   zev::system::object_ref<zev::system::XThread> held_;
 };
 
@@ -81,10 +103,10 @@ class TitleThread : public ::testing::Test {
 
   // The entry's sequence: initialise, run the loop when that succeeded, run what is pending,
   // destroy. Gives the status.
-  int RunApp(bool take_thread_first) {
+  int RunApp(Variant variant) {
     zev::ui::SDLWindowedAppContext context;
     EXPECT_TRUE(context.Initialize());
-    auto app = std::make_unique<HeadlessApp>(context, take_thread_first);
+    auto app = std::make_unique<HeadlessApp>(context, variant);
     const int status = app->OnInitialize() ? context.RunMainMessageLoop() : 1;
     Record("loop ended");
     context.ExecutePendingFunctionsFromUIThread(false);
@@ -99,7 +121,7 @@ class TitleThread : public ::testing::Test {
 
 TEST_F(TitleThread, ReturnOfTheTitleEndsTheLoopAndTearsDownInOrder) {
   zev::test_support::LogLines core("core");
-  const int status = RunApp(false);
+  const int status = RunApp(Variant::kTitleReturns);
   EXPECT_EQ(status, 0);
   EXPECT_NE(g_title_thread, std::this_thread::get_id()) << "the title has its own thread";
   EXPECT_TRUE(core.Contains({"Execution complete"}));
@@ -110,12 +132,25 @@ TEST_F(TitleThread, ReturnOfTheTitleEndsTheLoopAndTearsDownInOrder) {
 
 TEST_F(TitleThread, NoThreadForTheLaunchLogsAndEndsTheLoopWithoutAWatcher) {
   zev::test_support::LogLines core("core");
-  const int status = RunApp(true);
+  const int status = RunApp(Variant::kLaunchGetsNoThread);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(core.Contains({"Failed to launch module"}));
   EXPECT_FALSE(core.Contains({"Execution complete"}));
   EXPECT_EQ(g_order, (std::vector<std::string>{"image loaded", "runtime ready", "before launch",
                                                "loop ended", "destroying", "destroyed"}));
+}
+
+TEST_F(TitleThread, LoopEndingWhileTheTitleRunsStopsItAndJoinsTheWatcher) {
+  const int status = RunApp(Variant::kLoopEndsWhileTitleRuns);
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> order = g_order;
+  // OnDestroy stops the title so the watcher can end; nothing hangs and nothing is left running.
+  ASSERT_GE(order.size(), 6u);
+  EXPECT_EQ(order.back(), "destroyed");
+  const auto at = [&](const std::string& step) { return std::find(order.begin(), order.end(), step) - order.begin(); };
+  EXPECT_LT(at("loop ended"), at("destroying"));
+  EXPECT_LT(at("destroying"), at("thread exited"));
+  EXPECT_LT(at("thread exited"), at("destroyed"));
 }
 
 }  // namespace
