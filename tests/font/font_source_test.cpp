@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/fontc/font_source.h"
 
@@ -224,6 +225,14 @@ TEST(FontSource, TextsConvertToCodes) {
       EXPECT_EQ(codes, c.codes);
     }
   }
+
+  // A text file skips comments and blank lines and names the line it cannot convert.
+  std::vector<std::string> lines;
+  ASSERT_FALSE(prismora::fontc::TextFileToCodes({"t.txt", "A\r\n# note\n\nB{BOMB}\n"}, map, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"A", "B\x02"}));
+  const auto error = prismora::fontc::TextFileToCodes({"t.txt", "A\n# note\n\n{STAR}\n"}, map, lines);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->line, 4);
 }
 
 }  // namespace

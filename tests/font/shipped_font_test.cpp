@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,24 +162,18 @@ std::vector<fs::path> ContentTexts() {
 TEST(ShippedFont, EveryCharacterOfTheTextsHasAGlyph) {
   const Font& font = ShippedFont();
   for (const fs::path& path : ContentTexts()) {
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
-      const std::string where = path.string() + ":" + std::to_string(number);
-      std::string codes;
-      const auto problem = prismora::fontc::TextToCodes(line, font.codes, codes);
-      ASSERT_FALSE(problem.has_value()) << where << ": " << *problem;
-      for (char c : codes) {
+    prismora::fontc::FontInput input;
+    std::vector<std::string> lines;
+    auto error = prismora::fontc::ReadFontInput(path.string(), {}, input);
+    if (!error) error = prismora::fontc::TextFileToCodes(input.codes, font.codes, lines);
+    ASSERT_FALSE(error.has_value()) << error->ToString();
+    for (const std::string& line : lines) {
+      for (char c : line) {
         const int code = static_cast<unsigned char>(c);
         const GlyphSource* glyph = DrawnGlyph(font, code);
-        ASSERT_NE(glyph, nullptr) << where << ": code " << code << " has no glyph";
+        ASSERT_NE(glyph, nullptr) << path << ": code " << code << " has no glyph in: " << line;
         EXPECT_TRUE(!glyph->strokes.empty() || IsBlank(font, code))
-            << where << ": code " << code << " draws nothing";
+            << path << ": code " << code << " draws nothing in: " << line;
       }
     }
   }

@@ -440,6 +440,23 @@ std::optional<std::string> TextToCodes(std::string_view utf8, const CodeMap& map
   return std::nullopt;
 }
 
+std::optional<SourceError> TextFileToCodes(const SourceFile& file, const CodeMap& map,
+                                           std::vector<std::string>& lines) {
+  lines.clear();
+  const auto source_lines = SplitLines(file.text);
+  for (size_t i = 0; i < source_lines.size(); ++i) {
+    std::string_view line = source_lines[i];
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    std::string codes;
+    if (auto problem = TextToCodes(line, map, codes)) {
+      return SourceError{file.name, static_cast<int>(i) + 1, *problem};
+    }
+    lines.push_back(std::move(codes));
+  }
+  return std::nullopt;
+}
+
 std::optional<SourceError> ParseCodeMap(const SourceFile& file, CodeMap& map) {
   map.entries.clear();
   const auto lines = SplitLines(file.text);

@@ -93,4 +93,9 @@ int DecodeCp1252(std::string_view text, size_t& pos);
 std::optional<std::string> TextToCodes(std::string_view utf8, const CodeMap& map,
                                        std::string& codes);
 
+// Converts a text file line by line with TextToCodes, skipping blank lines and lines that start
+// with '#'. The first line that cannot be converted is reported with its line number.
+std::optional<SourceError> TextFileToCodes(const SourceFile& file, const CodeMap& map,
+                                           std::vector<std::string>& lines);
+
 }  // namespace prismora::fontc

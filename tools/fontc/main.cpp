@@ -27,30 +27,14 @@ int Usage(const char* problem) {
   return 2;
 }
 
-// Sample lines: UTF-8 text with {NAME} tags; blank lines and lines starting with '#' are skipped.
+// Sample lines: UTF-8 text with {NAME} tags.
 bool ReadSample(const std::string& path, const CodeMap& codes, std::vector<std::string>& lines) {
   FontInput input;
-  if (auto error = ReadFontInput(path, {}, input)) {
+  auto error = ReadFontInput(path, {}, input);
+  if (!error) error = TextFileToCodes(input.codes, codes, lines);
+  if (error) {
     std::fprintf(stderr, "%s\n", error->ToString().c_str());
     return false;
-  }
-  const std::string& text = input.codes.text;
-  size_t start = 0;
-  int line_number = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::string converted;
-    if (auto problem = TextToCodes(line, codes, converted)) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line_number, problem->c_str());
-      return false;
-    }
-    lines.push_back(converted);
   }
   return true;
 }
