@@ -1,0 +1,151 @@
+// The overlay dialogs on an ImGui drawer with no window and no renderer (frames are built, not
+// shown), and the PNG writer behind screenshots.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <set>
+#include <thread>
+#include <string>
+
+#include "runtime/core/achievement_manager.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/ui/achievement_dialogs.h"
+#include "runtime/ui/debug_overlay_dialog.h"
+#include "runtime/ui/imgui_drawer.h"
+#include "runtime/ui/screenshot.h"
+#include "runtime/ui/settings_dialog.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+using prismora::test::TempDir;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void Frame() { drawer_.Draw(1280, 720); }
+  zev::ui::ImGuiDrawer drawer_{nullptr, 64};
+};
+
+TEST_F(DialogTest, DebugOverlayShowsWhatItsSourceReports) {
+  zev::ui::FrameStats stats;
+  stats.frame_time_ms = 16.7;
+  stats.frames_per_second = 59.9;
+  stats.recent_frame_ms = {16.6f, 16.8f};
+  zev::ui::DebugOverlayDialog overlay(&drawer_, [&] { return stats; });
+  Frame();
+  EXPECT_DOUBLE_EQ(overlay.last_stats().frame_time_ms, 16.7);
+  EXPECT_DOUBLE_EQ(overlay.last_stats().frames_per_second, 59.9);
+
+  // Without a source it times the frames it is drawn in.
+  overlay.SetFrameStatsSource({});
+  Frame();
+  Frame();
+  EXPECT_GT(overlay.last_stats().frame_time_ms, 0.0);
+  EXPECT_EQ(overlay.last_stats().recent_frame_ms.size(), 1u);
+}
+
+TEST_F(DialogTest, SettingsEditFlagsLiveAndSaveThemToTheConfigurationFile) {
+  TempDir dir;
+  const std::string old_title = zev::cvar::GetFlag("window_title").value_or("");
+  const std::string old_frames = zev::cvar::GetFlag("exit_after_frames").value_or("0");
+  zev::ui::SettingsDialog settings(&drawer_, dir / "prismora.toml");
+  Frame();  // lists every flag without failing
+
+  EXPECT_TRUE(settings.Apply("window_title", "Edited Title"));
+  EXPECT_EQ(zev::cvar::GetFlag("window_title"), "Edited Title");
+  EXPECT_FALSE(settings.Apply("exit_after_frames", "many"));
+  EXPECT_NE(settings.status().find("exit_after_frames"), std::string::npos);
+  EXPECT_EQ(zev::cvar::GetFlag("exit_after_frames"), old_frames);
+
+  ASSERT_TRUE(settings.Save());
+  const std::string saved = prismora::test::ReadFile(dir / "prismora.toml");
+  EXPECT_NE(saved.find("Edited Title"), std::string::npos) << saved;
+
+  zev::ui::SettingsDialog nowhere(&drawer_, {});
+  EXPECT_FALSE(nowhere.Save());
+  zev::cvar::SetFlag("window_title", old_title);
+}
+
+TEST_F(DialogTest, AchievementsOverlayCollectsEventsOnlyWhileOpen) {
+  zev::system::AchievementManager manager;
+  zev::system::AchievementEvent first;
+  first.name = "First blood";
+  {
+    zev::ui::AchievementsOverlayDialog overlay(&drawer_, nullptr, nullptr, &manager);
+    manager.Notify(first);
+    Frame();
+    ASSERT_EQ(overlay.unlocked().size(), 1u);
+    EXPECT_EQ(overlay.unlocked()[0].name, "First blood");
+  }
+  // The overlay is gone and took its listener with it.
+  manager.Notify(first);
+  EXPECT_FALSE(drawer_.HasDialogs());
+}
+
+TEST_F(DialogTest, ToastQueuesEventsFromAnyThread) {
+  zev::ui::AchievementToastDialog toast(&drawer_, nullptr, nullptr);
+  zev::system::AchievementEvent event;
+  event.name = "Survivor";
+  std::thread([&] { toast.Show(event); }).join();
+  toast.Show(event);
+  Frame();
+  EXPECT_EQ(toast.pending(), 2u);  // the first is on screen for its time, the second waits
+  // A toast never claims input, so the title keeps its pads while it shows.
+  Frame();
+  EXPECT_FALSE(drawer_.WantsInputCapture());
+}
+
+TEST(Screenshot, FrameListAcceptsFrameNumbersOnly) {
+  const auto frames = zev::ui::ParseFrameList({"1", "60", "x7", "0", "-3", "", "12a", "60"});
+  EXPECT_EQ(frames, (std::set<uint64_t>{1, 60}));
+  EXPECT_EQ(zev::ui::ScreenshotFileName(60), "frame-000060.png");
+  EXPECT_EQ(zev::ui::ScreenshotFileName(1234567), "frame-1234567.png");
+}
+
+TEST(Screenshot, PngKeepsThePixelsTopRowFirst) {
+  TempDir dir;
+  zev::ui::RawImage image;
+  image.width = 3;
+  image.height = 2;
+  for (uint8_t i = 0; i < 24; ++i) image.pixels.push_back(static_cast<uint8_t>(i * 10));
+  const auto file = dir / "nested" / "shot.png";
+  ASSERT_TRUE(zev::ui::WritePng(file, image));
+
+  FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> read(24);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), 3u);
+    EXPECT_EQ(png_get_image_height(png, info), 2u);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_RGBA);
+    png_read_row(png, read.data(), nullptr);
+    png_read_row(png, read.data() + 12, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(read, image.pixels);
+}
+
+TEST(Screenshot, BadImagesAndUnwritablePathsFail) {
+  TempDir dir;
+  zev::ui::RawImage empty;
+  EXPECT_FALSE(zev::ui::WritePng(dir / "empty.png", empty));
+  zev::ui::RawImage short_pixels;
+  short_pixels.width = 2;
+  short_pixels.height = 2;
+  short_pixels.pixels.resize(15);
+  EXPECT_FALSE(zev::ui::WritePng(dir / "short.png", short_pixels));
+  zev::ui::RawImage ok;
+  ok.width = ok.height = 1;
+  ok.pixels = {1, 2, 3, 4};
+  prismora::test::WriteFile(dir / "file", "x");
+  EXPECT_FALSE(zev::ui::WritePng(dir / "file" / "under_a_file.png", ok));
+}
+
+}  // namespace
