@@ -1,0 +1,217 @@
+// Picture files into textures. Every failure is a negative status and one log line naming the
+// file and the fault; nothing leaks on any path (the decoders' error exits included).
+#include "runtime/gpu/device_picture.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "runtime/gpu/device_calls.h"
+#include "runtime/kernel/files.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::gpu {
+namespace {
+
+bool IsPng(const uint8_t* d, size_t n) { return n >= 8 && png_sig_cmp(d, 0, 8) == 0; }
+bool IsJpeg(const uint8_t* d, size_t n) {
+  return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
+
+bool SideOk(uint32_t w, uint32_t h) {
+  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+         static_cast<uint64_t>(w) * h <= kMaxPicturePixels;
+}
+
+// Copies a decoded w0 x h0 BGRA picture into the asked size, top left, padding with zero.
+void Place(const std::vector<uint8_t>& bgra, uint32_t w0, uint32_t h0, uint32_t width,
+           uint32_t height, std::vector<uint32_t>* argb) {
+  argb->assign(static_cast<size_t>(width) * height, 0u);
+  const uint32_t cw = std::min(w0, width), ch = std::min(h0, height);
+  for (uint32_t y = 0; y < ch; ++y) {
+    std::memcpy(argb->data() + static_cast<size_t>(y) * width,
+                bgra.data() + static_cast<size_t>(y) * w0 * 4, static_cast<size_t>(cw) * 4);
+  }
+}
+
+bool DecodePng(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra, uint32_t* w,
+               uint32_t* h, std::string* fault) {
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    *fault = std::string("bad PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  if (!SideOk(image.width, image.height)) {
+    *fault = "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+             " is empty or too large";
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: the little-endian ARGB word
+  *w = image.width;
+  *h = image.height;
+  bgra->resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bgra->data(), 0, nullptr)) {
+    *fault = std::string("bad PNG data: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info) {
+  auto* e = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, e->message);
+  std::longjmp(e->jump, 1);
+}
+void JpegSilence(j_common_ptr, int) {}
+
+// Decodes into caller-owned buffers: nothing with a destructor lives across the set-jump.
+bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra,
+                std::vector<uint8_t>* row, uint32_t* w, uint32_t* h, std::string* fault) {
+  jpeg_decompress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegErrorExit;
+  err.mgr.emit_message = JpegSilence;
+  err.message[0] = '\0';
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    *fault = std::string("bad JPEG: ") + err.message;
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    jpeg_destroy_decompress(&info);
+    *fault = "CMYK JPEG is not supported";
+    return false;
+  }
+  if (!SideOk(info.image_width, info.image_height)) {
+    *fault = "JPEG size " + std::to_string(info.image_width) + "x" +
+             std::to_string(info.image_height) + " is empty or too large";
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  *w = info.output_width;
+  *h = info.output_height;
+  bgra->resize(static_cast<size_t>(*w) * *h * 4);
+  row->resize(static_cast<size_t>(*w) * 3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW rows[1] = {row->data()};
+    const JDIMENSION y = info.output_scanline;
+    jpeg_read_scanlines(&info, rows, 1);
+    uint8_t* out = bgra->data() + static_cast<size_t>(y) * *w * 4;
+    for (uint32_t x = 0; x < *w; ++x) {
+      out[x * 4 + 0] = (*row)[x * 3 + 2];
+      out[x * 4 + 1] = (*row)[x * 3 + 1];
+      out[x * 4 + 2] = (*row)[x * 3 + 0];
+      out[x * 4 + 3] = 0xFF;
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+bool DecodePicture(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                   std::vector<uint32_t>* argb, std::string* fault) {
+  if (data == nullptr || size == 0) {
+    *fault = "empty file";
+    return false;
+  }
+  if (!SideOk(width, height)) {
+    *fault = "asked size " + std::to_string(width) + "x" + std::to_string(height) + " is invalid";
+    return false;
+  }
+  std::vector<uint8_t> bgra;
+  std::vector<uint8_t> row;
+  uint32_t w0 = 0, h0 = 0;
+  bool ok;
+  if (IsPng(data, size)) {
+    ok = DecodePng(data, size, &bgra, &w0, &h0, fault);
+  } else if (IsJpeg(data, size)) {
+    ok = DecodeJpeg(data, size, &bgra, &row, &w0, &h0, fault);
+  } else {
+    *fault = "not a PNG or JPEG picture";
+    return false;
+  }
+  if (!ok) return false;
+  Place(bgra, w0, h0, width, height, argb);
+  return true;
+}
+
+}  // namespace zev::gpu
+
+using namespace zev::gpu;
+
+int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_t width,
+                                    uint32_t height, uint32_t mip_levels, uint32_t usage,
+                                    uint32_t format, uint32_t pool, uint32_t filter,
+                                    uint32_t mip_filter, uint32_t colour_key, void* source_info,
+                                    void* palette, D3DTexture** texture_out) {
+  (void)mip_levels, (void)usage, (void)pool, (void)filter, (void)mip_filter, (void)colour_key,
+      (void)source_info, (void)palette;
+  constexpr const char* kSite = "D3DXCreateTextureFromFileEx";
+  if (texture_out != nullptr) *texture_out = nullptr;
+  const std::string name = path != nullptr ? path : "(null)";
+  if (device != nullptr) {
+    CallLog(device, fmt::format("{} {} {} {} 0x{:08X}", kSite, name, width, height, format));
+  }
+  auto fail = [&](const std::string& fault, int32_t status) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "{}: '{}': {}", kSite, name, fault);
+    return status;
+  };
+  if (device == nullptr || path == nullptr || texture_out == nullptr) {
+    return fail("no device, path or texture out", D3DERR_INVALIDCALL);
+  }
+  if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_LIN_A8R8G8B8) {
+    return fail(fmt::format("format 0x{:08X} is not supported (only A8R8G8B8)", format),
+                D3DERR_INVALIDCALL);
+  }
+  // Guest paths stay inside the game data root; the resolver logs why a path is refused.
+  const auto file = zev::kernel::ResolveGuestPath(name);
+  if (!file) return fail("not found or outside the game data root", E_FAIL);
+  std::error_code ec;
+  if (std::filesystem::is_directory(*file, ec)) return fail("is a directory", E_FAIL);
+  const auto size = std::filesystem::file_size(*file, ec);
+  if (ec) return fail("cannot be read: " + ec.message(), E_FAIL);
+  if (size > kMaxPictureFileBytes) return fail("file too large", E_FAIL);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  std::ifstream in(*file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    return fail("cannot be read", E_FAIL);
+  }
+  std::vector<uint32_t> argb;
+  std::string fault;
+  if (!DecodePicture(bytes.data(), bytes.size(), width, height, &argb, &fault)) {
+    return fail(fault, E_FAIL);
+  }
+  D3DTexture* t = D3DDevice_CreateTexture(device, width, height, 1, 1, 0, format, 0, 17);
+  if (t == nullptr) return fail("texture creation failed", E_OUTOFMEMORY);
+  for (uint32_t y = 0; y < height; ++y) {
+    std::memcpy(t->data + static_cast<size_t>(y) * t->pitch,
+                argb.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+  }
+  t->generation.fetch_add(1, std::memory_order_release);
+  *texture_out = t;
+  return D3D_OK;
+}

@@ -1,0 +1,158 @@
+// Picture loading: every PNG colour type and both JPEG codings give the reference pixels, padded
+// or cropped to the asked size; malformed files and bad paths fail cleanly.
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/gpu/device_picture.h"
+#include "runtime/kernel/files.h"
+#include "tests/gpu/gpu_test_support.h"
+#include "tests/gpu/picture_fixtures.h"
+#include "tests/support/e2e.h"
+
+namespace prismora::test::gpu {
+namespace {
+
+void Write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class Pictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_root_ = zev::kernel::GameDataRoot();
+    zev::kernel::SetGameDataRoot(dir_.path());
+    harness_ = MakeHarness(HarnessBackend::kRecord, 32, 18);
+    ASSERT_NE(harness_, nullptr);
+  }
+  void TearDown() override {
+    harness_.reset();
+    zev::kernel::SetGameDataRoot(old_root_);
+  }
+  int32_t Load(const std::string& path, uint32_t w, uint32_t h, D3DTexture** out) {
+    return D3DXCreateTextureFromFileEx(harness_->device(), path.c_str(), w, h, 1, 0,
+                                       D3DFMT_A8R8G8B8, 0, 1, 1, 0, nullptr, nullptr, out);
+  }
+
+  TempDir dir_;
+  std::filesystem::path old_root_;
+  std::unique_ptr<DeviceHarness> harness_;
+};
+
+uint32_t Texel(const D3DTexture* t, uint32_t x, uint32_t y) {
+  uint32_t v;
+  std::memcpy(&v, t->data + static_cast<size_t>(y) * t->pitch + x * 4, 4);
+  return v;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int s = 0; s < 32; s += 8) {
+    worst = std::max(worst, std::abs(static_cast<int>((a >> s) & 0xFF) -
+                                     static_cast<int>((b >> s) & 0xFF)));
+  }
+  return worst;
+}
+
+TEST_F(Pictures, EveryCodingGivesTheReferencePixelsPaddedOrCropped) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool alpha, grey;
+    int tolerance;  // JPEG is lossy even at full quality
+  } cases[] = {
+      {"rgba.png", MakePng(PngKind::kRgba), true, false, 0},
+      {"rgb.png", MakePng(PngKind::kRgb), false, false, 0},
+      {"grey.png", MakePng(PngKind::kGrey), false, true, 0},
+      {"palette.png", MakePng(PngKind::kPalette), false, false, 0},
+      {"rgba16.png", MakePng(PngKind::kRgba16), true, false, 0},
+      {"interlaced.png", MakePng(PngKind::kInterlaced), true, false, 0},
+      {"baseline.jpg", MakeJpeg(false, false), false, false, 4},
+      {"progressive.jpg", MakeJpeg(true, false), false, false, 4},
+  };
+  struct Size {
+    uint32_t w, h;
+  } sizes[] = {{kPictureWidth, kPictureHeight}, {20, 10}, {8, 4}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.name;
+    Write(dir_ / "pics" / c.name, c.bytes);
+    for (const auto& s : sizes) {
+      D3DTexture* t = nullptr;
+      ASSERT_EQ(Load(std::string("game:\\pics\\") + c.name, s.w, s.h, &t), D3D_OK) << c.name;
+      ASSERT_NE(t, nullptr);
+      // Probes: the centre of each block, the half-transparent texel, and the padding.
+      const uint32_t probes[][2] = {{2, 1}, {12, 1}, {2, 6}, {12, 6}, {8, 4}, {17, 2}, {3, 9}};
+      for (const auto& p : probes) {
+        if (p[0] >= s.w || p[1] >= s.h) continue;
+        const bool inside = p[0] < kPictureWidth && p[1] < kPictureHeight;
+        const uint32_t want = inside ? ReferenceArgb(p[0], p[1], c.alpha, c.grey) : 0u;
+        EXPECT_LE(ChannelDistance(Texel(t, p[0], p[1]), want), c.tolerance)
+            << c.name << " at " << p[0] << "," << p[1] << " in " << s.w << "x" << s.h
+            << std::hex << " got " << Texel(t, p[0], p[1]) << " want " << want;
+      }
+      D3DResource_Release(t);
+    }
+  }
+}
+
+TEST_F(Pictures, MalformedFilesFailCleanly) {
+  const auto png = MakePng(PngKind::kRgba);
+  auto truncated = png;
+  truncated.resize(png.size() / 2);
+  auto bad_crc = png;
+  bad_crc[20] ^= 0x01;  // inside IHDR, CRC left as it was
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"truncated", truncated},
+      {"bad CRC", bad_crc},
+      {"empty", {}},
+      {"zero size", PatchPngHeader(png, 0, 8, 6)},
+      {"65535 x 65535", PatchPngHeader(png, 65535, 65535, 6)},
+      {"unsupported colour type", PatchPngHeader(png, 16, 8, 5)},
+      {"CMYK JPEG", MakeJpeg(false, true)},
+      {"not a picture", {'h', 'e', 'l', 'l', 'o'}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "bad" + std::to_string(n++) + ".png";
+    Write(dir_ / name, c.bytes);
+    D3DTexture* t = reinterpret_cast<D3DTexture*>(0x1);
+    EXPECT_LT(Load("game:\\" + name, 16, 8, &t), 0) << c.what;
+    EXPECT_EQ(t, nullptr) << c.what;
+  }
+  std::filesystem::create_directories(dir_ / "folder.png");
+  D3DTexture* t = nullptr;
+  EXPECT_LT(Load("game:\\folder.png", 16, 8, &t), 0) << "a directory";
+  EXPECT_LT(Load("game:\\missing.png", 16, 8, &t), 0) << "a missing file";
+  EXPECT_EQ(t, nullptr);
+}
+
+TEST_F(Pictures, GamePathsResolveCaseInsensitivelyInsideTheRootOnly) {
+  Write(dir_ / "media" / "splash.png", MakePng(PngKind::kRgb));
+  Write(dir_.path().parent_path() / "outside.png", MakePng(PngKind::kRgb));
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(Load("game:\\Media\\Splash.PNG", 16, 8, &t), D3D_OK);
+  D3DResource_Release(t);
+  t = nullptr;
+  EXPECT_LT(Load("game:\\..\\outside.png", 16, 8, &t), 0);
+  EXPECT_LT(Load((dir_.path() / "media" / "splash.png").string(), 16, 8, &t), 0)
+      << "a host path without the game device";
+  EXPECT_EQ(t, nullptr);
+  std::filesystem::remove(dir_.path().parent_path() / "outside.png");
+}
+
+TEST_F(Pictures, OnlyTheArgbFormatAndSaneSizesAreAccepted) {
+  Write(dir_ / "p.png", MakePng(PngKind::kRgba));
+  D3DTexture* t = nullptr;
+  EXPECT_LT(D3DXCreateTextureFromFileEx(harness_->device(), "game:\\p.png", 16, 8, 1, 0,
+                                        D3DFMT_L8, 0, 1, 1, 0, nullptr, nullptr, &t), 0);
+  EXPECT_LT(Load("game:\\p.png", 0, 8, &t), 0);
+  EXPECT_LT(Load("game:\\p.png", 65535, 65535, &t), 0);
+  EXPECT_EQ(t, nullptr);
+}
+
+}  // namespace
+}  // namespace prismora::test::gpu
