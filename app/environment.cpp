@@ -5,6 +5,7 @@
 #include "runtime/base/filesystem.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/input/input_system.h"
 #include "runtime/logging/logging.h"
 
 namespace zev {
@@ -54,6 +55,8 @@ bool ZevApp::SetupEnvironment() {
   log_sink_ = std::make_shared<LogCaptureSink>();
   AddSink(log_sink_);
   OnLoggingReady();
+  // The [keyboard] table of the same file; its faults land in the log just opened.
+  input::LoadKeyboardMap(paths.config_file);
 
   if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(config_file.filename()));
   CORE_DEBUG("{} starting", GetName());
