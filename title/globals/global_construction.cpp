@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/logging/logging.h"
+#include "title/foundation/named_var_tools.h"
 #include "title/globals/initializer_blocks.h"
 
 namespace title {
@@ -58,6 +59,8 @@ bool globals_construct_title() {
   const bool ok = globals_construct(TitleInitializerBlocks());
   ZEV_LOG_DEBUG(GlobalsLog(), "Title globals built; {} exit routines registered",
                 globals_exit_count());
+  // set_var applies now that every variable exists; run_command waits for the first frame.
+  StartNamedVarTools();
   return ok;
 }
 

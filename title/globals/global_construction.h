@@ -27,8 +27,9 @@ using InitializerBlock = std::span<const GlobalInitializer>;
 // would be ambiguous.
 bool globals_construct(std::span<const InitializerBlock> blocks);
 
-// The title's own sequence (every block of initializer_blocks.h). Runs once per process: a second
-// call does nothing and returns false.
+// The title's own sequence (every block of initializer_blocks.h), then the named-variable tools
+// (set_var now, run_command at the first frame). Runs once per process: a second call does
+// nothing and returns false.
 bool globals_construct_title();
 bool globals_title_constructed();
 
