@@ -135,6 +135,12 @@ void ZevApp::LaunchModule() {
 }
 
 void ZevApp::Launch() {
+  if (watcher_thread_.joinable()) {
+    // The launch runs once per process; a second one (a resume callback called twice) must
+    // neither replace the running watcher nor end the run that is already going.
+    CORE_ERROR("The title was already launched; ignoring a second launch");
+    return;
+  }
   SetUpAchievementToast();
   OnBeforeLaunch();
   system::object_ref<system::XThread> thread;
@@ -155,10 +161,10 @@ void ZevApp::Launch() {
   }
 
   OnThreadCreated(thread.get());
-  thread->Resume(nullptr);
-  if (watcher_thread_.joinable()) {
-    // The launch runs once per process; a second one must not replace a running watcher.
-    CORE_ERROR("The title was already launched; ignoring a second launch");
+  if (StatusFailed(thread->Resume(nullptr))) {
+    // No host thread: nothing would ever end for the watcher to see.
+    CORE_ERROR("Failed to launch module");
+    app_context().QuitFromUIThread();
     return;
   }
   watcher_done_ = false;

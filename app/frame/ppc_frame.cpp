@@ -7,15 +7,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "runtime/core/cpu_log.h"
 #include "runtime/core/global_critical_region.h"
 #include "runtime/logging/logging.h"
 
 namespace {
-
-uint16_t cpu_log_category() {
-  static const uint16_t id = zev::RegisterLogCategory("cpu");
-  return id;
-}
 
 // Process-wide count of open interrupt-disable regions; changed only while the global critical
 // region is held.
@@ -37,7 +33,7 @@ std::unordered_map<uint32_t, std::unique_ptr<JumpBuffer>>& jump_buffers() {
 }  // namespace
 
 void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type) {
-  const uint16_t cpu = cpu_log_category();
+  const uint16_t cpu = zev::runtime::CpuLogCategory();
   switch (type) {
     case 0:
     case 22:
@@ -93,7 +89,7 @@ void ppc_longjmp(uint32_t guest_buffer, int32_t value) {
   auto& buffers = jump_buffers();
   auto it = buffers.find(guest_buffer);
   if (it == buffers.end()) {
-    ZEV_LOG_ERROR(cpu_log_category(),
+    ZEV_LOG_ERROR(zev::runtime::CpuLogCategory(),
                   "Long jump to guest jump buffer {:08X}, which no set-jump of this thread registered",
                   guest_buffer);
     zev::FlushLogging();

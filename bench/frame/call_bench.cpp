@@ -38,26 +38,16 @@ void BM_DirectCall(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectCall);
 
-void BM_IndirectCallTableHit(benchmark::State& state) {
+// Argument 0: a target in the table; 1: a target outside the code, resolved by the runtime.
+void BM_IndirectCall(benchmark::State& state) {
   PPCContext ctx{};
   uint8_t* base = guest().memory.virtual_membase();
-  volatile uint32_t target = kCallee;
+  volatile uint32_t target = state.range(0) == 0 ? kCallee : kOutsideCode;
   for (auto _ : state) {
     ppc_call_indirect(ctx, base, target, 0x82030004u);
     benchmark::DoNotOptimize(ctx.r3.u64);
   }
 }
-BENCHMARK(BM_IndirectCallTableHit);
-
-void BM_IndirectCallResolvedByRuntime(benchmark::State& state) {
-  PPCContext ctx{};
-  uint8_t* base = guest().memory.virtual_membase();
-  volatile uint32_t target = kOutsideCode;
-  for (auto _ : state) {
-    ppc_call_indirect(ctx, base, target, 0x82030004u);
-    benchmark::DoNotOptimize(ctx.r3.u64);
-  }
-}
-BENCHMARK(BM_IndirectCallResolvedByRuntime);
+BENCHMARK(BM_IndirectCall)->ArgName("resolved_by_runtime")->Arg(0)->Arg(1);
 
 }  // namespace

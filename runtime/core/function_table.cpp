@@ -3,21 +3,23 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "runtime/core/cpu_log.h"
 #include "runtime/core/ppc_context.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::runtime {
-namespace {
 
-std::atomic<const PPCImageInfo*> g_resolver_image{nullptr};
-
-uint16_t cpu_log_category() {
+uint16_t CpuLogCategory() {
   static const uint16_t id = RegisterLogCategory("cpu");
   return id;
 }
 
+namespace {
+
+std::atomic<const PPCImageInfo*> g_resolver_image{nullptr};
+
 void UnresolvedIndirectCall(PPCContext& ctx, uint8_t* /*base*/) {
-  ZEV_LOG_ERROR(cpu_log_category(), "Indirect call to {:08X}, which holds no translated function",
+  ZEV_LOG_ERROR(CpuLogCategory(), "Indirect call to {:08X}, which holds no translated function",
                 ctx.indirect_target);
   FlushLogging();
   std::abort();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "runtime/core/memory.h"
+#include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::system {
@@ -14,11 +15,6 @@ std::atomic<KernelState*> g_kernel_state{nullptr};
 // unmapped guard page between them.
 constexpr uint32_t kStackRegionBase = 0x70000000u;
 constexpr uint32_t kStackRegionEnd = 0x7F000000u;
-
-uint16_t kernel_log_category() {
-  static const uint16_t id = RegisterLogCategory("kernel");
-  return id;
-}
 
 thread_local bool t_is_guest_thread = false;
 
@@ -44,7 +40,7 @@ void KernelState::TerminateTitle() {
     const bool stopped = threads_cv_.wait_for(lock, std::chrono::milliseconds(kTerminateWaitMs),
                                               [&] { return running_threads_ <= own; });
     if (!stopped) {
-      ZEV_LOG_WARN(kernel_log_category(),
+      ZEV_LOG_WARN(kernel::KernelLogCategory(),
                    "{} guest thread(s) still running {} ms after the title was told to stop",
                    running_threads_ - own, kTerminateWaitMs);
     }
@@ -73,7 +69,7 @@ uint32_t KernelState::AllocateStack(uint32_t size) {
   size = (size + Memory::kPageSize - 1) & ~(Memory::kPageSize - 1);
   std::lock_guard lock(mutex_);
   if (size == 0 || uint64_t{next_stack_} + size + Memory::kPageSize > kStackRegionEnd) {
-    ZEV_LOG_ERROR(kernel_log_category(), "No guest stack space left for {} bytes", size);
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "No guest stack space left for {} bytes", size);
     return 0;
   }
   const uint32_t stack = next_stack_;

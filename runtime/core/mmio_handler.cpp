@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "runtime/core/cpu_log.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::runtime {
-namespace {
-
-uint16_t cpu_log_category() {
-  static const uint16_t id = RegisterLogCategory("cpu");
-  return id;
-}
-
-}  // namespace
-
 MMIOHandler* MMIOHandler::global_handler() {
   static MMIOHandler* handler = new MMIOHandler();
   return handler;
@@ -33,17 +25,11 @@ bool MMIOHandler::CheckLoad(uint32_t address, uint32_t* out) {
   ReadHandler read;
   {
     std::lock_guard lock(mutex_);
-    for (const Range& r : ranges_) {
-      if (address - r.base < r.size) {
-        read = r.read;
-        break;
-      }
-    }
+    if (const Range* r = FindLocked(address)) read = r->read;
     if (!read) {
       *out = 0;
-      if (std::find(reported_.begin(), reported_.end(), address) == reported_.end()) {
-        reported_.push_back(address);
-        ZEV_LOG_WARN(cpu_log_category(), "Read of unmapped device register {:08X}", address);
+      if (FirstReportLocked(address)) {
+        ZEV_LOG_WARN(CpuLogCategory(), "Read of unmapped device register {:08X}", address);
       }
       return false;
     }
@@ -56,22 +42,29 @@ bool MMIOHandler::CheckStore(uint32_t address, uint32_t value) {
   WriteHandler write;
   {
     std::lock_guard lock(mutex_);
-    for (const Range& r : ranges_) {
-      if (address - r.base < r.size) {
-        write = r.write;
-        break;
-      }
-    }
+    if (const Range* r = FindLocked(address)) write = r->write;
     if (!write) {
-      if (std::find(reported_.begin(), reported_.end(), address) == reported_.end()) {
-        reported_.push_back(address);
-        ZEV_LOG_WARN(cpu_log_category(), "Write of {:08X} to unmapped device register {:08X}",
-                     value, address);
+      if (FirstReportLocked(address)) {
+        ZEV_LOG_WARN(CpuLogCategory(), "Write of {:08X} to unmapped device register {:08X}", value,
+                     address);
       }
       return false;
     }
   }
   write(address, value);
+  return true;
+}
+
+const MMIOHandler::Range* MMIOHandler::FindLocked(uint32_t address) const {
+  for (const Range& r : ranges_) {
+    if (address - r.base < r.size) return &r;
+  }
+  return nullptr;
+}
+
+bool MMIOHandler::FirstReportLocked(uint32_t address) {
+  if (std::find(reported_.begin(), reported_.end(), address) != reported_.end()) return false;
+  reported_.push_back(address);
   return true;
 }
 

@@ -38,6 +38,11 @@ class MMIOHandler {
     ReadHandler read;
     WriteHandler write;
   };
+  // The range owning the address, or null. mutex_ held.
+  const Range* FindLocked(uint32_t address) const;
+  // True the first time an unowned address is seen, so each is logged once. mutex_ held.
+  bool FirstReportLocked(uint32_t address);
+
   std::mutex mutex_;
   std::vector<Range> ranges_;
   std::vector<uint32_t> reported_;

@@ -10,15 +10,11 @@
 #include "runtime/core/xex_image.h"
 #include "runtime/input/input_system.h"
 #include "runtime/kernel/files.h"
+#include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
 namespace zev {
 namespace {
-
-uint16_t kernel_log_category() {
-  static const uint16_t id = RegisterLogCategory("kernel");
-  return id;
-}
 
 // No title image comes near this; a larger file is refused before it is read.
 constexpr uintmax_t kMaxImageFileSize = 256u << 20;
@@ -72,42 +68,42 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
   if (!set_up_) return kStatusInvalidState;
   std::optional<std::filesystem::path> file = kernel::ResolveGuestPath(guest_path);
   if (!file) {
-    ZEV_LOG_ERROR(kernel_log_category(), "{}: no such file under {}", guest_path,
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: no such file under {}", guest_path,
                   path_to_utf8(game_data_root_));
     return kStatusNoSuchFile;
   }
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(*file, ec);
   if (ec || size > kMaxImageFileSize) {
-    ZEV_LOG_ERROR(kernel_log_category(), "{}: {}", path_to_utf8(*file),
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", path_to_utf8(*file),
                   ec ? "size cannot be read" : "file is too large to be a title image");
     return ec ? kStatusNoSuchFile : kStatusInvalidImageFormat;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   std::ifstream in(*file, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    ZEV_LOG_ERROR(kernel_log_category(), "{}: read failed", path_to_utf8(*file));
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: read failed", path_to_utf8(*file));
     return kStatusUnsuccessful;
   }
   xex::LoadResult result = xex::LoadXex(bytes, image_info_, *memory_);
   if (StatusFailed(result.status)) {
-    ZEV_LOG_ERROR(kernel_log_category(), "{}: {}", path_to_utf8(*file), result.fault);
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", path_to_utf8(*file), result.fault);
     return result.status;
   }
   entry_point_ = result.header.entry_point;
   kernel_state_->set_title_id(result.header.title_id);
-  ZEV_LOG_DEBUG(kernel_log_category(), "Loaded {} (title {:08X}, entry {:08X})", guest_path,
+  ZEV_LOG_DEBUG(kernel::KernelLogCategory(), "Loaded {} (title {:08X}, entry {:08X})", guest_path,
                 result.header.title_id, result.header.entry_point);
   return kStatusSuccess;
 }
 
 system::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
   if (!entry_point_ || !kernel_state_) {
-    ZEV_LOG_ERROR(kernel_log_category(), "No title image is loaded; there is nothing to launch");
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "No title image is loaded; there is nothing to launch");
     return {};
   }
   if (main_thread_) {
-    ZEV_LOG_ERROR(kernel_log_category(), "The guest main thread was already prepared");
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "The guest main thread was already prepared");
     return {};
   }
   auto thread = system::XThread::Create(kernel_state_.get(), entry_point_, kMainThreadStackSize,

@@ -12,15 +12,11 @@
 #include "runtime/core/ppc_context.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/status.h"
+#include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::system {
 namespace {
-
-uint16_t kernel_log_category() {
-  static const uint16_t id = RegisterLogCategory("kernel");
-  return id;
-}
 
 // Bytes left free above the initial stack pointer, as the console's thread start leaves them.
 constexpr uint32_t kStackTopReserve = 0x80;
@@ -98,7 +94,7 @@ uint32_t XThread::Resume(uint32_t* suspend_count) {
   try {
     thread_ = std::thread([this] { Execute(); });
   } catch (const std::system_error& e) {
-    ZEV_LOG_ERROR(kernel_log_category(), "Could not start guest thread '{}': {}", name_, e.what());
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "Could not start guest thread '{}': {}", name_, e.what());
     return kStatusUnsuccessful;
   }
   started_ = true;

@@ -54,7 +54,7 @@ const PPCImageInfo kInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImage
 const PPCImageInfo kLoopingInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kLoopingMappings, 0,
                                    {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
 
-enum class Variant { kTitleReturns, kLaunchGetsNoThread, kLoopEndsWhileTitleRuns };
+enum class Variant { kTitleReturns, kLaunchGetsNoThread, kLoopEndsWhileTitleRuns, kLaunchTwice, kEntryFromHook };
 
 // The framework with its presentation left out: the launch needs no window.
 class HeadlessApp : public zev::ZevApp {
@@ -65,6 +65,9 @@ class HeadlessApp : public zev::ZevApp {
 
  protected:
   bool SetupPresentation() override { return true; }
+  void OnEditEntryPath(std::string& entry) override {
+    if (variant_ == Variant::kEntryFromHook) entry = "d:\\media\\title.xex";
+  }
   void OnImageLoaded() override { Record("image loaded"); }
   void OnRuntimeReady() override { Record("runtime ready"); }
   void OnBeforeLaunch() override {
@@ -75,6 +78,7 @@ class HeadlessApp : public zev::ZevApp {
   void OnThreadCreated(zev::system::XThread*) override {
     Record("thread created");
     // The loop ends for another reason while the title still runs.
+    if (variant_ == Variant::kLaunchTwice) LaunchModule();
     if (variant_ == Variant::kLoopEndsWhileTitleRuns) {
       app_context().CallInUIThreadDeferred([this] { app_context().QuitFromUIThread(); });
     }
@@ -96,7 +100,9 @@ class TitleThread : public ::testing::Test {
     h.image_size = kPPCImageSize;
     h.entry_point = kEntry;
     const auto bytes = zev::xex::SerializeXex(h, {});
-    prismora::test::WriteFile(dir_ / "default.xex", std::string(bytes.begin(), bytes.end()));
+    image_ = dir_ / "image.bin";
+    prismora::test::WriteFile(image_, std::string(bytes.begin(), bytes.end()));
+    std::filesystem::copy_file(image_, dir_ / "default.xex");
     zev::cvar::SetFlag("game_data_root", dir_.path().string(), zev::cvar::Source::kCommandLine);
     zev::cvar::SetFlag("log_file", (dir_ / "run.log").string(), zev::cvar::Source::kCommandLine);
   }
@@ -117,6 +123,7 @@ class TitleThread : public ::testing::Test {
   }
 
   prismora::test::TempDir dir_;
+  std::filesystem::path image_;
 };
 
 TEST_F(TitleThread, ReturnOfTheTitleEndsTheLoopAndTearsDownInOrder) {
@@ -151,6 +158,23 @@ TEST_F(TitleThread, LoopEndingWhileTheTitleRunsStopsItAndJoinsTheWatcher) {
   EXPECT_LT(at("loop ended"), at("destroying"));
   EXPECT_LT(at("destroying"), at("thread exited"));
   EXPECT_LT(at("thread exited"), at("destroyed"));
+}
+
+TEST_F(TitleThread, SecondLaunchIsIgnoredAndTheFirstRunEndsNormally) {
+  zev::test_support::LogLines core("core");
+  EXPECT_EQ(RunApp(Variant::kLaunchTwice), 0);
+  EXPECT_TRUE(core.Contains({"The title was already launched; ignoring a second launch"}));
+  EXPECT_FALSE(core.Contains({"Failed to launch module"}));
+  EXPECT_TRUE(core.Contains({"Execution complete"}));
+}
+
+TEST_F(TitleThread, EntryPathFromTheHookIsLookedForUnderTheGameDataRoot) {
+  std::filesystem::remove(dir_ / "default.xex");
+  std::filesystem::create_directories(dir_ / "media");
+  std::filesystem::copy_file(image_, dir_ / "media" / "title.xex");
+  EXPECT_EQ(RunApp(Variant::kEntryFromHook), 0);
+  EXPECT_EQ(g_order.front(), "image loaded");
+  EXPECT_NE(std::find(g_order.begin(), g_order.end(), "title ran"), g_order.end());
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+// The "cpu" log category of translated-code support (traps, unresolved calls, device registers):
+// registered on first use, its id cached for the process.
+#pragma once
+
+#include <cstdint>
+
+namespace zev::runtime {
+
+uint16_t CpuLogCategory();
+
+}  // namespace zev::runtime
