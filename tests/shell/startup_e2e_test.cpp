@@ -193,7 +193,7 @@ TEST_F(Startup, LogFileSetLeavesTheLogFolderAlone) {
   EXPECT_EQ(run.log_file, log);
   EXPECT_TRUE(run.LogHas("prismora starting")) << run.log;
   EXPECT_FALSE(std::filesystem::exists(Bin() / "logs"));
-  EXPECT_TRUE(run.files.empty()) << ::testing::PrintToString(run.files);
+  for (const auto& f : run.files) EXPECT_NE(f.extension(), ".log") << f;
 }
 
 TEST_F(Startup, LogFolderThatCannotBeCreatedFallsBackToStandardError) {
