@@ -2,22 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/gl/gl_device.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/window.h"
 
 namespace zev::gpu::gl {
-namespace {
-
-uint16_t gpu_log() {
-  static const uint16_t id = RegisterLogCategory("gpu");
-  return id;
-}
-
-}  // namespace
-
 GLGraphicsSystem::GLGraphicsSystem() = default;
 
 GLGraphicsSystem::~GLGraphicsSystem() {
+  if (presenter_) UninstallGlDevice();
   presenter_.reset();
   context_.Destroy();
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -27,7 +21,7 @@ uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
   if (presenter_) return kStatusSuccess;
   if (!video_started_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      ZEV_LOG_ERROR(gpu_log(), "SDL video failed to start: {}", SDL_GetError());
+      ZEV_LOG_ERROR(gpu::GpuLogCategory(), "SDL video failed to start: {}", SDL_GetError());
       return kStatusUnsuccessful;
     }
     video_started_ = true;
@@ -35,13 +29,15 @@ uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
   if (!GLContext::PrepareWindowAttributes()) return kStatusNotSupported;
   ui::Window::SetOpenGLSurfaces(true);
   presenter_ = std::make_unique<GLPresenter>(context_);
+  // The title's graphics device draws through this context and presents through this presenter.
+  InstallGlDevice(context_, *presenter_);
   return kStatusSuccess;
 }
 
 void GLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& cache_root,
                                                uint32_t title_id, bool /*blocking*/) {
   // Programs are compiled from source at start and are cheap to rebuild; nothing is stored yet.
-  ZEV_LOG_DEBUG(gpu_log(), "Shader storage for {:08X} under {} is not used by this back end",
+  ZEV_LOG_DEBUG(gpu::GpuLogCategory(), "Shader storage for {:08X} under {} is not used by this back end",
                 title_id, cache_root.string());
 }
 
