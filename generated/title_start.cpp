@@ -8,11 +8,14 @@
 #include "runtime/core/runtime.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/presenter.h"
+#include "title/globals/global_construction.h"
 
 void title_start(PPCContext& ctx, uint8_t* /*base*/) {
   static const uint16_t title_log = zev::RegisterLogCategory("title");
   // Start-up measurements look for this line.
   ZEV_LOG_DEBUG(title_log, "Title start routine running");
+  // Every global of the title exists before its main function runs.
+  title::globals_construct_title();
   zev::system::KernelState* kernel = zev::system::kernel_state();
   zev::Runtime* runtime = kernel ? kernel->runtime() : nullptr;
   zev::gpu::GraphicsSystem* graphics = runtime ? runtime->graphics_system() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "runtime/base/filesystem.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/ui/settings_pages.h"
 
 namespace zev::ui {
 
@@ -99,6 +100,7 @@ void SettingsDialog::OnDraw(ImGuiIO& io) {
       ImGui::PopID();
     }
   }
+  DrawSettingsPages();
   ImGui::EndChild();
   ImGui::End();
 }

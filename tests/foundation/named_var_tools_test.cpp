@@ -140,10 +140,15 @@ TEST_F(ToolsTest, RunCommandRunsTheRoutineWithItsArgument) {
 }
 
 TEST_F(ToolsTest, FlagsApplyEveryGoodEntryAndReportTheBadOnes) {
-  cvars::set_var = {"count=12", "speed", "nothing=1", "speed=1.5"};
+  // As the comma-separated flag arrives: "speed" alone continues "count=12" into a bad value.
+  cvars::set_var = {"missing_equals", "count=12", "nothing=1", "speed=1.5",
+                    "colour=0.5", "0", "0", "1", "plain_int=3", "speed"};
   EXPECT_FALSE(ApplySetVarFlag());
   EXPECT_EQ(count.value, 12);
   EXPECT_EQ(speed.value, 1.5f);
+  EXPECT_EQ(colour.value[0], 0.5f);
+  EXPECT_EQ(colour.value[3], 1.0f);
+  EXPECT_EQ(plain_int.value, 1) << "'3,speed' is refused whole";
 
   cvars::run_command = {"command"};
   EXPECT_TRUE(RunCommandFlag());

@@ -10,6 +10,7 @@
 #include "runtime/core/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
+#include "runtime/ui/settings_pages.h"
 
 namespace title {
 
@@ -240,9 +241,23 @@ bool named_var_run_command(std::string_view name, std::string* error) {
   return true;
 }
 
+// The flag's list is comma-separated, so "colour=1,0,0,1" arrives as four items; an item without
+// '=' continues the value of the item before it.
+std::vector<std::string> SetVarEntries() {
+  std::vector<std::string> entries;
+  for (const std::string& item : cvars::set_var) {
+    if (item.find('=') == std::string::npos && !entries.empty()) {
+      entries.back() += ',' + item;
+    } else {
+      entries.push_back(item);
+    }
+  }
+  return entries;
+}
+
 bool ApplySetVarFlag() {
   bool all = true;
-  for (const std::string& entry : cvars::set_var) {
+  for (const std::string& entry : SetVarEntries()) {
     const size_t eq = entry.find('=');
     std::string error;
     if (eq == std::string::npos) {
@@ -291,6 +306,22 @@ PageExchange& Exchange() {
 
 void StartNamedVarTools() {
   ApplySetVarFlag();
+  zev::ui::AddSettingsPage({
+      "Tunables",
+      [] {
+        std::vector<zev::ui::SettingsPageRow> rows;
+        for (NamedVarRow& r : TunablesSnapshot()) {
+          const bool editable = r.type != "command" && !(r.type == "reference" && r.value.empty());
+          rows.push_back({std::move(r.name), std::move(r.type), std::move(r.value),
+                          std::move(r.range), editable});
+        }
+        return rows;
+      },
+      [](std::string name, std::string value) {
+        TunablesRequestSet(std::move(name), std::move(value));
+      },
+      [] { return TunablesTakeErrors(); },
+  });
   zev::frame::AddPresentListener([](uint64_t frame_number) {
     if (frame_number == 1) RunCommandFlag();
     TunablesServe();

@@ -41,15 +41,17 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
 bool named_var_run_command(std::string_view name, std::string* error);
 
 // Title thread. Applies every set_var entry ("name=value") in order; each bad entry logs one
-// error naming the entry and the reason, and the rest still apply. Returns false when any failed.
+// error naming the entry and the reason, and the rest still apply. The flag is a comma-separated
+// list, so a list item without '=' continues the value before it ("colour=1,0,0,1" sets four
+// components). Returns false when any failed.
 bool ApplySetVarFlag();
 // Title thread. Runs every run_command entry in order; an unknown name or a variable that is not
 // a command logs one error. Returns false when any failed.
 bool RunCommandFlag();
 
-// Title thread, once, right after the globals are built: applies set_var now, and from then on,
-// at each presented frame (presents happen on the title thread), serves the Tunables page and,
-// at the first one, runs run_command.
+// Title thread, once, right after the globals are built: applies set_var now, adds the "Tunables"
+// page to the settings overlay, and from then on, at each presented frame (presents happen on
+// the title thread), serves that page and, at the first one, runs run_command.
 void StartNamedVarTools();
 
 // Title thread, once per frame: applies the page's pending requests (errors logged) and refreshes
