@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -188,7 +191,20 @@ TEST(Threads, StackSizeZeroAsksForEightKilobytes) {
   EXPECT_EQ(thread_stack_request(65536), 65536u);
 }
 
-TEST(Threads, PinnedToHardwareThreadFiveStillRuns) {
+TEST(Threads, PinnedToHardwareThreadFiveOnTwoCoresStillRuns) {
+  // Hold this thread, and so the thread it starts, to two cores, as on the CI machines.
+  cpu_set_t old_set;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof old_set, &old_set), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &old_set)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof two, &two), 0);
+
   static std::atomic<bool> ran{false};
   ran = false;
   HandleWord thread = 0;
@@ -201,6 +217,7 @@ TEST(Threads, PinnedToHardwareThreadFiveStillRuns) {
       },
       nullptr, 0));
   thread_join(&thread, 1);
+  pthread_setaffinity_np(pthread_self(), sizeof old_set, &old_set);
   EXPECT_TRUE(ran);
 }
 
