@@ -1,5 +1,6 @@
 #include "title/globals/global_families.h"
 
+#include "title/foundation/sync_wrappers.h"
 #include "title/foundation/title_constants.h"
 #include "title/globals/initializer_blocks.h"
 
@@ -95,6 +96,8 @@ void named_var_exit(void* var) { named_var_destroy(*static_cast<NamedVar*>(var))
 void registry_head_exit(void* head) { named_var_destroy(*static_cast<NamedVar*>(head)); }
 
 void empty_exit_routine(void*) {}
+
+void event_close_exit(void* word) { event_close_checked(static_cast<HandleWord*>(word)); }
 
 namespace {
 

@@ -47,5 +47,6 @@ void global_registry_head();
 void named_var_exit(void* var);       // named_var_destroy of the variable
 void registry_head_exit(void* head);  // the same for the sentinel
 void empty_exit_routine(void* object);  // a global whose teardown has nothing to do
+void event_close_exit(void* word);      // event_close_checked of an event's handle word
 
 }  // namespace title
