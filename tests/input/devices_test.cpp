@@ -44,10 +44,27 @@ class Devices : public ::testing::Test {
     while (SDL_PollEvent(&event)) input_->HandleEvent(event);
   }
 
-  // Plugs in a virtual game controller; gives its joystick (for moving its controls).
-  SDL_Joystick* Plug() {
+  // What a controller with motors was last asked to do.
+  struct Motors {
+    int calls = 0;
+    Uint16 low = 0, high = 0;
+  };
+
+  // Plugs in a virtual game controller, with motors when given where to record them; gives its
+  // joystick (for moving its controls).
+  SDL_Joystick* Plug(Motors* motors = nullptr) {
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
+    if (motors) {
+      desc.userdata = motors;
+      desc.Rumble = [](void* userdata, Uint16 low, Uint16 high) {
+        auto* m = static_cast<Motors*>(userdata);
+        ++m->calls;
+        m->low = low;
+        m->high = high;
+        return 0;
+      };
+    }
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
@@ -246,13 +263,19 @@ TEST_F(Devices, WhileTheInputIsNotActivePadsReadAtRestButStayConnected) {
   EXPECT_EQ(live.sThumbLX, 32767) << "keys pressed while inactive count once active";
 }
 
-TEST_F(Devices, RumbleIsAcceptedForConnectedPadsOnly) {
+TEST_F(Devices, RumbleReachesPadsWithMotorsAndIsAcceptedForEveryConnectedPad) {
   const kernel::XINPUT_VIBRATION vibration{30000, 1000};
   EXPECT_EQ(input_->SetState(0, vibration), kernel::kErrorSuccess) << "keyboard pad";
   EXPECT_EQ(input_->SetState(1, vibration), kernel::kErrorDeviceNotConnected);
   Plug();
   Plug();
   EXPECT_EQ(input_->SetState(1, vibration), kernel::kErrorSuccess) << "a pad without motors";
+  Motors motors;
+  Plug(&motors);
+  EXPECT_EQ(input_->SetState(2, vibration), kernel::kErrorSuccess);
+  EXPECT_EQ(motors.calls, 1);
+  EXPECT_EQ(motors.low, 30000);
+  EXPECT_EQ(motors.high, 1000);
 }
 
 TEST(DevicesOff, WithoutDevicesNoPadIsConnected) {
