@@ -100,6 +100,32 @@ TEST_F(TrapLog, GuardedDivisionByZeroLeavesZeroAndWarns) {
   EXPECT_EQ(lines[1], "tw/td trap hit (type 0)");
 }
 
+TEST_F(TrapLog, EachLineGoesOutOnlyWhenTheCategoryAdmitsItsLevel) {
+  spdlog::logger* cpu = zev::GetLoggerRaw(zev::RegisterLogCategory("cpu"));
+  PPCContext ctx{};
+  const char text[] = "Hi";
+  ctx.r4.u64 = 0;  // an empty service text: no memory is read
+  struct Case {
+    spdlog::level::level_enum level;
+    size_t division_lines;  // warn
+    size_t service_lines;   // debug
+  } cases[] = {
+      {spdlog::level::debug, 1, 1},
+      {spdlog::level::info, 1, 0},
+      {spdlog::level::warn, 1, 0},
+      {spdlog::level::err, 0, 0},
+  };
+  for (const Case& c : cases) {
+    cpu->set_level(c.level);
+    zev::test_support::LogLines lines("cpu");
+    ppc_divw_guarded(ctx, nullptr, 1, 0);
+    EXPECT_EQ(lines.lines().size(), c.division_lines) << spdlog::level::to_string_view(c.level).data();
+    ppc_trap(ctx, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), 20);
+    EXPECT_EQ(lines.lines().size(), c.division_lines + c.service_lines)
+        << spdlog::level::to_string_view(c.level).data();
+  }
+}
+
 TEST_F(TrapLog, EachTrapTypeLogsItsLine) {
   struct Case {
     uint16_t type;
