@@ -2,23 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include "runtime/gpu/device_backend.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::gpu::gl {
-namespace {
-
-uint16_t gpu_log() {
-  static const uint16_t id = RegisterLogCategory("gpu");
-  return id;
-}
-
-}  // namespace
-
 GLContext::~GLContext() { Destroy(); }
 
 bool GLContext::PrepareWindowAttributes() {
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
-    ZEV_LOG_ERROR(gpu_log(), "OpenGL is not available with this video driver: {}", SDL_GetError());
+    ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL is not available with this video driver: {}",
+                  SDL_GetError());
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -39,7 +32,8 @@ bool GLContext::Create(SDL_Window* window) {
   if (!window) return false;
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    ZEV_LOG_ERROR(gpu_log(), "Could not create the OpenGL 3.3 core context: {}", SDL_GetError());
+    ZEV_LOG_ERROR(GpuLogCategory(), "Could not create the OpenGL 3.3 core context: {}",
+                  SDL_GetError());
     return false;
   }
   // SDL leaves the new context current here; the presenting thread takes it on first use.
@@ -68,11 +62,12 @@ bool GLContext::MakeCurrent() {
   const auto self = std::this_thread::get_id();
   if (owner_ == self) return true;
   if (owner_ != std::thread::id{}) {
-    ZEV_LOG_ERROR(gpu_log(), "The OpenGL context is held by another thread");
+    ZEV_LOG_ERROR(GpuLogCategory(), "The OpenGL context is held by another thread");
     return false;
   }
   if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-    ZEV_LOG_ERROR(gpu_log(), "Could not make the OpenGL context current: {}", SDL_GetError());
+    ZEV_LOG_ERROR(GpuLogCategory(), "Could not make the OpenGL context current: {}",
+                  SDL_GetError());
     return false;
   }
   owner_ = self;

@@ -319,6 +319,7 @@ void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) 
   D3DSurface* target = device.state->render_target;
   auto* s = static_cast<GlSurface*>(target->backend.get());
   glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
+  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(colour[0], colour[1], colour[2], colour[3]);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -339,6 +340,7 @@ void GlBackend::Resolve(D3DDevice& device, const ResolveCall& r) {
   const GLsizei w = r.rect.x2 - r.rect.x1;
   const GLsizei h = r.rect.y2 - r.rect.y1;
   glViewport(r.dest.x, r.dest.y, w, h);
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glUseProgram(resolve_program_);
   glUniform1f(resolve_scale_loc_, r.scale);
@@ -430,6 +432,7 @@ void GlBackend::ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) {
   (void)device;
   if (front_fbo_ == 0) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, front_fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, static_cast<GLsizei>(front_buffer.width),
                static_cast<GLsizei>(front_buffer.height), GL_BGRA, GL_UNSIGNED_BYTE,
                front_buffer.data);
@@ -445,6 +448,7 @@ bool GlBackend::ReadTarget(D3DDevice& device, const D3DSurface& surface,
   if (s == nullptr) return false;
   rgba->assign(static_cast<size_t>(surface.width) * surface.height * 4, 0.0f);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height),
                GL_RGBA, GL_FLOAT, rgba->data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

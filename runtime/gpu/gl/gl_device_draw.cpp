@@ -104,6 +104,7 @@ GLuint GlBackend::PrepareTexture(D3DTexture& texture) {
   const uint64_t gen = texture.generation.load(std::memory_order_acquire);
   if (gen != t->uploaded_generation && texture.data != nullptr && t->format != nullptr) {
     glBindTexture(GL_TEXTURE_2D, t->texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH,
                   static_cast<GLint>(texture.pitch / t->format->bytes_per_texel));
     const auto w = static_cast<GLsizei>(texture.width);
@@ -175,6 +176,9 @@ void GlBackend::UploadState(DeviceState& s, const D3DSurface& target) {
                  GL_DYNAMIC_DRAW);
     s.pixel_constants_dirty = false;
   }
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, vertex_ubo_);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 1, pixel_ubo_);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 2, state_ubo_);
   const float state[8] = {static_cast<float>(target.width),
                           static_cast<float>(target.height),
                           s.viewport_enable ? 1.0f : 0.0f,
@@ -222,6 +226,11 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   auto* surface = static_cast<GlSurface*>(target.backend.get());
   glBindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+  // The presenter's overlays share this context: restore what they may have changed.
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glUseProgram(static_cast<const GlProgram*>(program.backend.get())->program);
   UploadState(s, target);
   ApplySamplers(s);

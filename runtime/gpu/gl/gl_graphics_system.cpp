@@ -8,6 +8,7 @@
 #include "runtime/ui/window.h"
 
 namespace zev::gpu::gl {
+
 GLGraphicsSystem::GLGraphicsSystem() = default;
 
 GLGraphicsSystem::~GLGraphicsSystem() {
@@ -21,7 +22,7 @@ uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
   if (presenter_) return kStatusSuccess;
   if (!video_started_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      ZEV_LOG_ERROR(gpu::GpuLogCategory(), "SDL video failed to start: {}", SDL_GetError());
+      ZEV_LOG_ERROR(GpuLogCategory(), "SDL video failed to start: {}", SDL_GetError());
       return kStatusUnsuccessful;
     }
     video_started_ = true;
@@ -37,8 +38,9 @@ uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
 void GLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& cache_root,
                                                uint32_t title_id, bool /*blocking*/) {
   // Programs are compiled from source at start and are cheap to rebuild; nothing is stored yet.
-  ZEV_LOG_DEBUG(gpu::GpuLogCategory(), "Shader storage for {:08X} under {} is not used by this back end",
-                title_id, cache_root.string());
+  ZEV_LOG_DEBUG(GpuLogCategory(),
+                "Shader storage for {:08X} under {} is not used by this back end", title_id,
+                cache_root.string());
 }
 
 }  // namespace zev::gpu::gl

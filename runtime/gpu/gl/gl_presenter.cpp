@@ -7,19 +7,11 @@
 #include <cstring>
 
 #include "runtime/core/frame_events.h"
+#include "runtime/gpu/device_backend.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/window.h"
 
 namespace zev::gpu::gl {
-namespace {
-
-uint16_t gpu_log() {
-  static const uint16_t id = RegisterLogCategory("gpu");
-  return id;
-}
-
-}  // namespace
-
 GLPresenter::GLPresenter(GLContext& context) : context_(context) {}
 
 GLPresenter::~GLPresenter() {
@@ -140,7 +132,7 @@ bool GLPresenter::EnsureFramebuffer(uint32_t width, uint32_t height) {
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    ZEV_LOG_ERROR(gpu_log(), "The presenter's frame buffer is incomplete: {:#x}", status);
+    ZEV_LOG_ERROR(GpuLogCategory(), "The presenter's frame buffer is incomplete: {:#x}", status);
     DeleteFramebuffer();
     return false;
   }
