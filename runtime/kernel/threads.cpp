@@ -23,10 +23,9 @@ class ThreadObject final : public KernelObject {
   bool CanTake() const override { return finished_; }
 
   void Run() {
-    const uint32_t code = entry_(parameter_);
+    entry_(parameter_);  // nothing asks for the exit code
     {
       std::lock_guard lock(mutex);
-      exit_code_ = code;
       finished_ = true;
     }
     changed.notify_all();
@@ -43,7 +42,6 @@ class ThreadObject final : public KernelObject {
   const ThreadEntry entry_;
   void* const parameter_;
   bool finished_ = false;
-  uint32_t exit_code_ = 0;
   uint32_t processor_ = 0;
 };
 
