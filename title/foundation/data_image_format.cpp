@@ -51,8 +51,8 @@ bool Validator::Run() {
 
 // 1. Size, magic and format word.
 bool Validator::Header() {
-  if (r_.start == nullptr || r_.end < r_.start) return Fail("header: no image");
-  const std::size_t size = static_cast<std::size_t>(r_.end - r_.start);
+  const std::size_t size =
+      (r_.start == nullptr || r_.end < r_.start) ? 0 : static_cast<std::size_t>(r_.end - r_.start);
   if (size < kImageHeaderSize) {
     return Fail(fmt::format("header: {} bytes, shorter than the {}-byte header", size, kImageHeaderSize));
   }

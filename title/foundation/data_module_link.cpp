@@ -336,7 +336,7 @@ bool InstantiateObject(ObjectContext& ctx) {
                         : BlockRecord{memory + offsets[b], default_type_entry(), 0, 0};
   }
   auto* header = reinterpret_cast<ObjectHeader*>(memory + offsets[0] - sizeof(ObjectHeader));
-  *header = ObjectHeader{ctx.blocks, n, alignment};
+  *header = ObjectHeader{ctx.blocks, n, alignment, total};
   // 5. Construct and convert each bound block; unbound source bytes are stepped over.
   const std::uint8_t* src = ctx.layout;
   for (std::uint32_t b = 0; b < n; ++b) {

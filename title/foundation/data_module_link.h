@@ -36,9 +36,10 @@ struct BlockRecord {
 
 // The words directly in front of an object's first block.
 struct ObjectHeader {
-  BlockRecord* blocks;
+  BlockRecord* blocks;      // also the start of the object's one allocation
   std::uint32_t block_count;
   std::uint32_t alignment;  // of the allocation
+  std::uint64_t size;       // bytes of the allocation
 };
 inline const ObjectHeader* object_header(const void* object) {
   return reinterpret_cast<const ObjectHeader*>(static_cast<const char*>(object) - sizeof(ObjectHeader));
