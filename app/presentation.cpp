@@ -1,10 +1,9 @@
 // SetupPresentation: runtime configuration, window, drawers, overlays and key binds; the overlay
 // toggles, the input-active callback, the "fullscreen" change callback and the end of a run after
 // a given number of frames.
-#include "app/zev_app.h"
-
 #include "app/shell_flags.h"
 #include "app/shell_log.h"
+#include "app/zev_app.h"
 #include "runtime/core/audio_system.h"
 #include "runtime/core/frame_events.h"
 #include "runtime/core/kernel_init.h"
@@ -111,8 +110,8 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
   imgui_drawer_->SetPresenter(presenter);
   imgui_drawer_->SetImmediateDrawer(immediate_drawer);
   if (cvars::show_debug_overlay) {
-    debug_overlay_ = std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(),
-                                                              frame_stats_source_);
+    debug_overlay_ =
+        std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_source_);
   }
   ui::RegisterBind("bind_debug_overlay", "F3", "Toggle debug overlay",
                    [this] { ToggleDebugOverlay(); });
@@ -131,8 +130,8 @@ void ZevApp::ToggleDebugOverlay() {
     auto dialog = std::move(debug_overlay_);
     dialog.reset();
   } else if (imgui_drawer_) {
-    debug_overlay_ = std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(),
-                                                              frame_stats_source_);
+    debug_overlay_ =
+        std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_source_);
   }
 }
 
@@ -167,8 +166,7 @@ std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   Runtime* rt = runtime();
   if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
   return std::make_unique<ui::AchievementsOverlayDialog>(
-      imgui_drawer_.get(), immediate_drawer_.get(), rt,
-      rt->kernel_state()->achievement_manager());
+      imgui_drawer_.get(), immediate_drawer_.get(), rt, rt->kernel_state()->achievement_manager());
 }
 
 std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToast() {
@@ -184,10 +182,11 @@ void ZevApp::SetUpAchievementToast() {
   if (!achievement_toast_ || achievement_callback_id_ != 0 || !rt || !rt->kernel_state()) return;
   // The callback keeps only a weak reference: a toast released at teardown drops late events.
   std::weak_ptr<ui::AchievementNotificationDialog> weak = achievement_toast_;
-  achievement_callback_id_ = rt->kernel_state()->achievement_manager()->RegisterNotificationCallback(
-      [weak](const system::AchievementEvent& event) {
-        if (auto toast = weak.lock()) toast->Show(event);
-      });
+  achievement_callback_id_ =
+      rt->kernel_state()->achievement_manager()->RegisterNotificationCallback(
+          [weak](const system::AchievementEvent& event) {
+            if (auto toast = weak.lock()) toast->Show(event);
+          });
 }
 
 bool ZevApp::IsTitleInputActive() const {

@@ -11,7 +11,8 @@ std::unique_ptr<gpu::GraphicsSystem> LoadGpuPlugin(std::string_view name,
                                                    std::string_view backend) {
   if (name == "gl") {
     if (backend != "any" && backend != "gl") {
-      ZEV_LOG_ERROR(gpu::GpuLogCategory(), "GPU plugin 'gl' has no back end '{}' (it has: gl)", backend);
+      ZEV_LOG_ERROR(gpu::GpuLogCategory(), "GPU plugin 'gl' has no back end '{}' (it has: gl)",
+                    backend);
       return nullptr;
     }
     return std::make_unique<gpu::gl::GLGraphicsSystem>();

@@ -43,8 +43,9 @@ void AchievementToastDialog::OnDraw(ImGuiIO& io) {
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowBgAlpha(0.85f);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+                                 ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                 ImGuiWindowFlags_NoInputs;
   if (ImGui::Begin("Achievement unlocked", nullptr, flags)) {
     ImGui::TextColored(imgui_drawer()->runtime_style().accent_color, "Achievement unlocked");
     ImGui::TextUnformatted(event.name.c_str());
@@ -59,8 +60,8 @@ AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer,
                                                      system::AchievementManager* manager)
     : ImGuiDialog(imgui_drawer), manager_(manager) {
   if (manager_) {
-    callback_id_ = manager_->RegisterNotificationCallback(
-        [this](const system::AchievementEvent& event) {
+    callback_id_ =
+        manager_->RegisterNotificationCallback([this](const system::AchievementEvent& event) {
           std::lock_guard lock(this->imgui_drawer()->mutex());
           unlocked_.push_back(event);
         });

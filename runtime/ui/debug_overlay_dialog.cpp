@@ -39,7 +39,8 @@ FrameStats DebugOverlayDialog::MeasureOwn() {
     stats.recent_frame_ms.push_back(ms);
     total += ms;
   }
-  stats.frames_per_second = total > 0.0 ? 1000.0 * static_cast<double>(history_count_) / total : 0.0;
+  stats.frames_per_second =
+      total > 0.0 ? 1000.0 * static_cast<double>(history_count_) / total : 0.0;
   return stats;
 }
 
@@ -48,8 +49,9 @@ void DebugOverlayDialog::OnDraw(ImGuiIO& /*io*/) {
   ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.6f);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+                                 ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                 ImGuiWindowFlags_NoInputs;
   if (ImGui::Begin("Debug overlay", nullptr, flags)) {
     ImGui::Text("Frame time: %.2f ms", last_stats_.frame_time_ms);
     ImGui::Text("Frame rate: %.1f fps", last_stats_.frames_per_second);
@@ -58,8 +60,8 @@ void DebugOverlayDialog::OnDraw(ImGuiIO& /*io*/) {
       // The graph shows frames per second, so a hitch reads as a dip.
       std::vector<float> fps(ms.size());
       for (size_t i = 0; i < ms.size(); ++i) fps[i] = ms[i] > 0.0f ? 1000.0f / ms[i] : 0.0f;
-      ImGui::PlotLines("##fps", fps.data(), static_cast<int>(fps.size()), 0, nullptr, 0.0f,
-                       120.0f, ImVec2(240.0f, 50.0f));
+      ImGui::PlotLines("##fps", fps.data(), static_cast<int>(fps.size()), 0, nullptr, 0.0f, 120.0f,
+                       ImVec2(240.0f, 50.0f));
     }
   }
   ImGui::End();

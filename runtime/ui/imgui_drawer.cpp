@@ -1,11 +1,10 @@
 #include "runtime/ui/imgui_drawer.h"
 
 #include <SDL2/SDL.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
-
-#include <imgui_internal.h>
 
 #include "runtime/ui/immediate_drawer.h"
 
@@ -158,7 +157,8 @@ void ImGuiDrawer::Draw(uint32_t width, uint32_t height) {
   // fallback window, on a closed dialog or on one that takes no input; none of those should keep
   // input from the title.
   if (ImGuiWindow* nav = context_->NavWindow;
-      nav && (!nav->Active || nav->IsFallbackWindow || (nav->Flags & ImGuiWindowFlags_NoNavInputs))) {
+      nav &&
+      (!nav->Active || nav->IsFallbackWindow || (nav->Flags & ImGuiWindowFlags_NoNavInputs))) {
     ImGui::FocusWindow(nullptr);
   }
   ImGui::Render();
@@ -195,15 +195,17 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
       io.AddInputCharactersUTF8(event->text.text);
       break;
     case SDL_MOUSEMOTION:
-      io.MousePos = ImVec2(static_cast<float>(event->motion.x), static_cast<float>(event->motion.y));
+      io.MousePos =
+          ImVec2(static_cast<float>(event->motion.x), static_cast<float>(event->motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const int button = event->button.button == SDL_BUTTON_LEFT    ? 0
-                         : event->button.button == SDL_BUTTON_RIGHT ? 1
+      const int button = event->button.button == SDL_BUTTON_LEFT     ? 0
+                         : event->button.button == SDL_BUTTON_RIGHT  ? 1
                          : event->button.button == SDL_BUTTON_MIDDLE ? 2
                                                                      : -1;
-      io.MousePos = ImVec2(static_cast<float>(event->button.x), static_cast<float>(event->button.y));
+      io.MousePos =
+          ImVec2(static_cast<float>(event->button.x), static_cast<float>(event->button.y));
       if (button >= 0) {
         mouse_held_[button] = event->type == SDL_MOUSEBUTTONDOWN;
         if (mouse_held_[button]) mouse_pressed_[button] = true;

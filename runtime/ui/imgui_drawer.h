@@ -6,12 +6,12 @@
 // and the dialog list; dialogs are created and destroyed on the UI thread.
 #pragma once
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
-
-#include <imgui.h>
 
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/window.h"

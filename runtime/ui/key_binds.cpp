@@ -6,15 +6,11 @@
 #include <string>
 
 #include "runtime/logging/logging.h"
+#include "runtime/ui/ui_log.h"
 #include "runtime/ui/window.h"
 
 namespace zev::ui {
 namespace {
-
-uint16_t ui_log() {
-  static const uint16_t id = RegisterLogCategory("ui");
-  return id;
-}
 
 struct Registered {
   KeyBind bind;
@@ -49,12 +45,12 @@ bool RegisterBind(std::string name, std::string key, std::string description,
                   std::function<void()> action) {
   const int32_t code = KeyCodeFromName(key);
   if (code == SDLK_UNKNOWN) {
-    ZEV_LOG_ERROR(ui_log(), "Key bind '{}': unknown key name '{}'", name, key);
+    ZEV_LOG_ERROR(UiLogCategory(), "Key bind '{}': unknown key name '{}'", name, key);
     return false;
   }
   UnregisterBind(name);
-  binds().push_back({{std::move(name), std::move(key), std::move(description), std::move(action)},
-                     code});
+  binds().push_back(
+      {{std::move(name), std::move(key), std::move(description), std::move(action)}, code});
   return true;
 }
 

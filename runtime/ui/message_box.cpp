@@ -6,14 +6,10 @@
 #include <string>
 
 #include "runtime/logging/logging.h"
+#include "runtime/ui/ui_log.h"
 
 namespace zev {
 namespace {
-
-uint16_t ui_log() {
-  static const uint16_t id = RegisterLogCategory("ui");
-  return id;
-}
 
 const char* BoxTitle(SimpleMessageBoxType type) {
   switch (type) {
@@ -40,21 +36,21 @@ void ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text) {
   uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
   switch (type) {
     case SimpleMessageBoxType::kHelp:
-      ZEV_LOG_INFO(ui_log(), "Message box: {}", text);
+      ZEV_LOG_INFO(ui::UiLogCategory(), "Message box: {}", text);
       break;
     case SimpleMessageBoxType::kWarning:
       flags = SDL_MESSAGEBOX_WARNING;
-      ZEV_LOG_WARN(ui_log(), "Message box: {}", text);
+      ZEV_LOG_WARN(ui::UiLogCategory(), "Message box: {}", text);
       break;
     case SimpleMessageBoxType::kError:
       flags = SDL_MESSAGEBOX_ERROR;
-      ZEV_LOG_ERROR(ui_log(), "Message box: {}", text);
+      ZEV_LOG_ERROR(ui::UiLogCategory(), "Message box: {}", text);
       break;
   }
   if (IsHeadless()) return;
   const std::string message(text);
   if (SDL_ShowSimpleMessageBox(flags, BoxTitle(type), message.c_str(), nullptr) != 0) {
-    ZEV_LOG_WARN(ui_log(), "Could not show the message box: {}", SDL_GetError());
+    ZEV_LOG_WARN(ui::UiLogCategory(), "Could not show the message box: {}", SDL_GetError());
   }
 }
 

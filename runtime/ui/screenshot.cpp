@@ -9,21 +9,13 @@
 #include "runtime/core/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
+#include "runtime/ui/ui_log.h"
 
 namespace zev::ui {
-namespace {
-
-uint16_t ui_log() {
-  static const uint16_t id = RegisterLogCategory("ui");
-  return id;
-}
-
-}  // namespace
-
 bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
-    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: the image is empty or its size is inconsistent",
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: the image is empty or its size is inconsistent",
                   path_to_utf8(file));
     return false;
   }
@@ -31,20 +23,22 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
   if (!out) {
-    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: cannot open the file for writing", path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: cannot open the file for writing",
+                  path_to_utf8(file));
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: libpng could not start", path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: libpng could not start", path_to_utf8(file));
     return false;
   }
   // libpng reports errors by long jump; nothing with a destructor lives between here and the end.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: libpng failed while writing", path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: libpng failed while writing",
+                  path_to_utf8(file));
     return false;
   }
   png_init_io(png, out.get());
@@ -58,7 +52,7 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(out.get()) != 0) {
-    ZEV_LOG_ERROR(ui_log(), "Screenshot {}: write failed", path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: write failed", path_to_utf8(file));
     return false;
   }
   return true;
@@ -77,8 +71,8 @@ std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries) {
       value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     if (!ok || value == 0) {
-      ZEV_LOG_ERROR(ui_log(), "screenshot_frames: '{}' is not a frame number (1 or more); skipped",
-                    entry);
+      ZEV_LOG_ERROR(UiLogCategory(),
+                    "screenshot_frames: '{}' is not a frame number (1 or more); skipped", entry);
       continue;
     }
     frames.insert(value);
@@ -115,12 +109,13 @@ void ScreenshotTaker::OnPresent(uint64_t frame) {
   if (!frames_.contains(frame)) return;
   RawImage image;
   if (!presenter_->ReadBackPresented(image)) {
-    ZEV_LOG_ERROR(ui_log(), "Screenshot of frame {}: the presented frame could not be read back",
-                  frame);
+    ZEV_LOG_ERROR(UiLogCategory(),
+                  "Screenshot of frame {}: the presented frame could not be read back", frame);
     return;
   }
   const std::filesystem::path file = folder_ / ScreenshotFileName(frame);
-  if (WritePng(file, image)) ZEV_LOG_INFO(ui_log(), "Screenshot written: {}", path_to_utf8(file));
+  if (WritePng(file, image))
+    ZEV_LOG_INFO(UiLogCategory(), "Screenshot written: {}", path_to_utf8(file));
 }
 
 }  // namespace zev::ui

@@ -6,15 +6,11 @@
 
 #include "runtime/logging/logging.h"
 #include "runtime/ui/presenter.h"
+#include "runtime/ui/ui_log.h"
 #include "runtime/ui/windowed_app_context.h"
 
 namespace zev::ui {
 namespace {
-
-uint16_t ui_log() {
-  static const uint16_t id = RegisterLogCategory("ui");
-  return id;
-}
 
 std::atomic<bool> g_opengl_surfaces{false};
 
@@ -25,7 +21,7 @@ void Window::SetOpenGLSurfaces(bool enabled) { g_opengl_surfaces = enabled; }
 std::unique_ptr<Window> Window::Create(WindowedAppContext& context, std::string title,
                                        uint32_t width, uint32_t height) {
   if (dynamic_cast<SDLWindowedAppContext*>(&context) == nullptr) {
-    ZEV_LOG_ERROR(ui_log(), "A window needs an SDL application context");
+    ZEV_LOG_ERROR(UiLogCategory(), "A window needs an SDL application context");
     return nullptr;
   }
   return std::unique_ptr<Window>(new Window(context, std::move(title), width, height));
@@ -72,7 +68,7 @@ void Window::SetFullscreen(bool fullscreen) {
   fullscreen_wish_ = fullscreen;
   if (!sdl_window_) return;
   if (SDL_SetWindowFullscreen(sdl_window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    ZEV_LOG_WARN(ui_log(), "Could not {} full screen: {}", fullscreen ? "enter" : "leave",
+    ZEV_LOG_WARN(UiLogCategory(), "Could not {} full screen: {}", fullscreen ? "enter" : "leave",
                  SDL_GetError());
   }
   UpdateState();
@@ -87,18 +83,18 @@ bool Window::IsFullscreen() const {
 bool Window::Open() {
   if (sdl_window_) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    ZEV_LOG_ERROR(ui_log(), "SDL video failed to start: {}", SDL_GetError());
+    ZEV_LOG_ERROR(UiLogCategory(), "SDL video failed to start: {}", SDL_GetError());
     return false;
   }
   video_started_ = true;
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (g_opengl_surfaces) flags |= SDL_WINDOW_OPENGL;
   if (fullscreen_wish_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl_window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 static_cast<int>(desired_width_),
-                                 static_cast<int>(desired_height_), flags);
+  sdl_window_ =
+      SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       static_cast<int>(desired_width_), static_cast<int>(desired_height_), flags);
   if (!sdl_window_) {
-    ZEV_LOG_ERROR(ui_log(), "SDL could not create the window: {}", SDL_GetError());
+    ZEV_LOG_ERROR(UiLogCategory(), "SDL could not create the window: {}", SDL_GetError());
     return false;
   }
   sdl_window_id_ = SDL_GetWindowID(sdl_window_);
@@ -122,7 +118,7 @@ void Window::RequestClose() {
   event.window.event = SDL_WINDOWEVENT_CLOSE;
   event.window.windowID = sdl_window_id_;
   if (SDL_PushEvent(&event) < 0) {
-    ZEV_LOG_ERROR(ui_log(), "Could not queue the window close: {}", SDL_GetError());
+    ZEV_LOG_ERROR(UiLogCategory(), "Could not queue the window close: {}", SDL_GetError());
   }
 }
 

@@ -1,13 +1,12 @@
 // The overlay dialogs on an ImGui drawer with no window and no renderer (frames are built, not
 // shown), and the PNG writer behind screenshots.
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <cstdio>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "runtime/core/achievement_manager.h"
 #include "runtime/cvar/cvar.h"

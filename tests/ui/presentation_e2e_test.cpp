@@ -2,7 +2,6 @@
 // close path with and without a graphics system, screenshots land as PNG files, and a graphics
 // system that cannot start ends the run with its message and status 1.
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <cstdio>
@@ -48,7 +47,8 @@ std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& file) {
 TEST(PresentationE2E, ExitAfterFramesClosesLikeTheWindowWithAndWithoutGraphics) {
   for (const char* plugin : {"gl", ""}) {
     SCOPED_TRACE(std::string("gpu_plugin=") + plugin);
-    const RunResult run = RunHeadless({std::string("--gpu_plugin=") + plugin, "--exit_after_frames=60"});
+    const RunResult run =
+        RunHeadless({std::string("--gpu_plugin=") + plugin, "--exit_after_frames=60"});
     EXPECT_EQ(run.exit_status, 0) << run.Describe();
     const size_t closing = run.log.find("Window closing, shutting down...");
     const size_t terminated = run.log.find("Title terminated; hard-exiting process.");
@@ -60,8 +60,9 @@ TEST(PresentationE2E, ExitAfterFramesClosesLikeTheWindowWithAndWithoutGraphics) 
 
 TEST(PresentationE2E, ScreenshotFramesAreWrittenAsPngAndBadEntriesAreNamed) {
   TempDir shots;
-  const RunResult run = RunHeadless({"--gpu_plugin=gl", "--exit_after_frames=12",
-                             "--screenshot_frames=3,x7,10", "--screenshot_dir=" + shots.path().string()});
+  const RunResult run =
+      RunHeadless({"--gpu_plugin=gl", "--exit_after_frames=12", "--screenshot_frames=3,x7,10",
+                   "--screenshot_dir=" + shots.path().string()});
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_EQ(PngSize(shots / "frame-000003.png"), std::make_pair(1280u, 720u));
   EXPECT_EQ(PngSize(shots / "frame-000010.png"), std::make_pair(1280u, 720u));
@@ -78,7 +79,9 @@ TEST(PresentationE2E, GraphicsThatCannotStartEndTheRunWithStatusOne) {
   const Case cases[] = {
       {{"--gpu_plugin=vulkan"}, {}, "Failed to load GPU plugin 'vulkan'. See log for details."},
       // SDL's dummy driver has no OpenGL.
-      {{"--gpu_plugin=gl"}, {{"SDL_VIDEODRIVER", "dummy"}}, "Graphics presentation setup failed: C00000BB"},
+      {{"--gpu_plugin=gl"},
+       {{"SDL_VIDEODRIVER", "dummy"}},
+       "Graphics presentation setup failed: C00000BB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

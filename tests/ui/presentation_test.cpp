@@ -233,11 +233,13 @@ TEST_F(PresentationTest, OnDestroyRemovesTheKeyBinds) {
     }
     return false;
   };
-  for (const char* name : {"bind_debug_overlay", "bind_console", "bind_settings", "bind_achievements"}) {
+  for (const char* name :
+       {"bind_debug_overlay", "bind_console", "bind_settings", "bind_achievements"}) {
     EXPECT_TRUE(has_bind(name)) << name;
   }
   app_->OnDestroy();
-  for (const char* name : {"bind_debug_overlay", "bind_console", "bind_settings", "bind_achievements"}) {
+  for (const char* name :
+       {"bind_debug_overlay", "bind_console", "bind_settings", "bind_achievements"}) {
     EXPECT_FALSE(has_bind(name)) << name;
   }
   app_.reset();

@@ -1,5 +1,7 @@
 // The window under SDL's offscreen driver: size, title, full screen, close path, listener order,
 // and the key binds.
+#include "runtime/ui/window.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,7 +11,6 @@
 #include "runtime/logging/logging.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/message_box.h"
-#include "runtime/ui/window.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -85,7 +86,8 @@ TEST_F(WindowTest, RequestCloseFromAnotherThreadTakesTheUserClosePath) {
 }
 
 struct OrderedInput : zev::ui::WindowInputListener {
-  OrderedInput(std::vector<int>& log, int id, bool consume) : log_(log), id_(id), consume_(consume) {}
+  OrderedInput(std::vector<int>& log, int id, bool consume)
+      : log_(log), id_(id), consume_(consume) {}
   void OnKeyDown(zev::ui::KeyEvent& e) override {
     log_.push_back(id_);
     if (consume_) e.handled = true;
@@ -138,7 +140,8 @@ TEST_F(WindowTest, KeyBindsRunOnFirstPressOnly) {
   int f3 = 0;
   int backtick = 0;
   ASSERT_TRUE(zev::ui::RegisterBind("test_f3", "F3", "count F3", [&] { ++f3; }));
-  ASSERT_TRUE(zev::ui::RegisterBind("test_backtick", "Backtick", "count backtick", [&] { ++backtick; }));
+  ASSERT_TRUE(
+      zev::ui::RegisterBind("test_backtick", "Backtick", "count backtick", [&] { ++backtick; }));
   PressKey(*window_, SDLK_F3);
   PressKey(*window_, SDLK_BACKQUOTE);
   PressKey(*window_, SDLK_F4);
@@ -170,8 +173,8 @@ TEST(KeyBinds, KeyNamesResolveAndUnknownNamesAreRefused) {
     SDL_Keycode code;
   };
   const Case cases[] = {
-      {"F3", SDLK_F3}, {"F4", SDLK_F4}, {"F7", SDLK_F7}, {"Backtick", SDLK_BACKQUOTE},
-      {"Escape", SDLK_ESCAPE}, {"A", SDLK_a}, {"", SDLK_UNKNOWN}, {"NoSuchKey", SDLK_UNKNOWN},
+      {"F3", SDLK_F3},         {"F4", SDLK_F4}, {"F7", SDLK_F7},    {"Backtick", SDLK_BACKQUOTE},
+      {"Escape", SDLK_ESCAPE}, {"A", SDLK_a},   {"", SDLK_UNKNOWN}, {"NoSuchKey", SDLK_UNKNOWN},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(zev::ui::KeyCodeFromName(c.name), c.code) << c.name;
