@@ -29,8 +29,9 @@ class XObject {
   void Retain() { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release();
 
-  // Waits until the object is signalled. timeout: none waits for ever; otherwise in 100 ns units,
-  // negative relative (the console's form), 0 only polls. wait_reason, processor_mode and
+  // Waits until the object is signalled. timeout: none waits for ever; otherwise a duration in
+  // 100 ns units, given negative as the console gives relative times (a positive value, an
+  // absolute time on the console, is taken as a duration too); 0 only polls. wait_reason, processor_mode and
   // alertable are accepted for the console's signature and not used. Gives 0 when signalled, else
   // kStatusWaitTimeout.
   uint32_t Wait(uint32_t wait_reason, uint32_t processor_mode, uint32_t alertable,
