@@ -103,13 +103,9 @@ void ImGuiDrawer::SetImmediateDrawer(ImmediateDrawer* drawer) {
   immediate_drawer_ = drawer;
 }
 
-ImGuiIO& ImGuiDrawer::GetIO() {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(context_);
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetCurrentContext(previous);
-  return io;
-}
+// Reads the record directly: ImGui's current context is a process-wide pointer that only the
+// holder of the lock may switch.
+ImGuiIO& ImGuiDrawer::GetIO() { return context_->IO; }
 
 bool ImGuiDrawer::WantsInputCapture() const {
   std::lock_guard lock(mutex_);

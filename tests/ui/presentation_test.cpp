@@ -4,14 +4,18 @@
 // puts on screen.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/shell_log.h"
 #include "app/zev_app.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/gpu/gl/gl_graphics_system.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/build_stamp.h"
 #include "runtime/ui/key_binds.h"
@@ -31,6 +35,7 @@ class TestApp : public zev::ZevApp {
       : ZevApp(context, "prismora", PPCImageInfo{}, "") {}
   using ZevApp::SetupEnvironment;
   using ZevApp::SetupPresentation;
+  zev::gpu::GraphicsSystem* graphics() const { return graphics_system_.get(); }
 
   std::optional<std::pair<uint32_t, uint32_t>> logical;
   std::optional<std::pair<uint32_t, uint32_t>> physical;
@@ -289,6 +294,36 @@ TEST_F(PresentationTest, BacktickShowsTheConsoleWithRecentLogLinesOnScreen) {
   for (const auto& line : app_->console()->VisibleLines()) {
     EXPECT_EQ(line.find("Console line number"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The title presents on its own thread while the player opens and closes overlays on the UI
+// thread: no deadlock, no draw on a dialog being destroyed.
+TEST_F(PresentationTest, OverlaysToggleWhileAnotherThreadPresents) {
+  ASSERT_TRUE(Start());
+  zev::ui::Presenter* presenter = app_->window()->presenter();
+  auto* gl = dynamic_cast<zev::gpu::gl::GLGraphicsSystem*>(app_->graphics());
+  ASSERT_NE(gl, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> presented{0};
+  std::thread title([&] {
+    while (!stop) {
+      if (presenter->Present()) ++presented;
+    }
+    gl->context().ReleaseCurrent();  // hand the context back, as a title thread ends
+  });
+  for (int i = 0; i < 40; ++i) {
+    Press(i % 2 ? SDLK_F3 : SDLK_BACKQUOTE);
+    if (i % 5 == 0) Press(SDLK_F4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  while (presented < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop = true;
+  title.join();
+  EXPECT_GE(presented.load(), 20);
 }
 
 }  // namespace

@@ -88,6 +88,11 @@ bool GLContext::IsCurrentOnThisThread() const {
   return context_ && owner_ == std::this_thread::get_id();
 }
 
+bool GLContext::IsHeld() const {
+  std::lock_guard lock(mutex_);
+  return context_ && owner_ != std::thread::id{};
+}
+
 void GLContext::SwapBuffers() {
   if (window_) SDL_GL_SwapWindow(window_);
 }

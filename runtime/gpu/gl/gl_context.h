@@ -41,6 +41,8 @@ class GLContext {
   // Releases it from the calling thread (no effect when this thread does not hold it).
   void ReleaseCurrent();
   bool IsCurrentOnThisThread() const;
+  // Whether any thread holds the context.
+  bool IsHeld() const;
 
   // Shows the back buffer. The calling thread must hold the context.
   void SwapBuffers();

@@ -28,10 +28,14 @@ void GLImmediateDrawer::RenderImGui(ImDrawData* data) {
 void GLImmediateDrawer::ShutdownImGui() {
   ImGuiContext* current = ImGui::GetCurrentContext();
   if (!current || initialized_for_ != current) return;
+  // The GL objects can be freed on this thread when it holds the context or no thread does.
+  const bool borrowed =
+      !context_.IsCurrentOnThisThread() && !context_.IsHeld() && context_.MakeCurrent();
   if (context_.IsCurrentOnThisThread()) {
     ImGui_ImplOpenGL3_Shutdown();
+    if (borrowed) context_.ReleaseCurrent();
   } else {
-    // GL objects cannot be freed from a thread without the context; they go with the context.
+    // Another thread holds the context: its objects go with the context.
     ImGuiIO& io = ImGui::GetIO();
     io.BackendRendererName = nullptr;
     io.BackendRendererUserData = nullptr;
