@@ -25,6 +25,17 @@ inline void AssertOwner(const D3DDevice* device) {
   (void)device;
 }
 
+// False (logged once for `site`) when there is no device. Drawing calls must come from the
+// device's thread; resource creation may come from any thread.
+inline bool ValidDevice(D3DDevice* device, const char* site, bool any_thread = false) {
+  if (device == nullptr || device->backend == nullptr) {
+    LogRefusedOnce(site, "no device");
+    return false;
+  }
+  if (!any_thread) AssertOwner(device);
+  return true;
+}
+
 // Raises the reference of `next`, drops that of `*slot`, stores `next`.
 void HoldReference(D3DResource** slot, D3DResource* next);
 template <typename T>

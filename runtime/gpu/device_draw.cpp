@@ -16,15 +16,6 @@ namespace {
 // Inline blocks larger than this are refused: the title's largest is far below it.
 constexpr uint64_t kMaxInlineBytes = 16ull << 20;
 
-bool ValidDevice(D3DDevice* device, const char* site) {
-  if (device == nullptr || device->backend == nullptr) {
-    LogRefusedOnce(site, "no device");
-    return false;
-  }
-  AssertOwner(device);
-  return true;
-}
-
 bool KnownPrimitive(uint32_t t) {
   return (t >= D3DPT_POINTLIST && t <= D3DPT_TRIANGLESTRIP) || t == D3DPT_RECTLIST ||
          t == D3DPT_QUADLIST;

@@ -16,15 +16,6 @@ namespace {
 D3DDevice* g_current_device = nullptr;
 std::atomic<uint32_t> g_next_resource_id{1};
 
-bool ValidDevice(D3DDevice* device, const char* site) {
-  if (device == nullptr || device->backend == nullptr) {
-    LogRefusedOnce(site, "no device");
-    return false;
-  }
-  AssertOwner(device);
-  return true;
-}
-
 // Texture holding the presented image as 8-bit BGRX words.
 D3DTexture* MakeFrontBuffer(uint32_t width, uint32_t height) {
   auto* t = new D3DTexture();

@@ -15,14 +15,6 @@ namespace {
 constexpr uint32_t kMaxTextureSize = 8192;
 constexpr uint32_t kMaxBufferBytes = 512u << 20;
 
-bool ValidDevice(D3DDevice* device, const char* site) {
-  if (device == nullptr || device->backend == nullptr) {
-    LogRefusedOnce(site, "no device");
-    return false;
-  }
-  return true;
-}
-
 bool SizeOk(uint32_t width, uint32_t height) {
   return width > 0 && height > 0 && width <= kMaxTextureSize && height <= kMaxTextureSize;
 }
@@ -54,7 +46,6 @@ D3DSurface* D3DDevice_CreateSurface(D3DDevice* device, uint32_t width, uint32_t 
   (void)parameters;  // every surface gets storage of its own: no aliasing
   constexpr const char* kSite = "D3DDevice_CreateSurface";
   if (!ValidDevice(device, kSite)) return nullptr;
-  AssertOwner(device);
   const FormatInfo* f = FindFormat(format);
   if (f == nullptr || !f->render_surface || !SizeOk(width, height) || multisample != 0) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: cannot create a {}x{} surface of format 0x{:08X}{}{}",
@@ -82,7 +73,7 @@ D3DIndexBuffer* D3DDevice_CreateIndexBuffer(D3DDevice* device, uint32_t length, 
                                             uint32_t format, uint32_t pool) {
   (void)usage, (void)pool;
   constexpr const char* kSite = "D3DDevice_CreateIndexBuffer";
-  if (!ValidDevice(device, kSite)) return nullptr;
+  if (!ValidDevice(device, kSite, /*any_thread=*/true)) return nullptr;
   if (length == 0 || length > kMaxBufferBytes ||
       (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: cannot create {} bytes of index format {}", kSite,
@@ -104,7 +95,7 @@ D3DVertexBuffer* D3DDevice_CreateVertexBuffer(D3DDevice* device, uint32_t length
                                               uint32_t pool) {
   (void)usage, (void)pool;
   constexpr const char* kSite = "D3DDevice_CreateVertexBuffer";
-  if (!ValidDevice(device, kSite)) return nullptr;
+  if (!ValidDevice(device, kSite, /*any_thread=*/true)) return nullptr;
   if (length == 0 || length > kMaxBufferBytes) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: cannot create a vertex buffer of {} bytes", kSite,
                   length);
@@ -124,7 +115,7 @@ D3DTexture* D3DDevice_CreateTexture(D3DDevice* device, uint32_t width, uint32_t 
                                     uint32_t format, uint32_t pool, uint32_t resource_type) {
   (void)depth, (void)usage, (void)pool, (void)resource_type;
   constexpr const char* kSite = "D3DDevice_CreateTexture";
-  if (!ValidDevice(device, kSite)) return nullptr;
+  if (!ValidDevice(device, kSite, /*any_thread=*/true)) return nullptr;
   const FormatInfo* f = FindFormat(format);
   if (f == nullptr || !SizeOk(width, height) || levels > 1) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: cannot create a {}x{} texture ({} levels) of format "

@@ -9,15 +9,6 @@
 namespace zev::gpu {
 namespace {
 
-bool ValidDevice(D3DDevice* device, const char* site) {
-  if (device == nullptr || device->backend == nullptr) {
-    LogRefusedOnce(site, "no device");
-    return false;
-  }
-  AssertOwner(device);
-  return true;
-}
-
 bool KnownBlendFactor(uint32_t f) {
   return f <= 1 || (f >= 4 && f <= 11) || f == 16;
 }

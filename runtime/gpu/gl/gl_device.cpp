@@ -40,6 +40,16 @@ void main() {
 }
 )";
 
+// The info log of a shader or program object.
+template <typename GetIv, typename GetLog>
+std::string InfoLog(GLuint object, GetIv get_iv, GetLog get_log) {
+  GLint len = 0;
+  get_iv(object, GL_INFO_LOG_LENGTH, &len);
+  std::string text(static_cast<size_t>(std::max(len, 1)), '\0');
+  get_log(object, len, nullptr, text.data());
+  return text.c_str();
+}
+
 GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
   GLuint s = glCreateShader(stage);
   glShaderSource(s, 1, &source, nullptr);
@@ -47,11 +57,7 @@ GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::string text(static_cast<size_t>(std::max(len, 1)), '\0');
-    glGetShaderInfoLog(s, len, nullptr, text.data());
-    if (log != nullptr) *log = text.c_str();
+    if (log != nullptr) *log = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(s);
     return 0;
   }
@@ -68,11 +74,7 @@ GLuint LinkStages(GLuint vs, GLuint ps, std::string* log) {
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-    std::string text(static_cast<size_t>(std::max(len, 1)), '\0');
-    glGetProgramInfoLog(p, len, nullptr, text.data());
-    if (log != nullptr) *log = text.c_str();
+    if (log != nullptr) *log = InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(p);
     return 0;
   }
