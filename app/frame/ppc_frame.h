@@ -288,7 +288,7 @@ inline void ppc_setjmp_result(PPCContext& ctx, int32_t rc) {
 // tests next.
 #define ppc_setjmp(ctx)                                                          \
   const PPCContext ppc_setjmp_saved_ = (ctx);                                    \
-  int32_t ppc_setjmp_rc_ = 0;                                                    \
+  volatile int32_t ppc_setjmp_rc_ = 0; /* kept in memory across the long jump */ \
   if (setjmp(*ppc_jump_buffer((ctx).r3.u32)) != 0) {                             \
     (ctx) = ppc_setjmp_saved_;                                                   \
     ppc_setjmp_rc_ = ppc_longjmp_value();                                        \
