@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/callback_list.h"
+
 namespace zev::system {
 
 struct AchievementEvent {
@@ -31,9 +33,10 @@ class AchievementManager {
   void Notify(const AchievementEvent& event);
 
  private:
-  std::recursive_mutex mutex_;  // held while listeners run, so Unregister waits for them
-  std::vector<std::pair<uint64_t, NotificationCallback>> callbacks_;
-  uint64_t next_id_ = 1;
+  // Held while listeners run, so Unregister waits for them; recursive, as a listener may
+  // unregister itself.
+  std::recursive_mutex delivery_mutex_;
+  CallbackList<NotificationCallback> callbacks_;
 };
 
 }  // namespace zev::system

@@ -45,25 +45,14 @@ void KernelState::TerminateTitle() {
                    running_threads_ - own, kTerminateWaitMs);
     }
   }
-  std::vector<std::function<void()>> flushes;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& [id, fn] : flush_callbacks_) flushes.push_back(fn);
-  }
-  for (auto& fn : flushes) fn();
+  for (auto& flush : flush_callbacks_.Snapshot()) flush();
 }
 
 uint64_t KernelState::AddTerminateFlushCallback(std::function<void()> callback) {
-  std::lock_guard lock(mutex_);
-  const uint64_t id = next_flush_id_++;
-  flush_callbacks_.emplace_back(id, std::move(callback));
-  return id;
+  return flush_callbacks_.Add(std::move(callback));
 }
 
-void KernelState::RemoveTerminateFlushCallback(uint64_t id) {
-  std::lock_guard lock(mutex_);
-  std::erase_if(flush_callbacks_, [id](const auto& c) { return c.first == id; });
-}
+void KernelState::RemoveTerminateFlushCallback(uint64_t id) { flush_callbacks_.Remove(id); }
 
 uint32_t KernelState::AllocateStack(uint32_t size) {
   size = (size + Memory::kPageSize - 1) & ~(Memory::kPageSize - 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/core/achievement_manager.h"
+#include "runtime/core/callback_list.h"
 
 namespace zev {
 class Memory;
@@ -66,8 +67,7 @@ class KernelState {
   std::condition_variable threads_cv_;
   int running_threads_ = 0;
   uint32_t next_stack_ = 0;
-  std::vector<std::pair<uint64_t, std::function<void()>>> flush_callbacks_;
-  uint64_t next_flush_id_ = 1;
+  CallbackList<std::function<void()>> flush_callbacks_;
 };
 
 // The kernel state of the running runtime (null when none exists). Title-side code reaches the
