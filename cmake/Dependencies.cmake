@@ -20,6 +20,11 @@ add_library(imgui_backends STATIC
 target_include_directories(imgui_backends PUBLIC /usr/include/imgui/backends)
 target_link_libraries(imgui_backends PUBLIC PkgConfig::IMGUI SDL2::SDL2)
 target_compile_options(imgui_backends PRIVATE -w)
+# The OpenGL 3 back end loads GL through libepoxy, the program's one GL loader, instead of the
+# minimal loader it bundles (a second loader, and one that indexes past its table).
+target_compile_definitions(imgui_backends PRIVATE IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
+target_compile_options(imgui_backends PRIVATE -include epoxy/gl.h)
+target_link_libraries(imgui_backends PUBLIC PkgConfig::EPOXY)
 
 if(PRISMORA_TESTS)
   find_package(GTest REQUIRED)

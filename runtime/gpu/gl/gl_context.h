@@ -23,7 +23,8 @@ class GLContext {
   GLContext& operator=(const GLContext&) = delete;
 
   // Asks SDL for OpenGL windows with a 3.3 core, double-buffered, RGBA8 surface. Call before the
-  // window is created. False (logged) when the video driver has no OpenGL.
+  // window is created. False (logged) when the video driver has no OpenGL. SDL's GL library
+  // then stays loaded for the process.
   static bool PrepareWindowAttributes();
 
   // Creates the context on the window (which must have been created as an OpenGL window) and

@@ -15,6 +15,8 @@ GLGraphicsSystem::~GLGraphicsSystem() {
   if (presenter_) UninstallGlDevice();
   presenter_.reset();
   context_.Destroy();
+  // SDL's GL library stays loaded for the process: unloading the driver loses what it allocated.
+  if (gl_library_loaded_) ui::Window::SetOpenGLSurfaces(false);
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -28,6 +30,7 @@ uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
     video_started_ = true;
   }
   if (!GLContext::PrepareWindowAttributes()) return kStatusNotSupported;
+  gl_library_loaded_ = true;
   ui::Window::SetOpenGLSurfaces(true);
   presenter_ = std::make_unique<GLPresenter>(context_);
   // The title's graphics device draws through this context and presents through this presenter.

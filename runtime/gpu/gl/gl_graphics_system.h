@@ -35,6 +35,7 @@ class GLGraphicsSystem final : public GraphicsSystem {
   GLImmediateDrawerSource drawer_source_{context_};
   std::unique_ptr<GLPresenter> presenter_;
   bool video_started_ = false;
+  bool gl_library_loaded_ = false;
 };
 
 }  // namespace zev::gpu::gl
