@@ -249,14 +249,15 @@ TEST_F(Devices, LosingTheFocusReleasesHeldKeys) {
 }
 
 TEST_F(Devices, WhileTheInputIsNotActivePadsReadAtRestButStayConnected) {
-  bool active = false;
-  input_->SetActiveCallback([&] { return active; });
+  // The callback outlives this body (the fixture's tear-down still delivers events).
+  auto active = std::make_shared<bool>(false);
+  input_->SetActiveCallback([active] { return *active; });
   SDL_Joystick* pad = Plug();
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_X, 1);
   Pump();
   Key(SDL_SCANCODE_D, true);
   EXPECT_EQ(Pad(0), XINPUT_GAMEPAD{});
-  active = true;
+  *active = true;
   Key(SDL_SCANCODE_W, true);  // any event asks the callback again
   const XINPUT_GAMEPAD live = Pad(0);
   EXPECT_EQ(live.wButtons, kernel::kXInputX);
