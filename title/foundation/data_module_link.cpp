@@ -111,7 +111,9 @@ bool BindImports(const ImageReader& r, const LoaderState* state, BindTables& bt,
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (read_be32(r.start + 4) == kImageFormatPlain) {
+  if (names_size == 0) {
+    // Nothing to copy (and no buffer to copy into).
+  } else if (read_be32(r.start + 4) == kImageFormatPlain) {
     std::memcpy(names.data(), names_raw, names_size);
   } else {
     modloader_descramble(names.data(), names_raw, names_size);
@@ -321,7 +323,9 @@ bool InstantiateObject(ObjectContext& ctx) {
   // 3. Zeroed layout, strings behind it.
   std::memset(memory, 0, static_cast<std::size_t>(layout_size));
   std::uint8_t* strings = memory + layout_size;
-  if (ctx.format == kImageFormatPlain) {
+  if (ctx.object.string_size == 0) {
+    // No strings.
+  } else if (ctx.format == kImageFormatPlain) {
     std::memcpy(strings, ctx.strings, ctx.object.string_size);
   } else {
     modloader_descramble(strings, ctx.strings, ctx.object.string_size);

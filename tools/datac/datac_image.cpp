@@ -146,7 +146,9 @@ std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vect
     }
     const std::size_t strings_at = data.size();
     Append(data, o.strings.size());
-    if (format == kImageFormatPlain) {
+    if (o.strings.empty()) {
+      // No strings.
+    } else if (format == kImageFormatPlain) {
       std::memcpy(data.data() + strings_at, o.strings.data(), o.strings.size());
     } else {
       modloader_scramble(data.data() + strings_at, o.strings.data(), static_cast<std::int64_t>(o.strings.size()));
