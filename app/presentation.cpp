@@ -26,6 +26,18 @@ constexpr uint32_t kWindowHeight = 720;
 constexpr uint32_t kImGuiDrawerOrder = 64;
 constexpr uint32_t kErrorBox = 2;
 
+// Closes the dialog when it is open (the member is cleared before the dialog is deleted, so
+// nothing reaches a dialog being destroyed through it), else opens what make gives (may be none).
+template <typename Dialog, typename Make>
+void Toggle(std::unique_ptr<Dialog>& member, Make make) {
+  if (member) {
+    std::unique_ptr<Dialog> closing = std::move(member);
+    closing.reset();
+  } else {
+    member = make();
+  }
+}
+
 bool IsTrueText(std::string_view value) {
   return value == "1" || value == "yes" || value == "true";
 }
@@ -123,43 +135,29 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
   OnOverlaysReady(imgui_drawer_.get());
 }
 
-// Each toggle clears the member before deleting the dialog, so nothing reaches a dialog that is
-// being destroyed through the member.
 void ZevApp::ToggleDebugOverlay() {
-  if (debug_overlay_) {
-    auto dialog = std::move(debug_overlay_);
-    dialog.reset();
-  } else if (imgui_drawer_) {
-    debug_overlay_ =
-        std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_source_);
-  }
+  Toggle(debug_overlay_, [this]() -> std::unique_ptr<ui::DebugOverlayDialog> {
+    if (!imgui_drawer_) return nullptr;
+    return std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_source_);
+  });
 }
 
 void ZevApp::ToggleConsole() {
-  if (console_) {
-    auto dialog = std::move(console_);
-    dialog.reset();
-  } else if (imgui_drawer_) {
-    console_ = std::make_unique<ui::ConsoleDialog>(imgui_drawer_.get(), log_sink_);
-  }
+  Toggle(console_, [this]() -> std::unique_ptr<ui::ConsoleDialog> {
+    if (!imgui_drawer_) return nullptr;
+    return std::make_unique<ui::ConsoleDialog>(imgui_drawer_.get(), log_sink_);
+  });
 }
 
 void ZevApp::ToggleSettings() {
-  if (settings_) {
-    auto dialog = std::move(settings_);
-    dialog.reset();
-  } else if (imgui_drawer_) {
-    settings_ = std::make_unique<ui::SettingsDialog>(imgui_drawer_.get(), config_path_);
-  }
+  Toggle(settings_, [this]() -> std::unique_ptr<ui::SettingsDialog> {
+    if (!imgui_drawer_) return nullptr;
+    return std::make_unique<ui::SettingsDialog>(imgui_drawer_.get(), config_path_);
+  });
 }
 
 void ZevApp::ToggleAchievements() {
-  if (achievements_overlay_) {
-    auto dialog = std::move(achievements_overlay_);
-    dialog.reset();
-  } else {
-    achievements_overlay_ = CreateAchievementsOverlay();  // may give none
-  }
+  Toggle(achievements_overlay_, [this] { return CreateAchievementsOverlay(); });  // may give none
 }
 
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {

@@ -42,11 +42,7 @@ void AchievementToastDialog::OnDraw(ImGuiIO& io) {
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 20.0f, io.DisplaySize.y - 20.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowBgAlpha(0.85f);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                 ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("Achievement unlocked", nullptr, flags)) {
+  if (ImGui::Begin("Achievement unlocked", nullptr, kPassiveWindowFlags)) {
     ImGui::TextColored(imgui_drawer()->runtime_style().accent_color, "Achievement unlocked");
     ImGui::TextUnformatted(event.name.c_str());
     if (!event.description.empty()) ImGui::TextDisabled("%s", event.description.c_str());
@@ -80,10 +76,7 @@ std::vector<system::AchievementEvent> AchievementsOverlayDialog::unlocked() cons
 }
 
 void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.1f),
-                          ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * 0.35f, io.DisplaySize.y * 0.4f),
-                           ImGuiCond_FirstUseEver);
+  PlaceNextWindowOnFirstUse(io, 0.6f, 0.1f, 0.35f, 0.4f);
   if (ImGui::Begin("Achievements", nullptr, ImGuiWindowFlags_NoSavedSettings)) {
     if (unlocked_.empty()) {
       ImGui::TextDisabled("No achievement unlocked since this overlay opened.");

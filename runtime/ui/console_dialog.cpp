@@ -49,10 +49,7 @@ void ConsoleDialog::Refresh() {
 
 void ConsoleDialog::OnDraw(ImGuiIO& io) {
   Refresh();
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.05f, io.DisplaySize.y * 0.45f),
-                          ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * 0.9f, io.DisplaySize.y * 0.5f),
-                           ImGuiCond_FirstUseEver);
+  PlaceNextWindowOnFirstUse(io, 0.05f, 0.45f, 0.9f, 0.5f);
   if (ImGui::Begin("Console", nullptr, ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::SetNextItemWidth(120.0f);
     ImGui::Combo("Minimum level", &minimum_level_, kLevelNames, IM_ARRAYSIZE(kLevelNames));

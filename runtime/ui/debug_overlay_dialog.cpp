@@ -48,11 +48,7 @@ void DebugOverlayDialog::OnDraw(ImGuiIO& /*io*/) {
   last_stats_ = source_ ? source_() : MeasureOwn();
   ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.6f);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                 ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("Debug overlay", nullptr, flags)) {
+  if (ImGui::Begin("Debug overlay", nullptr, kPassiveWindowFlags)) {
     ImGui::Text("Frame time: %.2f ms", last_stats_.frame_time_ms);
     ImGui::Text("Frame rate: %.1f fps", last_stats_.frames_per_second);
     const auto& ms = last_stats_.recent_frame_ms;

@@ -21,6 +21,23 @@ namespace zev::ui {
 class ImGuiDialog;
 class ImmediateDrawer;
 
+// A window that only shows: never focused, never takes input, so it never keeps input from the
+// title (the debug overlay, the achievement toast).
+inline constexpr ImGuiWindowFlags kPassiveWindowFlags =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+    ImGuiWindowFlags_NoInputs;
+
+// Places the next window the first time it appears; position and size are fractions of the
+// display.
+inline void PlaceNextWindowOnFirstUse(const ImGuiIO& io, float x, float y, float width,
+                                      float height) {
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * x, io.DisplaySize.y * y),
+                          ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * width, io.DisplaySize.y * height),
+                           ImGuiCond_FirstUseEver);
+}
+
 // The runtime's look for its dialogs, next to ImGui's own style.
 struct ImGuiRuntimeStyle {
   float font_scale = 1.0f;

@@ -51,10 +51,7 @@ bool SettingsDialog::SaveLocked() {
 }
 
 void SettingsDialog::OnDraw(ImGuiIO& io) {
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.2f, io.DisplaySize.y * 0.1f),
-                          ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.8f),
-                           ImGuiCond_FirstUseEver);
+  PlaceNextWindowOnFirstUse(io, 0.2f, 0.1f, 0.6f, 0.8f);
   if (!ImGui::Begin("Settings", nullptr, ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::End();
     return;
