@@ -9,9 +9,9 @@
 namespace zev::gpu {
 
 // Largest picture side and file accepted; anything larger is refused before decoding.
-constexpr uint32_t kMaxPictureSide = 16384;
+constexpr uint32_t kMaxPictureSide = 8192;  // the largest texture side
 constexpr size_t kMaxPictureFileBytes = 64u << 20;
-constexpr uint64_t kMaxPicturePixels = 1u << 26;
+constexpr uint64_t kMaxPicturePixels = 1u << 24;
 
 // Decodes a PNG or JPEG picture into `width` x `height` 32-bit ARGB words (0xAARRGGBB, rows top
 // first): the picture sits at the top left, cropped or padded with transparent black. False with
