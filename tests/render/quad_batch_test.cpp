@@ -1,0 +1,185 @@
+// Quad batches on the recording device: chunking at the layout limits, the draws per chunk, the
+// immediate batch's flush, refusals past the limits and the ring's growth.
+#include <set>
+#include <vector>
+
+#include "tests/render/render_test_support.h"
+#include "tests/support/log_capture.h"
+#include "title/render/render_constants.h"
+
+namespace prismora::test::render {
+namespace {
+
+using title::LineVertex;
+using title::QuadBatch;
+using title::SpriteVertex;
+
+struct ChunkCase {
+  const char* name;
+  bool sprite;
+  uint32_t quads;
+  std::vector<uint32_t> chunks;
+};
+
+class QuadBatchChunks : public RecordedRendererTest,
+                        public ::testing::WithParamInterface<ChunkCase> {};
+
+// Quad q carries q in x, so a draw's vertices show which quads it holds.
+TEST_P(QuadBatchChunks, FillsChunksToTheLimitAndDrawsEachOnce) {
+  const ChunkCase& c = GetParam();
+  BoundProgram program(device(), c.sprite ? kSpriteDecl : kLineDecl);
+  QuadBatch& batch = c.sprite ? title::glow_sprite_batch : title::object_glow_core_batch;
+  title::quad_batch_begin(batch);
+  for (uint32_t q = 0; q < c.quads; ++q) {
+    if (c.sprite) {
+      SpriteVertex* v = title::quad_batch_reserve_28(batch, 4);
+      ASSERT_NE(v, nullptr);
+      for (int i = 0; i < 4; ++i) v[i] = {float(q), 0, 0, 0, 1, 1, 1};
+    } else {
+      LineVertex* v = title::quad_batch_reserve(batch, 4);
+      ASSERT_NE(v, nullptr);
+      for (int i = 0; i < 4; ++i) v[i] = {float(q), 0, 0, 0, 1, 1, 1, 1};
+    }
+  }
+  title::quad_batch_end(batch);
+  ASSERT_EQ(batch.chunk_count, c.chunks.size());
+  for (size_t i = 0; i < c.chunks.size(); ++i) EXPECT_EQ(batch.chunks[i].vertex_count, c.chunks[i]);
+
+  if (c.sprite) {
+    title::quad_batch_draw_28(batch);
+  } else {
+    title::quad_batch_draw_32(batch);
+  }
+  const auto& draws = recording().draws;
+  ASSERT_EQ(draws.size(), c.chunks.size());
+  std::set<uint32_t> buffers;
+  uint32_t first_quad = 0;
+  for (size_t i = 0; i < draws.size(); ++i) {
+    EXPECT_EQ(draws[i].primitive_type, D3DPT_QUADLIST);
+    EXPECT_EQ(draws[i].vertex_count, c.chunks[i]);
+    EXPECT_EQ(draws[i].stride, c.sprite ? 28u : 32u);
+    EXPECT_EQ(draws[i].Float(0, 0), float(first_quad)) << "draw " << i;
+    EXPECT_EQ(draws[i].Float(c.chunks[i] - 1, 0), float(first_quad + c.chunks[i] / 4 - 1));
+    first_quad += c.chunks[i] / 4;
+    buffers.insert(draws[i].source_buffer_id);
+  }
+  EXPECT_EQ(buffers.size(), draws.size()) << "each chunk has its own buffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, QuadBatchChunks,
+    ::testing::Values(ChunkCase{"Lines1500", false, 1500, {4096, 1904}},
+                      ChunkCase{"LinesExactlyOneChunk", false, 1024, {4096}},
+                      ChunkCase{"LinesOneMore", false, 1025, {4096, 4}},
+                      ChunkCase{"Sprites1171", true, 1171, {4680, 4}},
+                      ChunkCase{"Sprites1170", true, 1170, {4680}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordedRendererTest, EmptyOrUnopenedBatchesDrawNothing) {
+  BoundProgram program(device(), kLineDecl);
+  QuadBatch& batch = title::scene_glow_core_batch;
+  title::quad_batch_draw_32(batch);  // reset, never opened
+  title::quad_batch_begin(batch);
+  title::quad_batch_end(batch);
+  EXPECT_EQ(batch.chunk_count, 1u);
+  EXPECT_EQ(batch.chunks[0].vertex_count, 0u);
+  title::quad_batch_draw_32(batch);
+  title::quad_batch_draw_chunk_32(batch);
+  EXPECT_TRUE(recording().draws.empty());
+}
+
+TEST_F(RecordedRendererTest, ImmediateBatchDrawsItsFullChunkDuringTheOverflowingReservation) {
+  BoundProgram program(device(), kLineDecl);
+  QuadBatch& batch = title::overlay_immediate_batch;
+  title::quad_batch_begin(batch);
+  for (uint32_t q = 0; q < 1024; ++q) {
+    LineVertex* v = title::quad_batch_reserve_flush(batch, 4);
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 4; ++i) v[i] = {1, 0, 0, 0, 1, 1, 1, 1};
+  }
+  EXPECT_TRUE(recording().draws.empty());
+  LineVertex* v = title::quad_batch_reserve_flush(batch, 4);
+  ASSERT_NE(v, nullptr);
+  // Drawn before the new quad is even written.
+  ASSERT_EQ(recording().draws.size(), 1u);
+  EXPECT_EQ(recording().draws[0].vertex_count, 4096u);
+  for (int i = 0; i < 4; ++i) v[i] = {2, 0, 0, 0, 1, 1, 1, 1};
+  title::quad_batch_draw_chunk_32(batch);
+  ASSERT_EQ(recording().draws.size(), 2u);
+  EXPECT_EQ(recording().draws[1].vertex_count, 4u);
+  EXPECT_EQ(recording().draws[1].Float(0, 0), 2.0f);
+}
+
+// Fills every chunk a batch may hold; the next chunk is refused, once logged, and the batch's
+// chunks stay intact and drawable.
+TEST_F(RecordedRendererTest, ChunkPastTheLimitIsRefusedWithOneLogLine) {
+  BoundProgram program(device(), kLineDecl);
+  QuadBatch& batch = title::debris_glow_halo_batch;
+  title::quad_batch_begin(batch);
+  const uint32_t quads = title::kQuadBatchMaxChunks * (title::kLineChunkLimit / 4);
+  for (uint32_t q = 0; q < quads; ++q) {
+    LineVertex* v = title::quad_batch_reserve(batch, 4);
+    ASSERT_NE(v, nullptr) << q;
+    for (int i = 0; i < 4; ++i) v[i] = {float(q), 0, 0, 0, 1, 1, 1, 1};
+  }
+  ScopedLogCapture log;
+  for (int extra = 0; extra < 3; ++extra) EXPECT_EQ(title::quad_batch_reserve(batch, 4), nullptr);
+  EXPECT_EQ(log.Matching({"debris_glow_halo_batch", "chunks"}).size(), 1u) << log.All();
+  EXPECT_EQ(batch.chunk_count, title::kQuadBatchMaxChunks);
+  title::quad_batch_end(batch);
+  title::quad_batch_draw_32(batch);
+  ASSERT_EQ(recording().draws.size(), title::kQuadBatchMaxChunks);
+  EXPECT_EQ(recording().draws.back().vertex_count, title::kLineChunkLimit);
+  EXPECT_EQ(recording().draws.back().Float(title::kLineChunkLimit - 1, 0), float(quads - 1));
+
+  // The next frame's reset makes it usable again, and logs again.
+  title::quad_batch_reset(batch);
+  title::quad_batch_begin(batch);
+  EXPECT_NE(title::quad_batch_reserve(batch, 4), nullptr);
+}
+
+TEST_F(RecordedRendererTest, ReservationsOutsideTheContractAreRefused) {
+  ScopedLogCapture log;
+  QuadBatch& batch = title::pickup_glow_core_batch;
+  EXPECT_EQ(title::quad_batch_reserve(batch, 4), nullptr);  // never opened
+  EXPECT_EQ(log.Matching({"pickup_glow_core_batch", "closed"}).size(), 1u) << log.All();
+  title::quad_batch_reset(batch);
+  title::quad_batch_begin(batch);
+  EXPECT_EQ(title::quad_batch_reserve(batch, title::kLineChunkLimit + 4), nullptr);
+  EXPECT_EQ(title::quad_batch_reserve_28(batch, title::kSpriteChunkLimit + 1), nullptr);
+  EXPECT_EQ(batch.used, 0u);
+  title::quad_batch_end(batch);
+  EXPECT_EQ(title::quad_batch_reserve(batch, 4), nullptr);  // closed again
+  EXPECT_EQ(batch.chunks[0].vertex_count, 0u);
+}
+
+// More chunks open at once than the ring has buffers: the ring grows instead of handing out a
+// buffer an undrawn chunk still holds, and stops growing once the batches are reset.
+TEST_F(RecordedRendererTest, RingGrowsRatherThanReuseAHeldBuffer) {
+  const uint32_t start_size = title::vertex_ring_size();
+  ASSERT_EQ(start_size, title::kVertexRingSize);
+  std::set<D3DVertexBuffer*> buffers;
+  for (QuadBatch* batch : {&title::object_glow_core_batch, &title::object_glow_halo_batch}) {
+    title::quad_batch_begin(*batch);
+    for (uint32_t q = 0; q < 200 * 1024; ++q) {
+      ASSERT_NE(title::quad_batch_reserve(*batch, 4), nullptr);
+    }
+    title::quad_batch_end(*batch);
+    for (uint32_t i = 0; i < batch->chunk_count; ++i) buffers.insert(batch->chunks[i].buffer);
+  }
+  EXPECT_EQ(buffers.size(), 400u);
+  EXPECT_EQ(title::vertex_ring_size(), 400u);
+  ResetAllBatches();
+  for (int frame = 0; frame < 3; ++frame) {
+    title::quad_batch_begin(title::object_glow_core_batch);
+    for (uint32_t q = 0; q < 250 * 1024; ++q) {
+      ASSERT_NE(title::quad_batch_reserve(title::object_glow_core_batch, 4), nullptr);
+    }
+    title::quad_batch_end(title::object_glow_core_batch);
+    ResetAllBatches();
+  }
+  EXPECT_EQ(title::vertex_ring_size(), 400u);
+}
+
+}  // namespace
+}  // namespace prismora::test::render
