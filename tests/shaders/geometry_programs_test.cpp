@@ -256,7 +256,7 @@ TEST_F(GeometryPrograms, GridDisplaceSamplesItsScreenPlaceMovedByTheOffset) {
 }
 
 TEST_F(GeometryPrograms, WallSumsThirteenTapsAboveItsThreshold) {
-  constexpr uint32_t kWall = 16;
+  constexpr uint32_t kWall = 32;  // tap offsets of 1.6, 4.8 and 8 texels: each tap distinct
   const Image pattern = PatternImage(kWall, kWall, 81, 1.0f);
   const Image faint = UniformImage(kWall, kWall, {0.00375f, 0.00375f, 0.00375f, 0.00375f});
   struct Case {
@@ -278,10 +278,11 @@ TEST_F(GeometryPrograms, WallSumsThirteenTapsAboveItsThreshold) {
     BindImage(0, *c.src);
     Bind(wall_program);
     const float e = c.edge;
+    const float n = static_cast<float>(kWall);
     const GridVertex quad[4] = {{0, 0, 0, 0, 0, 9, e},
-                                {16, 0, 0, 1, 0, 9, e},
-                                {16, 16, 0, 1, 1, 9, e},
-                                {0, 16, 0, 0, 1, 9, e}};
+                                {n, 0, 0, 1, 0, 9, e},
+                                {n, n, 0, 1, 1, 9, e},
+                                {0, n, 0, 0, 1, 9, e}};
     Inline(D3DPT_QUADLIST, quad, 4, sizeof(GridVertex));
     const float weight = 0.5f * std::clamp(1.0f - 2.0f * std::fabs(e), 0.0f, 1.0f);
     Image want(kWall, kWall);
