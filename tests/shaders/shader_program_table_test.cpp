@@ -113,5 +113,21 @@ TEST_F(ShaderProgramTable, BindMakesAllThreeCurrent) {
   EXPECT_EQ(d_->state->pixel_shader, p.pixel_shader);
 }
 
+TEST(ShaderProgramBind, MakesThreeDeviceCallsInOrderDeclarationVertexPixel) {
+  std::string error;
+  auto harness = DeviceHarness::Create(HarnessBackend::kRecord, 16, 16, &error);
+  ASSERT_NE(harness, nullptr) << error;
+  D3DDevice* d = harness->device();
+  ASSERT_TRUE(shader_programs_create_all(d));
+  auto& lines = harness->recording()->lines;
+  lines.clear();
+  shader_program_bind_index(d, composite_program);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("D3DDevice_SetVertexDeclaration", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("D3DDevice_SetVertexShader", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("D3DDevice_SetPixelShader", 0), 0u) << lines[2];
+  shader_programs_release_all();
+}
+
 }  // namespace
 }  // namespace prismora::test::shaders
