@@ -1,5 +1,6 @@
 // Quad batches on the recording device: chunking at the layout limits, the draws per chunk, the
 // immediate batch's flush, refusals past the limits and the ring's growth.
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct ChunkCase {
   uint32_t quads;
   std::vector<uint32_t> chunks;
 };
+
+void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.name; }
 
 class QuadBatchChunks : public RecordedRendererTest,
                         public ::testing::WithParamInterface<ChunkCase> {};
