@@ -31,10 +31,7 @@ class GlConformance : public ::testing::Test {
     target_ = D3DDevice_CreateSurface(d_, w, h, D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
     ASSERT_NE(target_, nullptr);
     D3DDevice_SetRenderTarget(d_, 0, target_);
-    colour_->Bind(d_);
-    SetIdentity(d_);
-    D3DDevice_SetRenderState_ViewportEnable(d_, 0);
-    D3DDevice_SetBlendState(d_, 0, 0x00010001);  // opaque
+    BindPixelSpace(d_, *colour_);
   }
   std::vector<float> Read() {
     std::vector<float> px;
@@ -65,10 +62,7 @@ TEST_F(GlConformance, TwoPixelQuadsLightExactlyTheirHalves) {
 
 TEST_F(GlConformance, QuadOnTopRowsIsAtTheTopOfTargetAndPresentedImage) {
   // Drawn into the back buffer, which is then presented and read from the front buffer.
-  colour_->Bind(d_);
-  SetIdentity(d_);
-  D3DDevice_SetRenderState_ViewportEnable(d_, 0);
-  D3DDevice_SetBlendState(d_, 0, 0x00010001);
+  BindPixelSpace(d_, *colour_);
   D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
   DrawInline(d_, D3DPT_QUADLIST, PixelQuad(0, 0, 64, 4, 1, 1, 1));
   std::vector<float> back;
@@ -159,16 +153,68 @@ TEST_F(GlConformance, DepthRangeZeroToWDrawsAndOutsideIsClipped) {
   }
 }
 
-TEST_F(GlConformance, WideLineIsThreePixelsWide) {
+TEST_F(GlConformance, HorizontalLinesAreAsManyRowsAsTheirWidth) {
+  // Wide lines are quads built on the CPU; width 1 stays a GL line.
+  struct Case {
+    const char* what;
+    D3DPRIMITIVETYPE type;
+    float width;
+    bool clip_space;
+    std::vector<LineVertex> v;
+    int rows;
+  } cases[] = {
+      {"width 3, pixels", D3DPT_LINELIST, 3.0f, false,
+       {{0, 8, 0, 1, 1, 1, 1, 1}, {16, 8, 0, 1, 1, 1, 1, 1}}, 3},
+      {"width 1, pixels", D3DPT_LINELIST, 1.0f, false,
+       {{0, 8.5f, 0, 1, 1, 1, 1, 1}, {16, 8.5f, 0, 1, 1, 1, 1, 1}}, 1},
+      {"width 3, strip", D3DPT_LINESTRIP, 3.0f, false,
+       {{0, 8, 0, 1, 1, 1, 1, 1}, {4, 8, 0, 1, 1, 1, 1, 1}, {16, 8, 0, 1, 1, 1, 1, 1}}, 3},
+      // Clip space with w = 2: the width is still in pixels, the depth still 0..w.
+      {"width 3, clip space", D3DPT_LINELIST, 3.0f, true,
+       {{-2, 0, 1, 2, 1, 1, 1, 1}, {2, 0, 1, 2, 1, 1, 1, 1}}, 3},
+      {"width 5, clip space", D3DPT_LINELIST, 5.0f, true,
+       {{-2, 0.125f, 1, 2, 1, 1, 1, 1}, {2, 0.125f, 1, 2, 1, 1, 1, 1}}, 5},
+  };
   UseTarget(16, 16);
+  for (const auto& c : cases) {
+    D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+    D3DDevice_SetRenderState_ViewportEnable(d_, c.clip_space ? 1 : 0);
+    D3DDevice_SetRenderState_LineWidth(d_, c.width);
+    DrawInline(d_, c.type, c.v);
+    D3DDevice_SetRenderState_LineWidth(d_, 1.0f);
+    const auto px = Read();
+    for (uint32_t x : {1u, 5u, 14u}) {
+      int lit_rows = 0;
+      for (uint32_t y = 0; y < 16; ++y) lit_rows += Px(px, 16, x, y, 0) > 0.5f ? 1 : 0;
+      EXPECT_EQ(lit_rows, c.rows) << c.what << ", column " << x;
+    }
+  }
+}
+
+TEST_F(GlConformance, DiagonalWideLineKeepsItsWidthAcrossTheSlopeAndItsColours) {
+  UseTarget(16, 16);
+  D3DDevice_SetBlendState(d_, 0, 0x01010101);  // additive: the quad's two triangles must not overlap
   D3DDevice_SetRenderState_LineWidth(d_, 3.0f);
-  std::vector<LineVertex> v = {{0, 8, 0, 1, 1, 1, 1, 1}, {16, 8, 0, 1, 1, 1, 1, 1}};
+  // Red at one end, green at the other; the line runs from (2, 2) to (14, 14).
+  std::vector<LineVertex> v = {{2, 2, 0, 1, 1, 0, 0, 1}, {14, 14, 0, 1, 0, 1, 0, 1}};
   DrawInline(d_, D3DPT_LINELIST, v);
   D3DDevice_SetRenderState_LineWidth(d_, 1.0f);
   const auto px = Read();
-  int lit_rows = 0;
-  for (uint32_t y = 0; y < 16; ++y) lit_rows += Px(px, 16, 5, y, 0) > 0.5f ? 1 : 0;
-  EXPECT_EQ(lit_rows, 3);
+  for (uint32_t y = 4; y < 12; ++y) {
+    for (uint32_t x = 4; x < 12; ++x) {
+      // Distance of the pixel centre from the line x = y, across the slope.
+      const float across = std::fabs((x + 0.5f) - (y + 0.5f)) / std::sqrt(2.0f);
+      const float sum = Px(px, 16, x, y, 0) + Px(px, 16, x, y, 1);
+      if (across < 1.2f) {
+        EXPECT_NEAR(sum, 1.0f, 0.01f) << x << "," << y;  // lit once, colours interpolated
+      } else if (across > 1.8f) {
+        EXPECT_EQ(sum, 0.0f) << x << "," << y;
+      }
+    }
+  }
+  // Nearer the red end the pixel is redder.
+  EXPECT_GT(Px(px, 16, 4, 4, 0), Px(px, 16, 4, 4, 1));
+  EXPECT_LT(Px(px, 16, 11, 11, 0), Px(px, 16, 11, 11, 1));
 }
 
 TEST_F(GlConformance, PointSpriteShowsItsCentreTexel) {

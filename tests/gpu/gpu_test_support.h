@@ -96,6 +96,14 @@ inline void SetIdentity(D3DDevice* d) {
   D3DDevice_SetVertexShaderConstantF(d, 0, identity, 4);
 }
 
+// Binds `program` for opaque drawing in pixels of the bound target (identity c0-c3).
+inline void BindPixelSpace(D3DDevice* d, const TestProgram& program) {
+  program.Bind(d);
+  SetIdentity(d);
+  D3DDevice_SetRenderState_ViewportEnable(d, 0);
+  D3DDevice_SetBlendState(d, 0, 0x00010001);
+}
+
 // Draws `vertices` inline with the bound program.
 template <typename V>
 void DrawInline(D3DDevice* d, uint32_t type, const std::vector<V>& vertices) {

@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <regex>
 
 #include <fmt/format.h>
 
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/gl/gl_device_internal.h"
+#include "runtime/gpu/gl/gl_shader_storage.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/presenter.h"
 
@@ -64,8 +66,9 @@ GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
   return s;
 }
 
-GLuint LinkStages(GLuint vs, GLuint ps, std::string* log) {
+GLuint LinkStages(GLuint vs, GLuint ps, std::string* log, bool retrievable = false) {
   GLuint p = glCreateProgram();
+  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(p, vs);
   glAttachShader(p, ps);
   glLinkProgram(p);
@@ -162,6 +165,20 @@ int32_t GlBackend::Initialize(D3DDevice& device) {
   ZEV_LOG_INFO(GpuLogCategory(), "OpenGL device: {} on {}",
                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  auto gl_text = [](GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(s != nullptr ? s : "?");
+  };
+  driver_ = gl_text(GL_VENDOR) + "|" + gl_text(GL_RENDERER) + "|" + gl_text(GL_VERSION);
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    program_binaries_ = formats > 0;
+  }
+  if (host_.shader_storage != nullptr && !program_binaries_) {
+    ZEV_LOG_INFO(GpuLogCategory(), "OpenGL device: the driver keeps no program binaries; "
+                 "programs are linked from source every run");
+  }
   if (cvars::gpu_debug_checks && epoxy_has_gl_extension("GL_KHR_debug")) {
     glEnable(GL_DEBUG_OUTPUT);
     glDebugMessageCallback(DebugOutput, nullptr);
@@ -223,9 +240,6 @@ int32_t GlBackend::Initialize(D3DDevice& device) {
   glEnable(GL_PROGRAM_POINT_SIZE);
   // Point sprite t runs down the image, which is stored top row first (lower GL rows).
   glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
-  GLfloat range[2] = {1, 1};
-  glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
-  line_width_max_ = range[1];
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -258,6 +272,7 @@ bool GlBackend::CompileShader(D3DResource& shader, const std::string& label,
   }
   auto obj = std::make_unique<GlShader>();
   obj->shader = s;
+  obj->source_hash = HashShaderSource(full);
   shader.backend = std::move(obj);
   return true;
 }
@@ -267,12 +282,20 @@ bool GlBackend::LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* 
   auto* vs = static_cast<GlShader*>(program.vertex_shader->backend.get());
   auto* ps = static_cast<GlShader*>(program.pixel_shader->backend.get());
   if (vs == nullptr || ps == nullptr) return false;
-  std::string log;
-  GLuint p = LinkStages(vs->shader, ps->shader, &log);
+  const bool stored = program_binaries_ && host_.shader_storage != nullptr &&
+                      host_.shader_storage->is_open();
+  // The key covers both stages' full sources; the driver is checked inside the entry.
+  const uint64_t key = HashShaderSource(fmt::format("{:016X}", ps->source_hash), vs->source_hash);
+  GLuint p = stored ? LoadStoredProgram(key) : 0;
   if (p == 0) {
-    ZEV_LOG_ERROR(GpuLogCategory(), "Program {} + {} failed to link: {}",
-                  program.vertex_shader->label, program.pixel_shader->label, log);
-    return false;
+    std::string log;
+    p = LinkStages(vs->shader, ps->shader, &log, stored);
+    if (p == 0) {
+      ZEV_LOG_ERROR(GpuLogCategory(), "Program {} + {} failed to link: {}",
+                    program.vertex_shader->label, program.pixel_shader->label, log);
+      return false;
+    }
+    if (stored) StoreProgram(key, p);
   }
   auto bind_block = [p](const char* name, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(p, name);
@@ -290,6 +313,40 @@ bool GlBackend::LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* 
   obj->program = p;
   program.backend = std::move(obj);
   return true;
+}
+
+GLuint GlBackend::LoadStoredProgram(uint64_t key) {
+  std::optional<ShaderStorage::Entry> entry = host_.shader_storage->Load(key, driver_);
+  if (!entry) return 0;
+  GLuint p = glCreateProgram();
+  glProgramBinary(p, entry->format, entry->binary.data(),
+                  static_cast<GLsizei>(entry->binary.size()));
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  // A refused binary leaves GL_INVALID_ENUM behind on some drivers; clear it with the program.
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  if (!ok) {
+    glDeleteProgram(p);
+    host_.shader_storage->Discard(key, "refused by the driver");
+    return 0;
+  }
+  return p;
+}
+
+void GlBackend::StoreProgram(uint64_t key, GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  ShaderStorage::Entry entry;
+  entry.binary.resize(static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei written = 0;
+  glGetProgramBinary(program, length, &written, &format, entry.binary.data());
+  if (written <= 0) return;
+  entry.binary.resize(static_cast<size_t>(written));
+  entry.format = format;
+  host_.shader_storage->Store(key, driver_, entry);
 }
 
 bool GlBackend::CreateSurfaceStorage(D3DSurface& surface) {

@@ -15,6 +15,8 @@ class Presenter;
 
 namespace zev::gpu::gl {
 
+class ShaderStorage;
+
 // What the back end needs from the window: the window and its GL context, made current on the
 // device's thread at creation, and the graphics system's presenter when there is one.
 struct GlDeviceHost {
@@ -25,6 +27,8 @@ struct GlDeviceHost {
   // frame, and the presenter adds the overlays, shows the frame and announces it. Otherwise the
   // back end blits to the window and swaps itself.
   zev::ui::Presenter* presenter = nullptr;
+  // When set and open, linked programs are kept there as driver binaries and reused.
+  std::shared_ptr<ShaderStorage> shader_storage;
 };
 
 std::unique_ptr<DeviceBackend> CreateGlBackend(GlDeviceHost host);
@@ -32,7 +36,8 @@ std::unique_ptr<DeviceBackend> CreateGlBackend(GlDeviceHost host);
 class GLContext;
 // Makes every later Direct3D_CreateDevice use this graphics system's context and presenter.
 // Uninstall (on the graphics system's teardown) returns to the null device.
-void InstallGlDevice(GLContext& context, zev::ui::Presenter& presenter);
+void InstallGlDevice(GLContext& context, zev::ui::Presenter& presenter,
+                     std::shared_ptr<ShaderStorage> shader_storage = nullptr);
 void UninstallGlDevice();
 
 }  // namespace zev::gpu::gl

@@ -235,7 +235,6 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   UploadState(s, target);
   ApplySamplers(s);
   ApplyBlend(s.blend[0]);
-  glLineWidth(std::min(s.line_width, line_width_max_));
 
   const uint8_t* vertices = d.vertices;
   size_t bytes = d.vertex_bytes;
@@ -264,13 +263,41 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
     count = rects * 4;
     type = D3DPT_QUADLIST;
   }
+  bool indexed = d.indexed;
+  if ((type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) && s.line_width > 1.0f) {
+    LinePositionLayout layout;
+    bool found = false;
+    for (const auto& e : s.declaration->elements) {
+      if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0) {
+        layout.offset = e.Offset;
+        layout.components = static_cast<uint32_t>(Components(e.Type));
+        found = true;
+        break;
+      }
+    }
+    if (s.viewport_enable) {
+      layout.pixel_scale_x = static_cast<float>(target.width) * 0.5f;
+      layout.pixel_scale_y = static_cast<float>(target.height) * 0.5f;
+    }
+    if (found) {
+      count = ExpandWideLines(d, layout, s.line_width, &scratch_);
+      if (count == 0) {
+        glBindVertexArray(0);
+        return;
+      }
+      vertices = scratch_.data();
+      bytes = scratch_.size();
+      type = D3DPT_QUADLIST;
+      indexed = false;
+    }
+  }
 
   glBindBuffer(GL_ARRAY_BUFFER, stream_vbo_);
   // Orphaning upload: the driver hands out fresh storage, so nothing waits for earlier draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
   BindAttributes(*s.declaration, d.stride);
 
-  if (d.indexed) {
+  if (indexed) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.index_count) * 4, d.indices,
                  GL_STREAM_DRAW);

@@ -5,7 +5,8 @@
 namespace zev::gpu::gl {
 
 std::unique_ptr<DeviceHarness> DeviceHarness::Create(HarnessBackend backend, uint32_t width,
-                                                     uint32_t height, std::string* error) {
+                                                     uint32_t height, std::string* error,
+                                                     std::shared_ptr<ShaderStorage> shader_storage) {
   std::unique_ptr<DeviceHarness> h(new DeviceHarness());
   std::unique_ptr<DeviceBackend> b;
   if (backend == HarnessBackend::kGl) {
@@ -29,7 +30,7 @@ std::unique_ptr<DeviceHarness> DeviceHarness::Create(HarnessBackend backend, uin
       *error = std::string("GL context: ") + SDL_GetError();
       return nullptr;
     }
-    b = CreateGlBackend(GlDeviceHost{h->window_, h->context_, {}, {}});
+    b = CreateGlBackend(GlDeviceHost{h->window_, h->context_, {}, {}, std::move(shader_storage)});
   } else if (backend == HarnessBackend::kRecord) {
     h->recording_ = std::make_shared<record::Recording>();
     b = record::CreateRecordingBackend(h->recording_);

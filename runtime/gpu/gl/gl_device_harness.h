@@ -13,13 +13,17 @@
 
 namespace zev::gpu::gl {
 
+class ShaderStorage;
+
 enum class HarnessBackend { kGl, kRecord, kNull };
 
 class DeviceHarness {
  public:
   // Null (with `error` set) when SDL, the window, the context or the device cannot be made.
-  static std::unique_ptr<DeviceHarness> Create(HarnessBackend backend, uint32_t width,
-                                               uint32_t height, std::string* error);
+  // A GL device keeps its programs in `shader_storage` when one is given.
+  static std::unique_ptr<DeviceHarness> Create(
+      HarnessBackend backend, uint32_t width, uint32_t height, std::string* error,
+      std::shared_ptr<ShaderStorage> shader_storage = nullptr);
   ~DeviceHarness();
   DeviceHarness(const DeviceHarness&) = delete;
   DeviceHarness& operator=(const DeviceHarness&) = delete;

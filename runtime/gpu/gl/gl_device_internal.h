@@ -35,6 +35,7 @@ struct GlSurface final : BackendObject {
 struct GlShader final : BackendObject {
   ~GlShader() override;
   GLuint shader = 0;
+  uint64_t source_hash = 0;  // of the full source, prelude included
 };
 
 struct GlProgram final : BackendObject {
@@ -46,6 +47,23 @@ struct GlDeclaration final : BackendObject {
   ~GlDeclaration() override;
   GLuint vao = 0;
 };
+
+// Where a draw's position sits in each vertex, and how one unit of x and y (after the divide by
+// w) measures in pixels of the bound target: 1 with the viewport off, half the target size in
+// clip space.
+struct LinePositionLayout {
+  uint32_t offset = 0;
+  uint32_t components = 4;
+  float pixel_scale_x = 1.0f;
+  float pixel_scale_y = 1.0f;
+};
+
+// Turns the segments of a line list or strip (indexed or not) into quads `width` pixels wide,
+// in quad-list order, each corner a copy of its endpoint with the position moved along the
+// pixel-space normal. Returns the vertex count written to `out`; segments of zero length or
+// behind the eye are dropped.
+uint32_t ExpandWideLines(const DrawCall& draw, const LinePositionLayout& layout, float width,
+                         std::vector<uint8_t>* out);
 
 // The GLSL put before every title shader: version, constant registers, device state, samplers,
 // attributes and the clip-space mapping.
@@ -81,6 +99,9 @@ class GlBackend final : public DeviceBackend {
   void DrawRectList(const DrawCall& d);
   void DrawQuadList(uint32_t vertex_count);
   void CheckFloatTexture(const D3DTexture& texture);
+  // The program stored for these shaders, or 0 when there is none usable.
+  GLuint LoadStoredProgram(uint64_t key);
+  void StoreProgram(uint64_t key, GLuint program);
 
   GlDeviceHost host_;
   GLuint stream_vbo_ = 0;
@@ -99,10 +120,12 @@ class GlBackend final : public DeviceBackend {
   std::array<GLuint, kD3DSamplerCount> samplers_{};
   std::array<SamplerState, kD3DSamplerCount> applied_samplers_{};
   std::array<bool, kD3DSamplerCount> sampler_applied_{};
-  float line_width_max_ = 1.0f;
   int display_refresh_hz_ = 0;
   bool frame_drawer_set_ = false;
   std::vector<uint8_t> scratch_;
+  // Vendor, renderer and version: a stored binary is only reused by the driver that made it.
+  std::string driver_;
+  bool program_binaries_ = false;  // the driver can hand out and take back program binaries
 };
 
 // Label, stage and line of a GLSL compile log, for the error line.

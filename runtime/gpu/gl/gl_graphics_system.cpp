@@ -34,16 +34,14 @@ uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
   ui::Window::SetOpenGLSurfaces(true);
   presenter_ = std::make_unique<GLPresenter>(context_);
   // The title's graphics device draws through this context and presents through this presenter.
-  InstallGlDevice(context_, *presenter_);
+  InstallGlDevice(context_, *presenter_, shader_storage_);
   return kStatusSuccess;
 }
 
 void GLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& cache_root,
                                                uint32_t title_id, bool /*blocking*/) {
-  // Programs are compiled from source at start and are cheap to rebuild; nothing is stored yet.
-  ZEV_LOG_DEBUG(GpuLogCategory(),
-                "Shader storage for {:08X} under {} is not used by this back end", title_id,
-                cache_root.string());
+  // Entries are read when a program is linked, so there is nothing to wait for here.
+  shader_storage_->Open(cache_root, title_id);
 }
 
 }  // namespace zev::gpu::gl

@@ -7,6 +7,7 @@
 #include "runtime/gpu/gl/gl_context.h"
 #include "runtime/gpu/gl/gl_immediate_drawer.h"
 #include "runtime/gpu/gl/gl_presenter.h"
+#include "runtime/gpu/gl/gl_shader_storage.h"
 #include "runtime/gpu/graphics_system.h"
 
 namespace zev::gpu::gl {
@@ -34,6 +35,8 @@ class GLGraphicsSystem final : public GraphicsSystem {
   GLContext context_;
   GLImmediateDrawerSource drawer_source_{context_};
   std::unique_ptr<GLPresenter> presenter_;
+  // Opened by InitializeShaderStorage; devices made before that start using it once it is open.
+  std::shared_ptr<ShaderStorage> shader_storage_ = std::make_shared<ShaderStorage>();
   bool video_started_ = false;
   bool gl_library_loaded_ = false;
 };

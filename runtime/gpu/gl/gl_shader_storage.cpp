@@ -1,0 +1,174 @@
+#include "runtime/gpu/gl/gl_shader_storage.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "runtime/base/atomic_file.h"
+#include "runtime/base/filesystem.h"
+#include "runtime/gpu/device_backend.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::gpu::gl {
+namespace {
+
+// Entry layout, little-endian as written by this machine: magic, source hash, binary format,
+// driver length, binary length, binary checksum, then the driver text and the binary.
+constexpr char kMagic[8] = {'Z', 'E', 'V', 'P', 'B', 'I', 'N', '1'};
+constexpr size_t kHeaderSize = 8 + 8 + 4 + 4 + 4 + 8;
+// Larger than any program binary a driver hands out; guards against a corrupt length field.
+constexpr uint32_t kMaxBinary = 64u << 20;
+constexpr uint32_t kMaxDriver = 4096;
+
+template <typename T>
+void Put(std::string* out, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out->append(bytes, sizeof(T));
+}
+template <typename T>
+T Get(const std::string& in, size_t at) {
+  T value;
+  std::memcpy(&value, in.data() + at, sizeof(T));
+  return value;
+}
+
+uint64_t Checksum(const uint8_t* data, size_t size) {
+  return HashShaderSource(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+}  // namespace
+
+uint64_t HashShaderSource(std::string_view text, uint64_t seed) {
+  uint64_t h = seed;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 0x100000001B3ull;
+  }
+  return h;
+}
+
+bool ShaderStorage::Open(const std::filesystem::path& cache_root, uint32_t title_id) {
+  const std::filesystem::path folder = cache_root / "shaders" / fmt::format("{:08X}", title_id);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "Shader storage: cannot create {}: {}", path_to_utf8(folder),
+                  ec ? ec.message() : std::string("not a folder"));
+    folder_.clear();
+    return false;
+  }
+  folder_ = folder;
+  ZEV_LOG_INFO(GpuLogCategory(), "Shader storage: {}", path_to_utf8(folder_));
+  return true;
+}
+
+bool ShaderStorage::is_open() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !folder_.empty();
+}
+
+std::filesystem::path ShaderStorage::EntryPath(uint64_t source_hash) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return EntryPathLocked(source_hash);
+}
+
+std::filesystem::path ShaderStorage::EntryPathLocked(uint64_t source_hash) const {
+  if (folder_.empty()) return {};
+  return folder_ / fmt::format("{:016X}.bin", source_hash);
+}
+
+std::optional<ShaderStorage::Entry> ShaderStorage::Load(uint64_t source_hash,
+                                                        std::string_view driver) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (folder_.empty()) return std::nullopt;
+  const std::filesystem::path path = EntryPathLocked(source_hash);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    DiscardLocked(source_hash, "unreadable");
+    return std::nullopt;
+  }
+  if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 8) != 0) {
+    DiscardLocked(source_hash, "not a program binary entry");
+    return std::nullopt;
+  }
+  const auto hash = Get<uint64_t>(bytes, 8);
+  const auto format = Get<uint32_t>(bytes, 16);
+  const auto driver_size = Get<uint32_t>(bytes, 20);
+  const auto binary_size = Get<uint32_t>(bytes, 24);
+  const auto checksum = Get<uint64_t>(bytes, 28);
+  if (driver_size > kMaxDriver || binary_size > kMaxBinary || binary_size == 0 ||
+      bytes.size() != kHeaderSize + driver_size + binary_size) {
+    DiscardLocked(source_hash, "truncated or wrong sizes");
+    return std::nullopt;
+  }
+  if (hash != source_hash) {
+    DiscardLocked(source_hash, "made from other sources");
+    return std::nullopt;
+  }
+  if (std::string_view(bytes.data() + kHeaderSize, driver_size) != driver) {
+    DiscardLocked(source_hash, "made by another driver");
+    return std::nullopt;
+  }
+  Entry entry;
+  entry.format = format;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data() + kHeaderSize + driver_size);
+  entry.binary.assign(data, data + binary_size);
+  if (Checksum(entry.binary.data(), entry.binary.size()) != checksum) {
+    DiscardLocked(source_hash, "checksum mismatch");
+    return std::nullopt;
+  }
+  ++counts_.loaded;
+  return entry;
+}
+
+bool ShaderStorage::Store(uint64_t source_hash, std::string_view driver, const Entry& entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (folder_.empty()) return false;
+  if (entry.binary.empty() || entry.binary.size() > kMaxBinary || driver.size() > kMaxDriver) {
+    return false;
+  }
+  std::string bytes(kMagic, sizeof(kMagic));
+  Put<uint64_t>(&bytes, source_hash);
+  Put<uint32_t>(&bytes, entry.format);
+  Put<uint32_t>(&bytes, static_cast<uint32_t>(driver.size()));
+  Put<uint32_t>(&bytes, static_cast<uint32_t>(entry.binary.size()));
+  Put<uint64_t>(&bytes, Checksum(entry.binary.data(), entry.binary.size()));
+  bytes.append(driver);
+  bytes.append(reinterpret_cast<const char*>(entry.binary.data()), entry.binary.size());
+  const std::filesystem::path path = EntryPathLocked(source_hash);
+  if (!WriteFileAtomically(path, bytes)) {
+    ZEV_LOG_WARN(GpuLogCategory(), "Shader storage: cannot write {}", path_to_utf8(path));
+    return false;
+  }
+  ++counts_.stored;
+  return true;
+}
+
+void ShaderStorage::Discard(uint64_t source_hash, std::string_view why) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!folder_.empty()) DiscardLocked(source_hash, why);
+}
+
+void ShaderStorage::DiscardLocked(uint64_t source_hash, std::string_view why) {
+  const std::filesystem::path path = EntryPathLocked(source_hash);
+  ZEV_LOG_WARN(GpuLogCategory(), "Shader storage: discarding {} ({}); the program is linked again",
+               path_to_utf8(path), why);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  ++counts_.discarded;
+}
+
+ShaderStorage::Counts ShaderStorage::counts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return counts_;
+}
+
+}  // namespace zev::gpu::gl

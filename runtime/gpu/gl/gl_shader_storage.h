@@ -1,0 +1,56 @@
+// The title's store of linked program binaries, one file per program under
+// <cache root>/shaders/<title id>/. An entry is only used by the driver that wrote it and for the
+// exact sources it was linked from; anything else is discarded so the program is linked again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev::gpu::gl {
+
+class ShaderStorage {
+ public:
+  struct Entry {
+    uint32_t format = 0;  // the driver's binary format
+    std::vector<uint8_t> binary;
+  };
+  struct Counts {
+    uint32_t loaded = 0;
+    uint32_t stored = 0;
+    uint32_t discarded = 0;
+  };
+
+  // Uses (creating it when needed) the title's folder under cache_root. False, logged, when the
+  // folder cannot be made; the storage then stays closed and every program is linked from source.
+  bool Open(const std::filesystem::path& cache_root, uint32_t title_id);
+  bool is_open() const;
+  std::filesystem::path EntryPath(uint64_t source_hash) const;
+
+  // The entry for these sources written by this driver, or none. A corrupt or foreign entry is
+  // deleted (and logged) and gives none.
+  std::optional<Entry> Load(uint64_t source_hash, std::string_view driver);
+  // Replaces the entry atomically. False, logged, when it cannot be written.
+  bool Store(uint64_t source_hash, std::string_view driver, const Entry& entry);
+  // Deletes an entry the driver refused although it looked sound.
+  void Discard(uint64_t source_hash, std::string_view why);
+
+  Counts counts() const;
+
+ private:
+  std::filesystem::path EntryPathLocked(uint64_t source_hash) const;
+  void DiscardLocked(uint64_t source_hash, std::string_view why);
+
+  mutable std::mutex mutex_;
+  std::filesystem::path folder_;
+  Counts counts_;
+};
+
+// 64-bit FNV-1a, continued from `seed` (the hash of the sources that make a program).
+uint64_t HashShaderSource(std::string_view text, uint64_t seed = 0xCBF29CE484222325ull);
+
+}  // namespace zev::gpu::gl

@@ -1,0 +1,165 @@
+// The shader storage: program binaries kept per title, reused only by the driver and sources that
+// made them, and corrupt or foreign entries thrown away and linked again.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "runtime/gpu/gl/gl_shader_storage.h"
+#include "tests/gpu/gpu_test_support.h"
+#include "tests/support/e2e.h"
+
+namespace prismora::test::gpu {
+namespace {
+
+using zev::gpu::gl::ShaderStorage;
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+TEST(ShaderStorageEntries, RoundTripUnderTheTitleFolder) {
+  TempDir dir;
+  ShaderStorage storage;
+  ASSERT_TRUE(storage.Open(dir.path(), 0x4D5307D2));
+  EXPECT_EQ(storage.EntryPath(0x12).parent_path(), dir.path() / "shaders" / "4D5307D2");
+  const ShaderStorage::Entry entry{0x8764, {1, 2, 3, 4, 5}};
+  ASSERT_TRUE(storage.Store(0x12, "vendor|renderer|4.5", entry));
+  const auto back = storage.Load(0x12, "vendor|renderer|4.5");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->format, 0x8764u);
+  EXPECT_EQ(back->binary, entry.binary);
+  EXPECT_FALSE(storage.Load(0x13, "vendor|renderer|4.5").has_value());  // no entry: not a discard
+  EXPECT_EQ(storage.counts().discarded, 0u);
+}
+
+TEST(ShaderStorageEntries, ClosedStorageKeepsNothing) {
+  ShaderStorage storage;
+  EXPECT_FALSE(storage.is_open());
+  EXPECT_FALSE(storage.Store(1, "d", {1, {1}}));
+  EXPECT_FALSE(storage.Load(1, "d").has_value());
+  TempDir dir;
+  WriteBytes(dir / "file", "x");  // a file where the folder should go
+  EXPECT_FALSE(storage.Open(dir / "file", 1));
+  EXPECT_FALSE(storage.is_open());
+}
+
+TEST(ShaderStorageEntries, CorruptOrForeignEntriesAreDiscarded) {
+  const std::string driver = "vendor|renderer|4.5";
+  struct Case {
+    const char* what;
+    // Turns a sound entry (written for key 7 by `driver`) into the bad one; returns the driver
+    // that then loads key 7.
+    std::function<std::string(const std::filesystem::path&, std::string*)> spoil;
+  } cases[] = {
+      {"garbage", [&](auto&, std::string* b) { *b = "not a program at all"; return driver; }},
+      {"empty", [&](auto&, std::string* b) { b->clear(); return driver; }},
+      {"truncated", [&](auto&, std::string* b) { b->pop_back(); return driver; }},
+      {"one byte longer", [&](auto&, std::string* b) { b->push_back('x'); return driver; }},
+      {"flipped binary byte", [&](auto&, std::string* b) { b->back() ^= 1; return driver; }},
+      {"huge length field", [&](auto&, std::string* b) { (*b)[27] = '\x7F'; return driver; }},
+      {"another driver", [&](auto&, std::string*) { return std::string("vendor|other|4.5"); }},
+      {"made from other sources",
+       [&](auto&, std::string* b) { (*b)[8] ^= 1; return driver; }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ShaderStorage storage;
+    ASSERT_TRUE(storage.Open(dir.path(), 1));
+    ASSERT_TRUE(storage.Store(7, driver, {0x8764, {9, 8, 7, 6}}));
+    const auto path = storage.EntryPath(7);
+    std::string bytes = ReadBytes(path);
+    const std::string reader = c.spoil(path, &bytes);
+    WriteBytes(path, bytes);
+    EXPECT_FALSE(storage.Load(7, reader).has_value()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    EXPECT_EQ(storage.counts().discarded, 1u) << c.what;
+  }
+}
+
+// The GL device with storage: the first run stores, the next loads, a spoilt entry is relinked.
+class GlShaderStorage : public ::testing::Test {
+ protected:
+  struct Run {
+    ShaderStorage::Counts counts;
+    float red = -1;  // the drawn pixel
+  };
+  Run LinkAndDraw() {
+    auto storage = std::make_shared<ShaderStorage>();
+    EXPECT_TRUE(storage->Open(dir_.path(), 0x4D5307D2));
+    std::string error;
+    auto harness = DeviceHarness::Create(HarnessBackend::kGl, 8, 8, &error, storage);
+    EXPECT_NE(harness, nullptr) << error;
+    Run run;
+    if (harness == nullptr) return run;
+    D3DDevice* d = harness->device();
+    {
+      TestProgram colour(d, kLineElements, kColourVs, kColourPs);
+      EXPECT_TRUE(colour.ok());
+      BindPixelSpace(d, colour);
+      D3DDevice_Clear(d, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+      DrawInline(d, D3DPT_QUADLIST, PixelQuad(0, 0, 8, 8, 1, 0, 0));
+      std::vector<float> px;
+      EXPECT_TRUE(harness->ReadBackBuffer(&px));
+      if (!px.empty()) run.red = Px(px, 8, 4, 4, 0);
+    }
+    run.counts = storage->counts();
+    entries_.clear();
+    for (const auto& e : std::filesystem::directory_iterator(storage->EntryPath(0).parent_path())) {
+      entries_.push_back(e.path());
+    }
+    return run;
+  }
+
+  TempDir dir_;
+  std::vector<std::filesystem::path> entries_;
+};
+
+TEST_F(GlShaderStorage, StoredProgramIsReusedAndASpoiltEntryIsRelinkedAndRewritten) {
+  const Run first = LinkAndDraw();
+  EXPECT_EQ(first.red, 1.0f);
+  if (first.counts.stored == 0) GTEST_SKIP() << "this driver keeps no program binaries";
+  ASSERT_EQ(entries_.size(), 1u);
+  const std::filesystem::path entry = entries_[0];
+  const std::string sound = ReadBytes(entry);
+
+  const Run second = LinkAndDraw();
+  EXPECT_EQ(second.red, 1.0f);
+  EXPECT_EQ(second.counts.loaded, 1u);
+  EXPECT_EQ(second.counts.stored, 0u);
+
+  // Garbage in the entry: discarded, the program still links and draws, the entry is rewritten.
+  WriteBytes(entry, "garbage garbage garbage garbage garbage garbage");
+  const Run third = LinkAndDraw();
+  EXPECT_EQ(third.red, 1.0f);
+  EXPECT_EQ(third.counts.discarded, 1u);
+  EXPECT_EQ(third.counts.stored, 1u);
+  EXPECT_EQ(ReadBytes(entry), sound);
+
+  // An entry that passes every check but holds a binary the driver refuses.
+  const Run fourth = [&] {
+    // Same key, driver and format, the binary zeroed and stored through the storage so the
+    // checksum holds.
+    ShaderStorage writer;
+    EXPECT_TRUE(writer.Open(dir_.path(), 0x4D5307D2));
+    const auto key_text = entry.stem().string();
+    const uint64_t key = std::stoull(key_text, nullptr, 16);
+    const uint32_t driver_size = *reinterpret_cast<const uint32_t*>(sound.data() + 20);
+    const std::string driver = sound.substr(36, driver_size);
+    ShaderStorage::Entry zeros{*reinterpret_cast<const uint32_t*>(sound.data() + 16),
+                               std::vector<uint8_t>(sound.size() - 36 - driver_size, 0)};
+    EXPECT_TRUE(writer.Store(key, driver, zeros));
+    return LinkAndDraw();
+  }();
+  EXPECT_EQ(fourth.red, 1.0f);
+  EXPECT_EQ(fourth.counts.discarded, 1u);
+  EXPECT_EQ(fourth.counts.stored, 1u);
+  EXPECT_EQ(ReadBytes(entry), sound);
+}
+
+}  // namespace
+}  // namespace prismora::test::gpu
