@@ -55,4 +55,70 @@ inline constexpr float kLayoutCentreX = 320.0f;
 inline constexpr float kLayoutCentreY = 180.0f;
 inline constexpr float kLayoutWarpRadius = 750.0f;
 
+// ---- Views and projection ------------------------------------------------------------------
+// Field of view = kAngleUnit x kFovScale (radians) over `fov_divisor`, times `view_zoom` for the
+// scene: 60 degrees at the defaults.
+inline constexpr float kAngleUnit = 3.14159265358979f / 180.0f;
+inline constexpr float kFovScale = 60.0f;
+// Every perspective view uses the 16:9 aspect, whatever the back-buffer size.
+inline constexpr float kAspect = 16.0f / 9.0f;
+inline constexpr float kFarPlane = 10000.0f;
+// The scene and overlay cameras sit at z = kSceneEyeZ and look along -z (world y grows down the
+// screen, so world text is upright); the look depth is a unit step, its square 1.
+inline constexpr float kSceneEyeZ = 800.0f;
+inline constexpr float kSceneLookDepth = -1.0f;
+inline constexpr float kSceneLookDepthSq = 1.0f;
+// The overlay camera: eye over the origin, unit look depth, 60 degrees.
+inline constexpr float kOverlayEyeXY = 0.0f;
+inline constexpr double kOverlayLookDepthSq = 1.0;
+inline constexpr float kOverlayFov = kAngleUnit * 60.0f;
+// Layout model: scale 2 and w = 2 put layout point (x, y) at (x - 320, y - 180) in view space,
+// the 640 x 360 layout centred on the layout camera's axis.
+inline constexpr float kLayoutScale = 2.0f;
+inline constexpr float kLayoutOffsetX = 2.0f * 320.0f;
+inline constexpr float kLayoutOffsetY = 2.0f * 180.0f;
+// The layout eye's default distance: 180 / tan(30 degrees) fills the 360 layout rows at 60 degrees.
+inline constexpr float kLayoutEyeZDefault = 311.769145f;
+inline constexpr float kLayoutEyeZMax = 4000.0f;
+inline constexpr float kLayoutRangeMin = -1000.0f;
+inline constexpr float kLayoutRangeMax = 1000.0f;
+// Ranges of the projection tunables.
+inline constexpr float kTunableRangeMax = 10.0f;
+inline constexpr float kShiftMin = -10.0f;
+// Background view: grid space to clip space.
+inline constexpr float kBackgroundScaleX = 1.0f / 300.0f;
+inline constexpr float kBackgroundScaleY = 1.0f / 200.0f;
+// Screen view: 640 x 360 screen units to back-buffer pixels.
+inline constexpr float kScreenScaleX = 1.0f / 640.0f;
+inline constexpr float kScreenScaleY = 1.0f / 360.0f;
+// Smallest zoom and field-of-view divisor used; zero or negative tunables are raised to it so
+// the projection stays finite.
+inline constexpr float kViewMinimum = 1.0e-3f;
+
+// ---- Free-look camera ----------------------------------------------------------------------
+// Stick dead zone: the magnitude below which a stick reads zero (also the rotation gain while LB
+// is held). A stick exactly at rest takes kCoreExtension as its magnitude, which must stay below
+// kTextRaise so a resting stick reads zero.
+inline constexpr float kTextRaise = 0.25f;
+inline constexpr float kCoreExtension = 0.125f;
+// Above the dead zone the output grows to 1 at full deflection: 1 / (1 - kTextRaise).
+inline constexpr float kDeadZoneScale = 1.0f / (1.0f - kTextRaise);
+// A stick at or past full deflection reads this magnitude; also the top of the roll cosine for
+// acos (must stay inside [-1, 1]).
+inline constexpr float kBloomExpA = 1.0f;
+// The value that replaces a roll cosine at or below kEdgeLow (inside [-1, 1]).
+inline constexpr float kNormalFactor = -1.0f;
+// Base translation step in world units per frame; RB multiplies the step by it again.
+inline constexpr float kFreeLookStep = 4.0f;
+// Gain of the sideways and forward translation.
+inline constexpr float kWideHalfFactor = 0.5f;
+// Rotation gain of the left stick (radians per frame), also the largest roll step per frame.
+inline constexpr float kTextKernC = 0.05f;
+// Roll (radians) the free camera tolerates before it is rolled back toward the world z axis, and
+// the bounds of one roll step.
+inline constexpr float kRollTolerance = 0.01f;
+inline constexpr float kRollStepMin = -kTextKernC;
+inline constexpr float kRollStepMinValue = -kTextKernC;
+inline constexpr float kRollStepMaxValue = kTextKernC;
+
 }  // namespace title
