@@ -47,4 +47,10 @@ fi
 cd "$top"
 preset="${PRISMORA_PRESET:-release}"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+# PRISMORA_TARGETS narrows the build (the play command needs only the program and its data).
+if [[ -n "${PRISMORA_TARGETS:-}" ]]; then
+  read -r -a targets <<< "$PRISMORA_TARGETS"
+  cmake --build --preset "$preset" --target "${targets[@]}"
+else
+  cmake --build --preset "$preset"
+fi
