@@ -191,6 +191,43 @@ TEST_F(GlConformance, HorizontalLinesAreAsManyRowsAsTheirWidth) {
   }
 }
 
+TEST_F(GlConformance, IndexedWideLineStripFollowsItsIndices) {
+  UseTarget(16, 16);
+  // Vertex 0 is never indexed; the strip runs 2 -> 1 -> 3 along row 8 then down column 12.
+  D3DVertexBuffer* vb = D3DDevice_CreateVertexBuffer(d_, 4 * sizeof(LineVertex), 0, 0);
+  D3DIndexBuffer* ib = D3DDevice_CreateIndexBuffer(d_, 3 * 2, 0, D3DFMT_INDEX16, 0);
+  ASSERT_NE(vb, nullptr);
+  ASSERT_NE(ib, nullptr);
+  auto* verts = static_cast<LineVertex*>(D3DVertexBuffer_Lock(vb, 0, 0, 0));
+  verts[0] = {0, 0, 0, 1, 0, 1, 0, 1};
+  verts[1] = {12, 8, 0, 1, 1, 1, 1, 1};
+  verts[2] = {0, 8, 0, 1, 1, 1, 1, 1};
+  verts[3] = {12, 16, 0, 1, 1, 1, 1, 1};
+  D3DVertexBuffer_Unlock(vb);
+  auto* idx = static_cast<uint16_t*>(D3DIndexBuffer_Lock(ib, 0, 0, 0));
+  idx[0] = 2, idx[1] = 1, idx[2] = 3;
+  D3DIndexBuffer_Unlock(ib);
+  D3DDevice_SetStreamSource(d_, 0, vb, 0, sizeof(LineVertex));
+  D3DDevice_SetIndices(d_, ib);
+  D3DDevice_SetRenderState_LineWidth(d_, 3.0f);
+  D3DDevice_DrawIndexedVertices(d_, D3DPT_LINESTRIP, 0, 0, 3);
+  D3DDevice_SetRenderState_LineWidth(d_, 1.0f);
+  D3DDevice_SetStreamSource(d_, 0, nullptr, 0, 32);
+  D3DDevice_SetIndices(d_, nullptr);
+  D3DResource_Release(vb);
+  D3DResource_Release(ib);
+  const auto px = Read();
+  int rows_at_x4 = 0;
+  int columns_at_y13 = 0;
+  for (uint32_t i = 0; i < 16; ++i) {
+    rows_at_x4 += Px(px, 16, 4, i, 0) > 0.5f ? 1 : 0;
+    columns_at_y13 += Px(px, 16, i, 13, 0) > 0.5f ? 1 : 0;
+  }
+  EXPECT_EQ(rows_at_x4, 3);
+  EXPECT_EQ(columns_at_y13, 3);
+  EXPECT_EQ(Px(px, 16, 0, 0, 1), 0.0f);  // the unindexed vertex draws nothing
+}
+
 TEST_F(GlConformance, DiagonalWideLineKeepsItsWidthAcrossTheSlopeAndItsColours) {
   UseTarget(16, 16);
   D3DDevice_SetBlendState(d_, 0, 0x01010101);  // additive: the quad's two triangles must not overlap
