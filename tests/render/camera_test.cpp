@@ -1,13 +1,14 @@
+#include "title/render/camera.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "runtime/kernel/xinput.h"
 #include "title/foundation/named_var.h"
 #include "title/foundation/pad_reader.h"
-#include "title/render/camera.h"
 #include "title/render/render_constants.h"
 #include "title/render/view_matrices.h"
 #include "title/render/views.h"
@@ -24,7 +25,7 @@ class CameraTest : public ::testing::Test {
   void SetUp() override {
     saved_block_ = title::pad_block;
     title::pad_block = {1, &pad_};
-    title::free_look = false;
+    title::free_look.value = 0;
     title::free_look_toggle_latch = 0;
     title::view_centre = {50, 20};
     title::view_offset = {0, 0};
@@ -34,15 +35,14 @@ class CameraTest : public ::testing::Test {
   }
   void TearDown() override {
     title::pad_block = saved_block_;
-    title::free_look = false;
+    title::free_look.value = 0;
     title::free_look_toggle_latch = 0;
-    title::free_look_named_var = nullptr;
     title::view_centre = {0, 0};
   }
   k::XINPUT_GAMEPAD& pad() { return pad_.state.Gamepad; }
   void Buttons(bool back, bool rb) {
-    pad().wButtons = static_cast<uint16_t>((back ? k::kXInputBack : 0) |
-                                           (rb ? k::kXInputRightShoulder : 0));
+    pad().wButtons =
+        static_cast<uint16_t>((back ? k::kXInputBack : 0) | (rb ? k::kXInputRightShoulder : 0));
   }
   float Moved() const {
     const float dx = title::camera_matrix.m[12] - start_.m[12];
@@ -69,35 +69,39 @@ TEST_F(CameraTest, BackPlusRbTogglesOncePerPress) {
   };
   const Sequence sequences[] = {
       {"press, hold, release, press again",
-       {{true, true, true, 1}, {true, true, true, 1}, {false, true, true, 0},
-        {true, true, false, 1}, {false, false, false, 0}}},
+       {{true, true, true, 1},
+        {true, true, true, 1},
+        {false, true, true, 0},
+        {true, true, false, 1},
+        {false, false, false, 0}}},
       {"RB first, then Back",
-       {{false, true, false, 0}, {true, true, true, 1}, {true, false, true, 0},
+       {{false, true, false, 0},
+        {true, true, true, 1},
+        {true, false, true, 0},
         {true, true, false, 1}}},
       {"Back alone or RB alone never toggles",
        {{true, false, false, 0}, {false, true, false, 0}, {false, false, false, 0}}},
   };
   for (const Sequence& s : sequences) {
     SCOPED_TRACE(s.name);
-    title::free_look = false;
+    title::free_look.value = 0;
     title::free_look_toggle_latch = 0;
     for (size_t i = 0; i < s.frames.size(); ++i) {
       SCOPED_TRACE(i);
       Buttons(s.frames[i].back, s.frames[i].rb);
       title::camera_update();
-      EXPECT_EQ(title::free_look, s.frames[i].free_look);
+      EXPECT_EQ(title::free_look.value != 0, s.frames[i].free_look);
       EXPECT_EQ(title::free_look_toggle_latch, s.frames[i].latch);
     }
   }
 }
 
 TEST_F(CameraTest, ToggleMarksTheVariableAndTheRegistryChanged) {
-  title::NamedVar var{};
-  title::free_look_named_var = &var;
+  title::free_look.flags = 0;
   title::named_var_values_changed = 0;
   Buttons(true, true);
   title::camera_update();
-  EXPECT_TRUE(var.flags & title::kNamedVarChanged);
+  EXPECT_TRUE(title::free_look.flags & title::kNamedVarChanged);
   EXPECT_EQ(title::named_var_values_changed, 1);
 }
 
@@ -106,8 +110,8 @@ TEST_F(CameraTest, RestingAndExtremeSticksStayFinite) {
   struct Case {
     float x, y;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{-1, -1}, Case{0.1f, 0.1f}, Case{nan, 0},
-                        Case{nan, nan}}) {
+  for (const Case& c :
+       {Case{0, 0}, Case{1, 0}, Case{-1, -1}, Case{0.1f, 0.1f}, Case{nan, 0}, Case{nan, nan}}) {
     Point2 out{-7, -7};
     title::stick_dead_zone(out, c.x, c.y);
     EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y)) << c.x << "," << c.y;
@@ -119,7 +123,7 @@ TEST_F(CameraTest, RestingAndExtremeSticksStayFinite) {
   EXPECT_EQ(rest.y, 0.0f);
 
   // Resting pad: the camera does not move and stays finite.
-  title::free_look = true;
+  title::free_look.value = 1;
   title::camera_update();
   EXPECT_TRUE(title::mat4_is_finite(title::camera_matrix));
   EXPECT_LT(Moved(), 1e-4f);
@@ -138,7 +142,7 @@ TEST_F(CameraTest, RestingAndExtremeSticksStayFinite) {
 }
 
 TEST_F(CameraTest, ZeroLengthRowsDropTheStep) {
-  title::free_look = true;
+  title::free_look.value = 1;
   title::camera_matrix = Mat4{};
   pad().sThumbRX = 32767;
   title::camera_update();
@@ -147,7 +151,7 @@ TEST_F(CameraTest, ZeroLengthRowsDropTheStep) {
 }
 
 TEST_F(CameraTest, TranslationFollowsTheSignedSquareAndTheShoulders) {
-  title::free_look = true;
+  title::free_look.value = 1;
   auto step = [&](int16_t stick_x, uint16_t buttons) {
     title::camera_matrix = start_;
     pad().sThumbRX = stick_x;
@@ -184,9 +188,8 @@ TEST_F(CameraTest, TheToggleFrameAlreadyFliesWithRbsBoost) {
   pad().sThumbRX = 32767;
   Buttons(true, true);
   title::camera_update();
-  ASSERT_TRUE(title::free_look);
-  EXPECT_NEAR(Moved(), title::kWideHalfFactor * title::kFreeLookStep * title::kFreeLookStep,
-              1e-3f);
+  ASSERT_TRUE(title::free_look.value);
+  EXPECT_NEAR(Moved(), title::kWideHalfFactor * title::kFreeLookStep * title::kFreeLookStep, 1e-3f);
 }
 
 TEST_F(CameraTest, ATiltedRolledCameraIsRolledBackByAtMostTheClampPerFrame) {
@@ -204,7 +207,7 @@ TEST_F(CameraTest, ATiltedRolledCameraIsRolledBackByAtMostTheClampPerFrame) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) cam.m[4 * r + c] = rows[r][c];
   title::camera_matrix = cam;
-  title::free_look = true;
+  title::free_look.value = 1;
   auto angle = [&] {
     const float* up = &title::camera_matrix.m[4];
     return std::acos(std::fmin(1.0f, up[0] * v.x + up[1] * v.y + up[2] * v.z));

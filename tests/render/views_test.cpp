@@ -1,15 +1,16 @@
-#include <cmath>
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <limits>
+#include "title/render/views.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "tests/render/render_test_support.h"
 #include "title/render/render_constants.h"
 #include "title/render/view_matrices.h"
-#include "title/render/views.h"
 
 namespace {
 
@@ -41,15 +42,15 @@ class ViewsTest : public ::testing::Test {
     title::view_centre = {0, 0};
     title::view_offset = {0, 0};
     title::view_zoom = 1;
-    title::free_look = false;
-    title::layout_camera_fixed = true;
-    title::fov_divisor = 1;
-    title::projection_scale = 1;
-    title::projection_shift_x = 0;
-    title::projection_shift_y = 0;
-    title::layout_target_y = 0;
-    title::layout_eye_y = 0;
-    title::layout_eye_z = title::kLayoutEyeZDefault;
+    title::free_look.value = 0;
+    title::layout_camera_fixed.value = 1;
+    title::fov_divisor.value = 1;
+    title::projection_scale.value = 1;
+    title::projection_shift_x.value = 0;
+    title::projection_shift_y.value = 0;
+    title::layout_target_y.value = 0;
+    title::layout_eye_y.value = 0;
+    title::layout_eye_z.value = title::kLayoutEyeZDefault;
   }
 };
 
@@ -87,14 +88,15 @@ TEST_F(ViewsTest, SceneCentreLandsOnTheScreenCentreLookingDownMinusZ) {
   EXPECT_FLOAT_EQ(title::camera_matrix.m[5], title::kEdgeLow);
   EXPECT_LT(Project({110, 95, 0, 1}, vp).y, 0.0f);
   EXPECT_GT(Project({160, 45, 0, 1}, vp).x, 0.0f);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(title::scene_camera_matrix.m[i], title::camera_matrix.m[i]);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(title::scene_camera_matrix.m[i], title::camera_matrix.m[i]);
 }
 
 TEST_F(ViewsTest, ShiftsMoveXByMinusAndYByPlusTheShift) {
   const Vec4 point{60, -30, 0, 1};
   const Ndc base = Project(point, title::scene_view_projection());
-  title::projection_shift_x = 0.25f;
-  title::projection_shift_y = 0.25f;
+  title::projection_shift_x.value = 0.25f;
+  title::projection_shift_y.value = 0.25f;
   const Ndc shifted = Project(point, title::scene_view_projection());
   EXPECT_NEAR(shifted.x - base.x, -0.25f, 1e-5f);
   EXPECT_NEAR(shifted.y - base.y, 0.25f, 1e-5f);
@@ -131,14 +133,14 @@ TEST_F(ViewsTest, LayoutModelGivesWTwoAndFillsTheScreen) {
 
 TEST_F(ViewsTest, FreeLookTakesTheSceneButTheLayoutOnlyWhenNotFixed) {
   const Mat4 fixed_layout = title::layout_view_projection();
-  title::free_look = true;
+  title::free_look.value = 1;
   title::camera_matrix.m[12] += 200;  // the free camera moved sideways
   const Ndc moved = Project({0, 0, 0, 1}, title::scene_view_projection());
   EXPECT_LT(moved.x, -1e-3f);
   EXPECT_EQ(title::scene_camera_matrix.m[12], title::camera_matrix.m[12]);
   const Mat4 still_fixed = title::layout_view_projection();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(still_fixed.m[i], fixed_layout.m[i]);
-  title::layout_camera_fixed = false;
+  title::layout_camera_fixed.value = 0;
   EXPECT_NE(title::layout_view_projection().m[12], fixed_layout.m[12]);
 }
 
@@ -152,13 +154,13 @@ TEST_F(ViewsTest, ZeroOrNanTunablesAndASingularCameraGiveFiniteConstants) {
                         Case{"negative zoom", -2, 1}, Case{"nan divisor", 1, nan}}) {
     SCOPED_TRACE(c.name);
     title::view_zoom = c.zoom;
-    title::fov_divisor = c.divisor;
+    title::fov_divisor.value = c.divisor;
     EXPECT_TRUE(title::mat4_is_finite(title::scene_view_projection()));
     EXPECT_TRUE(title::mat4_is_finite(title::layout_view_projection()));
   }
   Reset();
   const Mat4 good = title::scene_view_projection();
-  title::free_look = true;
+  title::free_look.value = 1;
   title::camera_matrix = Mat4{};  // singular
   const Mat4 kept = title::scene_view_projection();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(kept.m[i], good.m[i]);

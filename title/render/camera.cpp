@@ -10,25 +10,11 @@
 namespace title {
 
 uint8_t free_look_toggle_latch = 0;
-NamedVar* free_look_named_var = nullptr;
 
 namespace {
 
 // Sign-preserving square: half deflection gives a quarter of the full value.
 float sq(float v) { return v * std::fabs(v); }
-
-float dot4(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
-Vec4 row(const Mat4& m, int r) {
-  return {m.m[4 * r], m.m[4 * r + 1], m.m[4 * r + 2], m.m[4 * r + 3]};
-}
-
-void set_row(Mat4& m, int r, const Vec4& v) {
-  m.m[4 * r] = v.x;
-  m.m[4 * r + 1] = v.y;
-  m.m[4 * r + 2] = v.z;
-  m.m[4 * r + 3] = v.w;
-}
 
 Vec4 add_scaled(const Vec4& a, const Vec4& b, float s) {
   return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s};
@@ -40,10 +26,10 @@ bool vec_is_finite(const Vec4& v) {
 
 void free_look_step(const PadRecord& pad) {
   // 1. The camera as it was at the start of the frame.
-  const Vec4 r = row(camera_matrix, 0);
-  const Vec4 u = row(camera_matrix, 1);
-  const Vec4 f = row(camera_matrix, 2);
-  const Vec4 p = row(camera_matrix, 3);
+  const Vec4 r = mat4_row(camera_matrix, 0);
+  const Vec4 u = mat4_row(camera_matrix, 1);
+  const Vec4 f = mat4_row(camera_matrix, 2);
+  const Vec4 p = mat4_row(camera_matrix, 3);
 
   // 2. Inputs, in reading order.
   const float ly = input_get_axis(pad, kPadLeftStickY);
@@ -60,8 +46,8 @@ void free_look_step(const PadRecord& pad) {
   const bool rb = input_get_axis(pad, kPadRightShoulder) > kTextHalf;
 
   // 3. Step size.
-  const float s = (rb ? kFreeLookStep : kLevelHigh) * (lb ? kFreeLookBoost : kLevelHigh) *
-                  kFreeLookStep;
+  const float s =
+      (rb ? kFreeLookStep : kLevelHigh) * (lb ? kFreeLookBoost : kLevelHigh) * kFreeLookStep;
 
   // 4. Translation along the old axes.
   Vec4 moved = add_scaled(p, r, sq(right.x) * kWideHalfFactor * s);
@@ -78,31 +64,31 @@ void free_look_step(const PadRecord& pad) {
   mat4_from_axis_angle(pitch_m, r, pitch);
   mat4_from_axis_angle(yaw_m, u, yaw);
   Mat4 basis{};
-  set_row(basis, 0, r);
-  set_row(basis, 1, u);
-  set_row(basis, 2, f);
-  set_row(basis, 3, {kLevelLow, kLevelLow, kLevelLow, kLevelHigh});
+  mat4_set_row(basis, 0, r);
+  mat4_set_row(basis, 1, u);
+  mat4_set_row(basis, 2, f);
+  mat4_set_row(basis, 3, {kLevelLow, kLevelLow, kLevelLow, kLevelHigh});
   Mat4 turned{};
   mat4_multiply(turned, basis, yaw_m);
   mat4_multiply(turned, turned, pitch_m);
 
   // 7. Roll back toward the world z axis.
   {
-    const Vec4 fwd = row(turned, 2);
-    const Vec4 up = row(turned, 1);
-    const Vec4 rt = row(turned, 0);
+    const Vec4 fwd = mat4_row(turned, 2);
+    const Vec4 up = mat4_row(turned, 1);
+    const Vec4 rt = mat4_row(turned, 0);
     const Vec4 w{kLevelLow, kLevelLow, kLevelHigh, kLevelLow};
-    Vec4 v = add_scaled(w, fwd, -dot4(fwd, w));
-    const float inv = kLevelHigh / std::sqrt(dot4(v, v));
+    Vec4 v = add_scaled(w, fwd, -vec4_dot(fwd, w));
+    const float inv = kLevelHigh / std::sqrt(vec4_dot(v, v));
     v = {v.x * inv, v.y * inv, v.z * inv, v.w * inv};
-    const float d = dot4(up, v);
+    const float d = vec4_dot(up, v);
     float clamped = d;
     if (d <= kEdgeLow) clamped = kNormalFactor;
     if (d >= kLevelHigh) clamped = kBloomExpA;
     const float theta = std::acos(clamped);
     // A forward along world z leaves V undefined (NaN): the comparison fails and nothing rolls.
     if (theta > kRollTolerance) {
-      const float side = dot4(rt, v);
+      const float side = vec4_dot(rt, v);
       const float sigma = side > kLevelLow ? -1.0f : (side < kLevelLow ? 1.0f : 0.0f);
       const float a = sigma * theta;
       float step = a;
@@ -114,20 +100,20 @@ void free_look_step(const PadRecord& pad) {
     }
   }
 
-  // 8. Normalised rows and the new position. A zero-length or non-finite row would leave NaN in
-  // the camera for good, so such a step is dropped and the camera stays as it was.
+  // 8. Normalised rows and the new position. A zero-length or non-finite row would leave NaN in the
+  // camera for good, so such a step is dropped and the camera stays as it was.
   Mat4 next = camera_matrix;
   for (int i = 0; i < 3; ++i) {
-    const Vec4 a = row(turned, i);
-    const float len = std::sqrt(dot4(a, a));
+    const Vec4 a = mat4_row(turned, i);
+    const float len = std::sqrt(vec4_dot(a, a));
     if (!(len > kLevelLow) || !vec_is_finite(a)) return;
     const float inv = kLevelHigh / len;
     const Vec4 n{a.x * inv, a.y * inv, a.z * inv, a.w * inv};
     if (!vec_is_finite(n)) return;
-    set_row(next, i, n);
+    mat4_set_row(next, i, n);
   }
   if (!vec_is_finite(moved)) return;
-  set_row(next, 3, moved);
+  mat4_set_row(next, 3, moved);
   camera_matrix = next;
 }
 
@@ -160,8 +146,8 @@ void camera_update() {
   }
   if (chord) {
     if (free_look_toggle_latch == 0) {
-      free_look = !free_look;
-      if (free_look_named_var != nullptr) free_look_named_var->flags |= kNamedVarChanged;
+      free_look.value = free_look.value != 0 ? 0 : 1;
+      free_look.flags |= kNamedVarChanged;
       named_var_values_changed = 1;
       free_look_toggle_latch = 1;
     }
@@ -169,7 +155,7 @@ void camera_update() {
     free_look_toggle_latch = 0;
   }
 
-  if (!free_look) return;
+  if (free_look.value == 0) return;
   free_look_step(*pad);
 }
 

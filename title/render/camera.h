@@ -1,18 +1,15 @@
-// The free-look camera: Back + RB on the first pad toggles `free_look`; while it is on, the
-// sticks and triggers fly `camera_matrix`, which the scene view then uses.
+// The free-look camera: Back + RB on the first pad toggles `free_look`; while it is on, the sticks
+// and triggers fly `camera_matrix`, which the scene view then uses.
 #pragma once
 
 #include <cstdint>
 
-#include "title/foundation/named_var.h"
 #include "title/foundation/vector_types.h"
 
 namespace title {
 
 // 1 while the toggle chord is still held after it toggled.
 extern uint8_t free_look_toggle_latch;
-// The registry entry of `free_look`, when the registry holds one: a toggle marks it changed.
-extern NamedVar* free_look_named_var;
 
 // Once per frame, after the pads are polled.
 void camera_update();

@@ -18,15 +18,15 @@ Point2 view_centre{kLevelLow, kLevelLow};
 Point2 view_offset{kLevelLow, kLevelLow};
 float view_zoom = kLevelHigh;
 
-bool free_look = false;
-bool layout_camera_fixed = true;
-float fov_divisor = kLevelHigh;
-float projection_scale = kLevelHigh;
-float projection_shift_x = kLevelLow;
-float projection_shift_y = kLevelLow;
-float layout_target_y = kLevelLow;
-float layout_eye_y = kLevelLow;
-float layout_eye_z = kLayoutEyeZDefault;
+TunableFlag free_look;
+TunableFlag layout_camera_fixed;
+TunableFloat fov_divisor;
+TunableFloat projection_scale;
+TunableFloat projection_shift_x;
+TunableFloat projection_shift_y;
+TunableFloat layout_target_y;
+TunableFloat layout_eye_y;
+TunableFloat layout_eye_z;
 
 namespace {
 
@@ -39,9 +39,9 @@ Vec4 camera_up() { return {kLevelLow, kEdgeLow, kLevelLow, kLevelLow}; }
 Mat4 tuned_projection(float fov_y) {
   Mat4 projection{};
   mat4_perspective_fov(projection, fov_y, kAspect, kLevelHigh, kFarPlane);
-  for (int i = 0; i < 8; ++i) projection.m[i] *= projection_scale;
-  projection.m[8] -= projection_shift_x;
-  projection.m[9] += projection_shift_y;
+  for (int i = 0; i < 8; ++i) projection.m[i] *= projection_scale.value;
+  projection.m[8] -= projection_shift_x.value;
+  projection.m[9] += projection_shift_y.value;
   return projection;
 }
 
@@ -82,7 +82,7 @@ Mat4 scene_view_projection() {
   const Vec4 forward{dx * n, dy * n, kSceneLookDepth * n, kLevelLow * n};
   Mat4 camera{};
   mat4_orthonormal_basis(camera, eye, forward, camera_up());
-  if (!free_look) {
+  if (free_look.value == 0) {
     camera_matrix = camera;
   } else {
     camera = camera_matrix;
@@ -90,8 +90,8 @@ Mat4 scene_view_projection() {
   scene_camera_matrix = camera;
   Mat4 view{};
   mat4_inverse(view, camera);
-  const float fov_y = (kAngleUnit / (at_least_minimum(fov_divisor) / at_least_minimum(view_zoom))) *
-                      kFovScale;
+  const float zoom = at_least_minimum(view_zoom);
+  const float fov_y = (kAngleUnit / (at_least_minimum(fov_divisor.value) / zoom)) * kFovScale;
   const Mat4 projection = tuned_projection(fov_y);
   Mat4 vp{};
   mat4_multiply(vp, view, projection);
@@ -100,19 +100,20 @@ Mat4 scene_view_projection() {
 
 Mat4 layout_view_projection() {
   static Mat4 last_good = mat4_identity();
-  const Vec4 eye{kLevelLow, layout_eye_y, layout_eye_z, kLevelHigh};
-  const float d = layout_target_y - layout_eye_y;
-  const float n = kLevelHigh / std::sqrt(d * d + layout_eye_z * layout_eye_z);
-  const Vec4 forward{kLevelLow * n, d * n, -layout_eye_z * n, kLevelLow * n};
+  const Vec4 eye{kLevelLow, layout_eye_y.value, layout_eye_z.value, kLevelHigh};
+  const float d = layout_target_y.value - layout_eye_y.value;
+  const float n = kLevelHigh / std::sqrt(d * d + layout_eye_z.value * layout_eye_z.value);
+  const Vec4 forward{kLevelLow * n, d * n, -layout_eye_z.value * n, kLevelLow * n};
   Mat4 camera{};
   mat4_orthonormal_basis(camera, eye, forward, camera_up());
-  if (free_look && !layout_camera_fixed) mat4_copy(camera, camera_matrix);
+  if (free_look.value != 0 && layout_camera_fixed.value == 0) mat4_copy(camera, camera_matrix);
   Mat4 view{};
   mat4_inverse(view, camera);
-  const float fov_y = (kAngleUnit / at_least_minimum(fov_divisor)) * kFovScale;
+  const float fov_y = (kAngleUnit / at_least_minimum(fov_divisor.value)) * kFovScale;
   const Mat4 projection = tuned_projection(fov_y);
   Mat4 model{};
-  vec_transform_affine(model, mat4_identity(), {kLayoutScale, kLayoutScale, kLayoutScale, kLevelHigh});
+  vec_transform_affine(model, mat4_identity(),
+                       {kLayoutScale, kLayoutScale, kLayoutScale, kLevelHigh});
   model.m[12] = kLevelLow - kLayoutOffsetX;
   model.m[13] = kLevelLow - kLayoutOffsetY;
   model.m[14] = kLevelLow;
@@ -148,9 +149,9 @@ Mat4 background_view_matrix() {
 
 Mat4 screen_view_matrix() {
   Mat4 m{};
-  vec_transform_affine(m, mat4_identity(),
-                       {kScreenScaleX * backbuffer_width, kScreenScaleY * backbuffer_height,
-                        kLevelLow, kLevelLow});
+  vec_transform_affine(
+      m, mat4_identity(),
+      {kScreenScaleX * backbuffer_width, kScreenScaleY * backbuffer_height, kLevelLow, kLevelLow});
   return m;
 }
 

@@ -3,6 +3,7 @@
 // later draw until another view runs.
 #pragma once
 
+#include "title/foundation/named_var.h"
 #include "title/foundation/vector_types.h"
 
 namespace title {
@@ -17,19 +18,21 @@ extern Point2 view_centre;
 extern Point2 view_offset;
 extern float view_zoom;
 
-// Tunables and switches (registry storages), read at every call.
-extern bool free_look;
-extern bool layout_camera_fixed;
-extern float fov_divisor;
-extern float projection_scale;
-extern float projection_shift_x;
-extern float projection_shift_y;
-extern float layout_target_y;
-extern float layout_eye_y;
-extern float layout_eye_z;
+// Registry tunables and switches, read at every call; the global construction gives them their
+// names, defaults (render_constants.h) and ranges. A zero or NaN divisor (and zoom) is raised to
+// a small minimum at use.
+extern TunableFlag free_look;            // default 0: the scene view takes camera_matrix
+extern TunableFlag layout_camera_fixed;  // default 1: the layout view ignores free look
+extern TunableFloat fov_divisor;         // default kLevelHigh, kLevelLow..kTunableRangeMax
+extern TunableFloat projection_scale;    // default kLevelHigh, kLevelLow..kTunableRangeMax
+extern TunableFloat projection_shift_x;  // default kLevelLow, kShiftMin..kTunableRangeMax
+extern TunableFloat projection_shift_y;  // default kLevelLow, kShiftMin..kTunableRangeMax
+extern TunableFloat layout_target_y;     // default kLevelLow, kLayoutRangeMin..kLayoutRangeMax
+extern TunableFloat layout_eye_y;        // default kLevelLow, kLayoutRangeMin..kLayoutRangeMax
+extern TunableFloat layout_eye_z;        // default kLayoutEyeZDefault, kLevelLow..kLayoutEyeZMax
 
 // The matrices the views upload, built without touching the device (the uploads transpose them).
-Mat4 scene_view_projection();   // also updates camera_matrix and scene_camera_matrix
+Mat4 scene_view_projection();  // also updates camera_matrix and scene_camera_matrix
 Mat4 layout_view_projection();
 Mat4 overlay_view_projection();
 Mat4 background_view_matrix();
