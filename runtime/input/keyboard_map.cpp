@@ -4,8 +4,10 @@
 #include <toml++/toml.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/input/input_system.h"
 #include "runtime/input/pad_timeline.h"
@@ -130,12 +132,9 @@ bool LoadKeyboardMap(const std::filesystem::path& config_file) {
   std::error_code ec;
   if (std::filesystem::exists(config_file, ec)) {
     const std::string file_name = config_file.filename().string();
-    // The flag registry reports the file's syntax errors; here they only mean no table.
-    std::optional<toml::table> root;
-    try {
-      root = toml::parse_file(config_file.string());
-    } catch (const toml::parse_error&) {
-    }
+    // The flag registry reports the file's syntax errors; the shared reader drops only the
+    // broken lines, so a mistake elsewhere in the file does not cost the whole table.
+    const std::optional<toml::table> root = cvar::ParseConfigFile(config_file, nullptr);
     const toml::table* table = root ? (*root)[kSection].as_table() : nullptr;
     if (table) {
       for (const auto& [key, node] : *table) {

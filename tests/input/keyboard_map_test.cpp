@@ -63,6 +63,26 @@ TEST_F(KeyboardConfig, BadEntriesAreReportedWithFileAndLineAndKeepTheirDefaults)
   EXPECT_EQ(map.Apply(Holding({SDL_SCANCODE_H})).wButtons, kernel::kXInputBack) << "the good entry applies";
 }
 
+TEST_F(KeyboardConfig, ASyntaxErrorCostsOnlyItsOwnLine) {
+  const auto file = dir_ / "prismora.toml";
+  prismora::test::WriteFile(file,
+                            "fullscreen = = true\n"
+                            "[keyboard]\n"
+                            "a = \"Z\"\n"
+                            "b = \"X\n"
+                            "x = \"G\"\n"
+                            "y = \"NoSuchKey\"\n");
+  test_support::LogLines log("input");
+  EXPECT_FALSE(LoadKeyboardMap(file));
+  EXPECT_TRUE(log.Contains({"prismora.toml:6:", "NoSuchKey"})) << "lines keep their numbers";
+  const KeyboardMap map = CurrentKeyboardMap();
+  EXPECT_EQ(map.Apply(Holding({SDL_SCANCODE_Z})).wButtons, kernel::kXInputA);
+  EXPECT_EQ(map.Apply(Holding({SDL_SCANCODE_G})).wButtons, kernel::kXInputX);
+  EXPECT_EQ(map.Apply(Holding({SDL_SCANCODE_BACKSPACE})).wButtons, kernel::kXInputB)
+      << "the broken entry keeps its default";
+  EXPECT_EQ(map.Apply(Holding({SDL_SCANCODE_R})).wButtons, kernel::kXInputY);
+}
+
 TEST_F(KeyboardConfig, TheFlagRegistryLeavesTheTableAlone) {
   const auto file = dir_ / "prismora.toml";
   prismora::test::WriteFile(file, "[keyboard]\na = \"Z\"\n");
