@@ -163,13 +163,13 @@ TEST_F(PresentationTest, GpuPluginChoosesWhetherOverlaysExist) {
 }
 
 TEST_F(PresentationTest, UnknownGpuPluginFailsWithItsMessage) {
-  flags_.Set("gpu_plugin", "xenos");
+  flags_.Set("gpu_plugin", "nosuch");
   ASSERT_TRUE(app_->SetupEnvironment());
   EXPECT_FALSE(app_->SetupPresentation());
   EXPECT_EQ(app_->window(), nullptr);
   zev::FlushLogging();
   const std::string log = prismora::test::ReadFile(temp_ / "run.log");
-  EXPECT_NE(log.find("Failed to load GPU plugin 'xenos'. See log for details."), std::string::npos);
+  EXPECT_NE(log.find("Failed to load GPU plugin 'nosuch'. See log for details."), std::string::npos);
 }
 
 TEST_F(PresentationTest, F3TwiceRemovesTheDebugOverlayAgain) {
