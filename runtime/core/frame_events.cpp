@@ -1,6 +1,7 @@
 #include "runtime/core/frame_events.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -8,9 +9,13 @@
 namespace zev::frame {
 namespace {
 
+using ListenerList = std::vector<std::pair<uint64_t, PresentListener>>;
+
+// The list is replaced, never edited, when a listener comes or goes, so a present only takes a
+// reference to the current list: no copy or allocation on the per-frame path.
 struct State {
   std::mutex mutex;
-  std::vector<std::pair<uint64_t, PresentListener>> listeners;
+  std::shared_ptr<const ListenerList> listeners = std::make_shared<const ListenerList>();
   uint64_t next_id = 1;
   std::atomic<uint64_t> frames{0};
 };
@@ -25,13 +30,12 @@ State& state() {
 uint64_t NotifyPresent() {
   auto& s = state();
   const uint64_t frame = s.frames.fetch_add(1) + 1;
-  std::vector<PresentListener> listeners;
+  std::shared_ptr<const ListenerList> listeners;
   {
     std::lock_guard lock(s.mutex);
-    listeners.reserve(s.listeners.size());
-    for (auto& [id, fn] : s.listeners) listeners.push_back(fn);
+    listeners = s.listeners;
   }
-  for (auto& fn : listeners) fn(frame);
+  for (const auto& [id, fn] : *listeners) fn(frame);
   return frame;
 }
 
@@ -41,14 +45,18 @@ uint64_t AddPresentListener(PresentListener listener) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   const uint64_t id = s.next_id++;
-  s.listeners.emplace_back(id, std::move(listener));
+  auto updated = std::make_shared<ListenerList>(*s.listeners);
+  updated->emplace_back(id, std::move(listener));
+  s.listeners = std::move(updated);
   return id;
 }
 
 void RemovePresentListener(uint64_t id) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  std::erase_if(s.listeners, [id](const auto& l) { return l.first == id; });
+  auto updated = std::make_shared<ListenerList>(*s.listeners);
+  std::erase_if(*updated, [id](const auto& l) { return l.first == id; });
+  s.listeners = std::move(updated);
 }
 
 }  // namespace zev::frame
