@@ -121,4 +121,45 @@ inline constexpr float kRollStepMin = -kTextKernC;
 inline constexpr float kRollStepMinValue = -kTextKernC;
 inline constexpr float kRollStepMaxValue = kTextKernC;
 
+// ---- Registry tunables: defaults and ranges ------------------------------------------------
+// The construction of the globals passes these; the renderer reads the variables, never these.
+// Ranges are registry metadata (nothing clamps to them). Flags take their on/off state from the
+// construction table itself.
+// Bloom of the scene and overlay images: a narrow blur per level, and a gather whose level
+// weights fall by the falloff per exponent step, so the halo fades with distance.
+inline constexpr float kBloomBlurSigmaDefault = 1.0f;
+inline constexpr float kBloomBlurGainDefault = 1.0f;
+inline constexpr float kBloomLevelFalloffDefault = 1.5f;
+// Upper end of the weight-like ranges (bloom weights, blur gain, shadow registers).
+inline constexpr float kTunableWeightMax = 2.0f;
+// Composite: the scene at full weight with half its bloom, the overlay likewise.
+inline constexpr float kCompositeBrightnessDefault = 1.0f;
+inline constexpr float kSceneBloomWeightDefault = 0.5f;
+inline constexpr float kOverlayWeightDefault = 1.0f;
+inline constexpr float kOverlayBloomWeightDefault = 0.5f;
+// The layers add light linearly; the composite takes the square root (1 / 2) for display, which
+// the squaring sprite programs and the pre-compensated pictures expect.
+inline constexpr float kDisplayGammaDefault = 2.0f;
+// Shadow: no fade term, a floor of 0.75 (the background behind a bright overlay keeps 0.75^3 of
+// its light) reached once the overlay's saturated channels sum to 2.
+inline constexpr float kOverlayShadowScaleDefault = 0.0f;
+inline constexpr float kOverlayShadowFloorDefault = 0.75f;
+inline constexpr float kOverlayShadowMixDefault = 0.5f;
+// Background layer: a wider blur than the scene's; the final mix keeps half of the warped
+// previous frame, so a constant input settles at glow / (1 - warp) = 1.5 times itself.
+inline constexpr float kBackgroundBlurSigmaDefault = 2.0f;
+inline constexpr float kBackgroundBlurGainDefault = 1.0f;
+inline constexpr float kBackgroundBaseWeightDefault = 0.25f;
+inline constexpr float kBackgroundBloomWeightDefault = 0.75f;
+inline constexpr float kBackgroundGlowWeightDefault = 0.75f;
+inline constexpr float kBackgroundWarpWeightDefault = 0.5f;
+inline constexpr float kBackgroundWarpWeightMin = 0.0f;
+// The test-pattern selector: -1 draws the frame, 0..7 one pattern.
+inline constexpr int32_t kTestPatternModeOff = -1;
+inline constexpr int32_t kTestPatternModeMax = 7;
+// Screenshots: 1..5 tiles per side; numbers 0..1000 in the file name.
+inline constexpr int32_t kScreenshotTilesDefault = 1;
+inline constexpr int32_t kScreenshotTilesMax = 5;
+inline constexpr int32_t kScreenshotNumberMax = 1000;
+
 }  // namespace title
