@@ -32,17 +32,17 @@ KernelState::~KernelState() {
   g_kernel_state.compare_exchange_strong(self, nullptr);
 }
 
-void KernelState::TerminateTitle() {
+void KernelState::TerminateTitle(int wait_ms) {
   terminating_.store(true);
   {
     std::unique_lock lock(mutex_);
     const int own = t_is_guest_thread ? 1 : 0;
-    const bool stopped = threads_cv_.wait_for(lock, std::chrono::milliseconds(kTerminateWaitMs),
+    const bool stopped = threads_cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
                                               [&] { return running_threads_ <= own; });
     if (!stopped) {
       ZEV_LOG_WARN(kernel::KernelLogCategory(),
                    "{} guest thread(s) still running {} ms after the title was told to stop",
-                   running_threads_ - own, kTerminateWaitMs);
+                   running_threads_ - own, wait_ms);
     }
   }
   for (auto& flush : flush_callbacks_.Snapshot()) flush();

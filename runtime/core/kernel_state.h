@@ -38,7 +38,8 @@ class KernelState {
   // kTerminateWaitMs) for every guest thread except the caller's to return, then runs the flush
   // callbacks in registration order, so nothing the title queued for storage is lost when the
   // process ends next. Safe to call more than once; later calls only run the flushes again.
-  void TerminateTitle();
+  // wait_ms bounds the wait (0: do not wait, for a stop that cannot let the title's threads end).
+  void TerminateTitle(int wait_ms = kTerminateWaitMs);
   // True once TerminateTitle began; the title ends its loop at the next frame boundary.
   bool IsTitleTerminating() const { return terminating_.load(); }
   static constexpr int kTerminateWaitMs = 2000;

@@ -14,6 +14,8 @@ std::span<const InitializerBlock> TitleInitializerBlocks();
 
 // The game's random generator (index 212).
 InitializerBlock random_generator_initializers();
+// The presentation-interval option, the banner selector and its reload command (211, 213, 214).
+InitializerBlock renderer_support_initializers();
 // The registry's sentinel (index 432, after every variable linked through it).
 InitializerBlock registry_head_initializers();
 

@@ -63,6 +63,9 @@ struct ShaderProgramSource {
 };
 // The description of program `index` (< kShaderProgramCount).
 const ShaderProgramSource& shader_program_source(uint32_t index);
+// Test seam: makes `shader_program_source(index)` give `replacement` until it is called again
+// with null (the table's own description). For start-up tests with a program that cannot build.
+void shader_program_source_override(uint32_t index, const ShaderProgramSource* replacement);
 
 // The table: program 0 to 25, each starting empty. Never moved or copied.
 ShaderProgram& shader_program(uint32_t index);

@@ -81,8 +81,16 @@ const ShaderProgramSource kPrograms[kShaderProgramCount] = {
     {"sprite_squared_program", kSpriteElements, kSpriteVs, kSpriteSquaredPs, kSpriteStride},
 };
 
+const ShaderProgramSource* g_overrides[kShaderProgramCount] = {};
+
 }  // namespace
 
-const ShaderProgramSource& shader_program_source(uint32_t index) { return kPrograms[index]; }
+const ShaderProgramSource& shader_program_source(uint32_t index) {
+  return g_overrides[index] != nullptr ? *g_overrides[index] : kPrograms[index];
+}
+
+void shader_program_source_override(uint32_t index, const ShaderProgramSource* replacement) {
+  if (index < kShaderProgramCount) g_overrides[index] = replacement;
+}
 
 }  // namespace title
