@@ -110,8 +110,11 @@ inline constexpr float kBloomExpA = 1.0f;
 inline constexpr float kNormalFactor = -1.0f;
 // Base translation step in world units per frame; RB multiplies the step by it again.
 inline constexpr float kFreeLookStep = 4.0f;
-// Gain of the sideways and forward translation.
-inline constexpr float kWideHalfFactor = 0.5f;
+// Gain of the sideways and forward translation; also the half-width factor of the wide lines
+// and the scale of small capitals. Pinned by the font: small capitals sit on the baseline only
+// while kTextRaise + kWideHalfFactor = 1.
+inline constexpr float kWideHalfFactor = 0.75f;
+static_assert(kTextRaise + kWideHalfFactor == 1.0f, "small capitals must end on the baseline");
 // Rotation gain of the left stick (radians per frame), also the largest roll step per frame.
 inline constexpr float kTextKernC = 0.05f;
 // Roll (radians) the free camera tolerates before it is rolled back toward the world z axis, and

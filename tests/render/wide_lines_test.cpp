@@ -1,0 +1,210 @@
+// Wide lines, the line quad and segment lists, read straight from the batches' chunk memory.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "title/render/glow_lines.h"
+#include "title/render/quad_batch.h"
+#include "title/render/render_constants.h"
+#include "title/render/vertex_ring.h"
+#include "title/render/wide_lines.h"
+
+namespace prismora::test::render {
+namespace {
+
+using title::LineVertex;
+using title::Point2;
+using title::QuadBatch;
+using title::Vec4;
+
+constexpr float kWidth = 2.0f;  // wide_line_width in these tests
+constexpr float kDepth = 7.0f;  // wide_line_depth in these tests
+const float kH = kWidth * title::kWideHalfFactor;
+const float kE = title::kCoreExtension;
+
+class WideLines : public ::testing::Test {
+ protected:
+  // The ring is made once: its 256 buffers take most of a test's time to allocate.
+  static void SetUpTestSuite() { ASSERT_TRUE(title::vertex_ring_create()); }
+  static void TearDownTestSuite() { title::vertex_ring_destroy(); }
+  void SetUp() override {
+    Reopen();
+    title::overlay_offset_x.value = 0;
+    title::overlay_offset_y.value = 0;
+    title::wide_line_width.value = kWidth;
+    title::wide_line_depth.value = kDepth;
+    title::wide_line_width_scale = title::kLevelHigh;
+    title::glow_half_width.value = 1.0f;
+    title::pickup_glow_half_width.value = 1.0f;
+  }
+  void TearDown() override {
+    title::overlay_offset_x.value = 0;
+    title::overlay_offset_y.value = 0;
+    for (QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+  }
+  // Empty, open batches for the next case of a table.
+  static void Reopen() {
+    for (QuadBatch* b : title::global_quad_batches) {
+      title::quad_batch_reset(*b);
+      title::quad_batch_begin(*b);
+    }
+  }
+  static const LineVertex* Vertices(const QuadBatch& b) {
+    return reinterpret_cast<const LineVertex*>(b.chunk_data);
+  }
+};
+
+struct Expected {
+  float x, y, w, a;
+};
+
+void ExpectVertices(const LineVertex* v, const Expected* e, int n, const char* what) {
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(::testing::Message() << what << " vertex " << i);
+    EXPECT_NEAR(v[i].x, e[i].x, 1e-4f);
+    EXPECT_NEAR(v[i].y, e[i].y, 1e-4f);
+    EXPECT_EQ(v[i].w, e[i].w);
+    EXPECT_EQ(v[i].a, e[i].a);
+  }
+}
+
+TEST_F(WideLines, HorizontalLineIsShiftedExtendedAndCapped) {
+  title::overlay_offset_x.value = 5.0f;
+  const Vec4 colour{1.0f, 0.5f, 0.25f, 0.5f};
+  title::draw_wide_line(0, 0, 10, 0, colour);
+  ASSERT_EQ(title::text_line_core_batch.used, 4u);
+  ASSERT_EQ(title::text_line_halo_batch.used, 8u);
+  // The normal of a line along +x is (0, -1): the kEdgeLow edge lies at +H in y.
+  const Expected core[4] = {{5 - kE, kH, -1, 0.5f},
+                            {5 - kE, -kH, 1, 0.5f},
+                            {15 + kE, -kH, 1, 0.5f},
+                            {15 + kE, kH, -1, 0.5f}};
+  const Expected caps[8] = {{5, kH, -1, 1},       {5, -kH, 1, 1},       {5 - kH, -kH, 1, 0},
+                            {5 - kH, kH, -1, 0},  {15, kH, -1, 1},      {15, -kH, 1, 1},
+                            {15 + kH, -kH, 1, 0}, {15 + kH, kH, -1, 0}};
+  ExpectVertices(Vertices(title::text_line_core_batch), core, 4, "core");
+  ExpectVertices(Vertices(title::text_line_halo_batch), caps, 8, "cap");
+  for (const QuadBatch* b : {&title::text_line_core_batch, &title::text_line_halo_batch}) {
+    for (uint32_t i = 0; i < b->used; ++i) {
+      const LineVertex& v = Vertices(*b)[i];
+      EXPECT_EQ(v.z, kDepth);
+      EXPECT_EQ(v.r, 1.0f * title::kColourScale);  // not weighted by alpha
+      EXPECT_EQ(v.g, 0.5f * title::kColourScale);
+      EXPECT_EQ(v.b, 0.25f * title::kColourScale);
+    }
+  }
+}
+
+TEST_F(WideLines, HalfWidthFollowsTheWidthAndItsScale) {
+  title::wide_line_width.value = 4.0f;
+  title::wide_line_width_scale = 0.5f;
+  title::overlay_offset_y.value = -3.0f;
+  title::draw_wide_line(0, 0, 0, 10, {1, 1, 1, 1});  // vertical, so the half width lies along x
+  const LineVertex* v = Vertices(title::text_line_core_batch);
+  EXPECT_NEAR(std::fabs(v[1].x - v[0].x), 2 * 0.5f * 4.0f * title::kWideHalfFactor, 1e-4f);
+  EXPECT_NEAR(v[0].y, -3.0f - kE, 1e-4f);
+  EXPECT_NEAR(v[2].y, 7.0f + kE, 1e-4f);
+}
+
+// Each variant reaches only its batches, writes its fixed depth, and gives each end its colour.
+TEST_F(WideLines, VariantsFillTheirPartsWithOneColourPerEnd) {
+  using TwoColour = void (*)(float, float, float, float, const Vec4&, const Vec4&);
+  struct Case {
+    const char* name;
+    TwoColour draw;
+    uint32_t core;
+    uint32_t caps;
+  };
+  const Case cases[] = {{"b: core and caps", title::draw_wide_line_b, 4, 8},
+                        {"c: core only", title::draw_wide_line_c, 4, 0},
+                        {"d: caps only", title::draw_wide_line_d, 0, 8}};
+  const Vec4 c0{1, 0, 0, 0.25f}, c1{0, 1, 0, 0.75f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    c.draw(0, 0, 10, 0, c0, c1);
+    ASSERT_EQ(title::text_line_core_batch.used, c.core);
+    ASSERT_EQ(title::text_line_halo_batch.used, c.caps);
+    const LineVertex* core = Vertices(title::text_line_core_batch);
+    for (uint32_t i = 0; i < c.core; ++i) {
+      const bool start = i < 2;
+      EXPECT_EQ(core[i].z, title::kLevelLow);
+      EXPECT_EQ(core[i].r, (start ? 1.0f : 0.0f) * title::kColourScale) << i;
+      EXPECT_EQ(core[i].a, start ? 0.25f : 0.75f) << i;
+    }
+    const LineVertex* caps = Vertices(title::text_line_halo_batch);
+    for (uint32_t i = 0; i < c.caps; ++i) {
+      const bool start = i < 4;
+      EXPECT_EQ(caps[i].z, title::kLevelLow);
+      EXPECT_EQ(caps[i].g, (start ? 0.0f : 1.0f) * title::kColourScale) << i;
+      // The caps fade by fixed levels whatever the colours' alphas.
+      EXPECT_EQ(caps[i].a, (i % 4 < 2) ? title::kLevelHigh : title::kLevelLow) << i;
+    }
+  }
+}
+
+TEST_F(WideLines, ZeroLengthLineCollapsesOnItsPoint) {
+  title::draw_wide_line(3, 4, 3, 4, {1, 1, 1, 1});
+  for (const QuadBatch* b : {&title::text_line_core_batch, &title::text_line_halo_batch}) {
+    for (uint32_t i = 0; i < b->used; ++i) {
+      EXPECT_EQ(Vertices(*b)[i].x, 3.0f);
+      EXPECT_EQ(Vertices(*b)[i].y, 4.0f);
+    }
+  }
+}
+
+TEST_F(WideLines, LineQuadIgnoresTheOffsetAndKeepsTheColour) {
+  title::overlay_offset_x.value = 5.0f;
+  const Vec4 colour{0.5f, 0.25f, 2.0f, 0.5f};
+  title::draw_line_quad(0, 0, 10, 0, colour, 3.0f, 1.0f);
+  ASSERT_EQ(title::overlay_immediate_batch.used, 4u);
+  EXPECT_EQ(title::text_line_core_batch.used, 0u);
+  const Expected quad[4] = {{-1, 3, -1, 0.5f}, {-1, -3, 1, 0.5f}, {11, -3, 1, 0.5f},
+                            {11, 3, -1, 0.5f}};
+  const LineVertex* v = Vertices(title::overlay_immediate_batch);
+  ExpectVertices(v, quad, 4, "line quad");
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(v[i].z, title::kLevelLow);
+    EXPECT_EQ(v[i].r, 0.5f);
+    EXPECT_EQ(v[i].g, 0.25f);
+    EXPECT_EQ(v[i].b, 2.0f);
+  }
+}
+
+TEST_F(WideLines, SegmentListsDrawWholePairsOnly) {
+  const Point2 points[6] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  struct Case {
+    const char* name;
+    const Point2* points;
+    int32_t count;
+    uint32_t lines;
+  };
+  const Case cases[] = {{"4 points", points, 4, 2},   {"5 points (odd)", points, 5, 2},
+                        {"1 point", points, 1, 0},    {"none", points, 0, 0},
+                        {"negative", points, -2, 0},  {"null list", nullptr, 4, 0}};
+  const Point2 at{0, 0}, unit{1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    title::draw_segments_glow(at, 0, unit, {1, 1, 1, 1}, c.points, c.count);
+    EXPECT_EQ(title::object_glow_core_batch.used, 4 * c.lines);
+    title::draw_segments_glow_b(at, 0, unit, {1, 1, 1, 1}, c.points, c.count);
+    EXPECT_EQ(title::pickup_glow_core_batch.used, 4 * c.lines);
+  }
+}
+
+TEST_F(WideLines, SegmentListsScaleThenTurnThenMove) {
+  // (1, 0) scaled by (2, 3) is (2, 0), turned a quarter is (0, 2); (0, 1) becomes (0, 3), then
+  // (-3, 0); both are moved by (10, 20). The glow line's core starts and ends on its points.
+  const Point2 points[2] = {{1, 0}, {0, 1}};
+  title::draw_segments_glow({10, 20}, 1.5707963f, {2, 3}, {1, 1, 1, 1}, points, 2);
+  const LineVertex* v = Vertices(title::object_glow_core_batch);
+  EXPECT_NEAR((v[0].x + v[1].x) / 2, 10.0f, 1e-4f);
+  EXPECT_NEAR((v[0].y + v[1].y) / 2, 22.0f, 1e-4f);
+  EXPECT_NEAR((v[2].x + v[3].x) / 2, 7.0f, 1e-4f);
+  EXPECT_NEAR((v[2].y + v[3].y) / 2, 20.0f, 1e-4f);
+  EXPECT_EQ(v[0].z, title::kLevelLow);
+}
+
+}  // namespace
+}  // namespace prismora::test::render
