@@ -47,6 +47,16 @@ inline constexpr float kTextHalf = 0.5f;
 // Green tint of `intensity_colour`; also the free-look fine-move factor (below 1).
 inline constexpr float kFreeLookBoost = 0.25f;
 
+// ---- Stroke font ---------------------------------------------------------------------------
+// Letter spacing (text units, not scaled) after every character followed by another.
+inline constexpr float kTextSpacing = 0.15f;
+// Spacing of the kerning pairs: A/V-like pairs close up, the wide-armed T, F and Y with A less
+// so (kTextKernC, pinned by the camera, is the T-A, A-T and F-A spacing), W before a half-height
+// run keeps a little air.
+inline constexpr float kTextKernA = -0.05f;
+inline constexpr float kTextKernB = 0.05f;
+inline constexpr float kTextKernD = 0.0f;
+
 // ---- Layout space of the curved HUD and front-end layers ----------------------------------
 // The curved programs (0, 1, 17, 24) bend the flat layout around its centre with this radius;
 // their GLSL holds the same numbers (title/render/shaders/geometry_programs.cpp), and the layout
