@@ -5,6 +5,7 @@ namespace title {
 std::span<const InitializerBlock> TitleInitializerBlocks() {
   static const InitializerBlock blocks[] = {
       random_generator_initializers(),
+      renderer_initializers(),
       renderer_support_initializers(),
       registry_head_initializers(),
   };

@@ -16,6 +16,8 @@ std::span<const InitializerBlock> TitleInitializerBlocks();
 InitializerBlock random_generator_initializers();
 // The presentation-interval option, the banner selector and its reload command (211, 213, 214).
 InitializerBlock renderer_support_initializers();
+// The renderer's variables (209, 210, 221 to 255 and 260 to 271).
+InitializerBlock renderer_initializers();
 // The registry's sentinel (index 432, after every variable linked through it).
 InitializerBlock registry_head_initializers();
 
