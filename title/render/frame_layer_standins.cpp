@@ -64,12 +64,6 @@ float composite_bloom_factor = kLevelHigh;
 
 // ---- Draw queues, test patterns and flat lines ----------------------------------------------
 
-void glow_line_queue_draw() {}
-
-void screen_rects_draw_a() {}
-
-void screen_rects_draw_b() {}
-
 void test_pattern_draw() {}
 
 void draw_line_2d_wide(const Point2& p0, const Point2& p1, const Vec4& colour, uint32_t additive,

@@ -134,6 +134,17 @@ inline constexpr float kRollStepMin = -kTextKernC;
 inline constexpr float kRollStepMinValue = -kTextKernC;
 inline constexpr float kRollStepMaxValue = kTextKernC;
 
+// ---- Draw queues ---------------------------------------------------------------------------
+// Cap factor of every queued glow-line segment: the rectangle outlines' corners meet cleanly
+// with a full cap.
+inline constexpr float kQueuedCapFactor = 1.0f;
+// Turns a grid-drawn screen rectangle's width and height into its cell counts (cols = 1 -
+// trunc(width x this)): negative so a positive size gives at least one cell; one more cell every
+// 32 layout units keeps the bent edges smooth.
+inline constexpr float kRectCellsPerUnit = -1.0f / 32.0f;
+// Largest cell count per side of a grid-drawn rectangle (more would not fit one inline block).
+inline constexpr int32_t kScreenRectMaxCells = 64;
+
 // ---- Registry tunables: defaults and ranges ------------------------------------------------
 // The construction of the globals passes these; the renderer reads the variables, never these.
 // Ranges are registry metadata (nothing clamps to them). Flags take their on/off state from the
