@@ -44,6 +44,8 @@ ShapePointsGetRoutine g_shape_points_get = nullptr;
 void shape_destroy(void* array, std::uint32_t count) {
   for_each_element<Shape>(array, count, [](Shape& s) {
     if (g_point_list_free != nullptr && s.point_list != nullptr) g_point_list_free(s.point_list);
+    // Cleared so a second release of the same record cannot free the list again.
+    s.point_list = nullptr;
   });
 }
 

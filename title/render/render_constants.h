@@ -145,6 +145,17 @@ inline constexpr float kRectCellsPerUnit = -1.0f / 32.0f;
 // Largest cell count per side of a grid-drawn rectangle (more would not fit one inline block).
 inline constexpr int32_t kScreenRectMaxCells = 64;
 
+// ---- Shape point lists ---------------------------------------------------------------------
+// The angle that the `steps` steps of an arc cover: a full turn.
+inline constexpr float kArcSpan = 6.28318530717959f;
+// Bounds of one shape's flattening, so malformed data cannot make it run away: the segments of
+// one arc, and the element visits of one shape (a group listing itself several times would
+// otherwise grow as a power of its fan-out up to the depth limit).
+inline constexpr int32_t kArcMaxSegments = 4096;
+inline constexpr uint32_t kShapeMaxElementVisits = 65536;
+// Elements nested deeper than this are dropped (levels 0 to 8 are drawn).
+inline constexpr int32_t kShapeMaxDepth = 8;
+
 // ---- Registry tunables: defaults and ranges ------------------------------------------------
 // The construction of the globals passes these; the renderer reads the variables, never these.
 // Ranges are registry metadata (nothing clamps to them). Flags take their on/off state from the

@@ -11,6 +11,7 @@
 #include "title/render/render_constants.h"
 #include "title/render/render_log.h"
 #include "title/render/shaders/shader_program.h"
+#include "title/render/shape_points.h"
 
 namespace title {
 
@@ -104,6 +105,8 @@ void renderer_init() {
   texture_load_or_fail(kFrontendImagePanelFile, &frontend_image_panel, 800, 512);
   banner_textures_load();
   if (!glow_spot_texture_create()) renderer_startup_failed("glow spot texture");
+  // Before the data module's first link, whose refresh builds the shapes' point lists.
+  shape_point_routines_install();
 }
 
 void texture_load_or_fail(const char* file_name, D3DTexture** texture, uint32_t width,

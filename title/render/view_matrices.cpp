@@ -148,6 +148,39 @@ void mat4_from_axis_angle(Mat4& out, const Vec4& axis, float angle) {
   for (int i = 0; i < 16; ++i) out.m[i] = rows[i];
 }
 
+void mat4_from_angle(Mat4& out, float scale, const Vec4& angles, const Vec4& translation) {
+  // Sine before cosine, for x, y and z in turn.
+  const float sx = std::sin(angles.x), cx = std::cos(angles.x);
+  const float sy = std::sin(angles.y), cy = std::cos(angles.y);
+  const float sz = std::sin(angles.z), cz = std::cos(angles.z);
+  const float S = scale;
+  const float rows[16] = {S * (cy * cz),
+                          S * (cy * sz),
+                          S * -sy,
+                          S * kLevelLow,
+                          S * (sx * sy * cz - cx * sz),
+                          S * (sx * sy * sz + cx * cz),
+                          S * (sx * cy),
+                          S * kLevelLow,
+                          S * (cx * sy * cz + sx * sz),
+                          S * (cx * sy * sz - sx * cz),
+                          S * (cx * cy),
+                          S * kLevelLow,
+                          translation.x,
+                          translation.y,
+                          translation.z,
+                          kLevelHigh};
+  for (int i = 0; i < 16; ++i) out.m[i] = rows[i];
+}
+
+void mat4_copy_with_translation(Mat4& out, const Mat4& m, const Vec4& v) {
+  out = m;
+  out.m[12] += v.x;
+  out.m[13] += v.y;
+  out.m[14] += v.z;
+  out.m[15] += v.w;
+}
+
 bool mat4_is_finite(const Mat4& m) {
   for (float e : m.m)
     if (!std::isfinite(e)) return false;

@@ -25,6 +25,11 @@ Mat4 mat4_inverse_det(Mat4 in, Vec4& det);
 void mat4_inverse(Mat4& out, const Mat4& in);
 // Rotation for row vectors about (axis.x, axis.y, axis.z), not normalised.
 void mat4_from_axis_angle(Mat4& out, const Vec4& axis, float angle);
+// Rotation about x, then y, then z by (ax, ay, az) radians for row vectors, uniformly scaled by
+// `scale`, then moved by `translation` (x, y, z): the shapes' three-angle turn.
+void mat4_from_angle(Mat4& out, float scale, const Vec4& angles, const Vec4& translation);
+// out = m with v (four components) added to its translation row.
+void mat4_copy_with_translation(Mat4& out, const Mat4& m, const Vec4& v);
 // Four-component dot product, and row r of a matrix read and written as a vector.
 float vec4_dot(const Vec4& a, const Vec4& b);
 Vec4 mat4_row(const Mat4& m, int r);
