@@ -72,7 +72,8 @@ void D3DDevice_SetStreamSource(D3DDevice* device, uint32_t stream, D3DVertexBuff
   if (!ValidDevice(device, "D3DDevice_SetStreamSource")) return;
   CallLog(device, fmt::format("D3DDevice_SetStreamSource {} {} {} {}", stream,
                               ResourceName(buffer), offset, stride));
-  if (stream != 0 || stride == 0 || stride > 256) {
+  // Unbinding (no buffer) passes stride 0, as the frame's object fill does.
+  if (stream != 0 || (stride == 0 && buffer != nullptr) || stride > 256) {
     LogRefusedOnce("D3DDevice_SetStreamSource",
                    fmt::format("stream {} stride {}", stream, stride));
     return;

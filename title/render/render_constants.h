@@ -197,4 +197,34 @@ inline constexpr int32_t kScreenshotTilesDefault = 1;
 inline constexpr int32_t kScreenshotTilesMax = 5;
 inline constexpr int32_t kScreenshotNumberMax = 1000;
 
+// ---- Render targets, bloom and the frame composition ---------------------------------------
+// The background light map's size: one texel per world unit of the 600 x 400 area the grid
+// program maps onto it.
+inline constexpr int32_t kBackgroundMapWidth = 600;
+inline constexpr int32_t kBackgroundMapHeight = 400;
+// Exponents of the bloom level weights (falloff a0..a4 = kBloomExpA, kGaussVarianceFactor,
+// kBloomExpC, kBloomExpD, kBloomExpE; gain b0..b4 = kGaussVarianceFactor, kBloomExpD, kBloomExpF,
+// kBloomExpG, kBloomExpH). The falloff exponents rise so wider levels weigh less; the gain
+// exponents rise by one per level because level k has been blurred k + 1 times.
+inline constexpr double kBloomExpC = 2.5;
+inline constexpr double kBloomExpD = 3.0;
+inline constexpr double kBloomExpE = 3.5;
+inline constexpr double kBloomExpF = 4.0;
+inline constexpr double kBloomExpG = 5.0;
+inline constexpr double kBloomExpH = 6.0;
+// Smallest blur sigma used: a narrower blur is no blur, and zero would divide by zero.
+inline constexpr float kBlurSigmaMinimum = 0.1f;
+// Smallest blur gain, level falloff and display gamma used (each is a divisor or a power base).
+inline constexpr float kBloomParamMinimum = 1.0e-3f;
+// Line scale of the floating score texts (thinner than the front end's strokes).
+inline constexpr float kFloatingTextLineScale = 0.75f;
+// The diagnostic safe frame: 5% in from each edge of the back buffer.
+inline constexpr float kSafeFrameLow = 0.05f;
+inline constexpr float kSafeFrameHigh = 0.95f;
+// The diagnostic object rings: green of a live object's ring, and the chord angle
+// (kRingAngleUnit x ring_angle_step: 16 chords close the circle).
+inline constexpr float kRingGreen = 10.0f;
+inline constexpr float kRingAngleUnit = 6.28318530717959f;
+inline constexpr float ring_angle_step = 1.0f / 16.0f;
+
 }  // namespace title

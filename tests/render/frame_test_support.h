@@ -1,0 +1,177 @@
+// The renderer set up for whole frames: a device (recording or GL) with the back-buffer globals,
+// the 26 programs, the vertex ring, the glow spot and the render targets, and the frame's
+// tunables at their defaults (the registry is not built in these tests).
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/gl/gl_device_harness.h"
+#include "title/render/fullscreen_quad.h"
+#include "title/render/blend_presets.h"
+#include "title/render/frame_globals.h"
+#include "title/render/glow_spot.h"
+#include "title/render/quad_batch.h"
+#include "title/render/render_targets.h"
+#include "title/render/render_tunables.h"
+#include "title/render/shaders/shader_program.h"
+#include "title/render/vertex_ring.h"
+#include "title/render/views.h"
+
+namespace prismora::test::render {
+
+// The frame's switches and parameters at the values the registry starts with.
+inline void SetFrameTunablesToDefaults() {
+  using namespace title;
+  for (TunableFlag* on : {&show_background_points, &show_grid, &show_walls, &show_particle_lines,
+                          &show_debris_glow, &show_floating_texts, &show_pickup_glow,
+                          &show_object_glow, &glow_line_queue_enabled, &show_front_end}) {
+    on->value = 1;
+  }
+  for (TunableFlag* off : {&show_object_rings, &show_safe_frame, &show_safe_grid,
+                           &bloom_wide_downsample, &free_look}) {
+    off->value = 0;
+  }
+  const float clear[4] = {0, 0, 0, 0};
+  std::memcpy(clear_colour.value, clear, sizeof clear);
+  bloom_blur_sigma.value = kBloomBlurSigmaDefault;
+  bloom_blur_gain.value = kBloomBlurGainDefault;
+  bloom_level_falloff.value = kBloomLevelFalloffDefault;
+  composite_brightness.value = kCompositeBrightnessDefault;
+  scene_bloom_weight.value = kSceneBloomWeightDefault;
+  overlay_weight.value = kOverlayWeightDefault;
+  overlay_bloom_weight.value = kOverlayBloomWeightDefault;
+  display_gamma.value = kDisplayGammaDefault;
+  overlay_shadow_scale.value = kOverlayShadowScaleDefault;
+  overlay_shadow_floor.value = kOverlayShadowFloorDefault;
+  overlay_shadow_mix.value = kOverlayShadowMixDefault;
+  background_blur_sigma.value = kBackgroundBlurSigmaDefault;
+  background_blur_gain.value = kBackgroundBlurGainDefault;
+  background_base_weight.value = kBackgroundBaseWeightDefault;
+  background_bloom_weight.value = kBackgroundBloomWeightDefault;
+  background_glow_weight.value = kBackgroundGlowWeightDefault;
+  background_warp_weight.value = kBackgroundWarpWeightDefault;
+  test_pattern_mode.value = kTestPatternModeOff;
+  fov_divisor.value = kLevelHigh;
+  projection_scale.value = kLevelHigh;
+  projection_shift_x.value = kLevelLow;
+  projection_shift_y.value = kLevelLow;
+  layout_camera_fixed.value = 1;
+  layout_eye_z.value = kLayoutEyeZDefault;
+  layout_eye_y.value = kLevelLow;
+  layout_target_y.value = kLevelLow;
+}
+
+// Frees a texture made in graphics memory with its memory.
+inline void ReleasePhysicalTexture(D3DTexture*& texture) {
+  if (texture == nullptr) return;
+  void* memory = texture->data;
+  D3DResource_Release(texture);
+  XPhysicalFree(memory);
+  texture = nullptr;
+}
+
+// Sets up the whole renderer on a fresh device; `Up` must be called from SetUp.
+class FrameRenderer {
+ public:
+  ~FrameRenderer() { Down(); }
+
+  void Up(zev::gpu::gl::HarnessBackend backend, uint32_t width, uint32_t height, bool hd) {
+    std::string error;
+    harness_ = zev::gpu::gl::DeviceHarness::Create(backend, width, height, &error);
+    ASSERT_NE(harness_, nullptr) << error;
+    title::graphics_device = harness_->device();
+    title::backbuffer_width = static_cast<float>(width);
+    title::backbuffer_height = static_cast<float>(height);
+    title::video_is_hd = hd ? 1 : 0;
+    title::frame_time = 1.0f / 60.0f;
+    SetFrameTunablesToDefaults();
+    ASSERT_TRUE(title::shader_programs_create_all(device()));
+    ASSERT_TRUE(title::glow_spot_texture_create());
+    ASSERT_TRUE(title::render_targets_create());
+    for (title::QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+    D3DDevice_SetRenderTarget(device(), 0, device()->state->back_buffer);
+  }
+
+  void Down() {
+    if (harness_ == nullptr) return;
+    for (title::QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+    title::render_targets_destroy();
+    ReleasePhysicalTexture(title::glow_spot_texture);
+    title::vertex_ring_destroy();
+    title::shader_programs_release_all();
+    title::graphics_device = nullptr;
+    harness_.reset();
+  }
+
+  D3DDevice* device() const { return harness_->device(); }
+  zev::gpu::record::Recording& recording() const { return *harness_->recording(); }
+  zev::gpu::gl::DeviceHarness& harness() const { return *harness_; }
+
+ private:
+  std::unique_ptr<zev::gpu::gl::DeviceHarness> harness_;
+};
+
+// Reads a surface as float RGBA, top row first.
+inline std::vector<float> ReadSurface(D3DDevice* device, D3DSurface* surface) {
+  std::vector<float> rgba;
+  EXPECT_TRUE(zev::gpu::ReadTarget(device, surface, &rgba));
+  return rgba;
+}
+
+// Copies a texture through the copy program into a float surface of its size and reads it back
+// (textures cannot be read directly).
+inline std::vector<float> ReadTexture(D3DDevice* device, D3DTexture* texture) {
+  D3DSurface* kept = D3DDevice_GetRenderTarget(device, 0);
+  D3DSurface* surface = D3DDevice_CreateSurface(device, texture->width, texture->height,
+                                                D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
+  EXPECT_NE(surface, nullptr);
+  if (surface == nullptr) return {};
+  D3DDevice_SetRenderTarget(device, 0, surface);
+  title::blend_opaque();
+  title::shader_program_bind_index(device, title::texture_copy_program);
+  D3DDevice_SetTexture(device, 0, texture);
+  title::draw_fullscreen_quad(1, static_cast<int32_t>(texture->width),
+                              static_cast<int32_t>(texture->height));
+  D3DDevice_SetTexture(device, 0, nullptr);
+  std::vector<float> rgba = ReadSurface(device, surface);
+  D3DDevice_SetRenderTarget(device, 0, kept);
+  D3DResource_Release(kept);
+  D3DResource_Release(surface);
+  return rgba;
+}
+
+// Writes one square glow sprite of half size `half` into the glow sprite batch, outside the
+// frame's own opening of it (the frame draws every chunk the batch holds).
+inline void AddGlowSprite(float x, float y, float half, float intensity) {
+  using title::SpriteVertex;
+  title::quad_batch_begin(title::glow_sprite_batch);
+  SpriteVertex* v = title::quad_batch_reserve_28(title::glow_sprite_batch, 4);
+  ASSERT_NE(v, nullptr);
+  v[0] = {x - half, y - half, 0, 0, intensity, intensity, intensity};
+  v[1] = {x + half, y - half, 1, 0, intensity, intensity, intensity};
+  v[2] = {x + half, y + half, 1, 1, intensity, intensity, intensity};
+  v[3] = {x - half, y + half, 0, 1, intensity, intensity, intensity};
+  title::quad_batch_end(title::glow_sprite_batch);
+}
+
+// Writes one line quad from (x0, y) to (x1, y), `half` wide to each side, into `batch`.
+inline void AddLineQuad(title::QuadBatch& batch, float x0, float x1, float y, float half,
+                        float r, float g, float b) {
+  using title::LineVertex;
+  title::quad_batch_begin(batch);
+  LineVertex* v = title::quad_batch_reserve(batch, 4);
+  ASSERT_NE(v, nullptr);
+  v[0] = {x0, y - half, 0, -1, r, g, b, 1};
+  v[1] = {x1, y - half, 0, -1, r, g, b, 1};
+  v[2] = {x1, y + half, 0, 1, r, g, b, 1};
+  v[3] = {x0, y + half, 0, 1, r, g, b, 1};
+  title::quad_batch_end(batch);
+}
+
+}  // namespace prismora::test::render
