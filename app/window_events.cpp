@@ -5,6 +5,7 @@
 #include "app/shell_log.h"
 #include "app/zev_app.h"
 #include "runtime/core/kernel_state.h"
+#include "runtime/gpu/graphics_shutdown.h"
 #include "runtime/ui/key_binds.h"
 
 namespace zev {
@@ -12,6 +13,8 @@ namespace zev {
 void ZevApp::OnClosing(ui::UIEvent& /*e*/) {
   CORE_INFO("Window closing, shutting down...");
   closing_ = true;
+  // The title stops at its next frame boundary; the hard exit releases nothing of its graphics.
+  gpu::SkipGraphicsShutdown();
   // TerminateTitle also runs the flush callbacks, so queued profile and settings writes land
   // before the process ends.
   if (runtime() && runtime()->kernel_state()) runtime()->kernel_state()->TerminateTitle();

@@ -12,6 +12,7 @@
 #include "runtime/core/ppc_context.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/status.h"
+#include "runtime/gpu/graphics_shutdown.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
@@ -131,6 +132,9 @@ void XThread::Execute() {
     fn = runtime::ResolveIndirectFunction(start_address_);
   }
   fn(ctx, base);
+  // A thread that made the graphics device ends it: the title's shutdown steps run while the
+  // device and its GL context still exist (skipped on the hard exit).
+  gpu::ShutdownGraphicsOfThisThread();
 
   // Signalled first: whoever TerminateTitle lets go on sees the thread as ended.
   Signal();

@@ -18,6 +18,8 @@ InitializerBlock random_generator_initializers();
 InitializerBlock renderer_support_initializers();
 // The renderer's variables (209, 210, 221 to 255 and 260 to 271).
 InitializerBlock renderer_initializers();
+// The releases of the 26 shader programs on the orderly shutdown (272 to 297).
+InitializerBlock shader_program_release_initializers();
 // The registry's sentinel (index 432, after every variable linked through it).
 InitializerBlock registry_head_initializers();
 
