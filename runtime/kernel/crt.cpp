@@ -2,7 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 namespace zev::kernel::crt {
 namespace {
@@ -51,6 +57,42 @@ int32_t ToInt32Saturating(double value) {
   if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
+}
+
+uint32_t _controlfp(uint32_t value, uint32_t mask) {
+#if defined(__x86_64__) || defined(_M_X64)
+  // Flush-to-zero (results) and denormals-are-zero (inputs) together are the console's flush.
+  constexpr uint32_t kMxcsrFlush = 0x8040u;
+  uint32_t csr = _mm_getcsr();
+  if ((mask & kMcwDn) != 0) {
+    csr = (value & kMcwDn) == kDnFlush ? (csr | kMxcsrFlush) : (csr & ~kMxcsrFlush);
+    _mm_setcsr(csr);
+  }
+  return (csr & kMxcsrFlush) == kMxcsrFlush ? kDnFlush : kDnSave;
+#else
+  (void)value;
+  (void)mask;
+  return kDnSave;
+#endif
+}
+
+const std::vector<std::string>& CommandLineArguments() {
+  static const std::vector<std::string> arguments = [] {
+    std::vector<std::string> args;
+    // The kernel keeps the process's arguments NUL-separated here.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t end = all.find('\0', start);
+      if (end == std::string::npos) end = all.size();
+      args.emplace_back(all, start, end - start);
+      start = end + 1;
+    }
+    if (args.empty()) args.emplace_back("default.xex");
+    return args;
+  }();
+  return arguments;
 }
 
 }  // namespace zev::kernel::crt

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zev::kernel::crt {
 
@@ -31,5 +33,21 @@ int _snprintf_s(char* buffer, size_t size, size_t count, const char* format, ...
 // beyond the range give INT32_MIN or INT32_MAX, and NaN gives INT32_MIN. Use it wherever a float
 // becomes an integer (a plain cast is undefined behaviour out of range).
 int32_t ToInt32Saturating(double value);
+
+// Floating-point control word bits of _controlfp's denormal control (the only field this host
+// version handles; other bits of mask are ignored and read back as 0).
+inline constexpr uint32_t kMcwDn = 0x03000000u;     // mask: the denormal-control field
+inline constexpr uint32_t kDnSave = 0x00000000u;    // keep denormals
+inline constexpr uint32_t kDnFlush = 0x01000000u;   // flush denormals to zero
+
+// Sets the fields of the calling thread's floating-point control word that mask selects to
+// value's bits, and gives the word afterwards. Denormal flushing maps onto the host's
+// flush-to-zero and denormals-are-zero modes (x86-64; other hosts keep their default).
+uint32_t _controlfp(uint32_t value, uint32_t mask);
+
+// The command line the title was started with, split into arguments as the C runtime's start-up
+// does (the program first). Read once from the process; never empty (the program's name alone
+// when the host gives nothing).
+const std::vector<std::string>& CommandLineArguments();
 
 }  // namespace zev::kernel::crt

@@ -3,11 +3,17 @@
 
 #include <cstdint>
 
+#include "runtime/cvar/cvar.h"
+
+// Fault injection for tests: every query fails (status 1627) and leaves 0 in the reply.
+ZEV_DECLARE_bool(music_player_query_fails)
+
 namespace zev::kernel {
 
 // Whether the title controls background-music playback: always yes here (there is no system
-// music player), so *title_has_control = 1. Gives 0 (success), or 87 for a null pointer. Keeps no
-// state, so any thread may ask at any time.
+// music player), so *title_has_control = 1. Gives 0 (success), 87 for a null pointer, or 1627
+// with 0 written when music_player_query_fails is set. Keeps no state, so any thread may ask at
+// any time.
 uint32_t XMPTitleHasPlaybackControl(int32_t* title_has_control);
 
 }  // namespace zev::kernel

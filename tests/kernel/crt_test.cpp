@@ -102,5 +102,30 @@ TEST(ToInt32Saturating, TruncatesTowardZeroAndSaturates) {
   }
 }
 
+// A denormal product is flushed to zero on the thread that asked for it, and only there.
+TEST(ControlFp, DenormalFlushAppliesToTheCallingThreadOnly) {
+  volatile float tiny = 1e-39f;  // below the smallest normal float
+  volatile float one = 1.0f;
+  bool flushed_here = false;
+  uint32_t word = 0;
+  std::thread worker([&] {
+    word = _controlfp(kDnFlush, kMcwDn);
+    flushed_here = tiny * one == 0.0f;
+    _controlfp(kDnSave, kMcwDn);
+  });
+  worker.join();
+  EXPECT_EQ(word, kDnFlush);
+#if defined(__x86_64__)
+  EXPECT_TRUE(flushed_here);
+#endif
+  EXPECT_NE(tiny * one, 0.0f) << "the test thread keeps its denormals";
+}
+
+TEST(CommandLine, StartsWithTheProgram) {
+  const std::vector<std::string>& args = CommandLineArguments();
+  ASSERT_FALSE(args.empty());
+  EXPECT_NE(args[0].find("test_kernel"), std::string::npos) << args[0];
+}
+
 }  // namespace
 }  // namespace zev::kernel::crt

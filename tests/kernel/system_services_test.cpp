@@ -48,6 +48,15 @@ TEST(MusicPlayer, TheTitleAlwaysControlsPlayback) {
   EXPECT_EQ(XMPTitleHasPlaybackControl(nullptr), 87u);
 }
 
+TEST(MusicPlayer, TheFaultFlagFailsEveryQueryWithAnUntrustworthyReply) {
+  ::cvars::music_player_query_fails = true;
+  int32_t answer = 1;
+  EXPECT_EQ(XMPTitleHasPlaybackControl(&answer), 1627u);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(XMPTitleHasPlaybackControl(nullptr), 87u);
+  ::cvars::music_player_query_fails = false;
+}
+
 TEST(PadService, WithoutAnInputSystemNoPadIsConnected) {
   XINPUT_STATE state;
   std::memset(&state, 0xAB, sizeof(state));

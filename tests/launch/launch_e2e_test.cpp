@@ -2,6 +2,7 @@
 // game data folder or damaged image gives its message, logged and shown, and exit status 1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ TEST_F(Launch, GameDataRootWithoutTheImage) {
 }
 
 TEST_F(Launch, ImageNamedInCapitalsIsFoundAndLoadedUnderTheGuestPath) {
+  // The title needs the rest of the game data to run its frames.
+  std::filesystem::copy(prismora::test::BinFolder() / "game", dir_ / "game",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(dir_ / "game" / "default.xex");
   WriteFile(dir_ / "game" / "DEFAULT.XEX", Image());
   const RunResult run = Run({"--game_data_root=" + Root(), "--log_level=debug", "--exit_after_frames=5"});
   EXPECT_EQ(run.exit_status, 0) << run.Describe();

@@ -1,0 +1,170 @@
+// The real program running the title's start and frame loop headless: the start-up order, the
+// frames it presents (repeatable under the virtual clock, with and without replayed pads) and the
+// disc-error path when the data module is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "runtime/gpu/device_picture.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+using prismora::test::BinFolder;
+using prismora::test::ReadFile;
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+using prismora::test::TempDir;
+using prismora::test::WriteFile;
+
+RunResult RunTitle(std::vector<std::string> args, std::chrono::seconds timeout = std::chrono::seconds(120)) {
+  RunOptions options;
+  args.push_back("--frame_pacing=false");
+  args.push_back("--virtual_clock=true");
+  options.args = std::move(args);
+  options.timeout = timeout;
+  return RunProgram(options);
+}
+
+// The "game_init step N: routine" lines of the log, in log order.
+std::vector<std::string> StartUpTrace(const std::string& log) {
+  std::vector<std::string> steps;
+  const std::regex line(R"(\[title\] \[debug\] game_init step (\d+): (.+))");
+  std::istringstream in(log);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    if (std::regex_search(text, m, line)) steps.push_back(m[1].str() + " " + m[2].str());
+  }
+  return steps;
+}
+
+TEST(TitleLoop, StartUpRunsTheTwentyStepsInOrderAndSaysOnceWhatIsNotBuilt) {
+  const RunResult run = RunTitle({"--log_level=debug", "--exit_after_frames=5"});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::vector<std::string> expected = {
+      "1 _controlfp",         "2 input_init",
+      "3 strings_choose_language_and_load", "4 rng_seed",
+      "5 renderer_init",      "6 module_load_startup",
+      "7 text_init",          "8 particle_pool_init",
+      "9 debris_system_init", "10 background_points_init",
+      "11 grid_create",       "12 platform_init",
+      "13 online_init",       "14 session_init",
+      "15 music_control_poll_thread", "16 render_targets_create",
+      "17 cell grids",        "18 arena_setup",
+      "19 shader_constants_set", "20 audio_init",
+  };
+  EXPECT_EQ(StartUpTrace(run.log), expected) << run.Describe();
+  // The virtual clock starts at 0, so the seed is 1.
+  EXPECT_TRUE(run.LogHas("game seed 1 from tick count 0")) << run.Describe();
+  size_t count = 0;
+  for (size_t at = run.log.find("Not built yet"); at != std::string::npos;
+       at = run.log.find("Not built yet", at + 1)) {
+    ++count;
+  }
+  EXPECT_LE(count, 1u) << run.Describe();
+  // The frames ran and the window-close path ended the run.
+  EXPECT_TRUE(run.LogHas("First frame presented")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("Title terminated; hard-exiting process.")) << run.Describe();
+}
+
+// What a frame must look like to be the renderer's output and not garbage: the full back-buffer
+// size, fully opaque, and mostly one background colour (uninitialised memory has no dominant
+// colour; a frame of this game is mostly its dark background).
+void ExpectSaneFrame(const std::string& png) {
+  std::vector<uint32_t> argb;
+  std::string fault;
+  ASSERT_TRUE(zev::gpu::DecodePicture(reinterpret_cast<const uint8_t*>(png.data()), png.size(),
+                                      1280, 720, &argb, &fault))
+      << fault;
+  size_t translucent = 0;
+  std::map<uint32_t, size_t> colours;
+  for (uint32_t pixel : argb) {
+    if ((pixel >> 24) != 0xFF) ++translucent;
+    ++colours[pixel];
+  }
+  EXPECT_EQ(translucent, 0u) << "the presented frame is opaque everywhere";
+  size_t dominant = 0;
+  for (const auto& [colour, count] : colours) dominant = std::max(dominant, count);
+  EXPECT_GE(dominant * 2, argb.size()) << colours.size() << " colours, none covering half the frame";
+}
+
+TEST(TitleLoop, ThreeHundredFramesEndThroughTheClosePathAndRepeatExactly) {
+  // The replayed pads run fewer frames: every frame costs a software-rendered present.
+  const struct {
+    const char* what;
+    int frames;
+    const char* timeline;  // empty: no replay
+  } cases[] = {
+      {"no pads", 300, ""},
+      {"replayed pads", 150,
+       "# the first pad joins, presses A, then moves the left stick\n"
+       "10 0 - 0 0 0 0 0 0 1\n"
+       "60 0 A 0 0 0 0 0 0 1\n"
+       "90 0 - 20000 -12000 0 0 0 255 1\n"
+       "120 1 START 0 0 0 0 0 0 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> pngs;
+    for (int run_index = 0; run_index < 2; ++run_index) {
+      const auto shots = dir / ("run" + std::to_string(run_index));
+      std::vector<std::string> args = {"--exit_after_frames=" + std::to_string(c.frames),
+                                       "--screenshot_frames=" + std::to_string(c.frames - 1),
+                                       "--screenshot_dir=" + shots.string()};
+      if (*c.timeline != '\0') {
+        WriteFile(dir / "pads.txt", c.timeline);
+        args.push_back("--input_replay=" + (dir / "pads.txt").string());
+      }
+      const RunResult run = RunTitle(args);
+      ASSERT_EQ(run.exit_status, 0) << run.Describe();
+      EXPECT_TRUE(run.LogHas("Window closing, shutting down...")) << run.Describe();
+      const auto png = shots / fmt::format("frame-{:06}.png", c.frames - 1);
+      ASSERT_TRUE(std::filesystem::exists(png)) << run.Describe();
+      pngs.push_back(ReadFile(png));
+    }
+    ExpectSaneFrame(pngs[0]);
+    EXPECT_TRUE(pngs[0] == pngs[1]) << "two runs presented different frames";
+  }
+}
+
+TEST(TitleLoop, MissingOrDamagedGameDataTakesTheDiscErrorPathNamingTheFile) {
+  const struct {
+    const char* what;
+    const char* file;      // under the game data folder
+    const char* contents;  // null: the file is removed
+  } cases[] = {
+      {"missing data module", "data.flsk", nullptr},
+      {"damaged data module", "data.flsk", "FLSK but nothing a loader can use"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto game = dir / "game";
+    std::filesystem::copy(BinFolder() / "game", game, std::filesystem::copy_options::recursive);
+    if (c.contents == nullptr) {
+      ASSERT_TRUE(std::filesystem::remove(game / c.file));
+    } else {
+      WriteFile(game / c.file, c.contents);
+    }
+    // The bound only guards against a hang: headless, the path ends the process at once.
+    const RunResult run = RunTitle({"--game_data_root=" + game.string()}, std::chrono::seconds(30));
+    EXPECT_FALSE(run.timed_out) << run.Describe();
+    EXPECT_EQ(run.signal, 0) << run.Describe();
+    EXPECT_EQ(run.exit_status, 1) << run.Describe();
+    EXPECT_TRUE(run.LogHas(c.file)) << run.Describe();
+    EXPECT_FALSE(run.LogHas("First frame presented")) << run.Describe();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The three cell grids of the object model: for entities, bullets and kill markers, each an array
+// of 32 x 32 list heads, one per cell, into which the object model links its objects. Start-up
+// allocates them once, so linking an object into a cell never allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace title {
+
+// A node of a cell's circular list; a head is a node with no owner and cell kEmptyCell. An empty
+// cell's head points at itself both ways.
+struct CellGridNode {
+  void* owner;         // the object this node belongs to; null in a head
+  CellGridNode* next;
+  CellGridNode* prev;
+  int32_t cell;        // the cell the owner is linked into; kEmptyCell in a head
+};
+
+inline constexpr int32_t kCellGridSide = 32;
+inline constexpr int32_t kCellGridCells = kCellGridSide * kCellGridSide;
+inline constexpr int32_t kEmptyCell = -1;
+
+extern CellGridNode* entity_cell_grid;
+extern CellGridNode* bullet_cell_grid;
+extern CellGridNode* kill_marker_cell_grid;
+
+// Start-up step: for the entity, bullet and kill-marker grid in turn, releases the block the
+// pointer holds (if any), takes a new block of kCellGridCells heads and makes every head an empty
+// list, in address order. False when a block cannot be had: that grid stays null (logged, naming
+// it) and the grids after it are not touched. `allocate` gives raw blocks like operator new
+// (null on failure), `release` frees them; tests swap both.
+using CellBlockAllocate = void* (*)(size_t bytes);
+using CellBlockRelease = void (*)(void* block);
+bool cell_grids_create();
+bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release);
+
+// Releases the three blocks and clears the pointers (for the orderly shutdown and tests).
+void cell_grids_release();
+
+}  // namespace title

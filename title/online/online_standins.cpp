@@ -1,0 +1,14 @@
+// Stand-ins for the profile and online routines until they are built; each does nothing. When
+// the subsystem lands its real routine, delete its stand-in here in the same commit.
+#include "title/game/standin_report.h"
+#include "title/online/platform_services.h"
+
+namespace title {
+
+void platform_init() { standin_note("profiles and online services"); }
+void online_init() { standin_note("profiles and online services"); }
+void platform_pump_notifications() {}
+void online_pump_queues() {}
+void leaderboard_refresh() {}
+
+}  // namespace title
