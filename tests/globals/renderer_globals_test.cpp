@@ -11,6 +11,7 @@
 #include "title/render/render_constants.h"
 #include "title/render/render_tunables.h"
 #include "title/render/views.h"
+#include "title/render/wide_lines.h"
 
 namespace title {
 namespace {
@@ -50,11 +51,15 @@ struct Entry {
   int32_t type;
 };
 
-// The renderer's variables in the title's order; 211 to 220 belong to other blocks and 256 to
-// 259 to the arena.
+// The renderer's variables in the title's order; 211 to 214, 219 and 220 belong to other blocks
+// and 256 to 259 to the arena.
 const std::vector<Entry> kCatalogue = {
     {209, &glow_half_width, "glow_half_width", kNamedVarFloat},
     {210, &pickup_glow_half_width, "pickup_glow_half_width", kNamedVarFloat},
+    {215, &wide_line_width, "wide_line_width", kNamedVarFloat},
+    {216, &overlay_offset_x, "overlay_offset_x", kNamedVarFloat},
+    {217, &overlay_offset_y, "overlay_offset_y", kNamedVarFloat},
+    {218, &wide_line_depth, "wide_line_depth", kNamedVarFloat},
     {221, &show_background_points, "show_background_points", kNamedVarFlag},
     {222, &show_grid, "show_grid", kNamedVarFlag},
     {223, &show_walls, "show_walls", kNamedVarFlag},
@@ -159,9 +164,10 @@ TEST_F(RendererGlobalsTest, FloatTunablesCarryDefaultAndRangeAndStartAtTheirDefa
     EXPECT_GE(f.default_value, f.min);
     EXPECT_LE(f.default_value, f.max);
   }
-  // Divisors and sigmas must not start at zero.
+  // Divisors, sigmas and widths must not start at zero.
   for (const TunableFloat* f : {&display_gamma, &bloom_blur_sigma, &bloom_blur_gain,
-                                &background_blur_sigma, &fov_divisor}) {
+                                &background_blur_sigma, &fov_divisor, &glow_half_width,
+                                &pickup_glow_half_width, &wide_line_width}) {
     EXPECT_GT(f->value, 0.0f) << f->name;
   }
   // The background feeds on itself: its warp weight must stay below one.
@@ -212,6 +218,7 @@ TEST_F(RendererGlobalsTest, RenamedEntriesAnswerToTheRenderersName) {
       {"camera_shift_x", "projection_shift_x", &projection_shift_x},
       {"frontend_camera_eye_z", "layout_eye_z", &layout_eye_z},
       {"glow_line_b_core_half_width", "pickup_glow_half_width", &pickup_glow_half_width},
+      {"wide_line_half_width", "wide_line_width", &wide_line_width},
   };
   for (const Renamed& c : cases) {
     EXPECT_EQ(named_var_find(c.renderer), c.var) << c.renderer;

@@ -16,7 +16,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks();
 InitializerBlock random_generator_initializers();
 // The presentation-interval option, the banner selector and its reload command (211, 213, 214).
 InitializerBlock renderer_support_initializers();
-// The renderer's variables (209, 210, 221 to 255 and 260 to 271).
+// The renderer's variables (209, 210, 215 to 218, 221 to 255 and 260 to 271).
 InitializerBlock renderer_initializers();
 // The releases of the 26 shader programs on the orderly shutdown (272 to 297).
 InitializerBlock shader_program_release_initializers();

@@ -1,6 +1,6 @@
-// The renderer's registry variables: the glow half widths, layer switches, clear colour, bloom,
-// composite and background parameters, developer switches, the view and camera tunables and the
-// screenshot settings and command, built in the title's order. The indexes the particle, debris and
+// The renderer's registry variables: the glow half widths, the wide-line tunables, layer
+// switches, clear colour, bloom, composite and background parameters, developer switches, the
+// view and camera tunables and the screenshot settings and command, built in the title's order. The indexes the particle, debris and
 // background-point values take between them (256 to 259, 298 to 300) belong to the arena's
 // block. Every registry name is the variable's name in code.
 #include <array>
@@ -15,6 +15,7 @@
 #include "title/render/render_log.h"
 #include "title/render/render_tunables.h"
 #include "title/render/views.h"
+#include "title/render/wide_lines.h"
 
 namespace title {
 
@@ -77,6 +78,11 @@ constexpr RendererGlobalRow kRows[] = {
     // Half widths of the glow lines (the pickups' apart).
     FLOAT(209, glow_half_width, kGlowHalfWidthDefault, kLevelLow, kTunableRangeMax),
     FLOAT(210, pickup_glow_half_width, kPickupGlowHalfWidthDefault, kLevelLow, kTunableRangeMax),
+    // Wide lines of texts and panels.
+    FLOAT(215, wide_line_width, kWideLineWidthDefault, kLevelLow, kTunableRangeMax),
+    FLOAT(216, overlay_offset_x, kLevelLow, -kOverlayOffsetLimit, kOverlayOffsetLimit),
+    FLOAT(217, overlay_offset_y, kLevelLow, -kOverlayOffsetLimit, kOverlayOffsetLimit),
+    FLOAT(218, wide_line_depth, kLevelLow, -kWideLineDepthLimit, kWideLineDepthLimit),
     // Layer switches of the scene and overlay passes, the queued glow lines, the clear colour.
     FLAG(221, show_background_points, true),
     FLAG(222, show_grid, true),

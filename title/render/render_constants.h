@@ -196,6 +196,11 @@ inline constexpr int32_t kTestPatternModeMax = 7;
 inline constexpr int32_t kScreenshotTilesDefault = 1;
 inline constexpr int32_t kScreenshotTilesMax = 5;
 inline constexpr int32_t kScreenshotNumberMax = 1000;
+// Wide lines: the base width of text strokes and panel frames, and the bounds of the overlay
+// offsets and of the depth (layout units).
+inline constexpr float kWideLineWidthDefault = 2.0f;
+inline constexpr float kOverlayOffsetLimit = 100.0f;
+inline constexpr float kWideLineDepthLimit = 1000.0f;
 
 // ---- Render targets, bloom and the frame composition ---------------------------------------
 // The background light map's size: one texel per world unit of the 600 x 400 area the grid
