@@ -48,6 +48,7 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
   if (!memory_->valid()) return kStatusNoMemory;
   kernel_state_ = std::make_unique<system::KernelState>(this, memory_.get());
   kernel::SetGameDataRoot(game_data_root_);
+  kernel::SetUserDataRoot(user_data_root_);
 
   if (!runtime::FillFunctionTable(*memory_, image_info_)) return kStatusNoMemory;
   runtime::SetResolverImage(&image_info_);

@@ -230,6 +230,22 @@ std::filesystem::path GameDataRoot() {
   return root_set ? root_override : std::filesystem::path(cvars::game_data_root);
 }
 
+namespace {
+std::filesystem::path user_root_override;
+bool user_root_set = false;
+}  // namespace
+
+void SetUserDataRoot(std::filesystem::path root) {
+  std::lock_guard lock(root_mutex);
+  user_root_override = std::move(root);
+  user_root_set = true;
+}
+
+std::filesystem::path UserDataRoot() {
+  std::lock_guard lock(root_mutex);
+  return user_root_set ? user_root_override : std::filesystem::path(cvars::user_data_root);
+}
+
 Handle CreateFile(const char* path, uint32_t access, uint32_t /*share_mode*/,
                   const void* /*attributes*/, uint32_t disposition,
                   uint32_t /*flags_and_attributes*/, Handle /*template_file*/) {

@@ -33,6 +33,12 @@ inline constexpr uint32_t kInvalidFileSize = 0xFFFFFFFFu;
 void SetGameDataRoot(std::filesystem::path root);
 std::filesystem::path GameDataRoot();
 
+// The folder the title's own files (screenshots) are written under. Until it is set, the
+// user_data_root flag is used (empty: the title has nowhere to write). The runtime sets it once at
+// set-up; any thread may read it afterwards.
+void SetUserDataRoot(std::filesystem::path root);
+std::filesystem::path UserDataRoot();
+
 // Opens an existing file for reading. access may hold only kGenericRead; disposition must be
 // kOpenExisting (anything else is refused and logged: the game data is never written). share
 // mode, flags and template are ignored. Gives a handle, or kInvalidHandleValue when the path is

@@ -77,8 +77,8 @@ extern CommandEntry screenshot_command;
 
 // Writes the current view as a picture file; defined by the screenshot capture.
 void screenshot_capture();
-// What the screenshot command runs. Null until the capture sets it (then the command only logs
-// that no capture is available); no title code calls through it.
+// What the screenshot command runs: screenshot_capture (when null the command only logs that no
+// capture is available); no title code calls through it.
 extern void (*screenshot_command_target)();
 
 }  // namespace title

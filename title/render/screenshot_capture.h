@@ -1,0 +1,43 @@
+// Screenshot capture: writes the current game view as an uncompressed 24-bit TGA picture under
+// the user data root, optionally at N times the screen resolution per side. The larger picture is
+// made by rendering the frame N x N times, each with the projection shifted by a fraction of a
+// pixel, and interleaving the captures pixel by pixel.
+//
+// It is the routine of the registry's screenshot command; the title's own code never runs it.
+// It renders and presents frames itself, so it must run on the thread that draws the frames and
+// never while a frame is being drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace title {
+
+// Files are <user data root>/kScreenshotFolder/<kScreenshotNameFormat with `screenshot_number`>.
+inline constexpr const char* kScreenshotFolder = "screenshots";
+inline constexpr const char* kScreenshotNameFormat = "screenshot-%04d.tga";
+inline constexpr size_t kScreenshotNameBytes = 260;
+inline constexpr size_t kTgaHeaderBytes = 18;
+// Image descriptor: origin at the top left, no attribute bits (the data is 24-bit).
+inline constexpr uint8_t kTgaDescriptorTopLeft = 0x20;
+
+// The command: renders with frame_begin, frame_render and frame_present.
+void screenshot_capture();
+
+// Renders and presents one whole frame.
+using ScreenshotFrameRoutine = void (*)();
+
+// The capture with the frame routine given (the command passes the frame cycle; tests pass their
+// own). N is `screenshot_tiles` limited to 1..kScreenshotTilesMax (0 and below give 1). Steps:
+// N x N frames with `projection_shift_x` / `projection_shift_y` set through the registry's change
+// protocol, each presented frame read back from the front buffer (a frame without one leaves its
+// pixels black); then the file is written whole, and the shifts go back to zero. True when the
+// file was written; `screenshot_number` is then raised by one.
+//
+// Failures never end the game: no memory for the buffers (a diagnostic line with the size in
+// MB, nothing rendered), no graphics device, no user data root, or a folder that cannot be made,
+// a failed or short write (an error line naming the file). No partial file is left behind, and
+// the number is not raised.
+bool screenshot_capture_with(ScreenshotFrameRoutine render_frame);
+
+}  // namespace title
