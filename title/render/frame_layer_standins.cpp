@@ -62,13 +62,4 @@ void frontend_render() {}
 
 float composite_bloom_factor = kLevelHigh;
 
-// ---- Draw queues, test patterns and flat lines ----------------------------------------------
-
-void test_pattern_draw() {}
-
-void draw_line_2d_wide(const Point2& p0, const Point2& p1, const Vec4& colour, uint32_t additive,
-                       float width) {
-  (void)p0, (void)p1, (void)colour, (void)additive, (void)width;
-}
-
 }  // namespace title

@@ -91,7 +91,9 @@ inline constexpr float kLayoutOffsetY = 2.0f * 180.0f;
 inline constexpr float kLayoutEyeZDefault = 311.769145f;
 inline constexpr float kLayoutEyeZMax = 4000.0f;
 inline constexpr float kLayoutRangeMin = -1000.0f;
-inline constexpr float kLayoutRangeMax = 1000.0f;
+// Also the test patterns' grid unit in pixels (cell corners, row pitch of the hue grid, line
+// starts): six rows of it must fit a 720-pixel frame, so it stays near 100.
+inline constexpr float kLayoutRangeMax = 100.0f;
 // Ranges of the projection tunables.
 inline constexpr float kTunableRangeMax = 10.0f;
 inline constexpr float kShiftMin = -10.0f;
@@ -144,6 +146,37 @@ inline constexpr float kQueuedCapFactor = 1.0f;
 inline constexpr float kRectCellsPerUnit = -1.0f / 32.0f;
 // Largest cell count per side of a grid-drawn rectangle (more would not fit one inline block).
 inline constexpr int32_t kScreenRectMaxCells = 64;
+
+// ---- Test patterns (pixels of the scene surface, 1280 x 720) --------------------------------
+// Grid of X marks: a cell's first corner is kCellStart + c kCellPitch across, its second
+// kLayoutRangeMax + c kCellPitch; eight columns of 140 fill the width.
+inline constexpr float kCellStart = 50.0f;
+inline constexpr float kCellPitch = 140.0f;
+// Width of the screen-space lines (wider lines are drawn as quads by the device).
+inline constexpr float kTestLineWidth = 2.0f;
+// An unsigned 32-bit word times this lies in [0, 1].
+inline constexpr float kRandomUnit = 0x1p-32f;
+// Seed of the patterns' own generator (the game's generator is never drawn from).
+inline constexpr uint32_t kTestPatternSeed = 0x7E57u;
+// Pattern 1: the horizontal ramp's ends; pattern 2: the far end of the diagonal and its colour;
+// pattern 3: the random lines' colour.
+inline constexpr float kRampStartX = 100.0f;
+inline constexpr float kRampEndX = 1180.0f;
+inline constexpr float kRampY = 360.0f;
+inline constexpr float kDiagonalEndX = 1280.0f;
+inline constexpr float kDiagonalEndY = 720.0f;
+inline constexpr float kDiagonalColour[4] = {1.0f, 1.0f, 1.0f, kLevelLow};
+inline constexpr float kRandomLineColour[4] = {0.05f, 0.1f, 0.2f, kLevelLow};
+// Pattern 5: a hue bar ends this far down its row; pattern 6: where the grey bars end.
+inline constexpr float kHueBarEnd = 180.0f;
+inline constexpr float kGreyBarEnd = 620.0f;
+// Pattern 7 (layout units, 640 x 360): 36 centred lines from kTestTextTop, kTestTextStep apart.
+inline constexpr float kTestTextCentreX = 320.0f;
+inline constexpr float kTestTextTop = 6.0f;
+inline constexpr float kTestTextStep = 9.6f;
+inline constexpr float kTestTextScaleX = 5.0f;
+inline constexpr float kTestTextScaleY = 7.0f;
+inline constexpr int32_t kTestTextLines = 36;
 
 // ---- Shape point lists ---------------------------------------------------------------------
 // The angle that the `steps` steps of an arc cover: a full turn.
