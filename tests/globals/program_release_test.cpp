@@ -10,6 +10,7 @@
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/graphics_shutdown.h"
 #include "runtime/gpu/record/record_device.h"
+#include "tests/support/recording_device.h"
 #include "title/globals/global_construction.h"
 #include "title/globals/initializer_blocks.h"
 #include "title/render/shaders/shader_program.h"
@@ -32,12 +33,8 @@ class ProgramReleaseTest : public ::testing::Test {
   void SetUp() override {
     zev::gpu::ResetGraphicsShutdownSkip();
     recording_ = std::make_shared<zev::gpu::record::Recording>();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 36;
-    ASSERT_EQ(zev::gpu::CreateDeviceWithBackend(
-                  zev::gpu::record::CreateRecordingBackend(recording_), p, &device_),
-              D3D_OK);
+    device_ = prismora::test::MakeRecordingDevice(recording_);
+    ASSERT_NE(device_, nullptr);
     ASSERT_TRUE(shader_programs_create_all(device_));
     // An extra reference on every part keeps it alive, so its count shows the releases.
     for (uint32_t k = 0; k < kShaderProgramCount; ++k) {

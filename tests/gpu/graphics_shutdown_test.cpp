@@ -12,6 +12,7 @@
 #include "runtime/gpu/device.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/record/record_device.h"
+#include "tests/support/recording_device.h"
 
 namespace prismora::test::gpu {
 namespace {
@@ -21,12 +22,8 @@ class GraphicsShutdownTest : public ::testing::Test {
   void SetUp() override {
     zev::gpu::ResetGraphicsShutdownSkip();
     recording_ = std::make_shared<zev::gpu::record::Recording>();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 36;
-    ASSERT_EQ(zev::gpu::CreateDeviceWithBackend(
-                  zev::gpu::record::CreateRecordingBackend(recording_), p, &device_),
-              D3D_OK);
+    device_ = MakeRecordingDevice(recording_);
+    ASSERT_NE(device_, nullptr);
   }
   void TearDown() override {
     for (uint64_t id : steps_) zev::gpu::RemoveGraphicsShutdownStep(id);
