@@ -18,8 +18,12 @@
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/windowed_app_context.h"
 #include "runtime/core/xex_image.h"
+#include "runtime/gpu/graphics_shutdown.h"
 #include "tests/kernel/log_lines.h"
 #include "tests/support/e2e.h"
+#include "tests/support/recording_device.h"
+#include "title/globals/initializer_blocks.h"
+#include "title/render/shaders/shader_program.h"
 
 namespace {
 
@@ -47,20 +51,69 @@ void title_loops(PPCContext&, uint8_t*) {
   while (!kernel->IsTitleTerminating()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// A title that makes its device and the 26 programs, registers their releases as the title's
+// globals do, and returns; an observer registered first runs after every release.
+std::shared_ptr<zev::gpu::record::Recording> g_recording;
+struct ShutdownSeen {
+  std::thread::id thread;
+  uint32_t programs_released = 0;
+  bool device_destroyed = false;
+};
+ShutdownSeen g_shutdown_seen;
+uint64_t g_shutdown_observer = 0;
+
+void title_draws_and_returns(PPCContext& ctx, uint8_t*) {
+  g_title_thread = std::this_thread::get_id();
+  D3DDevice* device = prismora::test::MakeRecordingDevice(g_recording);
+  if (device == nullptr || !title::shader_programs_create_all(device)) return;
+  g_shutdown_observer = zev::gpu::AddGraphicsShutdownStep([] {
+    g_shutdown_seen.thread = std::this_thread::get_id();
+    for (uint32_t k = 0; k < title::kShaderProgramCount; ++k) {
+      const title::ShaderProgram& p = title::shader_program(k);
+      if (!p.declaration && !p.vertex_shader && !p.pixel_shader) {
+        ++g_shutdown_seen.programs_released;
+      }
+    }
+    for (const std::string& line : g_recording->lines) {
+      if (line == "DestroyDevice") g_shutdown_seen.device_destroyed = true;
+    }
+    Record("graphics released");
+  });
+  for (const title::GlobalInitializer& i : title::shader_program_release_initializers()) i.construct();
+  Record("title ran");
+  ctx.r3.u64 = 0;
+}
+
 const PPCFuncMapping kMappings[] = {{kEntry, &title_returns}, {0, nullptr}};
 const PPCFuncMapping kLoopingMappings[] = {{kEntry, &title_loops}, {0, nullptr}};
+const PPCFuncMapping kGraphicsMappings[] = {{kEntry, &title_draws_and_returns}, {0, nullptr}};
 const PPCImageInfo kInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kMappings, 0, {}, nullptr,
                             {0, 0, 0, 0, 0, 0, 0, 1}};
 const PPCImageInfo kLoopingInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kLoopingMappings, 0,
                                    {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
+const PPCImageInfo kGraphicsInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kGraphicsMappings, 0,
+                                    {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
 
-enum class Variant { kTitleReturns, kLaunchGetsNoThread, kLoopEndsWhileTitleRuns, kLaunchTwice, kEntryFromHook };
+enum class Variant {
+  kTitleReturns,
+  kLaunchGetsNoThread,
+  kLoopEndsWhileTitleRuns,
+  kLaunchTwice,
+  kEntryFromHook,
+  kTitleWithGraphics
+};
+
+const PPCImageInfo& InfoFor(Variant variant) {
+  if (variant == Variant::kLoopEndsWhileTitleRuns) return kLoopingInfo;
+  if (variant == Variant::kTitleWithGraphics) return kGraphicsInfo;
+  return kInfo;
+}
 
 // The framework with its presentation left out: the launch needs no window.
 class HeadlessApp : public zev::ZevApp {
  public:
   HeadlessApp(zev::ui::WindowedAppContext& context, Variant variant)
-      : ZevApp(context, "launchtest", variant == Variant::kLoopEndsWhileTitleRuns ? kLoopingInfo : kInfo),
+      : ZevApp(context, "launchtest", InfoFor(variant)),
         variant_(variant) {}
 
  protected:
@@ -135,6 +188,23 @@ TEST_F(TitleThread, ReturnOfTheTitleEndsTheLoopAndTearsDownInOrder) {
   EXPECT_EQ(g_order, (std::vector<std::string>{"image loaded", "runtime ready", "before launch",
                                                "thread created", "title ran", "thread exited",
                                                "loop ended", "destroying", "destroyed"}));
+}
+
+TEST_F(TitleThread, TheTitlesThreadReleasesItsProgramsAndThenItsDeviceAsItEnds) {
+  g_recording = std::make_shared<zev::gpu::record::Recording>();
+  g_shutdown_seen = {};
+  EXPECT_EQ(RunApp(Variant::kTitleWithGraphics), 0);
+  EXPECT_EQ(g_shutdown_seen.thread, g_title_thread) << "on the thread that made the device";
+  EXPECT_EQ(g_shutdown_seen.programs_released, title::kShaderProgramCount);
+  EXPECT_FALSE(g_shutdown_seen.device_destroyed) << "the releases come before the device goes";
+  ASSERT_FALSE(g_recording->lines.empty());
+  EXPECT_EQ(g_recording->lines.back(), "DestroyDevice");
+  EXPECT_EQ(g_order, (std::vector<std::string>{"image loaded", "runtime ready", "before launch",
+                                               "thread created", "title ran", "graphics released",
+                                               "thread exited", "loop ended", "destroying",
+                                               "destroyed"}));
+  zev::gpu::RemoveGraphicsShutdownStep(g_shutdown_observer);
+  g_recording.reset();
 }
 
 TEST_F(TitleThread, NoThreadForTheLaunchLogsAndEndsTheLoopWithoutAWatcher) {
