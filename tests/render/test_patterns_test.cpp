@@ -2,6 +2,7 @@
 // that draw nothing, the text page's batches and the game generator left alone; the screen-space
 // line drawers' vertices and state.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runtime/gpu/device_backend.h"
@@ -216,6 +217,33 @@ TEST(RandomOffset, TakesTwoWordsYFirst) {
   EXPECT_EQ(std::memcmp(&g, &copy, sizeof g), 0);
   EXPECT_GE(out.x, 0.0f);
   EXPECT_LE(out.x, 3.0f);
+}
+
+// On the GL device the hue grid lights its X marks where they are drawn: the crossing of each
+// row's first cell, in the row's hue; pixels between cells stay dark.
+TEST(TestPatternsOnGl, HueGridLightsItsMarks) {
+  std::string error;
+  auto harness = zev::gpu::gl::DeviceHarness::Create(zev::gpu::gl::HarnessBackend::kGl, 1280, 720,
+                                                     &error);
+  ASSERT_NE(harness, nullptr) << error;
+  D3DDevice* d = harness->device();
+  title::graphics_device = d;
+  ASSERT_TRUE(title::shader_programs_create_all(d));
+  D3DDevice_SetRenderTarget(d, 0, d->state->back_buffer);
+  D3DDevice_Clear(d, 0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
+  title::test_pattern_mode.value = 4;
+  title::test_pattern_draw();
+  title::test_pattern_mode.value = -1;
+  std::vector<float> rgba;
+  ASSERT_TRUE(harness->ReadBackBuffer(&rgba));
+  auto at = [&](int x, int y, int c) { return rgba[(static_cast<size_t>(y) * 1280 + x) * 4 + c]; };
+  // Row 0 (red) crosses at (75, 75); row 1 (yellow) at (75, 175).
+  EXPECT_GT(at(75, 75, 0), 0.5f);
+  EXPECT_GT(at(75, 175, 0), 0.5f);
+  EXPECT_GT(at(75, 175, 1), 0.5f);
+  EXPECT_EQ(at(120, 75, 0), 0.0f);  // between the first and second cell
+  title::shader_programs_release_all();
+  title::graphics_device = nullptr;
 }
 
 }  // namespace
