@@ -16,9 +16,19 @@ const char* skip_spaces(const char* p) {
   return p;
 }
 
-// Formats into `buffer` (kParagraphBytes), always terminated; a format error gives "".
-void format_paragraph(char* buffer, const char* format, va_list args) {
-  if (std::vsnprintf(buffer, kParagraphBytes, format, args) < 0) buffer[0] = '\0';
+// A paragraph's text and lines: formatted into `text` (cut and always terminated; a format
+// error gives ""), then broken into `lines`. The drawer and the height query share it so they
+// always see the same lines.
+struct WrappedParagraph {
+  char text[kParagraphBytes];
+  TextSpan lines[kParagraphLines];
+  int32_t count;
+};
+
+void wrap_paragraph(WrappedParagraph& p, float sx, float max_width, const char* format,
+                    va_list args) {
+  if (std::vsnprintf(p.text, kParagraphBytes, format, args) < 0) p.text[0] = '\0';
+  p.count = text_wrap(p.lines, kParagraphLines, p.text, sx, max_width);
 }
 
 // Block height of n lines of `line_height`, `gap` apart.
@@ -104,13 +114,12 @@ float text_measure_span(const char* text, int32_t n) {
 void text_printf_wrapped(float x, float y, float sx, float sy, float gap, int32_t h_align,
                          int32_t v_align, float max_width, const Vec4& colour, const char* format,
                          ...) {
-  char buffer[kParagraphBytes];
+  WrappedParagraph p;
   va_list args;
   va_start(args, format);
-  format_paragraph(buffer, format, args);
+  wrap_paragraph(p, sx, max_width, format, args);
   va_end(args);
-  TextSpan lines[kParagraphLines];
-  const int32_t n = text_wrap(lines, kParagraphLines, buffer, sx, max_width);
+  const int32_t n = p.count;
 
   const float height = block_height(n, sy, gap);
   if (v_align == kParagraphMiddle) {
@@ -120,7 +129,7 @@ void text_printf_wrapped(float x, float y, float sx, float sy, float gap, int32_
   }
 
   for (int32_t i = 0; i < n; ++i) {
-    const TextSpan& line = lines[i];
+    const TextSpan& line = p.lines[i];
     const float w = text_measure_span(line.start, line.length) * sx;
     float start = x;
     if (h_align == kParagraphRight) {
@@ -141,13 +150,12 @@ void text_printf_wrapped(float x, float y, float sx, float sy, float gap, int32_
 
 float text_printf_wrapped_height(float sx, float line_height, float gap, float max_width,
                                  const char* format, ...) {
-  char buffer[kParagraphBytes];
+  WrappedParagraph p;
   va_list args;
   va_start(args, format);
-  format_paragraph(buffer, format, args);
+  wrap_paragraph(p, sx, max_width, format, args);
   va_end(args);
-  TextSpan lines[kParagraphLines];
-  return block_height(text_wrap(lines, kParagraphLines, buffer, sx, max_width), line_height, gap);
+  return block_height(p.count, line_height, gap);
 }
 
 }  // namespace title
