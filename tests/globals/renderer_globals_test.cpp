@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kernel/log_lines.h"
 #include "title/foundation/named_var_tools.h"
 #include "title/globals/global_construction.h"
 #include "title/globals/global_families.h"
@@ -23,10 +24,7 @@ class RendererGlobalsTest : public ::testing::Test {
     named_var_registry = NamedVar{};
     named_var_registry_changed = 0;
   }
-  void TearDown() override {
-    globals_run_exit_routines();
-    screenshot_command_target = nullptr;
-  }
+  void TearDown() override { globals_run_exit_routines(); }
 
   // The renderer's block and the registry head, as the title builds them.
   static void Build() {
@@ -226,16 +224,14 @@ TEST_F(RendererGlobalsTest, RenamedEntriesAnswerToTheRenderersName) {
   }
 }
 
-TEST_F(RendererGlobalsTest, TheScreenshotCommandRunsTheCaptureWhenOneIsThere) {
+TEST_F(RendererGlobalsTest, TheScreenshotCommandRunsTheCapture) {
   Build();
+  zev::test_support::LogLines render("render");
   std::string error;
-  static int captures = 0;
-  captures = 0;
+  // With no graphics device the capture only says so; play goes on.
   EXPECT_TRUE(named_var_run_command("screenshot_command", &error)) << error;
-  EXPECT_EQ(captures, 0) << "without a capture the command only logs";
-  screenshot_command_target = [] { ++captures; };
-  EXPECT_TRUE(named_var_run_command("screenshot_command", &error)) << error;
-  EXPECT_EQ(captures, 1);
+  EXPECT_TRUE(render.Contains({"screenshot: no graphics device"}));
+  EXPECT_EQ(screenshot_number.value, 0);
 }
 
 TEST_F(RendererGlobalsTest, TearDownUnlinksEveryEntry) {

@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <utility>
 
-#include "runtime/logging/logging.h"
 #include "title/globals/global_families.h"
 #include "title/globals/initializer_blocks.h"
 #include "title/render/glow_lines.h"
 #include "title/render/render_constants.h"
-#include "title/render/render_log.h"
 #include "title/render/render_tunables.h"
+#include "title/render/screenshot_capture.h"
 #include "title/render/views.h"
 #include "title/render/wide_lines.h"
 
@@ -66,13 +65,7 @@ constexpr RendererGlobalRow command_row(uint16_t index, CommandEntry& var, const
 #define COMMAND(index, var, routine) command_row(index, var, #var, routine)
 
 // The capture takes no argument; the entry's argument (0) is not read.
-void screenshot_command_run(int32_t) {
-  if (screenshot_command_target == nullptr) {
-    ZEV_LOG_WARN(render_log_category(), "screenshot_command: no screenshot capture is available");
-    return;
-  }
-  screenshot_command_target();
-}
+void screenshot_command_run(int32_t) { screenshot_capture(); }
 
 constexpr RendererGlobalRow kRows[] = {
     // Half widths of the glow lines (the pickups' apart).

@@ -46,6 +46,5 @@ TunableFlag render_spare_switch;
 TunableInt screenshot_tiles;
 TunableInt screenshot_number;
 CommandEntry screenshot_command;
-void (*screenshot_command_target)() = screenshot_capture;
 
 }  // namespace title

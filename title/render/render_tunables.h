@@ -72,13 +72,7 @@ extern TunableFlag render_spare_switch;
 // ---- Screenshots ----------------------------------------------------------------------------
 extern TunableInt screenshot_tiles;   // screenshot_capture: tiles per side (1..5 at use)
 extern TunableInt screenshot_number;  // screenshot_capture: the file number, raised per capture
-// The registry's screenshot command; runs screenshot_command_target (below).
+// The registry's screenshot command: runs screenshot_capture (screenshot_capture.h).
 extern CommandEntry screenshot_command;
-
-// Writes the current view as a picture file; defined by the screenshot capture.
-void screenshot_capture();
-// What the screenshot command runs: screenshot_capture (when null the command only logs that no
-// capture is available); no title code calls through it.
-extern void (*screenshot_command_target)();
 
 }  // namespace title
