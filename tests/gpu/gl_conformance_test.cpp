@@ -1,6 +1,7 @@
 // Conformance of the OpenGL device on tiny targets: orientation, coverage of the emulated
 // primitives, clipping, wide lines and point sprites, read back from the GPU.
 #include <cmath>
+#include <cstring>
 
 #include "runtime/gpu/device_backend.h"
 #include "tests/gpu/gpu_test_support.h"
@@ -252,6 +253,48 @@ TEST_F(GlConformance, DiagonalWideLineKeepsItsWidthAcrossTheSlopeAndItsColours) 
   // Nearer the red end the pixel is redder.
   EXPECT_GT(Px(px, 16, 4, 4, 0), Px(px, 16, 4, 4, 1));
   EXPECT_LT(Px(px, 16, 11, 11, 0), Px(px, 16, 11, 11, 1));
+}
+
+TEST_F(GlConformance, EmulatedPrimitivesReadNoFurtherThanTheLastVertexDeclaredBytes) {
+  // Vertices 48 bytes apart whose declaration reads only 32: the buffer may end 16 bytes short of
+  // a whole last vertex, so the CPU-built quads must not copy a full stride of it.
+  struct PaddedVertex {
+    LineVertex v;
+    float pad[4];
+  };
+  struct Case {
+    const char* what;
+    D3DPRIMITIVETYPE type;
+    float width;
+    std::vector<LineVertex> v;
+    uint32_t x, y;  // a pixel the primitive covers
+  } cases[] = {
+      {"wide line list", D3DPT_LINELIST, 3.0f,
+       {{0, 8, 0, 1, 1, 1, 1, 1}, {16, 8, 0, 1, 1, 1, 1, 1}}, 15, 8},
+      {"rectangle list", D3DPT_RECTLIST, 1.0f,
+       {{0, 0, 0, 1, 1, 1, 1, 1}, {16, 0, 0, 1, 1, 1, 1, 1}, {16, 16, 0, 1, 1, 1, 1, 1}}, 2, 14},
+  };
+  UseTarget(16, 16);
+  for (const auto& c : cases) {
+    const auto length = static_cast<uint32_t>((c.v.size() - 1) * sizeof(PaddedVertex) +
+                                              sizeof(LineVertex));
+    D3DVertexBuffer* vb = D3DDevice_CreateVertexBuffer(d_, length, 0, 0);
+    ASSERT_NE(vb, nullptr);
+    auto* bytes = static_cast<uint8_t*>(D3DVertexBuffer_Lock(vb, 0, 0, 0));
+    for (size_t i = 0; i < c.v.size(); ++i) {
+      std::memcpy(bytes + i * sizeof(PaddedVertex), &c.v[i], sizeof(LineVertex));
+    }
+    D3DVertexBuffer_Unlock(vb);
+    D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+    D3DDevice_SetStreamSource(d_, 0, vb, 0, sizeof(PaddedVertex));
+    D3DDevice_SetRenderState_LineWidth(d_, c.width);
+    D3DDevice_DrawVertices(d_, c.type, 0, static_cast<uint32_t>(c.v.size()));
+    D3DDevice_SetRenderState_LineWidth(d_, 1.0f);
+    D3DDevice_SetStreamSource(d_, 0, nullptr, 0, 32);
+    D3DResource_Release(vb);
+    const auto px = Read();
+    EXPECT_EQ(Px(px, 16, c.x, c.y, 0), 1.0f) << c.what;
+  }
 }
 
 TEST_F(GlConformance, PointSpriteShowsItsCentreTexel) {

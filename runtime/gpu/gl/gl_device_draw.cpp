@@ -246,14 +246,13 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
     const uint32_t rects = count / 3;
     scratch_.resize(static_cast<size_t>(rects) * 4 * d.stride);
     for (uint32_t r = 0; r < rects; ++r) {
-      const uint8_t* in = vertices + static_cast<size_t>(r) * 3 * d.stride;
       uint8_t* out = scratch_.data() + static_cast<size_t>(r) * 4 * d.stride;
-      std::memcpy(out, in, 3 * static_cast<size_t>(d.stride));
+      for (uint32_t k = 0; k < 3; ++k) CopyDrawVertex(d, r * 3 + k, out + k * d.stride);
       for (uint32_t f = 0; f < floats; ++f) {
         float v0, v1, v2;
-        std::memcpy(&v0, in + f * 4, 4);
-        std::memcpy(&v1, in + d.stride + f * 4, 4);
-        std::memcpy(&v2, in + 2 * d.stride + f * 4, 4);
+        std::memcpy(&v0, out + f * 4, 4);
+        std::memcpy(&v1, out + d.stride + f * 4, 4);
+        std::memcpy(&v2, out + 2 * d.stride + f * 4, 4);
         const float v3 = v0 + v2 - v1;
         std::memcpy(out + 3 * d.stride + f * 4, &v3, 4);
       }

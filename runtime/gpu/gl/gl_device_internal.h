@@ -1,8 +1,10 @@
 // Internals of the OpenGL back end, shared by its files.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,16 @@ struct LinePositionLayout {
   float pixel_scale_x = 1.0f;
   float pixel_scale_y = 1.0f;
 };
+
+// Copies vertex `index` of the draw (one stride) into `out`. The last vertex may end at the
+// declaration's last byte, short of a whole stride, when its buffer ends there: the bytes past the
+// draw's range are zeroed, never read.
+inline void CopyDrawVertex(const DrawCall& d, uint32_t index, uint8_t* out) {
+  const size_t at = static_cast<size_t>(index) * d.stride;
+  const size_t n = at < d.vertex_bytes ? std::min<size_t>(d.stride, d.vertex_bytes - at) : 0;
+  std::memcpy(out, d.vertices + at, n);
+  std::memset(out + n, 0, d.stride - n);
+}
 
 // Turns the segments of a line list or strip (indexed or not) into quads `width` pixels wide,
 // in quad-list order, each corner a copy of its endpoint with the position moved along the

@@ -18,9 +18,9 @@ Position ReadPosition(const uint8_t* vertex, const LinePositionLayout& layout) {
   return p;
 }
 
-void WriteOffsetCopy(const uint8_t* vertex, uint32_t stride, const LinePositionLayout& layout,
+void WriteOffsetCopy(const DrawCall& d, uint32_t index, const LinePositionLayout& layout,
                      const Position& p, float dx, float dy, uint8_t* out) {
-  std::memcpy(out, vertex, stride);
+  CopyDrawVertex(d, index, out);
   const float xy[2] = {p.v[0] + dx, p.v[1] + dy};
   std::memcpy(out + layout.offset, xy, layout.components >= 2 ? 8 : 4);
 }
@@ -60,10 +60,10 @@ uint32_t ExpandWideLines(const DrawCall& d, const LinePositionLayout& layout, fl
     const float nx = -dy / length * width * 0.5f / layout.pixel_scale_x;
     const float ny = dx / length * width * 0.5f / layout.pixel_scale_y;
     uint8_t* q = out->data() + static_cast<size_t>(written) * 4 * d.stride;
-    WriteOffsetCopy(v0, d.stride, layout, p0, nx * w0, ny * w0, q);
-    WriteOffsetCopy(v1, d.stride, layout, p1, nx * w1, ny * w1, q + d.stride);
-    WriteOffsetCopy(v1, d.stride, layout, p1, -nx * w1, -ny * w1, q + 2 * d.stride);
-    WriteOffsetCopy(v0, d.stride, layout, p0, -nx * w0, -ny * w0, q + 3 * d.stride);
+    WriteOffsetCopy(d, i0, layout, p0, nx * w0, ny * w0, q);
+    WriteOffsetCopy(d, i1, layout, p1, nx * w1, ny * w1, q + d.stride);
+    WriteOffsetCopy(d, i1, layout, p1, -nx * w1, -ny * w1, q + 2 * d.stride);
+    WriteOffsetCopy(d, i0, layout, p0, -nx * w0, -ny * w0, q + 3 * d.stride);
     ++written;
   }
   out->resize(static_cast<size_t>(written) * 4 * d.stride);
