@@ -60,41 +60,44 @@ GlyphPlacement place_glyph(float x, float y, float sx, float sy, uint8_t c, cons
 
 bool is_control(uint8_t c) { return c == kTextCodeRaise || c == kTextCodeHalfHeight; }
 
-}  // namespace
-
-float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
-                      uint8_t next, uint32_t& state) {
+// The steps both drawers share: the advance (toggling the state for control codes), the glyph
+// and its placement; `stroke`(k, x0, y0, x1, y1) draws stroke k at its place.
+template <typename StrokeFn>
+float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next,
+                   uint32_t& state, StrokeFn stroke) {
   const float advance = text_char_advance(c, next, state);
   if (is_control(c)) return advance * sx;
   const Glyph& glyph = drawn_glyph(c);
   const GlyphPlacement p = place_glyph(x, y, sx, sy, c, glyph, state);
-  const int32_t core_only = first_core_only_stroke(c);
   for (int32_t k = 0; k < glyph.stroke_count; ++k) {
     const GlyphStroke& s = glyph.strokes[k];
-    const float x0 = p.x + s.x0 * p.xs, y0 = p.y + s.y0 * p.ys;
-    const float x1 = p.x + s.x1 * p.xs, y1 = p.y + s.y1 * p.ys;
-    if (k >= core_only) {
-      draw_wide_line_c(x0, y0, x1, y1, colour, colour);
-    } else {
-      draw_wide_line(x0, y0, x1, y1, colour);
-    }
+    stroke(k, p.x + s.x0 * p.xs, p.y + s.y0 * p.ys, p.x + s.x1 * p.xs, p.y + s.y1 * p.ys);
   }
   return advance * sx;
 }
 
+}  // namespace
+
+float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
+                      uint8_t next, uint32_t& state) {
+  const int32_t core_only = first_core_only_stroke(c);
+  return draw_strokes(x, y, sx, sy, c, next, state,
+                      [&](int32_t k, float x0, float y0, float x1, float y1) {
+                        if (k >= core_only) {
+                          draw_wide_line_c(x0, y0, x1, y1, colour, colour);
+                        } else {
+                          draw_wide_line(x0, y0, x1, y1, colour);
+                        }
+                      });
+}
+
 float text_draw_glyph_glow(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
                            uint8_t next, uint32_t& state) {
-  const float advance = text_char_advance(c, next, state);
-  if (is_control(c)) return advance * sx;
-  const Glyph& glyph = drawn_glyph(c);
-  const GlyphPlacement p = place_glyph(x, y, sx, sy, c, glyph, state);
-  for (int32_t k = 0; k < glyph.stroke_count; ++k) {
-    const GlyphStroke& s = glyph.strokes[k];
-    const Vec4 p0{p.x + s.x0 * p.xs, p.y + s.y0 * p.ys, kLevelLow, kLevelHigh};
-    const Vec4 p1{p.x + s.x1 * p.xs, p.y + s.y1 * p.ys, kLevelLow, kLevelHigh};
-    draw_glow_line(p0, p1, colour, kQueuedCapFactor);
-  }
-  return advance * sx;
+  return draw_strokes(x, y, sx, sy, c, next, state,
+                      [&](int32_t, float x0, float y0, float x1, float y1) {
+                        draw_glow_line({x0, y0, kLevelLow, kLevelHigh},
+                                       {x1, y1, kLevelLow, kLevelHigh}, colour, kQueuedCapFactor);
+                      });
 }
 
 namespace {
