@@ -1,8 +1,8 @@
 // The renderer's registry variables: the glow half widths, the wide-line tunables, layer
 // switches, clear colour, bloom, composite and background parameters, developer switches, the
-// view and camera tunables and the screenshot settings and command, built in the title's order. The indexes the particle, debris and
-// background-point values take between them (256 to 259, 298 to 300) belong to the arena's
-// block. Every registry name is the variable's name in code.
+// view and camera tunables and the screenshot settings and command, built in the title's order.
+// The indexes the particle, debris and background-point values take between them (256 to 259,
+// 298 to 300) belong to the arena's block. Every registry name is the variable's name in code.
 #include <array>
 #include <cstddef>
 #include <utility>

@@ -1,10 +1,10 @@
 // The renderer's registry variables: layer switches, the clear colour, bloom, composite and
-// background parameters, developer switches, screenshot settings and the line tunables of the
-// text and overlay lines. Every routine reads the current value at each use (a flag's `value`
-// byte, non-zero = on); the construction of the globals (title/globals/renderer_globals.cpp)
-// gives each its registry name, default (render_constants.h) and range. The range is registry
-// metadata only: nothing clamps a value on the way in, so a reader that divides by one or uses it
-// as a sigma raises a zero or NaN value to a small minimum itself.
+// background parameters, developer switches, and the screenshot settings and command. Every
+// routine reads the current value at each use (a flag's `value` byte, non-zero = on); the
+// construction of the globals (title/globals/renderer_globals.cpp) gives each its registry name,
+// default (render_constants.h) and range. The range is registry metadata only: nothing clamps a
+// value on the way in, so a reader that divides by one or uses it as a sigma raises a zero or NaN
+// value to a small minimum itself.
 //
 // Kept beside their readers: the view and camera tunables in views.h (`free_look`, `fov_divisor`,
 // `projection_*`, `layout_*`), the glow half widths in glow_lines.h, the wide-line tunables in
@@ -27,7 +27,8 @@ extern TunableFlag show_debris_glow;
 extern TunableFlag show_floating_texts;      // draw_scene: the floating score texts
 extern TunableFlag show_pickup_glow;         // draw_overlays: the pickup glow pair
 extern TunableFlag show_object_glow;         // draw_overlays: the object glow pair
-extern TunableFlag glow_line_queue_enabled;  // draw_objects_fill: the queued glow lines (always read)
+// draw_objects_fill: the queued glow lines (read whatever `test_pattern_mode` holds).
+extern TunableFlag glow_line_queue_enabled;
 // draw_scene: the front-end page and its panel fills; draw_overlays: its lines, texts and rects.
 extern TunableFlag show_front_end;
 extern TunableFlag show_object_rings;  // draw_overlays: diagnostic circles around every object
