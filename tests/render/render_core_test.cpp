@@ -15,6 +15,7 @@
 #include "tests/support/e2e.h"
 #include "title/render/banner_textures.h"
 #include "title/render/frame_globals.h"
+#include "title/render/physical_resources.h"
 #include "title/render/render_core.h"
 #include "title/render/shaders/shader_program.h"
 
@@ -199,6 +200,28 @@ TEST_F(FrameBegin, StartsTheFrameFromTheDefaultStateWithEmptyBatches) {
   for (const title::QuadBatch* batch : title::global_quad_batches) {
     EXPECT_EQ(batch->chunk_count, 0u);
   }
+  D3DResource_Release(texture);
+}
+
+// ---- Creators ----
+
+TEST_F(RecordedRendererTest, CreatorsGiveTheAskedResourceOrNull) {
+  D3DIndexBuffer* indices = title::index_buffer_create(96, D3DFMT_INDEX16);
+  ASSERT_NE(indices, nullptr);
+  EXPECT_EQ(indices->length, 96u);
+  EXPECT_EQ(indices->format, D3DFMT_INDEX16);
+  D3DSurface* surface = title::render_surface_create(40, 24, D3DFMT_A2B10G10R10F_EDRAM, 0, 0);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->width, 40u);
+  EXPECT_EQ(surface->format, D3DFMT_A2B10G10R10F_EDRAM);
+  D3DTexture* texture = title::texture_create(8, 4, 1, 1, D3DFMT_A8R8G8B8);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->height, 4u);
+  // A request the device refuses gives null, not a half-made resource.
+  EXPECT_EQ(title::render_surface_create(0, 24, D3DFMT_A2B10G10R10F_EDRAM, 0, 0), nullptr);
+  EXPECT_EQ(title::texture_create(8, 4, 1, 1, 0x12345678u), nullptr);
+  D3DResource_Release(indices);
+  D3DResource_Release(surface);
   D3DResource_Release(texture);
 }
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "title/render/frame_globals.h"
+
 namespace title {
 
 namespace {
@@ -36,6 +38,22 @@ D3DVertexBuffer* vertex_buffer_create_physical(uint32_t length) {
   }
   XGOffsetResourceAddress(header, memory);
   return header;
+}
+
+D3DIndexBuffer* index_buffer_create(uint32_t length, uint32_t format) {
+  return D3DDevice_CreateIndexBuffer(graphics_device, length, 0, format, 0);
+}
+
+D3DSurface* render_surface_create(uint32_t width, uint32_t height, uint32_t format,
+                                  uint32_t multisample, uint32_t base) {
+  const D3DSURFACE_PARAMETERS parameters{base, 0, 0};
+  return D3DDevice_CreateSurface(graphics_device, width, height, format, multisample, &parameters);
+}
+
+D3DTexture* texture_create(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                           uint32_t format) {
+  // Resource type 17: a two-dimensional texture.
+  return D3DDevice_CreateTexture(graphics_device, width, height, depth, levels, 0, format, 0, 17);
 }
 
 }  // namespace title

@@ -3,6 +3,7 @@
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/system_ui.h"
 #include "runtime/logging/logging.h"
+#include "title/foundation/data_module_load.h"
 #include "title/render/banner_textures.h"
 #include "title/render/disc_error.h"
 #include "title/render/frame_globals.h"
@@ -98,6 +99,8 @@ int32_t video_device_create() {
 }
 
 void renderer_init() {
+  // From here on a file the title cannot read ends in the disc-error screen.
+  set_fatal_disc_error_routine(fatal_disc_error);
   if (video_device_create() < 0) renderer_startup_failed("graphics device");
   if (!shader_programs_create_all(graphics_device)) renderer_startup_failed("shader programs");
   texture_load_or_fail(kFrontendImageSquareFile, &frontend_image_square, 1024, 1024);

@@ -51,11 +51,12 @@ void frame_globals_from_video_mode(const XVIDEO_MODE& mode);
 int32_t video_device_create();
 
 // The renderer's start-up, in order: video mode and device, the 26 shader programs, the three
-// front-end pictures, the banners, the glow spot. Called once by the title's initialisation. A
+// front-end pictures, the banners, the glow spot. Called once by the title's initialisation; from
+// its start the title's file failures (set_fatal_disc_error_routine) take the disc-error screen. A
 // failed device, program or glow spot ends start-up (`renderer_startup_failed`); a picture that
 // cannot be loaded takes the disc-error path. The vertex ring, the render targets and the shader
-// constants are made later by the title's initialisation (vertex_ring_create,
-// render_targets_create, shader_constants_set).
+// constants are made later by the title's initialisation (render_targets_create, which also
+// makes the ring, and shader_constants_set).
 void renderer_init();
 
 // Loads a picture file as a width x height A8R8G8B8 texture into `*texture`. A file that cannot
