@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/render/text_layout_support.h"
 #include "tests/support/log_capture.h"
 #include "title/render/glow_lines.h"
 #include "title/render/quad_batch.h"
 #include "title/render/render_constants.h"
 #include "title/render/stroke_text.h"
-#include "title/render/vertex_ring.h"
 #include "title/render/wide_lines.h"
 
 namespace prismora::test::text {
@@ -24,38 +24,27 @@ using title::Vec4;
 
 const Vec4 kWhite{1, 1, 1, 1};
 
-struct Segment {
-  float x0, y0, x1, y1;
-};
+using render::ExpectSameStrokes;
+using render::Stroke;
 
 float Advance(uint8_t c) { return title::glyph_table[title::glyph_index_map[c]].advance; }
 int32_t StrokeCount(uint8_t c) {
   return title::glyph_table[title::glyph_index_map[c]].stroke_count;
 }
 
-// Open batches, and wide lines and glow lines of zero width: the first vertex of each cap pair
-// (and of each glow core) then sits exactly on the stroke's end point.
-class StrokeText : public ::testing::Test {
+// The text layout fixture (zero-width wide lines, so strokes read back as end points), with
+// every batch open and zero-width glow lines too: the first vertex of a glow core is then the
+// stroke's start and its last the stroke's end.
+class StrokeText : public render::TextLayoutTest {
  protected:
-  // The ring is made once: its 256 buffers take most of a test's time to allocate.
-  static void SetUpTestSuite() {
-    title::text_init();
-    ASSERT_TRUE(title::vertex_ring_create());
-  }
-  static void TearDownTestSuite() { title::vertex_ring_destroy(); }
   void SetUp() override {
+    render::TextLayoutTest::SetUp();
     Reopen();
-    title::overlay_offset_x.value = 0;
-    title::overlay_offset_y.value = 0;
-    title::wide_line_width.value = 0;
-    title::wide_line_depth.value = 0;
-    title::wide_line_width_scale = title::kLevelHigh;
     title::glow_half_width.value = 0;
-    title::text_kerning_off = 0;
   }
   void TearDown() override {
     title::text_kerning_off = 0;
-    for (QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+    render::TextLayoutTest::TearDown();
   }
   static void Reopen() {
     for (QuadBatch* b : title::global_quad_batches) {
@@ -72,37 +61,11 @@ class StrokeText : public ::testing::Test {
   static const LineVertex* Vertices(const QuadBatch& b) {
     return reinterpret_cast<const LineVertex*>(b.chunk_data);
   }
-  // The strokes drawn so far through wide lines with caps, in drawing order.
-  static std::vector<Segment> WideStrokes() {
-    std::vector<Segment> out;
-    const LineVertex* v = Vertices(title::text_line_halo_batch);
-    for (uint32_t i = 0; i + 8 <= title::text_line_halo_batch.used; i += 8) {
-      out.push_back({v[i].x, v[i].y, v[i + 4].x, v[i + 4].y});
-    }
-    return out;
-  }
-  // Draws a text with text_printf and returns its strokes, leaving the batches empty again.
-  static std::vector<Segment> Drawn(const char* text, float x = 0, float y = 0, float sx = 10,
-                                    float sy = 20) {
-    Reopen();
-    title::text_printf(x, y, sx, sy, kWhite, "%s", text);
-    std::vector<Segment> strokes = WideStrokes();
-    Reopen();
-    return strokes;
+  static std::vector<Stroke> Drawn(const char* text, float x = 0, float y = 0, float sx = 10,
+                                   float sy = 20) {
+    return Direct(x, y, sx, sy, text);
   }
 };
-
-void ExpectSameStrokes(const std::vector<Segment>& a, const std::vector<Segment>& b,
-                       float tolerance = 1e-4f) {
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(::testing::Message() << "stroke " << i);
-    EXPECT_NEAR(a[i].x0, b[i].x0, tolerance);
-    EXPECT_NEAR(a[i].y0, b[i].y0, tolerance);
-    EXPECT_NEAR(a[i].x1, b[i].x1, tolerance);
-    EXPECT_NEAR(a[i].y1, b[i].y1, tolerance);
-  }
-}
 
 TEST_F(StrokeText, TablesMapLettersAccentsAndOnlyTheFontsRecords) {
   const uint8_t capital_e = title::glyph_index_map['E'];
@@ -182,11 +145,11 @@ TEST_F(StrokeText, LowerCaseAndAccentedLowerCaseDrawSmallCapitals) {
   const char* pairs[][2] = {{"e", "E"}, {"\xE9", "\xC9"}};
   for (const auto& pair : pairs) {
     SCOPED_TRACE(pair[1]);
-    const std::vector<Segment> small = Drawn(pair[0], x, y, sx, sy);
-    std::vector<Segment> expected = Drawn(pair[1], x, y, sx, sy);
+    const std::vector<Stroke> small = Drawn(pair[0], x, y, sx, sy);
+    std::vector<Stroke> expected = Drawn(pair[1], x, y, sx, sy);
     ASSERT_FALSE(expected.empty());
     float capital_bottom = y, small_bottom = y;
-    for (Segment& s : expected) {
+    for (Stroke& s : expected) {
       capital_bottom = std::max({capital_bottom, s.y0, s.y1});
       s.x0 = x + (s.x0 - x) * title::kWideHalfFactor;
       s.x1 = x + (s.x1 - x) * title::kWideHalfFactor;
@@ -194,7 +157,7 @@ TEST_F(StrokeText, LowerCaseAndAccentedLowerCaseDrawSmallCapitals) {
       s.y1 = y + sy * title::kTextRaise + (s.y1 - y) * title::kWideHalfFactor;
     }
     ExpectSameStrokes(small, expected);
-    for (const Segment& s : small) small_bottom = std::max({small_bottom, s.y0, s.y1});
+    for (const Stroke& s : small) small_bottom = std::max({small_bottom, s.y0, s.y1});
     EXPECT_NEAR(small_bottom, capital_bottom, 1e-4f);
   }
 }
@@ -202,8 +165,8 @@ TEST_F(StrokeText, LowerCaseAndAccentedLowerCaseDrawSmallCapitals) {
 TEST_F(StrokeText, ControlCodesRaiseAndHalveOnlyInsideTheirRun) {
   const float sy = 20;
   // x, raised y, z: the y moves up by kTextRaise line heights, nothing else moves.
-  const std::vector<Segment> plain = Drawn("xyz");
-  std::vector<Segment> expected = plain;
+  const std::vector<Stroke> plain = Drawn("xyz");
+  std::vector<Stroke> expected = plain;
   const size_t y_first = StrokeCount('x');
   for (size_t i = y_first; i < y_first + StrokeCount('y'); ++i) {
     expected[i].y0 -= sy * title::kTextRaise;
@@ -212,8 +175,8 @@ TEST_F(StrokeText, ControlCodesRaiseAndHalveOnlyInsideTheirRun) {
   ExpectSameStrokes(Drawn("x\x04y\x04z"), expected);
 
   // Code 7: half height, sitting on the baseline.
-  std::vector<Segment> half = Drawn("A");
-  for (Segment& s : half) {
+  std::vector<Stroke> half = Drawn("A");
+  for (Stroke& s : half) {
     s.y0 = sy * title::kTextHalf + s.y0 * title::kTextHalf;
     s.y1 = sy * title::kTextHalf + s.y1 * title::kTextHalf;
   }
@@ -224,8 +187,8 @@ TEST_F(StrokeText, ControlCodesRaiseAndHalveOnlyInsideTheirRun) {
   title::text_printf(0, 0, 10, 20, kWhite, "A\x07");
   title::text_printf(0, 0, 10, 20, kWhite, "\x04" "A");
   title::text_printf(0, 0, 10, 20, kWhite, "A");
-  const std::vector<Segment> all = WideStrokes();
-  const std::vector<Segment> last(all.end() - StrokeCount('A'), all.end());
+  const std::vector<Stroke> all = Take();
+  const std::vector<Stroke> last(all.end() - StrokeCount('A'), all.end());
   ExpectSameStrokes(last, Drawn("A"));
 }
 
@@ -236,7 +199,7 @@ TEST_F(StrokeText, AlignmentAndFitPlaceThePen) {
   auto strokes_of = [&](auto draw) {
     Reopen();
     draw();
-    std::vector<Segment> s = WideStrokes();
+    std::vector<Stroke> s = Take();
     Reopen();
     return s;
   };
@@ -297,12 +260,12 @@ TEST_F(StrokeText, ButtonGlyphsDrawTheirLetterCoreOnly) {
 }
 
 TEST_F(StrokeText, GlowDrawerPlacesTheSameStrokesAsTheWideDrawer) {
-  const std::vector<Segment> wide = Drawn("Ab", 4, 6);
+  const std::vector<Stroke> wide = Drawn("Ab", 4, 6);
   title::text_printf_glow(4, 6, 10, 20, kWhite, "Ab");
   const LineVertex* v = Vertices(title::object_glow_core_batch);
-  std::vector<Segment> glow;
+  std::vector<Stroke> glow;
   for (uint32_t i = 0; i + 4 <= title::object_glow_core_batch.used; i += 4) {
-    glow.push_back({v[i].x, v[i].y, v[i + 3].x, v[i + 3].y});
+    glow.push_back({v[i].x, v[i].y, v[i + 3].x, v[i + 3].y, v[i].r, v[i].g, v[i].b, v[i].a});
     EXPECT_EQ(v[i].z, title::kLevelLow);
   }
   ExpectSameStrokes(glow, wide);
@@ -310,7 +273,7 @@ TEST_F(StrokeText, GlowDrawerPlacesTheSameStrokesAsTheWideDrawer) {
 
 TEST_F(StrokeText, CodesWithoutGlyphDrawTheReplacementMarkLoggedOnce) {
   ScopedLogCapture log;
-  const std::vector<Segment> mark = Drawn("\x09");
+  const std::vector<Stroke> mark = Drawn("\x09");
   ASSERT_EQ(mark.size(), static_cast<size_t>(title::glyph_table[0].stroke_count));
   ASSERT_GT(mark.size(), 0u);
   ExpectSameStrokes(Drawn("\x09\x09\x80"),
@@ -322,7 +285,7 @@ TEST_F(StrokeText, CodesWithoutGlyphDrawTheReplacementMarkLoggedOnce) {
                         x += title::text_draw_glyph(x, 0, 10, 20, 0, kWhite, i < 2 ? 1 : 0,
                                                     state);
                       }
-                      std::vector<Segment> s = WideStrokes();
+                      std::vector<Stroke> s = Take();
                       Reopen();
                       return s;
                     }(),
