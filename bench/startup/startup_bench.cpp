@@ -89,14 +89,13 @@ BENCHMARK(BM_ProcessStartThroughSetupEnvironment)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-// Whole-process time from spawning the program to the first instruction of the guest main thread
-// (the title start routine's first log line), with the built game data, the gl graphics system on
-// the offscreen driver and a run that ends after one frame. Log times have millisecond steps.
-std::optional<std::chrono::system_clock::time_point> TitleStartTime(const std::filesystem::path& log) {
+// The time of the first line of the log that holds `needle` (log times have millisecond steps).
+std::optional<std::chrono::system_clock::time_point> LogLineTime(const std::filesystem::path& log,
+                                                                 const std::string& needle) {
   std::ifstream in(log);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.find("Title start routine running") == std::string::npos || line.size() < 25) continue;
+    if (line.find(needle) == std::string::npos || line.size() < 25) continue;
     std::tm tm{};
     std::istringstream text(line.substr(1, 19));
     text >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
@@ -108,30 +107,102 @@ std::optional<std::chrono::system_clock::time_point> TitleStartTime(const std::f
   return std::nullopt;
 }
 
-void BM_ProcessStartToGuestMainThread(benchmark::State& state) {
+// Whole-process time from spawning the program (built game data, the gl graphics system on the
+// offscreen driver, a run that ends after one frame) to the first log line holding `needle`.
+void TimeToLogLine(benchmark::State& state, const std::string& needle) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
-  const auto log = std::filesystem::temp_directory_path() / "prismora-title-start-bench.log";
+  const auto log = std::filesystem::temp_directory_path() / "prismora-log-line-bench.log";
   const std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
-                                         "--exit_after_frames=1", "--frame_pacing=false"};
+                                         "--exit_after_frames=1", "--frame_pacing=false",
+                                         "--virtual_clock=true"};
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   for (auto _ : state) {
     std::error_code ec;
     std::filesystem::remove(log, ec);
     const auto start = std::chrono::system_clock::now();
     const int status = run_program(exe, args, env);
-    const auto title_start = TitleStartTime(log);
-    if (status != 0 || !title_start) {
-      state.SkipWithError("the program did not start the title and end after one frame");
+    const auto reached = LogLineTime(log, needle);
+    if (status != 0 || !reached) {
+      state.SkipWithError(("the run ended without logging '" + needle + "'").c_str());
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(*title_start - start).count());
+    state.SetIterationTime(std::chrono::duration<double>(*reached - start).count());
   }
   std::error_code ec;
   std::filesystem::remove(log, ec);
+}
+
+// To the first instruction of the guest main thread (the title start routine's first line).
+void BM_ProcessStartToGuestMainThread(benchmark::State& state) {
+  TimeToLogLine(state, "Title start routine running");
 }
 BENCHMARK(BM_ProcessStartToGuestMainThread)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// To the title's first presented frame (its line follows the first present).
+void BM_ProcessStartToFirstPresentedFrame(benchmark::State& state) {
+  TimeToLogLine(state, "First frame presented");
+}
+BENCHMARK(BM_ProcessStartToFirstPresentedFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The frame loop's own pace: one run of `frames` + 1 presents; the time between the first
+// presented frame and the window-close line covers `frames` frames. The iteration time is one
+// frame; `process_ms` is the whole process (spawn to exit). Arguments: frames, pacing (0 or 1),
+// graphics (1: the gl system on the offscreen driver; 0: none, so the null device presents and
+// only the loop and the pacer cost time).
+void BM_FrameLoop(benchmark::State& state) {
+  const int64_t frames = state.range(0);
+  const bool pacing = state.range(1) != 0;
+  const bool graphics = state.range(2) != 0;
+  const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
+  const auto log = std::filesystem::temp_directory_path() / "prismora-frame-loop-bench.log";
+  const std::vector<std::string> args = {
+      "--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
+      "--exit_after_frames=" + std::to_string(frames + 1),
+      std::string("--frame_pacing=") + (pacing ? "true" : "false"), "--virtual_clock=true",
+      std::string("--gpu_plugin=") + (graphics ? "gl" : "")};
+  const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+  double process_seconds = 0;
+  double loop_seconds = 0;
+  for (auto _ : state) {
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = run_program(exe, args, env);
+    process_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto first = LogLineTime(log, "First frame presented");
+    const auto closing = LogLineTime(log, "Window closing, shutting down...");
+    if (status != 0 || !first || !closing) {
+      state.SkipWithError("the program did not run its frames and close");
+      break;
+    }
+    const double loop = std::chrono::duration<double>(*closing - *first).count();
+    loop_seconds += loop;
+    state.SetIterationTime(loop / static_cast<double>(frames));
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["process_ms"] = benchmark::Counter(process_seconds * 1e3 / n);
+  state.counters["loop_s"] = benchmark::Counter(loop_seconds / n);
+  if (pacing) {
+    // 60 Hz: `frames` frames should take frames / 60 seconds.
+    const double expected = static_cast<double>(frames) / 60.0;
+    state.counters["pace_error_pct"] = benchmark::Counter((loop_seconds / n - expected) / expected * 100.0);
+  }
+  std::error_code ec;
+  std::filesystem::remove(log, ec);
+}
+// Pacing off: the cost of an iteration of the loop with the renderer's frame, and without
+// graphics (the loop's own cost).
+BENCHMARK(BM_FrameLoop)->Args({600, 0, 1})->Args({600, 0, 0})->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->Iterations(3);
+// Pacing on: 600 frames should take 10 s whatever the display (while a frame renders in less
+// than a refresh period).
+BENCHMARK(BM_FrameLoop)->Args({600, 1, 1})->Args({600, 1, 0})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

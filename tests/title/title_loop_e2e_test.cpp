@@ -98,54 +98,67 @@ void ExpectSaneFrame(const std::string& png) {
   EXPECT_GE(dominant * 2, argb.size()) << colours.size() << " colours, none covering half the frame";
 }
 
-TEST(TitleLoop, ThreeHundredFramesEndThroughTheClosePathAndRepeatExactly) {
-  // The replayed pads run fewer frames: every frame costs a software-rendered present.
-  const struct {
-    const char* what;
-    int frames;
-    const char* timeline;  // empty: no replay
-  } cases[] = {
-      {"no pads", 300, ""},
-      {"replayed pads", 150,
-       "# the first pad joins, presses A, then moves the left stick\n"
-       "10 0 - 0 0 0 0 0 0 1\n"
-       "60 0 A 0 0 0 0 0 0 1\n"
-       "90 0 - 20000 -12000 0 0 0 255 1\n"
-       "120 1 START 0 0 0 0 0 0 1\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    std::vector<std::string> pngs;
-    for (int run_index = 0; run_index < 2; ++run_index) {
-      const auto shots = dir / ("run" + std::to_string(run_index));
-      std::vector<std::string> args = {"--exit_after_frames=" + std::to_string(c.frames),
-                                       "--screenshot_frames=" + std::to_string(c.frames - 1),
-                                       "--screenshot_dir=" + shots.string()};
-      if (*c.timeline != '\0') {
-        WriteFile(dir / "pads.txt", c.timeline);
-        args.push_back("--input_replay=" + (dir / "pads.txt").string());
-      }
-      const RunResult run = RunTitle(args);
-      ASSERT_EQ(run.exit_status, 0) << run.Describe();
-      EXPECT_TRUE(run.LogHas("Window closing, shutting down...")) << run.Describe();
-      const auto png = shots / fmt::format("frame-{:06}.png", c.frames - 1);
-      ASSERT_TRUE(std::filesystem::exists(png)) << run.Describe();
-      pngs.push_back(ReadFile(png));
+// Each case is its own test: every frame costs a software-rendered present, so two runs of a
+// case take a while. The replayed pads run fewer frames.
+struct RepeatCase {
+  const char* what;
+  int frames;
+  const char* timeline;  // empty: no replay
+};
+const RepeatCase kRepeatCases[] = {
+    {"NoPads", 300, ""},
+    {"ReplayedPads", 150,
+     "# the first pad joins, presses A, then moves the left stick\n"
+     "10 0 - 0 0 0 0 0 0 1\n"
+     "60 0 A 0 0 0 0 0 0 1\n"
+     "90 0 - 20000 -12000 0 0 0 255 1\n"
+     "120 1 START 0 0 0 0 0 0 1\n"},
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.what; }
+
+class TitleLoopRepeat : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameLastFrame) {
+  const RepeatCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> pngs;
+  for (int run_index = 0; run_index < 2; ++run_index) {
+    const auto shots = dir / ("run" + std::to_string(run_index));
+    std::vector<std::string> args = {"--exit_after_frames=" + std::to_string(c.frames),
+                                     "--screenshot_frames=" + std::to_string(c.frames - 1),
+                                     "--screenshot_dir=" + shots.string()};
+    if (*c.timeline != '\0') {
+      WriteFile(dir / "pads.txt", c.timeline);
+      args.push_back("--input_replay=" + (dir / "pads.txt").string());
     }
-    ExpectSaneFrame(pngs[0]);
-    EXPECT_TRUE(pngs[0] == pngs[1]) << "two runs presented different frames";
+    const RunResult run = RunTitle(args);
+    ASSERT_EQ(run.exit_status, 0) << run.Describe();
+    EXPECT_TRUE(run.LogHas("Window closing, shutting down...")) << run.Describe();
+    const auto png = shots / fmt::format("frame-{:06}.png", c.frames - 1);
+    ASSERT_TRUE(std::filesystem::exists(png)) << run.Describe();
+    pngs.push_back(ReadFile(png));
   }
+  ExpectSaneFrame(pngs[0]);
+  EXPECT_TRUE(pngs[0] == pngs[1]) << "two runs presented different frames";
 }
+
+INSTANTIATE_TEST_SUITE_P(TitleLoop, TitleLoopRepeat, ::testing::ValuesIn(kRepeatCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(TitleLoop, MissingOrDamagedGameDataTakesTheDiscErrorPathNamingTheFile) {
   const struct {
     const char* what;
     const char* file;      // under the game data folder
     const char* contents;  // null: the file is removed
+    const char* named;     // the file as the system's message names it
   } cases[] = {
-      {"missing data module", "data.flsk", nullptr},
-      {"damaged data module", "data.flsk", "FLSK but nothing a loader can use"},
+      {"missing data module", "data.flsk", nullptr, "game:\\data.flsk"},
+      {"damaged data module", "data.flsk", "FLSK but nothing a loader can use", "game:\\data.flsk"},
+      {"missing start-up picture", "media/frontend_wide.png", nullptr,
+       "game:\\media\\frontend_wide.png"},
+      {"damaged start-up picture", "media/frontend_panel.png", "not a picture",
+       "game:\\media\\frontend_panel.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +175,8 @@ TEST(TitleLoop, MissingOrDamagedGameDataTakesTheDiscErrorPathNamingTheFile) {
     EXPECT_FALSE(run.timed_out) << run.Describe();
     EXPECT_EQ(run.signal, 0) << run.Describe();
     EXPECT_EQ(run.exit_status, 1) << run.Describe();
-    EXPECT_TRUE(run.LogHas(c.file)) << run.Describe();
+    EXPECT_TRUE(run.LogHas(std::string("Message box: The game data cannot be read. File: ") + c.named))
+        << run.Describe();
     EXPECT_FALSE(run.LogHas("First frame presented")) << run.Describe();
   }
 }

@@ -5,6 +5,7 @@
 #include "runtime/kernel/tick_count.h"
 #include "runtime/logging/logging.h"
 #include "title/audio/audio_services.h"
+#include "title/foundation/data_constants.h"
 #include "title/foundation/data_module_load.h"
 #include "title/foundation/pad_reader.h"
 #include "title/foundation/random.h"
@@ -39,8 +40,9 @@ void Trace(int step, const char* routine) {
   ZEV_LOG_DEBUG(GameLog(), "game_init step {}: {}", step, routine);
 }
 
-// The data module's file failures take the renderer's disc-error screen; the loader logs the
-// file before it gives up.
+// File failures of the loader's wrapper take the renderer's disc-error screen. While the data
+// module loads, the data module is the file the screen names; later callers log their own file.
+void DataModuleDiscError() { fatal_disc_error(kDataModulePath); }
 void DiscErrorScreen() { fatal_disc_error(); }
 
 }  // namespace
@@ -69,10 +71,11 @@ void game_init() {
 
   Trace(5, "renderer_init");
   renderer_init();
-  set_fatal_disc_error_routine(DiscErrorScreen);
 
   Trace(6, "module_load_startup");
+  set_fatal_disc_error_routine(DataModuleDiscError);
   module_load_startup();
+  set_fatal_disc_error_routine(DiscErrorScreen);
 
   Trace(7, "text_init");
   text_init();
