@@ -138,5 +138,24 @@ TEST_F(RendererStartup, WithTheShippedPicturesEveryResourceIsMade) {
   title::graphics_device = nullptr;
 }
 
+// The shipped program, headless, with the last start-up picture missing from a copy of its game
+// data: the disc-error path names the file and the process ends with status 1, with no dialog.
+TEST(RendererStartupProgram, APictureMissingFromTheGameDataEndsWithStatusOneNamingIt) {
+  TempDir game;
+  std::filesystem::copy(ShippedGameData(), game.path(), std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(game / "media/banner_square.png"));
+  RunOptions options;
+  options.args = {"--game_data_root=" + game.path().string(), "--frame_pacing=false",
+                  "--virtual_clock=true", "--exit_after_frames=600"};
+  options.timeout = std::chrono::seconds(60);  // a hang guard, not a speed check
+  const RunResult r = RunProgram(options);
+  ASSERT_FALSE(r.timed_out) << r.Describe();
+  EXPECT_EQ(r.exit_status, 1) << r.Describe();
+  EXPECT_TRUE(r.LogHas("disc error: 'game:\\media\\banner_square.png' cannot be read"))
+      << r.Describe();
+  EXPECT_TRUE(r.LogHas("The game data cannot be read. File: game:\\media\\banner_square.png"))
+      << r.Describe();
+}
+
 }  // namespace
 }  // namespace prismora::test::render
