@@ -51,7 +51,7 @@ class BloomRecorded : public ::testing::Test {
     for (title::PostLevel& l : chain.levels) {
       for (title::RenderTargetPair* p : {&l.extra, &l.first, &l.main}) {
         if (p->surface != nullptr) D3DResource_Release(p->surface);
-        ReleasePhysicalTexture(p->texture);
+        ReleasePhysical(p->texture);
       }
     }
     chain = {};

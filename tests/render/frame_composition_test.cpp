@@ -41,17 +41,10 @@ class FrameRecorded : public ::testing::Test {
  protected:
   void UpAt(uint32_t w, uint32_t h, bool hd) { renderer_.Up(HarnessBackend::kRecord, w, h, hd); }
   void TearDown() override {
-    for (D3DVertexBuffer*& vb : title::particle_line_buffers) ReleaseBuffer(vb);
+    for (D3DVertexBuffer*& vb : title::particle_line_buffers) ReleasePhysical(vb);
     for (int32_t& c : title::particle_counts) c = 0;
     title::composite_bloom_factor = title::kLevelHigh;
     renderer_.Down();
-  }
-  static void ReleaseBuffer(D3DVertexBuffer*& vb) {
-    if (vb == nullptr) return;
-    void* memory = vb->data;
-    D3DResource_Release(vb);
-    XPhysicalFree(memory);
-    vb = nullptr;
   }
   zev::gpu::record::Recording& rec() { return renderer_.recording(); }
   FrameRenderer renderer_;

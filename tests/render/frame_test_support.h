@@ -22,6 +22,7 @@
 #include "title/render/shaders/shader_program.h"
 #include "title/render/vertex_ring.h"
 #include "title/render/views.h"
+#include "tools/render_look/look_scene.h"
 
 namespace prismora::test::render {
 
@@ -67,13 +68,14 @@ inline void SetFrameTunablesToDefaults() {
   layout_target_y.value = kLevelLow;
 }
 
-// Frees a texture made in graphics memory with its memory.
-inline void ReleasePhysicalTexture(D3DTexture*& texture) {
-  if (texture == nullptr) return;
-  void* memory = texture->data;
-  D3DResource_Release(texture);
+// Frees a texture or vertex buffer made in graphics memory, with its memory.
+template <typename Resource>
+void ReleasePhysical(Resource*& resource) {
+  if (resource == nullptr) return;
+  void* memory = resource->data;
+  D3DResource_Release(resource);
   XPhysicalFree(memory);
-  texture = nullptr;
+  resource = nullptr;
 }
 
 // Sets up the whole renderer on a fresh device; `Up` must be called from SetUp.
@@ -102,7 +104,7 @@ class FrameRenderer {
     if (harness_ == nullptr) return;
     for (title::QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
     title::render_targets_destroy();
-    ReleasePhysicalTexture(title::glow_spot_texture);
+    ReleasePhysical(title::glow_spot_texture);
     title::vertex_ring_destroy();
     title::shader_programs_release_all();
     title::graphics_device = nullptr;
@@ -124,25 +126,14 @@ inline std::vector<float> ReadSurface(D3DDevice* device, D3DSurface* surface) {
   return rgba;
 }
 
-// Copies a texture through the copy program into a float surface of its size and reads it back
-// (textures cannot be read directly).
+// A texture's texels, float RGBA top row first (textures cannot be read directly).
 inline std::vector<float> ReadTexture(D3DDevice* device, D3DTexture* texture) {
-  D3DSurface* kept = D3DDevice_GetRenderTarget(device, 0);
-  D3DSurface* surface = D3DDevice_CreateSurface(device, texture->width, texture->height,
+  D3DSurface* scratch = D3DDevice_CreateSurface(device, texture->width, texture->height,
                                                 D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
-  EXPECT_NE(surface, nullptr);
-  if (surface == nullptr) return {};
-  D3DDevice_SetRenderTarget(device, 0, surface);
-  title::blend_opaque();
-  title::shader_program_bind_index(device, title::texture_copy_program);
-  D3DDevice_SetTexture(device, 0, texture);
-  title::draw_fullscreen_quad(1, static_cast<int32_t>(texture->width),
-                              static_cast<int32_t>(texture->height));
-  D3DDevice_SetTexture(device, 0, nullptr);
-  std::vector<float> rgba = ReadSurface(device, surface);
-  D3DDevice_SetRenderTarget(device, 0, kept);
-  D3DResource_Release(kept);
-  D3DResource_Release(surface);
+  EXPECT_NE(scratch, nullptr);
+  if (scratch == nullptr) return {};
+  std::vector<float> rgba = look::read_texture(texture, scratch);
+  D3DResource_Release(scratch);
   return rgba;
 }
 

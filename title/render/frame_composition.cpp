@@ -21,8 +21,8 @@ namespace title {
 
 namespace {
 
-constexpr uint32_t kClearAll = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL |
-                               D3DCLEAR_HISTENCIL;
+constexpr uint32_t kClearAll =
+    D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL | D3DCLEAR_HISTENCIL;
 constexpr uint32_t kFrameDefaultSamplers = 11;  // samplers 0..10 start each frame at defaults
 constexpr uint32_t kCompositeUnbindSamplers = 12;
 constexpr uint32_t kRingChords = 16;
@@ -30,8 +30,8 @@ constexpr uint32_t kRingChords = 16;
 void bind_program(uint32_t index) { shader_program_bind_index(graphics_device, index); }
 
 void resolve_into(D3DTexture* texture) {
-  D3DDevice_Resolve(graphics_device, static_cast<uint32_t>(kResolveExpBias) << 26, nullptr,
-                    texture, nullptr, 0, 0, nullptr, kLevelLow, 0, nullptr);
+  D3DDevice_Resolve(graphics_device, static_cast<uint32_t>(kResolveExpBias) << 26, nullptr, texture,
+                    nullptr, 0, 0, nullptr, kLevelLow, 0, nullptr);
 }
 
 void set_filters(uint32_t sampler, uint32_t filter) {
@@ -57,8 +57,8 @@ void draw_glow_pair(QuadBatch& core, QuadBatch& halo) {
 
 void clear_layer() {
   const float* c = clear_colour.value;
-  D3DDevice_Clear(graphics_device, 0, nullptr, kClearAll, clear_colour_packed(c[0], c[1], c[2], c[3]),
-                  kLevelLow, 0);
+  D3DDevice_Clear(graphics_device, 0, nullptr, kClearAll,
+                  clear_colour_packed(c[0], c[1], c[2], c[3]), kLevelLow, 0);
 }
 
 // The panel fills under the layout view with the minimum blend, at high precision.
@@ -91,8 +91,8 @@ void draw_object_ring(const ObjectRingInfo& object, void* context) {
   draw_ring(object.x, object.y, object.radius, colour);
   // A bullet also shows where it was a frame ago.
   if (object.is_bullet != 0) {
-    draw_ring(object.x - object.vx * frame_time, object.y - object.vy * frame_time,
-              object.radius, colour);
+    draw_ring(object.x - object.vx * frame_time, object.y - object.vy * frame_time, object.radius,
+              colour);
   }
 }
 
@@ -149,13 +149,15 @@ void composite() {
   const float f = composite_bloom_factor;
   // A zero, negative or NaN gamma would make the exponent infinite or NaN.
   const float exposure = kLevelHigh / at_least(display_gamma.value, kBloomParamMinimum);
+  const float bloom = b * scene_bloom_weight.value * f;
+  const float overlay = b * overlay_weight.value;
+  const float overlay_bloom = overlay * overlay_bloom_weight.value * f;
   const float constants[16] = {
-      b, b * scene_bloom_weight.value * f, kLevelLow, kLevelLow,
-      b * overlay_weight.value, b * overlay_weight.value * overlay_bloom_weight.value * f,
-      kLevelLow, kLevelLow,
-      exposure, exposure, exposure, exposure,
-      overlay_shadow_scale.value, overlay_shadow_floor.value, overlay_shadow_mix.value, kLevelLow,
-  };
+      b,        bloom,         kLevelLow, kLevelLow,  // gBgContrast
+      overlay,  overlay_bloom, kLevelLow, kLevelLow,  // gFgContrast
+      exposure, exposure,      exposure,  exposure,   // gExposure
+      overlay_shadow_scale.value, overlay_shadow_floor.value, overlay_shadow_mix.value,
+      kLevelLow};  // gShadow
   pixel_constants_set(0, constants, 4);
   D3DDevice_SetTexture(device, 0, scene_texture);
   D3DDevice_SetTexture(device, 1, scene_bloom_chain.levels[0].main.texture);
@@ -170,7 +172,13 @@ void composite() {
   draw_fullscreen_quad(1, target_width, target_height);
 }
 
+void mark(FramePassGroup group) {
+  if (frame_pass_marker != nullptr) frame_pass_marker(group);
+}
+
 }  // namespace
+
+void (*frame_pass_marker)(FramePassGroup group) = nullptr;
 
 uint32_t clear_colour_packed(float r, float g, float b, float a) {
   auto byte = [](float c) -> uint32_t {
@@ -191,25 +199,33 @@ void frame_render() {
     set_address(s, D3DTADDRESS_WRAP);
   }
 
+  mark(FramePassGroup::kObjectsFill);
   draw_objects_fill();
+  mark(FramePassGroup::kBackground);
   draw_background_layer();
 
+  mark(FramePassGroup::kScene);
   D3DDevice_SetRenderTarget(device, 0, scene_surface);
   draw_scene();
   resolve_into(scene_texture);
+  mark(FramePassGroup::kOverlay);
   D3DDevice_SetRenderTarget(device, 0, scene_surface);
   draw_overlays();
   resolve_into(overlay_texture);
 
+  mark(FramePassGroup::kSceneBloom);
   bloom_layer(scene_texture, scene_bloom_chain);
+  mark(FramePassGroup::kOverlayBloom);
   bloom_layer(overlay_texture, overlay_bloom_chain);
 
+  mark(FramePassGroup::kComposite);
   if (back_buffer != nullptr) D3DDevice_SetRenderTarget(device, 0, back_buffer);
   blend_opaque();
   bind_program(composite_program);
   composite();
   for (uint32_t s = 0; s < kCompositeUnbindSamplers; ++s) D3DDevice_SetTexture(device, s, nullptr);
   if (back_buffer != nullptr) D3DResource_Release(back_buffer);
+  mark(FramePassGroup::kEnd);
 }
 
 void draw_objects_fill() {
@@ -286,14 +302,15 @@ void draw_background_layer() {
   blend_additive();
   quad_batch_draw_28(glow_sprite_batch);
   for (uint32_t w = 0; w < kParticleWorkers; ++w) {
-    D3DVertexBuffer* sprites = particle_sprite_buffers[(particle_frame_index % kFrameSlots) *
-                                                           kParticleWorkers + w];
+    D3DVertexBuffer* sprites =
+        particle_sprite_buffers[(particle_frame_index % kFrameSlots) * kParticleWorkers + w];
     if (particle_counts[w] <= 0 || sprites == nullptr) continue;
     bind_program(sprite_program);
     shader_constants_set_background();
     blend_additive();
     D3DDevice_SetStreamSource(device, 0, sprites, 0, kParticleSpriteStride);
-    D3DDevice_DrawVertices(device, D3DPT_QUADLIST, 0, 4 * static_cast<uint32_t>(particle_counts[w]));
+    D3DDevice_DrawVertices(device, D3DPT_QUADLIST, 0,
+                           4 * static_cast<uint32_t>(particle_counts[w]));
   }
   resolve_into(background_texture);
 
@@ -337,8 +354,8 @@ void draw_scene() {
     bind_program(particle_program);
     blend_additive();
     for (uint32_t w = 0; w < kParticleWorkers; ++w) {
-      D3DVertexBuffer* lines = particle_line_buffers[(particle_frame_index % kFrameSlots) *
-                                                         kParticleWorkers + w];
+      D3DVertexBuffer* lines =
+          particle_line_buffers[(particle_frame_index % kFrameSlots) * kParticleWorkers + w];
       if (particle_counts[w] <= 0 || lines == nullptr) continue;
       D3DDevice_SetStreamSource(device, 0, lines, 0, kParticleLineStride);
       D3DDevice_DrawVertices(device, D3DPT_QUADLIST, 0,

@@ -23,6 +23,21 @@ void draw_scene();
 // Renders what lies over the world into `scene_surface` (the caller binds and resolves it).
 void draw_overlays();
 
+// The pass groups of a frame, in order, for measurements.
+enum class FramePassGroup : uint8_t {
+  kObjectsFill,
+  kBackground,
+  kScene,
+  kOverlay,
+  kSceneBloom,
+  kOverlayBloom,
+  kComposite,
+  kEnd,  // after the composite
+};
+// When set, `frame_render` calls it as each group begins and once more at its end (benchmarks
+// place GPU timestamps there). Null unless a measurement sets it.
+extern void (*frame_pass_marker)(FramePassGroup group);
+
 // The clear colour of the scene and overlay passes: (r, g, b, a) each times kByteScale,
 // truncated and limited to 0..255, packed as an ARGB word; NaN gives 0.
 uint32_t clear_colour_packed(float r, float g, float b, float a);

@@ -17,8 +17,8 @@ namespace {
 // Exponents of the level weights: falloff a_k and gain b_k.
 constexpr double kFalloffExponents[kPostChainLevels] = {kBloomExpA, kGaussVarianceFactor,
                                                         kBloomExpC, kBloomExpD, kBloomExpE};
-constexpr double kGainExponents[kPostChainLevels] = {kGaussVarianceFactor, kBloomExpD,
-                                                     kBloomExpF, kBloomExpG, kBloomExpH};
+constexpr double kGainExponents[kPostChainLevels] = {kGaussVarianceFactor, kBloomExpD, kBloomExpF,
+                                                     kBloomExpG, kBloomExpH};
 
 uint32_t resolve_flags(int32_t exp_bias) { return static_cast<uint32_t>(exp_bias) << 26; }
 
@@ -92,8 +92,7 @@ void gather_weights_compute(float gain, float falloff, float out[kPostChainLevel
   }
 }
 
-void postfx_pass(D3DTexture* source, PostLevel& level, int32_t exp_bias, float sigma,
-                 float gain) {
+void postfx_pass(D3DTexture* source, PostLevel& level, int32_t exp_bias, float sigma, float gain) {
   D3DDevice* device = graphics_device;
   blend_opaque();
   const uint32_t downsample =

@@ -36,8 +36,7 @@ void gather_weights_compute(float gain, float falloff, float out[kPostChainLevel
 // Renders one pyramid level from `source`: its downsample steps (extra, first, main, those the
 // level has) each from the previous result, then the horizontal and vertical blur of `main` in
 // place. Leaves the level's main surface bound.
-void postfx_pass(D3DTexture* source, PostLevel& level, int32_t exp_bias, float sigma,
-                 float gain);
+void postfx_pass(D3DTexture* source, PostLevel& level, int32_t exp_bias, float sigma, float gain);
 // postfx_pass on level 0 from `source`, then on each further level from the level before.
 void post_chain_run(D3DTexture* source, PostChain& chain, int32_t count, int32_t exp_bias,
                     float sigma, float gain);

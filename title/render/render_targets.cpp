@@ -47,8 +47,8 @@ void clear_into(D3DSurface* surface, D3DTexture* texture) {
   D3DDevice* device = graphics_device;
   D3DDevice_SetRenderTarget(device, 0, surface);
   D3DDevice_Clear(device, 0, nullptr, D3DCLEAR_TARGET, 0, kLevelLow, 0);
-  D3DDevice_Resolve(device, static_cast<uint32_t>(-kTargetExpBias) << 26, nullptr, texture,
-                    nullptr, 0, 0, nullptr, kLevelLow, 0, nullptr);
+  D3DDevice_Resolve(device, static_cast<uint32_t>(-kTargetExpBias) << 26, nullptr, texture, nullptr,
+                    0, 0, nullptr, kLevelLow, 0, nullptr);
 }
 
 void clear_chain(PostChain& chain) {
@@ -204,7 +204,8 @@ D3DTexture* render_target_pair_create(RenderTargetPair& pair, int32_t width, int
 void render_targets_destroy() {
   // A texture still bound to a sampler would outlive its memory.
   if (graphics_device != nullptr) {
-    for (uint32_t s = 0; s < kD3DSamplerCount; ++s) D3DDevice_SetTexture(graphics_device, s, nullptr);
+    for (uint32_t s = 0; s < kD3DSamplerCount; ++s)
+      D3DDevice_SetTexture(graphics_device, s, nullptr);
   }
   release(scene_surface);
   release(scene_texture);

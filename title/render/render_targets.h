@@ -47,10 +47,10 @@ inline constexpr int32_t background_height = kBackgroundMapHeight;
 // Exponent bias of every high-range texture, and of every resolve into one (negated).
 inline constexpr int32_t kTargetExpBias = 5;
 
-extern D3DSurface* scene_surface;      // back-buffer size; the scene and then the overlays
-extern D3DTexture* scene_texture;      // the resolved scene image
-extern D3DTexture* overlay_texture;    // the resolved overlay image
-extern D3DSurface* background_surface; // background size
+extern D3DSurface* scene_surface;            // back-buffer size; the scene and then the overlays
+extern D3DTexture* scene_texture;            // the resolved scene image
+extern D3DTexture* overlay_texture;          // the resolved overlay image
+extern D3DSurface* background_surface;       // background size
 extern D3DTexture* background_texture;       // the light map; read back by the next frame
 extern D3DTexture* background_warp_texture;  // the previous light map, warped by the grid
 extern PostChain scene_bloom_chain;
