@@ -76,20 +76,14 @@ TEST(GlowLineQueue, AddsPastTheCapacityAreDroppedWholeAndInOrder) {
   EXPECT_EQ(glow_line_queue.count, 0);
 }
 
-// Batches open on the ring, no device needed.
-class GlowQueueDraw : public ::testing::Test {
+class GlowQueueDraw : public OpenBatchesTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(title::vertex_ring_create());
-    for (title::QuadBatch* b : title::global_quad_batches) {
-      title::quad_batch_reset(*b);
-      title::quad_batch_begin(*b);
-    }
+    OpenBatchesTest::SetUp();
     title::glow_half_width.value = 2.0f;
   }
   void TearDown() override {
-    ResetAllBatches();
-    title::vertex_ring_destroy();
+    OpenBatchesTest::TearDown();
     title::glow_line_queue_clear();
   }
 };
@@ -106,7 +100,7 @@ TEST_F(GlowQueueDraw, DrawsEverySegmentIntoTheObjectPairAndKeepsTheQueue) {
   EXPECT_EQ(glow_line_queue.count, 5);
   ASSERT_EQ(title::object_glow_core_batch.used, 5u * 4u);
   EXPECT_EQ(title::object_glow_halo_batch.used, 5u * 8u);
-  const auto* core = reinterpret_cast<const title::LineVertex*>(title::object_glow_core_batch.chunk_data);
+  const title::LineVertex* core = Vertices(title::object_glow_core_batch);
   // Segment 0 runs along x at z 0, half width 2; its colour is weighted by its alpha.
   EXPECT_FLOAT_EQ(core[0].x, 0.0f);
   EXPECT_FLOAT_EQ(core[2].x, 10.0f);

@@ -95,4 +95,28 @@ class RecordedRendererTest : public ::testing::Test {
   std::unique_ptr<zev::gpu::gl::DeviceHarness> harness_;
 };
 
+// The vertex ring made and all sixteen batches open, with no device: for checks that read what
+// drawing routines write into the batches' chunk memory.
+class OpenBatchesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(title::vertex_ring_create());
+    ReopenAllBatches();
+  }
+  void TearDown() override {
+    ResetAllBatches();
+    title::vertex_ring_destroy();
+  }
+  static void ReopenAllBatches() {
+    for (title::QuadBatch* b : title::global_quad_batches) {
+      title::quad_batch_reset(*b);
+      title::quad_batch_begin(*b);
+    }
+  }
+  // The first vertex of the batch's open chunk.
+  static const title::LineVertex* Vertices(const title::QuadBatch& b) {
+    return reinterpret_cast<const title::LineVertex*>(b.chunk_data);
+  }
+};
+
 }  // namespace prismora::test::render

@@ -2,12 +2,12 @@
 // product and the guards.
 #include <gtest/gtest.h>
 
+#include "tests/render/render_test_support.h"
 #include "tests/shapes/shape_fixture.h"
 #include "title/render/glow_lines.h"
 #include "title/render/quad_batch.h"
 #include "title/render/render_constants.h"
 #include "title/render/shape_draw.h"
-#include "title/render/vertex_ring.h"
 #include "title/render/view_matrices.h"
 #include "title/render/wide_lines.h"
 
@@ -17,14 +17,10 @@ namespace {
 using title::LineVertex;
 using title::QuadBatch;
 
-class ShapeDraw : public ::testing::Test {
+class ShapeDraw : public render::OpenBatchesTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(title::vertex_ring_create());
-    for (QuadBatch* b : title::global_quad_batches) {
-      title::quad_batch_reset(*b);
-      title::quad_batch_begin(*b);
-    }
+    OpenBatchesTest::SetUp();
     title::glow_half_width.value = 1.0f;
     title::overlay_offset_x.value = 0.0f;
     title::overlay_offset_y.value = 0.0f;
@@ -36,13 +32,9 @@ class ShapeDraw : public ::testing::Test {
     ASSERT_NE(f_.Build(), nullptr);
   }
   void TearDown() override {
-    for (QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
-    title::vertex_ring_destroy();
+    OpenBatchesTest::TearDown();
     title::overlay_offset_x.value = 0.0f;
     title::overlay_offset_y.value = 0.0f;
-  }
-  static const LineVertex* Core(const QuadBatch& b) {
-    return reinterpret_cast<const LineVertex*>(b.chunk_data);
   }
   static uint32_t TotalUsed() {
     uint32_t n = 0;
@@ -83,10 +75,7 @@ TEST_F(ShapeDraw, EachDrawerWritesOnlyItsOwnPair) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (QuadBatch* b : title::global_quad_batches) {
-      title::quad_batch_reset(*b);
-      title::quad_batch_begin(*b);
-    }
+    ReopenAllBatches();
     c.draw(&f_.shape, identity, white);
     EXPECT_EQ(c.core->used, 2u * 4u);
     EXPECT_EQ(c.halo->used, 2u * 8u);
@@ -115,7 +104,7 @@ TEST_F(ShapeDraw, PointsAreCarriedByTheMatrixAndColoursMultiplied) {
   m.m[13] = 50.0f;
   m.m[14] = 7.0f;
   title::draw_shape_edges(m, &f_.shape, {0.5f, 1.0f, 2.0f, 0.0f}, 0);
-  const LineVertex* v = Core(title::object_glow_core_batch);
+  const LineVertex* v = Vertices(title::object_glow_core_batch);
   const title::Vec4 p0 = P0(v, 1), p1 = P1(v, 1);
   EXPECT_FLOAT_EQ(p0.x, 102.0f);
   EXPECT_FLOAT_EQ(p0.y, 53.0f);
@@ -127,7 +116,7 @@ TEST_F(ShapeDraw, PointsAreCarriedByTheMatrixAndColoursMultiplied) {
   title::quad_batch_reset(title::object_glow_core_batch);
   title::quad_batch_begin(title::object_glow_core_batch);
   title::draw_shape_edges(m, &f_.shape, {0.5f, 1.0f, 2.0f, 1.0f}, 0);
-  v = Core(title::object_glow_core_batch);
+  v = Vertices(title::object_glow_core_batch);
   EXPECT_FLOAT_EQ(v[0].r, 0.5f * title::kGlowColourScale);
   EXPECT_FLOAT_EQ(v[0].g, 0.5f * title::kGlowColourScale);
   EXPECT_FLOAT_EQ(v[0].b, 0.5f * title::kGlowColourScale);
@@ -152,7 +141,7 @@ TEST_F(ShapeDraw, OverlayTurnsYUpsideDownAroundTheOffset) {
     title::overlay_offset_x.value = c.ox;
     title::overlay_offset_y.value = c.oy;
     title::draw_shape_overlay_at({c.x, c.y}, &f_.shape, c.sx, c.sy, {1, 1, 1, 1}, 0);
-    const LineVertex* v = Core(title::text_line_core_batch);
+    const LineVertex* v = Vertices(title::text_line_core_batch);
     const title::Vec4 end = P1(v, 0);
     EXPECT_NEAR(end.x, c.px, 1e-4f);
     EXPECT_NEAR(end.y, c.py, 1e-4f);

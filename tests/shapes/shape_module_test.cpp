@@ -49,19 +49,41 @@ TEST_F(ShapeModule, EveryShippedShapeFlattensWithoutSkippingAnything) {
   EXPECT_TRUE(log.With("shape ").empty()) << log.With("shape ").front();
 }
 
+// The real routines, counting the lists they make and free.
+int g_built = 0;
+int g_freed = 0;
+void CountingGet(Shape* shape) {
+  const bool unbuilt = shape != nullptr && shape->point_list == nullptr;
+  shape_points_get(shape);
+  if (unbuilt && shape->point_list != nullptr) ++g_built;
+}
+void CountingFree(ShapePointList* list) {
+  if (list != nullptr) ++g_freed;
+  point_list_free(list);
+}
+
 TEST_F(ShapeModule, RelinkingAHundredTimesFreesEveryListOnce) {
   const std::vector<std::uint8_t> image = datatest::CompileShipped();
-  datatest::LinkFixture link;
-  for (int round = 0; round < 100; ++round) {
-    ASSERT_NE(link.Link(image), nullptr) << "round " << round;
-    module_exports_refresh_in(link.exports);
-    const ResourceHandle chaser = link.Find("Chaser");
-    const auto* ref = chaser.resolve_as<ShapeRef>();
-    ASSERT_NE(ref, nullptr);
-    ASSERT_GT(SegmentCount(ref->shape.resolve_as<Shape>()), 0u) << "round " << round;
+  g_built = g_freed = 0;
+  set_shape_point_routines(CountingGet, CountingFree);
+  int built_per_link = 0;
+  {
+    datatest::LinkFixture link;
+    for (int round = 0; round < 100; ++round) {
+      ASSERT_NE(link.Link(image), nullptr) << "round " << round;
+      EXPECT_EQ(g_freed, round * built_per_link) << "the relink released the previous lists";
+      module_exports_refresh_in(link.exports);
+      if (round == 0) built_per_link = g_built;
+      EXPECT_EQ(g_built, (round + 1) * built_per_link) << "round " << round;
+      const auto* ref = link.Find("Chaser").resolve_as<ShapeRef>();
+      ASSERT_NE(ref, nullptr);
+      ASSERT_GT(SegmentCount(ref->shape.resolve_as<Shape>()), 0u) << "round " << round;
+    }
+    EXPECT_TRUE(link.reports.empty()) << link.reports.front();
   }
-  EXPECT_TRUE(link.reports.empty()) << link.reports.front();
-  // The pool's destruction releases the last lists.
+  // Destroying the pool released the last lists.
+  EXPECT_GT(built_per_link, 20);
+  EXPECT_EQ(g_freed, g_built);
 }
 
 TEST_F(ShapeModule, ReleasingAShapeClearsItsReference) {

@@ -297,7 +297,7 @@ TEST_F(FailingStorage, FailedOutlineArraysLeaveAnEmptyList) {
   const title::ShapePointList* list = f.Build();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->array_count, 0u);
-  EXPECT_EQ(log.With("segments without storage").size(), 1u);
+  EXPECT_EQ(log.With("skipped 1 outlines without storage").size(), 1u);
 }
 
 TEST_F(FailingStorage, FailedGrowthDropsOnlyTheSegmentsThatNeedIt) {

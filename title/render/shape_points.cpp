@@ -32,10 +32,11 @@ struct BuildFaults {
   uint32_t over_budget = 0;
   uint32_t bad_counts = 0;
   uint32_t failed_allocations = 0;
+  uint32_t failed_arrays = 0;
 
   bool any() const {
     return unknown_kinds + null_pointers + corners_out_of_range + too_deep + non_finite +
-               long_arcs + over_budget + bad_counts + failed_allocations !=
+               long_arcs + over_budget + bad_counts + failed_allocations + failed_arrays !=
            0;
   }
 };
@@ -333,6 +334,7 @@ void report_faults(const Shape* shape, const BuildFaults& f) {
   add(f.over_budget, "elements past the shape's element limit");
   add(f.bad_counts, "negative or storage-less counts");
   add(f.failed_allocations, "segments without storage");
+  add(f.failed_arrays, "outlines without storage");
   ZEV_LOG_WARN(render_log_category(), "shape {}: skipped {}", shape_log_name(shape), what);
 }
 
@@ -353,7 +355,7 @@ void shape_points_get(Shape* shape) {
   b.corner_count = usable_count(shape->corners, b.faults);
   const uint32_t outline_count = usable_count(shape->outlines, b.faults);
   if (!stroke_list_reset(*list, outline_count, outline_count)) {
-    ++b.faults.failed_allocations;
+    b.faults.failed_arrays = outline_count;
     report_faults(shape, b.faults);
     return;
   }
