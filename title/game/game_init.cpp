@@ -40,10 +40,9 @@ void Trace(int step, const char* routine) {
   ZEV_LOG_DEBUG(GameLog(), "game_init step {}: {}", step, routine);
 }
 
-// File failures of the loader's wrapper take the renderer's disc-error screen. While the data
-// module loads, the data module is the file the screen names; later callers log their own file.
+// The renderer's start installs its disc-error screen for the loader's file failures. While the
+// data module loads, the data module is the file the screen names; later callers log their own.
 void DataModuleDiscError() { fatal_disc_error(kDataModulePath); }
-void DiscErrorScreen() { fatal_disc_error(); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ void game_init() {
   Trace(6, "module_load_startup");
   set_fatal_disc_error_routine(DataModuleDiscError);
   module_load_startup();
-  set_fatal_disc_error_routine(DiscErrorScreen);
+  set_fatal_disc_error_routine(fatal_disc_error);
 
   Trace(7, "text_init");
   text_init();
