@@ -58,7 +58,9 @@ void BM_DrawParagraph767(benchmark::State& state) {
     title::quad_batch_end(halo);
     benchmark::ClobberMemory();
   }
-  state.counters["core_vertices"] = core.chunks[0].vertex_count;
+  uint32_t vertices = 0;
+  for (uint32_t i = 0; i < core.chunk_count; ++i) vertices += core.chunks[i].vertex_count;
+  state.counters["core_vertices"] = vertices;
   title::quad_batch_reset(core);
   title::quad_batch_reset(halo);
   title::vertex_ring_destroy();
