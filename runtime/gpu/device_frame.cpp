@@ -246,9 +246,17 @@ void D3DDevice_Resolve(D3DDevice* device, uint32_t flags, const D3DRECT* source_
   rect.x2 = std::min<int32_t>(rect.x2, static_cast<int32_t>(r.source->width));
   rect.y2 = std::min<int32_t>(rect.y2, static_cast<int32_t>(r.source->height));
   r.dest = dest_point != nullptr ? *dest_point : D3DPOINT{0, 0};
-  rect.x2 = std::min<int32_t>(rect.x2, rect.x1 + static_cast<int32_t>(texture->width) - r.dest.x);
-  rect.y2 = std::min<int32_t>(rect.y2, rect.y1 + static_cast<int32_t>(texture->height) - r.dest.y);
-  if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1 || r.dest.x < 0 || r.dest.y < 0) return;
+  if (r.dest.x < 0 || r.dest.y < 0) {
+    LogRefusedOnce("D3DDevice_Resolve",
+                   fmt::format("destination point ({}, {})", r.dest.x, r.dest.y));
+    return;
+  }
+  // In 64 bits: the caller's rectangle and point may sit anywhere in the 32-bit range.
+  rect.x2 = static_cast<int32_t>(std::min<int64_t>(
+      rect.x2, int64_t{rect.x1} + texture->width - r.dest.x));
+  rect.y2 = static_cast<int32_t>(std::min<int64_t>(
+      rect.y2, int64_t{rect.y1} + texture->height - r.dest.y));
+  if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
   r.rect = rect;
   device->backend->Resolve(*device, r);
 }

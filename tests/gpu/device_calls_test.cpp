@@ -2,6 +2,7 @@
 // refused misuse, the video mode, pacing and the null device.
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <epoxy/gl.h>
 
 #include "runtime/cvar/runtime_flags.h"
@@ -178,6 +179,16 @@ TEST(DeviceRecording, MisuseIsRefused) {
          [&] {
            D3DDevice_Resolve(d, 0xEC000000u, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0,
                              nullptr);
+         }},
+        {"resolve from or to the ends of the coordinate range",
+         [&] {
+           D3DTexture* t = D3DDevice_CreateTexture(d, 4, 4, 1, 1, 0, D3DFMT_A16B16G16R16, 0, 17);
+           const D3DPOINT far_point{std::numeric_limits<int32_t>::min(), 0};
+           const D3DRECT far_rect{std::numeric_limits<int32_t>::max() - 1, 0,
+                                  std::numeric_limits<int32_t>::max(), 4};
+           D3DDevice_Resolve(d, 0, nullptr, t, &far_point, 0, 0, nullptr, 0, 0, nullptr);
+           D3DDevice_Resolve(d, 0, &far_rect, t, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+           D3DResource_Release(t);
          }},
     };
     for (const auto& c : cases) {
