@@ -116,19 +116,35 @@ TEST_F(ViewsTest, DoublingTheZoomDoublesTheFieldOfView) {
   EXPECT_NEAR(fov(), 2.0f * one, 1e-4f);
 }
 
-TEST_F(ViewsTest, LayoutModelGivesWTwoAndFillsTheScreen) {
+// The curved programs' bend of a layout point (their GLSL, in C++).
+Vec4 WarpLayoutPoint(float x, float y) {
+  const float ax = (x - title::kLayoutCentreX) / title::kLayoutWarpRadius;
+  const float ay = (y - title::kLayoutCentreY) / title::kLayoutWarpRadius;
+  return {title::kLayoutWarpRadius * std::sin(ax) + title::kLayoutCentreX,
+          title::kLayoutWarpRadius * std::sin(ay) + title::kLayoutCentreY,
+          title::kLayoutCentreX - title::kLayoutWarpRadius * std::cos(ax), 1};
+}
+
+TEST_F(ViewsTest, LayoutModelGivesWTwoAndFillsTheScreenWithTheCurvedLayout) {
   const Mat4 mvp = title::layout_view_projection();
-  // The model's w of 2 doubles the distance to the eye, so clip w is twice the eye height.
-  EXPECT_NEAR(Transform({320, 180, 0, 1}, mvp).w, 2.0f * title::kLayoutEyeZDefault, 1e-2f);
-  const Ndc centre = Project({320, 180, 0, 1}, mvp);
+  // The bent layout's centre lies 430 below the plane; the model's w of 2 doubles its distance.
+  const Vec4 centre_point = WarpLayoutPoint(320, 180);
+  EXPECT_NEAR(Transform(centre_point, mvp).w,
+              2.0f * (title::kLayoutEyeZDefault - title::kLayoutWarpDepth), 1e-2f);
+  const Ndc centre = Project(centre_point, mvp);
   EXPECT_NEAR(centre.x, 0.0f, 1e-5f);
   EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
-  const Ndc top_left = Project({0, 0, 0, 1}, mvp);
-  EXPECT_NEAR(top_left.x, -1.0f, 1e-4f);
-  EXPECT_NEAR(top_left.y, 1.0f, 1e-4f);
-  const Ndc bottom_right = Project({640, 360, 0, 1}, mvp);
-  EXPECT_NEAR(bottom_right.x, 1.0f, 1e-4f);
-  EXPECT_NEAR(bottom_right.y, -1.0f, 1e-4f);
+  // Near the centre the bend is flat: 180 layout rows span half the screen's height, and 320
+  // columns half its width (16:9), so the layout fills the screen rather than a small window.
+  const Ndc below = Project(WarpLayoutPoint(320, 181), mvp);
+  EXPECT_NEAR(below.y, -1.0f / 180.0f, 1e-5f);
+  const Ndc right = Project(WarpLayoutPoint(321, 180), mvp);
+  EXPECT_NEAR(right.x, 1.0f / 320.0f, 1e-5f);
+  // The bent edges stay within a few percent of the screen's edges.
+  const Ndc top = Project(WarpLayoutPoint(320, 0), mvp);
+  EXPECT_NEAR(top.y, 1.0f, 0.02f);
+  const Ndc left = Project(WarpLayoutPoint(0, 180), mvp);
+  EXPECT_NEAR(left.x, -1.0f, 0.1f);
 }
 
 TEST_F(ViewsTest, FreeLookTakesTheSceneButTheLayoutOnlyWhenNotFixed) {

@@ -67,28 +67,34 @@ inline constexpr float kLayoutWarpRadius = 750.0f;
 
 // ---- Views and projection ------------------------------------------------------------------
 // Field of view = kAngleUnit x kFovScale (radians) over `fov_divisor`, times `view_zoom` for the
-// scene: 60 degrees at the defaults.
+// scene: 30 degrees at the defaults. The layout camera shares it, and the curved programs push the
+// layout plane 430 units away, so a wide angle could not fill the screen with the layout.
 inline constexpr float kAngleUnit = 3.14159265358979f / 180.0f;
-inline constexpr float kFovScale = 60.0f;
+inline constexpr float kFovScale = 30.0f;
 // Every perspective view uses the 16:9 aspect, whatever the back-buffer size.
 inline constexpr float kAspect = 16.0f / 9.0f;
 inline constexpr float kFarPlane = 10000.0f;
 // The scene and overlay cameras sit at z = kSceneEyeZ and look along -z (world y grows down the
-// screen, so world text is upright); the look depth is a unit step, its square 1.
-inline constexpr float kSceneEyeZ = 800.0f;
+// screen, so world text is upright); the look depth is a unit step, its square 1. At 30 degrees
+// this distance shows about 924 world units from top to bottom.
+inline constexpr float kSceneEyeZ = 1723.8f;
 inline constexpr float kSceneLookDepth = -1.0f;
 inline constexpr float kSceneLookDepthSq = 1.0f;
-// The overlay camera: eye over the origin, unit look depth, 60 degrees.
+// The overlay camera: eye over the origin, unit look depth, the scene's field of view, so the
+// overlays line up with the scene at zoom 1.
 inline constexpr float kOverlayEyeXY = 0.0f;
 inline constexpr double kOverlayLookDepthSq = 1.0;
-inline constexpr float kOverlayFov = kAngleUnit * 60.0f;
+inline constexpr float kOverlayFov = kAngleUnit * kFovScale;
 // Layout model: scale 2 and w = 2 put layout point (x, y) at (x - 320, y - 180) in view space,
 // the 640 x 360 layout centred on the layout camera's axis.
 inline constexpr float kLayoutScale = 2.0f;
 inline constexpr float kLayoutOffsetX = 2.0f * 320.0f;
 inline constexpr float kLayoutOffsetY = 2.0f * 180.0f;
-// The layout eye's default distance: 180 / tan(30 degrees) fills the 360 layout rows at 60 degrees.
-inline constexpr float kLayoutEyeZDefault = 311.769145f;
+// The layout eye's default height: the curved programs move the layout's centre to z = -430
+// (kLayoutCentreX - kLayoutWarpRadius), and 180 / tan(15 degrees) from there fills the 360
+// layout rows at 30 degrees: 671.769 - 430.
+inline constexpr float kLayoutWarpDepth = kLayoutCentreX - kLayoutWarpRadius;
+inline constexpr float kLayoutEyeZDefault = 671.769145f + kLayoutWarpDepth;
 inline constexpr float kLayoutEyeZMax = 4000.0f;
 inline constexpr float kLayoutRangeMin = -1000.0f;
 // Also the test patterns' grid unit in pixels (cell corners, row pitch of the hue grid, line
