@@ -7,6 +7,18 @@
 
 namespace zev::gpu {
 
+// What the pacers read and sleep on: the monotonic clock, unless a test installs its own.
+class PacingClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+  virtual ~PacingClock() = default;
+  virtual Clock::time_point Now() = 0;
+  virtual void SleepUntil(Clock::time_point deadline) = 0;
+};
+
+// Test hook: every pacer uses `clock` until it is set back to null (the monotonic clock).
+void SetPacingClockForTesting(PacingClock* clock);
+
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;

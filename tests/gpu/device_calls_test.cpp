@@ -248,66 +248,99 @@ TEST(VideoMode, DefaultsAndFakedModes) {
 }
 
 // 300 presents of a trivial frame on the null device, timed on the monotonic clock.
-double SecondsFor300Presents(bool pal, uint32_t interval, bool pacing) {
+// A clock that only moves when the pacer sleeps or a test spends "work" time, so pacing is
+// checked exactly and independently of the machine's load.
+class ManualPacingClock final : public zev::gpu::PacingClock {
+ public:
+  ManualPacingClock() { zev::gpu::SetPacingClockForTesting(this); }
+  ~ManualPacingClock() override { zev::gpu::SetPacingClockForTesting(nullptr); }
+  Clock::time_point Now() override { return now_; }
+  void SleepUntil(Clock::time_point deadline) override {
+    ++sleeps;
+    if (deadline > now_) now_ = deadline;
+  }
+  void Spend(double seconds) {
+    now_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  }
+  double Seconds() const { return std::chrono::duration<double>(now_.time_since_epoch()).count(); }
+  int sleeps = 0;
+
+ private:
+  Clock::time_point now_{};
+};
+
+// Clock seconds taken by 300 presents on the null device, each frame spending `work` seconds
+// before its present.
+double SecondsFor300Presents(bool pal, uint32_t interval, bool pacing, double work = 0.0) {
   FlagGuard flags;
   cvars::video_fake_pal = pal;
   cvars::frame_pacing = pacing;
+  ManualPacingClock clock;
   auto h = MakeHarness(HarnessBackend::kNull, 32, 18);
   if (h == nullptr) return -1;
   D3DDevice* d = h->device();
   D3DDevice_SetRenderState_PresentInterval(d, interval);
-  const auto start = std::chrono::steady_clock::now();
+  D3DDevice_Present(d);  // the first present sets the first deadline
+  const double start = clock.Seconds();
   for (int i = 0; i < 300; ++i) {
+    clock.Spend(work);
     D3DDevice_Clear(d, 0, nullptr, 15, 0, 0, 0);
     D3DDevice_Present(d);
   }
-  // The first present sets the first deadline; 300 presents span 299 periods and one more.
-  D3DDevice_Present(d);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return clock.Seconds() - start;
 }
 
-TEST(FramePacing, PresentsFollowTheModeRateAndInterval) {
+TEST(FramePacing, PresentsFollowTheModeRateAndIntervalWhateverTheFrameCosts) {
   struct Case {
     const char* what;
     bool pal;
     uint32_t interval;
+    double work;  // seconds each frame spends before its present
     double seconds;
-  } cases[] = {{"60 Hz", false, D3DPRESENT_INTERVAL_ONE, 5.0},
-               {"fake 50 Hz PAL", true, D3DPRESENT_INTERVAL_ONE, 6.0},
-               {"interval 2", false, D3DPRESENT_INTERVAL_TWO, 10.0}};
+  } cases[] = {
+      {"60 Hz", false, D3DPRESENT_INTERVAL_ONE, 0.0, 5.0},
+      {"60 Hz, busy frames", false, D3DPRESENT_INTERVAL_ONE, 0.012, 5.0},
+      {"fake 50 Hz PAL", true, D3DPRESENT_INTERVAL_ONE, 0.0, 6.0},
+      {"interval 2", false, D3DPRESENT_INTERVAL_TWO, 0.0, 10.0},
+      {"interval 3", false, D3DPRESENT_INTERVAL_THREE, 0.0, 15.0},
+      // A frame longer than its period is never followed by a burst of short ones.
+      {"60 Hz, frames slower than the period", false, D3DPRESENT_INTERVAL_ONE, 0.025, 7.5},
+  };
   for (const auto& c : cases) {
-    const double s = SecondsFor300Presents(c.pal, c.interval, true);
-    EXPECT_NEAR(s, c.seconds, c.seconds * 0.02) << c.what;
+    EXPECT_NEAR(SecondsFor300Presents(c.pal, c.interval, true, c.work), c.seconds, 1e-5) << c.what;
   }
 }
 
-TEST(FramePacing, PacingOffIsAtLeastFiveTimesFaster) {
-  const double s = SecondsFor300Presents(false, D3DPRESENT_INTERVAL_ONE, false);
-  EXPECT_GE(s, 0.0);
-  EXPECT_LT(s, 5.0 / 5);
+TEST(FramePacing, PacingOffOrImmediateNeverWaits) {
+  EXPECT_NEAR(SecondsFor300Presents(false, D3DPRESENT_INTERVAL_ONE, false), 0.0, 1e-9);
+  EXPECT_NEAR(SecondsFor300Presents(false, D3DPRESENT_INTERVAL_IMMEDIATE, true), 0.0, 1e-9);
+  EXPECT_NEAR(SecondsFor300Presents(false, D3DPRESENT_INTERVAL_ONE, false, 0.001), 0.3, 1e-6);
 }
 
 TEST(FramePacing, LateFrameRestartsInsteadOfCatchingUp) {
+  ManualPacingClock clock;
   zev::gpu::FramePacer pacer;
   pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // six periods late
-  const auto start = std::chrono::steady_clock::now();
+  clock.Spend(0.1);  // six periods late
+  const double start = clock.Seconds();
   pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);  // late: no wait
+  EXPECT_EQ(clock.Seconds(), start);
+  EXPECT_EQ(clock.sleeps, 0);
   pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);  // one full period, not a burst
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GT(s, 0.9 / 60);
-  EXPECT_LT(s, 2.0 / 60);
+  EXPECT_NEAR(clock.Seconds() - start, 1.0 / 60, 1e-6);
+  EXPECT_EQ(clock.sleeps, 1);
 }
 
 TEST(NullDevice, ScriptedSceneRunsPacedWithBlackReadBack) {
   FlagGuard flags;
   cvars::frame_pacing = true;
+  ManualPacingClock clock;
   auto h = MakeHarness(HarnessBackend::kNull, 32, 18);
   ASSERT_NE(h, nullptr);
-  const auto start = std::chrono::steady_clock::now();
+  ScriptedFrame(h->device());  // its present sets the first deadline
+  const double start = clock.Seconds();
   for (int i = 0; i < 600; ++i) ScriptedFrame(h->device());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_NEAR(s, 10.0, 0.2);
+  EXPECT_NEAR(clock.Seconds() - start, 10.0, 1e-5);
   D3DTexture* front = D3DDevice_GetFrontBuffer(h->device());
   ASSERT_NE(front, nullptr);
   for (uint32_t i = 0; i < front->width * front->height * 4; ++i) {
