@@ -113,10 +113,12 @@ void BM_DrawShapeEdges(benchmark::State& state) {
   Mat4 m;
   mat4_from_axis_angle(m, {0, 0, 1, 0}, 0.3f);
   m.m[12] = 100.0f;
-  int64_t draws = 0;
+  bool fresh = true;
   for (auto _ : state) {
-    // Keep well inside a batch's chunks: start afresh every 1024 draws.
-    if ((draws++ & 1023) == 0) {
+    // Keep well inside a batch's chunks: start afresh before the halo batch (8 vertices a
+    // segment) nears its last chunk.
+    if (fresh || halo.chunk_count + 8 > kQuadBatchMaxChunks) {
+      fresh = false;
       state.PauseTiming();
       quad_batch_reset(core);
       quad_batch_reset(halo);
