@@ -22,12 +22,8 @@ using namespace title;
 
 const std::vector<std::uint8_t>& Shipped() {
   static const std::vector<std::uint8_t> image = [] {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(PRISMORA_DATA_SOURCE_DIR)) {
-      if (e.path().extension() == ".toml") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return datac::CompileFiles(files, datac::CompileOptions{}).image;
+    return datac::CompileFiles(datac::SourceFilesIn(PRISMORA_DATA_SOURCE_DIR), datac::CompileOptions{})
+        .image;
   }();
   return image;
 }

@@ -33,12 +33,7 @@ inline std::vector<std::uint8_t> CompileText(const std::string& text, std::uint3
 
 // The shipped content's sources, in the order the build passes them.
 inline std::vector<std::filesystem::path> ShippedSources() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(PRISMORA_SOURCE_DIR "/content/data")) {
-    if (e.path().extension() == ".toml") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return datac::SourceFilesIn(PRISMORA_SOURCE_DIR "/content/data");
 }
 
 inline std::vector<std::uint8_t> CompileShipped(std::uint32_t format = 2) {

@@ -540,4 +540,13 @@ CompileResult CompileFiles(const std::vector<std::filesystem::path>& files, cons
   return Compile(sources, options);
 }
 
+std::vector<std::filesystem::path> SourceFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().extension() == ".toml") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 }  // namespace datac

@@ -34,6 +34,8 @@ CompileResult Compile(const std::vector<SourceText>& sources, const CompileOptio
                       const title::LoaderState* state = nullptr);
 // Reads the files, then Compile. An unreadable file is an error of its own.
 CompileResult CompileFiles(const std::vector<std::filesystem::path>& files, const CompileOptions& options);
+// The .toml sources under a folder, recursively, sorted so every build compiles them in one order.
+std::vector<std::filesystem::path> SourceFilesIn(const std::filesystem::path& folder);
 
 // Classes whose objects place their shape themselves: the only ones a "placed" shape may name.
 bool ClassPlacesOwnShape(const std::string& name);
