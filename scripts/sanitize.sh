@@ -15,6 +15,17 @@ cd "$top"
 # Halt on the first report so a failing test says why.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# Mesa's software driver is unloaded when SDL closes its video, and the blocks its globals held
+# then look leaked, with no module left to name in a suppression. Loading it for the whole run
+# keeps those blocks reachable; our own leaks are still reported.
+driver=""
+for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do
+  if [ -f "$candidate" ]; then driver="$candidate"; break; fi
+done
+if [ "$preset" = asan ] && [ -n "$driver" ] && [ -z "${LD_PRELOAD:-}" ]; then
+  export LD_PRELOAD="$driver"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+fi
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
 exec ctest --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)" "$@"
