@@ -11,6 +11,7 @@
 #include "title/render/quad_batch.h"
 #include "title/render/render_constants.h"
 #include "title/render/render_log.h"
+#include "title/render/screen_rect_queue.h"
 #include "title/render/shaders/shader_program.h"
 #include "title/render/shape_points.h"
 

@@ -72,9 +72,6 @@ void frame_begin();
 // End of a frame: presents the back buffer. The present paces the frame loop.
 void frame_present();
 
-// Empties the screen-rectangle queue (count 0); defined with the queue (screen_rect_queue.h).
-void screen_rect_queue_clear();
-
 // Ends start-up because a renderer resource named `what` cannot be made: logs it and ends the
 // process with status 1 through the runtime's exit path. Never returns.
 [[noreturn]] void renderer_startup_failed(const char* what);

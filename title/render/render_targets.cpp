@@ -24,11 +24,11 @@ PostChain background_bloom_chain{};
 
 namespace {
 
+// Every surface at EDRAM offset 0, without multisampling.
 D3DSurface* surface_create(int32_t width, int32_t height, uint32_t format) {
   if (width <= 0 || height <= 0) return nullptr;
-  const D3DSURFACE_PARAMETERS parameters{0, 0, 0};  // every surface at EDRAM offset 0
-  return D3DDevice_CreateSurface(graphics_device, static_cast<uint32_t>(width),
-                                 static_cast<uint32_t>(height), format, 0, &parameters);
+  return render_surface_create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), format,
+                               0, 0);
 }
 
 D3DTexture* texture_create(int32_t width, int32_t height, uint32_t format, int32_t exp_bias) {
