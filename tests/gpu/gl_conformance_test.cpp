@@ -155,7 +155,7 @@ TEST_F(GlConformance, DepthRangeZeroToWDrawsAndOutsideIsClipped) {
 }
 
 TEST_F(GlConformance, HorizontalLinesAreAsManyRowsAsTheirWidth) {
-  // Wide lines are quads built on the CPU; width 1 stays a GL line.
+  // Wide lines are widened after the vertex shader; width 1 stays a GL line.
   struct Case {
     const char* what;
     D3DPRIMITIVETYPE type;
@@ -188,6 +188,38 @@ TEST_F(GlConformance, HorizontalLinesAreAsManyRowsAsTheirWidth) {
       int lit_rows = 0;
       for (uint32_t y = 0; y < 16; ++y) lit_rows += Px(px, 16, x, y, 0) > 0.5f ? 1 : 0;
       EXPECT_EQ(lit_rows, c.rows) << c.what << ", column " << x;
+    }
+  }
+}
+
+TEST_F(GlConformance, WideLineIsWidenedWhereTheVertexShaderPutsIt) {
+  // The shader doubles x and y (c4.x = 2) and reads its input w as something else, as the title's
+  // line shaders do: the width must apply at the transformed place whatever that w holds.
+  constexpr D3DShaderCode kScaleVs{"test_scale_vs", R"(
+out vec4 v_colour;
+void main() {
+  v_colour = in_color;
+  zev_set_position(vec4(in_position.xy * vc[4].x, 0.0, 1.0));
+}
+)"};
+  TestProgram scale(d_, kLineElements, kScaleVs, kColourPs);
+  ASSERT_TRUE(scale.ok());
+  UseTarget(16, 16);
+  scale.Bind(d_);
+  const float two[4] = {2, 0, 0, 0};
+  D3DDevice_SetVertexShaderConstantF(d_, 4, two, 1);
+  for (float w : {0.0f, -3.0f, 2.0f}) {
+    D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+    D3DDevice_SetRenderState_LineWidth(d_, 3.0f);
+    DrawInline(d_, D3DPT_LINELIST, std::vector<LineVertex>{{0, 4, 0, w, 1, 1, 1, 1},
+                                                           {8, 4, 0, w, 1, 1, 1, 1}});
+    D3DDevice_SetRenderState_LineWidth(d_, 1.0f);
+    const auto px = Read();
+    for (uint32_t x : {1u, 5u, 14u}) {
+      for (uint32_t y = 0; y < 16; ++y) {
+        EXPECT_EQ(Px(px, 16, x, y, 0), y >= 6 && y <= 8 ? 1.0f : 0.0f)
+            << "input w " << w << ", pixel " << x << "," << y;
+      }
     }
   }
 }
@@ -231,7 +263,8 @@ TEST_F(GlConformance, IndexedWideLineStripFollowsItsIndices) {
 
 TEST_F(GlConformance, DiagonalWideLineKeepsItsWidthAcrossTheSlopeAndItsColours) {
   UseTarget(16, 16);
-  D3DDevice_SetBlendState(d_, 0, 0x01010101);  // additive: the quad's two triangles must not overlap
+  // Additive: the quad's two triangles must not overlap.
+  D3DDevice_SetBlendState(d_, 0, 0x01010101);
   D3DDevice_SetRenderState_LineWidth(d_, 3.0f);
   // Red at one end, green at the other; the line runs from (2, 2) to (14, 14).
   std::vector<LineVertex> v = {{2, 2, 0, 1, 1, 0, 0, 1}, {14, 14, 0, 1, 0, 1, 0, 1}};
@@ -257,7 +290,8 @@ TEST_F(GlConformance, DiagonalWideLineKeepsItsWidthAcrossTheSlopeAndItsColours) 
 
 TEST_F(GlConformance, EmulatedPrimitivesReadNoFurtherThanTheLastVertexDeclaredBytes) {
   // Vertices 48 bytes apart whose declaration reads only 32: the buffer may end 16 bytes short of
-  // a whole last vertex, so the CPU-built quads must not copy a full stride of it.
+  // a whole last vertex, so neither the rectangles built on the CPU nor the wide lines may read a
+  // full stride of it.
   struct PaddedVertex {
     LineVertex v;
     float pad[4];

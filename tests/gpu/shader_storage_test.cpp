@@ -87,8 +87,10 @@ class GlShaderStorage : public ::testing::Test {
   struct Run {
     ShaderStorage::Counts counts;
     float red = -1;  // the drawn pixel
+    int rows = 0;    // lit rows of column 4
   };
-  Run LinkAndDraw() {
+  // Fills the target, or with `wide_line` draws a line 3 pixels wide along row 4.
+  Run LinkAndDraw(bool wide_line = false) {
     auto storage = std::make_shared<ShaderStorage>();
     EXPECT_TRUE(storage->Open(dir_.path(), 0x4D5307D2));
     std::string error;
@@ -102,10 +104,18 @@ class GlShaderStorage : public ::testing::Test {
       EXPECT_TRUE(colour.ok());
       BindPixelSpace(d, colour);
       D3DDevice_Clear(d, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
-      DrawInline(d, D3DPT_QUADLIST, PixelQuad(0, 0, 8, 8, 1, 0, 0));
+      if (wide_line) {
+        D3DDevice_SetRenderState_LineWidth(d, 3.0f);
+        DrawInline(d, D3DPT_LINELIST, std::vector<LineVertex>{{0, 4.5f, 0, 1, 1, 0, 0, 1},
+                                                              {8, 4.5f, 0, 1, 1, 0, 0, 1}});
+        D3DDevice_SetRenderState_LineWidth(d, 1.0f);
+      } else {
+        DrawInline(d, D3DPT_QUADLIST, PixelQuad(0, 0, 8, 8, 1, 0, 0));
+      }
       std::vector<float> px;
       EXPECT_TRUE(harness->ReadBackBuffer(&px));
       if (!px.empty()) run.red = Px(px, 8, 4, 4, 0);
+      for (uint32_t y = 0; y < 8 && !px.empty(); ++y) run.rows += Px(px, 8, 4, y, 0) > 0.5f;
     }
     run.counts = storage->counts();
     entries_.clear();
@@ -159,6 +169,19 @@ TEST_F(GlShaderStorage, StoredProgramIsReusedAndASpoiltEntryIsRelinkedAndRewritt
   EXPECT_EQ(fourth.counts.discarded, 1u);
   EXPECT_EQ(fourth.counts.stored, 1u);
   EXPECT_EQ(ReadBytes(entry), sound);
+}
+
+TEST_F(GlShaderStorage, WideLineVariantIsStoredUnderItsOwnKeyAndReused) {
+  const Run first = LinkAndDraw(true);
+  EXPECT_EQ(first.rows, 3);
+  if (first.counts.stored == 0) GTEST_SKIP() << "this driver keeps no program binaries";
+  EXPECT_EQ(first.counts.stored, 2u);  // the program and its wide-line variant
+  EXPECT_EQ(entries_.size(), 2u);
+
+  const Run second = LinkAndDraw(true);
+  EXPECT_EQ(second.rows, 3);
+  EXPECT_EQ(second.counts.loaded, 2u);
+  EXPECT_EQ(second.counts.stored, 0u);
 }
 
 }  // namespace

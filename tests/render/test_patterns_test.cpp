@@ -2,6 +2,7 @@
 // that draw nothing, the text page's batches and the game generator left alone; the screen-space
 // line drawers' vertices and state.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,31 +220,59 @@ TEST(RandomOffset, TakesTwoWordsYFirst) {
   EXPECT_LE(out.x, 3.0f);
 }
 
-// On the GL device the hue grid lights its X marks where they are drawn: the crossing of each
-// row's first cell, in the row's hue; pixels between cells stay dark.
-TEST(TestPatternsOnGl, HueGridLightsItsMarks) {
-  std::string error;
-  auto harness = zev::gpu::gl::DeviceHarness::Create(zev::gpu::gl::HarnessBackend::kGl, 1280, 720,
-                                                     &error);
-  ASSERT_NE(harness, nullptr) << error;
-  D3DDevice* d = harness->device();
-  title::graphics_device = d;
-  ASSERT_TRUE(title::shader_programs_create_all(d));
-  D3DDevice_SetRenderTarget(d, 0, d->state->back_buffer);
-  D3DDevice_Clear(d, 0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
-  title::test_pattern_mode.value = 4;
-  title::test_pattern_draw();
-  title::test_pattern_mode.value = -1;
-  std::vector<float> rgba;
-  ASSERT_TRUE(harness->ReadBackBuffer(&rgba));
-  auto at = [&](int x, int y, int c) { return rgba[(static_cast<size_t>(y) * 1280 + x) * 4 + c]; };
+// Draws one pattern on the GL device into the 1280 x 720 back buffer and reads it back.
+class TestPatternsOnGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    harness_ = zev::gpu::gl::DeviceHarness::Create(zev::gpu::gl::HarnessBackend::kGl, 1280, 720,
+                                                   &error);
+    ASSERT_NE(harness_, nullptr) << error;
+    title::graphics_device = harness_->device();
+    ASSERT_TRUE(title::shader_programs_create_all(harness_->device()));
+  }
+  void TearDown() override {
+    title::shader_programs_release_all();
+    title::graphics_device = nullptr;
+  }
+  void Draw(int32_t mode) {
+    D3DDevice* d = harness_->device();
+    D3DDevice_SetRenderTarget(d, 0, d->state->back_buffer);
+    D3DDevice_Clear(d, 0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
+    title::test_pattern_mode.value = mode;
+    title::test_pattern_draw();
+    title::test_pattern_mode.value = -1;
+    ASSERT_TRUE(harness_->ReadBackBuffer(&rgba_));
+  }
+  float At(int x, int y, int c) const {
+    return rgba_[(static_cast<size_t>(y) * 1280 + x) * 4 + c];
+  }
+
+  std::unique_ptr<zev::gpu::gl::DeviceHarness> harness_;
+  std::vector<float> rgba_;
+};
+
+// The hue grid lights its X marks where they are drawn: the crossing of each row's first cell,
+// in the row's hue; pixels between cells stay dark.
+TEST_F(TestPatternsOnGl, HueGridLightsItsMarks) {
+  Draw(4);
   // Row 0 (red) crosses at (75, 75); row 1 (yellow) at (75, 175).
-  EXPECT_GT(at(75, 75, 0), 0.5f);
-  EXPECT_GT(at(75, 175, 0), 0.5f);
-  EXPECT_GT(at(75, 175, 1), 0.5f);
-  EXPECT_EQ(at(120, 75, 0), 0.0f);  // between the first and second cell
-  title::shader_programs_release_all();
-  title::graphics_device = nullptr;
+  EXPECT_GT(At(75, 75, 0), 0.5f);
+  EXPECT_GT(At(75, 175, 0), 0.5f);
+  EXPECT_GT(At(75, 175, 1), 0.5f);
+  EXPECT_EQ(At(120, 75, 0), 0.0f);  // between the first and second cell
+}
+
+// The brightness grid's first mark runs from (50, 50) to (100, 100) and back across: its strokes
+// are the test line width across, so a row cuts the falling stroke in more than one pixel.
+TEST_F(TestPatternsOnGl, BrightnessGridStrokesAreWiderThanOnePixel) {
+  Draw(0);
+  EXPECT_GT(At(75, 75, 2), 0.0f);
+  int lit = 0;
+  for (int x = 54; x < 67; ++x) lit += At(x, 60, 2) > 0.0f ? 1 : 0;
+  EXPECT_GE(lit, 2);
+  EXPECT_LE(lit, 3);
+  EXPECT_EQ(At(120, 75, 2), 0.0f);  // between the first and second cell
 }
 
 }  // namespace

@@ -158,10 +158,8 @@ inline constexpr int32_t kScreenRectMaxCells = 64;
 // kLayoutRangeMax + c kCellPitch; eight columns of 140 fill the width.
 inline constexpr float kCellStart = 50.0f;
 inline constexpr float kCellPitch = 140.0f;
-// Width of the screen-space lines: one pixel, the width every GL core profile draws natively
-// (the device turns wider line lists into quads by their homogeneous w, which these lines use
-// as the across-the-line coordinate 0).
-inline constexpr float kTestLineWidth = 1.0f;
+// Width of the screen-space lines, in pixels: two, wide enough to see at a glance.
+inline constexpr float kTestLineWidth = 2.0f;
 // An unsigned 32-bit word times this lies in [0, 1].
 inline constexpr float kRandomUnit = 0x1p-32f;
 // Seed of the patterns' own generator (the game's generator is never drawn from).

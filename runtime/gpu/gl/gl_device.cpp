@@ -52,38 +52,6 @@ std::string InfoLog(GLuint object, GetIv get_iv, GetLog get_log) {
   return text.c_str();
 }
 
-GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
-  GLuint s = glCreateShader(stage);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    if (log != nullptr) *log = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint LinkStages(GLuint vs, GLuint ps, std::string* log, bool retrievable = false) {
-  GLuint p = glCreateProgram();
-  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-  glAttachShader(p, vs);
-  glAttachShader(p, ps);
-  glLinkProgram(p);
-  glDetachShader(p, vs);
-  glDetachShader(p, ps);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    if (log != nullptr) *log = InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
 GLenum InternalFormat(const FormatInfo& f) {
   switch (f.kind) {
     case TexelKind::kBgra8: return GL_RGBA8;
@@ -101,6 +69,40 @@ void GLAPIENTRY DebugOutput(GLenum, GLenum type, GLuint, GLenum severity, GLsize
 
 }  // namespace
 
+GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
+  GLuint s = glCreateShader(stage);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    if (log != nullptr) *log = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint LinkStages(GLuint vs, GLuint ps, std::string* log, bool retrievable, GLuint gs) {
+  GLuint p = glCreateProgram();
+  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  glAttachShader(p, vs);
+  glAttachShader(p, ps);
+  if (gs != 0) glAttachShader(p, gs);
+  glLinkProgram(p);
+  glDetachShader(p, vs);
+  glDetachShader(p, ps);
+  if (gs != 0) glDetachShader(p, gs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (log != nullptr) *log = InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
 GlTexture::~GlTexture() {
   if (fbo != 0) glDeleteFramebuffers(1, &fbo);
   if (texture != 0) glDeleteTextures(1, &texture);
@@ -114,6 +116,7 @@ GlShader::~GlShader() {
 }
 GlProgram::~GlProgram() {
   if (program != 0) glDeleteProgram(program);
+  if (line_program != 0) glDeleteProgram(line_program);
 }
 GlDeclaration::~GlDeclaration() {
   if (vao != 0) glDeleteVertexArrays(1, &vao);
@@ -273,6 +276,7 @@ bool GlBackend::CompileShader(D3DResource& shader, const std::string& label,
   auto obj = std::make_unique<GlShader>();
   obj->shader = s;
   obj->source_hash = HashShaderSource(full);
+  if (!pixel_stage) obj->source = source;
   shader.backend = std::move(obj);
   return true;
 }
@@ -297,6 +301,14 @@ bool GlBackend::LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* 
     }
     if (stored) StoreProgram(key, p);
   }
+  BindProgramSlots(p);
+  auto obj = std::make_unique<GlProgram>();
+  obj->program = p;
+  program.backend = std::move(obj);
+  return true;
+}
+
+void GlBackend::BindProgramSlots(GLuint p) {
   auto bind_block = [p](const char* name, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(p, name);
     if (index != GL_INVALID_INDEX) glUniformBlockBinding(p, index, binding);
@@ -309,10 +321,6 @@ bool GlBackend::LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* 
     const GLint loc = glGetUniformLocation(p, fmt::format("s{}", i).c_str());
     if (loc >= 0) glUniform1i(loc, static_cast<GLint>(i));
   }
-  auto obj = std::make_unique<GlProgram>();
-  obj->program = p;
-  program.backend = std::move(obj);
-  return true;
 }
 
 GLuint GlBackend::LoadStoredProgram(uint64_t key) {

@@ -179,10 +179,12 @@ void GlBackend::UploadState(DeviceState& s, const D3DSurface& target) {
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, vertex_ubo_);
   glBindBufferBase(GL_UNIFORM_BUFFER, 1, pixel_ubo_);
   glBindBufferBase(GL_UNIFORM_BUFFER, 2, state_ubo_);
+  // Target width, height, viewport on, line width (read by the wide-line stage); point size,
+  // sprites on.
   const float state[8] = {static_cast<float>(target.width),
                           static_cast<float>(target.height),
                           s.viewport_enable ? 1.0f : 0.0f,
-                          0.0f,
+                          s.line_width,
                           s.point_size,
                           s.point_sprite_enable ? 1.0f : 0.0f,
                           0.0f,
@@ -262,33 +264,10 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
     count = rects * 4;
     type = D3DPT_QUADLIST;
   }
-  bool indexed = d.indexed;
+  const bool indexed = d.indexed;
   if ((type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) && s.line_width > 1.0f) {
-    LinePositionLayout layout;
-    bool found = false;
-    for (const auto& e : s.declaration->elements) {
-      if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0) {
-        layout.offset = e.Offset;
-        layout.components = static_cast<uint32_t>(Components(e.Type));
-        found = true;
-        break;
-      }
-    }
-    if (s.viewport_enable) {
-      layout.pixel_scale_x = static_cast<float>(target.width) * 0.5f;
-      layout.pixel_scale_y = static_cast<float>(target.height) * 0.5f;
-    }
-    if (found) {
-      count = ExpandWideLines(d, layout, s.line_width, &scratch_);
-      if (count == 0) {
-        glBindVertexArray(0);
-        return;
-      }
-      vertices = scratch_.data();
-      bytes = scratch_.size();
-      type = D3DPT_QUADLIST;
-      indexed = false;
-    }
+    const GLuint wide = LineProgram(program);
+    if (wide != 0) glUseProgram(wide);
   }
 
   glBindBuffer(GL_ARRAY_BUFFER, stream_vbo_);

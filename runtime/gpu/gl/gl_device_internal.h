@@ -38,26 +38,19 @@ struct GlShader final : BackendObject {
   ~GlShader() override;
   GLuint shader = 0;
   uint64_t source_hash = 0;  // of the full source, prelude included
+  std::string source;        // vertex stage only, without the prelude: for the wide-line variant
 };
 
 struct GlProgram final : BackendObject {
   ~GlProgram() override;
   GLuint program = 0;
+  GLuint line_program = 0;   // the wide-line variant, linked at the first wide line drawn
+  bool line_failed = false;  // the variant could not be built; wide lines draw 1 pixel wide
 };
 
 struct GlDeclaration final : BackendObject {
   ~GlDeclaration() override;
   GLuint vao = 0;
-};
-
-// Where a draw's position sits in each vertex, and how one unit of x and y (after the divide by
-// w) measures in pixels of the bound target: 1 with the viewport off, half the target size in
-// clip space.
-struct LinePositionLayout {
-  uint32_t offset = 0;
-  uint32_t components = 4;
-  float pixel_scale_x = 1.0f;
-  float pixel_scale_y = 1.0f;
 };
 
 // Copies vertex `index` of the draw (one stride) into `out`. The last vertex may end at the
@@ -70,12 +63,24 @@ inline void CopyDrawVertex(const DrawCall& d, uint32_t index, uint8_t* out) {
   std::memset(out + n, 0, d.stride - n);
 }
 
-// Turns the segments of a line list or strip (indexed or not) into quads `width` pixels wide,
-// in quad-list order, each corner a copy of its endpoint with the position moved along the
-// pixel-space normal. Returns the vertex count written to `out`; segments of zero length or
-// behind the eye are dropped.
-uint32_t ExpandWideLines(const DrawCall& draw, const LinePositionLayout& layout, float width,
-                         std::vector<uint8_t>* out);
+// The wide-line variant of a vertex shader: the geometry stage's source, and the #define lines
+// that rename the vertex stage's outputs (the geometry stage takes them in and writes them out
+// under their own names, for the pixel stage).
+struct LineVariantSource {
+  std::string vertex_defines;
+  std::string geometry;
+};
+
+// Builds the variant from the vertex shader's own source (no prelude). False with `error` set
+// when an output is one the geometry stage cannot pass on (an array).
+bool BuildLineVariant(const std::string& vertex_source, LineVariantSource* out,
+                      std::string* error);
+
+// Compiles one stage; 0 with `log` set on error.
+GLuint CompileStage(GLenum stage, const char* source, std::string* log);
+// Links the stages (and a geometry stage when `gs` is not 0); 0 with `log` set on error.
+GLuint LinkStages(GLuint vs, GLuint ps, std::string* log, bool retrievable = false,
+                  GLuint gs = 0);
 
 // The GLSL put before every title shader: version, constant registers, device state, samplers,
 // attributes and the clip-space mapping.
@@ -111,6 +116,10 @@ class GlBackend final : public DeviceBackend {
   void DrawRectList(const DrawCall& d);
   void DrawQuadList(uint32_t vertex_count);
   void CheckFloatTexture(const D3DTexture& texture);
+  // The wide-line variant of `program`, built at its first use; 0 when it cannot be built.
+  GLuint LineProgram(const LinkedProgram& program);
+  // Binds a linked program's constant blocks and samplers to the device's slots.
+  void BindProgramSlots(GLuint program);
   // The program stored for these shaders, or 0 when there is none usable.
   GLuint LoadStoredProgram(uint64_t key);
   void StoreProgram(uint64_t key, GLuint program);

@@ -1,73 +1,156 @@
-// OpenGL back end: lines wider than one pixel become quads, built on the CPU at draw time. Core
-// profiles only promise a line width of 1, so the width is applied in the bound target's pixels.
-#include <cmath>
-#include <cstring>
+// OpenGL back end: lines wider than one pixel. Core profiles only promise a line width of 1, so a
+// program that draws wide lines gets a second variant with a geometry shader that turns each
+// segment, after the vertex shader, into a quad `width` pixels of the bound target across.
+#include <regex>
+#include <sstream>
+
+#include <fmt/format.h>
 
 #include "runtime/gpu/gl/gl_device_internal.h"
+#include "runtime/gpu/gl/gl_shader_storage.h"
+#include "runtime/logging/logging.h"
 
 namespace zev::gpu::gl {
 namespace {
 
-struct Position {
-  float v[4] = {0, 0, 0, 1};
+struct Varying {
+  std::string qualifiers;  // interpolation and sampling qualifiers, kept on both sides
+  std::string type;
+  std::string name;
 };
 
-Position ReadPosition(const uint8_t* vertex, const LinePositionLayout& layout) {
-  Position p;
-  std::memcpy(p.v, vertex + layout.offset, static_cast<size_t>(layout.components) * 4);
-  return p;
+// The widening stage: reads the device state block for the target size (x, y) and the line width
+// (w). Each endpoint is first pulled in front of the eye (w > 0) so that the divide is defined,
+// then the four corners are moved along the window-space normal, scaled back by their own w.
+const char kLineGeometryMain[] = R"(
+void main() {
+  const float kNear = 1e-5;
+  vec4 p0 = gl_in[0].gl_Position;
+  vec4 p1 = gl_in[1].gl_Position;
+  if (!(p0.w >= kNear) && !(p1.w >= kNear)) return;
+  float t0 = p0.w < kNear ? (kNear - p0.w) / (p1.w - p0.w) : 0.0;
+  float t1 = p1.w < kNear ? (kNear - p0.w) / (p1.w - p0.w) : 1.0;
+  vec4 a = mix(p0, p1, t0);
+  vec4 b = mix(p0, p1, t1);
+  vec2 half_size = zev_target.xy * 0.5;
+  vec2 d = (b.xy / b.w - a.xy / a.w) * half_size;
+  float len = length(d);
+  if (!(len > 0.0) || isinf(len)) return;
+  vec2 n = vec2(-d.y, d.x) / len * (zev_target.w * 0.5) / half_size;
+  zev_emit(t0, n);
+  zev_emit(t0, -n);
+  zev_emit(t1, n);
+  zev_emit(t1, -n);
+  EndPrimitive();
 }
-
-void WriteOffsetCopy(const DrawCall& d, uint32_t index, const LinePositionLayout& layout,
-                     const Position& p, float dx, float dy, uint8_t* out) {
-  CopyDrawVertex(d, index, out);
-  const float xy[2] = {p.v[0] + dx, p.v[1] + dy};
-  std::memcpy(out + layout.offset, xy, layout.components >= 2 ? 8 : 4);
-}
+)";
 
 }  // namespace
 
-uint32_t ExpandWideLines(const DrawCall& d, const LinePositionLayout& layout, float width,
-                         std::vector<uint8_t>* out) {
-  out->clear();
-  if (d.primitive_type != D3DPT_LINELIST && d.primitive_type != D3DPT_LINESTRIP) return 0;
-  if (layout.components < 2 || layout.offset + layout.components * 4u > d.stride) return 0;
-  // Endpoint indices into d.vertices, in draw order.
-  const uint32_t n = d.indexed ? d.index_count : d.vertex_count;
-  auto vertex_index = [&](uint32_t i) { return d.indexed ? d.indices[i] : i; };
-  const bool strip = d.primitive_type == D3DPT_LINESTRIP;
-  const uint32_t segments = strip ? (n > 0 ? n - 1 : 0) : n / 2;
-  out->resize(static_cast<size_t>(segments) * 4 * d.stride);
-  uint32_t written = 0;
-  for (uint32_t s = 0; s < segments; ++s) {
-    const uint32_t i0 = vertex_index(strip ? s : 2 * s);
-    const uint32_t i1 = vertex_index(strip ? s + 1 : 2 * s + 1);
-    if (i0 >= d.vertex_count || i1 >= d.vertex_count) continue;
-    const uint8_t* v0 = d.vertices + static_cast<size_t>(i0) * d.stride;
-    const uint8_t* v1 = d.vertices + static_cast<size_t>(i1) * d.stride;
-    const Position p0 = ReadPosition(v0, layout);
-    const Position p1 = ReadPosition(v1, layout);
-    const float w0 = p0.v[3];
-    const float w1 = p1.v[3];
-    // Behind the eye: no pixel-space direction exists, and GL would clip the segment anyway.
-    if (!(w0 > 0.0f) || !(w1 > 0.0f)) continue;
-    const float dx = (p1.v[0] / w1 - p0.v[0] / w0) * layout.pixel_scale_x;
-    const float dy = (p1.v[1] / w1 - p0.v[1] / w0) * layout.pixel_scale_y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f) || !std::isfinite(length)) continue;
-    // Half the width along the pixel-space normal, back in the position's own units; scaled by
-    // each endpoint's w so z and w (the clip-depth convention) are untouched.
-    const float nx = -dy / length * width * 0.5f / layout.pixel_scale_x;
-    const float ny = dx / length * width * 0.5f / layout.pixel_scale_y;
-    uint8_t* q = out->data() + static_cast<size_t>(written) * 4 * d.stride;
-    WriteOffsetCopy(d, i0, layout, p0, nx * w0, ny * w0, q);
-    WriteOffsetCopy(d, i1, layout, p1, nx * w1, ny * w1, q + d.stride);
-    WriteOffsetCopy(d, i1, layout, p1, -nx * w1, -ny * w1, q + 2 * d.stride);
-    WriteOffsetCopy(d, i0, layout, p0, -nx * w0, -ny * w0, q + 3 * d.stride);
-    ++written;
+bool BuildLineVariant(const std::string& vertex_source, LineVariantSource* out,
+                      std::string* error) {
+  // Outputs are declared at file scope, one declaration per line, as `[qualifiers] out type
+  // name[, name];`. Lines inside braces (function bodies, parameter lists) are not looked at.
+  static const std::regex kOut(R"(^\s*((?:(?:flat|smooth|noperspective|centroid|invariant)\s+)*))"
+                               R"(out\s+(\w+)\s+([\w\s,\[\]]+);\s*$)");
+  std::vector<Varying> varyings;
+  std::istringstream lines(vertex_source);
+  std::string line;
+  int depth = 0;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    std::smatch m;
+    if (depth == 0 && std::regex_match(line, m, kOut)) {
+      std::istringstream names(m[3].str());
+      std::string name;
+      while (std::getline(names, name, ',')) {
+        const size_t first = name.find_first_not_of(" \t");
+        const size_t last = name.find_last_not_of(" \t");
+        name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+        static const std::regex kPlainName(R"([A-Za-z_]\w*)");
+        if (!std::regex_match(name, kPlainName)) {
+          *error = fmt::format("line {}: output '{}' is not a plain variable (arrays are not "
+                               "widened)", number, name);
+          return false;
+        }
+        varyings.push_back({m[1].str(), m[2].str(), name});
+      }
+    }
+    for (char c : line) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
   }
-  out->resize(static_cast<size_t>(written) * 4 * d.stride);
-  return written * 4;
+
+  out->vertex_defines.clear();
+  std::string decls;
+  std::string copies;
+  for (const Varying& v : varyings) {
+    const std::string in_name = "zev_line_" + v.name;
+    out->vertex_defines += fmt::format("#define {} {}\n", v.name, in_name);
+    decls += fmt::format("{}in {} {}[];\n{}out {} {};\n", v.qualifiers, v.type, in_name,
+                         v.qualifiers, v.type, v.name);
+    // A flat value comes from the line's last vertex, as it would for the line itself.
+    if (v.qualifiers.find("flat") != std::string::npos) {
+      copies += fmt::format("  {} = {}[1];\n", v.name, in_name);
+    } else {
+      copies += fmt::format("  {0} = {1}[0] + ({1}[1] - {1}[0]) * t;\n", v.name, in_name);
+    }
+  }
+  out->geometry = fmt::format(
+      "#version 330 core\n"
+      "layout(lines) in;\n"
+      "layout(triangle_strip, max_vertices = 4) out;\n"
+      "layout(std140) uniform ZevDeviceState {{ vec4 zev_target; vec4 zev_point; }};\n"
+      "{}"
+      "void zev_emit(float t, vec2 offset) {{\n"
+      "  vec4 p = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, t);\n"
+      "  gl_Position = vec4(p.xy + offset * p.w, p.zw);\n"
+      "{}"
+      "  EmitVertex();\n"
+      "}}\n"
+      "{}",
+      decls, copies, kLineGeometryMain);
+  return true;
+}
+
+GLuint GlBackend::LineProgram(const LinkedProgram& program) {
+  auto* linked = static_cast<GlProgram*>(program.backend.get());
+  if (linked->line_program != 0 || linked->line_failed) return linked->line_program;
+  // Failing once is enough: the program then draws its wide lines one pixel wide.
+  linked->line_failed = true;
+  auto* vs = static_cast<GlShader*>(program.vertex_shader->backend.get());
+  auto* ps = static_cast<GlShader*>(program.pixel_shader->backend.get());
+  const std::string& label = program.vertex_shader->label;
+  LineVariantSource variant;
+  std::string log;
+  if (!BuildLineVariant(vs->source, &variant, &log)) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "Wide lines of {}: {}; drawn 1 pixel wide", label, log);
+    return 0;
+  }
+  const std::string vertex =
+      std::string(kVertexPrelude) + variant.vertex_defines + "#line 1\n" + vs->source;
+  const bool stored = program_binaries_ && host_.shader_storage != nullptr &&
+                      host_.shader_storage->is_open();
+  // Its own key: both new stages' sources and the pixel stage's.
+  const uint64_t key = HashShaderSource(
+      variant.geometry, HashShaderSource(vertex, HashShaderSource("wide lines", ps->source_hash)));
+  GLuint p = stored ? LoadStoredProgram(key) : 0;
+  if (p == 0) {
+    const GLuint v = CompileStage(GL_VERTEX_SHADER, vertex.c_str(), &log);
+    const GLuint g = v != 0 ? CompileStage(GL_GEOMETRY_SHADER, variant.geometry.c_str(), &log) : 0;
+    p = g != 0 ? LinkStages(v, ps->shader, &log, stored, g) : 0;
+    if (v != 0) glDeleteShader(v);
+    if (g != 0) glDeleteShader(g);
+    if (p == 0) {
+      ZEV_LOG_ERROR(GpuLogCategory(), "Wide lines of {} + {} failed to build: {}; drawn 1 pixel "
+                    "wide", label, program.pixel_shader->label, log);
+      return 0;
+    }
+    if (stored) StoreProgram(key, p);
+  }
+  BindProgramSlots(p);
+  linked->line_program = p;
+  linked->line_failed = false;
+  return p;
 }
 
 }  // namespace zev::gpu::gl
