@@ -25,10 +25,7 @@ namespace {
 using namespace title;
 
 const std::vector<std::uint8_t>& Shipped() {
-  static const std::vector<std::uint8_t> image = [] {
-    return datac::CompileFiles(datac::SourceFilesIn(PRISMORA_DATA_SOURCE_DIR), datac::CompileOptions{})
-        .image;
-  }();
+  static const std::vector<std::uint8_t> image = datac::CompileFolder(PRISMORA_DATA_SOURCE_DIR);
   return image;
 }
 

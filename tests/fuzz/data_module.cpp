@@ -24,10 +24,7 @@ using namespace title;
 volatile std::uint64_t g_sink;
 
 const std::vector<std::uint8_t>& ShippedImage() {
-  static const std::vector<std::uint8_t> image = [] {
-    return datac::CompileFiles(datac::SourceFilesIn(PRISMORA_DATA_SOURCE_DIR), datac::CompileOptions{})
-        .image;
-  }();
+  static const std::vector<std::uint8_t> image = datac::CompileFolder(PRISMORA_DATA_SOURCE_DIR);
   return image;
 }
 

@@ -549,4 +549,8 @@ std::vector<std::filesystem::path> SourceFilesIn(const std::filesystem::path& fo
   return files;
 }
 
+std::vector<std::uint8_t> CompileFolder(const std::filesystem::path& folder) {
+  return CompileFiles(SourceFilesIn(folder), CompileOptions{}).image;
+}
+
 }  // namespace datac

@@ -36,6 +36,9 @@ CompileResult Compile(const std::vector<SourceText>& sources, const CompileOptio
 CompileResult CompileFiles(const std::vector<std::filesystem::path>& files, const CompileOptions& options);
 // The .toml sources under a folder, recursively, sorted so every build compiles them in one order.
 std::vector<std::filesystem::path> SourceFilesIn(const std::filesystem::path& folder);
+// The image compiled from every source under a folder with the default options (empty when the
+// sources have errors).
+std::vector<std::uint8_t> CompileFolder(const std::filesystem::path& folder);
 
 // Classes whose objects place their shape themselves: the only ones a "placed" shape may name.
 bool ClassPlacesOwnShape(const std::string& name);
