@@ -29,11 +29,6 @@ constexpr uint32_t kRingChords = 16;
 
 void bind_program(uint32_t index) { shader_program_bind_index(graphics_device, index); }
 
-void resolve_into(D3DTexture* texture) {
-  D3DDevice_Resolve(graphics_device, static_cast<uint32_t>(kResolveExpBias) << 26, nullptr, texture,
-                    nullptr, 0, 0, nullptr, kLevelLow, 0, nullptr);
-}
-
 void set_filters(uint32_t sampler, uint32_t filter) {
   D3DDevice_SetSamplerState_MagFilter(graphics_device, sampler, filter);
   D3DDevice_SetSamplerState_MinFilter(graphics_device, sampler, filter);
@@ -207,11 +202,11 @@ void frame_render() {
   mark(FramePassGroup::kScene);
   D3DDevice_SetRenderTarget(device, 0, scene_surface);
   draw_scene();
-  resolve_into(scene_texture);
+  resolve_into(scene_texture, kResolveExpBias);
   mark(FramePassGroup::kOverlay);
   D3DDevice_SetRenderTarget(device, 0, scene_surface);
   draw_overlays();
-  resolve_into(overlay_texture);
+  resolve_into(overlay_texture, kResolveExpBias);
 
   mark(FramePassGroup::kSceneBloom);
   bloom_layer(scene_texture, scene_bloom_chain);
@@ -291,7 +286,7 @@ void draw_background_layer() {
   }
   set_address(0, D3DTADDRESS_WRAP);
   D3DDevice_SetTexture(device, 0, nullptr);
-  resolve_into(background_warp_texture);
+  resolve_into(background_warp_texture, kResolveExpBias);
 
   // This frame's glow: the sprites of the object fill and the particle sprites.
   D3DDevice_SetRenderTarget(device, 0, background_surface);
@@ -312,7 +307,7 @@ void draw_background_layer() {
     D3DDevice_DrawVertices(device, D3DPT_QUADLIST, 0,
                            4 * static_cast<uint32_t>(particle_counts[w]));
   }
-  resolve_into(background_texture);
+  resolve_into(background_texture, kResolveExpBias);
 
   // Its bloom, combined back into the light map.
   post_chain_run(background_texture, background_bloom_chain, kPostChainLevels, kResolveExpBias,
@@ -321,7 +316,7 @@ void draw_background_layer() {
   background_bloom_combine(background_width, background_height, background_texture,
                            background_bloom_chain, kPostChainLevels, background_base_weight.value,
                            background_bloom_weight.value, background_blur_gain.value, kLevelHigh);
-  resolve_into(background_texture);
+  resolve_into(background_texture, kResolveExpBias);
 
   // The new glow mixed with the warped previous light map.
   D3DDevice_SetRenderTarget(device, 0, background_surface);
@@ -336,7 +331,7 @@ void draw_background_layer() {
   draw_fullscreen_quad(1, background_width, background_height);
   set_filters(1, D3DTEXF_LINEAR);
   D3DDevice_SetTexture(device, 1, nullptr);
-  resolve_into(background_texture);
+  resolve_into(background_texture, kResolveExpBias);
 }
 
 void draw_scene() {

@@ -20,13 +20,6 @@ constexpr double kFalloffExponents[kPostChainLevels] = {kBloomExpA, kGaussVarian
 constexpr double kGainExponents[kPostChainLevels] = {kGaussVarianceFactor, kBloomExpD, kBloomExpF,
                                                      kBloomExpG, kBloomExpH};
 
-uint32_t resolve_flags(int32_t exp_bias) { return static_cast<uint32_t>(exp_bias) << 26; }
-
-void resolve_into(D3DTexture* texture, int32_t exp_bias) {
-  D3DDevice_Resolve(graphics_device, resolve_flags(exp_bias), nullptr, texture, nullptr, 0, 0,
-                    nullptr, kLevelLow, 0, nullptr);
-}
-
 // Linear filtering and zero outside the texture: the smaller levels are magnified, and taps past
 // their edges must add nothing.
 void bind_level_sampler(uint32_t sampler, D3DTexture* texture) {

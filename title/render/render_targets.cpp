@@ -47,8 +47,7 @@ void clear_into(D3DSurface* surface, D3DTexture* texture) {
   D3DDevice* device = graphics_device;
   D3DDevice_SetRenderTarget(device, 0, surface);
   D3DDevice_Clear(device, 0, nullptr, D3DCLEAR_TARGET, 0, kLevelLow, 0);
-  D3DDevice_Resolve(device, static_cast<uint32_t>(-kTargetExpBias) << 26, nullptr, texture, nullptr,
-                    0, 0, nullptr, kLevelLow, 0, nullptr);
+  resolve_into(texture, -kTargetExpBias);
 }
 
 void clear_chain(PostChain& chain) {
@@ -94,6 +93,11 @@ void release_pair(RenderTargetPair& pair) {
 }
 
 }  // namespace
+
+void resolve_into(D3DTexture* texture, int32_t exp_bias) {
+  D3DDevice_Resolve(graphics_device, static_cast<uint32_t>(exp_bias) << 26, nullptr, texture,
+                    nullptr, 0, 0, nullptr, kLevelLow, 0, nullptr);
+}
 
 int32_t post_chain_half(int32_t size) {
   const int32_t half = size / 2;

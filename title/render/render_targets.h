@@ -83,6 +83,9 @@ D3DTexture* render_target_pair_create(RenderTargetPair& pair, int32_t width, int
 // The size that follows `size` in a pyramid: half, at least 1.
 int32_t post_chain_half(int32_t size);
 
+// Copies the bound render target into `texture`, scaled by 2^exp_bias.
+void resolve_into(D3DTexture* texture, int32_t exp_bias);
+
 // Releases every target and empties the records, for tests and tools that make more than one
 // device. The title never calls it.
 void render_targets_destroy();
