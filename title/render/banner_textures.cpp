@@ -18,14 +18,10 @@ constexpr uint32_t kBannerWideWidth = 1920;
 constexpr uint32_t kBannerWideHeight = 300;
 constexpr uint32_t kBannerSquareSize = 300;
 
-// Loads one banner picture as texture_load_or_fail does, but gives null on failure instead of
-// ending the title.
+// Loads one banner picture; null when it cannot be read, instead of ending the title.
 D3DTexture* banner_try_load(const char* file_name, uint32_t width, uint32_t height) {
   D3DTexture* texture = nullptr;
-  const int32_t status = D3DXCreateTextureFromFileEx(graphics_device, file_name, width, height,
-                                                     1, 0, D3DFMT_A8R8G8B8, 0, 1, 1, 0, nullptr,
-                                                     nullptr, &texture);
-  return status < 0 ? nullptr : texture;
+  return texture_load(file_name, &texture, width, height) ? texture : nullptr;
 }
 
 void banner_release(D3DTexture** texture) {

@@ -113,12 +113,16 @@ void renderer_init() {
   shape_point_routines_install();
 }
 
-void texture_load_or_fail(const char* file_name, D3DTexture** texture, uint32_t width,
-                          uint32_t height) {
+bool texture_load(const char* file_name, D3DTexture** texture, uint32_t width, uint32_t height) {
   const int32_t status = D3DXCreateTextureFromFileEx(
       graphics_device, file_name, width, height, kFileMipLevels, 0, D3DFMT_A8R8G8B8, 0,
       kFileFilterNone, kFileFilterNone, 0, nullptr, nullptr, texture);
-  if (status < 0) fatal_disc_error(file_name);
+  return status >= 0;
+}
+
+void texture_load_or_fail(const char* file_name, D3DTexture** texture, uint32_t width,
+                          uint32_t height) {
+  if (!texture_load(file_name, texture, width, height)) fatal_disc_error(file_name);
 }
 
 void frame_begin() {

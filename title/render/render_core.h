@@ -59,8 +59,11 @@ int32_t video_device_create();
 // makes the ring, and shader_constants_set).
 void renderer_init();
 
-// Loads a picture file as a width x height A8R8G8B8 texture into `*texture`. A file that cannot
-// be read or decoded takes the disc-error path naming the file; never returns then.
+// Loads a picture file as a width x height A8R8G8B8 texture into `*texture`. False when the file
+// cannot be read or decoded.
+bool texture_load(const char* file_name, D3DTexture** texture, uint32_t width, uint32_t height);
+// texture_load, but a file that cannot be read or decoded takes the disc-error path naming the
+// file; never returns then.
 void texture_load_or_fail(const char* file_name, D3DTexture** texture, uint32_t width,
                           uint32_t height);
 
