@@ -174,7 +174,7 @@ void text_items_draw_row(const TextBoxLine* items, int32_t count, float x, float
     if (item.text == nullptr) {
       pen = (item.align == kTextItemSpring && limited) ? f + (max_width - m) : f + item.min_width;
     } else {
-      const float w = text_measure(item.text) * item.scale * sx;
+      const float w = item_text_width(item, sx);
       const float n = cell_width(w, item.min_width);
       const float offset = item.align == kTextItemRight      ? n - w
                            : item.align == kTextItemCentred ? (n - w) * kTextHalf
