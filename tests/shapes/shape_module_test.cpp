@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/datamodule/data_test_support.h"
-#include "tests/shapes/log_lines.h"
+#include "tests/support/log_capture.h"
 #include "title/foundation/data_module_load.h"
 #include "title/render/shape_points.h"
 
@@ -31,7 +31,7 @@ class ShapeModule : public ::testing::Test {
 };
 
 TEST_F(ShapeModule, EveryShippedShapeFlattensWithoutSkippingAnything) {
-  LogLines log;
+  ScopedLogCapture log;
   const std::vector<std::uint8_t> image = datatest::CompileShipped();
   datatest::LinkFixture link;
   ASSERT_NE(link.Link(image), nullptr);
@@ -46,7 +46,7 @@ TEST_F(ShapeModule, EveryShippedShapeFlattensWithoutSkippingAnything) {
   for (uint32_t i = 0; i < kShapeSetMemberCount; ++i) {
     EXPECT_GT(SegmentCount(shape_set_members(*set)[i].resolve_as<Shape>()), 0u) << "member " << i;
   }
-  EXPECT_TRUE(log.With("shape ").empty()) << log.With("shape ").front();
+  EXPECT_TRUE(log.Matching({"shape "}).empty()) << log.Matching({"shape "}).front();
 }
 
 // The real routines, counting the lists they make and free.

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/shapes/log_lines.h"
 #include "tests/shapes/shape_fixture.h"
+#include "tests/support/log_capture.h"
 #include "title/render/render_constants.h"
 
 namespace prismora::test::shapes {
@@ -64,7 +64,7 @@ TEST(ShapePoints, FullArcIsAClosedRingEndingAtItsStartAngle) {
 }
 
 TEST(ShapePoints, EdgePairsOutsideTheCornersAreSkippedAndTheShapeIsNamedOnce) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   f.Corners({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
   f.Outline({f.Edges({{0, 1}, {-1, 1}, {1, 2}, {2, 3}, {3, 0}, {2, 0}})});
@@ -81,13 +81,13 @@ TEST(ShapePoints, EdgePairsOutsideTheCornersAreSkippedAndTheShapeIsNamedOnce) {
   EXPECT_FLOAT_EQ(tint.y, 0.25f);
   EXPECT_FLOAT_EQ(tint.z, 0.125f);
   EXPECT_EQ(tint.w, title::kLevelHigh);
-  const auto lines = log.With("shape at");
+  const auto lines = log.Matching({"shape at"});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("3 edge pairs with a corner out of range"), std::string::npos) << lines[0];
 }
 
 TEST(ShapePoints, GroupListingItselfIsFollowedToDepthEight) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   f.Corners({{0, 0, 0}, {1, 0, 0}});
   title::ShapeElement* edge = f.Edges({{0, 1}});
@@ -96,13 +96,13 @@ TEST(ShapePoints, GroupListingItselfIsFollowedToDepthEight) {
   f.Outline({&group.base});
   f.Build();
   EXPECT_EQ(f.Segments().size(), 8u) << "the edge is emitted at depths 1 to 8";
-  const auto lines = log.With("nested deeper than 8");
+  const auto lines = log.Matching({"nested deeper than 8"});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("2 elements nested"), std::string::npos) << "both members at depth 9";
 }
 
 TEST(ShapePoints, GroupFanningOutIntoItselfStopsAtTheElementLimit) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   f.Corners({{0, 0, 0}, {1, 0, 0}});
   title::ShapeElement* edge = f.Edges({{0, 1}});
@@ -115,7 +115,7 @@ TEST(ShapePoints, GroupFanningOutIntoItselfStopsAtTheElementLimit) {
   f.Build();
   EXPECT_LE(f.Segments().size(), size_t{title::kShapeMaxElementVisits});
   EXPECT_GT(f.Segments().size(), 0u);
-  EXPECT_EQ(log.With("element limit").size(), 1u);
+  EXPECT_EQ(log.Matching({"element limit"}).size(), 1u);
 }
 
 TEST(ShapePoints, TransformsApplyInListOrderWithScalesFirst) {
@@ -160,7 +160,7 @@ TEST(ShapePoints, TransformsApplyInListOrderWithScalesFirst) {
 }
 
 TEST(ShapePoints, WhatCannotBeDrawnIsSkippedWithOneLineAndTheRestKept) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   f.Corners({{0, 0, 0}, {1, 0, 0}, {nan, 0, 0}});
@@ -172,7 +172,7 @@ TEST(ShapePoints, WhatCannotBeDrawnIsSkippedWithOneLineAndTheRestKept) {
              f.Instance(good, {nullptr, f.UnknownTransform()})});
   f.Build();
   EXPECT_EQ(f.Segments().size(), 1u);
-  const auto lines = log.With("shape at");
+  const auto lines = log.Matching({"shape at"});
   ASSERT_EQ(lines.size(), 1u);
   for (const char* part : {"2 of unknown kind", "4 null pointers", "1 segments with non-finite",
                            "1 arcs of too many steps"}) {
@@ -199,7 +199,7 @@ TEST(ShapePoints, CountsThatReadNegativeOrHaveNoStorageCountAsZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LogLines log;
+    ScopedLogCapture log;
     ShapeFixture f;
     f.Corners({{0, 0, 0}, {1, 0, 0}});
     f.Outline({f.Edges({{0, 1}})});
@@ -208,7 +208,7 @@ TEST(ShapePoints, CountsThatReadNegativeOrHaveNoStorageCountAsZero) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->array_count, c.arrays);
     EXPECT_EQ(f.Segments().size(), c.segments);
-    EXPECT_EQ(log.With("negative or storage-less counts").size(), 1u);
+    EXPECT_EQ(log.Matching({"negative or storage-less counts"}).size(), 1u);
   }
 }
 
@@ -276,20 +276,20 @@ class FailingStorage : public ::testing::Test {
 };
 
 TEST_F(FailingStorage, FailedListLeavesTheShapeUnbuiltForTheNextTry) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   f.Corners({{0, 0, 0}, {1, 0, 0}});
   f.Outline({f.Edges({{0, 1}})});
   Arm(0);
   EXPECT_EQ(f.Build(), nullptr);
-  EXPECT_EQ(log.With("no memory for its point list").size(), 1u);
+  EXPECT_EQ(log.Matching({"no memory for its point list"}).size(), 1u);
   title::shape_points_set_allocator(nullptr);
   ASSERT_NE(f.Build(), nullptr);
   EXPECT_EQ(f.Segments().size(), 1u);
 }
 
 TEST_F(FailingStorage, FailedOutlineArraysLeaveAnEmptyList) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   f.Corners({{0, 0, 0}, {1, 0, 0}});
   f.Outline({f.Edges({{0, 1}})});
@@ -297,18 +297,18 @@ TEST_F(FailingStorage, FailedOutlineArraysLeaveAnEmptyList) {
   const title::ShapePointList* list = f.Build();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->array_count, 0u);
-  EXPECT_EQ(log.With("skipped 1 outlines without storage").size(), 1u);
+  EXPECT_EQ(log.Matching({"skipped 1 outlines without storage"}).size(), 1u);
 }
 
 TEST_F(FailingStorage, FailedGrowthDropsOnlyTheSegmentsThatNeedIt) {
-  LogLines log;
+  ScopedLogCapture log;
   ShapeFixture f;
   title::ArcElement& arc = f.Arc(10, 0);
   f.Outline({&arc.base});
   Arm(3);  // list, arrays, the first 4 segments; growth to 8 fails
   f.Build();
   EXPECT_EQ(f.Segments().size(), 4u);
-  const auto lines = log.With("6 segments without storage");
+  const auto lines = log.Matching({"6 segments without storage"});
   EXPECT_EQ(lines.size(), 1u);
 }
 
