@@ -233,7 +233,13 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glUseProgram(static_cast<const GlProgram*>(program.backend.get())->program);
+  // Lines wider than one pixel draw through the program's wide-line variant when it builds.
+  GLuint gl_program = static_cast<const GlProgram*>(program.backend.get())->program;
+  if ((d.primitive_type == D3DPT_LINELIST || d.primitive_type == D3DPT_LINESTRIP) &&
+      s.line_width > 1.0f) {
+    if (const GLuint wide = LineProgram(program); wide != 0) gl_program = wide;
+  }
+  glUseProgram(gl_program);
   UploadState(s, target);
   ApplySamplers(s);
   ApplyBlend(s.blend[0]);
@@ -264,18 +270,13 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
     count = rects * 4;
     type = D3DPT_QUADLIST;
   }
-  const bool indexed = d.indexed;
-  if ((type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) && s.line_width > 1.0f) {
-    const GLuint wide = LineProgram(program);
-    if (wide != 0) glUseProgram(wide);
-  }
 
   glBindBuffer(GL_ARRAY_BUFFER, stream_vbo_);
   // Orphaning upload: the driver hands out fresh storage, so nothing waits for earlier draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
   BindAttributes(*s.declaration, d.stride);
 
-  if (indexed) {
+  if (d.indexed) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.index_count) * 4, d.indices,
                  GL_STREAM_DRAW);
