@@ -65,8 +65,9 @@ void game_init() {
 
   Trace(4, "rng_seed");
   const uint32_t ticks = k::GetTickCount();
-  rng_seed(game_rng, game_seed_from_ticks(ticks));
-  ZEV_LOG_DEBUG(GameLog(), "game seed {} from tick count {}", game_seed_from_ticks(ticks), ticks);
+  const uint32_t seed = game_seed_from_ticks(ticks);
+  rng_seed(game_rng, seed);
+  ZEV_LOG_DEBUG(GameLog(), "game seed {} from tick count {}", seed, ticks);
 
   Trace(5, "renderer_init");
   renderer_init();
