@@ -1,7 +1,7 @@
 // The renderer-support globals that come before and after the game's random generator: the
-// presentation-interval option, the banner selector and the banner reload command. The catalogue
-// names the first two `present_interval_option` and `banner_image_number`; code and registry use
-// the renderer's names.
+// presentation-interval option, the banner selector and the banner reload command. Code and
+// registry use the renderer's names (`presentation_interval_option`, `banner_image_index`), not
+// `present_interval_option` or `banner_image_number`.
 #include "title/globals/global_families.h"
 #include "title/globals/initializer_blocks.h"
 #include "title/render/banner_textures.h"
