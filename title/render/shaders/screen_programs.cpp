@@ -51,28 +51,27 @@ void main() {
 )"};
 
 // 15 symmetric taps, weights gConstA c0 (centre, 1, 2, 3) and gConstB c1 (4 to 7), not
-// normalised.
+// normalised. Both passes share the weighted sum; each defines t(d), the texel d steps along its
+// own axis.
+#define PRISMORA_BLUR_SUM                                                                      \
+  "void main() {\n"                                                                           \
+  "  out_colour = pc[0].x * t(0.0) + pc[0].y * (t(-1.0) + t(1.0)) + pc[0].z * (t(-2.0) + t(2.0)) +\n" \
+  "               pc[0].w * (t(-3.0) + t(3.0)) + pc[1].x * (t(-4.0) + t(4.0)) +\n"            \
+  "               pc[1].y * (t(-5.0) + t(5.0)) + pc[1].z * (t(-6.0) + t(6.0)) +\n"            \
+  "               pc[1].w * (t(-7.0) + t(7.0));\n"                                            \
+  "}\n"
+
 const D3DShaderCode kBlurHorizontalPs{"blur_horizontal_ps", R"(
 in vec2 v_uv;
 vec4 t(float d) { return texture(s0, v_uv + vec2(d / float(textureSize(s0, 0).x), 0.0)); }
-void main() {
-  out_colour = pc[0].x * t(0.0) + pc[0].y * (t(-1.0) + t(1.0)) + pc[0].z * (t(-2.0) + t(2.0)) +
-               pc[0].w * (t(-3.0) + t(3.0)) + pc[1].x * (t(-4.0) + t(4.0)) +
-               pc[1].y * (t(-5.0) + t(5.0)) + pc[1].z * (t(-6.0) + t(6.0)) +
-               pc[1].w * (t(-7.0) + t(7.0));
-}
-)"};
+)" PRISMORA_BLUR_SUM};
 
 const D3DShaderCode kBlurVerticalPs{"blur_vertical_ps", R"(
 in vec2 v_uv;
 vec4 t(float d) { return texture(s0, v_uv + vec2(0.0, d / float(textureSize(s0, 0).y))); }
-void main() {
-  out_colour = pc[0].x * t(0.0) + pc[0].y * (t(-1.0) + t(1.0)) + pc[0].z * (t(-2.0) + t(2.0)) +
-               pc[0].w * (t(-3.0) + t(3.0)) + pc[1].x * (t(-4.0) + t(4.0)) +
-               pc[1].y * (t(-5.0) + t(5.0)) + pc[1].z * (t(-6.0) + t(6.0)) +
-               pc[1].w * (t(-7.0) + t(7.0));
-}
-)"};
+)" PRISMORA_BLUR_SUM};
+
+#undef PRISMORA_BLUR_SUM
 
 // Centre and the four diagonal neighbours, equally weighted.
 const D3DShaderCode kDownsamplePs{"downsample_ps", R"(
