@@ -5,7 +5,7 @@
 #include "app/shell_log.h"
 #include "app/zev_app.h"
 #include "runtime/core/audio_system.h"
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/core/kernel_init.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/cvar/cvar.h"

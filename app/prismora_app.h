@@ -17,7 +17,4 @@ class PrismoraApp final : public ZevApp {
 // The application factory the entry calls.
 std::unique_ptr<ui::WindowedApp> create_app(ui::WindowedAppContext& context);
 
-// This title's image description (generated/image_description.cpp).
-const PPCImageInfo& prismora_image_info();
-
 }  // namespace zev

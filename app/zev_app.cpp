@@ -2,7 +2,7 @@
 
 #include "app/shell_log.h"
 #include "runtime/base/filesystem.h"
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"

@@ -1,5 +1,4 @@
 // The image description and function mapping array of the translated title.
-#include "app/prismora_app.h"
 #include "generated/ppc_image.h"
 
 // Every translated function by ascending guest address, ended by an all-zero entry. Until the

@@ -30,3 +30,8 @@ void title_start(PPCContext& ctx, uint8_t* base);
 
 // function_mapping_array: every translated function by guest address, ascending, then {0, null}.
 extern const PPCFuncMapping function_mapping_array[];
+
+namespace zev {
+// This title's image description (image_description.cpp).
+const PPCImageInfo& prismora_image_info();
+}  // namespace zev

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "title/foundation/data_constants.h"
-#include "title/foundation/data_handle_pool.h"
-#include "title/foundation/data_image_format.h"
-#include "title/foundation/data_module_link.h"
-#include "title/foundation/data_module_load.h"
-#include "title/foundation/data_type_registry.h"
+#include "foundation/datamodule/data_constants.h"
+#include "foundation/datamodule/data_handle_pool.h"
+#include "foundation/datamodule/data_image_format.h"
+#include "foundation/datamodule/data_module_link.h"
+#include "foundation/datamodule/data_module_load.h"
+#include "foundation/datamodule/data_type_registry.h"
 #include "tools/datac/datac_source.h"
 
 namespace {

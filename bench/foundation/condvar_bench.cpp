@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/kernel/threads.h"
-#include "title/foundation/sync_wrappers.h"
+#include "foundation/sync_wrappers.h"
 
 namespace title {
 namespace {

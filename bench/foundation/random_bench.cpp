@@ -1,7 +1,7 @@
 // The random helpers per call; every call but the sphere's costs a fixed number of draws.
 #include <benchmark/benchmark.h>
 
-#include "title/foundation/random.h"
+#include "foundation/random.h"
 
 namespace title {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "title/foundation/named_var.h"
-#include "title/foundation/named_var_tools.h"
+#include "foundation/named_var.h"
+#include "app/named_var_tools.h"
 
 namespace title {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/input_system.h"
 #include "runtime/kernel/sync.h"

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "title/render/glow_lines.h"
-#include "title/render/quad_batch.h"
-#include "title/render/vertex_ring.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/vertex_ring.h"
 
 namespace {
 

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "runtime/gpu/gl/gl_device_harness.h"
-#include "title/globals/global_construction.h"
-#include "title/render/frame_composition.h"
-#include "title/render/frame_globals.h"
-#include "title/render/glow_spot.h"
-#include "title/render/render_core.h"
-#include "title/render/render_targets.h"
-#include "title/render/shaders/shader_program.h"
-#include "title/render/vertex_ring.h"
+#include "foundation/global_construction.h"
+#include "globals/initializer_blocks.h"
+#include "render/frame/frame_composition.h"
+#include "render/frame/frame_globals.h"
+#include "render/batch/glow_spot.h"
+#include "render/device/render_core.h"
+#include "render/frame/render_targets.h"
+#include "render/shaders/shader_program.h"
+#include "render/batch/vertex_ring.h"
 #include "tools/render_look/look_scene.h"
 
 namespace {

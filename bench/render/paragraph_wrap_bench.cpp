@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "title/render/quad_batch.h"
-#include "title/render/stroke_text.h"
-#include "title/render/text_paragraph.h"
-#include "title/render/vertex_ring.h"
-#include "title/render/wide_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/text/stroke_text.h"
+#include "render/text/text_paragraph.h"
+#include "render/batch/vertex_ring.h"
+#include "render/batch/wide_lines.h"
 
 namespace {
 

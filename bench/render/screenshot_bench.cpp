@@ -11,9 +11,9 @@
 
 #include "runtime/gpu/gl/gl_device_harness.h"
 #include "runtime/kernel/files.h"
-#include "title/render/frame_globals.h"
-#include "title/render/render_tunables.h"
-#include "title/render/screenshot_capture.h"
+#include "render/frame/frame_globals.h"
+#include "render/device/render_tunables.h"
+#include "render/frame/screenshot_capture.h"
 
 namespace {
 

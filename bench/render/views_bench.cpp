@@ -4,9 +4,9 @@
 // The uploads themselves copy 16 floats; this measures the matrix chains that feed them.
 #include <benchmark/benchmark.h>
 
-#include "title/render/render_constants.h"
-#include "title/render/view_matrices.h"
-#include "title/render/views.h"
+#include "render/device/render_constants.h"
+#include "render/view/view_matrices.h"
+#include "render/view/views.h"
 
 namespace {
 

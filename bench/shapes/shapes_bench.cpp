@@ -7,17 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "title/foundation/data_constants.h"
-#include "title/foundation/data_handle_pool.h"
-#include "title/foundation/data_module_link.h"
-#include "title/foundation/data_module_load.h"
-#include "title/foundation/data_type_registry.h"
-#include "title/render/glow_lines.h"
-#include "title/render/quad_batch.h"
-#include "title/render/shape_draw.h"
-#include "title/render/shape_points.h"
-#include "title/render/vertex_ring.h"
-#include "title/render/view_matrices.h"
+#include "foundation/datamodule/data_constants.h"
+#include "foundation/datamodule/data_handle_pool.h"
+#include "foundation/datamodule/data_module_link.h"
+#include "foundation/datamodule/data_module_load.h"
+#include "foundation/datamodule/data_type_registry.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/shape_draw.h"
+#include "render/batch/shape_points.h"
+#include "render/batch/vertex_ring.h"
+#include "render/view/view_matrices.h"
 #include "tools/datac/datac_source.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/core/achievement_manager.h"
-#include "runtime/core/callback_list.h"
+#include "runtime/online/achievement_manager.h"
+#include "runtime/base/callback_list.h"
 
 namespace zev {
 class Memory;

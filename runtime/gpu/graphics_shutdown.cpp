@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/core/callback_list.h"
+#include "runtime/base/callback_list.h"
 #include "runtime/gpu/device_calls.h"
 #include "runtime/logging/logging.h"
 

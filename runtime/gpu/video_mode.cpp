@@ -1,5 +1,7 @@
 #include "runtime/gpu/video_mode.h"
 
+#include "runtime/cvar/runtime_flags.h"
+
 void XGetVideoMode(XVIDEO_MODE* mode) {
   if (mode == nullptr) return;
   const bool sd = cvars::video_fake_sd;

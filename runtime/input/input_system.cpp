@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/keyboard_map.h"
 #include "runtime/input/pad_timeline.h"

@@ -1,5 +1,7 @@
 #include "runtime/kernel/music_player.h"
 
+#include "runtime/cvar/runtime_flags.h"
+
 ZEV_DEFINE_bool(music_player_query_fails, false,
                 "Fault injection: every music-player control query fails.", "Testing");
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/achievement_manager.h"
+#include "runtime/online/achievement_manager.h"
 #include "runtime/ui/imgui_drawer.h"
 
 namespace zev {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "runtime/base/filesystem.h"
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/ui_log.h"

@@ -9,8 +9,8 @@
 #include "data_test_support.h"
 #include "runtime/kernel/files.h"
 #include "tests/support/e2e.h"
-#include "title/foundation/data_image_format.h"
-#include "title/foundation/data_module_load.h"
+#include "foundation/datamodule/data_image_format.h"
+#include "foundation/datamodule/data_module_load.h"
 #include "tools/datac/datac_image.h"
 
 namespace {

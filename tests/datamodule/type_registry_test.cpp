@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "title/foundation/data_schema.h"
-#include "title/foundation/data_type_registry.h"
+#include "foundation/datamodule/data_schema.h"
+#include "foundation/datamodule/data_type_registry.h"
 
 namespace {
 

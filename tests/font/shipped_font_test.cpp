@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "title/render/font_glyphs.h"
-#include "title/render/glyph_codes.h"
+#include "render/text/font_glyphs.h"
+#include "render/text/glyph_codes.h"
 #include "tools/fontc/font_source.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "title/foundation/diag.h"
+#include "foundation/diag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "title/foundation/growable_array.h"
+#include "foundation/growable_array.h"
 
 #include <gtest/gtest.h>
 

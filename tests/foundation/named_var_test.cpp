@@ -1,4 +1,4 @@
-#include "title/foundation/named_var.h"
+#include "foundation/named_var.h"
 
 #include <gtest/gtest.h>
 

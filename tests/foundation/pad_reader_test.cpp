@@ -1,4 +1,4 @@
-#include "title/foundation/pad_reader.h"
+#include "foundation/pad_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "title/foundation/random.h"
+#include "foundation/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "title/globals/global_construction.h"
+#include "foundation/global_construction.h"
+#include "globals/initializer_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "title/foundation/random.h"
-#include "title/globals/global_families.h"
+#include "foundation/random.h"
+#include "foundation/global_families.h"
 
 namespace title {
 namespace {

@@ -11,9 +11,9 @@
 #include "runtime/gpu/graphics_shutdown.h"
 #include "runtime/gpu/record/record_device.h"
 #include "tests/support/recording_device.h"
-#include "title/globals/global_construction.h"
-#include "title/globals/initializer_blocks.h"
-#include "title/render/shaders/shader_program.h"
+#include "foundation/global_construction.h"
+#include "globals/initializer_blocks.h"
+#include "render/shaders/shader_program.h"
 
 namespace title {
 namespace {

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "tests/kernel/log_lines.h"
-#include "title/foundation/named_var_tools.h"
-#include "title/globals/global_construction.h"
-#include "title/globals/global_families.h"
-#include "title/globals/initializer_blocks.h"
-#include "title/render/glow_lines.h"
-#include "title/render/render_constants.h"
-#include "title/render/render_tunables.h"
-#include "title/render/views.h"
-#include "title/render/wide_lines.h"
+#include "foundation/global_construction.h"
+#include "foundation/global_families.h"
+#include "globals/initializer_blocks.h"
+#include "render/device/renderer_globals.h"
+#include "render/batch/glow_lines.h"
+#include "render/device/render_constants.h"
+#include "render/device/render_tunables.h"
+#include "render/view/views.h"
+#include "render/batch/wide_lines.h"
 
 namespace title {
 namespace {
@@ -227,9 +227,13 @@ TEST_F(RendererGlobalsTest, RenamedEntriesAnswerToTheRenderersName) {
 TEST_F(RendererGlobalsTest, TheScreenshotCommandRunsTheCapture) {
   Build();
   zev::test_support::LogLines render("render");
-  std::string error;
   // With no graphics device the capture only says so; play goes on.
-  EXPECT_TRUE(named_var_run_command("screenshot_command", &error)) << error;
+  NamedVar* var = named_var_find("screenshot_command");
+  ASSERT_NE(var, nullptr);
+  ASSERT_EQ(var->type, kNamedVarRoutine);
+  const auto* command = static_cast<const CommandEntry*>(var);
+  ASSERT_NE(command->routine, nullptr);
+  command->routine(command->argument);
   EXPECT_TRUE(render.Contains({"screenshot: no graphics device"}));
   EXPECT_EQ(screenshot_number.value, 0);
 }

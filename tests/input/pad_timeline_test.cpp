@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/input_system.h"
 #include "tests/kernel/log_lines.h"

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/debug_output.h"
 #include "runtime/kernel/music_player.h"
 #include "runtime/kernel/xinput.h"

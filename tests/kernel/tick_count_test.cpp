@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/threads.h"
 

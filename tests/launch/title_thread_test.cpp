@@ -22,8 +22,8 @@
 #include "tests/kernel/log_lines.h"
 #include "tests/support/e2e.h"
 #include "tests/support/recording_device.h"
-#include "title/globals/initializer_blocks.h"
-#include "title/render/shaders/shader_program.h"
+#include "globals/initializer_blocks.h"
+#include "render/shaders/shader_program.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "runtime/gpu/device_backend.h"
 #include "tests/render/render_test_support.h"
-#include "title/render/blend_presets.h"
-#include "title/render/fullscreen_quad.h"
-#include "title/render/glow_spot.h"
+#include "render/batch/blend_presets.h"
+#include "render/batch/fullscreen_quad.h"
+#include "render/batch/glow_spot.h"
 
 namespace prismora::test::render {
 namespace {

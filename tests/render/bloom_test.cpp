@@ -7,8 +7,8 @@
 
 #include "tests/render/frame_test_support.h"
 #include "tests/support/log_capture.h"
-#include "title/render/fullscreen_quad.h"
-#include "title/render/post_passes.h"
+#include "render/batch/fullscreen_quad.h"
+#include "render/frame/post_passes.h"
 
 namespace prismora::test::render {
 namespace {

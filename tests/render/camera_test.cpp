@@ -1,4 +1,4 @@
-#include "title/render/camera.h"
+#include "render/view/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "runtime/kernel/xinput.h"
-#include "title/foundation/named_var.h"
-#include "title/foundation/pad_reader.h"
-#include "title/render/render_constants.h"
-#include "title/render/view_matrices.h"
-#include "title/render/views.h"
+#include "foundation/named_var.h"
+#include "foundation/pad_reader.h"
+#include "render/device/render_constants.h"
+#include "render/view/view_matrices.h"
+#include "render/view/views.h"
 
 namespace {
 

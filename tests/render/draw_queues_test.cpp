@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/render/render_test_support.h"
-#include "title/render/glow_line_queue.h"
-#include "title/render/glow_lines.h"
-#include "title/render/screen_rect_queue.h"
+#include "render/batch/glow_line_queue.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/screen_rect_queue.h"
 
 namespace prismora::test::render {
 namespace {

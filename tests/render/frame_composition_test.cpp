@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "tests/render/frame_test_support.h"
-#include "title/render/frame_composition.h"
-#include "title/render/frame_layers.h"
-#include "title/render/physical_resources.h"
-#include "title/render/post_passes.h"
+#include "render/frame/frame_composition.h"
+#include "render/frame/frame_layers.h"
+#include "render/device/physical_resources.h"
+#include "render/frame/post_passes.h"
 
 namespace prismora::test::render {
 namespace {

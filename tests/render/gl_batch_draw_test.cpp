@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "tests/render/render_test_support.h"
-#include "title/render/blend_presets.h"
-#include "title/render/fullscreen_quad.h"
+#include "render/batch/blend_presets.h"
+#include "render/batch/fullscreen_quad.h"
 
 namespace prismora::test::render {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "title/render/glow_lines.h"
-#include "title/render/quad_batch.h"
-#include "title/render/render_constants.h"
-#include "title/render/vertex_ring.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/device/render_constants.h"
+#include "render/batch/vertex_ring.h"
 
 namespace prismora::test::render {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "title/render/intercept_point.h"
+#include "render/view/intercept_point.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
-#include "title/render/render_constants.h"
+#include "render/device/render_constants.h"
 
 namespace prismora::test::render {
 namespace {

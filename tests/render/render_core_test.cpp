@@ -7,17 +7,18 @@
 #include <filesystem>
 #include <limits>
 
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/video_mode.h"
 #include "runtime/kernel/files.h"
 #include "runtime/ui/screenshot.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/e2e.h"
-#include "title/render/banner_textures.h"
-#include "title/render/frame_globals.h"
-#include "title/render/physical_resources.h"
-#include "title/render/render_core.h"
-#include "title/render/shaders/shader_program.h"
+#include "render/device/banner_textures.h"
+#include "render/frame/frame_globals.h"
+#include "render/device/physical_resources.h"
+#include "render/device/render_core.h"
+#include "render/shaders/shader_program.h"
 
 namespace prismora::test::render {
 namespace {

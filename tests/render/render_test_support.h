@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gpu/gl/gl_device_harness.h"
-#include "title/render/frame_globals.h"
-#include "title/render/quad_batch.h"
-#include "title/render/vertex_ring.h"
+#include "render/frame/frame_globals.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/vertex_ring.h"
 
 namespace prismora::test::render {
 

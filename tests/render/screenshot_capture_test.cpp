@@ -14,11 +14,11 @@
 #include "tests/render/render_test_support.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
-#include "title/render/blend_presets.h"
-#include "title/render/render_constants.h"
-#include "title/render/render_tunables.h"
-#include "title/render/screenshot_capture.h"
-#include "title/render/views.h"
+#include "render/batch/blend_presets.h"
+#include "render/device/render_constants.h"
+#include "render/device/render_tunables.h"
+#include "render/frame/screenshot_capture.h"
+#include "render/view/views.h"
 
 namespace prismora::test::render {
 namespace {

@@ -8,14 +8,14 @@
 
 #include "runtime/gpu/device_backend.h"
 #include "tests/render/render_test_support.h"
-#include "title/foundation/random.h"
-#include "title/render/render_constants.h"
-#include "title/render/render_targets.h"
-#include "title/render/render_tunables.h"
-#include "title/render/shaders/shader_program.h"
-#include "title/render/stroke_text.h"
-#include "title/render/test_patterns.h"
-#include "title/render/views.h"
+#include "foundation/random.h"
+#include "render/device/render_constants.h"
+#include "render/frame/render_targets.h"
+#include "render/device/render_tunables.h"
+#include "render/shaders/shader_program.h"
+#include "render/text/stroke_text.h"
+#include "render/frame/test_patterns.h"
+#include "render/view/views.h"
 
 namespace prismora::test::render {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/render/text_layout_support.h"
-#include "title/render/text_box.h"
-#include "title/render/text_language.h"
+#include "render/text/text_box.h"
+#include "render/text/text_language.h"
 
 namespace prismora::test::render {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "title/render/quad_batch.h"
-#include "title/render/render_constants.h"
-#include "title/render/render_tunables.h"
-#include "title/render/stroke_text.h"
-#include "title/render/vertex_ring.h"
-#include "title/render/wide_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/device/render_constants.h"
+#include "render/device/render_tunables.h"
+#include "render/text/stroke_text.h"
+#include "render/batch/vertex_ring.h"
+#include "render/batch/wide_lines.h"
 
 namespace prismora::test::render {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tests/render/text_layout_support.h"
-#include "title/render/text_language.h"
-#include "title/render/text_paragraph.h"
+#include "render/text/text_language.h"
+#include "render/text/text_paragraph.h"
 
 namespace prismora::test::render {
 namespace {

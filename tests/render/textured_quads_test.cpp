@@ -6,7 +6,7 @@
 
 #include "runtime/gpu/device_backend.h"
 #include "tests/render/render_test_support.h"
-#include "title/render/textured_quads.h"
+#include "render/batch/textured_quads.h"
 
 namespace prismora::test::render {
 namespace {

@@ -1,4 +1,4 @@
-#include "title/render/views.h"
+#include "render/view/views.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "tests/render/render_test_support.h"
-#include "title/render/render_constants.h"
-#include "title/render/view_matrices.h"
+#include "render/device/render_constants.h"
+#include "render/view/view_matrices.h"
 
 namespace {
 

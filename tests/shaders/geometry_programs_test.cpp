@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "title/render/render_constants.h"
+#include "render/device/render_constants.h"
 #include "tests/shaders/shader_test_support.h"
 
 namespace prismora::test::shaders {

@@ -14,7 +14,7 @@
 #include "runtime/gpu/device.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/gl/gl_device_harness.h"
-#include "title/render/shaders/shader_program.h"
+#include "render/shaders/shader_program.h"
 
 namespace prismora::test::shaders {
 

@@ -4,12 +4,12 @@
 
 #include "tests/render/render_test_support.h"
 #include "tests/shapes/shape_fixture.h"
-#include "title/render/glow_lines.h"
-#include "title/render/quad_batch.h"
-#include "title/render/render_constants.h"
-#include "title/render/shape_draw.h"
-#include "title/render/view_matrices.h"
-#include "title/render/wide_lines.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/device/render_constants.h"
+#include "render/batch/shape_draw.h"
+#include "render/view/view_matrices.h"
+#include "render/batch/wide_lines.h"
 
 namespace prismora::test::shapes {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "title/foundation/data_schema.h"
-#include "title/render/shape_points.h"
+#include "foundation/datamodule/data_schema.h"
+#include "render/batch/shape_points.h"
 
 namespace prismora::test::shapes {
 

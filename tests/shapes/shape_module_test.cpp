@@ -4,8 +4,8 @@
 
 #include "tests/datamodule/data_test_support.h"
 #include "tests/support/log_capture.h"
-#include "title/foundation/data_module_load.h"
-#include "title/render/shape_points.h"
+#include "foundation/datamodule/data_module_load.h"
+#include "render/batch/shape_points.h"
 
 namespace prismora::test::shapes {
 namespace {

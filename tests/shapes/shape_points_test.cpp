@@ -10,7 +10,7 @@
 
 #include "tests/shapes/shape_fixture.h"
 #include "tests/support/log_capture.h"
-#include "title/render/render_constants.h"
+#include "render/device/render_constants.h"
 
 namespace prismora::test::shapes {
 namespace {

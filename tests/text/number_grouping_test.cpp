@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "title/render/stroke_text.h"
+#include "render/text/stroke_text.h"
 
 namespace prismora::test::text {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "tests/render/text_layout_support.h"
 #include "tests/support/log_capture.h"
-#include "title/render/glow_lines.h"
-#include "title/render/quad_batch.h"
-#include "title/render/render_constants.h"
-#include "title/render/stroke_text.h"
-#include "title/render/wide_lines.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/device/render_constants.h"
+#include "render/text/stroke_text.h"
+#include "render/batch/wide_lines.h"
 
 namespace prismora::test::text {
 namespace {

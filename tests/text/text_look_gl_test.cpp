@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "tests/render/render_test_support.h"
-#include "title/render/blend_presets.h"
-#include "title/render/render_constants.h"
-#include "title/render/shaders/shader_program.h"
-#include "title/render/stroke_text.h"
-#include "title/render/wide_lines.h"
+#include "render/batch/blend_presets.h"
+#include "render/device/render_constants.h"
+#include "render/shaders/shader_program.h"
+#include "render/text/stroke_text.h"
+#include "render/batch/wide_lines.h"
 
 namespace prismora::test::text {
 namespace {

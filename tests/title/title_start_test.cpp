@@ -8,12 +8,13 @@
 #include <new>
 #include <thread>
 
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/music_player.h"
 #include "tests/support/log_capture.h"
-#include "title/game/cell_grids.h"
-#include "title/game/game_main.h"
-#include "title/game/music_control.h"
-#include "title/game/standin_report.h"
+#include "game/objects/cell_grids.h"
+#include "game/flow/game_main.h"
+#include "game/flow/music_control.h"
+#include "foundation/standin_report.h"
 
 namespace title {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/core/achievement_manager.h"
+#include "runtime/online/achievement_manager.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/achievement_dialogs.h"
 #include "runtime/ui/debug_overlay_dialog.h"

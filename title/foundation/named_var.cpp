@@ -1,8 +1,8 @@
-#include "title/foundation/named_var.h"
+#include "foundation/named_var.h"
 
 #include <new>
 
-#include "title/foundation/title_constants.h"
+#include "foundation/title_constants.h"
 
 namespace title {
 
@@ -149,6 +149,15 @@ void TunableBoolModifier::apply(NamedVar&) const {}
 const TunableModifier& tunable_modifier_none() {
   static const TunableModifier none;
   return none;
+}
+
+NamedVar* named_var_find(std::string_view name) {
+  NamedVar& head = named_var_registry;
+  if (head.next == nullptr) return nullptr;  // nothing was ever registered
+  for (NamedVar* v = head.next; v != &head; v = v->next) {
+    if (v->name != nullptr && name == v->name) return v;
+  }
+  return nullptr;
 }
 
 }  // namespace title

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace title {
 
@@ -115,6 +116,9 @@ inline constexpr const char* kNamedVarDefaultText = "";
 extern NamedVar named_var_registry;
 // Set to 1 by every link into and unlink from the ring; nothing clears it.
 extern uint8_t named_var_registry_changed;
+
+// Title thread. The first registered variable of that name, or null.
+NamedVar* named_var_find(std::string_view name);
 // Set to 1 (with kNamedVarChanged on the variable) by code that changes a value at run time.
 extern uint8_t named_var_values_changed;
 

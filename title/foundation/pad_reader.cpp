@@ -1,7 +1,7 @@
-#include "title/foundation/pad_reader.h"
+#include "foundation/pad_reader.h"
 
 #include "runtime/kernel/crt.h"
-#include "title/foundation/title_constants.h"
+#include "foundation/title_constants.h"
 
 namespace title {
 

@@ -1,8 +1,8 @@
-#include "title/foundation/random.h"
+#include "foundation/random.h"
 
 #include <cmath>
 
-#include "title/foundation/title_constants.h"
+#include "foundation/title_constants.h"
 
 namespace title {
 

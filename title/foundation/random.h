@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "title/foundation/vector_types.h"
+#include "foundation/global_construction.h"
+#include "foundation/vector_types.h"
 
 namespace title {
 
@@ -21,6 +22,8 @@ struct MtRandom {
 // the title's main function before anything draws from it.
 extern MtRandom game_rng;
 inline MtRandom& game_random = game_rng;
+// The generator's place in the title's construction sequence (index 212).
+InitializerBlock random_generator_initializers();
 
 // Scales and tables the helpers map words with. A unit variate runs over [0, 1], a signed one
 // over [-1, 1]; the short scale maps the 15-bit variate of the ball sequence onto [-1, 1].

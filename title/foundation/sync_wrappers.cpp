@@ -1,4 +1,4 @@
-#include "title/foundation/sync_wrappers.h"
+#include "foundation/sync_wrappers.h"
 
 namespace title {
 

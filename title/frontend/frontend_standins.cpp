@@ -1,7 +1,7 @@
 // Stand-ins for the front end's routines until it is built; each does nothing. When the front end
 // lands its real routine, delete its stand-in here in the same commit.
-#include "title/frontend/string_table.h"
-#include "title/game/standin_report.h"
+#include "frontend/string_table.h"
+#include "foundation/standin_report.h"
 
 namespace title {
 

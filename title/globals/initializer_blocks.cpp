@@ -1,6 +1,24 @@
-#include "title/globals/initializer_blocks.h"
+#include "globals/initializer_blocks.h"
+
+#include "foundation/global_families.h"
+#include "foundation/random.h"
+#include "render/device/renderer_globals.h"
+#include "render/shaders/shader_program.h"
+#include "runtime/kernel/log.h"
 
 namespace title {
+
+namespace {
+
+uint16_t GlobalsLog() {
+  static const uint16_t id = zev::kernel::LogCategory("title");
+  return id;
+}
+
+bool title_constructed = false;
+void (*built_hook)() = nullptr;
+
+}  // namespace
 
 std::span<const InitializerBlock> TitleInitializerBlocks() {
   static const InitializerBlock blocks[] = {
@@ -12,5 +30,19 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
   };
   return blocks;
 }
+
+bool globals_construct_title() {
+  if (title_constructed) return false;
+  title_constructed = true;
+  const bool ok = globals_construct(TitleInitializerBlocks());
+  TITLE_LOG_DEBUG(GlobalsLog(), "Title globals built; %zu exit routines registered",
+                  globals_exit_count());
+  if (built_hook != nullptr) built_hook();
+  return ok;
+}
+
+bool globals_title_constructed() { return title_constructed; }
+
+void globals_set_built_hook(void (*hook)()) { built_hook = hook; }
 
 }  // namespace title

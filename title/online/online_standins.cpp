@@ -1,7 +1,7 @@
 // Stand-ins for the profile and online routines until they are built; each does nothing. When
 // the subsystem lands its real routine, delete its stand-in here in the same commit.
-#include "title/game/standin_report.h"
-#include "title/online/platform_services.h"
+#include "foundation/standin_report.h"
+#include "online/platform_services.h"
 
 namespace title {
 

@@ -1,7 +1,7 @@
 // Stand-ins for the arena, grid and particle routines until they are built; each does nothing.
 // When the subsystem lands its real routine, delete its stand-in here in the same commit.
-#include "title/game/standin_report.h"
-#include "title/world/world_startup.h"
+#include "foundation/standin_report.h"
+#include "world/world_startup.h"
 
 namespace title {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "title/foundation/data_image_format.h"
+#include "foundation/datamodule/data_image_format.h"
 
 namespace datac {
 

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "title/foundation/data_constants.h"
+#include "foundation/datamodule/data_constants.h"
 
 namespace datac {
 

@@ -9,7 +9,7 @@
 
 #include <toml++/toml.h>
 
-#include "title/foundation/data_types.h"
+#include "foundation/datamodule/data_types.h"
 #include "tools/datac/datac_source.h"
 
 namespace datac {

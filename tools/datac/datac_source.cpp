@@ -17,12 +17,12 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include "title/foundation/data_constants.h"
-#include "title/foundation/data_handle_pool.h"
-#include "title/foundation/data_image_format.h"
-#include "title/foundation/data_module_link.h"
-#include "title/foundation/data_schema.h"
-#include "title/foundation/data_type_registry.h"
+#include "foundation/datamodule/data_constants.h"
+#include "foundation/datamodule/data_handle_pool.h"
+#include "foundation/datamodule/data_image_format.h"
+#include "foundation/datamodule/data_module_link.h"
+#include "foundation/datamodule/data_schema.h"
+#include "foundation/datamodule/data_type_registry.h"
 #include "tools/datac/datac_image.h"
 #include "tools/datac/datac_shape_checks.h"
 

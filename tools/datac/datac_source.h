@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "title/foundation/data_types.h"
+#include "foundation/datamodule/data_types.h"
 
 namespace datac {
 

@@ -75,7 +75,7 @@ std::string GlyphTableHeader(const Font& font) {
 
 std::string GlyphTableSource(const Font& font) {
   std::ostringstream out;
-  out << kBanner << "#include \"title/render/font_glyphs.h\"\n\nnamespace title {\n\n"
+  out << kBanner << "#include \"render/text/font_glyphs.h\"\n\nnamespace title {\n\n"
       << "const Glyph kFontGlyphs[kFontGlyphCount] = {\n";
   const std::string empty = "{-2.0f, -2.0f, -2.0f, -2.0f}";
   for (const GlyphSource& glyph : font.glyphs) {

@@ -8,12 +8,12 @@
 
 namespace prismora::fontc {
 
-// Header declaring the record types and the table (include path title/render/font_glyphs.h).
+// Header declaring the record types and the table (include path render/text/font_glyphs.h).
 std::string GlyphTableHeader(const Font& font);
 // The table itself: one record per glyph, the replacement mark first, unused stroke slots
 // holding the end marker.
 std::string GlyphTableSource(const Font& font);
-// Header of named codes (include path title/render/glyph_codes.h).
+// Header of named codes (include path render/text/glyph_codes.h).
 std::string GlyphCodesHeader(const Font& font);
 
 // Writes text to path unless the file already holds exactly that text, so an unchanged font does

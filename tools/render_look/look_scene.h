@@ -9,14 +9,14 @@
 
 #include "runtime/gpu/device.h"
 #include "runtime/gpu/device_backend.h"
-#include "title/render/blend_presets.h"
-#include "title/render/frame_globals.h"
-#include "title/render/frame_layers.h"
-#include "title/render/fullscreen_quad.h"
-#include "title/render/glow_lines.h"
-#include "title/render/physical_resources.h"
-#include "title/render/quad_batch.h"
-#include "title/render/shaders/shader_program.h"
+#include "render/batch/blend_presets.h"
+#include "render/frame/frame_globals.h"
+#include "render/frame/frame_layers.h"
+#include "render/batch/fullscreen_quad.h"
+#include "render/batch/glow_lines.h"
+#include "render/device/physical_resources.h"
+#include "render/batch/quad_batch.h"
+#include "render/shaders/shader_program.h"
 
 namespace look {
 

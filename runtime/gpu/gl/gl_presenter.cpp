@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/core/frame_events.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/window.h"

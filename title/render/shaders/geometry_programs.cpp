@@ -1,7 +1,7 @@
 // The programs that draw geometry. Every vertex shader that transforms reads
 // `worldViewProjection` from vc[0]-vc[3]: clip component i is the dot product of register i with
 // the position (x, y, z, 1).
-#include "title/render/shaders/shader_sources.h"
+#include "render/shaders/shader_sources.h"
 
 namespace title::shader_sources {
 

@@ -1,7 +1,7 @@
 // The screen-quad programs: a full-target quad drawn in pixels (viewport transform off) that
 // reads one or more textures. Taps t(dx, dy) are whole texels of the texture on s0; taps outside
 // the texture take the sampler's addressing mode, which the pass sets.
-#include "title/render/shaders/shader_sources.h"
+#include "render/shaders/shader_sources.h"
 
 namespace title::shader_sources {
 

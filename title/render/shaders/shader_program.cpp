@@ -1,4 +1,4 @@
-#include "title/render/shaders/shader_program.h"
+#include "render/shaders/shader_program.h"
 
 #include <array>
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "foundation/global_construction.h"
 #include "runtime/gpu/device.h"
 
 namespace title {
@@ -97,5 +98,9 @@ bool shader_programs_create_all(D3DDevice* device);
 // The orderly-shutdown release: programs 25 down to 0, each releasing its non-null references,
 // then emptied so a second call releases nothing. Must run before the device goes.
 void shader_programs_release_all();
+
+// The releases of the 26 programs on the orderly shutdown, in the title's construction sequence
+// (indexes 272 to 297).
+InitializerBlock shader_program_release_initializers();
 
 }  // namespace title

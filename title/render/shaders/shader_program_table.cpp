@@ -1,6 +1,6 @@
 // The table of the 26 programs: vertex layout, stride and shaders of each, in index order.
-#include "title/render/shaders/shader_program.h"
-#include "title/render/shaders/shader_sources.h"
+#include "render/shaders/shader_program.h"
+#include "render/shaders/shader_sources.h"
 
 namespace title {
 namespace {

@@ -1,0 +1,69 @@
+#include "foundation/global_construction.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/logging/logging.h"
+
+namespace title {
+
+namespace {
+
+uint16_t GlobalsLog() {
+  static const uint16_t id = zev::RegisterLogCategory("title");
+  return id;
+}
+
+struct ExitRegistration {
+  ExitRoutine routine;
+  void* object;
+};
+
+std::vector<ExitRegistration>& ExitList() {
+  static std::vector<ExitRegistration> list;
+  return list;
+}
+
+}  // namespace
+
+bool globals_construct(std::span<const InitializerBlock> blocks) {
+  std::vector<GlobalInitializer> sequence;
+  for (const InitializerBlock& block : blocks) {
+    sequence.insert(sequence.end(), block.begin(), block.end());
+  }
+  std::stable_sort(sequence.begin(), sequence.end(),
+                   [](const GlobalInitializer& a, const GlobalInitializer& b) {
+                     return a.index < b.index;
+                   });
+  for (size_t i = 0; i < sequence.size(); ++i) {
+    if (sequence[i].construct == nullptr) {
+      ZEV_LOG_ERROR(GlobalsLog(), "Global initializer {} has no routine", sequence[i].index);
+      return false;
+    }
+    if (i > 0 && sequence[i].index == sequence[i - 1].index) {
+      ZEV_LOG_ERROR(GlobalsLog(), "Two global initializers share index {}", sequence[i].index);
+      return false;
+    }
+  }
+  for (const GlobalInitializer& initializer : sequence) initializer.construct();
+  return true;
+}
+
+int globals_atexit(ExitRoutine routine, void* object) {
+  ExitList().push_back({routine, object});
+  return 0;
+}
+
+size_t globals_exit_count() { return ExitList().size(); }
+
+void globals_run_exit_routines() {
+  std::vector<ExitRegistration>& list = ExitList();
+  // A routine may register another (as the C runtime allows); it then runs next.
+  while (!list.empty()) {
+    const ExitRegistration last = list.back();
+    list.pop_back();
+    if (last.routine != nullptr) last.routine(last.object);
+  }
+}
+
+}  // namespace title

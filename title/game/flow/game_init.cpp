@@ -1,0 +1,128 @@
+#include <string>
+
+#include "runtime/kernel/crt.h"
+#include "runtime/kernel/system_ui.h"
+#include "runtime/kernel/tick_count.h"
+#include "runtime/logging/logging.h"
+#include "audio/cues/audio_services.h"
+#include "foundation/datamodule/data_constants.h"
+#include "foundation/datamodule/data_module_load.h"
+#include "foundation/pad_reader.h"
+#include "foundation/random.h"
+#include "frontend/string_table.h"
+#include "game/objects/cell_grids.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/game_log.h"
+#include "game/flow/game_main.h"
+#include "game/flow/music_control.h"
+#include "foundation/standin_report.h"
+#include "online/platform_services.h"
+#include "render/device/disc_error.h"
+#include "render/device/render_core.h"
+#include "render/frame/render_targets.h"
+#include "render/text/stroke_text.h"
+#include "render/view/views.h"
+#include "world/world_startup.h"
+
+namespace title {
+
+namespace k = zev::kernel;
+
+uint16_t GameLog() {
+  static const uint16_t id = zev::RegisterLogCategory("title");
+  return id;
+}
+
+namespace {
+
+// The step is announced before it runs, so a step that never comes back is the last one logged.
+void Trace(int step, const char* routine) {
+  ZEV_LOG_DEBUG(GameLog(), "game_init step {}: {}", step, routine);
+}
+
+// The renderer's start installs its disc-error screen for the loader's file failures. While the
+// data module loads, the data module is the file the screen names; later callers log their own.
+void DataModuleDiscError() { fatal_disc_error(kDataModulePath); }
+
+}  // namespace
+
+void game_startup_failed(const char* what) {
+  ZEV_LOG_CRITICAL(GameLog(), "Start-up failed: {}", what);
+  k::XLaunchNewImage(nullptr, 0);
+}
+
+void game_init() {
+  standin_reset();
+
+  Trace(1, "_controlfp");
+  k::crt::_controlfp(k::crt::kDnFlush, k::crt::kMcwDn);
+
+  Trace(2, "input_init");
+  input_init(pad_block);
+
+  Trace(3, "strings_choose_language_and_load");
+  strings_choose_language_and_load();
+
+  Trace(4, "rng_seed");
+  const uint32_t ticks = k::GetTickCount();
+  const uint32_t seed = game_seed_from_ticks(ticks);
+  rng_seed(game_rng, seed);
+  ZEV_LOG_DEBUG(GameLog(), "game seed {} from tick count {}", seed, ticks);
+
+  Trace(5, "renderer_init");
+  renderer_init();
+
+  Trace(6, "module_load_startup");
+  set_fatal_disc_error_routine(DataModuleDiscError);
+  module_load_startup();
+  set_fatal_disc_error_routine(fatal_disc_error);
+
+  Trace(7, "text_init");
+  text_init();
+
+  Trace(8, "particle_pool_init");
+  particle_pool_init();
+
+  Trace(9, "debris_system_init");
+  debris_system_init();
+
+  Trace(10, "background_points_init");
+  background_points_init();
+
+  Trace(11, "grid_create");
+  grid_create();
+
+  Trace(12, "platform_init");
+  platform_init();
+
+  Trace(13, "online_init");
+  online_init();
+
+  Trace(14, "session_init");
+  session_init();
+
+  Trace(15, "music_control_poll_thread");
+  music_control_thread_start();
+
+  Trace(16, "render_targets_create");
+  if (!render_targets_create()) game_startup_failed("the render targets cannot be made");
+
+  Trace(17, "cell grids");
+  if (!cell_grids_create()) game_startup_failed("the cell grids cannot be allocated");
+
+  Trace(18, "arena_setup");
+  arena_setup();
+
+  Trace(19, "shader_constants_set");
+  shader_constants_set();
+
+  Trace(20, "audio_init");
+  audio_init();
+
+  const std::string missing = standin_subsystems();
+  if (!missing.empty()) {
+    ZEV_LOG_INFO(GameLog(), "Not built yet (their start-up did nothing): {}", missing);
+  }
+}
+
+}  // namespace title

@@ -1,0 +1,85 @@
+#include <string>
+#include <vector>
+
+#include "runtime/core/kernel_state.h"
+#include "runtime/kernel/crt.h"
+#include "runtime/logging/logging.h"
+#include "audio/cues/audio_services.h"
+#include "foundation/datamodule/data_module_load.h"
+#include "foundation/pad_reader.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/game_log.h"
+#include "game/flow/game_main.h"
+#include "game/flow/music_control.h"
+#include "foundation/global_construction.h"
+#include "globals/initializer_blocks.h"
+#include "online/platform_services.h"
+#include "render/view/camera.h"
+#include "render/frame/frame_composition.h"
+#include "render/device/render_core.h"
+
+namespace title {
+
+namespace {
+
+// The two empty hooks of the frame.
+void frame_hook_start() {}
+void frame_hook_platform() {}
+
+// The host asks the title to stop through the kernel; the loop looks once per frame.
+bool TitleStopRequested() {
+  const zev::system::KernelState* kernel = zev::system::kernel_state();
+  return kernel != nullptr && kernel->IsTitleTerminating();
+}
+
+}  // namespace
+
+void game_frame() {
+  frame_hook_start();
+  if (modloader_reload_all()) module_exports_refresh();
+  input_poll_pads(pad_block);
+  camera_update();
+  frame_hook_platform();
+  platform_pump_notifications();
+  online_pump_queues();
+  leaderboard_refresh();
+  controls_map_from_pad();
+  game_frame_update();
+  audio_update();
+  frame_begin();
+  frame_render();
+  frame_present();
+}
+
+void game_main_loop(int /*argc*/, char** /*argv*/) {
+  game_init();
+  game_frame();
+  // Start-up measurements look for this line.
+  ZEV_LOG_DEBUG(GameLog(), "First frame presented");
+  for (;;) {
+    if (TitleStopRequested()) throw TitleStopped{};
+    game_frame();
+  }
+}
+
+int title_start_routine() {
+  // Start-up measurements look for this line.
+  ZEV_LOG_DEBUG(GameLog(), "Title start routine running");
+  globals_construct_title();
+
+  std::vector<std::string> arguments = zev::kernel::crt::CommandLineArguments();
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  try {
+    game_main_loop(static_cast<int>(arguments.size()), argv.data());
+  } catch (const TitleStopped&) {
+    ZEV_LOG_DEBUG(GameLog(), "Title stopped by the host");
+  }
+  music_control_thread_stop();
+  return 0;
+}
+
+}  // namespace title

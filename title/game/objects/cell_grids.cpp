@@ -1,0 +1,71 @@
+#include "game/objects/cell_grids.h"
+
+#include <new>
+
+#include "runtime/logging/logging.h"
+#include "game/flow/game_log.h"
+
+namespace title {
+
+CellGridNode* entity_cell_grid = nullptr;
+CellGridNode* bullet_cell_grid = nullptr;
+CellGridNode* kill_marker_cell_grid = nullptr;
+
+namespace {
+
+void* AllocateBlock(size_t bytes) { return ::operator new(bytes, std::nothrow); }
+void ReleaseBlock(void* block) { ::operator delete(block); }
+
+struct Grid {
+  CellGridNode** pointer;
+  const char* name;
+};
+constexpr Grid kGrids[] = {
+    {&entity_cell_grid, "entity"},
+    {&bullet_cell_grid, "bullet"},
+    {&kill_marker_cell_grid, "kill marker"},
+};
+constexpr size_t kGridCount = sizeof(kGrids) / sizeof(kGrids[0]);
+
+// Per grid, the release that matches the allocation of its current block.
+CellBlockRelease g_release[kGridCount] = {ReleaseBlock, ReleaseBlock, ReleaseBlock};
+
+}  // namespace
+
+bool cell_grids_create() { return cell_grids_create_with(AllocateBlock, ReleaseBlock); }
+
+bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release) {
+  for (size_t g = 0; g < kGridCount; ++g) {
+    const Grid& grid = kGrids[g];
+    CellGridNode*& heads = *grid.pointer;
+    if (heads != nullptr) {
+      g_release[g](heads);
+      heads = nullptr;
+    }
+    g_release[g] = release;
+    constexpr size_t kBytes = sizeof(CellGridNode) * kCellGridCells;
+    auto* block = static_cast<CellGridNode*>(allocate(kBytes));
+    if (block == nullptr) {
+      ZEV_LOG_CRITICAL(GameLog(), "Out of memory: the {} cell grid ({} bytes) cannot be allocated",
+                       grid.name, kBytes);
+      return false;
+    }
+    for (int32_t i = 0; i < kCellGridCells; ++i) {
+      CellGridNode* head = new (&block[i]) CellGridNode{nullptr, nullptr, nullptr, kEmptyCell};
+      head->next = head;
+      head->prev = head;
+    }
+    heads = block;
+  }
+  return true;
+}
+
+void cell_grids_release() {
+  for (size_t g = 0; g < kGridCount; ++g) {
+    if (*kGrids[g].pointer == nullptr) continue;
+    g_release[g](*kGrids[g].pointer);
+    *kGrids[g].pointer = nullptr;
+  }
+}
+
+}  // namespace title

@@ -1,0 +1,129 @@
+#include "render/batch/glow_lines.h"
+
+#include <cmath>
+
+#include "render/batch/quad_batch.h"
+#include "render/device/render_constants.h"
+
+namespace title {
+
+TunableFloat glow_half_width;
+TunableFloat pickup_glow_half_width;
+
+namespace {
+
+// A colour as written into vertices: r, g and b weighted by the colour's own alpha.
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb glow_colour(const Vec4& colour, float scale) {
+  return {colour.x * colour.w * scale, colour.y * colour.w * scale, colour.z * colour.w * scale};
+}
+
+void put(LineVertex& v, float x, float y, float z, float w, const Rgb& c, float a) {
+  v = {x, y, z, w, c.r, c.g, c.b, a};
+}
+
+// The shared geometry. `cap_length` is H times the cap factor (or H alone for the two-colour
+// forms); c0 colours the p0 end, c1 the p1 end.
+void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p0, const Vec4& p1,
+                     float half_width, float cap_length, const Rgb& c0, const Rgb& c1) {
+  LineVertex* core = quad_batch_reserve(core_batch, 4);
+  LineVertex* halo = quad_batch_reserve(halo_batch, 8);
+
+  const float dx = p1.x - p0.x;
+  const float dy = p1.y - p0.y;
+  const float dz = p1.z - p0.z;
+  const float len2_xy = dx * dx + dy * dy;
+  const float len2 = len2_xy + dz * dz;
+  const float inv_xy =
+      static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2_xy) + kLengthEpsilon));
+  const float inv_xyz =
+      static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2) + kLengthEpsilon));
+  // The 2-D unit normal (dy, -dx), scaled to the half width.
+  const float nx = dy * inv_xy * half_width;
+  const float ny = -dx * inv_xy * half_width;
+  // The cap vector along the 3-D direction.
+  const float ex = dx * inv_xyz * cap_length;
+  const float ey = dy * inv_xyz * cap_length;
+  const float ez = dz * inv_xyz * cap_length;
+
+  if (core != nullptr) {
+    put(core[0], p0.x - nx, p0.y - ny, p0.z, kEdgeLow, c0, kLevelHigh);
+    put(core[1], p0.x + nx, p0.y + ny, p0.z, kLevelHigh, c0, kLevelHigh);
+    put(core[2], p1.x + nx, p1.y + ny, p1.z, kLevelHigh, c1, kLevelHigh);
+    put(core[3], p1.x - nx, p1.y - ny, p1.z, kEdgeLow, c1, kLevelHigh);
+  }
+  if (halo != nullptr) {
+    put(halo[0], p0.x - nx, p0.y - ny, p0.z, kEdgeLow, c0, kLevelHigh);
+    put(halo[1], p0.x + nx, p0.y + ny, p0.z, kLevelHigh, c0, kLevelHigh);
+    put(halo[2], p0.x + nx - ex, p0.y + ny - ey, p0.z - ez, kLevelHigh, c0, kLevelLow);
+    put(halo[3], p0.x - nx - ex, p0.y - ny - ey, p0.z - ez, kEdgeLow, c0, kLevelLow);
+    put(halo[4], p1.x - nx, p1.y - ny, p1.z, kEdgeLow, c1, kLevelHigh);
+    put(halo[5], p1.x + nx, p1.y + ny, p1.z, kLevelHigh, c1, kLevelHigh);
+    put(halo[6], p1.x + nx + ex, p1.y + ny + ey, p1.z + ez, kLevelHigh, c1, kLevelLow);
+    put(halo[7], p1.x - nx + ex, p1.y - ny + ey, p1.z + ez, kEdgeLow, c1, kLevelLow);
+  }
+}
+
+void glow_line_one_colour(QuadBatch& core, QuadBatch& halo, const Vec4& p0, const Vec4& p1,
+                          const Vec4& colour, float cap_factor, float half_width,
+                          float colour_scale) {
+  const Rgb c = glow_colour(colour, colour_scale);
+  glow_line_write(core, halo, p0, p1, half_width, half_width * cap_factor, c, c);
+}
+
+void glow_line_two_colour(QuadBatch& core, QuadBatch& halo, const Vec4& p0, const Vec4& p1,
+                          const Vec4& colour0, const Vec4& colour1) {
+  const float h = glow_half_width.value;
+  glow_line_write(core, halo, p0, p1, h, h, glow_colour(colour0, kGlowColourScale),
+                  glow_colour(colour1, kGlowColourScale));
+}
+
+}  // namespace
+
+void draw_glow_line(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
+  glow_line_one_colour(object_glow_core_batch, object_glow_halo_batch, p0, p1, colour,
+                       cap_factor, glow_half_width.value, kGlowColourScale);
+}
+
+void draw_glow_line_b(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
+  glow_line_one_colour(pickup_glow_core_batch, pickup_glow_halo_batch, p0, p1, colour,
+                       cap_factor, pickup_glow_half_width.value, kGlowColourScale);
+}
+
+void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1) {
+  glow_line_two_colour(scene_glow_core_batch, scene_glow_halo_batch, p0, p1, colour0, colour1);
+}
+
+void draw_glow_line_d(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1) {
+  glow_line_two_colour(debris_glow_core_batch, debris_glow_halo_batch, p0, p1, colour0, colour1);
+}
+
+void draw_glow_line_e(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
+  glow_line_one_colour(frontend_glow_core_batch, frontend_glow_halo_batch, p0, p1, colour,
+                       cap_factor, glow_half_width.value, kGlowColourScale);
+}
+
+void draw_glow_line_f(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
+  glow_line_one_colour(text_line_core_batch, text_line_halo_batch, p0, p1, colour, cap_factor,
+                       glow_half_width.value, kColourScale);
+}
+
+void draw_glow_sprite(const Vec4& centre, const Vec4& colour, float half_size) {
+  SpriteVertex* v = quad_batch_reserve_28(glow_sprite_batch, 4);
+  if (v == nullptr) return;
+  const float r = colour.x * kSpriteColourScale;
+  const float g = colour.y * kSpriteColourScale;
+  const float b = colour.z * kSpriteColourScale;
+  const float cx = centre.x;
+  const float cy = centre.y;
+  const float h = half_size;
+  v[0] = {cx - h, cy - h, kLevelLow, kLevelLow, r, g, b};
+  v[1] = {cx + h, cy - h, kLevelHigh, kLevelLow, r, g, b};
+  v[2] = {cx + h, cy + h, kLevelHigh, kLevelHigh, r, g, b};
+  v[3] = {cx - h, cy + h, kLevelLow, kLevelHigh, r, g, b};
+}
+
+}  // namespace title

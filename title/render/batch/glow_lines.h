@@ -1,0 +1,31 @@
+// Glow lines and glow sprites, the basic primitives of the vector look. A glow line writes one
+// core quad into a core batch and two end-cap quads into its halo batch; w carries the
+// across-the-line coordinate (kEdgeLow on the -N edge, kLevelHigh on the +N edge) that the line
+// programs turn into the falloff, and the caps fade by alpha. A sprite writes one textured
+// square into the glow sprite batch. The routines only write into open batches; a refused
+// reservation leaves its quads unwritten.
+#pragma once
+
+#include "foundation/named_var.h"
+#include "foundation/vector_types.h"
+
+namespace title {
+
+// Half the core width and the cap unit of every glow line but the pickups'; read at each call.
+extern TunableFloat glow_half_width;
+// The same for the pickups' glow lines.
+extern TunableFloat pickup_glow_half_width;
+
+// Points are read as x, y, z; colours as r, g, b, a (the colour's alpha weights r, g and b).
+void draw_glow_line(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
+void draw_glow_line_b(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
+// Two colours, one per end, without a cap factor.
+void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1);
+void draw_glow_line_d(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1);
+void draw_glow_line_e(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
+void draw_glow_line_f(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
+
+// An axis-aligned square of side 2 half_size around centre (x, y); colour alpha is not used.
+void draw_glow_sprite(const Vec4& centre, const Vec4& colour, float half_size);
+
+}  // namespace title

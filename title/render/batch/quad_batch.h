@@ -1,0 +1,90 @@
+// Quad batches: lists of chunks, each chunk one vertex-ring buffer written by the processor and
+// drawn as a quad list, one draw per chunk. Sixteen global batches exist; drawing routines only
+// reserve and write vertices in batches that are open, and the frame composition opens, closes
+// and draws them.
+//
+// Refusals (a reservation while the batch is closed, more vertices than a chunk holds, a chunk
+// past kQuadBatchMaxChunks, or a ring that cannot grow) return null and write nothing; each batch
+// logs one line for them between resets, i.e. at most one per frame.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/gpu/device.h"
+#include "render/device/render_constants.h"
+#include "render/batch/vertex_ring.h"
+
+namespace title {
+
+// The vertex of every line batch: position, across-the-line coordinate w, colour and alpha.
+struct LineVertex {
+  float x, y, z, w;
+  float r, g, b, a;
+};
+static_assert(sizeof(LineVertex) == 32);
+
+// The vertex of the sprite and textured-quad batches (no alpha).
+struct SpriteVertex {
+  float x, y, u, v;
+  float r, g, b;
+};
+static_assert(sizeof(SpriteVertex) == 28);
+
+struct QuadBatchChunk {
+  uint32_t vertex_count;  // stored when the chunk is closed (0 while open)
+  D3DVertexBuffer* buffer;
+  VertexRingEntry* ring_entry;  // the ring's record of `buffer`, given back at reset
+};
+
+struct QuadBatch {
+  QuadBatchChunk chunks[kQuadBatchMaxChunks];
+  uint32_t chunk_count;  // the current chunk is chunks[chunk_count - 1]
+  uint8_t* chunk_data;   // the current chunk's first vertex while it is open, else null
+  uint32_t used;         // vertices reserved in the current chunk
+  const char* name;      // names the batch in log lines
+  bool refusal_logged;   // a refusal was logged since the last reset
+};
+
+extern QuadBatch overlay_immediate_batch;
+extern QuadBatch object_glow_core_batch;
+extern QuadBatch object_glow_halo_batch;
+extern QuadBatch text_line_core_batch;
+extern QuadBatch text_line_halo_batch;
+extern QuadBatch panel_fill_batch;
+extern QuadBatch frontend_glow_core_batch;
+extern QuadBatch frontend_glow_halo_batch;
+extern QuadBatch glow_sprite_batch;
+extern QuadBatch scene_glow_core_batch;
+extern QuadBatch scene_glow_halo_batch;
+extern QuadBatch debris_glow_core_batch;
+extern QuadBatch debris_glow_halo_batch;
+extern QuadBatch pickup_glow_core_batch;
+extern QuadBatch pickup_glow_halo_batch;
+extern QuadBatch textured_quad_batch;
+
+// The sixteen, in the order above (the frame start resets them all).
+inline constexpr uint32_t kGlobalQuadBatchCount = 16;
+extern QuadBatch* const global_quad_batches[kGlobalQuadBatchCount];
+
+// Empties the batch and gives its buffers back to the ring.
+void quad_batch_reset(QuadBatch& batch);
+// Opens a new chunk on the next ring buffer (closing a chunk left open first).
+void quad_batch_begin(QuadBatch& batch);
+// n consecutive vertices in the current chunk, a fresh chunk opened first when they would not
+// fit (equal still fits).
+LineVertex* quad_batch_reserve(QuadBatch& batch, uint32_t n);
+SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n);
+// The same for an immediate batch: a full chunk is drawn at once, with whatever is bound,
+// before the fresh chunk is opened.
+LineVertex* quad_batch_reserve_flush(QuadBatch& batch, uint32_t n);
+SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n);
+// Closes the current chunk without drawing it.
+void quad_batch_end(QuadBatch& batch);
+// Closes the current chunk and draws it when it holds vertices.
+void quad_batch_draw_chunk_32(QuadBatch& batch);
+void quad_batch_draw_chunk_28(QuadBatch& batch);
+// Draws every closed chunk holding vertices, in order.
+void quad_batch_draw_32(QuadBatch& batch);
+void quad_batch_draw_28(QuadBatch& batch);
+
+}  // namespace title

@@ -1,0 +1,79 @@
+#include "render/batch/shape_draw.h"
+
+#include <cmath>
+
+#include "foundation/random.h"
+#include "render/batch/glow_lines.h"
+#include "render/device/render_constants.h"
+#include "render/batch/shape_points.h"
+#include "render/batch/wide_lines.h"
+
+namespace title {
+
+namespace {
+
+// The outline to draw, or null when there is nothing to draw.
+const SegmentArray* outline_of(const Shape* shape, uint32_t index) {
+  if (shape == nullptr || shape->point_list == nullptr) return nullptr;
+  const ShapePointList& list = *shape->point_list;
+  if (index >= list.array_count || list.arrays == nullptr) return nullptr;
+  const SegmentArray& array = list.arrays[index];
+  return array.segment_count != 0 ? &array : nullptr;
+}
+
+Vec4 tinted(const Vec4& tint, const Vec4& colour) {
+  return {tint.x * colour.x, tint.y * colour.y, tint.z * colour.z, tint.w * colour.w};
+}
+
+using GlowLineRoutine = void (*)(const Vec4&, const Vec4&, const Vec4&, float);
+
+void draw_edges(GlowLineRoutine glow_line, const Mat4& matrix, const Shape* shape,
+                const Vec4& colour, uint32_t index) {
+  const SegmentArray* array = outline_of(shape, index);
+  if (array == nullptr) return;
+  const float cap_factor = shape->point_list->cap_factor;
+  for (uint32_t s = 0; s < array->segment_count; ++s) {
+    const ShapeSegment& seg = array->segments[s];
+    Vec4 p0, p1;
+    vec4_transform_mat4(p1, seg.p1, matrix);
+    vec4_transform_mat4(p0, seg.p0, matrix);
+    glow_line(p0, p1, tinted(seg.tint, colour), cap_factor);
+  }
+}
+
+Vec4 overlay_point(const Vec4& p, float x, float y, float sx, float sy) {
+  return {std::fma(p.x, sx, overlay_offset_x.value) + x,
+          overlay_offset_y.value - std::fma(p.y, sy, -y), kLevelLow, kLevelLow};
+}
+
+}  // namespace
+
+void draw_shape_edges(const Mat4& matrix, const Shape* shape, const Vec4& colour,
+                      uint32_t outline_index) {
+  draw_edges(draw_glow_line, matrix, shape, colour, outline_index);
+}
+
+void draw_shape_edges_b(const Mat4& matrix, const Shape* shape, const Vec4& colour,
+                        uint32_t outline_index) {
+  draw_edges(draw_glow_line_e, matrix, shape, colour, outline_index);
+}
+
+void draw_shape_overlay(float x, float y, const Shape* shape, float sx, float sy,
+                        const Vec4& colour, uint32_t outline_index) {
+  const SegmentArray* array = outline_of(shape, outline_index);
+  if (array == nullptr) return;
+  const float cap_factor = shape->point_list->cap_factor;
+  for (uint32_t s = 0; s < array->segment_count; ++s) {
+    const ShapeSegment& seg = array->segments[s];
+    const Vec4 p1 = overlay_point(seg.p1, x, y, sx, sy);
+    const Vec4 p0 = overlay_point(seg.p0, x, y, sx, sy);
+    draw_glow_line_f(p0, p1, tinted(seg.tint, colour), cap_factor);
+  }
+}
+
+void draw_shape_overlay_at(const Point2& position, const Shape* shape, float sx, float sy,
+                           const Vec4& colour, uint32_t outline_index) {
+  draw_shape_overlay(position.x, position.y, shape, sx, sy, colour, outline_index);
+}
+
+}  // namespace title

@@ -1,0 +1,166 @@
+#include "render/batch/wide_lines.h"
+
+#include <cmath>
+
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/device/render_constants.h"
+
+namespace title {
+
+TunableFloat overlay_offset_x;
+TunableFloat overlay_offset_y;
+TunableFloat wide_line_width;
+TunableFloat wide_line_depth;
+float wide_line_width_scale = kLevelHigh;
+
+namespace {
+
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb scaled_rgb(const Vec4& colour) {
+  return {colour.x * kColourScale, colour.y * kColourScale, colour.z * kColourScale};
+}
+
+// The frame of one segment: its shifted end points, unit direction u and normal n.
+struct SegmentFrame {
+  float p0x, p0y, p1x, p1y;
+  float ux, uy;
+  float nx, ny;
+};
+
+SegmentFrame segment_frame(float x0, float y0, float x1, float y1) {
+  SegmentFrame f{};
+  f.p0x = x0;
+  f.p0y = y0;
+  f.p1x = x1;
+  f.p1y = y1;
+  const float dx = x1 - x0;
+  const float dy = y1 - y0;
+  // kLengthEpsilon keeps a zero-length segment finite: u and n become (0, 0) and every vertex
+  // falls on the end point.
+  const float inv = static_cast<float>(
+      1.0 / std::sqrt(static_cast<double>(dx * dx + dy * dy) + kLengthEpsilon));
+  f.ux = dx * inv;
+  f.uy = dy * inv;
+  f.nx = f.uy;
+  f.ny = kNormalFactor * f.ux;
+  return f;
+}
+
+SegmentFrame shifted_frame(float x0, float y0, float x1, float y1) {
+  const float ox = overlay_offset_x.value;
+  const float oy = overlay_offset_y.value;
+  return segment_frame(x0 + ox, y0 + oy, x1 + ox, y1 + oy);
+}
+
+float wide_half_width() { return wide_line_width_scale * wide_line_width.value * kWideHalfFactor; }
+
+void put(LineVertex& v, float x, float y, float z, float w, const Rgb& c, float a) {
+  v = {x, y, z, w, c.r, c.g, c.b, a};
+}
+
+// Core quad: from P0 - E u to P1 + E u, H to each side; alpha0/alpha1 are the colours' alphas.
+void write_core(LineVertex* v, const SegmentFrame& f, float h, float e, float z, const Rgb& c0,
+                float a0, const Rgb& c1, float a1) {
+  const float hx = h * f.nx, hy = h * f.ny;
+  const float ex = e * f.ux, ey = e * f.uy;
+  put(v[0], f.p0x - hx - ex, f.p0y - hy - ey, z, kEdgeLow, c0, a0);
+  put(v[1], f.p0x + hx - ex, f.p0y + hy - ey, z, kLevelHigh, c0, a0);
+  put(v[2], f.p1x + hx + ex, f.p1y + hy + ey, z, kLevelHigh, c1, a1);
+  put(v[3], f.p1x - hx + ex, f.p1y - hy + ey, z, kEdgeLow, c1, a1);
+}
+
+// The two caps, each H long, starting at its end point and fading outwards.
+void write_caps(LineVertex* v, const SegmentFrame& f, float h, float z, const Rgb& c0,
+                const Rgb& c1) {
+  const float hx = h * f.nx, hy = h * f.ny;
+  const float lx = h * f.ux, ly = h * f.uy;
+  put(v[0], f.p0x - hx, f.p0y - hy, z, kEdgeLow, c0, kLevelHigh);
+  put(v[1], f.p0x + hx, f.p0y + hy, z, kLevelHigh, c0, kLevelHigh);
+  put(v[2], f.p0x + hx - lx, f.p0y + hy - ly, z, kLevelHigh, c0, kLevelLow);
+  put(v[3], f.p0x - hx - lx, f.p0y - hy - ly, z, kEdgeLow, c0, kLevelLow);
+  put(v[4], f.p1x - hx, f.p1y - hy, z, kEdgeLow, c1, kLevelHigh);
+  put(v[5], f.p1x + hx, f.p1y + hy, z, kLevelHigh, c1, kLevelHigh);
+  put(v[6], f.p1x + hx + lx, f.p1y + hy + ly, z, kLevelHigh, c1, kLevelLow);
+  put(v[7], f.p1x - hx + lx, f.p1y - hy + ly, z, kEdgeLow, c1, kLevelLow);
+}
+
+enum WideParts : uint32_t { kCore = 1, kCaps = 2 };
+
+void wide_line(float x0, float y0, float x1, float y1, const Vec4& colour0, const Vec4& colour1,
+               float z, uint32_t parts) {
+  LineVertex* core = (parts & kCore) ? quad_batch_reserve(text_line_core_batch, 4) : nullptr;
+  LineVertex* caps = (parts & kCaps) ? quad_batch_reserve(text_line_halo_batch, 8) : nullptr;
+  if (core == nullptr && caps == nullptr) return;
+  const SegmentFrame f = shifted_frame(x0, y0, x1, y1);
+  const float h = wide_half_width();
+  const Rgb c0 = scaled_rgb(colour0);
+  const Rgb c1 = scaled_rgb(colour1);
+  if (core != nullptr) write_core(core, f, h, kCoreExtension, z, c0, colour0.w, c1, colour1.w);
+  if (caps != nullptr) write_caps(caps, f, h, z, c0, c1);
+}
+
+template <void (*Line)(const Vec4&, const Vec4&, const Vec4&, float)>
+void segments_glow(const Point2& position, float angle, const Point2& scale, const Vec4& colour,
+                   const Point2* points, int32_t count) {
+  if (points == nullptr || count < 0) return;
+  const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+  const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+  // Pairs only: an odd count leaves its last point alone instead of reading past the list.
+  const int32_t segments = count / 2;
+  if (segments == 0) return;
+  const float sxc = scale.x * c, sxs = scale.x * s;
+  const float syc = scale.y * c, sys = scale.y * s;
+  auto place = [&](const Point2& p) {
+    return Vec4{position.x + sxc * p.x - sys * p.y, position.y + sxs * p.x + syc * p.y, kLevelLow,
+                kLevelHigh};
+  };
+  for (int32_t k = 0; k < segments; ++k) {
+    Line(place(points[2 * k]), place(points[2 * k + 1]), colour, kLevelHigh);
+  }
+}
+
+}  // namespace
+
+void draw_wide_line(float x0, float y0, float x1, float y1, const Vec4& colour) {
+  wide_line(x0, y0, x1, y1, colour, colour, wide_line_depth.value, kCore | kCaps);
+}
+
+void draw_wide_line_b(float x0, float y0, float x1, float y1, const Vec4& colour0,
+                      const Vec4& colour1) {
+  wide_line(x0, y0, x1, y1, colour0, colour1, kLevelLow, kCore | kCaps);
+}
+
+void draw_wide_line_c(float x0, float y0, float x1, float y1, const Vec4& colour0,
+                      const Vec4& colour1) {
+  wide_line(x0, y0, x1, y1, colour0, colour1, kLevelLow, kCore);
+}
+
+void draw_wide_line_d(float x0, float y0, float x1, float y1, const Vec4& colour0,
+                      const Vec4& colour1) {
+  wide_line(x0, y0, x1, y1, colour0, colour1, kLevelLow, kCaps);
+}
+
+void draw_line_quad(float x0, float y0, float x1, float y1, const Vec4& colour, float half_width,
+                    float extension) {
+  LineVertex* v = quad_batch_reserve_flush(overlay_immediate_batch, 4);
+  if (v == nullptr) return;
+  const SegmentFrame f = segment_frame(x0, y0, x1, y1);
+  const Rgb c{colour.x, colour.y, colour.z};
+  write_core(v, f, half_width, extension, kLevelLow, c, colour.w, c, colour.w);
+}
+
+void draw_segments_glow(const Point2& position, float angle, const Point2& scale,
+                        const Vec4& colour, const Point2* points, int32_t count) {
+  segments_glow<draw_glow_line>(position, angle, scale, colour, points, count);
+}
+
+void draw_segments_glow_b(const Point2& position, float angle, const Point2& scale,
+                          const Vec4& colour, const Point2* points, int32_t count) {
+  segments_glow<draw_glow_line_b>(position, angle, scale, colour, points, count);
+}
+
+}  // namespace title

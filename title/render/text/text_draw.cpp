@@ -1,0 +1,198 @@
+// The glyph drawers and the printf family.
+#include <cstdarg>
+#include <cstdio>
+
+#include "runtime/logging/logging.h"
+#include "render/batch/glow_lines.h"
+#include "render/device/render_constants.h"
+#include "render/device/render_log.h"
+#include "render/text/stroke_text.h"
+#include "render/batch/wide_lines.h"
+
+namespace title {
+
+namespace {
+
+// The button glyphs draw their letter core-only, from this stroke on, over a glowing ring.
+int32_t first_core_only_stroke(uint8_t c) {
+  if (c == 3) return 4;
+  if (c == 5) return 5;
+  return kGlyphStrokeSlots;
+}
+
+// The glyph of a drawn character; a code no glyph claims gets the replacement mark, logged once
+// per code for the whole run.
+const Glyph& drawn_glyph(uint8_t c) {
+  const uint8_t index = glyph_index_map[c];
+  if (index == 0 && c != static_cast<uint8_t>(glyph_table[0].code & 0xFF)) {
+    static bool logged[256] = {};
+    if (!logged[c]) {
+      logged[c] = true;
+      ZEV_LOG_WARN(render_log_category(),
+                   "text: character code {} (0x{:02X}) has no glyph; drawing the replacement mark",
+                   c, c);
+    }
+  }
+  return glyph_table[index];
+}
+
+// Where and how large a glyph's strokes go, after the control state and small capitals.
+struct GlyphPlacement {
+  float x, y, xs, ys;
+};
+
+GlyphPlacement place_glyph(float x, float y, float sx, float sy, uint8_t c, const Glyph& glyph,
+                           uint32_t state) {
+  GlyphPlacement p{x, y, glyph.advance * sx, sy};
+  if (state & kTextRaised) p.y = p.y - sy * kTextRaise;
+  if (state & kTextHalfHeight) {
+    p.ys = sy * kTextHalf;
+    p.y = p.y + p.ys;
+  }
+  if ((c >= 'a' && c <= 'z') || glyph_full_size[c] == 0) {
+    // Lowered by kTextRaise and scaled by kWideHalfFactor, so it still ends on the baseline.
+    p.y = p.y + p.ys * kTextRaise;
+    p.ys = p.ys * kWideHalfFactor;
+    p.xs = p.xs * kWideHalfFactor;
+  }
+  return p;
+}
+
+bool is_control(uint8_t c) { return c == kTextCodeRaise || c == kTextCodeHalfHeight; }
+
+// The steps both drawers share: the advance (toggling the state for control codes), the glyph
+// and its placement; `stroke`(k, x0, y0, x1, y1) draws stroke k at its place.
+template <typename StrokeFn>
+float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next,
+                   uint32_t& state, StrokeFn stroke) {
+  const float advance = text_char_advance(c, next, state);
+  if (is_control(c)) return advance * sx;
+  const Glyph& glyph = drawn_glyph(c);
+  const GlyphPlacement p = place_glyph(x, y, sx, sy, c, glyph, state);
+  for (int32_t k = 0; k < glyph.stroke_count; ++k) {
+    const GlyphStroke& s = glyph.strokes[k];
+    stroke(k, p.x + s.x0 * p.xs, p.y + s.y0 * p.ys, p.x + s.x1 * p.xs, p.y + s.y1 * p.ys);
+  }
+  return advance * sx;
+}
+
+}  // namespace
+
+float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
+                      uint8_t next, uint32_t& state) {
+  const int32_t core_only = first_core_only_stroke(c);
+  return draw_strokes(x, y, sx, sy, c, next, state,
+                      [&](int32_t k, float x0, float y0, float x1, float y1) {
+                        if (k >= core_only) {
+                          draw_wide_line_c(x0, y0, x1, y1, colour, colour);
+                        } else {
+                          draw_wide_line(x0, y0, x1, y1, colour);
+                        }
+                      });
+}
+
+float text_draw_glyph_glow(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
+                           uint8_t next, uint32_t& state) {
+  return draw_strokes(x, y, sx, sy, c, next, state,
+                      [&](int32_t, float x0, float y0, float x1, float y1) {
+                        draw_glow_line({x0, y0, kLevelLow, kLevelHigh},
+                                       {x1, y1, kLevelLow, kLevelHigh}, colour, kQueuedCapFactor);
+                      });
+}
+
+namespace {
+
+using GlyphDrawer = float (*)(float, float, float, float, uint8_t, const Vec4&, uint8_t,
+                              uint32_t&);
+
+// One formatted line: vsnprintf cuts a longer text at kTextLineChars and always terminates.
+struct TextLine {
+  char text[kTextLineChars + 1];
+};
+
+void format_line(TextLine& line, const char* format, va_list args) {
+  line.text[0] = '\0';
+  if (format == nullptr) return;
+  if (std::vsnprintf(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
+}
+
+void draw_run(const TextLine& line, float x, float y, float sx, float sy, const Vec4& colour,
+              GlyphDrawer draw) {
+  uint32_t state = 0;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(line.text); *p != 0; ++p) {
+    x = x + draw(x, y, sx, sy, p[0], colour, p[1], state);
+  }
+}
+
+enum class Align { kLeft, kRight, kCentre };
+
+// Measures, shrinks to max_width when asked (max_width < 0: no limit), aligns and draws.
+void draw_aligned(const TextLine& line, float x, float y, float sx, float sy, float max_width,
+                  Align align, const Vec4& colour) {
+  float w = text_measure(line.text) * sx;
+  if (max_width >= kLevelLow && w > max_width) {
+    sx = max_width * (sx / w);
+    w = max_width;
+  }
+  float start = x;
+  if (align == Align::kRight) start = x - w;
+  if (align == Align::kCentre) start = x - w * kTextHalf;
+  draw_run(line, start, y, sx, sy, colour, text_draw_glyph);
+}
+
+constexpr float kNoLimit = -1.0f;
+
+}  // namespace
+
+#define FORMAT_TEXT_LINE(line, format) \
+  TextLine line;                      \
+  va_list args;                       \
+  va_start(args, format);             \
+  format_line(line, format, args);    \
+  va_end(args)
+
+void text_printf(float x, float y, float sx, float sy, const Vec4& colour, const char* format,
+                 ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_run(line, x, y, sx, sy, colour, text_draw_glyph);
+}
+
+void text_printf_right(float x, float y, float sx, float sy, const Vec4& colour,
+                       const char* format, ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_aligned(line, x, y, sx, sy, kNoLimit, Align::kRight, colour);
+}
+
+void text_printf_centred(float x, float y, float sx, float sy, const Vec4& colour,
+                         const char* format, ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_aligned(line, x, y, sx, sy, kNoLimit, Align::kCentre, colour);
+}
+
+void text_printf_fit(float x, float y, float sx, float sy, float max_width, const Vec4& colour,
+                     const char* format, ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_aligned(line, x, y, sx, sy, max_width, Align::kLeft, colour);
+}
+
+void text_printf_fit_right(float x, float y, float sx, float sy, float max_width,
+                           const Vec4& colour, const char* format, ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_aligned(line, x, y, sx, sy, max_width, Align::kRight, colour);
+}
+
+void text_printf_fit_centred(float x, float y, float sx, float sy, float max_width,
+                             const Vec4& colour, const char* format, ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_aligned(line, x, y, sx, sy, max_width, Align::kCentre, colour);
+}
+
+void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,
+                      const char* format, ...) {
+  FORMAT_TEXT_LINE(line, format);
+  draw_run(line, x, y, sx, sy, colour, text_draw_glyph_glow);
+}
+
+#undef FORMAT_TEXT_LINE
+
+}  // namespace title
