@@ -46,7 +46,6 @@ function(title_library name)
     add_library(${name} STATIC ${all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/title)
     target_link_libraries(${name} PUBLIC zev_console ${arg_LINKS})
-    target_link_libraries(${name} PRIVATE zev_runtime)  # TEMPORARY while moving
     prismora_warnings(${name})
   else()
     add_library(${name} INTERFACE)

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "runtime/core/memory.h"
+#include "runtime/kernel/title_state.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
@@ -21,6 +22,19 @@ thread_local bool t_is_guest_thread = false;
 }  // namespace
 
 KernelState* kernel_state() { return g_kernel_state.load(); }
+
+}  // namespace zev::system
+
+namespace zev::kernel {
+
+bool IsTitleTerminating() {
+  const system::KernelState* state = system::kernel_state();
+  return state != nullptr && state->IsTitleTerminating();
+}
+
+}  // namespace zev::kernel
+
+namespace zev::system {
 
 KernelState::KernelState(Runtime* runtime, Memory* memory)
     : runtime_(runtime), memory_(memory), next_stack_(kStackRegionBase) {

@@ -155,6 +155,8 @@ void D3DDevice_Present(D3DDevice* device) {
   if (!announced) zev::frame::NotifyPresent();
 }
 
+bool D3DDevice_PresentIsPaced() { return cvars::frame_pacing; }
+
 void D3DDevice_SetRenderState_PresentInterval(D3DDevice* device, uint32_t interval) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_PresentInterval")) return;
   CallLog(device, fmt::format("D3DDevice_SetRenderState_PresentInterval 0x{:X}", interval));

@@ -11,14 +11,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/gpu/graphics_shutdown_steps.h"
+
 struct D3DDevice;
 
 namespace zev::gpu {
-
-// Any thread. Gives the step's id (never 0).
-uint64_t AddGraphicsShutdownStep(std::function<void()> step);
-// Any thread. An unknown id is ignored.
-void RemoveGraphicsShutdownStep(uint64_t id);
 
 // The orderly end of `device`, on the thread that created it: runs every registered step
 // (newest first), logs "DestroyDevice" to the device's call log and destroys the device. Does

@@ -44,4 +44,6 @@ void LogPrint(uint16_t category, LogLevel level, const char* file, int line, con
   logger->log(spdlog::source_loc{file, line, ""}, ToSpdlog(level), "{}", text);
 }
 
+void LogFlush() { FlushLogging(); }
+
 }  // namespace zev::kernel

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 
 namespace title {
 
 namespace {
 
 uint16_t GlobalsLog() {
-  static const uint16_t id = zev::RegisterLogCategory("title");
+  static const uint16_t id = zev::kernel::LogCategory("title");
   return id;
 }
 
@@ -37,11 +37,11 @@ bool globals_construct(std::span<const InitializerBlock> blocks) {
                    });
   for (size_t i = 0; i < sequence.size(); ++i) {
     if (sequence[i].construct == nullptr) {
-      ZEV_LOG_ERROR(GlobalsLog(), "Global initializer {} has no routine", sequence[i].index);
+      TITLE_LOG_ERROR(GlobalsLog(), "Global initializer %d has no routine", sequence[i].index);
       return false;
     }
     if (i > 0 && sequence[i].index == sequence[i - 1].index) {
-      ZEV_LOG_ERROR(GlobalsLog(), "Two global initializers share index {}", sequence[i].index);
+      TITLE_LOG_ERROR(GlobalsLog(), "Two global initializers share index %d", sequence[i].index);
       return false;
     }
   }

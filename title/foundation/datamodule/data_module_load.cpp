@@ -10,7 +10,7 @@
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "foundation/datamodule/data_constants.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/datamodule/data_type_registry.h"
@@ -22,15 +22,15 @@ namespace {
 namespace k = zev::kernel;
 
 std::uint16_t LogId() {
-  static const std::uint16_t id = zev::RegisterLogCategory("data");
+  static const std::uint16_t id = zev::kernel::LogCategory("data");
   return id;
 }
 
 constexpr std::uint32_t kCreateAlways = 2;
 
 void DefaultFatalDiscError() {
-  ZEV_LOG_CRITICAL(LogId(), "disc error: the game data cannot be read; stopping");
-  zev::FlushLogging();
+  TITLE_LOG_CRITICAL(LogId(), "disc error: the game data cannot be read; stopping");
+  zev::kernel::LogFlush();
   std::_Exit(EXIT_FAILURE);
 }
 
@@ -71,18 +71,19 @@ bool QueueReserve(std::uint32_t added) {
 void StartupReport(const char* text, void* context) {
   const char* path = static_cast<const char*>(context);
   if (std::strncmp(text, "refused", 7) == 0) {
-    ZEV_LOG_ERROR(LogId(), "data file '{}' {}", path, text);
+    TITLE_LOG_ERROR(LogId(), "data file '%s' %s", path, text);
   } else {
-    ZEV_LOG_WARN(LogId(), "data file '{}': {}", path, text);
+    TITLE_LOG_WARN(LogId(), "data file '%s': %s", path, text);
   }
 }
 
 void QueuedReport(const char* text, void* context) {
-  ZEV_LOG_WARN(LogId(), "queued image '{}': {}", static_cast<const SharedImageBlock*>(context)->name, text);
+  TITLE_LOG_WARN(LogId(), "queued image '%s': %s", 
+                 static_cast<const SharedImageBlock*>(context)->name.c_str(), text);
 }
 
 bool StartupFault(const char* path, const std::string& what) {
-  ZEV_LOG_ERROR(LogId(), "data file '{}': {}", path, what);
+  TITLE_LOG_ERROR(LogId(), "data file '%s': %s", path, what.c_str());
   fatal_disc_error_seam();
   return false;
 }
@@ -105,7 +106,7 @@ bool file_open(k::Handle* handle, const char* path, bool write, bool fatal) {
   *handle = write ? k::CreateFile(path, k::kGenericWrite, 0, nullptr, kCreateAlways, 0, 0)
                   : k::CreateFile(path, k::kGenericRead, k::kFileShareRead, nullptr, k::kOpenExisting, 0, 0);
   if (fatal && *handle == k::kInvalidHandleValue) {
-    ZEV_LOG_ERROR(LogId(), "file '{}': cannot be opened", path);
+    TITLE_LOG_ERROR(LogId(), "file '%s': cannot be opened", path);
     fatal_disc_error_seam();
   }
   return *handle != k::kInvalidHandleValue;
@@ -115,7 +116,7 @@ bool file_read_exact(k::Handle* handle, void* buffer, std::uint32_t length) {
   if (*handle == k::kInvalidHandleValue) return false;
   std::uint32_t read = 0;
   if (k::ReadFile(*handle, buffer, length, &read, nullptr) == 0) {
-    ZEV_LOG_ERROR(LogId(), "file read of {} bytes failed", length);
+    TITLE_LOG_ERROR(LogId(), "file read of %u bytes failed", length);
     fatal_disc_error_seam();
     return false;
   }

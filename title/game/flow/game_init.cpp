@@ -3,7 +3,7 @@
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/system_ui.h"
 #include "runtime/kernel/tick_count.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
 #include "foundation/datamodule/data_constants.h"
 #include "foundation/datamodule/data_module_load.h"
@@ -29,7 +29,7 @@ namespace title {
 namespace k = zev::kernel;
 
 uint16_t GameLog() {
-  static const uint16_t id = zev::RegisterLogCategory("title");
+  static const uint16_t id = zev::kernel::LogCategory("title");
   return id;
 }
 
@@ -37,7 +37,7 @@ namespace {
 
 // The step is announced before it runs, so a step that never comes back is the last one logged.
 void Trace(int step, const char* routine) {
-  ZEV_LOG_DEBUG(GameLog(), "game_init step {}: {}", step, routine);
+  TITLE_LOG_DEBUG(GameLog(), "game_init step %d: %s", step, routine);
 }
 
 // The renderer's start installs its disc-error screen for the loader's file failures. While the
@@ -47,7 +47,7 @@ void DataModuleDiscError() { fatal_disc_error(kDataModulePath); }
 }  // namespace
 
 void game_startup_failed(const char* what) {
-  ZEV_LOG_CRITICAL(GameLog(), "Start-up failed: {}", what);
+  TITLE_LOG_CRITICAL(GameLog(), "Start-up failed: %s", what);
   k::XLaunchNewImage(nullptr, 0);
 }
 
@@ -67,7 +67,7 @@ void game_init() {
   const uint32_t ticks = k::GetTickCount();
   const uint32_t seed = game_seed_from_ticks(ticks);
   rng_seed(game_rng, seed);
-  ZEV_LOG_DEBUG(GameLog(), "game seed {} from tick count {}", seed, ticks);
+  TITLE_LOG_DEBUG(GameLog(), "game seed %u from tick count %u", seed, ticks);
 
   Trace(5, "renderer_init");
   renderer_init();
@@ -121,7 +121,7 @@ void game_init() {
 
   const std::string missing = standin_subsystems();
   if (!missing.empty()) {
-    ZEV_LOG_INFO(GameLog(), "Not built yet (their start-up did nothing): {}", missing);
+    TITLE_LOG_INFO(GameLog(), "Not built yet (their start-up did nothing): %s", missing.c_str());
   }
 }
 

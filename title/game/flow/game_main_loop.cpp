@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/kernel_state.h"
 #include "runtime/kernel/crt.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/title_state.h"
+#include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/pad_reader.h"
@@ -28,8 +28,7 @@ void frame_hook_platform() {}
 
 // The host asks the title to stop through the kernel; the loop looks once per frame.
 bool TitleStopRequested() {
-  const zev::system::KernelState* kernel = zev::system::kernel_state();
-  return kernel != nullptr && kernel->IsTitleTerminating();
+  return zev::kernel::IsTitleTerminating();
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ void game_main_loop(int /*argc*/, char** /*argv*/) {
   game_init();
   game_frame();
   // Start-up measurements look for this line.
-  ZEV_LOG_DEBUG(GameLog(), "First frame presented");
+  TITLE_LOG_DEBUG(GameLog(), "First frame presented");
   for (;;) {
     if (TitleStopRequested()) throw TitleStopped{};
     game_frame();
@@ -64,7 +63,7 @@ void game_main_loop(int /*argc*/, char** /*argv*/) {
 
 int title_start_routine() {
   // Start-up measurements look for this line.
-  ZEV_LOG_DEBUG(GameLog(), "Title start routine running");
+  TITLE_LOG_DEBUG(GameLog(), "Title start routine running");
   globals_construct_title();
 
   std::vector<std::string> arguments = zev::kernel::crt::CommandLineArguments();
@@ -76,7 +75,7 @@ int title_start_routine() {
   try {
     game_main_loop(static_cast<int>(arguments.size()), argv.data());
   } catch (const TitleStopped&) {
-    ZEV_LOG_DEBUG(GameLog(), "Title stopped by the host");
+    TITLE_LOG_DEBUG(GameLog(), "Title stopped by the host");
   }
   music_control_thread_stop();
   return 0;

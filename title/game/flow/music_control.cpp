@@ -1,7 +1,7 @@
 #include "game/flow/music_control.h"
 
 #include "runtime/kernel/music_player.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "game/flow/game_log.h"
 
 namespace title {
@@ -42,10 +42,10 @@ bool music_control_thread_start(CreateThreadRoutine create) {
   const k::Handle thread = create(nullptr, 0, &music_control_poll_thread, nullptr, 0, nullptr);
   if (thread == k::kNullHandle) {
     g_running.store(false);
-    ZEV_LOG_ERROR(GameLog(),
-                  "The music-player poll thread could not be started; title_music_control "
-                  "keeps its value {}",
-                  title_music_control.load());
+    TITLE_LOG_ERROR(GameLog(),
+                    "The music-player poll thread could not be started; title_music_control "
+                    "keeps its value %d",
+                    title_music_control.load());
     return false;
   }
   // Nobody joins the thread through its handle; it lives as long as the title.
@@ -58,8 +58,8 @@ void music_control_thread_stop() {
   g_stop_requested.store(true);
   for (uint32_t waited = 0; g_running.load(); ++waited) {
     if (waited == kStopWaitMs) {
-      ZEV_LOG_WARN(GameLog(), "The music-player poll thread did not stop within {} ms",
-                   kStopWaitMs);
+      TITLE_LOG_WARN(GameLog(), "The music-player poll thread did not stop within %u ms",
+                     kStopWaitMs);
       return;
     }
     k::Sleep(1);

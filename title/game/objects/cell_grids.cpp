@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "game/flow/game_log.h"
 
 namespace title {
@@ -46,8 +46,9 @@ bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release
     constexpr size_t kBytes = sizeof(CellGridNode) * kCellGridCells;
     auto* block = static_cast<CellGridNode*>(allocate(kBytes));
     if (block == nullptr) {
-      ZEV_LOG_CRITICAL(GameLog(), "Out of memory: the {} cell grid ({} bytes) cannot be allocated",
-                       grid.name, kBytes);
+      TITLE_LOG_CRITICAL(GameLog(),
+                         "Out of memory: the %s cell grid (%zu bytes) cannot be allocated",
+                         grid.name, kBytes);
       return false;
     }
     for (int32_t i = 0; i < kCellGridCells; ++i) {

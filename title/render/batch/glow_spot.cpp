@@ -1,7 +1,7 @@
 #include "render/batch/glow_spot.h"
 
 #include "runtime/kernel/crt.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/batch/fullscreen_quad.h"
 #include "render/device/physical_resources.h"
 #include "render/device/render_log.h"
@@ -29,14 +29,14 @@ void glow_spot_fill(uint8_t* data, int32_t pitch, float step, float scale, doubl
 bool glow_spot_texture_create() {
   glow_spot_texture = texture_create_physical(kGlowSpotSize, kGlowSpotSize, D3DFMT_L8, 0);
   if (glow_spot_texture == nullptr) {
-    ZEV_LOG_ERROR(render_log_category(), "glow spot: cannot create its {}x{} texture",
-                  kGlowSpotSize, kGlowSpotSize);
+    TITLE_LOG_ERROR(render_log_category(), "glow spot: cannot create its %ux%u texture",
+                    kGlowSpotSize, kGlowSpotSize);
     return false;
   }
   D3DLOCKED_RECT locked{};
   if (D3DTexture_LockRect(glow_spot_texture, 0, &locked, nullptr, 0) != D3D_OK ||
       locked.pBits == nullptr) {
-    ZEV_LOG_ERROR(render_log_category(), "glow spot: cannot lock its texture");
+    TITLE_LOG_ERROR(render_log_category(), "glow spot: cannot lock its texture");
     return false;
   }
   glow_spot_fill(static_cast<uint8_t*>(locked.pBits), locked.Pitch);

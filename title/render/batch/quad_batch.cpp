@@ -1,6 +1,6 @@
 #include "render/batch/quad_batch.h"
 
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/render_log.h"
 
@@ -48,10 +48,10 @@ constexpr uint32_t kSpriteStride = sizeof(SpriteVertex);
 void refuse(QuadBatch& batch, const char* what, uint32_t n) {
   if (batch.refusal_logged) return;
   batch.refusal_logged = true;
-  ZEV_LOG_WARN(render_log_category(),
-               "quad batch {}: {} (reserving {} vertices); its further quads this frame are "
-               "dropped",
-               batch.name != nullptr ? batch.name : "(unnamed)", what, n);
+  TITLE_LOG_WARN(render_log_category(),
+                 "quad batch %s: %s (reserving %u vertices); its further quads this frame are "
+                 "dropped",
+                 batch.name != nullptr ? batch.name : "(unnamed)", what, n);
 }
 
 bool batch_is_open(const QuadBatch& batch) { return batch.chunk_data != nullptr; }

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/random.h"
 #include "render/device/render_constants.h"
@@ -335,7 +335,8 @@ void report_faults(const Shape* shape, const BuildFaults& f) {
   add(f.bad_counts, "negative or storage-less counts");
   add(f.failed_allocations, "segments without storage");
   add(f.failed_arrays, "outlines without storage");
-  ZEV_LOG_WARN(render_log_category(), "shape {}: skipped {}", shape_log_name(shape), what);
+  TITLE_LOG_WARN(render_log_category(), "shape %s: skipped %s", shape_log_name(shape).c_str(),
+                 what.c_str());
 }
 
 }  // namespace
@@ -347,8 +348,8 @@ void shape_points_get(Shape* shape) {
   if (list != nullptr) *list = {nullptr, 0, 0, kLevelLow};
   shape->point_list = list;
   if (list == nullptr) {
-    ZEV_LOG_WARN(render_log_category(), "shape {}: no memory for its point list",
-                 shape_log_name(shape));
+    TITLE_LOG_WARN(render_log_category(), "shape %s: no memory for its point list",
+                   shape_log_name(shape).c_str());
     return;
   }
   list->cap_factor = shape->cap_factor;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/device/physical_resources.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
@@ -29,9 +29,9 @@ bool vertex_ring_create() {
   for (uint32_t i = 0; i < kVertexRingSize; ++i) {
     auto entry = make_entry();
     if (entry == nullptr) {
-      ZEV_LOG_ERROR(render_log_category(),
-                    "vertex ring: cannot create buffer {} of {} ({} bytes)", i, kVertexRingSize,
-                    kVertexRingBufferBytes);
+      TITLE_LOG_ERROR(render_log_category(),
+                      "vertex ring: cannot create buffer %u of %u (%u bytes)", i, kVertexRingSize,
+                      kVertexRingBufferBytes);
       return false;
     }
     vertex_ring.push_back(std::move(entry));
@@ -46,9 +46,9 @@ VertexRingEntry* vertex_ring_next() {
     // refilling it.
     auto entry = make_entry();
     if (entry == nullptr) {
-      ZEV_LOG_ERROR(render_log_category(),
-                    "vertex ring: cannot grow past {} buffers ({} bytes each)",
-                    vertex_ring.size(), kVertexRingBufferBytes);
+      TITLE_LOG_ERROR(render_log_category(),
+                      "vertex ring: cannot grow past %zu buffers (%u bytes each)",
+                      vertex_ring.size(), kVertexRingBufferBytes);
       return nullptr;
     }
     vertex_ring.insert(vertex_ring.begin() + vertex_ring_index, std::move(entry));

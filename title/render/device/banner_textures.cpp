@@ -1,7 +1,7 @@
 #include "render/device/banner_textures.h"
 
 #include "runtime/kernel/crt.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/render_core.h"
 #include "render/device/render_log.h"
@@ -54,13 +54,13 @@ void banner_textures_load() {
   // A reload: both new pictures first, so a missing file leaves the banners as they were.
   D3DTexture* wide = banner_try_load(name, kBannerWideWidth, kBannerWideHeight);
   if (wide == nullptr) {
-    ZEV_LOG_WARN(render_log_category(), "banner reload: '{}' cannot be read; banners kept", name);
+    TITLE_LOG_WARN(render_log_category(), "banner reload: '%s' cannot be read; banners kept", name);
     return;
   }
   D3DTexture* square = banner_try_load(kBannerSquareFile, kBannerSquareSize, kBannerSquareSize);
   if (square == nullptr) {
-    ZEV_LOG_WARN(render_log_category(), "banner reload: '{}' cannot be read; banners kept",
-                 kBannerSquareFile);
+    TITLE_LOG_WARN(render_log_category(), "banner reload: '%s' cannot be read; banners kept",
+                   kBannerSquareFile);
     D3DResource_Release(wide);
     return;
   }

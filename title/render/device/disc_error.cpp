@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/device.h"
 #include "runtime/kernel/system_ui.h"
 #include "runtime/kernel/threads.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
@@ -37,16 +36,16 @@ uint32_t frame_period_ms() {
 void fatal_disc_error(const char* file_name) {
   if (file_name != nullptr) {
     std::strncpy(g_disc_error_file, file_name, sizeof(g_disc_error_file) - 1);
-    ZEV_LOG_ERROR(render_log_category(), "disc error: '{}' cannot be read", file_name);
+    TITLE_LOG_ERROR(render_log_category(), "disc error: '%s' cannot be read", file_name);
   } else {
-    ZEV_LOG_ERROR(render_log_category(), "disc error: the game data cannot be read");
+    TITLE_LOG_ERROR(render_log_category(), "disc error: the game data cannot be read");
   }
   const zev::kernel::Handle thread =
       zev::kernel::CreateThread(nullptr, 0, dirty_disc_message_thread, nullptr, 0, nullptr);
   zev::kernel::CloseHandle(thread);
   if (thread == 0) {
     // Without the message thread nothing would ever end the title: leave at once.
-    ZEV_LOG_ERROR(render_log_category(), "disc error: the message thread cannot start");
+    TITLE_LOG_ERROR(render_log_category(), "disc error: the message thread cannot start");
     dirty_disc_message_thread(nullptr);
   }
   // Black frames until the system ends the title. The present paces them; when it does not
@@ -56,7 +55,7 @@ void fatal_disc_error(const char* file_name) {
       D3DDevice_Clear(graphics_device, 0, nullptr, kClearAll, kBlack, kLevelLow, 0);
       D3DDevice_Present(graphics_device);
     }
-    if (graphics_device == nullptr || !cvars::frame_pacing) {
+    if (graphics_device == nullptr || !D3DDevice_PresentIsPaced()) {
       zev::kernel::Sleep(frame_period_ms());
     }
   }

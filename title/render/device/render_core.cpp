@@ -2,7 +2,7 @@
 
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/system_ui.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "foundation/datamodule/data_module_load.h"
 #include "render/device/banner_textures.h"
 #include "render/device/disc_error.h"
@@ -86,16 +86,16 @@ int32_t video_device_create() {
   parameters.FrontBufferFormat = D3DFMT_A2R10G10B10;
   const int32_t status = Direct3D_CreateDevice(0, 1, nullptr, 0, &parameters, &graphics_device);
   if (status < 0 || graphics_device == nullptr) {
-    ZEV_LOG_ERROR(render_log_category(),
-                  "graphics device: creation failed with status 0x{:08X} ({}x{}, {} Hz)",
-                  static_cast<uint32_t>(status), parameters.BackBufferWidth,
-                  parameters.BackBufferHeight, refresh_rate_hz);
+    TITLE_LOG_ERROR(render_log_category(),
+                    "graphics device: creation failed with status 0x%08X (%ux%u, %u Hz)",
+                    static_cast<uint32_t>(status), parameters.BackBufferWidth,
+                    parameters.BackBufferHeight, refresh_rate_hz);
     graphics_device = nullptr;
     return status < 0 ? status : E_FAIL;
   }
-  ZEV_LOG_INFO(render_log_category(), "graphics device: {}x{}, {} Hz, frame time {:.6f}",
-               parameters.BackBufferWidth, parameters.BackBufferHeight, refresh_rate_hz,
-               frame_time);
+  TITLE_LOG_INFO(render_log_category(), "graphics device: %ux%u, %u Hz, frame time %.6f",
+                 parameters.BackBufferWidth, parameters.BackBufferHeight, refresh_rate_hz,
+                 frame_time);
   return status;
 }
 
@@ -146,7 +146,7 @@ void frame_begin() {
 void frame_present() { D3DDevice_Present(graphics_device); }
 
 void renderer_startup_failed(const char* what) {
-  ZEV_LOG_CRITICAL(render_log_category(), "renderer start-up failed: {} cannot be made", what);
+  TITLE_LOG_CRITICAL(render_log_category(), "renderer start-up failed: %s cannot be made", what);
   // A start-up that cannot finish ends the title as a launch of another image does.
   zev::kernel::XLaunchNewImage(nullptr, 0);
 }

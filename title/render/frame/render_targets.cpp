@@ -1,7 +1,7 @@
 #include "render/frame/render_targets.h"
 
 #include "runtime/kernel/crt.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/physical_resources.h"
 #include "render/device/render_log.h"
@@ -138,8 +138,8 @@ bool render_targets_create_all() {
   };
   for (const Named& n : singles) {
     if (!n.made) {
-      ZEV_LOG_ERROR(render_log_category(), "render target {} ({} x {}) could not be created",
-                    n.name, target_width, target_height);
+      TITLE_LOG_ERROR(render_log_category(), "render target %s (%d x %d) could not be created",
+                      n.name, target_width, target_height);
       return false;
     }
   }
@@ -185,9 +185,9 @@ bool post_chain_create(PostChain& chain, int32_t count, int32_t width, int32_t h
       h = post_chain_half(h);
       render_target_pair_create(*step.pair, w, h, surface_format, step.texture_format, exp_bias);
       if (!pair_made(*step.pair)) {
-        ZEV_LOG_ERROR(render_log_category(),
-                      "render target {} level {} {} step ({} x {}) could not be created", name, j,
-                      step.label, w, h);
+        TITLE_LOG_ERROR(render_log_category(),
+                        "render target %s level %d %s step (%d x %d) could not be created", name, j,
+                        step.label, w, h);
         return false;
       }
     }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "runtime/gpu/graphics_shutdown.h"
+#include "runtime/gpu/graphics_shutdown_steps.h"
 #include "render/shaders/shader_program.h"
 
 namespace title {

@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/batch/glow_lines.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
@@ -28,9 +28,9 @@ const Glyph& drawn_glyph(uint8_t c) {
     static bool logged[256] = {};
     if (!logged[c]) {
       logged[c] = true;
-      ZEV_LOG_WARN(render_log_category(),
-                   "text: character code {} (0x{:02X}) has no glyph; drawing the replacement mark",
-                   c, c);
+      TITLE_LOG_WARN(render_log_category(),
+                     "text: character code %d (0x%02X) has no glyph; drawing the replacement mark",
+                     c, c);
     }
   }
   return glyph_table[index];

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/gpu/device.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
@@ -50,7 +50,7 @@ Mat4 keep_if_finite(const Mat4& candidate, Mat4& last_good) {
   if (mat4_is_finite(candidate)) {
     last_good = candidate;
   } else {
-    ZEV_LOG_WARN(render_log_category(), "view transform is not finite; keeping the last one");
+    TITLE_LOG_WARN(render_log_category(), "view transform is not finite; keeping the last one");
   }
   return last_good;
 }
@@ -62,7 +62,7 @@ void upload(const Mat4& m) {
 #ifndef NDEBUG
   for (float e : columns) {
     if (!std::isfinite(e)) {
-      ZEV_LOG_ERROR(render_log_category(), "non-finite vertex constant uploaded");
+      TITLE_LOG_ERROR(render_log_category(), "non-finite vertex constant uploaded");
       break;
     }
   }

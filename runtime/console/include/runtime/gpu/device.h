@@ -260,6 +260,9 @@ int32_t Direct3D_CreateDevice(uint32_t adapter, uint32_t device_type, void* focu
 // Shows the back buffer, then waits for the next deadline of the presentation interval at the
 // video mode's refresh rate (never when `frame_pacing` is off).
 void D3DDevice_Present(D3DDevice* device);
+// Whether D3DDevice_Present waits for the frame's deadline; false when pacing is turned off (tests
+// and tools), so a loop that must not spin paces itself.
+bool D3DDevice_PresentIsPaced();
 void D3DDevice_SetRenderState_PresentInterval(D3DDevice* device, uint32_t interval);
 // Submits pending work; the value is a fence number nobody waits on.
 uint32_t D3DDevice_InsertFence(D3DDevice* device);

@@ -16,6 +16,8 @@ bool LogEnabled(uint16_t category, LogLevel level);
 // Any thread.
 void LogPrint(uint16_t category, LogLevel level, const char* file, int line, const char* format,
               ...) __attribute__((format(printf, 5, 6)));
+// Writes every buffered line out now, before a path that ends the process at once.
+void LogFlush();
 
 }  // namespace zev::kernel
 
