@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "tests/render/frame_test_support.h"
+#include "frontend/frontend_render.h"
 #include "render/frame/frame_composition.h"
-#include "render/frame/frame_layers.h"
 #include "render/device/physical_resources.h"
 #include "render/frame/post_passes.h"
+#include "world/particles.h"
 
 namespace prismora::test::render {
 namespace {

@@ -1,10 +1,16 @@
 // Stand-ins for the front end's routines until it is built; each does nothing. When the front end
 // lands its real routine, delete its stand-in here in the same commit.
+#include "frontend/frontend_render.h"
 #include "frontend/string_table.h"
 #include "foundation/standin_report.h"
+#include "render/device/render_constants.h"
 
 namespace title {
 
 void strings_choose_language_and_load() { standin_note("front end"); }
+
+void frontend_render() {}
+
+float composite_bloom_factor = kLevelHigh;
 
 }  // namespace title
