@@ -1,6 +1,8 @@
-// The front end as the frame draws it: the current page, and the front-end state the composite
-// reads.
+// The front end as the renderer sees it: the current page the frame draws, and the front-end
+// state the composite and the paragraphs read.
 #pragma once
+
+#include "foundation/vector_types.h"
 
 namespace title {
 
@@ -9,5 +11,8 @@ namespace title {
 void frontend_render();
 // Multiplies both bloom weights of the composite; the front end's state.
 extern float composite_bloom_factor;
+// r, g, b, a of the words a paragraph puts between '[' and ']'; the front end's state, read at
+// each '['.
+extern Vec4 frontend_highlight_colour;
 
 }  // namespace title

@@ -9,8 +9,18 @@ namespace title {
 
 void strings_choose_language_and_load() { standin_note("front end"); }
 
+// No language is chosen: English, and every string empty.
+uint32_t strings_current_language() { return 1; }
+
+const char* strings_get(uint32_t id) {
+  (void)id;
+  return "";
+}
+
 void frontend_render() {}
 
 float composite_bloom_factor = kLevelHigh;
+
+Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
 }  // namespace title
