@@ -8,6 +8,7 @@
 #include "render/batch/glow_lines.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
+#include "render/device/renderer_globals.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using title::Vec4;
 void BM_GlowLineBatchBuild(benchmark::State& state) {
   const auto lines = static_cast<uint32_t>(state.range(0));
   title::vertex_ring_create();
-  title::glow_half_width.value = 3.0f;
+  title::renderer_globals_reset();  // the glow half widths at their defaults
   QuadBatch& core = title::object_glow_core_batch;
   QuadBatch& halo = title::object_glow_halo_batch;
   for (auto _ : state) {

@@ -4,17 +4,14 @@
 // The uploads themselves copy 16 floats; this measures the matrix chains that feed them.
 #include <benchmark/benchmark.h>
 
-#include "render/device/render_constants.h"
+#include "render/device/renderer_globals.h"
 #include "render/view/view_matrices.h"
 #include "render/view/views.h"
 
 namespace {
 
 void BM_ViewTransformsPerFrame(benchmark::State& state) {
-  title::fov_divisor.value = title::kLevelHigh;
-  title::projection_scale.value = title::kLevelHigh;
-  title::layout_eye_z.value = title::kLayoutEyeZDefault;
-  title::layout_camera_fixed.value = 1;
+  title::renderer_globals_reset();
   title::view_zoom = 1.0f;
   float sink = 0.0f;
   for (auto _ : state) {

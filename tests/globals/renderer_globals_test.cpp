@@ -238,6 +238,78 @@ TEST_F(RendererGlobalsTest, TheScreenshotCommandRunsTheCapture) {
   EXPECT_EQ(screenshot_number.value, 0);
 }
 
+// The value (or, with `defaults`, the default) of a variable as numbers; none for a command.
+std::vector<double> Values(const NamedVar& var, bool defaults) {
+  switch (var.type) {
+    case kNamedVarFlag: {
+      const auto& v = static_cast<const TunableFlag&>(var);
+      return {static_cast<double>(defaults ? v.default_value : v.value)};
+    }
+    case kNamedVarInt: {
+      const auto& v = static_cast<const TunableInt&>(var);
+      return {static_cast<double>(defaults ? v.default_value : v.value)};
+    }
+    case kNamedVarFloat: {
+      const auto& v = static_cast<const TunableFloat&>(var);
+      return {defaults ? v.default_value : v.value};
+    }
+    case kNamedVarVec4: {
+      const auto& v = static_cast<const TunableVec4&>(var);
+      const float* c = defaults ? v.default_value : v.value;
+      return {c[0], c[1], c[2], c[3]};
+    }
+    case kNamedVarReference: {
+      const auto& v = static_cast<const NamedVarRefInt&>(var);
+      return {static_cast<double>(defaults ? v.default_value : v.value)};
+    }
+    default:
+      return {};
+  }
+}
+
+// Moves a variable's value (not its default) somewhere else.
+void MoveValue(NamedVar& var) {
+  switch (var.type) {
+    case kNamedVarFlag: {
+      auto& v = static_cast<TunableFlag&>(var);
+      v.value = v.value != 0 ? 0 : 1;
+      break;
+    }
+    case kNamedVarInt: static_cast<TunableInt&>(var).value += 3; break;
+    case kNamedVarFloat: static_cast<TunableFloat&>(var).value += 1.5f; break;
+    case kNamedVarVec4:
+      for (float& c : static_cast<TunableVec4&>(var).value) c += 0.25f;
+      break;
+    case kNamedVarReference: static_cast<NamedVarRefInt&>(var).value += 2; break;
+    default: break;
+  }
+}
+
+// Tests run the renderer without the registry and put its values back through the blocks'
+// resets: every value must return to what the blocks build, and the registry must not change.
+TEST_F(RendererGlobalsTest, ResetsPutEveryValueBackAsBuiltAndLeaveTheRegistryAlone) {
+  const GlobalInitializer head[] = {{432, global_registry_head}};
+  const InitializerBlock blocks[] = {renderer_initializers(), renderer_support_initializers(),
+                                     head};
+  ASSERT_TRUE(globals_construct(blocks));
+  const std::vector<const NamedVar*> registry = RegistryInOrder();
+  const size_t exits = globals_exit_count();
+  std::vector<std::vector<double>> built;
+  for (const NamedVar* v : registry) {
+    built.push_back(Values(*v, false));
+    MoveValue(*const_cast<NamedVar*>(v));
+  }
+  renderer_globals_reset();
+  renderer_support_globals_reset();
+  for (size_t i = 0; i < registry.size(); ++i) {
+    SCOPED_TRACE(registry[i]->name);
+    EXPECT_EQ(Values(*registry[i], false), built[i]);
+    EXPECT_EQ(Values(*registry[i], true), built[i]);
+  }
+  EXPECT_EQ(RegistryInOrder(), registry);
+  EXPECT_EQ(globals_exit_count(), exits);
+}
+
 TEST_F(RendererGlobalsTest, TearDownUnlinksEveryEntry) {
   Build();
   globals_run_exit_routines();

@@ -10,6 +10,7 @@
 #include "foundation/named_var.h"
 #include "foundation/pad_reader.h"
 #include "render/device/render_constants.h"
+#include "render/device/renderer_globals.h"
 #include "render/view/view_matrices.h"
 #include "render/view/views.h"
 
@@ -25,7 +26,7 @@ class CameraTest : public ::testing::Test {
   void SetUp() override {
     saved_block_ = title::pad_block;
     title::pad_block = {1, &pad_};
-    title::free_look.value = 0;
+    title::renderer_globals_reset();
     title::free_look_toggle_latch = 0;
     title::view_centre = {50, 20};
     title::view_offset = {0, 0};
@@ -35,7 +36,7 @@ class CameraTest : public ::testing::Test {
   }
   void TearDown() override {
     title::pad_block = saved_block_;
-    title::free_look.value = 0;
+    title::renderer_globals_reset();
     title::free_look_toggle_latch = 0;
     title::view_centre = {0, 0};
   }

@@ -2,16 +2,18 @@
 // registers and the clear colour; on the GL device what the layers hold afterwards.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/render/frame_test_support.h"
+#include "frontend/frontend_render.h"
 #include "render/frame/frame_composition.h"
-#include "render/frame/frame_layers.h"
 #include "render/device/physical_resources.h"
 #include "render/frame/post_passes.h"
+#include "world/particles.h"
 
 namespace prismora::test::render {
 namespace {
@@ -191,7 +193,7 @@ TEST_F(FrameRecorded, EachLayerSwitchRemovesExactlyItsOwnDraws) {
       if (count != left) removed[name] = count - left;
     }
     EXPECT_EQ(removed, c.owns);
-    SetFrameTunablesToDefaults();
+    title::renderer_globals_reset();
   }
 }
 
@@ -267,7 +269,7 @@ class FrameGl : public ::testing::Test {
  protected:
   void SetUp() override { renderer_.Up(HarnessBackend::kGl, 128, 72, true); }
   void TearDown() override {
-    title::free_look.value = 0;
+    title::renderer_globals_reset();
     renderer_.Down();
   }
   D3DDevice* d() const { return renderer_.device(); }

@@ -1,9 +1,8 @@
 // The renderer set up for whole frames: a device (recording or GL) with the back-buffer globals,
-// the 26 programs, the vertex ring, the glow spot and the render targets, and the frame's
+// the 26 programs, the vertex ring, the glow spot and the render targets, and the renderer's
 // tunables at their defaults (the registry is not built in these tests).
 #pragma once
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/batch/glow_spot.h"
 #include "render/batch/quad_batch.h"
+#include "render/device/renderer_globals.h"
 #include "render/frame/render_targets.h"
 #include "render/device/render_tunables.h"
 #include "render/shaders/shader_program.h"
@@ -25,48 +25,6 @@
 #include "tools/render_look/look_scene.h"
 
 namespace prismora::test::render {
-
-// The frame's switches and parameters at the values the registry starts with.
-inline void SetFrameTunablesToDefaults() {
-  using namespace title;
-  for (TunableFlag* on : {&show_background_points, &show_grid, &show_walls, &show_particle_lines,
-                          &show_debris_glow, &show_floating_texts, &show_pickup_glow,
-                          &show_object_glow, &glow_line_queue_enabled, &show_front_end}) {
-    on->value = 1;
-  }
-  for (TunableFlag* off : {&show_object_rings, &show_safe_frame, &show_safe_grid,
-                           &bloom_wide_downsample, &free_look}) {
-    off->value = 0;
-  }
-  const float clear[4] = {0, 0, 0, 0};
-  std::memcpy(clear_colour.value, clear, sizeof clear);
-  bloom_blur_sigma.value = kBloomBlurSigmaDefault;
-  bloom_blur_gain.value = kBloomBlurGainDefault;
-  bloom_level_falloff.value = kBloomLevelFalloffDefault;
-  composite_brightness.value = kCompositeBrightnessDefault;
-  scene_bloom_weight.value = kSceneBloomWeightDefault;
-  overlay_weight.value = kOverlayWeightDefault;
-  overlay_bloom_weight.value = kOverlayBloomWeightDefault;
-  display_gamma.value = kDisplayGammaDefault;
-  overlay_shadow_scale.value = kOverlayShadowScaleDefault;
-  overlay_shadow_floor.value = kOverlayShadowFloorDefault;
-  overlay_shadow_mix.value = kOverlayShadowMixDefault;
-  background_blur_sigma.value = kBackgroundBlurSigmaDefault;
-  background_blur_gain.value = kBackgroundBlurGainDefault;
-  background_base_weight.value = kBackgroundBaseWeightDefault;
-  background_bloom_weight.value = kBackgroundBloomWeightDefault;
-  background_glow_weight.value = kBackgroundGlowWeightDefault;
-  background_warp_weight.value = kBackgroundWarpWeightDefault;
-  test_pattern_mode.value = kTestPatternModeOff;
-  fov_divisor.value = kLevelHigh;
-  projection_scale.value = kLevelHigh;
-  projection_shift_x.value = kLevelLow;
-  projection_shift_y.value = kLevelLow;
-  layout_camera_fixed.value = 1;
-  layout_eye_z.value = kLayoutEyeZDefault;
-  layout_eye_y.value = kLevelLow;
-  layout_target_y.value = kLevelLow;
-}
 
 // Frees a texture or vertex buffer made in graphics memory, with its memory.
 template <typename Resource>
@@ -92,7 +50,7 @@ class FrameRenderer {
     title::backbuffer_height = static_cast<float>(height);
     title::video_is_hd = hd ? 1 : 0;
     title::frame_time = 1.0f / 60.0f;
-    SetFrameTunablesToDefaults();
+    title::renderer_globals_reset();
     ASSERT_TRUE(title::shader_programs_create_all(device()));
     ASSERT_TRUE(title::glow_spot_texture_create());
     ASSERT_TRUE(title::render_targets_create());

@@ -18,6 +18,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/device/physical_resources.h"
 #include "render/device/render_core.h"
+#include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 
 namespace prismora::test::render {
@@ -128,7 +129,7 @@ class FrameBegin : public RecordedRendererTest {
   void SetUp() override {
     RecordedRendererTest::SetUp();
     ASSERT_TRUE(title::shader_programs_create_all(device()));
-    title::presentation_interval_option.value = 1;
+    title::renderer_support_globals_reset();
     title::presentation_interval_applied = 1;
   }
   void TearDown() override {
@@ -248,7 +249,7 @@ class Banners : public RecordedRendererTest {
     zev::kernel::SetGameDataRoot(dir_.path());
     WritePicture(dir_ / "media/banner_wide_00.png", 10);
     WritePicture(dir_ / "media/banner_square.png", 20);
-    title::banner_image_index.value = 0;
+    title::renderer_support_globals_reset();
     title::banner_textures_load();
     ASSERT_NE(title::banner_image_wide, nullptr);
     ASSERT_NE(title::banner_image_square, nullptr);
@@ -258,7 +259,7 @@ class Banners : public RecordedRendererTest {
       if (*t != nullptr) D3DResource_Release(*t);
       *t = nullptr;
     }
-    title::banner_image_index.value = 0;
+    title::renderer_support_globals_reset();
     zev::kernel::SetGameDataRoot(old_root_);
     RecordedRendererTest::TearDown();
   }

@@ -16,6 +16,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/batch/glow_spot.h"
 #include "render/device/render_core.h"
+#include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 
 namespace prismora::test::render {
@@ -73,7 +74,7 @@ class RendererStartup : public ::testing::Test {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     old_root_ = zev::kernel::GameDataRoot();
     // The start-up as after the construction of the globals: banner 0, no banners loaded yet.
-    title::banner_image_index.value = 0;
+    title::renderer_support_globals_reset();
     title::banner_image_wide = nullptr;
     title::banner_image_square = nullptr;
   }

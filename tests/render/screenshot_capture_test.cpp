@@ -17,6 +17,7 @@
 #include "render/batch/blend_presets.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_tunables.h"
+#include "render/device/renderer_globals.h"
 #include "render/frame/screenshot_capture.h"
 #include "render/view/views.h"
 
@@ -42,10 +43,8 @@ class ScreenshotTest : public ::testing::Test {
     ASSERT_TRUE(title::vertex_ring_create());
     ResetAllBatches();
     zev::kernel::SetUserDataRoot(dir_.path());
-    title::screenshot_tiles.value = 1;
+    title::renderer_globals_reset();
     title::screenshot_number.value = 7;
-    title::projection_shift_x.value = 0.0f;
-    title::projection_shift_y.value = 0.0f;
     g_shifts.clear();
   }
   void TearDown() override {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/render/text_layout_support.h"
+#include "frontend/string_table.h"
 #include "render/text/text_box.h"
-#include "render/text/text_language.h"
 
 namespace prismora::test::render {
 namespace {

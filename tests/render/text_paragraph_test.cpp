@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/render/text_layout_support.h"
-#include "render/text/text_language.h"
+#include "frontend/frontend_render.h"
 #include "render/text/text_paragraph.h"
 
 namespace prismora::test::render {

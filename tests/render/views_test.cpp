@@ -10,6 +10,7 @@
 
 #include "tests/render/render_test_support.h"
 #include "render/device/render_constants.h"
+#include "render/device/renderer_globals.h"
 #include "render/view/view_matrices.h"
 
 namespace {
@@ -42,15 +43,7 @@ class ViewsTest : public ::testing::Test {
     title::view_centre = {0, 0};
     title::view_offset = {0, 0};
     title::view_zoom = 1;
-    title::free_look.value = 0;
-    title::layout_camera_fixed.value = 1;
-    title::fov_divisor.value = 1;
-    title::projection_scale.value = 1;
-    title::projection_shift_x.value = 0;
-    title::projection_shift_y.value = 0;
-    title::layout_target_y.value = 0;
-    title::layout_eye_y.value = 0;
-    title::layout_eye_z.value = title::kLayoutEyeZDefault;
+    title::renderer_globals_reset();
   }
 };
 

@@ -8,6 +8,7 @@
 #include "tests/render/render_test_support.h"
 #include "render/batch/blend_presets.h"
 #include "render/device/render_constants.h"
+#include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 #include "render/text/stroke_text.h"
 #include "render/batch/wide_lines.h"
@@ -42,10 +43,7 @@ TEST(TextLook, AccentedLineStaysInItsBoxWithAccentsAboveTheirLetters) {
   const std::string accented_above = "\xC4\xD6\xDC\xC9\xC8\xD1\xC0";
   const uint8_t cedilla = 0xC7;
   const float x0 = 16, y0 = 24, sx = 28, sy = 28;
-  title::overlay_offset_x.value = 0;
-  title::overlay_offset_y.value = 0;
-  title::wide_line_width.value = 2.0f;
-  title::wide_line_depth.value = 0;
+  title::renderer_globals_reset();  // the wide lines as the registry starts them
   title::wide_line_width_scale = title::kLevelHigh;
   const float h = title::wide_line_width.value * title::kWideHalfFactor;
 

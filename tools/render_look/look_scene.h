@@ -11,12 +11,12 @@
 #include "runtime/gpu/device_backend.h"
 #include "render/batch/blend_presets.h"
 #include "render/frame/frame_globals.h"
-#include "render/frame/frame_layers.h"
 #include "render/batch/fullscreen_quad.h"
 #include "render/batch/glow_lines.h"
 #include "render/device/physical_resources.h"
 #include "render/batch/quad_batch.h"
 #include "render/shaders/shader_program.h"
+#include "world/grid.h"
 
 namespace look {
 

@@ -31,7 +31,6 @@
 #include "render/batch/blend_presets.h"
 #include "render/frame/frame_composition.h"
 #include "render/frame/frame_globals.h"
-#include "render/frame/frame_layers.h"
 #include "render/batch/fullscreen_quad.h"
 #include "render/batch/glow_lines.h"
 #include "render/batch/glow_spot.h"

@@ -1,7 +1,7 @@
 // The renderer's registry variables: layer switches, the clear colour, bloom, composite and
 // background parameters, developer switches, and the screenshot settings and command. Every
 // routine reads the current value at each use (a flag's `value` byte, non-zero = on); the
-// construction of the globals (title/globals/renderer_globals.cpp) gives each its registry name,
+// construction of the globals (render/device/renderer_globals.cpp) gives each its registry name,
 // default (render_constants.h) and range. The range is registry metadata only: nothing clamps a
 // value on the way in, so a reader that divides by one or uses it as a sigma raises a zero or NaN
 // value to a small minimum itself.

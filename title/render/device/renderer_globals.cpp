@@ -162,6 +162,34 @@ void build(const RendererGlobalRow& row) {
   }
 }
 
+// The value part of what build() writes.
+void reset(const RendererGlobalRow& row) {
+  switch (row.kind) {
+    case RowKind::kFlag: {
+      auto& var = *static_cast<TunableFlag*>(row.var);
+      var.value = var.default_value = row.value[0] != 0.0f ? 1 : 0;
+      break;
+    }
+    case RowKind::kInt: {
+      auto& var = *static_cast<TunableInt*>(row.var);
+      var.value = var.default_value = row.int_value;
+      break;
+    }
+    case RowKind::kFloat: {
+      auto& var = *static_cast<TunableFloat*>(row.var);
+      var.value = var.default_value = row.value[0];
+      break;
+    }
+    case RowKind::kVec4: {
+      auto& var = *static_cast<TunableVec4*>(row.var);
+      for (int i = 0; i < 4; ++i) var.value[i] = var.default_value[i] = row.value[i];
+      break;
+    }
+    case RowKind::kCommand:
+      break;
+  }
+}
+
 template <size_t Row>
 void build_row() {
   build(kRows[Row]);
@@ -178,5 +206,9 @@ constexpr auto kInitializers = make_initializers(std::make_index_sequence<std::s
 }  // namespace
 
 InitializerBlock renderer_initializers() { return kInitializers; }
+
+void renderer_globals_reset() {
+  for (const RendererGlobalRow& row : kRows) reset(row);
+}
 
 }  // namespace title

@@ -46,4 +46,10 @@ constexpr GlobalInitializer kInitializers[] = {
 
 InitializerBlock renderer_support_initializers() { return kInitializers; }
 
+void renderer_support_globals_reset() {
+  presentation_interval_option.value = presentation_interval_option.default_value =
+      kPresentationIntervalDefault;
+  banner_image_index.value = banner_image_index.default_value = kBannerIndexDefault;
+}
+
 }  // namespace title

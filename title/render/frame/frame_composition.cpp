@@ -3,19 +3,27 @@
 #include <cmath>
 
 #include "runtime/gpu/device.h"
+#include "frontend/frontend_render.h"
+#include "game/flow/session.h"
+#include "game/objects/object_draw.h"
 #include "render/batch/blend_presets.h"
 #include "render/frame/frame_globals.h"
-#include "render/frame/frame_layers.h"
 #include "render/batch/fullscreen_quad.h"
+#include "render/batch/glow_line_queue.h"
 #include "render/batch/glow_spot.h"
 #include "render/frame/post_passes.h"
 #include "render/batch/quad_batch.h"
 #include "render/device/render_constants.h"
 #include "render/frame/render_targets.h"
 #include "render/device/render_tunables.h"
+#include "render/batch/screen_rect_queue.h"
 #include "render/shaders/shader_program.h"
+#include "render/frame/test_patterns.h"
 #include "render/view/views.h"
 #include "render/batch/wide_lines.h"
+#include "world/effects.h"
+#include "world/grid.h"
+#include "world/particles.h"
 
 namespace title {
 

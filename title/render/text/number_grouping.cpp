@@ -2,9 +2,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "frontend/string_table.h"
 #include "render/text/glyph_codes.h"
 #include "render/text/stroke_text.h"
-#include "render/text/text_language.h"
 
 namespace title {
 

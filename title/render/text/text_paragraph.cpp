@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "frontend/frontend_render.h"
 #include "render/device/render_constants.h"
 #include "render/text/stroke_text.h"
-#include "render/text/text_language.h"
 
 namespace title {
 

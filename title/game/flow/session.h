@@ -1,0 +1,15 @@
+// What the session's state answers to the rest of the title: the queries the frame composition's
+// background and scene passes ask each frame.
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+// Non-zero while the session is paused, the system interface is up, or free look is on without
+// the switch that lets the game run during it: the background layer is not redrawn then.
+uint8_t session_input_blocked();
+// Non-zero while a game is being played or is paused; the grid fades in while it is set.
+uint8_t session_is_in_game();
+
+}  // namespace title
