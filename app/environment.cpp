@@ -32,11 +32,6 @@ bool ZevApp::SetupEnvironment() {
   paths.config_file = config_file;
   OnEditPaths(paths);
 
-  runtime_roots_[0] = paths.game_data_root;
-  runtime_roots_[1] = paths.user_data_root;
-  runtime_roots_[2] = paths.update_data_root;
-  runtime_roots_[3] = paths.cache_root;
-  runtime_roots_[4] = paths.metadata_root;
   config_path_ = paths.config_file;
   path_config_ = paths;
 

@@ -9,7 +9,9 @@
 #include "runtime/base/string_util.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/core/status.h"
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/input_system.h"
+#include "runtime/kernel/files.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/windowed_app_context.h"
 
@@ -67,11 +69,6 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
     return false;
   }
 
-  runtime_roots_[0] = paths.game_data_root;
-  runtime_roots_[1] = paths.user_data_root;
-  runtime_roots_[2] = paths.update_data_root;
-  runtime_roots_[3] = paths.cache_root;
-  runtime_roots_[4] = paths.metadata_root;
   runtime_.reset();
   runtime_ = std::make_unique<Runtime>(paths.game_data_root, paths.user_data_root,
                                        paths.update_data_root, paths.cache_root,
@@ -92,6 +89,9 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
     CORE_ERROR("Runtime setup failed: {:08X}", status);
     return false;
   }
+  // The set-up gave the file service the runtime's folders; a named screenshot folder takes the
+  // title's screenshots too, beside the frame captures.
+  if (!cvars::screenshot_dir.empty()) kernel::SetScreenshotRoot(cvars::screenshot_dir);
 
   if (window_ && runtime_->input_system()) runtime_->input_system()->AttachWindow(window_.get());
   if (image_info_.post_setup && runtime_->kernel_state()) {

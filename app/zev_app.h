@@ -132,7 +132,6 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
  private:
   PPCImageInfo image_info_;
   PathConfig path_config_;
-  std::filesystem::path runtime_roots_[5];
   std::unique_ptr<Runtime> runtime_;
   std::thread watcher_thread_;
   std::atomic<bool> watcher_done_{false};

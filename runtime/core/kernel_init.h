@@ -10,8 +10,8 @@ class KernelState;
 
 namespace zev::kernel {
 
-// Brings the console services up for the runtime: the game data root that guest paths resolve
-// in and the console clock (wall or virtual, from the flags).
+// Brings the console services up for the runtime: the console clock (wall or virtual, from the
+// flags). The file service's folders were set by the runtime's set-up before this runs.
 void InitializeKernel(Runtime* runtime, system::KernelState* kernel_state);
 
 }  // namespace zev::kernel

@@ -31,6 +31,9 @@ class KernelObject {
   virtual bool CanTake() const { return false; }
   // Takes the object for a satisfied wait (resets, counts down, owns). mutex held.
   virtual void Take() {}
+  // Runs once, when CloseHandle removes the object's handle; false fails that CloseHandle (the
+  // handle is gone either way). mutex not held.
+  virtual bool Close() { return true; }
 
   std::mutex mutex;
   std::condition_variable changed;

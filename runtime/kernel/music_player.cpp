@@ -1,16 +1,13 @@
 #include "runtime/kernel/music_player.h"
 
+#include "runtime/kernel/kernel_types.h"
+
 #include "runtime/cvar/runtime_flags.h"
 
 ZEV_DEFINE_bool(music_player_query_fails, false,
                 "Fault injection: every music-player control query fails.", "Testing");
 
 namespace zev::kernel {
-
-namespace {
-constexpr uint32_t kErrorInvalidParameter = 87;
-constexpr uint32_t kErrorFunctionFailed = 1627;
-}  // namespace
 
 uint32_t XMPTitleHasPlaybackControl(int32_t* title_has_control) {
   if (title_has_control == nullptr) return kErrorInvalidParameter;

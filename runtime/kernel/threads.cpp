@@ -167,6 +167,11 @@ uint32_t SignalObjectAndWait(Handle to_signal, Handle to_wait_on, uint32_t milli
   return WaitOnObject(*wait, milliseconds);
 }
 
-int32_t CloseHandle(Handle handle) { return RemoveObject(handle) ? 1 : 0; }
+int32_t CloseHandle(Handle handle) {
+  std::shared_ptr<KernelObject> object = LookupObject(handle);
+  // Of two racing closes only the one that removes the handle runs the close.
+  if (!object || !RemoveObject(handle)) return 0;
+  return object->Close() ? 1 : 0;
+}
 
 }  // namespace zev::kernel

@@ -1,13 +1,16 @@
 #include "runtime/kernel/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/kernel/threads.h"
 #include "tests/kernel/log_lines.h"
 #include "tests/support/e2e.h"
+#include "tests/support/file_size_limit.h"
 
 namespace zev::kernel {
 namespace {
@@ -75,37 +78,29 @@ TEST_F(GuestFiles, PathsThatLeaveTheRootOrNameNothingAreRefusedWithTheirPathLogg
     const char* what;
     std::string path;
     const char* reason;
+    uint32_t status;
   } cases[] = {
-      {"parent of the root", "game:\\..\\secret.txt", "'..'"},
-      {"parent from below", "game:\\data\\..\\..\\secret.txt", "'..'"},
-      {"absolute host path", (tmp_ / "secret.txt").string(), "no device"},
-      {"relative path without device", "data\\x.bin", "no device"},
-      {"other device", "cache:\\x.bin", "unknown device"},
-      {"link to a file outside", "game:\\data\\escape.bin", "symbolic link"},
-      {"link to a folder outside", "game:\\outside\\secret.txt", "symbolic link"},
-      {"missing file", "game:\\data\\missing.bin", "missing"},
-      {"missing folder", "game:\\nothing\\x.bin", "missing"},
-      {"a folder", "game:\\folder", "not a regular file"},
-      {"a file used as folder", "game:\\data\\x.bin\\y", "not a folder"},
-      {"device only", "game:\\", "no file name"},
+      {"parent of the root", "game:\\..\\secret.txt", "'..'", kErrorAccessDenied},
+      {"parent from below", "game:\\data\\..\\..\\secret.txt", "'..'", kErrorAccessDenied},
+      {"absolute host path", (tmp_ / "secret.txt").string(), "no device", kErrorAccessDenied},
+      {"relative path without device", "data\\x.bin", "no device", kErrorAccessDenied},
+      {"other device", "cache:\\x.bin", "unknown device", kErrorPathNotFound},
+      {"link to a file outside", "game:\\data\\escape.bin", "symbolic link", kErrorAccessDenied},
+      {"link to a folder outside", "game:\\outside\\secret.txt", "symbolic link",
+       kErrorAccessDenied},
+      {"missing file", "game:\\data\\missing.bin", "missing", kErrorFileNotFound},
+      {"missing folder", "game:\\nothing\\x.bin", "missing", kErrorPathNotFound},
+      {"a folder", "game:\\folder", "not a regular file", kErrorAccessDenied},
+      {"a file used as folder", "game:\\data\\x.bin\\y", "not a folder", kErrorPathNotFound},
+      {"device only", "game:\\", "no file name", kErrorAccessDenied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::LogLines log("kernel");
     EXPECT_EQ(Open(c.path), kInvalidHandleValue);
+    EXPECT_EQ(GetLastError(), c.status);
     EXPECT_TRUE(log.Contains({c.path, c.reason})) << "no log line naming " << c.path;
   }
-}
-
-TEST_F(GuestFiles, WritingOrCreatingIsRefused) {
-  test_support::LogLines log("kernel");
-  EXPECT_EQ(CreateFile("game:\\data\\x.bin", kGenericRead | kGenericWrite, 0, nullptr,
-                       kOpenExisting, 0, 0),
-            kInvalidHandleValue);
-  EXPECT_EQ(CreateFile("game:\\data\\new.bin", kGenericRead, 0, nullptr, /*CREATE_ALWAYS*/ 2, 0, 0),
-            kInvalidHandleValue);
-  EXPECT_TRUE(log.Contains({"game:\\data\\new.bin", "only reading"}));
-  EXPECT_FALSE(fs::exists(root_ / "data" / "new.bin"));
 }
 
 TEST_F(GuestFiles, ReadsAdvanceToTheEndAndSizeIsTheFileSize) {
@@ -144,6 +139,233 @@ TEST_F(GuestFiles, FilesAreNotWaitable) {
   ASSERT_NE(file, kInvalidHandleValue);
   EXPECT_EQ(WaitForSingleObject(file, 0), kWaitFailed);
   CloseHandle(file);
+}
+
+// Writes go under the user data root <tmp>/user (and the screenshot folder, while none is set
+// <tmp>/user/screenshots):
+//   user/Existing.txt ("old"), user/sub/, user/link.bin -> ../secret.txt,
+//   user/outside -> <tmp> (a linked folder)
+class GuestWrites : public GuestFiles {
+ protected:
+  void SetUp() override {
+    GuestFiles::SetUp();
+    user_ = tmp_ / "user";
+    fs::create_directories(user_ / "sub");
+    prismora::test::WriteFile(user_ / "Existing.txt", "old");
+    fs::create_symlink("../secret.txt", user_ / "link.bin");
+    fs::create_directory_symlink(tmp_.path(), user_ / "outside");
+    SetUserDataRoot(user_);
+  }
+  void TearDown() override {
+    SetUserDataRoot({});
+    SetScreenshotRoot({});
+    GuestFiles::TearDown();
+  }
+
+  static Handle Create(const std::string& path, uint32_t disposition = kCreateAlways,
+                       uint32_t access = kGenericWrite) {
+    return CreateFile(path.c_str(), access, 0, nullptr, disposition, 0, 0);
+  }
+  // Creates, writes and closes; true when every step succeeded.
+  static bool WriteWhole(const std::string& path, const std::string& text,
+                         uint32_t disposition = kCreateAlways) {
+    const Handle file = Create(path, disposition);
+    if (file == kInvalidHandleValue) return false;
+    uint32_t written = 0;
+    const bool wrote = WriteFile(file, text.data(), static_cast<uint32_t>(text.size()), &written,
+                                 nullptr) != 0 &&
+                       written == text.size();
+    return CloseHandle(file) != 0 && wrote;
+  }
+  // The temporary files of unfinished writes under the folder.
+  static size_t TemporaryFiles(const fs::path& folder) {
+    size_t count = 0;
+    for (const fs::path& file : prismora::test::FilesUnder(folder)) {
+      count += file.extension() == ".tmp" ? 1 : 0;
+    }
+    return count;
+  }
+
+  fs::path user_;
+};
+
+TEST_F(GuestWrites, WrittenFilesReadBackUnderTheirRoot) {
+  struct Case {
+    const char* what;
+    const char* path;
+    uint32_t disposition;
+    fs::path host;  // relative to <tmp>
+  } cases[] = {
+      {"new file", "user:\\new.bin", kCreateAlways, "user/new.bin"},
+      {"new file, only if new", "user:\\fresh.bin", kCreateNew, "user/fresh.bin"},
+      {"existing folder in other case", "USER:/SUB/Deep.bin", kCreateAlways, "user/sub/Deep.bin"},
+      {"existing file in other case", "user:\\existing.TXT", kCreateAlways, "user/Existing.txt"},
+      {"screenshot folder, made on first write", "screenshots:\\shot.tga", kCreateAlways,
+       "user/screenshots/shot.tga"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string("contents of ") + c.what;
+    ASSERT_TRUE(WriteWhole(c.path, text, c.disposition));
+    EXPECT_EQ(prismora::test::ReadFile(tmp_ / c.host), text);
+    const Handle file = Open(c.path);
+    ASSERT_NE(file, kInvalidHandleValue);
+    EXPECT_EQ(GetFileSize(file, nullptr), text.size());
+    EXPECT_EQ(ReadAll(file), text);
+    CloseHandle(file);
+  }
+  EXPECT_FALSE(fs::exists(user_ / "existing.TXT")) << "the file on disk was replaced, not doubled";
+  EXPECT_EQ(TemporaryFiles(user_), 0u);
+}
+
+TEST_F(GuestWrites, RefusedWritesLeaveEverythingAsItWasAndLogThePath) {
+  struct Case {
+    const char* what;
+    std::string path;
+    uint32_t disposition;
+    uint32_t access;
+    const char* reason;
+    uint32_t status;
+  } cases[] = {
+      {"over a game data file", "game:\\data\\x.bin", kCreateAlways, kGenericWrite, "read-only",
+       kErrorAccessDenied},
+      {"new file under game data", "game:\\data\\new.bin", kCreateNew, kGenericWrite,
+       "read-only", kErrorAccessDenied},
+      {"game data, older device name", "d:\\new.bin", kCreateAlways,
+       kGenericRead | kGenericWrite, "read-only", kErrorAccessDenied},
+      {"parent of the root", "user:\\..\\secret.txt", kCreateAlways, kGenericWrite, "'..'",
+       kErrorAccessDenied},
+      {"parent from below", "user:\\sub\\..\\..\\secret.txt", kCreateAlways, kGenericWrite,
+       "'..'", kErrorAccessDenied},
+      {"absolute host path", (tmp_ / "secret.txt").string(), kCreateAlways, kGenericWrite,
+       "no device", kErrorAccessDenied},
+      {"link to a file outside", "user:\\link.bin", kCreateAlways, kGenericWrite,
+       "symbolic link", kErrorAccessDenied},
+      {"through a linked folder", "user:\\outside\\secret.txt", kCreateAlways, kGenericWrite,
+       "symbolic link", kErrorAccessDenied},
+      {"missing folder", "user:\\nothing\\new.bin", kCreateAlways, kGenericWrite, "missing",
+       kErrorPathNotFound},
+      {"a folder", "user:\\sub", kCreateAlways, kGenericWrite, "not a regular file",
+       kErrorAccessDenied},
+      {"existing file, only if new", "user:\\Existing.txt", kCreateNew, kGenericWrite,
+       "already exists", kErrorFileExists},
+      {"write access on an existing file", "user:\\Existing.txt", kOpenExisting, kGenericWrite,
+       "unsupported", kErrorInvalidParameter},
+      {"create without write access", "user:\\new.bin", kCreateAlways, kGenericRead,
+       "unsupported", kErrorInvalidParameter},
+      {"another disposition", "user:\\Existing.txt", /*OPEN_ALWAYS*/ 4, kGenericWrite,
+       "unsupported", kErrorInvalidParameter},
+  };
+  const std::vector<fs::path> files_before = prismora::test::FilesUnder(tmp_.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::LogLines log("kernel");
+    EXPECT_EQ(Create(c.path, c.disposition, c.access), kInvalidHandleValue);
+    EXPECT_EQ(GetLastError(), c.status);
+    EXPECT_TRUE(log.Contains({c.path, c.reason})) << "no log line naming " << c.path;
+  }
+  EXPECT_EQ(prismora::test::ReadFile(tmp_ / "secret.txt"), "secret");
+  EXPECT_EQ(prismora::test::ReadFile(root_ / "data" / "x.bin"), "0123456789");
+  EXPECT_EQ(prismora::test::ReadFile(user_ / "Existing.txt"), "old");
+  EXPECT_EQ(prismora::test::FilesUnder(tmp_.path()), files_before);
+  EXPECT_FALSE(fs::exists(user_ / "nothing"));
+}
+
+// The target keeps its old contents until the close publishes the new ones whole; a handle whose
+// write failed publishes nothing.
+TEST_F(GuestWrites, OverwritesReplaceTheFileWholeAtClose) {
+  const Handle file = Create("user:\\Existing.txt");
+  ASSERT_NE(file, kInvalidHandleValue);
+  const std::string text = "new contents";
+  ASSERT_NE(WriteFile(file, text.data(), 4, nullptr, nullptr), 0);
+  ASSERT_NE(WriteFile(file, text.data() + 4, static_cast<uint32_t>(text.size() - 4), nullptr,
+                      nullptr),
+            0);
+  EXPECT_EQ(prismora::test::ReadFile(user_ / "Existing.txt"), "old") << "before the close";
+  ASSERT_NE(CloseHandle(file), 0);
+  EXPECT_EQ(prismora::test::ReadFile(user_ / "Existing.txt"), text);
+
+  // A write cut short by the file size limit, as on a full disk.
+  const Handle cut = Create("user:\\Existing.txt");
+  ASSERT_NE(cut, kInvalidHandleValue);
+  test_support::LogLines log("kernel");
+  const std::string longer(64, 'x');
+  uint32_t written = 99;
+  int32_t wrote = 1;
+  uint32_t status = kErrorSuccess;
+  {
+    prismora::test::ScopedFileSizeLimit limit(8);
+    ASSERT_TRUE(limit.set());
+    wrote = WriteFile(cut, longer.data(), 64, &written, nullptr);
+    status = GetLastError();
+  }
+  EXPECT_EQ(wrote, 0);
+  EXPECT_EQ(status, kErrorDiskFull);
+  EXPECT_EQ(written, 8u);
+  EXPECT_TRUE(log.Contains({(user_ / "Existing.txt").string(), "discarded"}));
+  EXPECT_EQ(CloseHandle(cut), 0) << "nothing published";
+  EXPECT_EQ(GetLastError(), kErrorDiskFull);
+  EXPECT_EQ(prismora::test::ReadFile(user_ / "Existing.txt"), text);
+  EXPECT_EQ(TemporaryFiles(user_), 0u);
+}
+
+TEST_F(GuestWrites, AFolderThatCannotBeWrittenGivesItsStatusAndNamesIt) {
+  prismora::test::WriteFile(tmp_ / "blocker", "a file, not a folder");
+  struct Case {
+    const char* what;
+    fs::path user_root;
+    std::string logged;  // the host folder the log line names, or why there is none
+    uint32_t status;
+    bool needs_permissions;  // a privileged user writes anywhere
+  } cases[] = {
+      {"user data root under a file", tmp_ / "blocker" / "user",
+       (tmp_ / "blocker" / "user").string(), kErrorPathNotFound, false},
+      {"no user data root", fs::path(), "no folder is set", kErrorPathNotFound, false},
+      {"read-only folder", user_, (user_ / "sub").string(), kErrorAccessDenied, true},
+  };
+  fs::permissions(user_ / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_permissions && ::geteuid() == 0) continue;
+    SetUserDataRoot(c.user_root);
+    test_support::LogLines log("kernel");
+    EXPECT_EQ(Create("user:\\sub\\new.bin"), kInvalidHandleValue);
+    EXPECT_EQ(GetLastError(), c.status);
+    EXPECT_TRUE(log.Contains({"user:\\sub\\new.bin", c.logged}));
+  }
+  fs::permissions(user_ / "sub", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(user_ / "sub" / "new.bin"));
+}
+
+TEST_F(GuestWrites, HandlesTransferOnlyTheWayTheyWereOpened) {
+  char byte = 'x';
+  uint32_t count = 0;
+  const Handle reader = Open("game:\\data\\x.bin");
+  ASSERT_NE(reader, kInvalidHandleValue);
+  EXPECT_EQ(WriteFile(reader, &byte, 1, &count, nullptr), 0);
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  CloseHandle(reader);
+
+  const Handle writer = Create("user:\\new.bin");
+  ASSERT_NE(writer, kInvalidHandleValue);
+  EXPECT_EQ(ReadFile(writer, &byte, 1, &count, nullptr), 0);
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  ASSERT_NE(CloseHandle(writer), 0);
+
+  EXPECT_EQ(WriteFile(writer, &byte, 1, &count, nullptr), 0) << "through a closed handle";
+  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(prismora::test::ReadFile(user_ / "new.bin"), "");
+}
+
+TEST_F(GuestWrites, TheScreenshotFolderIsTheNamedOneOrUnderTheUserDataRoot) {
+  EXPECT_EQ(ScreenshotRoot(), user_ / "screenshots");
+  SetScreenshotRoot(tmp_ / "shots");
+  EXPECT_EQ(ScreenshotRoot(), tmp_ / "shots");
+  ASSERT_TRUE(WriteWhole("screenshots:\\a.tga", "picture"));
+  EXPECT_EQ(prismora::test::ReadFile(tmp_ / "shots" / "a.tga"), "picture");
+  SetScreenshotRoot({});
+  SetUserDataRoot({});
+  EXPECT_EQ(ScreenshotRoot(), fs::path()) << "no folder at all while no root is set";
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // Screenshot capture on the real GL device: the file's header and pixels against the presented
-// frame, the sub-pixel shifts and the tile interleave at N = 2, the tile count's limits, and
-// failed writes that leave no file and let play go on.
-#include <sys/resource.h>
-
-#include <csignal>
+// frame, the sub-pixel shifts and the tile interleave at N = 2, the tile count's limits,
+// the screenshot folder, and failed writes that leave no file and let play go on.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +10,7 @@
 #include "runtime/kernel/files.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/e2e.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "render/batch/blend_presets.h"
 #include "render/device/render_constants.h"
@@ -53,12 +51,14 @@ class ScreenshotTest : public ::testing::Test {
     title::graphics_device = nullptr;
     harness_.reset();
     zev::kernel::SetUserDataRoot({});
+    zev::kernel::SetScreenshotRoot({});
   }
 
-  std::filesystem::path ShotPath(int number) const {
+  // Under the screenshot folder, which is <user data root>/screenshots while none is set.
+  static std::filesystem::path ShotPath(int number) {
     char name[64];
     std::snprintf(name, sizeof(name), title::kScreenshotNameFormat, number);
-    return dir_.path() / title::kScreenshotFolder / name;
+    return zev::kernel::ScreenshotRoot() / name;
   }
 
   std::unique_ptr<zev::gpu::gl::DeviceHarness> harness_;
@@ -102,6 +102,7 @@ void ShiftFrame() {
 
 TEST_F(ScreenshotTest, OneTileWritesTheHeaderAndThePresentedFrameInBgr) {
   ASSERT_TRUE(title::screenshot_capture_with(PatternFrame));
+  ASSERT_EQ(ShotPath(7), dir_ / "screenshots" / "screenshot-0007.tga");
   const std::string file = ReadFile(ShotPath(7));
   ASSERT_EQ(file.size(), 18u + kW * kH * 3);
   const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kW, 0, kH, 0, 24, 0x20};
@@ -173,9 +174,18 @@ TEST_F(ScreenshotTest, TileCountIsLimitedToOneToFive) {
   EXPECT_FLOAT_EQ(g_shifts.front().second, -2.0f * title::kLayoutScale / (5.0f * kH));
 }
 
+// A named screenshot folder takes the pictures instead of the user data root, and is made when
+// missing.
+TEST_F(ScreenshotTest, ANamedScreenshotFolderTakesThePictures) {
+  zev::kernel::SetScreenshotRoot(dir_ / "shots" / "today");
+  ASSERT_TRUE(title::screenshot_capture_with(ShiftFrame));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "shots" / "today" / "screenshot-0007.tga"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "screenshots"));
+}
+
 // A folder that cannot be made (its parent is a file) and a write cut short by the file size
-// limit (as on a full disk): each is logged, leaves no file, keeps the number and restores the
-// shifts; the next capture into a good folder works.
+// limit (as on a full disk): each is logged with the file service's status, leaves no file,
+// keeps the number and restores the shifts; the next capture into a good folder works.
 TEST_F(ScreenshotTest, FailedWritesLeaveNoFileAndPlayGoesOn) {
   title::screenshot_tiles.value = 2;
   {
@@ -184,24 +194,33 @@ TEST_F(ScreenshotTest, FailedWritesLeaveNoFileAndPlayGoesOn) {
     zev::kernel::SetUserDataRoot(dir_ / "blocker" / "data");
     ScopedLogCapture log;
     EXPECT_FALSE(title::screenshot_capture_with(ShiftFrame));
-    EXPECT_EQ(log.Matching({"screenshot", "cannot be written"}).size(), 1u) << log.All();
+    EXPECT_EQ(log.Matching({"screenshot", "screenshot-0007.tga", "cannot be written",
+                            "status " + std::to_string(zev::kernel::kErrorPathNotFound)})
+                  .size(),
+              1u)
+        << log.All();
+    // The file service says which host folder failed.
+    EXPECT_EQ(log.Matching({"kernel", (dir_ / "blocker" / "data" / "screenshots").string()}).size(),
+              1u)
+        << log.All();
   }
   {
     SCOPED_TRACE("short write");
     zev::kernel::SetUserDataRoot(dir_.path());
-    struct rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ScopedLogCapture log;
-    const bool written = title::screenshot_capture_with(ShiftFrame);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    bool written = true;
+    {
+      ScopedFileSizeLimit limit(100);
+      ASSERT_TRUE(limit.set());
+      written = title::screenshot_capture_with(ShiftFrame);
+    }
     EXPECT_FALSE(written);
-    EXPECT_EQ(log.Matching({"screenshot", "cannot be written"}).size(), 1u) << log.All();
-    EXPECT_TRUE(FilesUnder(dir_ / title::kScreenshotFolder).empty());
+    EXPECT_EQ(log.Matching({"screenshot", "cannot be written",
+                            "status " + std::to_string(zev::kernel::kErrorDiskFull)})
+                  .size(),
+              1u)
+        << log.All();
+    EXPECT_TRUE(FilesUnder(zev::kernel::ScreenshotRoot()).empty());
   }
   EXPECT_EQ(title::screenshot_number.value, 7);
   EXPECT_EQ(title::projection_shift_x.value, 0.0f);

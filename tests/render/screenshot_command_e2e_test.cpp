@@ -1,6 +1,6 @@
 // The real program, headless: the screenshot command run through run_command with a test pattern
-// chosen through set_var writes a picture of that pattern under the user data root; an unwritable
-// folder is logged and the game goes on to its last frame.
+// chosen through set_var writes a picture of that pattern under the user data root; a named
+// screenshot folder that cannot be written is logged and the game goes on to its last frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,8 @@ namespace {
 constexpr int kW = 1280;
 constexpr int kH = 720;
 
-RunResult RunWithCommand(const std::filesystem::path& user_root, const std::string& vars) {
+RunResult RunWithCommand(const std::filesystem::path& user_root, const std::string& vars,
+                         const std::vector<std::string>& more_args = {}) {
   RunOptions options;
   options.args = {"--frame_pacing=false",
                   "--virtual_clock=true",
@@ -25,6 +26,7 @@ RunResult RunWithCommand(const std::filesystem::path& user_root, const std::stri
                   "--user_data_root=" + user_root.string(),
                   "--set_var=" + vars,
                   "--run_command=screenshot_command"};
+  options.args.insert(options.args.end(), more_args.begin(), more_args.end());
   options.timeout = std::chrono::seconds(120);
   return RunProgram(options);
 }
@@ -81,14 +83,23 @@ TEST(ScreenshotCommand, CapturesTheChosenPatternAtTwiceTheSize) {
   EXPECT_TRUE(run.LogHas("screenshot: wrote")) << run.Describe();
 }
 
-TEST(ScreenshotCommand, AnUnwritableFolderIsLoggedAndPlayGoesOn) {
+// The named folder is taken over the writable user data root: had it been ignored, the picture
+// would have landed under the user data root.
+TEST(ScreenshotCommand, AnUnwritableScreenshotFolderIsLoggedAndPlayGoesOn) {
   TempDir dir;
   WriteFile(dir / "blocker", "not a folder");
-  const RunResult run = RunWithCommand(dir / "blocker" / "user", "test_pattern_mode=2");
+  const std::filesystem::path shots = dir / "blocker" / "shots";
+  const RunResult run = RunWithCommand(dir / "user", "test_pattern_mode=2",
+                                       {"--screenshot_dir=" + shots.string()});
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
-  EXPECT_TRUE(run.LogHas("cannot be written")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("screenshot: 'screenshots:\\screenshot-0000.tga' cannot be written"))
+      << run.Describe();
+  EXPECT_TRUE(run.LogHas("'" + shots.string() + "' cannot be made")) << run.Describe();
   EXPECT_TRUE(run.LogHas("Window closing, shutting down...")) << run.Describe();
-  EXPECT_TRUE(FilesUnder(dir.path()).size() == 1) << run.Describe();  // the blocker alone
+  for (const std::filesystem::path& file : FilesUnder(dir.path())) {
+    EXPECT_NE(file.extension(), ".tga") << file;
+    EXPECT_NE(file.extension(), ".tmp") << file;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 #include "render/frame/screenshot_capture.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <new>
-#include <string_view>
 
-#include "runtime/base/atomic_file.h"
-#include "runtime/base/filesystem.h"
 #include "runtime/gpu/device.h"
 #include "runtime/kernel/files.h"
-#include "runtime/logging/logging.h"
+#include "runtime/kernel/log.h"
+#include "runtime/kernel/threads.h"
 #include "foundation/diag.h"
 #include "render/frame/frame_composition.h"
 #include "render/frame/frame_globals.h"
@@ -69,10 +66,10 @@ bool read_tile(uint8_t* tile, uint8_t* image, int32_t w, int32_t h, int32_t n, i
   bool copied = false;
   D3DLOCKED_RECT locked{};
   if (front->width < static_cast<uint32_t>(w) || front->height < static_cast<uint32_t>(h)) {
-    ZEV_LOG_WARN(render_log_category(),
-                 "screenshot: the presented frame is {} x {}, smaller than {} x {}; tile ({}, {}) "
-                 "left black",
-                 front->width, front->height, w, h, tx, ty);
+    TITLE_LOG_WARN(render_log_category(),
+                   "screenshot: the presented frame is %u x %u, smaller than %d x %d; tile (%d, "
+                   "%d) left black",
+                   front->width, front->height, w, h, tx, ty);
   } else if (D3DTexture_LockRect(front, 0, &locked, nullptr, 0) == D3D_OK) {
     XGUntileTextureLevel(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 0,
                          kFrontBufferFormat, 1, tile, kFrontBufferBytesPerPixel * w, nullptr,
@@ -97,24 +94,31 @@ bool read_tile(uint8_t* tile, uint8_t* image, int32_t w, int32_t h, int32_t n, i
   return copied;
 }
 
-bool write_file(int32_t number, std::string_view bytes) {
-  const std::filesystem::path root = zev::kernel::UserDataRoot();
-  if (root.empty()) {
-    ZEV_LOG_ERROR(render_log_category(), "screenshot: no user data folder is set; nothing written");
-    return false;
-  }
+// The file service publishes the file whole at close, and drops it after a failed write, so a
+// failed or short write leaves no partial file.
+bool write_file(int32_t number, const uint8_t* bytes, uint32_t size) {
   char name[kScreenshotNameBytes];
   std::snprintf(name, sizeof(name), kScreenshotNameFormat, number);
-  const std::filesystem::path path = root / kScreenshotFolder / name;
-  // Written to a temporary file and renamed: a failed or short write leaves no partial file.
-  if (!zev::WriteFileAtomically(path, bytes)) {
-    ZEV_LOG_ERROR(render_log_category(),
-                  "screenshot: '{}' cannot be written (folder missing or read-only, or the disk "
-                  "is full); no file left",
-                  zev::path_to_utf8(path));
+  char path[kScreenshotNameBytes + 16];
+  std::snprintf(path, sizeof(path), "%s%s", kScreenshotDevice, name);
+  using namespace zev::kernel;
+  const Handle file = CreateFile(path, kGenericWrite, 0, nullptr, kCreateAlways, 0, 0);
+  uint32_t status = kErrorSuccess;
+  if (file == kInvalidHandleValue) {
+    status = GetLastError();
+  } else {
+    // WriteFile succeeds only when every byte was written.
+    if (WriteFile(file, bytes, size, nullptr, nullptr) == 0) status = GetLastError();
+    if (CloseHandle(file) == 0 && status == kErrorSuccess) status = GetLastError();
+  }
+  if (status != kErrorSuccess) {
+    TITLE_LOG_ERROR(render_log_category(),
+                    "screenshot: '%s' cannot be written (status %u: folder missing or read-only, "
+                    "or the disk is full); no file left",
+                    path, status);
     return false;
   }
-  ZEV_LOG_INFO(render_log_category(), "screenshot: wrote '{}'", zev::path_to_utf8(path));
+  TITLE_LOG_INFO(render_log_category(), "screenshot: wrote '%s'", path);
   return true;
 }
 
@@ -136,13 +140,16 @@ bool screenshot_capture_with(ScreenshotFrameRoutine render_frame) {
   const int32_t w = static_cast<int32_t>(backbuffer_width);
   const int32_t h = static_cast<int32_t>(backbuffer_height);
   if (graphics_device == nullptr || w <= 0 || h <= 0) {
-    ZEV_LOG_ERROR(render_log_category(), "screenshot: no graphics device; nothing captured");
+    TITLE_LOG_ERROR(render_log_category(), "screenshot: no graphics device; nothing captured");
     return false;
   }
 
   // The header goes in front of the pixels so the file is written in one piece.
   const size_t pixel_bytes = static_cast<size_t>(w) * n * h * n * kImageBytesPerPixel;
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[kTgaHeaderBytes + pixel_bytes]());
+  const size_t file_bytes = kTgaHeaderBytes + pixel_bytes;
+  // WriteFile takes a 32-bit count; a picture past it is as unaffordable as one without memory.
+  std::unique_ptr<uint8_t[]> image(
+      file_bytes <= UINT32_MAX ? new (std::nothrow) uint8_t[file_bytes]() : nullptr);
   std::unique_ptr<uint8_t[]> tile(
       new (std::nothrow) uint8_t[static_cast<size_t>(w) * h * kFrontBufferBytesPerPixel]);
   if (image == nullptr || tile == nullptr) {
@@ -161,9 +168,8 @@ bool screenshot_capture_with(ScreenshotFrameRoutine render_frame) {
   }
 
   write_tga_header(image.get(), static_cast<uint32_t>(w * n), static_cast<uint32_t>(h * n));
-  const bool written = write_file(
-      screenshot_number.value,
-      std::string_view(reinterpret_cast<const char*>(image.get()), kTgaHeaderBytes + pixel_bytes));
+  const bool written =
+      write_file(screenshot_number.value, image.get(), static_cast<uint32_t>(file_bytes));
 
   tile.reset();
   image.reset();

@@ -1,7 +1,7 @@
-// Screenshot capture: writes the current game view as an uncompressed 24-bit TGA picture under
-// the user data root, optionally at N times the screen resolution per side. The larger picture is
-// made by rendering the frame N x N times, each with the projection shifted by a fraction of a
-// pixel, and interleaving the captures pixel by pixel.
+// Screenshot capture: writes the current game view as an uncompressed 24-bit TGA picture into
+// the screenshot folder, optionally at N times the screen resolution per side. The larger
+// picture is made by rendering the frame N x N times, each with the projection shifted by a
+// fraction of a pixel, and interleaving the captures pixel by pixel.
 //
 // It is the routine of the registry's screenshot command; the title's own code never runs it.
 // It renders and presents frames itself, so it must run on the thread that draws the frames and
@@ -13,8 +13,9 @@
 
 namespace title {
 
-// Files are <user data root>/kScreenshotFolder/<kScreenshotNameFormat with `screenshot_number`>.
-inline constexpr const char* kScreenshotFolder = "screenshots";
+// Files are screenshots:\<kScreenshotNameFormat with `screenshot_number`>: the runtime's
+// screenshot folder (runtime/kernel/files.h), written through the console file service.
+inline constexpr const char* kScreenshotDevice = "screenshots:\\";
 inline constexpr const char* kScreenshotNameFormat = "screenshot-%04d.tga";
 inline constexpr size_t kScreenshotNameBytes = 260;
 inline constexpr size_t kTgaHeaderBytes = 18;
@@ -35,9 +36,10 @@ using ScreenshotFrameRoutine = void (*)();
 // file was written; `screenshot_number` is then raised by one.
 //
 // Failures never end the game: no memory for the buffers (a diagnostic line with the size in
-// MB, nothing rendered), no graphics device, no user data root, or a folder that cannot be made,
-// a failed or short write (an error line naming the file). No partial file is left behind, and
-// the number is not raised.
+// MB, nothing rendered), no graphics device, or a file that cannot be created or written (no
+// screenshot folder, a folder that cannot be made or written, a full disk: an error line naming
+// the file and the file service's status). No partial file is left behind, and the number is not
+// raised.
 bool screenshot_capture_with(ScreenshotFrameRoutine render_frame);
 
 }  // namespace title

@@ -1,14 +1,27 @@
-// Console files: CreateFile, ReadFile and GetFileSize on guest paths, closed with CloseHandle.
+// Console files: CreateFile, ReadFile, WriteFile and GetFileSize on guest paths, closed with
+// CloseHandle; GetLastError says why the last one failed.
 //
-// Guest paths name files of the game data root: "game:\Data\X.BIN" (or "d:\...", the older name
-// of the same device; device names in any case) becomes <root>/Data/X.BIN. Backslashes and
-// slashes both separate components; each component that does not exist as written is matched
-// case-insensitively (full Unicode case folding), so the example opens <root>/data/x.bin. A path
-// never leaves the root: a ".." component, a symbolic link anywhere below the root, a path
-// without a device and any other device are refused. Every refused or missing path logs one
-// warning in the "kernel" category naming the guest path and why.
+// A guest path is a device and components. The devices and the host folders ("roots") they name:
+//   game:\ (or d:\, the older name)  the game data root: read only
+//   user:\                           the user data root: read and write
+//   screenshots:\                    the screenshot folder: read and write
+// Device names match in any case. Backslashes and slashes both separate components; each
+// component that does not exist as written is matched case-insensitively (full Unicode case
+// folding), so "game:\Data\X.BIN" opens <root>/data/x.bin. A path never leaves its root: a ".."
+// component, a symbolic link anywhere below the root, a path without a device and any other
+// device are refused. Every refused or failed open logs one warning in the "kernel" category
+// naming the guest path, the host path where there is one, and why.
 //
-// The game data is read-only: only reading existing files is supported.
+// Writes replace whole files atomically. CreateFile for writing opens a new temporary file
+// (".<name>.<number>.tmp") in the target's folder; WriteFile fills it; CloseHandle flushes it to
+// the disk and renames it over the target. Until that close the target keeps its old contents,
+// so a crash never leaves a half-written file (at worst a stray temporary file beside it). A
+// handle on which a write failed discards its temporary file at close instead of publishing a
+// cut-short file.
+//
+// A writable root that does not exist yet is made (with its parents) by the first write under
+// it, as a console device always exists. Folders below a root are never made: a write into a
+// missing one fails with kErrorPathNotFound, as on the console.
 #pragma once
 
 #include <cstdint>
@@ -24,40 +37,66 @@ namespace zev::kernel {
 inline constexpr uint32_t kGenericRead = 0x80000000u;
 inline constexpr uint32_t kGenericWrite = 0x40000000u;
 inline constexpr uint32_t kFileShareRead = 0x1u;
+inline constexpr uint32_t kCreateNew = 1;
+inline constexpr uint32_t kCreateAlways = 2;
 inline constexpr uint32_t kOpenExisting = 3;
 // What GetFileSize gives on failure.
 inline constexpr uint32_t kInvalidFileSize = 0xFFFFFFFFu;
 
-// The folder guest paths resolve in. Until it is set, the game_data_root flag is used. The
-// runtime sets it once at set-up; any thread may read it afterwards.
+// The roots. Empty until set (an empty root names nothing: opens under it fail with
+// kErrorPathNotFound). The runtime sets the game and user data roots once at set-up from the
+// folders the shell resolved, and the shell sets the screenshot folder when one is named; any
+// thread may read them afterwards.
 void SetGameDataRoot(std::filesystem::path root);
 std::filesystem::path GameDataRoot();
-
-// The folder the title's own files (screenshots) are written under. Until it is set, the
-// user_data_root flag is used (empty: the title has nowhere to write). The runtime sets it once at
-// set-up; any thread may read it afterwards.
 void SetUserDataRoot(std::filesystem::path root);
 std::filesystem::path UserDataRoot();
+// While none is set, the screenshot folder is <user data root>/screenshots.
+void SetScreenshotRoot(std::filesystem::path root);
+std::filesystem::path ScreenshotRoot();
 
-// Opens an existing file for reading. access may hold only kGenericRead; disposition must be
-// kOpenExisting (anything else is refused and logged: the game data is never written). share
-// mode, flags and template are ignored. Gives a handle, or kInvalidHandleValue when the path is
-// refused or names no regular file (logged with the path).
+// Opens a file. access is kGenericRead, kGenericWrite or both; the disposition says which:
+//   kOpenExisting  reading an existing regular file (no write access: writes replace whole
+//                  files, see above);
+//   kCreateAlways  writing a new file that replaces the target at close, whether it exists or
+//                  not;
+//   kCreateNew     the same, but only while no file of that name exists (kErrorFileExists).
+// Writing under the game data root is refused with kErrorAccessDenied. share mode, flags and
+// template are ignored. Gives a handle, or kInvalidHandleValue (logged with the path) with the
+// reason for GetLastError: kErrorInvalidParameter for a null path or a combination not listed,
+// kErrorAccessDenied for a path without a device or one that would leave its root, names a
+// folder or a symbolic link, or a folder the host refuses to write, kErrorPathNotFound for a missing folder, an unknown device
+// or an unset root, kErrorFileNotFound for a missing file, kErrorFileExists (kCreateNew),
+// kErrorDiskFull, or kErrorFunctionFailed for another host fault.
 Handle CreateFile(const char* path, uint32_t access, uint32_t share_mode, const void* attributes,
                   uint32_t disposition, uint32_t flags_and_attributes, Handle template_file);
 
 // Reads up to length bytes at the file's position and advances it; completes before it returns
 // (overlapped must be null). bytes_read, when given, receives the count (less than length only
-// at the end of the file). Gives nonzero on success, 0 for a bad handle or a host read error.
+// at the end of the file). Gives nonzero on success, 0 for a bad handle (kErrorInvalidHandle), a
+// handle opened without read access (kErrorAccessDenied) or a host read error.
 int32_t ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytes_read,
                  void* overlapped);
+
+// Writes length bytes at the file's position and advances it; completes before it returns
+// (overlapped must be null). bytes_written, when given, receives the count written. Gives
+// nonzero when all of them were written; 0 for a bad handle (kErrorInvalidHandle), a handle
+// opened without write access (kErrorAccessDenied), or a host fault (kErrorDiskFull when the disk
+// or the file size limit is reached; logged with the path), after which the handle's file is
+// discarded at close.
+int32_t WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytes_written,
+                  void* overlapped);
 
 // The low 32 bits of the file's size; the high 32 bits into size_high when given.
 // kInvalidFileSize for a bad handle.
 uint32_t GetFileSize(Handle file, uint32_t* size_high);
 
-// The host path a guest path names, found as CreateFile finds it (the same refusals, logged the
-// same way); none when refused or missing. For the runtime's own loaders.
+// The reason the calling thread's last failed file call (the ones above, and CloseHandle of a
+// file handle) failed; calls that succeed leave it as it was.
+uint32_t GetLastError();
+
+// The host path a guest path names, found as CreateFile finds a file to read (the same refusals,
+// logged the same way); none when refused or missing. For the runtime's own loaders.
 std::optional<std::filesystem::path> ResolveGuestPath(std::string_view guest_path);
 
 }  // namespace zev::kernel

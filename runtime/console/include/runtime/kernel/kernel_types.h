@@ -24,9 +24,17 @@ inline constexpr uint32_t kWaitAbandoned = 0x80;    // a mutex whose owner ended
 inline constexpr uint32_t kWaitTimeout = 0x102;     // the time ran out
 inline constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;  // bad handle, or an object that cannot be waited on
 
-// Error codes of the pad and music-player services.
+// Error codes of the pad, music-player and file services (GetLastError for files).
 inline constexpr uint32_t kErrorSuccess = 0;
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorInvalidHandle = 6;
+inline constexpr uint32_t kErrorFileExists = 80;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorBadArguments = 160;
 inline constexpr uint32_t kErrorDeviceNotConnected = 1167;
+inline constexpr uint32_t kErrorFunctionFailed = 1627;
 
 }  // namespace zev::kernel

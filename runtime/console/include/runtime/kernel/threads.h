@@ -52,7 +52,9 @@ uint32_t SignalObjectAndWait(Handle to_signal, Handle to_wait_on, uint32_t milli
                              int32_t alertable);
 
 // Closes the handle: the object lives on while a thread still runs or waits on it, and goes away
-// with its last user. Gives nonzero on success, 0 for 0, a pseudo-handle or an unknown handle.
+// with its last user. Closing a file opened for writing publishes the file (files.h); when that
+// fails the file is discarded, the reason goes to GetLastError and the handle is closed anyway.
+// Gives nonzero on success, 0 for 0, a pseudo-handle, an unknown handle or a file not published.
 int32_t CloseHandle(Handle handle);
 
 }  // namespace zev::kernel
