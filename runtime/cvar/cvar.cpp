@@ -195,11 +195,11 @@ void ApplyEnvironment() {
   }
 }
 
-bool LoadConfig(const std::filesystem::path& file) {
-  const std::string file_name = path_to_utf8(file);
-  std::vector<ConfigProblem> problems;
-  std::optional<toml::table> parsed = ParseConfigFile(file, &problems);
-  for (const auto& problem : problems) {
+bool LoadConfig(const std::filesystem::path& file) { return ApplyConfig(ReadConfigFile(file)); }
+
+bool ApplyConfig(const ConfigFile& config) {
+  const std::string file_name = path_to_utf8(config.path);
+  for (const auto& problem : config.problems) {
     if (problem.line == 0) {
       ZEV_LOG_ERROR(config_log_category(), "{}: {}; the file's settings are ignored", file_name,
                     problem.what);
@@ -208,8 +208,8 @@ bool LoadConfig(const std::filesystem::path& file) {
                     file_name, problem.line, problem.key, problem.what);
     }
   }
-  if (!parsed) return false;
-  const toml::table& root = *parsed;
+  if (!config.root) return false;
+  const toml::table& root = *config.root;
 
   auto apply_key = [&](const std::string& key, const toml::node& node) {
     std::optional<uint32_t> type;
