@@ -3,9 +3,11 @@
 
 #include "app/shell_log.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/cvar/log_flags.h"
 #include "runtime/cvar/runtime_flags.h"
-#include "runtime/input/input_system.h"
+#include "runtime/input/keyboard_map.h"
 #include "runtime/logging/logging.h"
 
 namespace zev {
@@ -16,9 +18,15 @@ bool ZevApp::SetupEnvironment() {
   // build names its game data folder, so its folder settings must count. Its own path depends on
   // nothing a flag sets.
   const std::filesystem::path config_file = exe / (GetName() + ".toml");
+  // It is read once: the flags, the log levels and the key map each take their own tables from
+  // it, and its faults are reported once, by the flag reader.
   std::error_code ec;
   const bool config_exists = std::filesystem::exists(config_file, ec);
-  if (config_exists) cvar::LoadConfig(config_file);
+  cvar::ConfigFile settings;
+  if (config_exists) {
+    settings = cvar::ReadConfigFile(config_file);
+    cvar::ApplyConfig(settings);
+  }
 
   PathConfig paths;
   paths.game_data_root = cvars::game_data_root;
@@ -37,21 +45,21 @@ bool ZevApp::SetupEnvironment() {
 
   const std::string log_file = cvars::log_file;
   const std::string log_level = EffectiveLogLevel(cvars::log_level, cvars::log_verbose);
-  auto levels = ParseCategoryLevelsFromConfig(paths.config_file);
-  LogConfig config = BuildLogConfig(log_file.empty() ? std::nullopt : std::optional(log_file),
-                                    log_level, std::move(levels));
+  auto levels = cvar::CategoryLevelsFromConfig(settings);
+  LogConfig log_config = BuildLogConfig(log_file.empty() ? std::nullopt : std::optional(log_file),
+                                        log_level, std::move(levels));
   if (log_file.empty()) {
-    config.app_name = GetName();
-    config.log_folder = path_to_utf8(exe / "logs");
+    log_config.app_name = GetName();
+    log_config.log_folder = path_to_utf8(exe / "logs");
   }
-  InitLogging(config);
-  RegisterLogLevelCallback();
+  InitLogging(log_config);
+  cvar::RegisterLogLevelCallback();
 
   log_sink_ = std::make_shared<LogCaptureSink>();
   AddSink(log_sink_);
   OnLoggingReady();
   // The [keyboard] table of the same file; its faults land in the log just opened.
-  input::LoadKeyboardMap(paths.config_file);
+  input::LoadKeyboardMap(settings);
 
   if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(config_file.filename()));
   CORE_DEBUG("{} starting", GetName());

@@ -1,13 +1,13 @@
 #include "app/named_var_tools.h"
 
-#include <charconv>
-#include <cmath>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "runtime/base/frame_events.h"
+#include "runtime/base/text_values.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/settings_pages.h"
@@ -21,39 +21,13 @@ uint16_t ToolsLog() {
   return id;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+using zev::text::TrimBlanks;
 
-bool ParseInt(std::string_view text, int32_t* out) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-// Locale-independent, so a decimal comma in the host's locale cannot change "0.5".
-bool ParseFloat(std::string_view text, float* out) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && end == text.data() + text.size() && !text.empty() &&
-         std::isfinite(*out);
-}
-
-bool ParseFlag(std::string_view text, uint8_t* out) {
-  text = Trim(text);
-  if (text == "1" || text == "true" || text == "yes") {
-    *out = 1;
-    return true;
-  }
-  if (text == "0" || text == "false" || text == "no") {
-    *out = 0;
-    return true;
-  }
-  return false;
+// Values typed into the overlay or a flag may carry blanks around them; the shared grammar
+// (runtime/base/text_values.h) reads what is inside.
+template <typename T>
+std::optional<T> ParseValue(std::string_view text) {
+  return zev::text::ParseNumber<T>(TrimBlanks(text));
 }
 
 // Exactly n comma-separated finite floats.
@@ -62,7 +36,9 @@ bool ParseFloats(std::string_view text, float* out, int n) {
     const size_t comma = text.find(',');
     const bool last = i == n - 1;
     if (last != (comma == std::string_view::npos)) return false;
-    if (!ParseFloat(text.substr(0, comma), &out[i])) return false;
+    const std::optional<float> value = ParseValue<float>(text.substr(0, comma));
+    if (!value) return false;
+    out[i] = *value;
     if (!last) text.remove_prefix(comma + 1);
   }
   return true;
@@ -153,15 +129,16 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
   };
   switch (var->type) {
     case kNamedVarFlag: {
-      uint8_t v;
-      if (!ParseFlag(text, &v)) return refuse("a flag (1, 0, true, false, yes, no)");
-      static_cast<TunableFlag*>(var)->value = v;
+      const std::optional<bool> v = zev::text::ParseBool(TrimBlanks(text));
+      if (!v) return refuse("a flag (1, 0, true, false, yes, no)");
+      static_cast<TunableFlag*>(var)->value = *v ? 1 : 0;
       break;
     }
     case kNamedVarInt: {
       auto* t = static_cast<TunableInt*>(var);
-      int32_t v;
-      if (!ParseInt(text, &v)) return refuse("a 32-bit integer");
+      const std::optional<int32_t> parsed = ParseValue<int32_t>(text);
+      if (!parsed) return refuse("a 32-bit integer");
+      const int32_t v = *parsed;
       if (ranged && (v < t->min || v > t->max)) {
         *error = fmt::format("{} for {} is outside its range {}..{}", v, name, t->min, t->max);
         return false;
@@ -171,8 +148,9 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
     }
     case kNamedVarFloat: {
       auto* t = static_cast<TunableFloat*>(var);
-      float v;
-      if (!ParseFloat(text, &v)) return refuse("a finite number");
+      const std::optional<float> parsed = ParseValue<float>(text);
+      if (!parsed) return refuse("a finite number");
+      const float v = *parsed;
       if (ranged && (v < t->min || v > t->max)) {
         *error = fmt::format("{} for {} is outside its range {}..{}", v, name, t->min, t->max);
         return false;
@@ -185,9 +163,9 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
         *error = fmt::format("{} holds no value of its own", name);
         return false;
       }
-      int32_t v;
-      if (!ParseInt(text, &v)) return refuse("a 32-bit integer");
-      static_cast<NamedVarRefInt*>(var)->value = v;
+      const std::optional<int32_t> v = ParseValue<int32_t>(text);
+      if (!v) return refuse("a 32-bit integer");
+      static_cast<NamedVarRefInt*>(var)->value = *v;
       break;
     }
     case kNamedVarVec3: {
@@ -253,7 +231,7 @@ bool ApplySetVarFlag() {
     std::string error;
     if (eq == std::string::npos) {
       error = "expected name=value";
-    } else if (named_var_set_text(Trim(std::string_view(entry).substr(0, eq)),
+    } else if (named_var_set_text(TrimBlanks(std::string_view(entry).substr(0, eq)),
                                   std::string_view(entry).substr(eq + 1), &error)) {
       ZEV_LOG_INFO(ToolsLog(), "set_var: {}", entry);
       continue;
@@ -268,7 +246,7 @@ bool RunCommandFlag() {
   bool all = true;
   for (const std::string& name : cvars::run_command) {
     std::string error;
-    if (named_var_run_command(Trim(name), &error)) {
+    if (named_var_run_command(TrimBlanks(name), &error)) {
       ZEV_LOG_INFO(ToolsLog(), "run_command: ran {}", name);
     } else {
       ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: {}", name, error);

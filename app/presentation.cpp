@@ -6,6 +6,7 @@
 #include "app/zev_app.h"
 #include "runtime/core/audio_system.h"
 #include "runtime/base/frame_events.h"
+#include "runtime/base/text_values.h"
 #include "runtime/core/kernel_init.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/cvar/cvar.h"
@@ -36,10 +37,6 @@ void Toggle(std::unique_ptr<Dialog>& member, Make make) {
   } else {
     member = make();
   }
-}
-
-bool IsTrueText(std::string_view value) {
-  return value == "1" || value == "yes" || value == "true";
 }
 
 }  // namespace
@@ -84,7 +81,7 @@ bool ZevApp::SetupPresentation() {
   if (cvars::fullscreen) window_->SetFullscreen(true);
   fullscreen_callback_id_ = cvar::RegisterChangeCallback(
       "fullscreen", [this](std::string_view /*name*/, std::string_view value) {
-        if (window_) window_->SetFullscreen(IsTrueText(value));
+        if (window_) window_->SetFullscreen(text::ParseBool(value).value_or(false));
       });
   if (!window_->Open()) {
     // Not in the failure table: a window that cannot open is reported like one not created.

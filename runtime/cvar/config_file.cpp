@@ -78,4 +78,15 @@ std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
   }
 }
 
+const toml::table* ConfigFile::Section(std::string_view name) const {
+  return root ? (*root)[name].as_table() : nullptr;
+}
+
+ConfigFile ReadConfigFile(const std::filesystem::path& file) {
+  ConfigFile config;
+  config.path = file;
+  config.root = ParseConfigFile(file, &config.problems);
+  return config;
+}
+
 }  // namespace zev::cvar

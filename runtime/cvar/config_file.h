@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -24,5 +25,20 @@ struct ConfigProblem {
 // cannot be read or no parse succeeds. problems may be null when the caller only wants the table.
 std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
                                            std::vector<ConfigProblem>* problems);
+
+// The configuration file read once. Each reader takes its own tables from it (the flags, the
+// [log_levels] table, the [keyboard] table); the flag reader reports the problems, so each is
+// reported once whatever the number of readers.
+struct ConfigFile {
+  std::filesystem::path path;
+  std::optional<toml::table> root;      // none: not read, unreadable, or no parse succeeded
+  std::vector<ConfigProblem> problems;  // as ParseConfigFile found them
+
+  // The top-level table of that name; null when there is none (or the file gave no table).
+  const toml::table* Section(std::string_view name) const;
+};
+
+// Reads and parses the file once (ParseConfigFile), keeping its problems for the flag reader.
+ConfigFile ReadConfigFile(const std::filesystem::path& file);
 
 }  // namespace zev::cvar

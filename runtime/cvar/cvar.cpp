@@ -1,8 +1,6 @@
 #include "runtime/cvar/cvar.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +13,7 @@
 
 #include "runtime/base/atomic_file.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/text_values.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/logging/logging.h"
 
@@ -40,20 +39,6 @@ struct Registry {
 Registry& registry() {
   static Registry* instance = new Registry();  // never destroyed: registrars unregister at exit
   return *instance;
-}
-
-// The texts a bool flag understands; matching is exact ("True" is none of them).
-constexpr std::string_view kTrueTexts[] = {"1", "yes", "true"};
-constexpr std::string_view kFalseTexts[] = {"0", "no", "false"};
-
-bool is_bool_text(std::string_view text) {
-  for (auto t : kTrueTexts) {
-    if (text == t) return true;
-  }
-  for (auto f : kFalseTexts) {
-    if (text == f) return true;
-  }
-  return false;
 }
 
 uint16_t config_log_category() {
@@ -172,7 +157,7 @@ std::vector<std::string> Init(int argc, char** argv) {
       const bool next_is_value = i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--";
       // A bare bool flag means true; it takes the next argument only when that is a bool text,
       // so "--fullscreen level1" leaves "level1" positional.
-      if (*type == kTypeBool && !(next_is_value && is_bool_text(argv[i + 1]))) {
+      if (*type == kTypeBool && !(next_is_value && text::ParseBool(argv[i + 1]).has_value())) {
         value = "true";
       } else if (next_is_value) {
         value = std::string(argv[++i]);
@@ -210,11 +195,11 @@ void ApplyEnvironment() {
   }
 }
 
-bool LoadConfig(const std::filesystem::path& file) {
-  const std::string file_name = path_to_utf8(file);
-  std::vector<ConfigProblem> problems;
-  std::optional<toml::table> parsed = ParseConfigFile(file, &problems);
-  for (const auto& problem : problems) {
+bool LoadConfig(const std::filesystem::path& file) { return ApplyConfig(ReadConfigFile(file)); }
+
+bool ApplyConfig(const ConfigFile& config) {
+  const std::string file_name = path_to_utf8(config.path);
+  for (const auto& problem : config.problems) {
     if (problem.line == 0) {
       ZEV_LOG_ERROR(config_log_category(), "{}: {}; the file's settings are ignored", file_name,
                     problem.what);
@@ -223,8 +208,8 @@ bool LoadConfig(const std::filesystem::path& file) {
                     file_name, problem.line, problem.key, problem.what);
     }
   }
-  if (!parsed) return false;
-  const toml::table& root = *parsed;
+  if (!config.root) return false;
+  const toml::table& root = *config.root;
 
   auto apply_key = [&](const std::string& key, const toml::node& node) {
     std::optional<uint32_t> type;
@@ -306,10 +291,10 @@ bool SaveConfig(const std::filesystem::path& file) {
       case kTypeUint32:
       case kTypeInt64:
       case kTypeUint64:
-        table->insert_or_assign(entry.name, static_cast<int64_t>(std::strtoll(value.c_str(), nullptr, 10)));
+        table->insert_or_assign(entry.name, text::ParseNumber<int64_t>(value).value_or(0));
         break;
       case kTypeDouble:
-        table->insert_or_assign(entry.name, std::strtod(value.c_str(), nullptr));
+        table->insert_or_assign(entry.name, text::ParseNumber<double>(value).value_or(0.0));
         break;
       default:
         table->insert_or_assign(entry.name, value);
@@ -414,31 +399,18 @@ FlagRegistrar& FlagRegistrar::lifecycle(uint32_t value) {
   return apply_([value](FlagEntry& e) { e.lifecycle = static_cast<Lifecycle>(value); });
 }
 
-bool ParseBool(std::string_view flag_name, std::string_view text) {
-  for (auto t : kTrueTexts) {
-    if (text == t) return true;
-  }
+bool ParseBool(std::string_view flag_name, std::string_view value_text) {
+  if (const auto value = text::ParseBool(value_text)) return *value;
   // Any other text reads as false, as it always has; say so, because "True" looks like true.
-  if (!is_bool_text(text)) {
-    ZEV_LOG_WARN(config_log_category(),
-                 "Flag {}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
-                 flag_name, text);
-  }
+  ZEV_LOG_WARN(config_log_category(),
+               "Flag {}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
+               flag_name, value_text);
   return false;
 }
 
 std::string FormatBool(bool value) { return value ? "true" : "false"; }
 
 namespace {
-
-template <typename T>
-bool parse_number(std::string_view text, T* out) {
-  T value{};
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return false;
-  *out = value;
-  return true;
-}
 
 template <typename T>
 FlagEntry make_number_entry(const char* name, T* storage, T default_value, const char* category,
@@ -448,7 +420,11 @@ FlagEntry make_number_entry(const char* name, T* storage, T default_value, const
   e.type = type;
   e.category = category;
   e.help = help;
-  e.setter = [storage](std::string_view text) { return parse_number(text, storage); };
+  e.setter = [storage](std::string_view value_text) {
+    const std::optional<T> value = text::ParseNumber<T>(value_text);
+    if (value) *storage = *value;
+    return value.has_value();
+  };
   // fmt gives the shortest text that reads back to the same value (doubles included).
   e.getter = [storage] { return fmt::format("{}", *storage); };
   e.reset = [storage, default_value] { *storage = default_value; };
@@ -506,17 +482,7 @@ FlagEntry MakeUint32Entry(const char* name, uint32_t* storage, uint32_t default_
 
 FlagEntry MakeDoubleEntry(const char* name, double* storage, double default_value,
                           const char* category, const char* help) {
-  FlagEntry e = make_number_entry(name, storage, default_value, category, help, kTypeDouble);
-  e.setter = [storage](std::string_view text) {
-    std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(copy.c_str(), &end);
-    if (copy.empty() || end != copy.c_str() + copy.size() || errno == ERANGE) return false;
-    *storage = v;
-    return true;
-  };
-  return e;
+  return make_number_entry(name, storage, default_value, category, help, kTypeDouble);
 }
 
 FlagEntry MakeStringListEntry(const char* name, std::vector<std::string>* storage,

@@ -65,11 +65,18 @@ std::vector<std::string> Init(int argc, char** argv);
 // command line did not set.
 void ApplyEnvironment();
 
-// Reads the TOML file: top-level keys or keys inside a table named after any category. Every bad
-// key (syntax error, unknown name, wrong type, refused value) logs one error naming the file,
-// line and key and is skipped; the rest of the file still applies (a line with a syntax error is
-// dropped and the file parsed again). Flags set on the command line or in the environment win.
-// Returns false when the file cannot be read or parsed at all.
+struct ConfigFile;  // runtime/cvar/config_file.h
+
+// Applies the flags of a configuration file already read: top-level keys or keys inside a table
+// named after any category; tables registered with RegisterConfigSection are left to their
+// readers. Every bad key (syntax error, unknown name, wrong type, refused value) logs one error
+// naming the file, line and key and is skipped; the rest of the file still applies (a line with a
+// syntax error was dropped when the file was read). Flags set on the command line or in the
+// environment win. Returns false when the file could not be read or parsed at all.
+bool ApplyConfig(const ConfigFile& config);
+
+// Reads the TOML file (ReadConfigFile) and applies its flags (ApplyConfig), for a caller that
+// wants only the flags of it.
 bool LoadConfig(const std::filesystem::path& file);
 
 // Writes every flag whose value differs from its default into the file (atomically: temporary

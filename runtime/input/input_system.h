@@ -73,10 +73,4 @@ std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool without_devices);
 // For the pad service.
 void WithCurrentInputSystem(const std::function<void(InputSystem*)>& fn);
 
-// Reads the [keyboard] table of the configuration file into the process's key map (the one
-// every input system uses). Missing table or file: the default map. Each bad entry logs one
-// error naming the file, line and key, and that input keeps its default keys. Gives false when
-// any entry was refused.
-bool LoadKeyboardMap(const std::filesystem::path& config_file);
-
 }  // namespace zev::input

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/base/filesystem.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/input/input_system.h"
@@ -125,71 +126,66 @@ KeyboardMap CurrentKeyboardMap() {
   return s.map;
 }
 
-bool LoadKeyboardMap(const std::filesystem::path& config_file) {
+bool LoadKeyboardMap(const cvar::ConfigFile& config) {
   (void)section_registered;
   KeyboardMap map = KeyboardMap::Defaults();
   bool clean = true;
-  std::error_code ec;
-  if (std::filesystem::exists(config_file, ec)) {
-    const std::string file_name = config_file.filename().string();
-    // The flag registry reports the file's syntax errors; the shared reader drops only the
-    // broken lines, so a mistake elsewhere in the file does not cost the whole table.
-    const std::optional<toml::table> root = cvar::ParseConfigFile(config_file, nullptr);
-    const toml::table* table = root ? (*root)[kSection].as_table() : nullptr;
-    if (table) {
-      for (const auto& [key, node] : *table) {
-        const auto line = node.source().begin.line;
-        const std::string name(key.str());
-        size_t index = 0;
-        while (index < kPadInputCount && kInputNames[index] != name) ++index;
-        if (index == kPadInputCount) {
-          ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: [keyboard] has no pad input '{}'", file_name,
-                        line, name);
-          clean = false;
-          continue;
-        }
-        std::vector<std::string> key_names;
-        bool typed = true;
-        if (const auto* text = node.as_string()) {
-          key_names.push_back(text->get());
-        } else if (const auto* array = node.as_array()) {
-          for (const auto& item : *array) {
-            if (const auto* item_text = item.as_string()) {
-              key_names.push_back(item_text->get());
-            } else {
-              typed = false;
-            }
-          }
-        } else {
-          typed = false;
-        }
-        if (!typed) {
-          ZEV_LOG_ERROR(InputLogCategory(),
-                        "{}:{}: [keyboard] {} must be a key name or a list of key names; its "
-                        "default keys stay",
-                        file_name, line, name);
-          clean = false;
-          continue;
-        }
-        std::vector<int> codes;
-        bool known = true;
-        for (const auto& key_name : key_names) {
-          const SDL_Scancode code = SDL_GetScancodeFromName(key_name.c_str());
-          if (code == SDL_SCANCODE_UNKNOWN) {
-            ZEV_LOG_ERROR(InputLogCategory(),
-                          "{}:{}: [keyboard] {}: unknown key '{}'; its default keys stay",
-                          file_name, line, name, key_name);
-            known = false;
-            break;
-          }
-          codes.push_back(static_cast<int>(code));
-        }
-        if (!known) {
-          clean = false;
-          continue;
-        }
-        map.scancodes[index] = std::move(codes);
+  const std::string file_name = path_to_utf8(config.path.filename());
+  // The flag registry reports the file's syntax errors; the reader dropped only the broken
+  // lines, so a mistake elsewhere in the file does not cost the whole table.
+  if (const toml::table* table = config.Section(kSection)) {
+    for (const auto& [key, node] : *table) {
+      const auto line = node.source().begin.line;
+      const std::string name(key.str());
+      size_t index = 0;
+      while (index < kPadInputCount && kInputNames[index] != name) ++index;
+      if (index == kPadInputCount) {
+        ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: [keyboard] has no pad input '{}'", file_name,
+                      line, name);
+        clean = false;
+        continue;
       }
+      std::vector<std::string> key_names;
+      bool typed = true;
+      if (const auto* text = node.as_string()) {
+        key_names.push_back(text->get());
+      } else if (const auto* array = node.as_array()) {
+        for (const auto& item : *array) {
+          if (const auto* item_text = item.as_string()) {
+            key_names.push_back(item_text->get());
+          } else {
+            typed = false;
+          }
+        }
+      } else {
+        typed = false;
+      }
+      if (!typed) {
+        ZEV_LOG_ERROR(InputLogCategory(),
+                      "{}:{}: [keyboard] {} must be a key name or a list of key names; its "
+                      "default keys stay",
+                      file_name, line, name);
+        clean = false;
+        continue;
+      }
+      std::vector<int> codes;
+      bool known = true;
+      for (const auto& key_name : key_names) {
+        const SDL_Scancode code = SDL_GetScancodeFromName(key_name.c_str());
+        if (code == SDL_SCANCODE_UNKNOWN) {
+          ZEV_LOG_ERROR(InputLogCategory(),
+                        "{}:{}: [keyboard] {}: unknown key '{}'; its default keys stay",
+                        file_name, line, name, key_name);
+          known = false;
+          break;
+        }
+        codes.push_back(static_cast<int>(code));
+      }
+      if (!known) {
+        clean = false;
+        continue;
+      }
+      map.scancodes[index] = std::move(codes);
     }
   }
   auto& s = shared();

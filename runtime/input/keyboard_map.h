@@ -10,6 +10,10 @@
 
 #include "runtime/kernel/xinput.h"
 
+namespace zev::cvar {
+struct ConfigFile;  // runtime/cvar/config_file.h
+}  // namespace zev::cvar
+
 namespace zev::input {
 
 // Every pad input a key can drive, in the order of the configuration names.
@@ -36,5 +40,11 @@ struct KeyboardMap {
 
 // The process's map (defaults until LoadKeyboardMap reads another). Any thread.
 KeyboardMap CurrentKeyboardMap();
+
+// Makes the [keyboard] table of the configuration file the process's key map (the one every
+// input system uses). No table (or no file): the default map. Each bad entry logs one error
+// naming the file, line and key, and that input keeps its default keys. The file's syntax errors
+// are the flag reader's to report. Gives false when any entry was refused.
+bool LoadKeyboardMap(const cvar::ConfigFile& config);
 
 }  // namespace zev::input

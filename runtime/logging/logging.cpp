@@ -15,11 +15,6 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
-#include "runtime/base/filesystem.h"
-#include "runtime/cvar/config_file.h"
-#include "runtime/cvar/cvar.h"
-#include "runtime/cvar/runtime_flags.h"
-
 namespace zev {
 namespace {
 
@@ -40,7 +35,6 @@ struct LogState {
   spdlog::level::level_enum default_level = spdlog::level::info;
   std::map<std::string, std::string> category_levels;
   std::filesystem::path log_file;
-  bool callbacks_registered = false;
 };
 
 void ensure_console(LogState& s) {
@@ -127,30 +121,6 @@ LogConfig BuildLogConfig(std::optional<std::string> log_file, std::string_view l
   return config;
 }
 
-std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& file) {
-  std::map<std::string, std::string> levels;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return levels;
-  // Syntax errors are LoadConfig's to report; here the lines it drops are simply absent.
-  const auto root = cvar::ParseConfigFile(file, nullptr);
-  if (!root) return levels;
-  const auto* table = (*root)["log_levels"].as_table();
-  if (!table) return levels;
-  for (const auto& [key, node] : *table) {
-    const std::string category(key.str());
-    const auto text = node.value<std::string>();
-    if (text && ParseLogLevel(*text)) {
-      levels[category] = *text;
-    } else {
-      ZEV_LOG_ERROR(logging_log_category(),
-                    "{}:{}: log level of '{}' is not one of trace, debug, info, warn, error, "
-                    "critical, off; the category keeps the default level",
-                    path_to_utf8(file), node.source().begin.line, category);
-    }
-  }
-  return levels;
-}
-
 std::filesystem::path InitLogging(const LogConfig& config) {
   auto& s = state();
   std::shared_ptr<spdlog::sinks::sink> file_sink;
@@ -217,22 +187,11 @@ std::filesystem::path InitLogging(const LogConfig& config) {
   return path;
 }
 
-void RegisterLogLevelCallback() {
+void SetDefaultLogLevel(spdlog::level::level_enum level) {
   auto& s = state();
-  {
-    std::lock_guard lock(s.mutex);
-    if (s.callbacks_registered) return;
-    s.callbacks_registered = true;
-  }
-  auto on_change = [](std::string_view, std::string_view) {
-    auto& st = state();
-    std::lock_guard lock(st.mutex);
-    st.default_level = ParseLogLevel(EffectiveLogLevel(cvars::log_level, cvars::log_verbose))
-                           .value_or(spdlog::level::info);
-    apply_levels_locked(st);
-  };
-  cvar::RegisterChangeCallback("log_level", on_change);
-  cvar::RegisterChangeCallback("log_verbose", on_change);
+  std::lock_guard lock(s.mutex);
+  s.default_level = level;
+  apply_levels_locked(s);
 }
 
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) {

@@ -29,18 +29,14 @@ void InitLoggingEarly();
 LogConfig BuildLogConfig(std::optional<std::string> log_file, std::string_view level,
                          std::map<std::string, std::string> category_levels);
 
-// The [log_levels] table of the configuration file: category name = level text. A missing or
-// unreadable file gives an empty map. An entry that is not a level text is logged (file, line,
-// category) and left out, so that category keeps the default level.
-std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& file);
-
 // Opens the log file and applies the levels. When the folder cannot be created, logs to standard
 // error only and says so with a warning. Calling it again replaces the log file and the levels.
 // Returns the path of the log file (empty when none).
 std::filesystem::path InitLogging(const LogConfig& config);
 
-// Applies later changes of the log_level and log_verbose flags to every category.
-void RegisterLogLevelCallback();
+// Changes the default level of every category while running (a category given its own level
+// keeps it). The flags that set it are wired up in runtime/cvar/log_flags.h.
+void SetDefaultLogLevel(spdlog::level::level_enum level);
 
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink);
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink);

@@ -61,6 +61,39 @@ TEST(BoolFlag, ExactTextsOnlyAndWarnsOnUnknownText) {
   }
 }
 
+TEST(NumberFlag, TextsOfEachTypeAcceptedOrRefused) {
+  uint32_t size = 0;
+  double scale = 0;
+  FlagRegistrar int_flag(zev::cvar::MakeInt32Entry("test_num_int", &g_int, 0, "Test", "i"));
+  FlagRegistrar size_flag(zev::cvar::MakeUint32Entry("test_num_size", &size, 0, "Test", "s"));
+  FlagRegistrar scale_flag(zev::cvar::MakeDoubleEntry("test_num_scale", &scale, 0, "Test", "x"));
+  struct Case {
+    const char* flag;
+    const char* text;
+    const char* value;  // the flag's text afterwards; null: refused, value unchanged
+  };
+  const Case cases[] = {
+      {"test_num_int", "-12", "-12"},
+      {"test_num_int", "+12", "12"},
+      {"test_num_int", "2147483648", nullptr},
+      {"test_num_int", " 12", nullptr},
+      {"test_num_size", "4294967295", "4294967295"},
+      {"test_num_size", "-1", nullptr},
+      {"test_num_scale", "0.1", "0.1"},
+      {"test_num_scale", "-2.5e-3", "-0.0025"},
+      {"test_num_scale", "inf", nullptr},
+      {"test_num_scale", "nan", nullptr},
+      {"test_num_scale", "1e309", nullptr},
+      {"test_num_scale", "0,5", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.flag) + " = \"" + c.text + "\"");
+    const std::string before = *zev::cvar::GetFlag(c.flag);
+    EXPECT_EQ(zev::cvar::SetFlag(c.flag, c.text), c.value != nullptr);
+    EXPECT_EQ(*zev::cvar::GetFlag(c.flag), c.value ? c.value : before);
+  }
+}
+
 TEST(CommandLine, ValueAfterEqualsOrAsNextArgument) {
   FlagRegistrar text(zev::cvar::MakeStringEntry("test_cli_text", &g_text, "", "Test", "t"));
   FlagRegistrar other(zev::cvar::MakeStringEntry("test_cli_other", &g_other, "", "Test", "o"));

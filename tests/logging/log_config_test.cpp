@@ -1,5 +1,5 @@
-// Log levels (the verbose rule, per-category levels from the configuration file) and where the
-// log goes.
+// Log levels (the verbose rule, per-category levels, changes while running) and where the log
+// goes.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,31 +32,6 @@ TEST(EffectiveLogLevel, VerboseTurnsOnlyExactInfoIntoTrace) {
   }
 }
 
-TEST(CategoryLevels, ReadFromTheFileAndBadEntriesReported) {
-  TempDir dir;
-  const auto file = dir / "prismora.toml";
-  WriteFile(file,
-            "log_level = \"warn\"\n"
-            "[log_levels]\n"
-            "gpu = \"debug\"\n"
-            "audio = \"loud\"\n"
-            "input = 3\n"
-            "core = \"error\"\n");
-  ScopedLogCapture log;
-  const auto levels = zev::ParseCategoryLevelsFromConfig(file);
-  EXPECT_EQ(levels, (std::map<std::string, std::string>{{"gpu", "debug"}, {"core", "error"}}));
-  EXPECT_EQ(log.Matching({"[error]", "prismora.toml:4:", "'audio'"}).size(), 1u) << log.All();
-  EXPECT_EQ(log.Matching({"[error]", "prismora.toml:5:", "'input'"}).size(), 1u) << log.All();
-}
-
-TEST(CategoryLevels, MissingOrBrokenFileGivesNoLevels) {
-  TempDir dir;
-  EXPECT_TRUE(zev::ParseCategoryLevelsFromConfig(dir / "absent.toml").empty());
-  WriteFile(dir / "broken.toml", "[log_levels\ngpu = \"debug\"\n");
-  // The broken header line is dropped, so gpu is a top-level key, not a category level.
-  EXPECT_TRUE(zev::ParseCategoryLevelsFromConfig(dir / "broken.toml").empty());
-}
-
 TEST(InitLogging, CategoryLevelAppliesToThatCategoryOnly) {
   TempDir dir;
   const uint16_t before = zev::RegisterLogCategory("test_level_before");
@@ -79,6 +54,23 @@ TEST(InitLogging, CategoryLevelAppliesToThatCategoryOnly) {
   const std::string text = ReadFile(dir / "run.log");
   EXPECT_NE(text.find("debug line of the raised category"), std::string::npos);
   EXPECT_EQ(text.find("debug line of a plain category"), std::string::npos);
+}
+
+TEST(SetDefaultLogLevel, MovesEveryCategoryButThoseGivenTheirOwnLevel) {
+  TempDir dir;
+  zev::InitLogging(
+      zev::BuildLogConfig((dir / "run.log").string(), "info", {{"test_default_own", "error"}}));
+  const uint16_t plain = zev::RegisterLogCategory("test_default_plain");
+  const uint16_t own = zev::RegisterLogCategory("test_default_own");
+  zev::SetDefaultLogLevel(spdlog::level::trace);
+  const uint16_t later = zev::RegisterLogCategory("test_default_later");
+  EXPECT_TRUE(zev::GetLoggerRaw(plain)->should_log(spdlog::level::trace));
+  EXPECT_TRUE(zev::GetLoggerRaw(later)->should_log(spdlog::level::trace));
+  EXPECT_FALSE(zev::GetLoggerRaw(own)->should_log(spdlog::level::warn));
+  zev::SetDefaultLogLevel(spdlog::level::err);
+  EXPECT_FALSE(zev::GetLoggerRaw(plain)->should_log(spdlog::level::warn));
+  EXPECT_TRUE(zev::GetLoggerRaw(own)->should_log(spdlog::level::err));
+  zev::SetDefaultLogLevel(spdlog::level::info);
 }
 
 TEST(InitLogging, UnknownLevelTextWarnsAndUsesInfo) {

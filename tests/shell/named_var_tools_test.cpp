@@ -59,6 +59,8 @@ TEST_F(ToolsTest, SetByNameAcceptsEachKindsTextAndMarksTheChange) {
   const Case cases[] = {
       {"flag", "yes", "1"},
       {"flag", "0", "0"},
+      {"flag", "\ttrue ", "1"},  // blanks around a value are trimmed
+      {"count", "+3", "3"},
       {"count", "250", "250"},
       {"plain_int", "-2000000000", "-2000000000"},  // no range: anything that fits 32 bits
       {"speed", "1.25", "1.25"},
@@ -94,6 +96,8 @@ TEST_F(ToolsTest, BadTextsAreRefusedWithTheReasonAndChangeNothing) {
       {"count", "0", "outside its range 1..250"},
       {"plain_int", "3000000000", "is not a 32-bit integer"},
       {"plain_int", "12abc", "is not a 32-bit integer"},
+      {"plain_int", "+-5", "is not a 32-bit integer"},
+      {"flag", "True", "is not a flag"},
       {"speed", "fast", "is not a finite number"},
       {"speed", "nan", "is not a finite number"},
       {"speed", "2.5", "outside its range 0..2"},
