@@ -54,8 +54,8 @@ void XObject::Signal() {
   cv_.notify_all();
 }
 
-void XThread::ContextDeleter::operator()(PPCContext* ctx) const {
-  ::operator delete(ctx, std::align_val_t{alignof(PPCContext)});
+void XThread::ContextDeleter::operator()(GuestContext* ctx) const {
+  ::operator delete(ctx, std::align_val_t{alignof(GuestContext)});
 }
 
 object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t start_address,
@@ -111,10 +111,10 @@ void XThread::Execute() {
   const PPCImageInfo& info = runtime->image_info();
   uint8_t* base = runtime->memory()->virtual_membase();
 
-  auto* raw = static_cast<PPCContext*>(
-      ::operator new(sizeof(PPCContext), std::align_val_t{alignof(PPCContext)}));
-  context_.reset(new (raw) PPCContext{});
-  PPCContext& ctx = *context_;
+  auto* raw = static_cast<GuestContext*>(
+      ::operator new(sizeof(GuestContext), std::align_val_t{alignof(GuestContext)}));
+  context_.reset(new (raw) GuestContext{});
+  GuestContext& ctx = *context_;
   ctx.r1.u64 = stack_base_ + stack_size_ - kStackTopReserve;
   ctx.r3.u64 = start_context_;
   ctx.msr = 0x8000;  // external interrupts on

@@ -27,7 +27,7 @@ struct EntryRecord {
 };
 EntryRecord g_entry;
 
-void entry_from_mapping(PPCContext& ctx, uint8_t*) {
+void entry_from_mapping(GuestContext& ctx, uint8_t*) {
   g_entry.thread = std::this_thread::get_id();
   g_entry.ctr = ctx.ctr.u64;
   g_entry.r1 = ctx.r1.u64;
@@ -35,13 +35,13 @@ void entry_from_mapping(PPCContext& ctx, uint8_t*) {
   g_entry.which = "mapping";
   ++g_entry.calls;
 }
-void entry_from_table(PPCContext& ctx, uint8_t* base) {
+void entry_from_table(GuestContext& ctx, uint8_t* base) {
   entry_from_mapping(ctx, base);
   g_entry.which = "table";
 }
 // Runs frames until the title is told to stop, like the title's loop.
 std::atomic<bool> g_loop_running{false};
-void entry_looping(PPCContext&, uint8_t*) {
+void entry_looping(GuestContext&, uint8_t*) {
   g_loop_running = true;
   while (!zev::system::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
   g_loop_running = false;
