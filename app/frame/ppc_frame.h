@@ -91,21 +91,17 @@ inline void ppc_call(PPCFunc* fn, GuestContext& ctx, uint8_t* base, uint32_t ret
   fn(ctx, base);
 }
 
+// Where this title's indirect calls look functions up: the image constants the runtime derives
+// from the image description too, so a thread start and a call reach the same function.
+inline constexpr zev::runtime::IndirectCallBounds kPPCIndirectCallBounds{
+    kPPCFunctionTableBase, kPPCCodeBase, kPPCIndirectBound};
+
 // A call through CTR (virtual calls, function pointers): a bound test and one table read; a miss
 // stores the target at indirect_target and asks the runtime.
 inline void ppc_call_indirect(GuestContext& ctx, uint8_t* base, uint32_t target,
                               uint32_t return_address) {
-  ctx.ctr.u64 = target;
   ctx.lr.u64 = return_address;
-  const uint32_t offset = (target - kPPCCodeBase) & ~3u;
-  if (offset <= kPPCIndirectBound) {
-    if (PPCFunc* fn = zev::runtime::ReadFunctionTableSlot(base, kPPCFunctionTableBase, offset)) {
-      fn(ctx, base);
-      return;
-    }
-  }
-  ctx.indirect_target = target;
-  zev::runtime::ResolveIndirectFunction(target)(ctx, base);
+  zev::runtime::LookupIndirectFunction(ctx, base, kPPCIndirectCallBounds, target)(ctx, base);
 }
 
 // A call of a kernel-import thunk: the runtime's implementation, directly.

@@ -121,16 +121,8 @@ void XThread::Execute() {
   ctx.mxcsr = kPPCInitialMxcsr;
 
   // Reach the start routine as an indirect call would: the table, else the runtime's resolver.
-  const uint32_t offset = (start_address_ - info.code_base) & ~3u;
-  PPCFunc* fn = nullptr;
-  if (offset <= info.code_size + runtime::kFunctionTableSlack) {
-    fn = runtime::ReadFunctionTableSlot(base, runtime::FunctionTableBase(info), offset);
-  }
-  ctx.ctr.u64 = start_address_;
-  if (!fn) {
-    ctx.indirect_target = start_address_;
-    fn = runtime::ResolveIndirectFunction(start_address_);
-  }
+  PPCFunc* fn = runtime::LookupIndirectFunction(ctx, base, runtime::IndirectCallBoundsOf(info),
+                                                start_address_);
   fn(ctx, base);
   // A thread that made the graphics device ends it: the title's shutdown steps run while the
   // device and its GL context still exist (skipped on the hard exit).

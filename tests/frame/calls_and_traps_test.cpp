@@ -65,6 +65,12 @@ TEST(IndirectCall, TableIsZeroAndReadableUpToTheBound) {
             nullptr);
 }
 
+TEST(IndirectCall, TheImageDescriptionGivesTheRuntimeTheFramesBounds) {
+  // A thread start looks its address up with bounds from the image description; if they drifted
+  // from the frame's constants, a start and a call of one address could reach different functions.
+  EXPECT_EQ(zev::runtime::IndirectCallBoundsOf(zev::prismora_image_info()), kPPCIndirectCallBounds);
+}
+
 TEST(IndirectCallDeathTest, UnknownTargetIsLoggedAndStops) {
   frame_test::GuestFixture guest(kMappings);
   ASSERT_TRUE(guest.ok());
