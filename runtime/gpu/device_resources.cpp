@@ -58,8 +58,7 @@ D3DSurface* D3DDevice_CreateSurface(D3DDevice* device, uint32_t width, uint32_t 
   s->width = width;
   s->height = height;
   s->format = format;
-  CallLog(device, fmt::format("{} {} {} 0x{:08X} {}", kSite, width, height, format,
-                              ResourceName(s)));
+  CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(s));
   if (!device->backend->CreateSurfaceStorage(*s)) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: no storage for a {}x{} surface of format {}", kSite,
                   width, height, f->name);
@@ -87,7 +86,7 @@ D3DIndexBuffer* D3DDevice_CreateIndexBuffer(D3DDevice* device, uint32_t length, 
   ib->format = format;
   ib->storage.assign(length, 0);
   ib->data = ib->storage.data();
-  CallLog(device, fmt::format("{} {} {} {}", kSite, length, format, ResourceName(ib)));
+  CallLog(device, "{} {} {} {}", kSite, length, format, ResourceName(ib));
   return ib;
 }
 
@@ -106,7 +105,7 @@ D3DVertexBuffer* D3DDevice_CreateVertexBuffer(D3DDevice* device, uint32_t length
   vb->length = length;
   vb->storage.assign(length, 0);
   vb->data = vb->storage.data();
-  CallLog(device, fmt::format("{} {} {}", kSite, length, ResourceName(vb)));
+  CallLog(device, "{} {} {}", kSite, length, ResourceName(vb));
   return vb;
 }
 
@@ -132,8 +131,7 @@ D3DTexture* D3DDevice_CreateTexture(D3DDevice* device, uint32_t width, uint32_t 
   t->storage.assign(static_cast<size_t>(t->pitch) * height, 0);
   t->data = t->storage.data();
   t->generation.store(1);
-  CallLog(device, fmt::format("{} {} {} 0x{:08X} {}", kSite, width, height, format,
-                              ResourceName(t)));
+  CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(t));
   return t;
 }
 
