@@ -26,7 +26,7 @@ static_assert(kPPCFunctionTableBase == 0x82220000u);
 static_assert(kPPCIndirectBound == 0x15A1A3u);
 
 // The native routine the entry resolves to.
-void title_start(PPCContext& ctx, uint8_t* base);
+void title_start(GuestContext& ctx, uint8_t* base);
 
 // function_mapping_array: every translated function by guest address, ascending, then {0, null}.
 extern const PPCFuncMapping function_mapping_array[];

@@ -4,6 +4,6 @@
 #include "runtime/core/ppc_context.h"
 #include "game/flow/game_main.h"
 
-void title_start(PPCContext& ctx, uint8_t* /*base*/) {
+void title_start(GuestContext& ctx, uint8_t* /*base*/) {
   ctx.r3.u64 = static_cast<uint64_t>(title::title_start_routine());
 }

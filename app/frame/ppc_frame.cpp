@@ -32,7 +32,7 @@ std::unordered_map<uint32_t, std::unique_ptr<JumpBuffer>>& jump_buffers() {
 
 }  // namespace
 
-void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type) {
+void ppc_trap(GuestContext& ctx, uint8_t* base, uint16_t type) {
   const uint16_t cpu = zev::runtime::CpuLogCategory();
   switch (type) {
     case 0:
@@ -54,21 +54,21 @@ void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type) {
   }
 }
 
-uint64_t ppc_mfmsr(PPCContext& /*ctx*/) {
+uint64_t ppc_mfmsr(GuestContext& /*ctx*/) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   auto& region = zev::thread::global_critical_region::mutex();
   std::lock_guard lock(region);
   return g_msr_disable_depth.load() == 0 ? 0x8000 : 0;
 }
 
-void ppc_mtmsrd_enter(PPCContext& ctx, uint64_t r13) {
+void ppc_mtmsrd_enter(GuestContext& ctx, uint64_t r13) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   ctx.msr = (static_cast<uint32_t>(r13) & 0x8020u) | (ctx.msr & ~0x8020u);
   zev::thread::global_critical_region::mutex().lock();  // held until ppc_mtmsrd_leave
   g_msr_disable_depth.fetch_add(1);
 }
 
-void ppc_mtmsrd_leave(PPCContext& ctx, uint64_t saved) {
+void ppc_mtmsrd_leave(GuestContext& ctx, uint64_t saved) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   ctx.msr = (static_cast<uint32_t>(saved) & 0x8020u) | (ctx.msr & ~0x8020u);
   g_msr_disable_depth.fetch_sub(1);

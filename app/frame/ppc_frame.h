@@ -3,7 +3,7 @@
 // reservations inside interrupt-disable regions, the time base, device registers, the
 // floating-point control word, vector byte order, the trap handler and guest set-jump/long jump.
 //
-// A translated function has the signature PPCFunc: (PPCContext& ctx, uint8_t* base), base being
+// A translated function has the signature PPCFunc: (GuestContext& ctx, uint8_t* base), base being
 // the host address of guest address 0. Arguments travel in r3..r10 and f1 up; r3 / f1 hold the
 // result.
 #pragma once
@@ -86,46 +86,45 @@ inline void ppc_store_u32_mmio(uint8_t* base, uint32_t a, uint32_t v) {
 // ---- Calls --------------------------------------------------------------------------------------
 
 // A call of a known function: LR receives the guest return address; the return is a host return.
-inline void ppc_call(PPCFunc* fn, PPCContext& ctx, uint8_t* base, uint32_t return_address) {
+inline void ppc_call(PPCFunc* fn, GuestContext& ctx, uint8_t* base, uint32_t return_address) {
   ctx.lr.u64 = return_address;
   fn(ctx, base);
 }
 
+// Where this title's indirect calls look functions up: the image constants the runtime derives
+// from the image description too, so a thread start and a call reach the same function.
+inline constexpr zev::runtime::IndirectCallBounds kPPCIndirectCallBounds{
+    kPPCFunctionTableBase, kPPCCodeBase, kPPCIndirectBound};
+
 // A call through CTR (virtual calls, function pointers): a bound test and one table read; a miss
 // stores the target at indirect_target and asks the runtime.
-inline void ppc_call_indirect(PPCContext& ctx, uint8_t* base, uint32_t target, uint32_t return_address) {
-  ctx.ctr.u64 = target;
+inline void ppc_call_indirect(GuestContext& ctx, uint8_t* base, uint32_t target,
+                              uint32_t return_address) {
   ctx.lr.u64 = return_address;
-  const uint32_t offset = (target - kPPCCodeBase) & ~3u;
-  if (offset <= kPPCIndirectBound) {
-    if (PPCFunc* fn = zev::runtime::ReadFunctionTableSlot(base, kPPCFunctionTableBase, offset)) {
-      fn(ctx, base);
-      return;
-    }
-  }
-  ctx.indirect_target = target;
-  zev::runtime::ResolveIndirectFunction(target)(ctx, base);
+  zev::runtime::LookupIndirectFunction(ctx, base, kPPCIndirectCallBounds, target)(ctx, base);
 }
 
 // A call of a kernel-import thunk: the runtime's implementation, directly.
-inline void ppc_call_kernel(PPCFunc* routine, PPCContext& ctx, uint8_t* base) { routine(ctx, base); }
+inline void ppc_call_kernel(PPCFunc* routine, GuestContext& ctx, uint8_t* base) {
+  routine(ctx, base);
+}
 
 // ---- Condition fields and carry -----------------------------------------------------------------
 
 template <typename T>
-inline void ppc_compare(PPCCRRegister& cr, T a, T b, const PPCContext& ctx) {
+inline void ppc_compare(PPCCRRegister& cr, T a, T b, const GuestContext& ctx) {
   cr.lt = a < b;
   cr.gt = a > b;
   cr.eq = a == b;
   cr.so = ctx.xer_so;
 }
 // Record form: the result as a signed 64-bit value against 0.
-inline void ppc_record(PPCContext& ctx, uint64_t result) {
+inline void ppc_record(GuestContext& ctx, uint64_t result) {
   ppc_compare<int64_t>(ctx.cr0, static_cast<int64_t>(result), 0, ctx);
 }
 
 // Algebraic right shift of a word; CA = 1 when the source is negative and a 1 bit was shifted out.
-inline uint64_t ppc_sraw(PPCContext& ctx, uint32_t source, uint32_t shift) {
+inline uint64_t ppc_sraw(GuestContext& ctx, uint32_t source, uint32_t shift) {
   const int32_t s = static_cast<int32_t>(source);
   if (shift > 31) {
     ctx.xer_ca = s < 0;
@@ -136,7 +135,7 @@ inline uint64_t ppc_sraw(PPCContext& ctx, uint32_t source, uint32_t shift) {
   return static_cast<uint64_t>(static_cast<int64_t>(s >> shift));
 }
 // Word add with carry out.
-inline uint64_t ppc_addc(PPCContext& ctx, uint32_t a, uint32_t b) {
+inline uint64_t ppc_addc(GuestContext& ctx, uint32_t a, uint32_t b) {
   const uint32_t r = a + b;
   ctx.xer_ca = r < a;
   return r;
@@ -145,12 +144,12 @@ inline uint64_t ppc_addc(PPCContext& ctx, uint32_t a, uint32_t b) {
 // ---- Traps and division -------------------------------------------------------------------------
 
 // The trap handler: logs by type in the "cpu" category and always returns.
-void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type);
+void ppc_trap(GuestContext& ctx, uint8_t* base, uint16_t type);
 
 // A word division the guest guards with a trap on a zero divisor: 0 and a type-0 trap. The one
 // overflowing quotient (INT32_MIN / -1), undefined on the guest, gives INT32_MIN instead of
 // faulting the host.
-inline int32_t ppc_divw_guarded(PPCContext& ctx, uint8_t* base, int32_t a, int32_t b) {
+inline int32_t ppc_divw_guarded(GuestContext& ctx, uint8_t* base, int32_t a, int32_t b) {
   if (b == 0) {
     ppc_trap(ctx, base, 0);
     return 0;
@@ -158,7 +157,7 @@ inline int32_t ppc_divw_guarded(PPCContext& ctx, uint8_t* base, int32_t a, int32
   if (a == INT32_MIN && b == -1) return INT32_MIN;
   return a / b;
 }
-inline uint32_t ppc_divwu_guarded(PPCContext& ctx, uint8_t* base, uint32_t a, uint32_t b) {
+inline uint32_t ppc_divwu_guarded(GuestContext& ctx, uint8_t* base, uint32_t a, uint32_t b) {
   if (b == 0) {
     ppc_trap(ctx, base, 0);
     return 0;
@@ -171,16 +170,16 @@ inline uint32_t ppc_divwu_guarded(PPCContext& ctx, uint8_t* base, uint32_t a, ui
 // reserve; store conditional; write rX back. All of it runs under the global critical region.
 
 // Machine-state read: 0x8000 when no region is open, else 0.
-uint64_t ppc_mfmsr(PPCContext& ctx);
+uint64_t ppc_mfmsr(GuestContext& ctx);
 // Machine-state write from r13: enters the region (takes and holds the global critical region).
-void ppc_mtmsrd_enter(PPCContext& ctx, uint64_t r13);
+void ppc_mtmsrd_enter(GuestContext& ctx, uint64_t r13);
 // Machine-state write from the saved register: leaves the region.
-void ppc_mtmsrd_leave(PPCContext& ctx, uint64_t saved);
+void ppc_mtmsrd_leave(GuestContext& ctx, uint64_t saved);
 // Regions open in the process right now.
 uint32_t ppc_msr_disable_depth();
 
 // Load-and-reserve of a word: the raw memory word into the reservation word, the value returned.
-inline uint64_t ppc_lwarx(PPCContext& ctx, uint8_t* base, uint32_t a) {
+inline uint64_t ppc_lwarx(GuestContext& ctx, uint8_t* base, uint32_t a) {
   uint32_t raw;
   std::memcpy(&raw, zev::GuestToHost(base, a), sizeof(raw));
   ctx.reserved = raw;
@@ -188,7 +187,7 @@ inline uint64_t ppc_lwarx(PPCContext& ctx, uint8_t* base, uint32_t a) {
 }
 // Store-conditional of a word: a compare-exchange against the reserved raw word; cr0.eq says
 // whether the store happened.
-inline void ppc_stwcx(PPCContext& ctx, uint8_t* base, uint32_t a, uint32_t value) {
+inline void ppc_stwcx(GuestContext& ctx, uint8_t* base, uint32_t a, uint32_t value) {
   auto* word = reinterpret_cast<uint32_t*>(zev::GuestToHost(base, a));
   uint32_t expected = ctx.reserved;
   const bool stored = __atomic_compare_exchange_n(word, &expected, __builtin_bswap32(value), false,
@@ -216,13 +215,13 @@ inline void ppc_load_control_word(uint32_t image) {
 #endif
 }
 
-inline void ppc_fp_scalar_mode(PPCContext& ctx) {
+inline void ppc_fp_scalar_mode(GuestContext& ctx) {
   if (ctx.mxcsr & 0x8040) {
     ctx.mxcsr = (ctx.mxcsr & 0xFFFF603Fu) | 0x1F80u;
     ppc_load_control_word(ctx.mxcsr);
   }
 }
-inline void ppc_fp_vector_mode(PPCContext& ctx) {
+inline void ppc_fp_vector_mode(GuestContext& ctx) {
   if ((ctx.mxcsr & 0x8040) != 0x8040) {
     ctx.mxcsr |= 0x9FC0u;
     ppc_load_control_word(ctx.mxcsr);
@@ -232,7 +231,7 @@ inline void ppc_fp_vector_mode(PPCContext& ctx) {
 // Guest rounding mode RN (0 nearest, 1 toward zero, 2 up, 3 down) <-> control-word bits 13, 14.
 inline constexpr uint32_t kPPCRoundingToMxcsr[4] = {0x0000, 0x6000, 0x4000, 0x2000};
 // Reading the floating-point status: only RN is ever non-zero.
-inline uint64_t ppc_mffs(const PPCContext& ctx) {
+inline uint64_t ppc_mffs(const GuestContext& ctx) {
   switch (ctx.mxcsr & 0x6000) {
     case 0x6000: return 1;
     case 0x4000: return 2;
@@ -241,7 +240,7 @@ inline uint64_t ppc_mffs(const PPCContext& ctx) {
   }
 }
 // Writing the floating-point status: RN from the low two bits; flush-to-zero stays as it was.
-inline void ppc_mtfsf(PPCContext& ctx, uint64_t value) {
+inline void ppc_mtfsf(GuestContext& ctx, uint64_t value) {
   ctx.mxcsr = (ctx.mxcsr & 0xFFFF807Fu) | kPPCRoundingToMxcsr[value & 3] | 0x1F80u;
   ppc_load_control_word(ctx.mxcsr);
 }
@@ -273,7 +272,7 @@ std::jmp_buf* ppc_jump_buffer(uint32_t guest_buffer);
 int32_t ppc_longjmp_value();
 
 // cr0 after a set-jump returned rc.
-inline void ppc_setjmp_result(PPCContext& ctx, int32_t rc) {
+inline void ppc_setjmp_result(GuestContext& ctx, int32_t rc) {
   ctx.cr0.lt = rc < 0;
   ctx.cr0.gt = rc > 0;
   ctx.cr0.eq = rc == 0;
@@ -287,7 +286,7 @@ inline void ppc_setjmp_result(PPCContext& ctx, int32_t rc) {
 // which return it was (eq on the first, gt for a positive long-jump value), as the guest code
 // tests next.
 #define ppc_setjmp(ctx)                                                          \
-  const PPCContext ppc_setjmp_saved_ = (ctx);                                    \
+  const GuestContext ppc_setjmp_saved_ = (ctx);                                  \
   volatile int32_t ppc_setjmp_rc_ = 0; /* kept in memory across the long jump */ \
   if (setjmp(*ppc_jump_buffer((ctx).r3.u32)) != 0) {                             \
     (ctx) = ppc_setjmp_saved_;                                                   \

@@ -6,7 +6,7 @@
 
 namespace {
 
-__attribute__((noinline)) void callee(PPCContext& ctx, uint8_t*) { ctx.r3.u64 += 1; }
+__attribute__((noinline)) void callee(GuestContext& ctx, uint8_t*) { ctx.r3.u64 += 1; }
 
 constexpr uint32_t kCallee = kPPCCodeBase + 0x1000;
 constexpr uint32_t kOutsideCode = 0x82020000u;  // resolved by the runtime every time
@@ -28,7 +28,7 @@ Guest& guest() {
 }
 
 void BM_DirectCall(benchmark::State& state) {
-  PPCContext ctx{};
+  GuestContext ctx{};
   uint8_t* base = guest().memory.virtual_membase();
   PPCFunc* volatile fn = &callee;  // as the translated caller names it: a known function
   for (auto _ : state) {
@@ -40,7 +40,7 @@ BENCHMARK(BM_DirectCall);
 
 // Argument 0: a target in the table; 1: a target outside the code, resolved by the runtime.
 void BM_IndirectCall(benchmark::State& state) {
-  PPCContext ctx{};
+  GuestContext ctx{};
   uint8_t* base = guest().memory.virtual_membase();
   volatile uint32_t target = state.range(0) == 0 ? kCallee : kOutsideCode;
   for (auto _ : state) {

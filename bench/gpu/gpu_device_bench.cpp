@@ -132,4 +132,54 @@ void BM_DrawCallGl(benchmark::State& state) { DrawCall(state, HarnessBackend::kG
 BENCHMARK(BM_DrawCallRecord);
 BENCHMARK(BM_DrawCallGl);
 
+// Draw calls with no recorder attached, as the title runs: what each call costs when nobody
+// listens to the call log. The null back end draws nothing, so it shows the device layer alone.
+enum class DrawKind { kVertices, kIndexed };
+void DrawWithoutRecorder(benchmark::State& state, HarnessBackend backend, DrawKind kind) {
+  Bench b(backend);
+  if (!b.harness) {
+    state.SkipWithError("no device");
+    return;
+  }
+  if (b.d->state->call_log) {
+    state.SkipWithError("a recorder listens");
+    return;
+  }
+  D3DVertexBuffer* vb = D3DDevice_CreateVertexBuffer(b.d, 4 * 32, 0, 0);
+  D3DIndexBuffer* ib = D3DDevice_CreateIndexBuffer(b.d, 4 * 2, 0, D3DFMT_INDEX16, 0);
+  auto* indices = static_cast<uint16_t*>(D3DIndexBuffer_Lock(ib, 0, 0, 0));
+  for (uint16_t i = 0; i < 4; ++i) indices[i] = i;
+  D3DIndexBuffer_Unlock(ib);
+  D3DDevice_SetStreamSource(b.d, 0, vb, 0, 32);
+  D3DDevice_SetIndices(b.d, ib);
+  for (auto _ : state) {
+    if (kind == DrawKind::kVertices) {
+      D3DDevice_DrawVertices(b.d, D3DPT_QUADLIST, 0, 4);
+    } else {
+      D3DDevice_DrawIndexedVertices(b.d, D3DPT_QUADLIST, 0, 0, 4);
+    }
+  }
+  if (backend == HarnessBackend::kGl) glFinish();
+  D3DDevice_SetStreamSource(b.d, 0, nullptr, 0, 32);
+  D3DDevice_SetIndices(b.d, nullptr);
+  D3DResource_Release(vb);
+  D3DResource_Release(ib);
+}
+void BM_DrawVerticesNoRecorderNull(benchmark::State& state) {
+  DrawWithoutRecorder(state, HarnessBackend::kNull, DrawKind::kVertices);
+}
+void BM_DrawIndexedNoRecorderNull(benchmark::State& state) {
+  DrawWithoutRecorder(state, HarnessBackend::kNull, DrawKind::kIndexed);
+}
+void BM_DrawVerticesNoRecorderGl(benchmark::State& state) {
+  DrawWithoutRecorder(state, HarnessBackend::kGl, DrawKind::kVertices);
+}
+void BM_DrawIndexedNoRecorderGl(benchmark::State& state) {
+  DrawWithoutRecorder(state, HarnessBackend::kGl, DrawKind::kIndexed);
+}
+BENCHMARK(BM_DrawVerticesNoRecorderNull);
+BENCHMARK(BM_DrawIndexedNoRecorderNull);
+BENCHMARK(BM_DrawVerticesNoRecorderGl);
+BENCHMARK(BM_DrawIndexedNoRecorderGl);
+
 }  // namespace

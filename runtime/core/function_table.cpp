@@ -18,7 +18,7 @@ namespace {
 
 std::atomic<const PPCImageInfo*> g_resolver_image{nullptr};
 
-void UnresolvedIndirectCall(PPCContext& ctx, uint8_t* /*base*/) {
+void UnresolvedIndirectCall(GuestContext& ctx, uint8_t* /*base*/) {
   ZEV_LOG_ERROR(CpuLogCategory(), "Indirect call to {:08X}, which holds no translated function",
                 ctx.indirect_target);
   FlushLogging();

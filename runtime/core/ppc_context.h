@@ -45,7 +45,7 @@ union alignas(16) PPCVRegister {
 };
 static_assert(sizeof(PPCVRegister) == 16);
 
-struct alignas(16) PPCContext {
+struct alignas(16) GuestContext {
   PPCRegister r3;  // first argument and result
   PPCRegister r0;
   PPCRegister r1;  // stack pointer
@@ -85,7 +85,7 @@ struct alignas(16) PPCContext {
   }
 };
 
-inline PPCRegister& PPCContext::r(int n) {
+inline PPCRegister& GuestContext::r(int n) {
   switch (n) {
     case 0: return r0;
     case 1: return r1;
@@ -94,35 +94,39 @@ inline PPCRegister& PPCContext::r(int n) {
     default: return at<PPCRegister>(32 + static_cast<size_t>(n - 4) * 8);  // r4 at 32 onward
   }
 }
-inline PPCCRRegister& PPCContext::cr(int n) { return at<PPCCRRegister>(292 + static_cast<size_t>(n) * 4); }
-inline PPCRegister& PPCContext::f(int n) { return at<PPCRegister>(336 + static_cast<size_t>(n) * 8); }
+inline PPCCRRegister& GuestContext::cr(int n) {
+  return at<PPCCRRegister>(292 + static_cast<size_t>(n) * 4);
+}
+inline PPCRegister& GuestContext::f(int n) {
+  return at<PPCRegister>(336 + static_cast<size_t>(n) * 8);
+}
 
 // The host floating-point control word a fresh context starts with: every exception masked,
 // round to nearest, no flush-to-zero.
 inline constexpr uint32_t kPPCInitialMxcsr = 0x1F80;
 
-static_assert(sizeof(PPCContext) == 2640, "the runtime and translated code share this layout");
-static_assert(offsetof(PPCContext, r3) == 0);
-static_assert(offsetof(PPCContext, r0) == 8);
-static_assert(offsetof(PPCContext, r1) == 16);
-static_assert(offsetof(PPCContext, r2) == 24);
-static_assert(offsetof(PPCContext, r4) == 32);
-static_assert(offsetof(PPCContext, r12) == 96);
-static_assert(offsetof(PPCContext, r13) == 104);
-static_assert(offsetof(PPCContext, r31) == 248);
-static_assert(offsetof(PPCContext, lr) == 256);
-static_assert(offsetof(PPCContext, ctr) == 264);
-static_assert(offsetof(PPCContext, xer_so) == 272);
-static_assert(offsetof(PPCContext, xer_ov) == 273);
-static_assert(offsetof(PPCContext, xer_ca) == 274);
-static_assert(offsetof(PPCContext, reserved) == 280);
-static_assert(offsetof(PPCContext, msr) == 288);
-static_assert(offsetof(PPCContext, cr0) == 292);
-static_assert(offsetof(PPCContext, cr6) == 316);
-static_assert(offsetof(PPCContext, cr7) == 320);
-static_assert(offsetof(PPCContext, mxcsr) == 324);
-static_assert(offsetof(PPCContext, spare) == 328);
-static_assert(offsetof(PPCContext, indirect_target) == 332);
-static_assert(offsetof(PPCContext, f0) == 336);
-static_assert(offsetof(PPCContext, f31) == 584);
-static_assert(offsetof(PPCContext, v) == 592);
+static_assert(sizeof(GuestContext) == 2640, "the runtime and translated code share this layout");
+static_assert(offsetof(GuestContext, r3) == 0);
+static_assert(offsetof(GuestContext, r0) == 8);
+static_assert(offsetof(GuestContext, r1) == 16);
+static_assert(offsetof(GuestContext, r2) == 24);
+static_assert(offsetof(GuestContext, r4) == 32);
+static_assert(offsetof(GuestContext, r12) == 96);
+static_assert(offsetof(GuestContext, r13) == 104);
+static_assert(offsetof(GuestContext, r31) == 248);
+static_assert(offsetof(GuestContext, lr) == 256);
+static_assert(offsetof(GuestContext, ctr) == 264);
+static_assert(offsetof(GuestContext, xer_so) == 272);
+static_assert(offsetof(GuestContext, xer_ov) == 273);
+static_assert(offsetof(GuestContext, xer_ca) == 274);
+static_assert(offsetof(GuestContext, reserved) == 280);
+static_assert(offsetof(GuestContext, msr) == 288);
+static_assert(offsetof(GuestContext, cr0) == 292);
+static_assert(offsetof(GuestContext, cr6) == 316);
+static_assert(offsetof(GuestContext, cr7) == 320);
+static_assert(offsetof(GuestContext, mxcsr) == 324);
+static_assert(offsetof(GuestContext, spare) == 328);
+static_assert(offsetof(GuestContext, indirect_target) == 332);
+static_assert(offsetof(GuestContext, f0) == 336);
+static_assert(offsetof(GuestContext, f31) == 584);
+static_assert(offsetof(GuestContext, v) == 592);

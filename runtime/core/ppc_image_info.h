@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-struct PPCContext;
+struct GuestContext;
 namespace zev::system {
 class KernelState;
 }
 
 // A translated guest function: works on the guest context and guest memory (base = guest 0).
-using PPCFunc = void(PPCContext& ctx, uint8_t* base);
+using PPCFunc = void(GuestContext& ctx, uint8_t* base);
 
 struct PPCFuncMapping {
   uint64_t guest;  // guest address, upper half 0

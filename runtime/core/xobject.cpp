@@ -54,8 +54,8 @@ void XObject::Signal() {
   cv_.notify_all();
 }
 
-void XThread::ContextDeleter::operator()(PPCContext* ctx) const {
-  ::operator delete(ctx, std::align_val_t{alignof(PPCContext)});
+void XThread::ContextDeleter::operator()(GuestContext* ctx) const {
+  ::operator delete(ctx, std::align_val_t{alignof(GuestContext)});
 }
 
 object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t start_address,
@@ -111,26 +111,18 @@ void XThread::Execute() {
   const PPCImageInfo& info = runtime->image_info();
   uint8_t* base = runtime->memory()->virtual_membase();
 
-  auto* raw = static_cast<PPCContext*>(
-      ::operator new(sizeof(PPCContext), std::align_val_t{alignof(PPCContext)}));
-  context_.reset(new (raw) PPCContext{});
-  PPCContext& ctx = *context_;
+  auto* raw = static_cast<GuestContext*>(
+      ::operator new(sizeof(GuestContext), std::align_val_t{alignof(GuestContext)}));
+  context_.reset(new (raw) GuestContext{});
+  GuestContext& ctx = *context_;
   ctx.r1.u64 = stack_base_ + stack_size_ - kStackTopReserve;
   ctx.r3.u64 = start_context_;
   ctx.msr = 0x8000;  // external interrupts on
   ctx.mxcsr = kPPCInitialMxcsr;
 
   // Reach the start routine as an indirect call would: the table, else the runtime's resolver.
-  const uint32_t offset = (start_address_ - info.code_base) & ~3u;
-  PPCFunc* fn = nullptr;
-  if (offset <= info.code_size + runtime::kFunctionTableSlack) {
-    fn = runtime::ReadFunctionTableSlot(base, runtime::FunctionTableBase(info), offset);
-  }
-  ctx.ctr.u64 = start_address_;
-  if (!fn) {
-    ctx.indirect_target = start_address_;
-    fn = runtime::ResolveIndirectFunction(start_address_);
-  }
+  PPCFunc* fn = runtime::LookupIndirectFunction(ctx, base, runtime::IndirectCallBoundsOf(info),
+                                                start_address_);
   fn(ctx, base);
   // A thread that made the graphics device ends it: the title's shutdown steps run while the
   // device and its GL context still exist (skipped on the hard exit).

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-struct PPCContext;
+struct GuestContext;
 
 namespace zev::system {
 
@@ -100,7 +100,7 @@ class XThread : public XObject {
   // The host thread running the guest code (default id before Resume).
   std::thread::id host_thread_id() const { return host_id_.load(); }
   // The thread's guest context, valid while it runs.
-  PPCContext* context() const { return context_.get(); }
+  GuestContext* context() const { return context_.get(); }
   bool exited() const { return signalled(); }
 
  protected:
@@ -112,7 +112,7 @@ class XThread : public XObject {
   void Execute();
 
   struct ContextDeleter {
-    void operator()(PPCContext* ctx) const;
+    void operator()(GuestContext* ctx) const;
   };
 
   KernelState* kernel_state_;
@@ -122,7 +122,7 @@ class XThread : public XObject {
   uint32_t start_context_;
   uint32_t thread_id_;
   std::string name_;
-  std::unique_ptr<PPCContext, ContextDeleter> context_;
+  std::unique_ptr<GuestContext, ContextDeleter> context_;
   std::mutex start_mutex_;
   bool started_ = false;
   std::thread thread_;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -11,11 +12,27 @@
 
 namespace zev::gpu {
 
-// "tex#3", "vb#1", ... or "null": stable names for the call log.
-std::string ResourceName(const D3DResource* resource);
+// "vb", "tex", ...: the kind part of a resource's name (resource not null).
+const char* ResourceKind(const D3DResource* resource);
 
-inline void CallLog(D3DDevice* device, const std::string& line) {
-  if (device->state->call_log) device->state->call_log(line);
+// A resource as logs name it: "tex#3", "vb#1", ... or "null". Only a pointer: the text is
+// written when the label is formatted, so an unlistened call log never builds it.
+struct ResourceLabel {
+  const D3DResource* resource;
+};
+inline ResourceLabel ResourceName(const D3DResource* resource) { return {resource}; }
+
+// True when a recorder listens to the device's call log.
+inline bool CallLogListening(const D3DDevice* device) {
+  return static_cast<bool>(device->state->call_log);
+}
+
+// One line of the call log, formatted only when a recorder listens: every draw calls this, and
+// the title runs without a recorder.
+template <typename... Args>
+void CallLog(D3DDevice* device, fmt::format_string<Args...> format, Args&&... args) {
+  if (!CallLogListening(device)) return;
+  device->state->call_log(fmt::format(format, std::forward<Args>(args)...));
 }
 
 // Only the thread that created the device may draw with it.
@@ -49,3 +66,14 @@ uint32_t NextResourceId();
 void ResetResourceIds();
 
 }  // namespace zev::gpu
+
+template <>
+struct fmt::formatter<zev::gpu::ResourceLabel> {
+  constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+  template <typename FormatContext>
+  auto format(const zev::gpu::ResourceLabel& label, FormatContext& ctx) const {
+    if (label.resource == nullptr) return fmt::format_to(ctx.out(), "null");
+    return fmt::format_to(ctx.out(), "{}#{}", zev::gpu::ResourceKind(label.resource),
+                          label.resource->id);
+  }
+};

@@ -70,8 +70,8 @@ void D3DDevice_SetStreamSource(D3DDevice* device, uint32_t stream, D3DVertexBuff
                                uint32_t offset, uint32_t stride, uint32_t flags) {
   (void)flags;
   if (!ValidDevice(device, "D3DDevice_SetStreamSource")) return;
-  CallLog(device, fmt::format("D3DDevice_SetStreamSource {} {} {} {}", stream,
-                              ResourceName(buffer), offset, stride));
+  CallLog(device, "D3DDevice_SetStreamSource {} {} {} {}", stream, ResourceName(buffer), offset,
+          stride);
   // Unbinding (no buffer) passes stride 0, as the frame's object fill does.
   if (stream != 0 || (stride == 0 && buffer != nullptr) || stride > 256) {
     LogRefusedOnce("D3DDevice_SetStreamSource",
@@ -86,14 +86,14 @@ void D3DDevice_SetStreamSource(D3DDevice* device, uint32_t stream, D3DVertexBuff
 
 void D3DDevice_SetIndices(D3DDevice* device, D3DIndexBuffer* buffer) {
   if (!ValidDevice(device, "D3DDevice_SetIndices")) return;
-  CallLog(device, fmt::format("D3DDevice_SetIndices {}", ResourceName(buffer)));
+  CallLog(device, "D3DDevice_SetIndices {}", ResourceName(buffer));
   Hold(&device->state->indices, buffer);
 }
 
 void D3DDevice_DrawVertices(D3DDevice* device, uint32_t type, uint32_t start, uint32_t count) {
   constexpr const char* kSite = "D3DDevice_DrawVertices";
   if (!ValidDevice(device, kSite)) return;
-  CallLog(device, fmt::format("{} {} {} {}", kSite, type, start, count));
+  CallLog(device, "{} {} {} {}", kSite, type, start, count);
   auto& s = *device->state;
   if (!KnownPrimitive(type) || !CountFits(type, count)) {
     LogRefusedOnce(kSite, fmt::format("primitive type {} with {} vertices", type, count));
@@ -132,8 +132,7 @@ void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t bas
                                    uint32_t start_index, uint32_t index_count) {
   constexpr const char* kSite = "D3DDevice_DrawIndexedVertices";
   if (!ValidDevice(device, kSite)) return;
-  CallLog(device, fmt::format("{} {} {} {} {}", kSite, type, base_vertex, start_index,
-                              index_count));
+  CallLog(device, "{} {} {} {} {}", kSite, type, base_vertex, start_index, index_count);
   auto& s = *device->state;
   if (!KnownPrimitive(type) || !CountFits(type, index_count) || type == D3DPT_RECTLIST) {
     LogRefusedOnce(kSite, fmt::format("primitive type {} with {} indices", type, index_count));
@@ -210,7 +209,7 @@ void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t bas
 void* D3DDevice_BeginVertices(D3DDevice* device, uint32_t type, uint32_t count, uint32_t stride) {
   constexpr const char* kSite = "D3DDevice_BeginVertices";
   if (!ValidDevice(device, kSite)) return nullptr;
-  CallLog(device, fmt::format("{} {} {} {}", kSite, type, count, stride));
+  CallLog(device, "{} {} {} {}", kSite, type, count, stride);
   auto& s = *device->state;
   const uint64_t bytes = static_cast<uint64_t>(count) * stride;
   if (s.inline_open || !KnownPrimitive(type) || count == 0 || !CountFits(type, count) ||

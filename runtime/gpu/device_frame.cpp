@@ -31,19 +31,17 @@ D3DTexture* MakeFrontBuffer(uint32_t width, uint32_t height) {
 
 }  // namespace
 
-std::string ResourceName(const D3DResource* r) {
-  if (r == nullptr) return "null";
-  const char* kind = "res";
+const char* ResourceKind(const D3DResource* r) {
   switch (r->type) {
-    case D3DResourceType::kVertexBuffer: kind = "vb"; break;
-    case D3DResourceType::kIndexBuffer: kind = "ib"; break;
-    case D3DResourceType::kTexture: kind = "tex"; break;
-    case D3DResourceType::kSurface: kind = "surf"; break;
-    case D3DResourceType::kVertexDeclaration: kind = "decl"; break;
-    case D3DResourceType::kVertexShader: kind = "vs"; break;
-    case D3DResourceType::kPixelShader: kind = "ps"; break;
+    case D3DResourceType::kVertexBuffer: return "vb";
+    case D3DResourceType::kIndexBuffer: return "ib";
+    case D3DResourceType::kTexture: return "tex";
+    case D3DResourceType::kSurface: return "surf";
+    case D3DResourceType::kVertexDeclaration: return "decl";
+    case D3DResourceType::kVertexShader: return "vs";
+    case D3DResourceType::kPixelShader: return "ps";
   }
-  return fmt::format("{}#{}", kind, r->id);
+  return "res";
 }
 
 void HoldReference(D3DResource** slot, D3DResource* next) {
@@ -159,7 +157,7 @@ bool D3DDevice_PresentIsPaced() { return cvars::frame_pacing; }
 
 void D3DDevice_SetRenderState_PresentInterval(D3DDevice* device, uint32_t interval) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_PresentInterval")) return;
-  CallLog(device, fmt::format("D3DDevice_SetRenderState_PresentInterval 0x{:X}", interval));
+  CallLog(device, "D3DDevice_SetRenderState_PresentInterval 0x{:X}", interval);
   if (interval != D3DPRESENT_INTERVAL_IMMEDIATE && FramePacer::PeriodsFor(interval) == 0) {
     LogRefusedOnce("D3DDevice_SetRenderState_PresentInterval",
                    fmt::format("unknown interval 0x{:X}", interval));
@@ -177,7 +175,7 @@ uint32_t D3DDevice_InsertFence(D3DDevice* device) {
 
 D3DSurface* D3DDevice_GetRenderTarget(D3DDevice* device, uint32_t index) {
   if (!ValidDevice(device, "D3DDevice_GetRenderTarget")) return nullptr;
-  CallLog(device, fmt::format("D3DDevice_GetRenderTarget {}", index));
+  CallLog(device, "D3DDevice_GetRenderTarget {}", index);
   if (index != 0) {
     LogRefusedOnce("D3DDevice_GetRenderTarget", fmt::format("target index {} (only 0)", index));
     return nullptr;
@@ -189,7 +187,7 @@ D3DSurface* D3DDevice_GetRenderTarget(D3DDevice* device, uint32_t index) {
 
 void D3DDevice_SetRenderTarget(D3DDevice* device, uint32_t index, D3DSurface* surface) {
   if (!ValidDevice(device, "D3DDevice_SetRenderTarget")) return;
-  CallLog(device, fmt::format("D3DDevice_SetRenderTarget {} {}", index, ResourceName(surface)));
+  CallLog(device, "D3DDevice_SetRenderTarget {} {}", index, ResourceName(surface));
   if (index != 0 || surface == nullptr) {
     LogRefusedOnce("D3DDevice_SetRenderTarget",
                    fmt::format("target index {} with {}", index, ResourceName(surface)));
@@ -201,8 +199,8 @@ void D3DDevice_SetRenderTarget(D3DDevice* device, uint32_t index, D3DSurface* su
 void D3DDevice_Clear(D3DDevice* device, uint32_t rect_count, const D3DRECT* rects, uint32_t flags,
                      uint32_t colour, float z, uint32_t stencil) {
   if (!ValidDevice(device, "D3DDevice_Clear")) return;
-  CallLog(device, fmt::format("D3DDevice_Clear {} 0x{:X} 0x{:08X} {} {}", rect_count, flags,
-                              colour, z, stencil));
+  CallLog(device, "D3DDevice_Clear {} 0x{:X} 0x{:08X} {} {}", rect_count, flags, colour, z,
+          stencil);
   if (rect_count != 0 || rects != nullptr) {
     LogRefusedOnce("D3DDevice_Clear", "clear rectangles are not supported");
     return;
@@ -221,8 +219,7 @@ void D3DDevice_Resolve(D3DDevice* device, uint32_t flags, const D3DRECT* source_
                        uint32_t clear_stencil, const void* parameters) {
   (void)clear_colour, (void)clear_z, (void)clear_stencil, (void)parameters;
   if (!ValidDevice(device, "D3DDevice_Resolve")) return;
-  CallLog(device, fmt::format("D3DDevice_Resolve 0x{:08X} {} {}", flags, ResourceName(texture),
-                              level));
+  CallLog(device, "D3DDevice_Resolve 0x{:08X} {} {}", flags, ResourceName(texture), level);
   auto& s = *device->state;
   if (texture == nullptr || level != 0 || slice != 0 || s.render_target == nullptr) {
     LogRefusedOnce("D3DDevice_Resolve",

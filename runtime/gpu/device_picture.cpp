@@ -174,7 +174,7 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   if (texture_out != nullptr) *texture_out = nullptr;
   const std::string name = path != nullptr ? path : "(null)";
   if (device != nullptr) {
-    CallLog(device, fmt::format("{} {} {} {} 0x{:08X}", kSite, name, width, height, format));
+    CallLog(device, "{} {} {} {} 0x{:08X}", kSite, name, width, height, format);
   }
   auto fail = [&](const std::string& fault, int32_t status) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: '{}': {}", kSite, name, fault);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "runtime/gpu/device_calls.h"
 #include "runtime/gpu/device_formats.h"
@@ -35,6 +36,32 @@ void BuildQuadTriangles(D3DIndexBuffer& ib) {
   }
 }
 
+// Vertex and index buffers lock alike: a range of their CPU memory, handed out as it is.
+template <typename Buffer>
+void* LockBuffer(Buffer* buffer, uint32_t offset, uint32_t size, const char* site) {
+  if (buffer == nullptr || buffer->data == nullptr ||
+      static_cast<uint64_t>(offset) + size > buffer->length) {
+    LogRefusedOnce(site,
+                   fmt::format("lock of {} at {} size {}", ResourceName(buffer), offset, size));
+    return nullptr;
+  }
+  return buffer->data + offset;
+}
+
+// An unlock publishes the contents to the next draw. Index buffers are also read here (quad
+// lists draw as triangles, expanded once at unlock rather than at every draw), so they need
+// their memory; a vertex buffer's is read only at draw time.
+template <typename Buffer>
+void UnlockBuffer(Buffer* buffer, const char* site) {
+  constexpr bool kIndices = std::is_same_v<Buffer, D3DIndexBuffer>;
+  if (buffer == nullptr || (kIndices && buffer->data == nullptr)) {
+    LogRefusedOnce(site, "unlock of a null buffer");
+    return;
+  }
+  if constexpr (kIndices) BuildQuadTriangles(*buffer);
+  buffer->generation.fetch_add(1, std::memory_order_release);
+}
+
 }  // namespace
 }  // namespace zev::gpu
 
@@ -58,8 +85,7 @@ D3DSurface* D3DDevice_CreateSurface(D3DDevice* device, uint32_t width, uint32_t 
   s->width = width;
   s->height = height;
   s->format = format;
-  CallLog(device, fmt::format("{} {} {} 0x{:08X} {}", kSite, width, height, format,
-                              ResourceName(s)));
+  CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(s));
   if (!device->backend->CreateSurfaceStorage(*s)) {
     ZEV_LOG_ERROR(GpuLogCategory(), "{}: no storage for a {}x{} surface of format {}", kSite,
                   width, height, f->name);
@@ -87,7 +113,7 @@ D3DIndexBuffer* D3DDevice_CreateIndexBuffer(D3DDevice* device, uint32_t length, 
   ib->format = format;
   ib->storage.assign(length, 0);
   ib->data = ib->storage.data();
-  CallLog(device, fmt::format("{} {} {} {}", kSite, length, format, ResourceName(ib)));
+  CallLog(device, "{} {} {} {}", kSite, length, format, ResourceName(ib));
   return ib;
 }
 
@@ -106,7 +132,7 @@ D3DVertexBuffer* D3DDevice_CreateVertexBuffer(D3DDevice* device, uint32_t length
   vb->length = length;
   vb->storage.assign(length, 0);
   vb->data = vb->storage.data();
-  CallLog(device, fmt::format("{} {} {}", kSite, length, ResourceName(vb)));
+  CallLog(device, "{} {} {}", kSite, length, ResourceName(vb));
   return vb;
 }
 
@@ -132,51 +158,28 @@ D3DTexture* D3DDevice_CreateTexture(D3DDevice* device, uint32_t width, uint32_t 
   t->storage.assign(static_cast<size_t>(t->pitch) * height, 0);
   t->data = t->storage.data();
   t->generation.store(1);
-  CallLog(device, fmt::format("{} {} {} 0x{:08X} {}", kSite, width, height, format,
-                              ResourceName(t)));
+  CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(t));
   return t;
 }
 
 void* D3DVertexBuffer_Lock(D3DVertexBuffer* buffer, uint32_t offset, uint32_t size,
                            uint32_t flags) {
   (void)flags;
-  if (buffer == nullptr || buffer->data == nullptr ||
-      static_cast<uint64_t>(offset) + size > buffer->length) {
-    LogRefusedOnce("D3DVertexBuffer_Lock",
-                   fmt::format("lock of {} at {} size {}", ResourceName(buffer), offset, size));
-    return nullptr;
-  }
-  return buffer->data + offset;
+  return LockBuffer(buffer, offset, size, "D3DVertexBuffer_Lock");
 }
 
 void D3DVertexBuffer_Unlock(D3DVertexBuffer* buffer) {
-  if (buffer == nullptr) {
-    LogRefusedOnce("D3DVertexBuffer_Unlock", "unlock of a null buffer");
-    return;
-  }
-  buffer->generation.fetch_add(1, std::memory_order_release);
+  UnlockBuffer(buffer, "D3DVertexBuffer_Unlock");
 }
 
 void* D3DIndexBuffer_Lock(D3DIndexBuffer* buffer, uint32_t offset, uint32_t size,
                           uint32_t flags) {
   (void)flags;
-  if (buffer == nullptr || buffer->data == nullptr ||
-      static_cast<uint64_t>(offset) + size > buffer->length) {
-    LogRefusedOnce("D3DIndexBuffer_Lock",
-                   fmt::format("lock of {} at {} size {}", ResourceName(buffer), offset, size));
-    return nullptr;
-  }
-  return buffer->data + offset;
+  return LockBuffer(buffer, offset, size, "D3DIndexBuffer_Lock");
 }
 
 void D3DIndexBuffer_Unlock(D3DIndexBuffer* buffer) {
-  if (buffer == nullptr || buffer->data == nullptr) {
-    LogRefusedOnce("D3DIndexBuffer_Unlock", "unlock of a null buffer");
-    return;
-  }
-  // Quad lists draw as triangles: expand once here rather than at every draw.
-  BuildQuadTriangles(*buffer);
-  buffer->generation.fetch_add(1, std::memory_order_release);
+  UnlockBuffer(buffer, "D3DIndexBuffer_Unlock");
 }
 
 int32_t D3DTexture_LockRect(D3DTexture* texture, uint32_t level, D3DLOCKED_RECT* locked,

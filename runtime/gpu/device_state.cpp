@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/gpu/device_calls.h"
 #include "runtime/logging/logging.h"
@@ -32,7 +33,7 @@ bool ValidSampler(uint32_t sampler, const char* site) {
 void SetConstants(D3DDevice* device, const char* site, uint32_t start, const float* data,
                   uint32_t count, bool pixel) {
   if (!ValidDevice(device, site)) return;
-  CallLog(device, fmt::format("{} {} {}", site, start, count));
+  CallLog(device, "{} {} {}", site, start, count);
   if (data == nullptr || start >= kD3DConstantRegisters ||
       count > kD3DConstantRegisters - start) {
     LogRefusedOnce(site, fmt::format("registers {}..{} (of 256)", start,
@@ -57,7 +58,7 @@ T* CreateShader(D3DDevice* device, const D3DShaderCode* code, bool pixel, const 
   shader->id = NextResourceId();
   shader->label = label;
   shader->source = code->source;
-  CallLog(device, fmt::format("{} {} {}", site, label, ResourceName(shader)));
+  CallLog(device, "{} {} {}", site, label, ResourceName(shader));
   if (!device->backend->CompileShader(*shader, shader->label, shader->source, pixel)) {
     D3DResource_Release(shader);
     return nullptr;
@@ -91,7 +92,7 @@ using namespace zev::gpu;
 
 void D3DDevice_SetBlendState(D3DDevice* device, uint32_t target_index, uint32_t word) {
   if (!ValidDevice(device, "D3DDevice_SetBlendState")) return;
-  CallLog(device, fmt::format("D3DDevice_SetBlendState {} 0x{:08X}", target_index, word));
+  CallLog(device, "D3DDevice_SetBlendState {} 0x{:08X}", target_index, word);
   const bool ok = target_index < 4 && KnownBlendFactor(word & 0x1F) &&
                   KnownBlendOp((word >> 5) & 7) && KnownBlendFactor((word >> 8) & 0xFF) &&
                   KnownBlendFactor((word >> 16) & 0x1F) && KnownBlendOp((word >> 21) & 7) &&
@@ -107,7 +108,7 @@ void D3DDevice_SetBlendState(D3DDevice* device, uint32_t target_index, uint32_t 
 #define ZEV_BOOL_STATE(Name, field)                                          \
   void D3DDevice_SetRenderState_##Name(D3DDevice* device, uint32_t value) {  \
     if (!ValidDevice(device, "D3DDevice_SetRenderState_" #Name)) return;     \
-    CallLog(device, fmt::format("D3DDevice_SetRenderState_" #Name " {}", value)); \
+    CallLog(device, "D3DDevice_SetRenderState_" #Name " {}", value);        \
     device->state->field = value != 0;                                       \
   }
 ZEV_BOOL_STATE(ViewportEnable, viewport_enable)
@@ -119,19 +120,19 @@ ZEV_BOOL_STATE(PointSpriteEnable, point_sprite_enable)
 // There is no depth buffer and nothing is culled: the title only ever turns both off.
 void D3DDevice_SetRenderState_ZEnable(D3DDevice* device, uint32_t enable) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_ZEnable")) return;
-  CallLog(device, fmt::format("D3DDevice_SetRenderState_ZEnable {}", enable));
+  CallLog(device, "D3DDevice_SetRenderState_ZEnable {}", enable);
   if (enable != 0) LogRefusedOnce("D3DDevice_SetRenderState_ZEnable", "depth test requested");
 }
 
 void D3DDevice_SetRenderState_CullMode(D3DDevice* device, uint32_t mode) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_CullMode")) return;
-  CallLog(device, fmt::format("D3DDevice_SetRenderState_CullMode {}", mode));
+  CallLog(device, "D3DDevice_SetRenderState_CullMode {}", mode);
   if (mode != 0) LogRefusedOnce("D3DDevice_SetRenderState_CullMode", "culling requested");
 }
 
 void D3DDevice_SetRenderState_LineWidth(D3DDevice* device, float width) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_LineWidth")) return;
-  CallLog(device, fmt::format("D3DDevice_SetRenderState_LineWidth {}", width));
+  CallLog(device, "D3DDevice_SetRenderState_LineWidth {}", width);
   if (!(width > 0.0f) || width > 256.0f) {
     LogRefusedOnce("D3DDevice_SetRenderState_LineWidth", fmt::format("width {}", width));
     return;
@@ -141,7 +142,7 @@ void D3DDevice_SetRenderState_LineWidth(D3DDevice* device, float width) {
 
 void D3DDevice_SetRenderState_PointSize(D3DDevice* device, float size) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_PointSize")) return;
-  CallLog(device, fmt::format("D3DDevice_SetRenderState_PointSize {}", size));
+  CallLog(device, "D3DDevice_SetRenderState_PointSize {}", size);
   if (!(size > 0.0f) || size > 256.0f) {
     LogRefusedOnce("D3DDevice_SetRenderState_PointSize", fmt::format("size {}", size));
     return;
@@ -151,7 +152,7 @@ void D3DDevice_SetRenderState_PointSize(D3DDevice* device, float size) {
 
 void D3DDevice_SetTexture(D3DDevice* device, uint32_t sampler, D3DBaseTexture* texture) {
   if (!ValidDevice(device, "D3DDevice_SetTexture")) return;
-  CallLog(device, fmt::format("D3DDevice_SetTexture {} {}", sampler, ResourceName(texture)));
+  CallLog(device, "D3DDevice_SetTexture {} {}", sampler, ResourceName(texture));
   if (!ValidSampler(sampler, "D3DDevice_SetTexture")) return;
   Hold(&device->state->samplers[sampler].texture, texture);
 }
@@ -159,7 +160,7 @@ void D3DDevice_SetTexture(D3DDevice* device, uint32_t sampler, D3DBaseTexture* t
 #define ZEV_SAMPLER_STATE(Name, field, valid)                                               \
   void D3DDevice_SetSamplerState_##Name(D3DDevice* device, uint32_t sampler, uint32_t v) { \
     if (!ValidDevice(device, "D3DDevice_SetSamplerState_" #Name)) return;                   \
-    CallLog(device, fmt::format("D3DDevice_SetSamplerState_" #Name " {} {}", sampler, v));  \
+    CallLog(device, "D3DDevice_SetSamplerState_" #Name " {} {}", sampler, v);               \
     if (!ValidSampler(sampler, "D3DDevice_SetSamplerState_" #Name)) return;                 \
     if (!(valid)) {                                                                         \
       LogRefusedOnce("D3DDevice_SetSamplerState_" #Name, fmt::format("value {}", v));       \
@@ -215,9 +216,13 @@ D3DVertexDeclaration* D3DDevice_CreateVertexDeclaration(D3DDevice* device,
     return nullptr;
   }
   decl->id = NextResourceId();
-  std::string line = fmt::format("D3DDevice_CreateVertexDeclaration {}", ResourceName(decl.get()));
-  for (const auto& e : decl->elements) line += fmt::format(" {}:{:X}:{}", e.Offset, e.Type, e.Usage);
-  CallLog(device, line);
+  if (CallLogListening(device)) {
+    std::string line = fmt::format("D3DDevice_CreateVertexDeclaration {}", ResourceName(decl.get()));
+    for (const auto& e : decl->elements) {
+      fmt::format_to(std::back_inserter(line), " {}:{:X}:{}", e.Offset, e.Type, e.Usage);
+    }
+    device->state->call_log(line);
+  }
   return decl.release();
 }
 
@@ -235,8 +240,8 @@ bool D3DVertexShader_Bind(D3DVertexShader* vertex_shader, uint32_t flags,
   (void)flags, (void)strides;
   D3DDevice* device = CurrentDevice();
   if (!ValidDevice(device, "D3DVertexShader_Bind")) return false;
-  CallLog(device, fmt::format("D3DVertexShader_Bind {} {} {}", ResourceName(vertex_shader),
-                              ResourceName(declaration), ResourceName(pixel_shader)));
+  CallLog(device, "D3DVertexShader_Bind {} {} {}", ResourceName(vertex_shader),
+          ResourceName(declaration), ResourceName(pixel_shader));
   if (vertex_shader == nullptr || pixel_shader == nullptr) {
     LogRefusedOnce("D3DVertexShader_Bind", "missing shader");
     return false;
@@ -246,18 +251,18 @@ bool D3DVertexShader_Bind(D3DVertexShader* vertex_shader, uint32_t flags,
 
 void D3DDevice_SetVertexDeclaration(D3DDevice* device, D3DVertexDeclaration* declaration) {
   if (!ValidDevice(device, "D3DDevice_SetVertexDeclaration")) return;
-  CallLog(device, fmt::format("D3DDevice_SetVertexDeclaration {}", ResourceName(declaration)));
+  CallLog(device, "D3DDevice_SetVertexDeclaration {}", ResourceName(declaration));
   Hold(&device->state->declaration, declaration);
 }
 
 void D3DDevice_SetVertexShader(D3DDevice* device, D3DVertexShader* shader) {
   if (!ValidDevice(device, "D3DDevice_SetVertexShader")) return;
-  CallLog(device, fmt::format("D3DDevice_SetVertexShader {}", ResourceName(shader)));
+  CallLog(device, "D3DDevice_SetVertexShader {}", ResourceName(shader));
   Hold(&device->state->vertex_shader, shader);
 }
 
 void D3DDevice_SetPixelShader(D3DDevice* device, D3DPixelShader* shader) {
   if (!ValidDevice(device, "D3DDevice_SetPixelShader")) return;
-  CallLog(device, fmt::format("D3DDevice_SetPixelShader {}", ResourceName(shader)));
+  CallLog(device, "D3DDevice_SetPixelShader {}", ResourceName(shader));
   Hold(&device->state->pixel_shader, shader);
 }

@@ -12,10 +12,10 @@
 namespace {
 
 // Which test function ran last; each writes its own mark into r3.
-void fn_before_code(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 1; }
-void fn_first_in_code(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 2; }
-void fn_past_code(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 3; }
-void fn_later_in_code(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 4; }
+void fn_before_code(GuestContext& ctx, uint8_t*) { ctx.r3.u64 = 1; }
+void fn_first_in_code(GuestContext& ctx, uint8_t*) { ctx.r3.u64 = 2; }
+void fn_past_code(GuestContext& ctx, uint8_t*) { ctx.r3.u64 = 3; }
+void fn_later_in_code(GuestContext& ctx, uint8_t*) { ctx.r3.u64 = 4; }
 
 constexpr uint32_t kPastCode = kPPCCodeBase + kPPCCodeSize;
 const PPCFuncMapping kMappings[] = {
@@ -41,7 +41,7 @@ TEST(IndirectCall, TableHitsAndMissesReachTheRightFunction) {
       {"below the code the subtraction wraps and fails the test", 0x82020000u, 1, true},
   };
   for (const Case& c : cases) {
-    PPCContext& ctx = guest.ctx();
+    GuestContext& ctx = guest.ctx();
     ctx.r3.u64 = 0;
     ctx.indirect_target = 0xFFFFFFFFu;
     ppc_call_indirect(ctx, guest.base(), c.target, 0x82031234u);
@@ -65,6 +65,12 @@ TEST(IndirectCall, TableIsZeroAndReadableUpToTheBound) {
             nullptr);
 }
 
+TEST(IndirectCall, TheImageDescriptionGivesTheRuntimeTheFramesBounds) {
+  // A thread start looks its address up with bounds from the image description; if they drifted
+  // from the frame's constants, a start and a call of one address could reach different functions.
+  EXPECT_EQ(zev::runtime::IndirectCallBoundsOf(zev::prismora_image_info()), kPPCIndirectCallBounds);
+}
+
 TEST(IndirectCallDeathTest, UnknownTargetIsLoggedAndStops) {
   frame_test::GuestFixture guest(kMappings);
   ASSERT_TRUE(guest.ok());
@@ -73,7 +79,7 @@ TEST(IndirectCallDeathTest, UnknownTargetIsLoggedAndStops) {
 }
 
 TEST(DirectCall, StoresTheReturnAddressInLr) {
-  PPCContext ctx{};
+  GuestContext ctx{};
   ppc_call(&fn_first_in_code, ctx, nullptr, 0x82030010u);
   EXPECT_EQ(ctx.lr.u64, 0x82030010u);
   EXPECT_EQ(ctx.r3.u64, 2u);
@@ -89,7 +95,7 @@ class TrapLog : public ::testing::Test {
 };
 
 TEST_F(TrapLog, GuardedDivisionByZeroLeavesZeroAndWarns) {
-  PPCContext ctx{};
+  GuestContext ctx{};
   EXPECT_EQ(ppc_divw_guarded(ctx, nullptr, 42, 0), 0);
   EXPECT_EQ(ppc_divwu_guarded(ctx, nullptr, 42u, 0u), 0u);
   EXPECT_EQ(ppc_divw_guarded(ctx, nullptr, -42, 5), -8);
@@ -102,7 +108,7 @@ TEST_F(TrapLog, GuardedDivisionByZeroLeavesZeroAndWarns) {
 
 TEST_F(TrapLog, EachLineGoesOutOnlyWhenTheCategoryAdmitsItsLevel) {
   spdlog::logger* cpu = zev::GetLoggerRaw(zev::RegisterLogCategory("cpu"));
-  PPCContext ctx{};
+  GuestContext ctx{};
   const char text[] = "Hi";
   ctx.r4.u64 = 0;  // an empty service text: no memory is read
   struct Case {
@@ -139,7 +145,7 @@ TEST_F(TrapLog, EachTrapTypeLogsItsLine) {
   };
   for (const Case& c : cases) {
     zev::test_support::LogLines lines("cpu");
-    PPCContext ctx{};
+    GuestContext ctx{};
     ppc_trap(ctx, nullptr, c.type);
     if (c.line) {
       ASSERT_EQ(lines.lines().size(), 1u) << c.type;
@@ -157,7 +163,7 @@ TEST_F(TrapLog, ServiceTrapLogsExactlyTheLowSixteenBitsOfR4InBytes) {
   std::memcpy(zev::GuestToHost(guest.base(), kPPCDataBase), text.data(), text.size());
   for (uint16_t type : {uint16_t{20}, uint16_t{26}}) {
     zev::test_support::LogLines lines("cpu");
-    PPCContext& ctx = guest.ctx();
+    GuestContext& ctx = guest.ctx();
     ctx.r3.u64 = 0xFFFFFFFF00000000ull | kPPCDataBase;  // only the low 32 bits address the text
     ctx.r4.u64 = 0x12340005u;                           // bits above the low 16 are not a length
     ppc_trap(ctx, guest.base(), type);
@@ -177,7 +183,7 @@ TEST(ConditionFields, RecordFormComparesTheSigned64BitResultWithZero) {
       {"a sign-extended negative word", 0xFFFFFFFF80000000ull, 1, 0, 0},
   };
   for (const Case& c : cases) {
-    PPCContext ctx{};
+    GuestContext ctx{};
     ctx.xer_so = 1;
     ppc_record(ctx, c.result);
     EXPECT_EQ(ctx.cr0.lt, c.lt) << c.what;
@@ -200,7 +206,7 @@ TEST(ConditionFields, AlgebraicShiftSetsCarryOnlyForNegativeSourcesLosingOnes) {
       {0x00000000u, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    PPCContext ctx{};
+    GuestContext ctx{};
     EXPECT_EQ(ppc_sraw(ctx, c.source, c.shift), c.result) << std::hex << c.source << " >> " << c.shift;
     EXPECT_EQ(ctx.xer_ca, c.ca) << std::hex << c.source << " >> " << c.shift;
   }

@@ -29,13 +29,13 @@ class GuestFixture {
   bool ok() const { return ok_; }
   uint8_t* base() const { return memory_.virtual_membase(); }
   zev::Memory& memory() { return memory_; }
-  PPCContext& ctx() { return ctx_; }
+  GuestContext& ctx() { return ctx_; }
 
  private:
   zev::Memory memory_;
   PPCImageInfo info_{};
   bool ok_ = false;
-  PPCContext ctx_{};
+  GuestContext ctx_{};
 };
 
 }  // namespace frame_test

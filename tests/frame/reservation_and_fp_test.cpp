@@ -12,7 +12,7 @@ namespace {
 const PPCFuncMapping kNoFunctions[] = {{0, nullptr}};
 
 // The guest's atomic increment, as the translated idiom does it.
-void GuestAtomicIncrement(PPCContext& ctx, uint8_t* base, uint32_t address) {
+void GuestAtomicIncrement(GuestContext& ctx, uint8_t* base, uint32_t address) {
   const uint64_t saved = ppc_mfmsr(ctx);
   ppc_mtmsrd_enter(ctx, ctx.r13.u64);
   do {
@@ -33,7 +33,7 @@ TEST(Reservation, StoreConditionalUnderContentionFromEightThreadsLosesNoIncremen
   std::vector<uint32_t> msr_after(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      PPCContext ctx{};
+      GuestContext ctx{};
       ctx.msr = 0x8000 | 0x1000;
       ctx.r13.u64 = 0x1000;  // interrupts off inside the region
       for (int i = 0; i < kIncrements; ++i) GuestAtomicIncrement(ctx, guest.base(), counter);
@@ -49,7 +49,7 @@ TEST(Reservation, StoreConditionalUnderContentionFromEightThreadsLosesNoIncremen
 TEST(Reservation, StoreConditionalFailsWhenTheWordChangedSinceTheReserve) {
   frame_test::GuestFixture guest(kNoFunctions);
   ASSERT_TRUE(guest.ok());
-  PPCContext& ctx = guest.ctx();
+  GuestContext& ctx = guest.ctx();
   const uint32_t a = kPPCDataBase;
   ppc_store_u32(guest.base(), a, 10);
   EXPECT_EQ(ppc_lwarx(ctx, guest.base(), a), 10u);
@@ -65,13 +65,13 @@ TEST(Reservation, StoreConditionalFailsWhenTheWordChangedSinceTheReserve) {
 }
 
 TEST(Reservation, MachineStateReadSaysWhetherARegionIsOpen) {
-  PPCContext ctx{};
+  GuestContext ctx{};
   EXPECT_EQ(ppc_mfmsr(ctx), 0x8000u);
   ppc_mtmsrd_enter(ctx, 0);
   EXPECT_EQ(ppc_msr_disable_depth(), 1u);
   uint64_t seen_elsewhere = 1;
   std::thread other_thread([&] {
-    PPCContext other{};
+    GuestContext other{};
     seen_elsewhere = ppc_mfmsr(other);  // waits until the region closes
   });
   EXPECT_EQ(ppc_mfmsr(ctx), 0u) << "inside the region, on its own thread";
@@ -91,7 +91,7 @@ class FloatControl : public ::testing::Test {
 };
 
 TEST_F(FloatControl, ScalarAndVectorModesSwitchFlushToZeroOnlyWhenItChanges) {
-  PPCContext ctx{};
+  GuestContext ctx{};
   ctx.mxcsr = 0x1F80 | 0x6000;  // toward zero, scalar mode
   ppc_fp_vector_mode(ctx);
   EXPECT_EQ(ctx.mxcsr, 0x1F80u | 0x6000u | 0x8040u);
@@ -113,7 +113,7 @@ TEST_F(FloatControl, RoundingModeMapsBothWaysAndKeepsTheFlushState) {
   } cases[] = {{0, 0x0000}, {1, 0x6000}, {2, 0x4000}, {3, 0x2000}};
   for (bool flush : {false, true}) {
     for (const Case& c : cases) {
-      PPCContext ctx{};
+      GuestContext ctx{};
       ctx.mxcsr = 0x1F80 | (flush ? 0x8040u : 0u) | 0x6000;
       ppc_mtfsf(ctx, 0xFFFFFFF0u | c.rn);  // only the low two bits count
       EXPECT_EQ(ctx.mxcsr, 0x1F80u | c.bits | (flush ? 0x8040u : 0u)) << c.rn;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/frame/ppc_frame.h"
 #include "generated/ppc_image.h"
 #include "runtime/core/function_table.h"
 #include "runtime/core/kernel_state.h"
@@ -27,7 +28,7 @@ struct EntryRecord {
 };
 EntryRecord g_entry;
 
-void entry_from_mapping(PPCContext& ctx, uint8_t*) {
+void entry_from_mapping(GuestContext& ctx, uint8_t*) {
   g_entry.thread = std::this_thread::get_id();
   g_entry.ctr = ctx.ctr.u64;
   g_entry.r1 = ctx.r1.u64;
@@ -35,13 +36,13 @@ void entry_from_mapping(PPCContext& ctx, uint8_t*) {
   g_entry.which = "mapping";
   ++g_entry.calls;
 }
-void entry_from_table(PPCContext& ctx, uint8_t* base) {
+void entry_from_table(GuestContext& ctx, uint8_t* base) {
   entry_from_mapping(ctx, base);
   g_entry.which = "table";
 }
 // Runs frames until the title is told to stop, like the title's loop.
 std::atomic<bool> g_loop_running{false};
-void entry_looping(PPCContext&, uint8_t*) {
+void entry_looping(GuestContext&, uint8_t*) {
   g_loop_running = true;
   while (!zev::system::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
   g_loop_running = false;
@@ -106,6 +107,70 @@ TEST_F(RuntimeLaunch, TitleStartsOnItsOwnThreadAtTheEntryThroughTheFunctionTable
   EXPECT_TRUE(runtime->memory()->IsCommitted(static_cast<uint32_t>(g_entry.r1) - 16, 16))
       << "r1 points into a committed guest stack";
   EXPECT_FALSE(runtime->PrepareModuleLaunch()) << "one main thread per run";
+}
+
+// Which function a thread start or an indirect call reached, and what it found in the context.
+struct Reached {
+  int mark = 0;
+  uint64_t ctr = 0;
+  uint32_t indirect_target = 0;
+  bool operator==(const Reached&) const = default;
+};
+Reached g_reached;
+template <int Mark>
+void reach(GuestContext& ctx, uint8_t*) {
+  g_reached = {Mark, ctx.ctr.u64, ctx.indirect_target};
+}
+
+constexpr uint32_t kBelowCode = 0x82020000u;
+constexpr uint32_t kInCode = kPPCCodeBase + 0x80;
+constexpr uint32_t kPastCode = kPPCCodeBase + kPPCCodeSize;         // in the bound, never filled
+constexpr uint32_t kPastBound = kPPCCodeBase + kPPCIndirectBound + 1;  // past the table's end
+const PPCFuncMapping kReachMappings[] = {
+    {kBelowCode, &reach<5>}, {kInCode, &reach<1>}, {kPastCode, &reach<3>},
+    {kPastBound, &reach<4>}, {0, nullptr}};
+
+TEST_F(RuntimeLaunch, ThreadStartAndIndirectCallReachEachAddressTheSameWay) {
+  auto runtime = MakeRuntime(InfoWith(kReachMappings));
+  zev::Memory& memory = *runtime->memory();
+  auto slot_of = [](uint32_t target) {
+    return kPPCFunctionTableBase + ((target - kPPCCodeBase) & ~3u) * 2;
+  };
+  // The slot of kInCode names another function, so a table hit and a resolver answer differ.
+  PPCFunc* table_only = &reach<2>;
+  std::memcpy(memory.TranslateVirtual(slot_of(kInCode)), &table_only, sizeof(table_only));
+  // Where the page holding the table's end reaches past it, a decoy there shows a read.
+  PPCFunc* decoy = &reach<6>;
+  if (memory.IsCommitted(slot_of(kPastBound), sizeof(decoy))) {
+    std::memcpy(memory.TranslateVirtual(slot_of(kPastBound)), &decoy, sizeof(decoy));
+  }
+  struct Case {
+    const char* what;
+    uint32_t target;
+    Reached expected;
+  } cases[] = {
+      {"table hit", kInCode, {2, kInCode, 0}},
+      {"in the bound, empty slot: the resolver answers", kPastCode, {3, kPastCode, kPastCode}},
+      {"past the bound: the table is not read", kPastBound, {4, kPastBound, kPastBound}},
+      {"below the code: the offset wraps", kBelowCode, {5, kBelowCode, kBelowCode}},
+  };
+  for (const Case& c : cases) {
+    g_reached = {};
+    auto thread = zev::system::XThread::Create(runtime->kernel_state(), c.target, 64 * 1024, 0,
+                                               "reach");
+    ASSERT_TRUE(thread) << c.what;
+    ASSERT_EQ(thread->Resume(nullptr), zev::kStatusSuccess) << c.what;
+    ASSERT_EQ(thread->Wait(0, 0, 0, nullptr), 0u) << c.what;
+    const Reached by_start = g_reached;
+
+    g_reached = {};
+    GuestContext ctx{};
+    ppc_call_indirect(ctx, memory.virtual_membase(), c.target, 0x82030004u);
+    const Reached by_call = g_reached;
+
+    EXPECT_EQ(by_start, c.expected) << c.what << ": thread start reached mark " << by_start.mark;
+    EXPECT_EQ(by_call, c.expected) << c.what << ": indirect call reached mark " << by_call.mark;
+  }
 }
 
 TEST_F(RuntimeLaunch, ImageNamedInCapitalsIsFoundByTheGuestPath) {

@@ -16,19 +16,19 @@ int g_second_returns = 0;
 int32_t g_jump_value = 0;
 
 // Every byte of the context a different value.
-void FillPattern(PPCContext& ctx, uint8_t seed) {
+void FillPattern(GuestContext& ctx, uint8_t seed) {
   auto* bytes = reinterpret_cast<uint8_t*>(&ctx);
   for (size_t i = 0; i < sizeof(ctx); ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
 }
 
 // A translated routine that long-jumps back (the image's decoders do this on bad data).
-void guest_fail(PPCContext& ctx, uint8_t*) {
+void guest_fail(GuestContext& ctx, uint8_t*) {
   FillPattern(ctx, 0x5A);  // clobber everything on the way
   ppc_longjmp(kJumpBuffer, g_jump_value);
 }
 
 // A translated routine with a set-jump site.
-void guest_with_setjmp(PPCContext& ctx, uint8_t* base) {
+void guest_with_setjmp(GuestContext& ctx, uint8_t* base) {
   ppc_setjmp(ctx);
   if (ctx.cr0.eq) {
     ++g_first_returns;
@@ -48,11 +48,11 @@ TEST(GuestLongJump, RestoresTheWholeContextAndReportsTheValueInCr0) {
       {"negative value", -2, 1, 0},
   };
   for (const Case& c : cases) {
-    PPCContext ctx;
+    GuestContext ctx;
     FillPattern(ctx, 0x11);
     ctx.r3.u64 = kJumpBuffer;
     ctx.xer_so = 1;
-    const PPCContext before = ctx;
+    const GuestContext before = ctx;
     g_first_returns = g_second_returns = 0;
     g_jump_value = c.value;
 
@@ -62,7 +62,7 @@ TEST(GuestLongJump, RestoresTheWholeContextAndReportsTheValueInCr0) {
     EXPECT_EQ(g_second_returns, 1) << c.what;
     // Everything but cr0 is exactly as at the set-jump: registers, other condition fields, the
     // MSR word, the control-word image, the spare bytes and the vector registers.
-    PPCContext expected = before;
+    GuestContext expected = before;
     expected.cr0 = ctx.cr0;
     EXPECT_EQ(std::memcmp(&expected, &ctx, sizeof(ctx)), 0) << c.what;
     EXPECT_EQ(ctx.msr, before.msr);

@@ -58,6 +58,43 @@ void ScriptedFrame(D3DDevice* d) {
   D3DResource_Release(ib);
 }
 
+// The call log of ScriptedFrame on a fresh device. Tests and tools read the log by its text, so
+// resource names, number formats and call order stay as they are.
+const std::vector<std::string> kScriptedFrameLog = {
+    "D3DDevice_CreateVertexDeclaration decl#3 0:1A23A6:0 16:1A23A6:10",
+    "D3DDevice_CreateVertexShader test_colour_vs vs#4",
+    "D3DDevice_CreatePixelShader test_colour_ps ps#5",
+    "D3DVertexShader_Bind vs#4 decl#3 ps#5",
+    "D3DDevice_CreateSurface 16 8 0x1A2201BF surf#6",
+    "D3DDevice_CreateTexture 16 8 0x1A20015A tex#7",
+    "D3DDevice_CreateVertexBuffer 2048 vb#8",
+    "D3DDevice_CreateIndexBuffer 8 1 ib#9",
+    "D3DDevice_SetRenderState_ViewportEnable 0",
+    "D3DDevice_SetRenderState_ZEnable 0",
+    "D3DDevice_SetRenderState_CullMode 0",
+    "D3DDevice_SetSamplerState_MagFilter 0 1",
+    "D3DDevice_SetRenderTarget 0 surf#6",
+    "D3DDevice_Clear 0 0xF 0x00000000 0 0",
+    "D3DDevice_SetVertexDeclaration decl#3",
+    "D3DDevice_SetVertexShader vs#4",
+    "D3DDevice_SetPixelShader ps#5",
+    "D3DDevice_SetVertexShaderConstantF 0 4",
+    "D3DDevice_SetBlendState 0 0x01010101",
+    "D3DDevice_SetStreamSource 0 vb#8 0 32",
+    "D3DDevice_DrawVertices 13 8 8",
+    "D3DDevice_SetIndices ib#9",
+    "D3DDevice_DrawIndexedVertices 13 0 0 4",
+    "D3DDevice_BeginVertices 8 3 32",
+    "D3DDevice_EndVertices",
+    "D3DDevice_Resolve 0xEC000000 tex#7 0",
+    "D3DDevice_SetRenderTarget 0 surf#1",
+    "D3DDevice_SetTexture 0 tex#7",
+    "D3DDevice_SetTexture 0 null",
+    "D3DDevice_SetStreamSource 0 null 0 32",
+    "D3DDevice_SetIndices null",
+    "D3DDevice_Present",
+};
+
 class FlagGuard {
  public:
   FlagGuard() : pacing_(cvars::frame_pacing), pal_(cvars::video_fake_pal), sd_(cvars::video_fake_sd) {}
@@ -91,6 +128,7 @@ TEST(DeviceRecording, ScriptedFrameGivesTheSameCallLogOnRecordingAndGl) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
   EXPECT_GT(recorded.size(), 30u);
+  EXPECT_EQ(recorded, kScriptedFrameLog);
   EXPECT_EQ(recorded, gl_lines);
 }
 

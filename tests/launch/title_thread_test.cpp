@@ -38,14 +38,14 @@ void Record(std::string step) {
 
 constexpr uint32_t kEntry = kPPCCodeBase + 0x80;
 
-void title_returns(PPCContext& ctx, uint8_t*) {
+void title_returns(GuestContext& ctx, uint8_t*) {
   g_title_thread = std::this_thread::get_id();
   Record("title ran");
   ctx.r3.u64 = 0;
 }
 
 // A title that runs until it is told to stop, as the real one does.
-void title_loops(PPCContext&, uint8_t*) {
+void title_loops(GuestContext&, uint8_t*) {
   Record("title ran");
   auto* kernel = zev::system::kernel_state();
   while (!kernel->IsTitleTerminating()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -62,7 +62,7 @@ struct ShutdownSeen {
 ShutdownSeen g_shutdown_seen;
 uint64_t g_shutdown_observer = 0;
 
-void title_draws_and_returns(PPCContext& ctx, uint8_t*) {
+void title_draws_and_returns(GuestContext& ctx, uint8_t*) {
   g_title_thread = std::this_thread::get_id();
   D3DDevice* device = prismora::test::MakeRecordingDevice(g_recording);
   if (device == nullptr || !title::shader_programs_create_all(device)) return;
