@@ -28,13 +28,6 @@ target_link_libraries(imgui_backends PUBLIC PkgConfig::EPOXY)
 
 if(PRISMORA_TESTS)
   find_package(GTest REQUIRED)
-  # Extra compile options for code that includes GoogleTest (the test sources and their support
-  # library). The game code they call keeps the build type's optimisation.
-  set(PRISMORA_TEST_CODE_OPTIONS "" CACHE STRING "Extra compile options for test code, e.g. -O1")
-  if(PRISMORA_TEST_CODE_OPTIONS)
-    set_property(TARGET GTest::gtest APPEND PROPERTY
-      INTERFACE_COMPILE_OPTIONS ${PRISMORA_TEST_CODE_OPTIONS})
-  endif()
 endif()
 if(PRISMORA_BENCH)
   find_package(benchmark REQUIRED)
