@@ -46,23 +46,3 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
-# Precompiled headers for a test executable: GoogleTest and the standard headers it pulls in make
-# up most of each test source's parse. The first executable given builds the header and every
-# later one reuses it (the test executables share their compile options), so it is built once.
-# A header that no longer matches a user's options is ignored by the compiler, never misused.
-option(PRISMORA_TEST_PCH "Precompile GoogleTest and standard headers for the test executables" ON)
-function(prismora_test_pch target)
-  if(NOT PRISMORA_TEST_PCH)
-    return()
-  endif()
-  get_property(donor GLOBAL PROPERTY PRISMORA_TEST_PCH_DONOR)
-  if(donor)
-    target_precompile_headers(${target} REUSE_FROM ${donor})
-  else()
-    target_precompile_headers(${target} PRIVATE
-      <gtest/gtest.h> <SDL2/SDL.h>
-      <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
-      <memory> <mutex> <optional> <string> <string_view> <thread> <vector>)
-    set_property(GLOBAL PROPERTY PRISMORA_TEST_PCH_DONOR ${target})
-  endif()
-endfunction()
