@@ -46,3 +46,23 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
+
+# A test executable compiled as few translation units (batches of its sources): GoogleTest and
+# the standard headers are then parsed once per batch instead of once per file, which is most of
+# a test source's compile time. Sources of one test folder must therefore not define the same
+# name in their anonymous namespaces. Sources named after SEPARATE stay translation units of
+# their own.
+#   prismora_test_unity(test_render [SEPARATE file.cpp ...])
+option(PRISMORA_UNITY_TESTS "Compile each test executable in batches of its sources" OFF)
+function(prismora_test_unity target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEPARATE")
+  if(NOT PRISMORA_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  if(arg_SEPARATE)
+    set_source_files_properties(${arg_SEPARATE} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
