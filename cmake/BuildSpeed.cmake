@@ -1,5 +1,5 @@
-# Build-speed settings for every preset: the linker, thin archives, and the opt-in helpers for
-# test code. Included from Warnings.cmake, before any target is made.
+# Build-speed settings for every preset: the linker, thin archives, and the batch-compile helper
+# for test executables. Included from Warnings.cmake, before any target is made.
 include(CheckLinkerFlag)
 
 # The linker. One title-file change relinks every test executable, the program, the tools and the
