@@ -2,6 +2,9 @@
 # code that wants a fused multiply-add says so with std::fma.
 add_compile_options(-ffp-contract=off)
 
+# Linker and archive choices that keep builds and one-file rebuilds fast.
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
+
 function(prismora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(PRISMORA_WERROR)

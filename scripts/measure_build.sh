@@ -1,30 +1,82 @@
 #!/usr/bin/env bash
-# Measures build times as recorded in the README: a clean build of the ci configuration with
-# ccache off, then a rebuild after touching one leaf file of the shell and one runtime file.
-#   scripts/measure_build.sh [jobs]     (default 2, the smallest machine CI runs on)
+# Measures what CI pays for: a clean build of the ci preset with ccache off, the whole test suite
+# in that build, then the rebuild after a one-line change in one title source (by default the
+# camera; the compile, the library and every link that follows, tests included).
+#   scripts/measure_build.sh [jobs] [title-source]
+#     jobs          default 2, the smallest machine CI runs on
+#     title-source  a path, or a file name looked up with git ls-files (default camera.cpp)
+# Environment:
+#   MEASURE_CPUS    pin the build and the tests to these CPUs with taskset (e.g. 0,1), so a
+#                   2-job measurement on a larger machine sees 2 cores only; default: no pinning
+#   MEASURE_DIR     build folder (default build/measure); it is removed first
+#   MEASURE_ARGS    extra configure arguments after the preset's (e.g. -DPRISMORA_LINKER=bfd to
+#                   compare against the old linker)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${1:-2}"
-dir="$top/build/measure"
+source_arg="${2:-camera.cpp}"
+dir="${MEASURE_DIR:-$top/build/measure}"
 export CCACHE_DISABLE=1
 "$top/scripts/setup.sh" --packages-only
+cd "$top"
 
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000000000)).$((((end - start) / 100000000) % 10))"
+pin=()
+if [[ -n "${MEASURE_CPUS:-}" ]]; then
+  pin=(taskset -c "$MEASURE_CPUS")
+fi
+
+if [[ -f "$source_arg" ]]; then
+  title_source="$source_arg"
+else
+  # Sources move between folders; find this one by name among the tracked title sources.
+  mapfile -t found < <(git ls-files title | awk -v name="$source_arg" '$0 == name || substr($0, length($0) - length(name)) == "/" name')
+  if ((${#found[@]} != 1)); then
+    echo "measure: expected one tracked title source named $source_arg, found ${#found[@]}" >&2
+    exit 1
+  fi
+  title_source="${found[0]}"
+fi
+
+# Runs a command quietly; prints its wall seconds and the CPU seconds (user + system) of all its
+# processes. On a busy machine the wall time grows but the CPU time hardly does, so the CPU time
+# divided by the job count estimates the wall time on an idle machine of that many cores.
+# The command's own output goes to $log; its last lines are shown when it fails.
+log="$dir.log"
+timed() {
+  local TIMEFORMAT='%R %U %S' out
+  if ! out=$({ time "$@" >>"$log" 2>&1; } 2>&1); then
+    tail -n 40 "$log" >&2
+    echo "measure: failed: $* (whole output in $log)" >&2
+    return 1
+  fi
+  awk '{ printf "%.1fs (cpu %.1fs)", $1, $2 + $3 }' <<< "$out"
 }
 
-rm -rf "$dir"
-clean=$(seconds bash -c "cmake -S '$top' -B '$dir' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPRISMORA_WERROR=ON && cmake --build '$dir' -j $jobs")
-touch "$top/app/environment.cpp"
-leaf=$(seconds cmake --build "$dir" -j "$jobs")
-touch "$top/runtime/cvar/cvar.cpp"
-runtime=$(seconds cmake --build "$dir" -j "$jobs")
-echo "clean build (-j$jobs, no ccache): ${clean}s"
-echo "after touching app/environment.cpp: ${leaf}s"
-echo "after touching runtime/cvar/cvar.cpp: ${runtime}s"
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+loads=()
+load_now() { loads+=("$1: $(cut -d' ' -f1-3 /proc/loadavg)"); }
+
+rm -rf "$dir" "$log"
+# Configure with the ci preset's cache variables; only the binary folder differs.
+read -r -a extra <<< "${MEASURE_ARGS:-}"
+cmake --preset ci -B "$dir" "${extra[@]}" >/dev/null
+load_now "before the build"
+clean=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs")
+load_now "after the build"
+tests=$(timed "${pin[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure)
+load_now "after the tests"
+
+# A one-line change: append a comment line and rebuild everything it reaches. The file is put back
+# afterwards (with a new time stamp, so other build folders recompile it once).
+backup="$(mktemp)"
+cp "$title_source" "$backup"
+trap 'cp "$backup" "$top/$title_source"; rm -f "$backup"' EXIT
+echo "// measure_build: one-line change" >> "$title_source"
+rebuild=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs")
+load_now "after the rebuild"
+
+echo "configuration: ci preset, -j$jobs, no ccache${MEASURE_CPUS:+, taskset -c $MEASURE_CPUS}${MEASURE_ARGS:+, $MEASURE_ARGS}"
+echo "clean build: $clean"
+echo "test suite (ctest -j$jobs): $tests"
+echo "clean build + tests: $(awk -v a="${clean%%s*}" -v b="${tests%%s*}" 'BEGIN { printf "%.1f", a + b }')s"
+echo "rebuild after a one-line change in $title_source: $rebuild"
+for l in "${loads[@]}"; do echo "load average $l"; done

@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(cd "$here/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev lld mold
   libsdl2-dev libimgui-dev libstb-dev libepoxy-dev
   libspdlog-dev libfmt-dev libtomlplusplus-dev
   libpng-dev libjpeg-dev zlib1g-dev libsqlite3-dev

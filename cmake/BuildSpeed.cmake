@@ -1,0 +1,68 @@
+# Build-speed settings for every preset: the linker, thin archives, and the batch-compile helper
+# for test executables. Included from Warnings.cmake, before any target is made.
+include(CheckLinkerFlag)
+
+# The linker. One title-file change relinks every test executable, the program, the tools and the
+# benchmarks, so a fast linker is most of a rebuild. auto takes mold, else lld, else the default.
+set(PRISMORA_LINKER auto CACHE STRING "Linker: auto, mold, lld, gold, bfd or default")
+set_property(CACHE PRISMORA_LINKER PROPERTY STRINGS auto mold lld gold bfd default)
+
+function(prismora_pick_linker out)
+  if(PRISMORA_LINKER STREQUAL "auto")
+    set(candidates mold lld)
+  elseif(PRISMORA_LINKER STREQUAL "default")
+    set(candidates)
+  else()
+    set(candidates ${PRISMORA_LINKER})
+  endif()
+  foreach(linker IN LISTS candidates)
+    # check_linker_flag caches its answer per variable name, so each linker is tried once.
+    check_linker_flag(CXX -fuse-ld=${linker} PRISMORA_HAVE_LD_${linker})
+    if(PRISMORA_HAVE_LD_${linker})
+      set(${out} ${linker} PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT PRISMORA_LINKER STREQUAL "auto")
+      message(FATAL_ERROR "PRISMORA_LINKER=${linker}, but ${CMAKE_CXX_COMPILER} cannot link with it "
+        "(scripts/setup.sh installs mold and lld)")
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+prismora_pick_linker(prismora_linker)
+if(prismora_linker)
+  add_link_options(-fuse-ld=${prismora_linker})
+  message(STATUS "Linker: ${prismora_linker}")
+else()
+  message(STATUS "Linker: the compiler's default")
+endif()
+
+# Thin static libraries: the archive lists the object files instead of copying them, so archiving
+# the large runtime and title libraries after a one-file change is instant. Every linker above
+# reads them; nothing installs these archives, so they never leave the build folder.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
+
+# A test executable compiled as few translation units (batches of its sources): GoogleTest and
+# the standard headers are then parsed once per batch instead of once per file, which is most of
+# a test source's compile time. Sources of one test folder must therefore not define the same
+# name in their anonymous namespaces. Sources named after SEPARATE stay translation units of
+# their own.
+#   prismora_test_unity(test_render [SEPARATE file.cpp ...])
+option(PRISMORA_UNITY_TESTS "Compile each test executable in batches of its sources" OFF)
+function(prismora_test_unity target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEPARATE")
+  if(NOT PRISMORA_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  if(arg_SEPARATE)
+    set_source_files_properties(${arg_SEPARATE} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
