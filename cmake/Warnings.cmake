@@ -19,27 +19,6 @@ function(prismora_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# A library from every source under the given folders; an interface library while a folder is
-# still empty, so dependants link the same way before and after its first file lands.
-function(prismora_library name)
-  set(all)
-  foreach(dir IN LISTS ARGN)
-    prismora_sources(found ${dir})
-    list(APPEND all ${found})
-  endforeach()
-  if(all)
-    add_library(${name} STATIC ${all})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include)
-    prismora_warnings(${name})
-    set(vis PUBLIC)
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include)
-    set(vis INTERFACE)
-  endif()
-  set_property(GLOBAL PROPERTY ${name}_VISIBILITY ${vis})
-endfunction()
-
 # Adds every subfolder of dir that has its own CMakeLists.txt.
 function(prismora_add_subfolders dir)
   file(GLOB children LIST_DIRECTORIES true ${dir}/*)
