@@ -63,7 +63,7 @@ AudioEngine::AudioEngine(const AudioEngineParams& params) : output_config_(param
 
 AudioEngine::~AudioEngine() { engine_stop(); }
 
-uint32_t AudioEngine::engine_start() {
+uint32_t AudioEngine::Start(bool run_thread) {
   if (output_) return 1;
   auto output = std::make_unique<AudioOutput>(kOutputBuffersPerPool);
   const bool built = output->audio_output_start(
@@ -74,7 +74,8 @@ uint32_t AudioEngine::engine_start() {
     TITLE_LOG_ERROR(AudioLog(), "audio engine: the output's mix sets cannot be allocated");
     return 1;
   }
-  if (!output->audio_output_run_thread()) {
+  output->audio_output_start_voices();  // on the open audio stack, when there is one
+  if (run_thread && !output->audio_output_run_thread()) {
     TITLE_LOG_ERROR(AudioLog(), "audio engine: the output thread cannot be started");
     return 1;
   }
@@ -85,7 +86,8 @@ uint32_t AudioEngine::engine_start() {
 }
 
 void AudioEngine::engine_stop() {
-  // Threads first: nothing may run on memory that is about to go.
+  // Voices and threads first: nothing may run on memory that is about to go.
+  if (output_) output_->audio_output_stop_voices();
   if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(AudioLog(), "audio engine: the output thread did not end");
   }

@@ -99,7 +99,10 @@ class AudioEngine final : public AudioEngineInterface {
   explicit AudioEngine(const AudioEngineParams& params);
   ~AudioEngine() override;
 
-  uint32_t engine_start() override;
+  uint32_t engine_start() override { return Start(true); }
+  // As engine_start, without the output thread: the caller renders with the output's
+  // audio_output_step (the offline renderer steps frames and passes in turn this way).
+  uint32_t engine_start_stepped() { return Start(false); }
   void engine_stop() override;
   U32Array* engine_image_list() override { return &image_list_; }
   GraphManagerStandIn* engine_graph_manager() override { return &graph_manager_; }
@@ -127,6 +130,7 @@ class AudioEngine final : public AudioEngineInterface {
   StreamerStandIn& streamer() { return streamer_; }
 
  private:
+  uint32_t Start(bool run_thread);
   static void ExecuteCommand(void* engine, uint32_t code, const void* payload, uint32_t bytes);
 
   U32Array image_list_;

@@ -39,6 +39,7 @@ AudioOutput::AudioOutput(uint32_t buffers_per_pool)
 }
 
 AudioOutput::~AudioOutput() {
+  audio_output_stop_voices();
   audio_output_stop(zev::kernel::kInfinite);
   FreePools();
 }
@@ -234,7 +235,9 @@ void AudioOutput::run(uint32_t) {
     const bool switch_now = g_output_pacing_switch.load(std::memory_order_relaxed);
     if (switch_now != pacing_state_) {
       pacing_state_ = switch_now;
-      for (uint32_t k = 0; voice_poll_ && k < voiced_count_; ++k) voice_poll_(k);
+      for (zev::audio::Voice* voice : platform_voices_) {
+        if (voice) zev::audio::xaudio_voice_poll(voice, 0);
+      }
     }
     if (!started()) {
       WaitSlice();

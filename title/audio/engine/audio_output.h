@@ -9,6 +9,8 @@
 
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/audio_thread.h"
+#include "audio/engine/output_effects.h"
+#include "runtime/audio/voices.h"
 
 namespace title {
 
@@ -74,6 +76,17 @@ class AudioOutput final : public AudioThread {
   // False (logged) when memory is short; the object then holds nothing.
   bool audio_output_start(OutputEntry render_entry, OutputEntry post_render_entry, void* context,
                           uint32_t extra_sets);
+  // Builds the platform voices on the open audio stack: the 6-channel main voice (its effect
+  // folds the main sets), one mono voice per extra set up to 3 (sent to front left and right,
+  // each named twice), and the level submix (upmix effect) fed by the silent music voice. False
+  // (nothing built) when no stack is open.
+  bool audio_output_start_voices();
+  // Removes the voices from the stack; afterwards no pass reads this output.
+  void audio_output_stop_voices();
+  // The music-player packet path: submits a 2048-byte packet when the voice asks for one.
+  void audio_output_music_callback(const void* buffer, bool title_has_music_control);
+  const EngineOutputEffect& main_effect() const { return main_effect_; }
+  SurroundUpmixEffect& upmix_effect() { return upmix_; }
   // Starts the thread; the loop renders only once set_started(true).
   bool audio_output_run_thread();
   void set_started(bool started) { started_.store(started, std::memory_order_release); }
@@ -101,9 +114,6 @@ class AudioOutput final : public AudioThread {
   uint32_t underrun_count() const { return underrun_count_.load(std::memory_order_relaxed); }
   uint32_t indexed_underruns() const { return indexed_underruns_.load(std::memory_order_relaxed); }
   uint32_t frames_rendered() const { return frames_.load(std::memory_order_relaxed); }
-  // Voices polled on a pacing switch change (the platform reads it).
-  using VoicePoll = void (*)(uint32_t voice_index);
-  void set_voice_poll(VoicePoll poll) { voice_poll_ = poll; }
 
   // Renders one frame at once on the caller's thread and publishes it (the offline stack steps
   // the output this way instead of running its thread). False when the rotation is full.
@@ -139,8 +149,14 @@ class AudioOutput final : public AudioThread {
   OutputEntry render_entry_ = nullptr;
   OutputEntry post_render_entry_ = nullptr;
   void* context_ = nullptr;
-  VoicePoll voice_poll_ = nullptr;
   bool pacing_state_ = false;
+  EngineOutputEffect main_effect_;
+  EngineOutputEffect voice_effects_[kMaxPlatformVoices];
+  SurroundUpmixEffect upmix_;
+  zev::audio::Voice* main_voice_ = nullptr;
+  zev::audio::Voice* platform_voices_[kMaxPlatformVoices] = {};
+  zev::audio::Voice* level_voice_ = nullptr;
+  zev::audio::Voice* music_voice_ = nullptr;
   std::atomic<bool> index_warned_{false};
 };
 

@@ -88,6 +88,8 @@ Voice* xaudio_create_voice(uint32_t channels, uint32_t sample_rate, const VoiceS
 // A submix: its inputs are summed into it, then its effect runs, then it is sent on.
 Voice* xaudio_create_submix(uint32_t channels, uint32_t sample_rate, const VoiceSend& send,
                             VoiceEffect* effect);
+// Removes the voice (and every send into it) between passes; its effect is released.
+void xaudio_voice_destroy(Voice* voice);
 int32_t xaudio_voice_start(Voice* voice, uint32_t flags);
 // Asks the voice to report its state afresh; kVoiceOk.
 int32_t xaudio_voice_poll(Voice* voice, uint32_t flags);
