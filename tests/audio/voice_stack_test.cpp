@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -183,6 +184,7 @@ TEST(WavWriter, HeaderDescribesTheFramesWritten) {
 // SDL's dummy driver stands in for a device; a removal moves the stack to the null clock, which
 // keeps passes coming, and the default device is reopened within the retry period.
 TEST(RealtimeStack, ALostDeviceFallsBackToTheNullClockAndIsReopened) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // whatever the machine's audio
   ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
   ASSERT_FALSE(xaudio_statistics().on_null_clock) << "the dummy device opens";
   xaudio_inject_device_loss();

@@ -35,11 +35,14 @@ void FormatMessage(char (&buffer)[kAudioPrintBufferBytes], const char* format, v
   std::memcpy(buffer + end, kAudioPrintSuffix, suffix + 1);
 }
 
-void Deliver(AudioPrintHook hook, const char* text) {
-  if (hook) {
-    hook(text);
+// The text goes to the hook when one is set, else to the debug output.
+void PrintThrough(const std::atomic<AudioPrintHook>& hook, const char* format, va_list args) {
+  char buffer[kAudioPrintBufferBytes];
+  FormatMessage(buffer, format, args);
+  if (AudioPrintHook h = hook.load(std::memory_order_relaxed)) {
+    h(buffer);
   } else {
-    zev::kernel::OutputDebugString(text);
+    zev::kernel::OutputDebugString(buffer);
   }
 }
 
@@ -56,21 +59,17 @@ void audio_assert_at(bool condition, const char* message, const char* file, int 
 }
 
 void audio_debug_printf(const char* format, ...) {
-  char buffer[kAudioPrintBufferBytes];
   va_list args;
   va_start(args, format);
-  FormatMessage(buffer, format, args);
+  PrintThrough(g_audio_debug_print_hook, format, args);
   va_end(args);
-  Deliver(g_audio_debug_print_hook.load(std::memory_order_relaxed), buffer);
 }
 
 void audio_error_printf(const char* format, ...) {
-  char buffer[kAudioPrintBufferBytes];
   va_list args;
   va_start(args, format);
-  FormatMessage(buffer, format, args);
+  PrintThrough(g_audio_error_print_hook, format, args);
   va_end(args);
-  Deliver(g_audio_error_print_hook.load(std::memory_order_relaxed), buffer);
 }
 
 void audio_fatal_printf_at(const char* file, int line, const char* format, ...) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_globals.h"
 #include "runtime/kernel/threads.h"
 
 namespace title {
@@ -17,6 +18,11 @@ struct CaptureRequest {
   std::atomic<float> budget{0.0f};
   std::atomic<CaptureHook> hook{nullptr};
 } g_capture;
+
+// Either the title's tunable or the switch tests set directly.
+bool PacingSwitch() {
+  return g_output_pacing_switch.load(std::memory_order_relaxed) || output_pacing_switch_value();
+}
 
 uint32_t SetBytes(uint32_t channels) { return channels * kAudioBlockBytes; }
 
@@ -198,7 +204,7 @@ void AudioOutput::RenderAndPublish() {
 
 bool AudioOutput::RotationFull() const {
   // Switch off: wait while the next set to write is the one the platform holds; on: one earlier.
-  const uint32_t lag = g_output_pacing_switch.load(std::memory_order_relaxed) ? 1 : 0;
+  const uint32_t lag = PacingSwitch() ? 1 : 0;
   auto full = [this, lag](uint32_t written, uint32_t read) {
     return written % n_ == (read - lag) % n_;
   };
@@ -232,7 +238,7 @@ bool AudioOutput::audio_output_step() {
 
 void AudioOutput::run(uint32_t) {
   while (!stop_.load(std::memory_order_acquire)) {
-    const bool switch_now = g_output_pacing_switch.load(std::memory_order_relaxed);
+    const bool switch_now = PacingSwitch();
     if (switch_now != pacing_state_) {
       pacing_state_ = switch_now;
       for (zev::audio::Voice* voice : platform_voices_) {
