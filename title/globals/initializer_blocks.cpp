@@ -1,5 +1,6 @@
 #include "globals/initializer_blocks.h"
 
+#include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "render/device/renderer_globals.h"
@@ -27,6 +28,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       shader_program_release_initializers(),
       renderer_support_initializers(),
       registry_head_initializers(),
+      audio_engine_initializers(),
   };
   return blocks;
 }

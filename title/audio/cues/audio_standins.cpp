@@ -1,11 +1,17 @@
-// Stand-ins for the audio routines until they are built; each does nothing. When the audio
-// engine lands its real routine, delete its stand-in here in the same commit.
+// Stand-ins for the audio routines until they are built. When the cue manager lands its real
+// routine, delete its stand-in here in the same commit.
 #include "audio/cues/audio_services.h"
+#include "audio/engine/engine_lifecycle.h"
 #include "foundation/standin_report.h"
 
 namespace title {
 
-void audio_init() { standin_note("audio"); }
+// The engine is real; the banks and cues that follow it in start-up are not built yet.
+void audio_init() {
+  audio_engine_startup();
+  standin_note("audio");
+}
 void audio_update() {}
+void audio_shutdown() { audio_engine_shutdown(); }
 
 }  // namespace title

@@ -78,6 +78,7 @@ int title_start_routine() {
     TITLE_LOG_DEBUG(GameLog(), "Title stopped by the host");
   }
   music_control_thread_stop();
+  audio_shutdown();
   return 0;
 }
 

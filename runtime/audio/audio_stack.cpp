@@ -1,0 +1,332 @@
+// The open stack and its back ends. Real time: an SDL device pulls whole passes through a carry
+// from its callback (which takes only the stack lock, never the engine's); a clock thread
+// watches the device, takes over as the null clock within one check period when it fails or
+// disappears, and retries the default device every kDeviceRetrySeconds. Offline: the caller
+// renders passes.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "runtime/audio/voice_stack.h"
+#include "runtime/audio/wav_writer.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/logging/logging.h"
+
+ZEV_DEFINE_string(audio_output, "sdl",
+                  "Audio back end: sdl (the default device) or null (a real-time clock takes "
+                  "the passes; also the fallback when the device fails).",
+                  "Audio");
+ZEV_DEFINE_path(audio_capture_wav, "",
+                "Write every audio pass, as played, to this 16-bit WAV file.", "Audio");
+
+namespace zev::audio {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames the device asks for at a time.
+constexpr uint16_t kDeviceBufferFrames = 512;
+// How often the clock thread checks the device; a loss is noticed within this.
+constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(10);
+constexpr auto kDeviceRetryPeriod = std::chrono::seconds(2);
+constexpr auto kPassPeriod = std::chrono::nanoseconds(1000000000ll * kPassFrames / kStackSampleRate);
+
+uint16_t AudioLogCategory() {
+  static const uint16_t category = RegisterLogCategory("audio");
+  return category;
+}
+
+class Backend {
+ public:
+  Backend(VoiceStack* stack, bool realtime) : stack_(stack), realtime_(realtime) {
+    pass_.assign(size_t{kPassFrames} * stack->device_channels(), 0.0f);
+    carry_ = pass_;
+    carry_pos_ = kPassFrames;
+    if (!cvars::audio_capture_wav.empty() &&
+        !capture_.Open(cvars::audio_capture_wav, stack->device_channels(), kStackSampleRate)) {
+      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write {}", cvars::audio_capture_wav);
+    }
+  }
+  ~Backend() { Stop(); }
+
+  void Start() {
+    want_device_ = cvars::audio_output != "null";
+    if (cvars::audio_output != "sdl" && cvars::audio_output != "null") {
+      ZEV_LOG_WARN(AudioLogCategory(), "audio_output={} is not a back end; using sdl",
+                   cvars::audio_output);
+      want_device_ = true;
+    }
+    if (want_device_ && !OpenDevice()) {
+      ZEV_LOG_WARN(AudioLogCategory(), "audio device unavailable ({}); playing on the null clock",
+                   SDL_GetError());
+    }
+    stop_ = false;
+    clock_ = std::thread([this] { ClockLoop(); });
+  }
+
+  void Stop() {
+    stop_ = true;
+    if (clock_.joinable()) clock_.join();
+    CloseDevice();
+    if (sdl_audio_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl_audio_ = false;
+    }
+    capture_.Close();
+  }
+
+  // Offline: one pass into out.
+  void RenderInto(float* out) {
+    stack_->RenderPass(out);
+    Captured(out, kPassFrames);
+  }
+
+  StackStatistics statistics() const {
+    StackStatistics s;
+    s.passes = stack_->passes();
+    s.device_frames = device_frames_.load();
+    s.device_losses = losses_.load();
+    s.reopens = reopens_.load();
+    s.on_null_clock = realtime_ && device_.load() == 0;
+    return s;
+  }
+  void InjectLoss() { inject_loss_ = true; }
+
+ private:
+  bool OpenDevice() {
+    if (!sdl_audio_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    sdl_audio_ = true;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(kStackSampleRate);
+    want.format = AUDIO_F32SYS;
+    want.channels = static_cast<Uint8>(stack_->device_channels());
+    want.samples = kDeviceBufferFrames;
+    want.callback = &Backend::DeviceCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) return false;
+    device_ = device;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+  }
+
+  void CloseDevice() {
+    const SDL_AudioDeviceID device = device_.exchange(0);
+    if (device) SDL_CloseAudioDevice(device);  // waits for a running callback
+  }
+
+  static void DeviceCallback(void* user, Uint8* stream, int length) {
+    auto* self = static_cast<Backend*>(user);
+    const uint32_t channels = self->stack_->device_channels();
+    auto* out = reinterpret_cast<float*>(stream);
+    uint32_t frames = static_cast<uint32_t>(length) / (channels * sizeof(float));
+    self->device_frames_ += frames;
+    while (frames) {
+      if (self->carry_pos_ == kPassFrames) {
+        self->stack_->RenderPass(self->carry_.data());
+        self->Captured(self->carry_.data(), kPassFrames);
+        self->carry_pos_ = 0;
+      }
+      const uint32_t n = std::min(frames, kPassFrames - self->carry_pos_);
+      std::memcpy(out, self->carry_.data() + size_t{self->carry_pos_} * channels,
+                  size_t{n} * channels * sizeof(float));
+      out += size_t{n} * channels;
+      self->carry_pos_ += n;
+      frames -= n;
+    }
+  }
+
+  void ClockLoop() {
+    auto next_pass = Clock::now();
+    auto last_try = Clock::now();
+    while (!stop_) {
+      const auto now = Clock::now();
+      const SDL_AudioDeviceID device = device_.load();
+      if (device) {
+        if (inject_loss_.exchange(false) ||
+            SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+          losses_++;
+          CloseDevice();
+          ZEV_LOG_WARN(AudioLogCategory(),
+                       "audio device lost; playing on the null clock, retrying every 2 s");
+          next_pass = now;
+          last_try = now;
+        } else {
+          std::this_thread::sleep_for(kDeviceCheckPeriod);
+          continue;
+        }
+      }
+      // The null clock: passes at the device's rate, so the engine never stalls.
+      while (next_pass <= Clock::now()) {
+        RenderInto(pass_.data());
+        next_pass += kPassPeriod;
+      }
+      if (want_device_ && Clock::now() - last_try >= kDeviceRetryPeriod) {
+        last_try = Clock::now();
+        if (OpenDevice()) {
+          reopens_++;
+          ZEV_LOG_INFO(AudioLogCategory(), "audio device reopened");
+          continue;
+        }
+      }
+      std::this_thread::sleep_until(std::min(next_pass, Clock::now() + kDeviceCheckPeriod));
+    }
+  }
+
+  void Captured(const float* frames, uint32_t count) {
+    if (capture_.is_open()) capture_.Append(frames, count);
+  }
+
+  VoiceStack* stack_;
+  bool realtime_;
+  bool want_device_ = false;
+  bool sdl_audio_ = false;
+  std::atomic<SDL_AudioDeviceID> device_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> inject_loss_{false};
+  std::atomic<uint64_t> device_frames_{0};
+  std::atomic<uint32_t> losses_{0};
+  std::atomic<uint32_t> reopens_{0};
+  std::thread clock_;
+  std::vector<float> pass_;   // the null clock's pass
+  std::vector<float> carry_;  // the device callback's pass and how much of it was played
+  uint32_t carry_pos_ = 0;
+  WavWriter capture_;
+};
+
+std::mutex g_open_lock;
+std::unique_ptr<VoiceStack> g_stack;
+std::unique_ptr<Backend> g_backend;
+
+int32_t Open(uint32_t device_channels, bool realtime) {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  if (g_stack) return kVoiceFail;
+  g_stack = std::make_unique<VoiceStack>(device_channels);
+  g_backend = std::make_unique<Backend>(g_stack.get(), realtime);
+  if (realtime) g_backend->Start();
+  return kVoiceOk;
+}
+
+}  // namespace
+
+int32_t xaudio_initialize(uint32_t) { return Open(2, true); }
+int32_t xaudio_initialize_offline(uint32_t device_channels) { return Open(device_channels, false); }
+
+void xaudio_shutdown() {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  g_backend.reset();  // threads and device first: nothing renders past here
+  g_stack.reset();
+}
+
+bool xaudio_is_open() {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  return g_stack != nullptr;
+}
+
+Voice* xaudio_get_output_object() { return g_stack ? g_stack->output() : nullptr; }
+
+Voice* xaudio_create_voice(uint32_t channels, uint32_t, const VoiceSend& send,
+                           VoiceEffect* effect) {
+  return g_stack ? g_stack->CreateVoice(channels, false, send, effect) : nullptr;
+}
+
+Voice* xaudio_create_submix(uint32_t channels, uint32_t, const VoiceSend& send,
+                            VoiceEffect* effect) {
+  return g_stack ? g_stack->CreateVoice(channels, true, send, effect) : nullptr;
+}
+
+void xaudio_voice_destroy(Voice* voice) {
+  if (voice && g_stack && voice != g_stack->output()) g_stack->DestroyVoice(voice);
+}
+
+int32_t xaudio_voice_start(Voice* voice, uint32_t) {
+  if (!voice || !g_stack) return kVoiceFail;
+  g_stack->lock().lock();
+  voice->started = true;
+  g_stack->lock().unlock();
+  return kVoiceOk;
+}
+
+int32_t xaudio_voice_poll(Voice* voice, uint32_t) {
+  if (!voice) return kVoiceFail;
+  voice->polled = true;
+  return kVoiceOk;
+}
+
+int32_t xaudio_voice_get_state(Voice* voice, VoiceState* state) {
+  if (!voice || !state || !g_stack) return kVoiceFail;
+  g_stack->lock().lock();
+  state->packets_queued = static_cast<uint32_t>(voice->packets.size());
+  state->status = voice->packets.size() < 2 ? kVoiceWantsPacket : 0;
+  g_stack->lock().unlock();
+  return kVoiceOk;
+}
+
+int32_t xaudio_voice_submit_packet(Voice* voice, const VoicePacket& packet) {
+  if (!voice || !g_stack || !packet.data || voice->effect) return kVoiceFail;
+  const auto* samples = static_cast<const int16_t*>(packet.data);
+  std::vector<int16_t> copy(samples, samples + packet.bytes / 2);
+  g_stack->lock().lock();
+  voice->packets.push_back(std::move(copy));
+  g_stack->lock().unlock();
+  return kVoiceOk;
+}
+
+int32_t xaudio_voice_set_param(Voice* voice, uint32_t a, uint32_t b, uint32_t c,
+                               const void* value) {
+  if (!voice || !value || !g_stack) return kVoiceFail;
+  if (a == 1 && b == 1 && c == 3) return kVoiceOk;  // environment values: no reverb here
+  if (a != 0 || !voice->effect) return kVoiceFail;
+  g_stack->lock().lock();
+  const int32_t result = voice->effect->effect_set_parameter(b, value);
+  g_stack->lock().unlock();
+  return result;
+}
+
+int32_t xaudio_voice_get_format(Voice* voice, VoiceFormat* format) {
+  if (!voice || !format) return kVoiceFail;
+  format->channel_count = static_cast<uint8_t>(voice->channels);
+  format->frames = kPassFrames;
+  format->buffer = voice->buffer.data();
+  return kVoiceOk;
+}
+
+void xaudio_lock(uint32_t code) {
+  if (!g_stack) return;
+  if (code == kLockTake) g_stack->lock().lock();
+  if (code == kLockRelease) g_stack->lock().unlock();
+}
+
+bool xaudio_offline_render(float* interleaved, uint32_t frames) {
+  if (!g_stack || !g_backend) return false;
+  const uint32_t channels = g_stack->device_channels();
+  for (uint32_t done = 0; done + kPassFrames <= frames; done += kPassFrames) {
+    g_backend->RenderInto(interleaved + size_t{done} * channels);
+  }
+  return true;
+}
+
+uint32_t xaudio_device_channels() { return g_stack ? g_stack->device_channels() : 0; }
+
+StackStatistics xaudio_statistics() {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  return g_backend ? g_backend->statistics() : StackStatistics{};
+}
+
+void xaudio_inject_device_loss() {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  if (g_backend) g_backend->InjectLoss();
+}
+
+uint32_t xma_stream_init(uint32_t, const void*, uint32_t, void** result, void*, uint32_t) {
+  if (result) *result = nullptr;
+  return kOutOfMemory;  // decoder streams come with the sample data
+}
+
+}  // namespace zev::audio

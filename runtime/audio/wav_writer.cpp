@@ -1,0 +1,77 @@
+#include "runtime/audio/wav_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zev::audio {
+
+namespace {
+
+void PutU32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutU16(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+bool WavWriter::Open(const std::string& path, uint32_t channels, uint32_t sample_rate) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return false;
+  channels_ = channels;
+  sample_rate_ = sample_rate;
+  frames_ = 0;
+  WriteHeader();
+  return true;
+}
+
+bool WavWriter::Append(const float* interleaved, uint32_t frames) {
+  if (!file_) return false;
+  std::vector<uint8_t> bytes(size_t{frames} * channels_ * 2);
+  for (size_t i = 0; i < size_t{frames} * channels_; ++i) {
+    const float clamped = std::clamp(interleaved[i], -1.0f, 1.0f);
+    const auto sample = static_cast<int16_t>(std::lrint(clamped * 32767.0f));
+    PutU16(&bytes[2 * i], static_cast<uint16_t>(sample));
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  frames_ += frames;
+  if (frames_ - frames_at_header_ >= sample_rate_) WriteHeader();
+  return ok;
+}
+
+void WavWriter::Close() {
+  if (!file_) return;
+  WriteHeader();
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+void WavWriter::WriteHeader() {
+  const uint32_t data_bytes = static_cast<uint32_t>(
+      std::min<uint64_t>(frames_ * channels_ * 2, 0xFFFFFFFFu - 36));
+  uint8_t header[44];
+  std::copy_n("RIFF", 4, header);
+  PutU32(header + 4, 36 + data_bytes);
+  std::copy_n("WAVEfmt ", 8, header + 8);
+  PutU32(header + 16, 16);
+  PutU16(header + 20, 1);  // PCM
+  PutU16(header + 22, static_cast<uint16_t>(channels_));
+  PutU32(header + 24, sample_rate_);
+  PutU32(header + 28, sample_rate_ * channels_ * 2);
+  PutU16(header + 32, static_cast<uint16_t>(channels_ * 2));
+  PutU16(header + 34, 16);
+  std::copy_n("data", 4, header + 36);
+  PutU32(header + 40, data_bytes);
+  const long end = std::ftell(file_);
+  std::fseek(file_, 0, SEEK_SET);
+  std::fwrite(header, 1, sizeof header, file_);
+  std::fseek(file_, end > 44 ? end : 44, SEEK_SET);
+  std::fflush(file_);
+  frames_at_header_ = frames_;
+}
+
+}  // namespace zev::audio

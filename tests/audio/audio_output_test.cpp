@@ -1,0 +1,115 @@
+#include "audio/engine/audio_output.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace title {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Renders frame number f as the value f + 1 in every sample of the mono set.
+struct Producer {
+  AudioOutput* output = nullptr;
+  uint32_t frames = 0;
+  static void Render(void* self) {
+    auto* p = static_cast<Producer*>(self);
+    float* set = p->output->main_port(kMonoSet)->buffer.load();
+    for (uint32_t i = 0; i < kAudioFrameSamples; ++i) set[i] = static_cast<float>(p->frames + 1);
+    p->frames++;
+  }
+};
+
+class Output : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    producer_.output = &output_;
+    ASSERT_TRUE(output_.audio_output_start(&Producer::Render, nullptr, &producer_, 1));
+  }
+  void TearDown() override { g_output_pacing_switch = false; }
+  // Waits until the loop has published `frames` or a second has passed.
+  void AwaitFrames(uint32_t frames) {
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    while (output_.write_counter() < frames && Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  AudioOutput output_;
+  Producer producer_;
+};
+
+TEST_F(Output, TakeBeforeAFrameIsSilenceThenTheFirstFrameComesAsSetOne) {
+  TakenFrame first = output_.audio_output_take_buffers();
+  EXPECT_EQ(first.sets[kMonoSet], nullptr);
+  EXPECT_EQ(output_.underrun_count(), 1u);
+
+  ASSERT_TRUE(output_.audio_output_step());
+  TakenFrame second = output_.audio_output_take_buffers();
+  EXPECT_EQ(second.sets[kMonoSet], output_.main_set(kMonoSet, 1));
+  EXPECT_EQ(second.sets[kSixSet], output_.main_set(kSixSet, 1));
+  EXPECT_EQ(second.sets[kMonoSet][0], 1.0f);
+  EXPECT_EQ(output_.underrun_count(), 1u);
+
+  TakenFrame third = output_.audio_output_take_buffers();
+  EXPECT_EQ(third.sets[kMonoSet], nullptr) << "no repeat of the newest frame";
+  EXPECT_EQ(output_.underrun_count(), 2u);
+  EXPECT_EQ(output_.audio_output_take_indexed_buffer(0), output_.indexed_set(0, 1));
+  EXPECT_EQ(output_.audio_output_take_indexed_buffer(1), nullptr) << "only one extra set built";
+}
+
+TEST_F(Output, LoopFillsTheRotationAgainstAPlatformThatTakesNothing) {
+  for (bool pacing_switch : {false, true}) {
+    SCOPED_TRACE(pacing_switch ? "switch set" : "switch clear");
+    AudioOutput output;
+    Producer producer{&output};
+    ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 1));
+    g_output_pacing_switch = pacing_switch;
+    ASSERT_TRUE(output.audio_output_run_thread());
+    output.set_started(true);
+    const uint32_t expected = pacing_switch ? 14u : 15u;
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    while (output.write_counter() < expected && Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(output.write_counter(), expected) << "never overruns the reader's set";
+    const auto before = Clock::now();
+    ASSERT_TRUE(output.audio_output_stop(1000));
+    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(10));
+    // Sets 1..expected hold frames 1..expected in order.
+    for (uint32_t s = 1; s <= expected; ++s) EXPECT_EQ(output.main_set(kMonoSet, s)[0], float(s));
+  }
+}
+
+TEST_F(Output, StopEndsTheLoopQuicklyAlsoBeforeStart) {
+  ASSERT_TRUE(output_.audio_output_run_thread());
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto before = Clock::now();
+  ASSERT_TRUE(output_.audio_output_stop(1000));
+  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(10));
+  EXPECT_EQ(output_.write_counter(), 0u) << "nothing rendered while not started";
+}
+
+TEST_F(Output, AReaderKeepsTheLoopGoingAndEveryFrameArrivesOnceInOrder) {
+  ASSERT_TRUE(output_.audio_output_run_thread());
+  output_.set_started(true);
+  float expected = 1.0f;
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (expected <= 100.0f && Clock::now() < until) {
+    TakenFrame frame = output_.audio_output_take_buffers();
+    output_.audio_output_take_indexed_buffer(0);
+    if (frame.sets[kMonoSet]) {
+      EXPECT_EQ(frame.sets[kMonoSet][kAudioFrameSamples - 1], expected);
+      expected += 1.0f;
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  ASSERT_TRUE(output_.audio_output_stop(1000));
+  EXPECT_GT(expected, 100.0f);
+}
+
+}  // namespace
+}  // namespace title

@@ -1,0 +1,188 @@
+#include "audio/engine/command_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tests/audio/audio_hooks.h"
+
+namespace title {
+namespace {
+
+struct Executed {
+  uint32_t code;
+  uint32_t bytes;
+  uint32_t first_word;
+};
+
+void Record(void* context, uint32_t code, const void* payload, uint32_t bytes) {
+  uint32_t first = 0;
+  if (bytes >= 4) std::memcpy(&first, payload, 4);
+  static_cast<std::vector<Executed>*>(context)->push_back({code, bytes, first});
+}
+
+class SmallRing : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kCapacity = 16;
+  void SetUp() override {
+    ASSERT_TRUE(engine_command_ring_init(&ring_, kCapacity * 4));
+    std::fill(ring_.buffer.get(), ring_.buffer.get() + kCapacity, 0xEEEEEEEEu);
+  }
+  void At(uint32_t read, uint32_t write) {
+    ring_.read_index = read;
+    ring_.write_index = write;
+  }
+  // Posts a record of `need` words whose first payload word is `tag`.
+  uint32_t PostWords(uint32_t need, uint32_t tag = 0x7A6u, uint32_t code = kCommandStoreValue) {
+    std::vector<uint32_t> payload(need - 2, tag);
+    return audio_command_post(&ring_, code, (need - 2) * 4, payload.data());
+  }
+  uint32_t Drain() {
+    uint32_t n = 0;
+    while (audio_command_dispatch(&ring_, &Record, &executed_)) ++n;
+    return n;
+  }
+  uint32_t word(uint32_t i) const { return ring_.buffer[i]; }
+
+  prismora::test::AudioPrintCapture prints_;
+  EngineCommandRing ring_;
+  std::vector<Executed> executed_;
+};
+
+TEST_F(SmallRing, WriterPlacesOrDropsRecordsByTheFreeWordsInFrontOfTheReader) {
+  struct Case {
+    const char* what;
+    uint32_t read, write, need;
+    uint32_t result, write_after;
+    bool marker_at_14;
+  };
+  const Case cases[] = {
+      {"no room before the end: wrap marker, written at 0", 10, 14, 3, 1, 3, true},
+      {"need equal to the room before the reader: dropped, marker kept", 10, 14, 10, 0, 14, true},
+      {"reader ahead, need 3 equals the gap: dropped", 5, 2, 3, 0, 2, false},
+      {"reader ahead, need 2 below the gap: written", 5, 2, 2, 1, 4, false},
+      {"writer at the end: written at 0 without a marker", 4, 16, 3, 1, 3, false},
+      {"whole ring from empty: fills it", 0, 0, 16, 1, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    At(c.read, c.write);
+    EXPECT_EQ(PostWords(c.need), c.result);
+    EXPECT_EQ(ring_.write_index.load(), c.write_after);
+    EXPECT_EQ(word(14) == 0, c.marker_at_14);
+    if (c.result == 1) {
+      const uint32_t at = c.write_after - c.need;
+      EXPECT_EQ(word(at), kCommandStoreValue);
+      EXPECT_EQ(word(at + 1), (c.need - 2) * 4);
+    }
+  }
+}
+
+TEST_F(SmallRing, ReaderFollowsTheWrapMarkerAndEmptiesAtTheCapacity) {
+  At(10, 10);
+  ASSERT_EQ(PostWords(4, 1), 1u);  // words 10..13
+  ASSERT_EQ(PostWords(3, 2), 1u);  // marker at 14, then 0..2
+  EXPECT_EQ(Drain(), 2u);
+  ASSERT_EQ(executed_.size(), 2u);
+  EXPECT_EQ(executed_[0].first_word, 1u);
+  EXPECT_EQ(executed_[1].first_word, 2u);
+  EXPECT_EQ(ring_.read_index.load(), 3u);
+
+  SetUp();
+  executed_.clear();
+  ASSERT_EQ(PostWords(16, 5), 1u);
+  EXPECT_EQ(Drain(), 1u);
+  EXPECT_EQ(ring_.read_index.load(), 16u);
+  EXPECT_EQ(ring_.write_index.load(), 16u);
+  EXPECT_EQ(audio_command_dispatch(&ring_, &Record, &executed_), 0u);
+  ASSERT_EQ(PostWords(3, 6), 1u);  // from the end straight to 0
+  EXPECT_EQ(Drain(), 1u);
+  EXPECT_EQ(executed_.back().first_word, 6u);
+}
+
+TEST_F(SmallRing, UnknownCodeIsReportedAndSkipped) {
+  ASSERT_EQ(PostWords(3, 1, 7), 1u);
+  ASSERT_EQ(PostWords(3, 2), 1u);
+  EXPECT_EQ(Drain(), 2u);
+  ASSERT_EQ(executed_.size(), 1u);
+  EXPECT_EQ(executed_[0].first_word, 2u);
+  ASSERT_EQ(prints_.errors().size(), 1u);
+  EXPECT_NE(prints_.errors()[0].find("unknown code 7"), std::string::npos);
+}
+
+TEST_F(SmallRing, RecordSizeRoundsThePayloadUpToWholeWords) {
+  for (const auto& [bytes, words] : {std::pair{0u, 2u}, {5u, 4u}, {13u, 6u}}) {
+    SetUp();
+    const uint8_t payload[16] = {};
+    ASSERT_EQ(audio_command_post(&ring_, kCommandGraph, bytes, payload), 1u);
+    EXPECT_EQ(ring_.write_index.load(), words) << bytes << " payload bytes";
+  }
+}
+
+TEST_F(SmallRing, RingFullWarnsOnTheFirstDropAndThenEveryHundred) {
+  At(0, 0);
+  ASSERT_EQ(PostWords(15), 1u);
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(PostWords(3), 0u);
+  EXPECT_EQ(prints_.debug().size(), 3u);
+  EXPECT_EQ(ring_.dropped_count.load(), 250u);
+}
+
+// Every record of four posting threads is executed once, in its thread's order, intact, while
+// the reader drains concurrently.
+TEST(CommandRingStress, FourPostersAgainstAConcurrentReader) {
+  constexpr int kThreads = 4;
+  constexpr uint32_t kPerThread = 200000;
+  EngineCommandRing ring;
+  ASSERT_TRUE(engine_command_ring_init(&ring, 64 * 1024));
+  g_audio_debug_print_hook = [](const char*) {};  // posters retry on a full ring; keep quiet
+
+  struct Check {
+    uint32_t next[kThreads] = {};
+    uint32_t bad = 0;
+    uint32_t total = 0;
+  } check;
+  auto verify = [](void* context, uint32_t, const void* payload, uint32_t bytes) {
+    auto* c = static_cast<Check*>(context);
+    uint32_t words[8];
+    std::memcpy(words, payload, bytes);
+    const uint32_t thread = words[0], seq = words[1];
+    bool ok = thread < kThreads && seq == c->next[thread] && bytes == 8 + 4 * (seq % 7);
+    for (uint32_t i = 2; ok && i < bytes / 4; ++i) ok = words[i] == (thread * 31 + seq + i);
+    if (ok) c->next[thread]++; else c->bad++;
+    c->total++;
+  };
+  std::atomic<bool> posting{true};
+  std::thread reader([&] {
+    while (posting.load() || audio_command_dispatch(&ring, verify, &check)) {
+      audio_command_drain(&ring, verify, &check);
+    }
+  });
+  std::vector<std::thread> posters;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&ring, t] {
+      for (uint32_t seq = 0; seq < kPerThread; ++seq) {
+        uint32_t words[8] = {t, seq};
+        const uint32_t count = 2 + seq % 7;
+        for (uint32_t i = 2; i < count; ++i) words[i] = t * 31 + seq + i;
+        while (!audio_command_post(&ring, kCommandGraph, count * 4, words)) {
+          std::this_thread::yield();
+        }
+      }
+    });
+  }
+  for (auto& p : posters) p.join();
+  posting = false;
+  reader.join();
+  EXPECT_EQ(check.bad, 0u);
+  EXPECT_EQ(check.total, kThreads * kPerThread);
+  for (uint32_t n : check.next) EXPECT_EQ(n, kPerThread);
+  g_audio_debug_print_hook = nullptr;
+}
+
+}  // namespace
+}  // namespace title

@@ -1,0 +1,118 @@
+#include "audio/engine/final_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "audio/engine/audio_output.h"
+
+namespace title {
+namespace {
+
+constexpr uint32_t kN = kAudioFrameSamples;
+
+// Channel c of a frame holds the value base + c everywhere.
+std::vector<float> Frame(uint32_t channels, float base) {
+  std::vector<float> frame(channels * kN);
+  for (uint32_t c = 0; c < channels; ++c) {
+    for (uint32_t i = 0; i < kN; ++i) frame[c * kN + i] = base + static_cast<float>(c);
+  }
+  return frame;
+}
+
+TEST(MixerPass, ChannelPairsAndModes) {
+  struct Case {
+    const char* what;
+    uint32_t destination_channels, source_channels, mode;
+    std::vector<float> expected;  // first sample of each destination channel, destination = 100+c
+  };
+  const float g = 0.5f;
+  const std::vector<Case> cases = {
+      {"mono copy", 1, 1, kMixCopy, {1}},
+      {"mono add", 1, 1, kMixAdd, {101}},
+      {"six from six, scaled", 6, 6, kMixAddScaled,
+       {100 + g * 1, 101 + g * 2, 102 + g * 3, 103 + g * 4, 104 + g * 5, 105 + g * 6}},
+      {"six from five, copy zeroes the LFE", 6, 5, kMixCopy, {1, 2, 3, 0, 4, 5}},
+      {"six from five, add leaves the LFE", 6, 5, kMixAdd, {101, 103, 105, 103, 108, 110}},
+      {"six from stereo, scaled into the fronts", 6, 2, kMixAddScaled,
+       {100.5, 102, 102, 103, 104, 105}},
+      {"six from mono, copy to the centre only", 6, 1, kMixCopy, {0, 0, 1, 0, 0, 0}},
+      {"mode 3 writes nothing", 6, 6, 3, {100, 101, 102, 103, 104, 105}},
+      {"mono from stereo: unsupported", 1, 2, kMixCopy, {100}},
+      {"mono from six: unsupported", 1, 6, kMixAdd, {100}},
+      {"stereo destination: unsupported", 2, 2, kMixCopy, {100, 101}},
+      {"five destination: unsupported", 5, 5, kMixAddScaled, {100, 101, 102, 103, 104}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> destination = Frame(c.destination_channels, 100.0f);
+    const std::vector<float> source = Frame(c.source_channels, 1.0f);
+    audio_mixer_pass(destination.data(), c.destination_channels, source.data(), c.source_channels,
+                     c.mode, g);
+    for (uint32_t d = 0; d < c.destination_channels; ++d) {
+      EXPECT_EQ(destination[d * kN], c.expected[d]) << "channel " << d;
+      EXPECT_EQ(destination[d * kN + kN - 1], c.expected[d]) << "channel " << d;
+    }
+  }
+}
+
+TEST(FinalMixGuard, BrokenSamplesAndRunawayLevelsBecomeSilence) {
+  struct Case {
+    const char* what;
+    float sample;      // written at index 300
+    float everywhere;  // every other sample
+    bool silenced;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float limit = g_final_mix_rms_limit.load();
+  const std::vector<Case> cases = {
+      {"NaN", std::nanf(""), 0.1f, true},
+      {"+inf", inf, 0.1f, true},
+      {"a sample at the limit is kept", kSampleLimit, 0.0f, false},
+      {"minus twice the limit", -2 * kSampleLimit, 0.0f, true},
+      {"RMS exactly at the limit is kept", limit, limit, false},
+      {"RMS just above the limit", limit * 1.01f, limit * 1.01f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> buffer(2 * kN, c.everywhere);
+    buffer[300] = c.sample;
+    const uint32_t trips = audio_final_mix_guard_trips();
+    EXPECT_EQ(audio_final_mix_guard(buffer.data(), 2), c.silenced);
+    EXPECT_EQ(audio_final_mix_guard_trips() - trips, c.silenced ? 1u : 0u);
+    if (c.silenced) {
+      for (float s : buffer) ASSERT_EQ(s, 0.0f);
+    } else {
+      EXPECT_EQ(buffer[300], c.sample);
+    }
+  }
+}
+
+TEST(FinalMix, FoldsTheReadyMainSetsAtHalfGainIntoTheSixChannelPass) {
+  AudioOutput output;
+  ASSERT_TRUE(output.audio_output_start(
+      [](void* o) {
+        auto* out = static_cast<AudioOutput*>(o);
+        float* stereo = out->main_port(kStereoSet)->buffer.load();
+        for (uint32_t i = 0; i < 2 * kN; ++i) stereo[i] = 0.25f;
+        out->main_port(kMonoSet)->buffer.load()[0] = 1.0f;
+      },
+      nullptr, &output, 1));
+  ASSERT_TRUE(output.audio_output_step());
+  std::vector<float> pass(6 * kN, 0.0f);
+  audio_final_mix(&output, kFinalMixMainSets, pass.data(), 6);
+  EXPECT_EQ(pass[0], 0.125f);
+  EXPECT_EQ(pass[kN], 0.125f);
+  EXPECT_EQ(pass[2 * kN], 0.5f) << "mono into the centre";
+  EXPECT_EQ(pass[3 * kN], 0.0f);
+
+  std::vector<float> again(6 * kN, 0.0f);
+  audio_final_mix(&output, kFinalMixMainSets, again.data(), 6);
+  for (float s : again) ASSERT_EQ(s, 0.0f);
+  EXPECT_EQ(output.underrun_count(), 1u);
+}
+
+}  // namespace
+}  // namespace title

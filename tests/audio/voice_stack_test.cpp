@@ -1,0 +1,212 @@
+#include "runtime/audio/voice_stack.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_output.h"
+#include "audio/engine/output_effects.h"
+#include "runtime/audio/wav_writer.h"
+#include "tests/support/e2e.h"
+
+namespace zev::audio {
+namespace {
+
+constexpr uint32_t kN = kPassFrames;
+
+// Writes a constant into every sample of its voice's buffer.
+class ConstantEffect final : public VoiceEffect {
+ public:
+  explicit ConstantEffect(float value) : value_(value) {}
+  uint32_t effect_add_ref() override { return ++refs; }
+  uint32_t effect_release() override { return --refs; }
+  void effect_process(Voice* voice) override {
+    VoiceFormat format;
+    xaudio_voice_get_format(voice, &format);
+    for (uint32_t i = 0; i < format.channel_count * kN; ++i) format.buffer[i] = value_;
+  }
+  int32_t effect_set_parameter(uint32_t, const void*) override { return kVoiceFail; }
+  int32_t effect_get_parameter(uint32_t, void*) override { return kVoiceFail; }
+  uint32_t refs = 1;
+
+ private:
+  float value_;
+};
+
+TEST(Downmix, StereoFoldsCentreAndRearsAtMinusThreeDecibelsAndDropsTheLfe) {
+  std::vector<float> pass(6 * kN);
+  const float channel_values[6] = {0.1f, 0.2f, 0.4f, 9.0f, 0.05f, 0.03f};
+  for (uint32_t c = 0; c < 6; ++c) std::fill_n(pass.begin() + c * kN, kN, channel_values[c]);
+  std::vector<float> stereo(2 * kN), six(6 * kN);
+  DownmixPass(pass.data(), 2, stereo.data());
+  DownmixPass(pass.data(), 6, six.data());
+  const float k = 1.0f / std::sqrt(2.0f);
+  EXPECT_NEAR(stereo[0], 0.1f + k * (0.4f + 0.05f), 1e-6);
+  EXPECT_NEAR(stereo[1], 0.2f + k * (0.4f + 0.03f), 1e-6);
+  for (uint32_t c = 0; c < 6; ++c) EXPECT_EQ(six[6 * 7 + c], channel_values[c]);
+}
+
+class OfflineStack : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk); }
+  void TearDown() override {
+    title::audio_engine_destroy();
+    xaudio_shutdown();
+  }
+  std::vector<float> Render(uint32_t passes = 1) {
+    std::vector<float> out(size_t{passes} * kN * 2);
+    EXPECT_TRUE(xaudio_offline_render(out.data(), passes * kN));
+    return out;
+  }
+};
+
+TEST_F(OfflineStack, AMonoVoiceMappedToEachFrontTwiceSumsTwice) {
+  ConstantEffect effect(0.25f);
+  VoiceSend send;
+  send.count = 4;
+  const uint8_t outputs[4] = {0, 1, 0, 1};
+  std::copy(outputs, outputs + 4, send.output_of);
+  Voice* voice = xaudio_create_voice(1, kStackSampleRate, send, &effect);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_EQ(effect.refs, 2u);
+  std::vector<float> silent = Render();
+  EXPECT_EQ(silent[0], 0.0f) << "a voice plays only once started";
+  xaudio_voice_start(voice, 0);
+  std::vector<float> out = Render();
+  EXPECT_EQ(out[0], 0.5f);
+  EXPECT_EQ(out[1], 0.5f);
+  xaudio_voice_destroy(voice);
+  EXPECT_EQ(effect.refs, 1u);
+  EXPECT_EQ(Render()[0], 0.0f);
+}
+
+// The engine's whole path: a pre-render hook writes the mono set, the output publishes the
+// frame, the main voice's effect folds it at half gain into the centre, the downmix folds the
+// centre into both sides at -3 dB.
+TEST_F(OfflineStack, EngineFramesReachTheDeviceThroughTheFinalMix) {
+  title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
+  ASSERT_NE(engine, nullptr);
+  engine->engine_set_render_hooks(
+      [](void*) {
+        float* mono = title::audio_engine_get()->engine_output()->main_port(title::kMonoSet)
+                          ->buffer.load();
+        for (uint32_t i = 0; i < kN; ++i) mono[i] = 0.8f;
+      },
+      nullptr);
+  ASSERT_EQ(engine->engine_start_stepped(), 1u);
+  title::AudioOutput* output = engine->engine_output();
+  ASSERT_NE(output, nullptr);
+  std::vector<float> before = Render();
+  EXPECT_EQ(before[0], 0.0f) << "no frame yet: silence";
+  EXPECT_EQ(output->underrun_count(), 1u);
+  ASSERT_TRUE(output->audio_output_step());
+  std::vector<float> out = Render();
+  const float k = 1.0f / std::sqrt(2.0f);
+  EXPECT_NEAR(out[0], 0.8f * 0.5f * k, 1e-6);
+  EXPECT_NEAR(out[2 * kN - 1], 0.8f * 0.5f * k, 1e-6);
+  EXPECT_EQ(output->underrun_count(), 1u);
+
+  title::EngineOutputEffect::Levels levels;
+  auto& effect = const_cast<title::EngineOutputEffect&>(output->main_effect());
+  EXPECT_EQ(effect.output_effect_get_levels(1, &levels), title::kEffectFail);
+  ASSERT_EQ(effect.output_effect_get_levels(0, &levels), 0);
+  EXPECT_EQ(levels.frame, 2u);
+  EXPECT_NEAR(levels.peaks_b[2], 0.4f, 1e-6);
+  EXPECT_EQ(levels.peaks_b[0], 0.0f);
+}
+
+TEST(UpmixEffect, RearsFollowTheFrontDifferenceAndParametersAreChecked) {
+  title::SurroundUpmixEffect upmix;
+  std::vector<float> pass(6 * kN, 0.0f);
+  upmix.upmix_effect_process(pass.data());
+  EXPECT_EQ(upmix.rear_gain(), 0.0f) << "silence skips the gain update";
+  EXPECT_EQ(upmix.mode(), 2u);
+
+  for (uint32_t i = 0; i < kN; ++i) pass[i] = pass[kN + i] = std::sin(0.1f * i);
+  upmix.upmix_effect_process(pass.data());
+  for (uint32_t i = 4 * kN; i < 6 * kN; ++i) ASSERT_EQ(pass[i], 0.0f) << "identical fronts";
+  for (int i = 0; i < 62; ++i) upmix.upmix_effect_process(pass.data());
+  EXPECT_EQ(upmix.ring_index(), 0u) << "64 passes wrap the ring from 63 to 0";
+
+  struct Case {
+    const char* what;
+    uint32_t index;
+    float value;
+    uint32_t word;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"mode 3", 4, 0, 3, false}, {"mode 2", 4, 0, 2, true},
+      {"front gain NaN", 3, std::nanf(""), 0, false}, {"front gain 0.5", 3, 0.5f, 0, true},
+      {"rear weight above 1", 0, 1.5f, 0, false}, {"index 5", 5, 0.5f, 0, false},
+  };
+  for (const Case& c : cases) {
+    uint32_t bits = c.word;
+    if (c.index < 4) std::memcpy(&bits, &c.value, 4);
+    EXPECT_EQ(upmix.effect_set_parameter(c.index, &bits) == 0, c.accepted) << c.what;
+  }
+  uint32_t mode = 9;
+  upmix.effect_get_parameter(4, &mode);
+  EXPECT_EQ(mode, 2u);
+  upmix.upmix_effect_process(pass.data());
+  EXPECT_EQ(upmix.mode(), 2u);
+}
+
+TEST(WavWriter, HeaderDescribesTheFramesWritten) {
+  prismora::test::TempDir dir;
+  const std::string path = (dir.path() / "out.wav").string();
+  WavWriter wav;
+  ASSERT_TRUE(wav.Open(path, 2, 48000));
+  std::vector<float> frames(2 * 100, 0.5f);
+  frames[1] = -2.0f;  // clamped
+  ASSERT_TRUE(wav.Append(frames.data(), 100));
+  wav.Close();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  uint8_t bytes[48] = {};
+  ASSERT_EQ(std::fread(bytes, 1, sizeof bytes, file), sizeof bytes);
+  std::fseek(file, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(file), 44 + 400);
+  std::fclose(file);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "RIFF");
+  EXPECT_EQ(bytes[40] | bytes[41] << 8, 400);
+  EXPECT_EQ(static_cast<int16_t>(bytes[44] | bytes[45] << 8), 16384);
+  EXPECT_EQ(static_cast<int16_t>(bytes[46] | bytes[47] << 8), -32767);
+}
+
+// SDL's dummy driver stands in for a device; a removal moves the stack to the null clock, which
+// keeps passes coming, and the default device is reopened within the retry period.
+TEST(RealtimeStack, ALostDeviceFallsBackToTheNullClockAndIsReopened) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // whatever the machine's audio
+  ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
+  ASSERT_FALSE(xaudio_statistics().on_null_clock) << "the dummy device opens";
+  xaudio_inject_device_loss();
+  const auto lost_at = std::chrono::steady_clock::now();
+  while (!xaudio_statistics().on_null_clock &&
+         std::chrono::steady_clock::now() - lost_at < std::chrono::seconds(1)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - lost_at, std::chrono::milliseconds(100));
+  EXPECT_EQ(xaudio_statistics().device_losses, 1u);
+  const uint64_t passes = xaudio_statistics().passes;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(xaudio_statistics().passes, passes + 10) << "the null clock takes passes";
+  while (xaudio_statistics().reopens == 0 &&
+         std::chrono::steady_clock::now() - lost_at < std::chrono::seconds(4)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(xaudio_statistics().reopens, 1u);
+  EXPECT_FALSE(xaudio_statistics().on_null_clock);
+  xaudio_shutdown();
+  EXPECT_FALSE(xaudio_is_open());
+}
+
+}  // namespace
+}  // namespace zev::audio

@@ -1,0 +1,232 @@
+#include "audio/engine/audio_engine.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_output.h"
+#include "runtime/kernel/log.h"
+
+namespace title {
+
+namespace {
+
+// How long stop and destruction wait for each engine thread.
+constexpr uint32_t kThreadJoinMs = 5000;
+
+std::mutex g_engine_lock;  // guards the singleton's creation and destruction
+AudioEngine* g_engine = nullptr;
+
+uint16_t AudioLog() {
+  static const uint16_t category = zev::kernel::LogCategory("audio");
+  return category;
+}
+
+}  // namespace
+
+const char* audio_engine_params_fault(const AudioEngineParams& params) {
+  if (params.ring_bytes == 0 || params.ring_bytes % 4 != 0) return "ring bytes";
+  if (params.graph_pool_bytes % kGraphPoolGranule != 0) return "graph pool bytes";
+  if (params.output_config > kMaxExtraMixSets) return "extra mix set count";
+  return nullptr;
+}
+
+void engine_layout_recompute(OutputLayoutBlock* layout) {
+  const uint32_t n = layout->point_count;
+  const float* p = layout->points;
+  for (uint32_t i = 0; i < n; ++i) layout->weights[i] = kAudioBaseConstant;
+  for (uint32_t i = 0; i < n; ++i) {
+    float w = layout->weights[i];
+    w += i == 0 ? (p[0] + 1.0f) * OutputLayoutBlock::kBoundaryFactor
+                : (p[i] - p[i - 1]) * OutputLayoutBlock::kInnerFactor;
+    w += i == n - 1 ? (1.0f - p[n - 1]) * OutputLayoutBlock::kBoundaryFactor
+                    : (p[i + 1] - p[i]) * OutputLayoutBlock::kInnerFactor;
+    layout->weights[i] = w;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const float w = layout->weights[i];
+    layout->weights[i] = w > 0.0f ? std::sqrt(w) : kAudioBaseConstant;
+  }
+}
+
+AudioEngine::AudioEngine(const AudioEngineParams& params) : output_config_(params.output_config) {
+  zev::kernel::RtlInitializeCriticalSection(&engine_lock_);
+  layout_.value_a = kLayoutValueA;
+  for (uint32_t i = 0; i < 5; ++i) layout_.points[i] = kLayoutPoints[i];
+  engine_layout_recompute(&layout_);
+  g_audio_debug_print_hook = nullptr;
+  g_audio_error_print_hook = nullptr;
+  engine_command_ring_init(&ring_, params.ring_bytes);
+}
+
+AudioEngine::~AudioEngine() { engine_stop(); }
+
+uint32_t AudioEngine::Start(bool run_thread) {
+  if (output_) return 1;
+  auto output = std::make_unique<AudioOutput>(kOutputBuffersPerPool);
+  const bool built = output->audio_output_start(
+      [](void* engine) { static_cast<AudioEngine*>(engine)->audio_render_callback(); },
+      [](void* engine) { static_cast<AudioEngine*>(engine)->audio_post_render(); }, this,
+      output_config_);
+  if (!built) {
+    TITLE_LOG_ERROR(AudioLog(), "audio engine: the output's mix sets cannot be allocated");
+    return 1;
+  }
+  output->audio_output_start_voices();  // on the open audio stack, when there is one
+  if (run_thread && !output->audio_output_run_thread()) {
+    TITLE_LOG_ERROR(AudioLog(), "audio engine: the output thread cannot be started");
+    return 1;
+  }
+  output->set_started(true);
+  output_ = std::move(output);
+  if (!streamer_.running()) streamer_.worker_start();
+  return 1;
+}
+
+void AudioEngine::engine_stop() {
+  // Voices and threads first: nothing may run on memory that is about to go.
+  if (output_) output_->audio_output_stop_voices();
+  if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
+    TITLE_LOG_ERROR(AudioLog(), "audio engine: the output thread did not end");
+  }
+  if (!streamer_.worker_stop(kThreadJoinMs)) {
+    TITLE_LOG_ERROR(AudioLog(), "audio engine: the streaming worker did not end");
+  }
+  output_.reset();
+}
+
+uint32_t AudioEngine::engine_set_control(void* op, float* destination, float value) {
+  if (!destination) return 0;
+  const StoreValuePayload payload{op, destination, value};
+  return audio_command_post(&ring_, kCommandStoreValue, sizeof payload, &payload);
+}
+
+uint32_t AudioEngine::engine_set_vector(void* op, float* destination, const float xyz[3]) {
+  if (!destination) return 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(xyz[i])) {
+      AUDIO_ASSERT(false, "non-finite vector component");
+      break;
+    }
+  }
+  const SetVectorPayload payload{op, destination, xyz[0], xyz[1], xyz[2]};
+  return audio_command_post(&ring_, kCommandSetVector, sizeof payload, &payload);
+}
+
+void AudioEngine::engine_set_render_hooks(AudioRenderHook pre, AudioRenderHook post) {
+  pre_render_hook_ = pre;
+  post_render_hook_ = post;
+}
+
+void AudioEngine::engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook error) {
+  g_audio_debug_print_hook = debug;
+  g_audio_error_print_hook = error;
+}
+
+void AudioEngine::engine_output_layout_set(const float* points, uint32_t count) {
+  if (count == 0 || count > OutputLayoutBlock::kMaxPoints) {
+    audio_error_printf("audio layout: %u points refused", count);
+    return;
+  }
+  layout_.point_count = count;
+  for (uint32_t i = 0; i < count; ++i) layout_.points[i] = points[i];
+  engine_layout_recompute(&layout_);
+  layout_.changed = 1;
+}
+
+AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
+  AudioEngineStatistics stats{};
+  for (int i = 0; i < kStageTimerCount; ++i) {
+    const EngineStageTimer& t = timers_[i];
+    stats.stage_seconds[i] = averages ? t.average : t.samples[t.sample_index];
+  }
+  stats.tick_counter = tick_counter();
+  stats.commands_dropped = ring_.dropped_count.load(std::memory_order_relaxed);
+  if (output_) {
+    stats.output_frames = output_->frames_rendered();
+    stats.output_underruns = output_->underrun_count();
+  }
+  return stats;
+}
+
+void AudioEngine::audio_engine_update() {}
+
+uint32_t AudioEngine::next_noise() {
+  noise_state_ = (noise_state_ + 99923u) * 72649u;
+  return noise_state_;
+}
+
+void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* payload,
+                                 uint32_t bytes) {
+  auto* engine = static_cast<AudioEngine*>(context);
+  auto refuse = [&](uint32_t expected) {
+    if (bytes == expected) return false;
+    audio_error_printf("audio command %u refused: payload of %u bytes, expected %u", code, bytes,
+                       expected);
+    return true;
+  };
+  switch (code) {
+    case kCommandStoreValue: {
+      if (refuse(sizeof(StoreValuePayload))) return;
+      StoreValuePayload p;
+      std::memcpy(&p, payload, sizeof p);
+      *p.destination = p.value;
+      return;
+    }
+    case kCommandSetVector: {
+      if (refuse(sizeof(SetVectorPayload))) return;
+      SetVectorPayload p;
+      std::memcpy(&p, payload, sizeof p);
+      p.destination[0] = p.x;
+      p.destination[1] = p.y;
+      p.destination[2] = p.z;
+      const float sum = p.x * p.x + p.y * p.y + p.z * p.z;
+      p.destination[3] = sum == 0.0f ? kAudioBaseConstant : std::sqrt(sum);
+      return;
+    }
+    case kCommandDeliverEvent: {
+      if (refuse(sizeof(DeliverEventPayload))) return;
+      // Event targets arrive with the graphs; until then no op accepts one.
+      audio_debug_printf("audio event: no target accepts events");
+      return;
+    }
+    case kCommandGraph:
+      engine->graph_manager_.graph_manager_execute(payload, bytes);
+      return;
+  }
+}
+
+AudioEngine* audio_engine_create(const AudioEngineParams& params) {
+  std::lock_guard<std::mutex> hold(g_engine_lock);
+  audio_memory_fix_hooks(params.hooks);
+  if (g_engine) return g_engine;
+  if (const char* field = audio_engine_params_fault(params)) {
+    TITLE_LOG_ERROR(AudioLog(), "audio engine refused: bad %s", field);
+    return nullptr;
+  }
+  auto* engine = new (std::nothrow) AudioEngine(params);
+  if (!engine || engine->ring().capacity == 0) {
+    TITLE_LOG_ERROR(AudioLog(), "audio engine: no memory");
+    delete engine;
+    return nullptr;
+  }
+  g_engine = engine;
+  return engine;
+}
+
+AudioEngine* audio_engine_get() {
+  std::lock_guard<std::mutex> hold(g_engine_lock);
+  return g_engine;
+}
+
+void audio_engine_destroy() {
+  std::lock_guard<std::mutex> hold(g_engine_lock);
+  if (!g_engine) return;
+  g_engine->engine_stop();
+  delete g_engine;
+  g_engine = nullptr;
+}
+
+}  // namespace title

@@ -1,0 +1,178 @@
+// `AudioEngine`: the one object at the centre of the audio runtime. The title creates it once
+// from an `AudioEngineParams` block and starts it; from then on every thread reaches it through
+// `AudioEngineInterface`, whose requests travel through the command ring to the output thread.
+// The engine owns the ring, the engine lock, the output object (built by each start, destroyed
+// by stop), the layout block and the stage timers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "audio/engine/audio_containers.h"
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_memory.h"
+#include "audio/engine/command_ring.h"
+#include "audio/engine/engine_standins.h"
+#include "audio/engine/stage_timer.h"
+#include "runtime/kernel/sync.h"
+
+namespace title {
+
+class AudioOutput;
+
+struct AudioEngineParams {
+  uint32_t ring_bytes = 524288;        // a multiple of 4
+  uint32_t output_config = 1;          // extra mono mix sets, at most kMaxExtraMixSets
+  uint32_t graph_pool_bytes = 1048576;  // a multiple of 1024
+  uint8_t flag = 1;                    // not read by the engine
+  AudioMemoryHooks hooks;
+};
+
+inline constexpr uint32_t kMaxExtraMixSets = 8;
+inline constexpr uint32_t kGraphPoolGranule = 1024;
+
+// Null when the block is acceptable; otherwise the name of the first field it breaks.
+const char* audio_engine_params_fault(const AudioEngineParams& params);
+
+// The base constant: start of sums and the neutral result.
+inline constexpr float kAudioBaseConstant = 0.0f;
+static_assert(kAudioBaseConstant == 0.0f);
+
+struct OutputLayoutBlock {
+  static constexpr uint32_t kMaxPoints = 8;
+  static constexpr float kBoundaryFactor = 0.5f;  // h: the outer gaps
+  static constexpr float kInnerFactor = 0.5f;     // k: the gaps between points
+  uint32_t point_count = 5;
+  float value_a = 0.0f;
+  float points[kMaxPoints] = {};
+  float weights[kMaxPoints] = {};
+  float mode_value = 1.0f;
+  uint8_t mode_byte = 1;
+  uint8_t changed = 0;
+};
+static_assert(OutputLayoutBlock::kBoundaryFactor == 0.5f);
+// The title's initial layout: a and the five points from left to right (p3 at the centre).
+inline constexpr float kLayoutValueA = 1.0f;
+inline constexpr float kLayoutPoints[5] = {-1.0f, -0.5f, kAudioBaseConstant, 0.5f, 1.0f};
+
+// Weights of the points: each takes its two neighbouring gaps (-1 and +1 standing in at the
+// ends; outer gaps by h, inner by k), then the square root; a sum of 0 or less gives c0.
+void engine_layout_recompute(OutputLayoutBlock* layout);
+
+using AudioRenderHook = void (*)(void* argument);
+
+struct AudioEngineStatistics {
+  float stage_seconds[kStageTimerCount];  // T1..T7, newest sample or average
+  uint32_t tick_counter;
+  uint32_t commands_dropped;
+  uint32_t output_frames;
+  uint32_t output_underruns;
+  uint32_t mix_guard_trips;
+};
+
+class AudioEngineInterface {
+ public:
+  virtual ~AudioEngineInterface() = default;
+  // Builds the output object and starts its thread; a second start changes nothing. 1.
+  virtual uint32_t engine_start() = 0;
+  // Stops and joins the output thread, then destroys the output; the next start builds anew.
+  virtual void engine_stop() = 0;
+  virtual U32Array* engine_image_list() = 0;
+  virtual GraphManagerStandIn* engine_graph_manager() = 0;
+  // Posts a value into a control's inline record; 0 when the ring was full or the record null.
+  virtual uint32_t engine_set_control(void* op, float* destination, float value) = 0;
+  virtual uint32_t engine_set_vector(void* op, float* destination, const float xyz[3]) = 0;
+  virtual void engine_set_suspended(bool suspended) = 0;
+  virtual bool engine_suspended() const = 0;
+  virtual void engine_set_render_hooks(AudioRenderHook pre, AudioRenderHook post) = 0;
+  virtual void engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook error) = 0;
+  virtual void engine_output_layout_set(const float* points, uint32_t count) = 0;
+  virtual AudioEngineStatistics engine_get_statistics(bool averages) const = 0;
+  virtual AudioOutput* engine_output() = 0;
+  // Per frame on the title's thread: the music-control word and deferred clean-up.
+  virtual void audio_engine_update() = 0;
+};
+
+class AudioEngine final : public AudioEngineInterface {
+ public:
+  explicit AudioEngine(const AudioEngineParams& params);
+  ~AudioEngine() override;
+
+  uint32_t engine_start() override { return Start(true); }
+  // As engine_start, without the output thread: the caller renders with the output's
+  // audio_output_step (the offline renderer steps frames and passes in turn this way).
+  uint32_t engine_start_stepped() { return Start(false); }
+  void engine_stop() override;
+  U32Array* engine_image_list() override { return &image_list_; }
+  GraphManagerStandIn* engine_graph_manager() override { return &graph_manager_; }
+  uint32_t engine_set_control(void* op, float* destination, float value) override;
+  uint32_t engine_set_vector(void* op, float* destination, const float xyz[3]) override;
+  void engine_set_suspended(bool suspended) override { suspended_ = suspended ? 1 : 0; }
+  bool engine_suspended() const override { return suspended_ != 0; }
+  void engine_set_render_hooks(AudioRenderHook pre, AudioRenderHook post) override;
+  void engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook error) override;
+  void engine_output_layout_set(const float* points, uint32_t count) override;
+  AudioEngineStatistics engine_get_statistics(bool averages) const override;
+  AudioOutput* engine_output() override { return output_.get(); }
+  void audio_engine_update() override;
+
+  // The render callback: one frame, on the output thread (see render_callback.cpp).
+  void audio_render_callback();
+  // The post-render entry of the output loop: the post-render hook, once per frame.
+  void audio_post_render();
+
+  EngineCommandRing& ring() { return ring_; }
+  const OutputLayoutBlock& layout() const { return layout_; }
+  uint32_t tick_counter() const { return tick_counter_.load(std::memory_order_relaxed); }
+  uint32_t next_noise();
+  const EngineStageTimer& timer(int index) const { return timers_[index]; }
+  StreamerStandIn& streamer() { return streamer_; }
+
+ private:
+  uint32_t Start(bool run_thread);
+  static void ExecuteCommand(void* engine, uint32_t code, const void* payload, uint32_t bytes);
+
+  U32Array image_list_;
+  GraphManagerStandIn graph_manager_;
+  StreamerStandIn streamer_;
+  EngineCommandRing ring_;
+  zev::kernel::RTL_CRITICAL_SECTION engine_lock_;
+  std::unique_ptr<AudioOutput> output_;
+  uint32_t noise_state_ = 0;
+  std::atomic<uint32_t> tick_counter_{0};
+  OutputLayoutBlock layout_;
+  uint32_t output_config_ = 0;
+  std::atomic<AudioRenderHook> pre_render_hook_{nullptr};
+  std::atomic<AudioRenderHook> post_render_hook_{nullptr};
+  std::atomic<uint8_t> suspended_{0};
+  std::atomic<uint32_t> music_control_{0};
+  EngineStageTimer timers_[kStageTimerCount];
+  DeferredReleaseList deferred_releases_;
+};
+
+// The engine singleton: created by the first call (the memory hooks are fixed by it), returned
+// by later ones. Null, with the field named in the log, when the block is refused or memory
+// short.
+AudioEngine* audio_engine_create(const AudioEngineParams& params);
+AudioEngine* audio_engine_get();
+// Stops every engine thread, joins them, then frees the engine; the singleton is null after.
+void audio_engine_destroy();
+
+// Command payloads (host form: host pointers, host byte order).
+struct StoreValuePayload {
+  void* op;
+  float* destination;
+  float value;
+};
+struct SetVectorPayload {
+  void* op;
+  float* destination;
+  float x, y, z;
+};
+struct DeliverEventPayload {
+  void* op;
+  void* inline_area;
+};
+
+}  // namespace title

@@ -1,0 +1,62 @@
+#include "audio/engine/audio_globals.h"
+
+#include "foundation/global_families.h"
+
+namespace title {
+
+TunableFlag audio_source_trace;
+TunableFlag output_pacing_switch;
+TunableFlag output_thread_switch;
+TunableFlag audio_unread_switch_a;
+TunableFlag audio_unread_switch_b;
+TunableFlag audio_unread_switch_c;
+TunableFlag audio_unread_switch_d;
+HandleWord audio_engine_event;
+zev::kernel::RTL_CRITICAL_SECTION audio_stack_lock;
+zev::kernel::RTL_CRITICAL_SECTION audio_stack_api_lock;
+
+namespace {
+
+void source_trace_construct() { global_flag_tunable(audio_source_trace, "audio_source_trace", false); }
+void pacing_switch_construct() {
+  global_flag_tunable(output_pacing_switch, "output_pacing_switch", false);
+}
+void unread_a_construct() { global_flag_tunable(audio_unread_switch_a, "audio_switch_a", true); }
+void unread_b_construct() { global_flag_tunable(audio_unread_switch_b, "audio_switch_b", true); }
+void unread_c_construct() { global_flag_tunable(audio_unread_switch_c, "audio_switch_c", false); }
+void unread_d_construct() { global_flag_tunable(audio_unread_switch_d, "audio_switch_d", false); }
+void engine_event_construct() {
+  event_create(&audio_engine_event, 1, 0);
+  globals_atexit(event_close_exit, &audio_engine_event);
+}
+void stack_lock_construct() {
+  zev::kernel::RtlInitializeCriticalSection(&audio_stack_lock);
+  globals_atexit(empty_exit_routine, &audio_stack_lock);
+}
+void stack_api_lock_construct() {
+  zev::kernel::RtlInitializeCriticalSection(&audio_stack_api_lock);
+  globals_atexit(empty_exit_routine, &audio_stack_api_lock);
+}
+// Built in the sequence: registering a variable from the output thread would race the title's
+// registry tools.
+void output_thread_switch_construct() {
+  global_flag_tunable(output_thread_switch, "output_thread_switch", false);
+}
+
+constexpr GlobalInitializer kInitializers[] = {
+    {414, source_trace_construct},   {415, pacing_switch_construct},
+    {416, unread_a_construct},       {417, unread_b_construct},
+    {419, unread_c_construct},       {425, unread_d_construct},
+    {426, engine_event_construct},   {433, stack_lock_construct},
+    {434, stack_api_lock_construct}, {435, output_thread_switch_construct},
+};
+
+}  // namespace
+
+InitializerBlock audio_engine_initializers() { return kInitializers; }
+
+bool output_pacing_switch_value() {
+  return std::atomic_ref<uint8_t>(output_pacing_switch.value).load(std::memory_order_relaxed) != 0;
+}
+
+}  // namespace title

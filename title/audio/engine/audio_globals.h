@@ -1,0 +1,36 @@
+// The audio engine's globals in the title's construction sequence: its switches, its event and
+// the audio stack's two locks. The output thread's own switch is built here too, in the
+// sequence, rather than by the thread on its first pass.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/global_construction.h"
+#include "foundation/named_var.h"
+#include "foundation/sync_wrappers.h"
+#include "runtime/kernel/sync.h"
+
+namespace title {
+
+extern TunableFlag audio_source_trace;
+// Read by the output loop: see g_output_pacing_switch (audio_output.h), which it mirrors.
+extern TunableFlag output_pacing_switch;
+extern TunableFlag output_thread_switch;
+// Four switches nothing reads.
+extern TunableFlag audio_unread_switch_a;
+extern TunableFlag audio_unread_switch_b;
+extern TunableFlag audio_unread_switch_c;
+extern TunableFlag audio_unread_switch_d;
+extern HandleWord audio_engine_event;
+extern zev::kernel::RTL_CRITICAL_SECTION audio_stack_lock;
+extern zev::kernel::RTL_CRITICAL_SECTION audio_stack_api_lock;
+
+// Indices 414..426 and 433..435 of the sequence.
+InitializerBlock audio_engine_initializers();
+
+// The pacing switch's value, read on any thread (the tunable's byte is written by the title's
+// registry tools).
+bool output_pacing_switch_value();
+
+}  // namespace title

@@ -1,0 +1,116 @@
+#include "audio/engine/audio_memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "audio/engine/audio_diag.h"
+
+namespace title {
+
+std::atomic<int32_t> g_audio_live_blocks{0};
+
+namespace {
+
+std::mutex g_hooks_lock;
+AudioMemoryHooks g_hooks;
+bool g_hooks_fixed = false;
+
+uint32_t EffectiveAlignment(uint32_t alignment) {
+  return std::clamp<uint32_t>(alignment, 1, kAudioMaxAlignment);
+}
+
+}  // namespace
+
+bool audio_memory_fix_hooks(const AudioMemoryHooks& hooks) {
+  std::lock_guard<std::mutex> hold(g_hooks_lock);
+  if (g_hooks_fixed) return false;
+  g_hooks = hooks;
+  g_hooks_fixed = true;
+  return true;
+}
+
+AudioMemoryHooks audio_memory_hooks() {
+  std::lock_guard<std::mutex> hold(g_hooks_lock);
+  return g_hooks;
+}
+
+void audio_memory_reset_hooks_for_test() {
+  std::lock_guard<std::mutex> hold(g_hooks_lock);
+  g_hooks = {};
+  g_hooks_fixed = false;
+}
+
+uint32_t audio_mem_request_bytes(uint32_t size, uint32_t alignment) {
+  const uint64_t a = EffectiveAlignment(alignment);
+  uint64_t request = (uint64_t{size} + a + kAudioBlockHeaderBytes) / a * a;
+  if (alignment >= 2) request += a;
+  return request > UINT32_MAX ? 0 : static_cast<uint32_t>(request);
+}
+
+uint32_t audio_physical_protection(uint32_t size) {
+  if (size >= 0x1000000u) return kPageProtect16Mb;
+  if (size >= 0x10000u) return kPageProtect64Kb;
+  return kPageProtect4Kb;
+}
+
+void* audio_mem_alloc(uint32_t size, uint32_t alignment, bool physical) {
+  const uint32_t a = EffectiveAlignment(alignment);
+  const AudioMemoryHooks hooks = audio_memory_hooks();
+  AudioAllocHook hook = physical ? hooks.physical_alloc_hook : hooks.alloc_hook;
+  if (hook) {
+    void* block = hook(size, a);
+    if (!block) audio_error_printf("audio memory hook gave no block of %u bytes", size);
+    return block;
+  }
+  // Physical memory has no meaning on this host: both kinds come from the heap.
+  const uint32_t request = audio_mem_request_bytes(size, alignment);
+  uint8_t* raw = request ? new (std::nothrow) uint8_t[request] : nullptr;
+  if (!raw) {
+    audio_error_printf("audio memory: no block of %u bytes (alignment %u)", size, a);
+    return nullptr;
+  }
+  const uintptr_t first = reinterpret_cast<uintptr_t>(raw) + kAudioBlockHeaderBytes;
+  uint8_t* block = raw + (first + a - 1) / a * a - reinterpret_cast<uintptr_t>(raw);
+  std::memcpy(block - kAudioBlockHeaderBytes, &raw, sizeof raw);
+  g_audio_live_blocks.fetch_add(1, std::memory_order_relaxed);
+  return block;
+}
+
+void audio_mem_free(void* block, bool physical) {
+  if (!block) return;
+  const AudioMemoryHooks hooks = audio_memory_hooks();
+  if (AudioFreeHook hook = physical ? hooks.physical_free_hook : hooks.free_hook) {
+    hook(block);
+    return;
+  }
+  uint8_t* raw = nullptr;
+  std::memcpy(&raw, static_cast<uint8_t*>(block) - kAudioBlockHeaderBytes, sizeof raw);
+  delete[] raw;
+  g_audio_live_blocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void audio_block_copy(float* destination, const float* source) {
+  AUDIO_ASSERT(destination != source, nullptr);
+  if (destination == source) return;
+  std::memcpy(destination, source, kAudioBlockBytes);
+}
+
+void audio_block_add(float* destination, const float* a, const float* b) {
+  for (uint32_t i = 0; i < kAudioBlockSamples; ++i) destination[i] = a[i] + b[i];
+}
+
+void audio_block_madd(float* destination, const float* a, const float* b, const float* gain) {
+  const float g = *gain;
+  for (uint32_t i = 0; i < kAudioBlockSamples; ++i) {
+    const float product = b[i] * g;
+    destination[i] = a[i] + product;
+  }
+}
+
+void audio_clear_buffers(float* blocks, uint32_t count) {
+  if (count) std::memset(blocks, 0, size_t{count} * kAudioBlockBytes);
+}
+
+}  // namespace title

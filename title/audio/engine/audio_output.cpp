@@ -1,0 +1,274 @@
+#include "audio/engine/audio_output.h"
+
+#include <cstring>
+
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_globals.h"
+#include "runtime/kernel/threads.h"
+
+namespace title {
+
+std::atomic<bool> g_output_pacing_switch{false};
+std::atomic<uint32_t> g_output_period_counter{0};
+
+namespace {
+
+struct CaptureRequest {
+  std::atomic<bool> active{false};
+  std::atomic<float> budget{0.0f};
+  std::atomic<CaptureHook> hook{nullptr};
+} g_capture;
+
+// Either the title's tunable or the switch tests set directly.
+bool PacingSwitch() {
+  return g_output_pacing_switch.load(std::memory_order_relaxed) || output_pacing_switch_value();
+}
+
+uint32_t SetBytes(uint32_t channels) { return channels * kAudioBlockBytes; }
+
+}  // namespace
+
+void audio_capture_begin(CaptureHook hook, float seconds) {
+  g_capture.hook = hook;
+  float budget = g_capture.budget.load();
+  while (!g_capture.budget.compare_exchange_weak(budget, budget + seconds)) {
+  }
+  g_capture.active = true;
+}
+
+void audio_capture_end() { g_capture.active = false; }
+
+AudioOutput::AudioOutput(uint32_t buffers_per_pool)
+    : AudioThread(kOutputThreadStackKb, kOutputThreadPriority, kOutputThreadHardwareThread),
+      n_(buffers_per_pool ? buffers_per_pool : kOutputBuffersPerPool) {
+  for (auto& counter : indexed_read_counters_) counter = 0xFFFFFFFFu;
+}
+
+AudioOutput::~AudioOutput() {
+  audio_output_stop_voices();
+  audio_output_stop(zev::kernel::kInfinite);
+  FreePools();
+}
+
+void AudioOutput::FreePools() {
+  for (uint32_t k = 0; k < kMainSets; ++k) {
+    audio_mem_free(main_pools_[k], false);
+    main_pools_[k] = nullptr;
+    main_ports_[k].channels = 0;
+    main_ports_[k].buffer = nullptr;
+  }
+  for (uint32_t k = 0; k < kMaxIndexedPorts; ++k) {
+    audio_mem_free(indexed_pools_[k], false);
+    indexed_pools_[k] = nullptr;
+    indexed_ports_[k].channels = 0;
+    indexed_ports_[k].buffer = nullptr;
+  }
+  indexed_count_ = 0;
+  voiced_count_ = 0;
+}
+
+bool AudioOutput::audio_output_start(OutputEntry render_entry, OutputEntry post_render_entry,
+                                     void* context, uint32_t extra_sets) {
+  if (extra_sets > kMaxIndexedPorts) {
+    audio_error_printf("audio output: %u extra mix sets clamped to %u", extra_sets,
+                       kMaxIndexedPorts);
+    extra_sets = kMaxIndexedPorts;
+  }
+  auto make_pool = [this](uint32_t channels) -> float* {
+    const uint32_t bytes = (n_ + 1) * SetBytes(channels);
+    auto* pool = static_cast<float*>(audio_mem_alloc(bytes + kPoolSpareBytes, kPoolAlignment, false));
+    if (pool) std::memset(pool, 0, bytes);
+    return pool;
+  };
+  for (uint32_t k = 0; k < kMainSets; ++k) {
+    main_pools_[k] = make_pool(kMainSetChannels[k]);
+    if (!main_pools_[k]) {
+      FreePools();
+      return false;
+    }
+    main_ports_[k].channels = kMainSetChannels[k];
+    main_ports_[k].buffer = main_pools_[k];
+  }
+  for (uint32_t k = 0; k < extra_sets; ++k) {
+    indexed_pools_[k] = make_pool(1);
+    if (!indexed_pools_[k]) {
+      FreePools();
+      return false;
+    }
+    indexed_ports_[k].channels = 1;
+    indexed_ports_[k].buffer = indexed_pools_[k];
+  }
+  indexed_count_ = extra_sets;
+  voiced_count_ = extra_sets < kMaxPlatformVoices ? extra_sets : kMaxPlatformVoices;
+  if (extra_sets > kMaxPlatformVoices) {
+    audio_error_printf("audio output: only %u of %u extra mix sets get a platform voice",
+                       kMaxPlatformVoices, extra_sets);
+  }
+  render_entry_ = render_entry;
+  post_render_entry_ = post_render_entry;
+  context_ = context;
+  return true;
+}
+
+bool AudioOutput::audio_output_run_thread() {
+  stop_ = false;
+  return audio_thread_start(0);
+}
+
+bool AudioOutput::audio_output_stop(uint32_t timeout_ms) {
+  stop_.store(true, std::memory_order_release);
+  return audio_thread_join(timeout_ms);
+}
+
+AudioPortTable* AudioOutput::indexed_port(uint32_t k) {
+  if (k >= indexed_count_) {
+    if (!index_warned_.exchange(true)) {
+      audio_error_printf("audio output: extra mix set %u refused (%u built)", k, indexed_count_);
+    }
+    return nullptr;
+  }
+  return &indexed_ports_[k];
+}
+
+float* AudioOutput::main_set(MainSet kind, uint32_t b) const {
+  if (!main_pools_[kind] || b > n_) return nullptr;
+  return main_pools_[kind] + size_t{b} * kMainSetChannels[kind] * kAudioBlockSamples;
+}
+
+float* AudioOutput::indexed_set(uint32_t k, uint32_t b) const {
+  if (k >= kMaxIndexedPorts || !indexed_pools_[k] || b > n_) return nullptr;
+  return indexed_pools_[k] + size_t{b} * kAudioBlockSamples;
+}
+
+void AudioOutput::audio_output_prepare_buffers(uint32_t b) {
+  for (uint32_t k = kMainSets; k-- > 0;) {  // six, five, two, one
+    if (float* set = main_set(static_cast<MainSet>(k), b)) {
+      main_ports_[k].buffer.store(set, std::memory_order_relaxed);
+      audio_clear_buffers(set, kMainSetChannels[k]);
+    }
+  }
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    float* set = indexed_set(k, b);
+    indexed_ports_[k].buffer.store(set, std::memory_order_relaxed);
+    audio_clear_buffers(set, 1);
+  }
+}
+
+TakenFrame AudioOutput::audio_output_take_buffers() {
+  TakenFrame frame;
+  const uint32_t h = write_counter_.load(std::memory_order_acquire);
+  const uint32_t m = read_counter_.load(std::memory_order_relaxed);
+  if ((h - 1) % n_ == m % n_) {
+    // Nothing new: silence rather than the newest frame again, which would buzz at the
+    // frame rate while the producer stalls.
+    underrun_count_.fetch_add(1, std::memory_order_relaxed);
+    return frame;
+  }
+  const uint32_t s = (read_counter_.fetch_add(1, std::memory_order_acq_rel) + 1) % n_ + 1;
+  for (uint32_t k = 0; k < kMainSets; ++k) frame.sets[k] = main_set(static_cast<MainSet>(k), s);
+  return frame;
+}
+
+const float* AudioOutput::audio_output_take_indexed_buffer(uint32_t k) {
+  if (k >= indexed_count_) return nullptr;
+  const uint32_t h = indexed_write_counters_[k].load(std::memory_order_acquire);
+  const uint32_t m = indexed_read_counters_[k].load(std::memory_order_relaxed);
+  if ((h - 1) % n_ == m % n_) {
+    indexed_underruns_.fetch_add(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+  const uint32_t s = (indexed_read_counters_[k].fetch_add(1, std::memory_order_acq_rel) + 1) % n_ + 1;
+  return indexed_set(k, s);
+}
+
+void AudioOutput::RenderAndPublish() {
+  audio_output_prepare_buffers(0);
+  if (render_entry_) render_entry_(context_);
+  const uint32_t s = write_counter_.load(std::memory_order_relaxed) % n_ + 1;
+  for (uint32_t k = kMainSets; k-- > 0;) {
+    if (float* set = main_set(static_cast<MainSet>(k), s)) {
+      std::memcpy(set, main_set(static_cast<MainSet>(k), 0), SetBytes(kMainSetChannels[k]));
+    }
+  }
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    const uint32_t si = indexed_write_counters_[k].load(std::memory_order_relaxed) % n_ + 1;
+    std::memcpy(indexed_set(k, si), indexed_set(k, 0), kAudioBlockBytes);
+  }
+  // Published after the copies, so a taken set is always complete.
+  write_counter_.fetch_add(1, std::memory_order_release);
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    indexed_write_counters_[k].fetch_add(1, std::memory_order_release);
+  }
+  frames_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool AudioOutput::RotationFull() const {
+  // Switch off: wait while the next set to write is the one the platform holds; on: one earlier.
+  const uint32_t lag = PacingSwitch() ? 1 : 0;
+  auto full = [this, lag](uint32_t written, uint32_t read) {
+    return written % n_ == (read - lag) % n_;
+  };
+  if (full(write_counter_.load(std::memory_order_relaxed),
+           read_counter_.load(std::memory_order_acquire))) {
+    return true;
+  }
+  // Every rotation a platform voice reads paces the loop, so none is overrun.
+  for (uint32_t k = 0; k < voiced_count_; ++k) {
+    if (full(indexed_write_counters_[k].load(std::memory_order_relaxed),
+             indexed_read_counters_[k].load(std::memory_order_acquire))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AudioOutput::WaitSlice() const {
+  if (stop_.load(std::memory_order_acquire)) return false;
+  zev::kernel::Sleep(kOutputWaitSliceMs);
+  return !stop_.load(std::memory_order_acquire);
+}
+
+bool AudioOutput::audio_output_step() {
+  if (RotationFull()) return false;
+  RenderAndPublish();
+  if (post_render_entry_) post_render_entry_(context_);
+  g_output_period_counter.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void AudioOutput::run(uint32_t) {
+  while (!stop_.load(std::memory_order_acquire)) {
+    const bool switch_now = PacingSwitch();
+    if (switch_now != pacing_state_) {
+      pacing_state_ = switch_now;
+      for (zev::audio::Voice* voice : platform_voices_) {
+        if (voice) zev::audio::xaudio_voice_poll(voice, 0);
+      }
+    }
+    if (!started()) {
+      WaitSlice();
+      continue;
+    }
+    RenderAndPublish();
+    const CaptureHook hook = g_capture.hook.load(std::memory_order_relaxed);
+    if (!g_capture.active.load(std::memory_order_acquire) &&
+        g_capture.budget.load(std::memory_order_relaxed) <= kCaptureBudgetThreshold) {
+      while (RotationFull() && WaitSlice()) {
+      }
+    } else {
+      if (g_capture.budget.load() > kCaptureBudgetThreshold && hook) {
+        hook(main_set(kSixSet, 0), kMainSetChannels[kSixSet], kAudioFrameSamples);
+        float budget = g_capture.budget.load();
+        while (!g_capture.budget.compare_exchange_weak(budget, budget - kCaptureFrameSeconds)) {
+        }
+      }
+      while (g_capture.active.load(std::memory_order_acquire) &&
+             g_capture.budget.load() <= kCaptureBudgetThreshold && WaitSlice()) {
+      }
+    }
+    if (post_render_entry_) post_render_entry_(context_);
+    g_output_period_counter.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace title

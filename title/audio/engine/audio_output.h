@@ -1,0 +1,163 @@
+// `AudioOutput`: the engine's bridge to the audio platform. It owns the output thread, the mix
+// sets the graphs render into (one ring of n + 1 frames per port kind: set 0 is rendered, sets
+// 1..n hold finished frames in rotation), the port tables the graph side binds to, and the two
+// counters through which the platform side takes finished frames.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "audio/engine/audio_memory.h"
+#include "audio/engine/audio_thread.h"
+#include "audio/engine/output_effects.h"
+#include "runtime/audio/voices.h"
+
+namespace title {
+
+inline constexpr uint32_t kAudioSampleRate = 48000;
+inline constexpr uint32_t kAudioFrameSamples = 256;
+inline constexpr uint32_t kOutputBuffersPerPool = 16;  // n
+static_assert(kAudioSampleRate == 48000 && kAudioFrameSamples == 256 && kOutputBuffersPerPool == 16);
+static_assert(kAudioFrameSamples == kAudioBlockSamples);
+
+// The output thread: 64 KB of stack, priority 2, hardware thread 5 (all best effort).
+inline constexpr uint32_t kOutputThreadStackKb = 64;
+inline constexpr int32_t kOutputThreadPriority = 2;
+inline constexpr uint32_t kOutputThreadHardwareThread = 5;
+// Every wait of the loop (pacing, capture, not started) sleeps this long between checks of the
+// stop flag.
+inline constexpr uint32_t kOutputWaitSliceMs = 1;
+// Indexed (extra mono) sets; only the first kMaxPlatformVoices have a platform voice to read them.
+inline constexpr uint32_t kMaxIndexedPorts = 8;
+inline constexpr uint32_t kMaxPlatformVoices = 3;
+// Spare bytes behind each pool (a vector reader may run past the last set).
+inline constexpr uint32_t kPoolSpareBytes = 256;
+inline constexpr uint32_t kPoolAlignment = 128;
+
+enum MainSet : uint32_t { kMonoSet = 0, kStereoSet = 1, kFiveSet = 2, kSixSet = 3, kMainSets = 4 };
+inline constexpr uint32_t kMainSetChannels[kMainSets] = {1, 2, 5, 6};
+
+// What a graph's mix output op adds into: the blocks of the set being rendered.
+struct AudioPortTable {
+  uint32_t channels = 0;
+  std::atomic<float*> buffer{nullptr};
+};
+
+// The frame the platform side took: each pointer a set of that kind, null for silence (no
+// finished frame, or the kind absent).
+struct TakenFrame {
+  const float* sets[kMainSets] = {};
+};
+
+// Called by the loop around each frame; context is the engine (or a test's fixture).
+using OutputEntry = void (*)(void* context);
+
+// Pacing switch: false waits while the next set to write is the one the platform holds; true
+// waits one set earlier. A title flag; the loop acts on a change at its next pass.
+extern std::atomic<bool> g_output_pacing_switch;
+// Frames produced by any output loop (the decoder voices read it).
+extern std::atomic<uint32_t> g_output_period_counter;
+
+// A frame capture request: while active, the loop hands each frame to the hook as long as the
+// budget exceeds kCaptureBudgetThreshold, taking kCaptureFrameSeconds from it per frame.
+using CaptureHook = void (*)(const float* set, uint32_t channels, uint32_t frames);
+inline constexpr float kCaptureFrameSeconds = float(kAudioFrameSamples) / float(kAudioSampleRate);
+inline constexpr float kCaptureBudgetThreshold = 0.0f;
+void audio_capture_begin(CaptureHook hook, float seconds);
+void audio_capture_end();
+
+class AudioOutput final : public AudioThread {
+ public:
+  explicit AudioOutput(uint32_t buffers_per_pool = kOutputBuffersPerPool);
+  // The thread must have been stopped (audio_output_stop); frees every pool.
+  ~AudioOutput() override;
+
+  // Pools and ports of the four main kinds and of extra_sets (at most 8) indexed mono sets.
+  // False (logged) when memory is short; the object then holds nothing.
+  bool audio_output_start(OutputEntry render_entry, OutputEntry post_render_entry, void* context,
+                          uint32_t extra_sets);
+  // Builds the platform voices on the open audio stack: the 6-channel main voice (its effect
+  // folds the main sets), one mono voice per extra set up to 3 (sent to front left and right,
+  // each named twice), and the level submix (upmix effect) fed by the silent music voice. False
+  // (nothing built) when no stack is open.
+  bool audio_output_start_voices();
+  // Removes the voices from the stack; afterwards no pass reads this output.
+  void audio_output_stop_voices();
+  // The music-player packet path: submits a 2048-byte packet when the voice asks for one.
+  void audio_output_music_callback(const void* buffer, bool title_has_music_control);
+  const EngineOutputEffect& main_effect() const { return main_effect_; }
+  SurroundUpmixEffect& upmix_effect() { return upmix_; }
+  // Starts the thread; the loop renders only once set_started(true).
+  bool audio_output_run_thread();
+  void set_started(bool started) { started_.store(started, std::memory_order_release); }
+  bool started() const { return started_.load(std::memory_order_acquire); }
+  // Sets the stop flag and joins the thread; true when it ended within timeout_ms.
+  bool audio_output_stop(uint32_t timeout_ms);
+
+  // Platform side: the next finished frame of the main sets, or silence (counted) when none is
+  // ready. Any one thread.
+  TakenFrame audio_output_take_buffers();
+  // The next finished frame of indexed set k, or null (silence, counted apart) when none.
+  const float* audio_output_take_indexed_buffer(uint32_t k);
+
+  // Port tables for binders; null when absent (or k out of range, logged once).
+  AudioPortTable* main_port(MainSet kind) { return main_ports_[kind].channels ? &main_ports_[kind] : nullptr; }
+  AudioPortTable* indexed_port(uint32_t k);
+  // Set b of a pool, or null when absent.
+  float* main_set(MainSet kind, uint32_t b) const;
+  float* indexed_set(uint32_t k, uint32_t b) const;
+
+  uint32_t buffers_per_pool() const { return n_; }
+  uint32_t indexed_count() const { return indexed_count_; }
+  uint32_t write_counter() const { return write_counter_.load(std::memory_order_acquire); }
+  uint32_t read_counter() const { return read_counter_.load(std::memory_order_acquire); }
+  uint32_t underrun_count() const { return underrun_count_.load(std::memory_order_relaxed); }
+  uint32_t indexed_underruns() const { return indexed_underruns_.load(std::memory_order_relaxed); }
+  uint32_t frames_rendered() const { return frames_.load(std::memory_order_relaxed); }
+
+  // Renders one frame at once on the caller's thread and publishes it (the offline stack steps
+  // the output this way instead of running its thread). False when the rotation is full.
+  bool audio_output_step();
+
+ protected:
+  void run(uint32_t parameter) override;
+
+ private:
+  void audio_output_prepare_buffers(uint32_t b);
+  void RenderAndPublish();
+  bool RotationFull() const;
+  // Sleeps one slice; false when the stop flag is set.
+  bool WaitSlice() const;
+  void FreePools();
+
+  uint32_t n_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> stop_{false};
+  uint32_t indexed_count_ = 0;
+  uint32_t voiced_count_ = 0;  // indexed sets read by a platform voice, at most 3
+  std::atomic<uint32_t> write_counter_{0};
+  std::atomic<uint32_t> read_counter_{0xFFFFFFFFu};
+  std::atomic<uint32_t> indexed_write_counters_[kMaxIndexedPorts] = {};
+  std::atomic<uint32_t> indexed_read_counters_[kMaxIndexedPorts];
+  std::atomic<uint32_t> underrun_count_{0};
+  std::atomic<uint32_t> indexed_underruns_{0};
+  std::atomic<uint32_t> frames_{0};
+  float* main_pools_[kMainSets] = {};
+  float* indexed_pools_[kMaxIndexedPorts] = {};
+  AudioPortTable main_ports_[kMainSets];
+  AudioPortTable indexed_ports_[kMaxIndexedPorts];
+  OutputEntry render_entry_ = nullptr;
+  OutputEntry post_render_entry_ = nullptr;
+  void* context_ = nullptr;
+  bool pacing_state_ = false;
+  EngineOutputEffect main_effect_;
+  EngineOutputEffect voice_effects_[kMaxPlatformVoices];
+  SurroundUpmixEffect upmix_;
+  zev::audio::Voice* main_voice_ = nullptr;
+  zev::audio::Voice* platform_voices_[kMaxPlatformVoices] = {};
+  zev::audio::Voice* level_voice_ = nullptr;
+  zev::audio::Voice* music_voice_ = nullptr;
+  std::atomic<bool> index_warned_{false};
+};
+
+}  // namespace title

@@ -1,0 +1,70 @@
+#include "audio/engine/audio_thread.h"
+
+#include "runtime/kernel/log.h"
+#include "runtime/kernel/sync.h"
+#include "runtime/kernel/threads.h"
+
+namespace title {
+
+namespace {
+
+// How long the destructor waits for a thread its owner forgot to stop.
+constexpr uint32_t kDestructorJoinMs = 1000;
+
+}  // namespace
+
+AudioThread::~AudioThread() { audio_thread_join(kDestructorJoinMs); }
+
+bool AudioThread::audio_thread_start(uint32_t parameter) {
+  using namespace zev::kernel;
+  if (handle_ != kNullHandle) return false;
+  parameter_ = parameter;
+  gate_ = CreateEvent(nullptr, 1, 0, nullptr);
+  if (gate_ == kNullHandle) return false;
+  handle_ = CreateThread(nullptr, stack_kb_ * 1024u, &AudioThread::audio_thread_entry, this, 0,
+                         nullptr);
+  if (handle_ == kNullHandle) {
+    CloseHandle(gate_);
+    gate_ = kNullHandle;
+    return false;
+  }
+  // Placement is best effort: the thread runs whatever the host allows.
+  audio_thread_set_processor(hardware_thread_);
+  audio_thread_set_priority(priority_);
+  SetEvent(gate_);
+  return true;
+}
+
+bool AudioThread::audio_thread_join(uint32_t timeout_ms) {
+  using namespace zev::kernel;
+  if (handle_ == kNullHandle) return true;
+  if (WaitForSingleObject(handle_, timeout_ms) != kWaitObject0) return false;
+  CloseHandle(handle_);
+  CloseHandle(gate_);
+  handle_ = kNullHandle;
+  gate_ = kNullHandle;
+  return true;
+}
+
+bool AudioThread::audio_thread_set_priority(int32_t priority) {
+  priority_ = priority;
+  // Host threads keep the ordinary scheduling class: raising it needs privileges a player's
+  // process does not have, and the output thread paces itself.
+  return handle_ != zev::kernel::kNullHandle;
+}
+
+bool AudioThread::audio_thread_set_processor(uint32_t hardware_thread) {
+  hardware_thread_ = hardware_thread;
+  if (handle_ == zev::kernel::kNullHandle) return false;
+  return zev::kernel::XSetThreadProcessor(handle_, hardware_thread) != zev::kernel::kWaitFailed;
+}
+
+uint32_t AudioThread::audio_thread_entry(void* parameter) {
+  auto* thread = static_cast<AudioThread*>(parameter);
+  zev::kernel::WaitForSingleObject(thread->gate_, zev::kernel::kInfinite);
+  thread->begin();
+  thread->run(thread->parameter_);
+  return thread->end();
+}
+
+}  // namespace title

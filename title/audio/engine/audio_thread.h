@@ -1,0 +1,54 @@
+// `AudioThread`: the engine's threads (the output thread, the streamer's worker). A thread is
+// created held at a start gate, placed on a hardware thread at a priority (both best effort: a
+// refused pin or priority never keeps it from running), then let through the gate. The owner
+// stops the work by its own flag and then joins.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/kernel/kernel_types.h"
+
+namespace title {
+
+class AudioThread {
+ public:
+  AudioThread() = default;
+  explicit AudioThread(uint32_t stack_kb) : stack_kb_(stack_kb) {}
+  AudioThread(uint32_t stack_kb, int32_t priority, uint32_t hardware_thread)
+      : stack_kb_(stack_kb), priority_(priority), hardware_thread_(hardware_thread) {}
+  // Joins a thread still running (its owner should have stopped it first).
+  virtual ~AudioThread();
+  AudioThread(const AudioThread&) = delete;
+  AudioThread& operator=(const AudioThread&) = delete;
+
+  // Starts the thread with the parameter given to run; false when it already has a thread or the
+  // host cannot create one.
+  bool audio_thread_start(uint32_t parameter);
+  // Waits up to timeout_ms for the thread to end, then forgets it. True when it ended (or there
+  // was none).
+  bool audio_thread_join(uint32_t timeout_ms);
+  // Best effort; false without a thread. The value is kept either way for the next start.
+  bool audio_thread_set_priority(int32_t priority);
+  bool audio_thread_set_processor(uint32_t hardware_thread);
+
+  bool running() const { return handle_ != zev::kernel::kNullHandle; }
+  int32_t priority() const { return priority_; }
+  uint32_t hardware_thread() const { return hardware_thread_; }
+
+ protected:
+  virtual void begin() {}
+  virtual void run(uint32_t parameter) = 0;
+  virtual uint32_t end() { return 0; }
+
+ private:
+  static uint32_t audio_thread_entry(void* thread);
+
+  zev::kernel::Handle handle_ = zev::kernel::kNullHandle;
+  zev::kernel::Handle gate_ = zev::kernel::kNullHandle;  // the "created suspended" state
+  uint32_t parameter_ = 0;
+  uint32_t stack_kb_ = 0;
+  int32_t priority_ = 0;
+  uint32_t hardware_thread_ = 0;
+};
+
+}  // namespace title

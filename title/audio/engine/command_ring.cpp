@@ -1,0 +1,118 @@
+#include "audio/engine/command_ring.h"
+
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "audio/engine/audio_diag.h"
+
+namespace title {
+
+std::atomic<uint32_t> g_audio_largest_command_words{0};
+
+namespace {
+
+void TakePostLock(EngineCommandRing* ring) {
+  for (;;) {
+    for (int i = 0; i < kPostLockSpins; ++i) {
+      int32_t expected = -1;
+      if (ring->post_lock.compare_exchange_weak(expected, 0, std::memory_order_acquire,
+                                                std::memory_order_relaxed)) {
+        return;
+      }
+    }
+    std::this_thread::yield();
+  }
+}
+
+void ReleasePostLock(EngineCommandRing* ring) { ring->post_lock.store(-1, std::memory_order_release); }
+
+}  // namespace
+
+bool engine_command_ring_init(EngineCommandRing* ring, uint32_t ring_bytes) {
+  const uint32_t words = ring_bytes / 4;
+  ring->buffer.reset(words ? new (std::nothrow) uint32_t[words] : nullptr);
+  ring->capacity = ring->buffer ? words : 0;
+  ring->read_index.store(0, std::memory_order_relaxed);
+  ring->write_index.store(0, std::memory_order_relaxed);
+  ring->warning_countdown = 0;
+  return ring->capacity != 0;
+}
+
+uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
+                            const void* payload) {
+  AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
+  if (!ring->buffer || ring->capacity == 0) return 0;
+  const uint32_t need = audio_command_words(payload_bytes);
+  uint32_t largest = g_audio_largest_command_words.load(std::memory_order_relaxed);
+  while (need > largest &&
+         !g_audio_largest_command_words.compare_exchange_weak(largest, need,
+                                                              std::memory_order_relaxed)) {
+  }
+
+  TakePostLock(ring);
+  const uint32_t r = ring->read_index.load(std::memory_order_acquire);
+  const uint32_t w = ring->write_index.load(std::memory_order_relaxed);
+  uint32_t* words = ring->buffer.get();
+  // The strict comparisons keep one word free in front of the reader, so a full ring never
+  // looks empty.
+  bool fits = false;
+  uint32_t at = w;
+  if (r > w) {
+    fits = need < r - w;
+  } else if (need <= ring->capacity - w) {
+    fits = true;
+  } else {
+    if (w != ring->capacity) words[w] = 0;  // wrap marker; harmless when the post is dropped
+    at = 0;
+    fits = need < r;
+  }
+  if (fits) {
+    words[at] = code;
+    words[at + 1] = payload_bytes;
+    if (payload_bytes) std::memcpy(words + at + 2, payload, payload_bytes);
+    ring->write_index.store(at + need, std::memory_order_release);
+    ReleasePostLock(ring);
+    return 1;
+  }
+  const bool warn = ring->warning_countdown == 0;
+  if (warn) ring->warning_countdown = kRingFullWarningInterval;
+  ring->warning_countdown--;
+  ring->dropped_count.fetch_add(1, std::memory_order_relaxed);
+  ReleasePostLock(ring);
+  if (warn) {
+    audio_debug_printf("audio command ring full: record of %u words dropped (capacity %u)", need,
+                       ring->capacity);
+  }
+  return 0;
+}
+
+uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context) {
+  AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
+  if (!ring->buffer || ring->capacity == 0) return 0;
+  uint32_t r = ring->read_index.load(std::memory_order_relaxed);
+  const uint32_t w = ring->write_index.load(std::memory_order_acquire);
+  if (r == w) return 0;
+  const uint32_t* words = ring->buffer.get();
+  if (r == ring->capacity || words[r] == 0) r = 0;
+  const uint32_t code = words[r];
+  const uint32_t payload_bytes = words[r + 1];
+  const uint32_t need = audio_command_words(payload_bytes);
+  if (code >= kCommandStoreValue && code <= kCommandGraph) {
+    execute(context, code, words + r + 2, payload_bytes);
+  } else {
+    audio_error_printf("audio command ring: unknown code %u skipped (payload %p, %u bytes)", code,
+                       static_cast<const void*>(words + r + 2), payload_bytes);
+  }
+  // Published after the payload was read: from here on a poster may overwrite the record.
+  ring->read_index.store(r + need, std::memory_order_release);
+  return 1;
+}
+
+void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context) {
+  AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
+  while (audio_command_dispatch(ring, execute, context)) {
+  }
+}
+
+}  // namespace title

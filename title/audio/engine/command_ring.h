@@ -1,0 +1,64 @@
+// `EngineCommandRing`: every request of the title's threads to the audio thread travels as a
+// record [code][payload bytes][payload words] through this ring. Any thread posts (serialised by
+// the post lock); only the audio thread drains, under the engine lock. A record that does not
+// fit is dropped: posting never blocks.
+//
+// Records are never split: one that does not fit before the end of the buffer is written at
+// word 0 behind a wrap marker (a 0 word). Payloads are host bytes (host pointers, host byte
+// order), copied in whole and padded to a word.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace title {
+
+// Command codes; 0 never starts a record (it is the wrap marker).
+inline constexpr uint32_t kCommandStoreValue = 1;
+inline constexpr uint32_t kCommandSetVector = 2;
+inline constexpr uint32_t kCommandDeliverEvent = 3;
+inline constexpr uint32_t kCommandGraph = 4;
+
+// Drops between two ring-full warnings (the first drop warns).
+inline constexpr uint32_t kRingFullWarningInterval = 100;
+// Compare-exchange attempts on the post lock before each yield of the time slice.
+inline constexpr int kPostLockSpins = 64;
+
+struct EngineCommandRing {
+  std::unique_ptr<uint32_t[]> buffer;
+  uint32_t capacity = 0;                   // words
+  std::atomic<int32_t> post_lock{-1};      // -1 free, 0 held
+  std::atomic<uint32_t> read_index{0};     // written only by the audio thread
+  std::atomic<uint32_t> write_index{0};    // written only by the post lock's holder
+  uint32_t warning_countdown = 0;          // under the post lock
+  std::atomic<uint32_t> dropped_count{0};  // statistics
+};
+
+// Size in words of the largest record posted so far (any ring).
+extern std::atomic<uint32_t> g_audio_largest_command_words;
+
+// Words a record of this payload occupies.
+constexpr uint32_t audio_command_words(uint32_t payload_bytes) {
+  return 2 + (payload_bytes + 3) / 4;
+}
+
+// Executes one record of a known code (1 to 4) on the audio thread; payload is word-aligned and
+// stays valid only during the call.
+using CommandExecutor = void (*)(void* context, uint32_t code, const void* payload,
+                                 uint32_t payload_bytes);
+
+// Allocates ring_bytes / 4 words (ring_bytes must be a multiple of 4 and above 0; the engine's
+// parameter check enforces it). False when the buffer cannot be had.
+bool engine_command_ring_init(EngineCommandRing* ring, uint32_t ring_bytes);
+// 1 when the record was written, 0 when it was dropped (ring full, or never able to fit).
+// Any thread.
+uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
+                            const void* payload);
+// Executes at most one record: 1 when one was taken, 0 when the ring was empty. Codes other than
+// 1 to 4 are reported and skipped. Audio thread.
+uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context);
+// Executes every pending record in order. Audio thread.
+void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context);
+
+}  // namespace title

@@ -1,0 +1,114 @@
+#include "audio/engine/final_mix.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_memory.h"
+#include "audio/engine/audio_output.h"
+
+namespace title {
+
+std::atomic<float> g_final_mix_rms_limit{kDefaultRmsLimit};
+
+namespace {
+
+std::atomic<uint32_t> g_guard_trips{0};
+std::atomic<double> g_last_trip_report{-1e9};
+constexpr double kTripReportPeriodSeconds = 1.0;
+
+// destination channel of each source channel for the supported pairs; -1: pair unsupported.
+const int8_t* ChannelMap(uint32_t destination_channels, uint32_t source_channels) {
+  static constexpr int8_t kMono[] = {0};
+  static constexpr int8_t kSix[] = {0, 1, 2, 3, 4, 5};
+  static constexpr int8_t kFive[] = {0, 1, 2, 4, 5};
+  static constexpr int8_t kStereo[] = {0, 1};
+  static constexpr int8_t kCentre[] = {2};
+  if (destination_channels == 1 && source_channels == 1) return kMono;
+  if (destination_channels != 6) return nullptr;
+  switch (source_channels) {
+    case 6: return kSix;
+    case 5: return kFive;
+    case 2: return kStereo;
+    case 1: return kCentre;
+    default: return nullptr;
+  }
+}
+
+void ReportTrip(const char* why) {
+  g_guard_trips.fetch_add(1, std::memory_order_relaxed);
+  const double now = audio_seconds_now();
+  double last = g_last_trip_report.load(std::memory_order_relaxed);
+  if (now - last >= kTripReportPeriodSeconds &&
+      g_last_trip_report.compare_exchange_strong(last, now)) {
+    audio_error_printf("final mix silenced a pass (%s); %u passes so far", why,
+                       g_guard_trips.load(std::memory_order_relaxed));
+  }
+}
+
+}  // namespace
+
+void audio_mixer_pass(float* destination, uint32_t destination_channels, const float* source,
+                      uint32_t source_channels, uint32_t mode, float gain) {
+  const int8_t* map = ChannelMap(destination_channels, source_channels);
+  if (!map || mode > kMixAddScaled) return;
+  for (uint32_t d = 0; d < destination_channels; ++d) {
+    float* out = destination + d * kAudioBlockSamples;
+    int source_channel = -1;
+    for (uint32_t s = 0; s < source_channels; ++s) {
+      if (map[s] == static_cast<int8_t>(d)) source_channel = static_cast<int>(s);
+    }
+    if (source_channel < 0) {
+      if (mode == kMixCopy) audio_clear_buffers(out, 1);
+      continue;
+    }
+    const float* in = source + source_channel * kAudioBlockSamples;
+    switch (mode) {
+      case kMixCopy: audio_block_copy(out, in); break;
+      case kMixAdd: audio_block_add(out, out, in); break;
+      case kMixAddScaled: audio_block_madd(out, out, in, &gain); break;
+    }
+  }
+}
+
+bool audio_final_mix_guard(float* buffer, uint32_t channels) {
+  const uint32_t count = channels * kAudioBlockSamples;
+  for (uint32_t i = 0; i < count; ++i) {
+    // The magnitude: a runaway negative sample is as broken as a positive one.
+    if (!std::isfinite(buffer[i]) || std::fabs(buffer[i]) > kSampleLimit) {
+      std::memset(buffer, 0, count * sizeof(float));
+      ReportTrip(std::isfinite(buffer[i]) ? "sample beyond the limit" : "non-finite sample");
+      return true;
+    }
+  }
+  float energy = kAudioBaseConstant;
+  for (uint32_t i = 0; i < count; ++i) energy += buffer[i] * buffer[i];
+  const float level = count ? std::sqrt(energy / static_cast<float>(count)) : 0.0f;
+  if (level > g_final_mix_rms_limit.load(std::memory_order_relaxed)) {
+    std::memset(buffer, 0, count * sizeof(float));
+    ReportTrip("level above the limit");
+    return true;
+  }
+  return false;
+}
+
+uint32_t audio_final_mix_guard_trips() { return g_guard_trips.load(std::memory_order_relaxed); }
+
+void audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer, uint32_t channels) {
+  if (!output) return;
+  if (selector == kFinalMixMainSets) {
+    const TakenFrame frame = output->audio_output_take_buffers();
+    for (uint32_t k = 0; k < kMainSets; ++k) {  // mono, stereo, five, six
+      if (frame.sets[k]) {
+        audio_mixer_pass(buffer, channels, frame.sets[k], kMainSetChannels[k], kMixAddScaled,
+                         kFinalMixGain);
+      }
+    }
+  } else if (const float* set = output->audio_output_take_indexed_buffer(selector)) {
+    audio_mixer_pass(buffer, channels, set, 1, kMixAddScaled, kFinalMixGain);
+  }
+  audio_final_mix_guard(buffer, channels);
+}
+
+}  // namespace title

@@ -1,0 +1,86 @@
+// The output's platform voices on the open audio stack.
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_output.h"
+#include "audio/engine/final_mix.h"
+
+namespace title {
+
+namespace {
+
+// Level of every send.
+constexpr float kVoiceSendLevel = 1.0f;
+// The music player's packets: 512 frames of 16-bit stereo.
+constexpr uint32_t kMusicPacketBytes = 2048;
+
+zev::audio::VoiceSend Identity(uint32_t channels, zev::audio::Voice* destination) {
+  zev::audio::VoiceSend send;
+  send.destination = destination;
+  send.count = static_cast<uint8_t>(channels);
+  for (uint32_t c = 0; c < channels; ++c) {
+    send.input_of[c] = static_cast<uint8_t>(c);
+    send.output_of[c] = static_cast<uint8_t>(c);
+  }
+  send.level = kVoiceSendLevel;
+  return send;
+}
+
+}  // namespace
+
+bool AudioOutput::audio_output_start_voices() {
+  using namespace zev::audio;
+  if (!xaudio_is_open() || main_voice_) return false;
+  main_effect_.attach(this, kFinalMixMainSets);
+  main_voice_ = xaudio_create_voice(6, kAudioSampleRate, Identity(6, nullptr), &main_effect_);
+  if (!main_voice_) {
+    audio_error_printf("audio output: the platform refused the main voice");
+    return false;
+  }
+  xaudio_voice_start(main_voice_, 0);
+  for (uint32_t i = 0; i < voiced_count_; ++i) {
+    // Input channel 0 to front left, front right, front left, front right: each front twice.
+    VoiceSend send;
+    send.count = 4;
+    const uint8_t outputs[4] = {0, 1, 0, 1};
+    for (uint32_t e = 0; e < 4; ++e) send.output_of[e] = outputs[e];
+    send.level = kVoiceSendLevel;
+    voice_effects_[i].attach(this, i);
+    platform_voices_[i] = xaudio_create_voice(1, kAudioSampleRate, send, &voice_effects_[i]);
+    if (platform_voices_[i]) {
+      xaudio_voice_start(platform_voices_[i], 0);
+    } else {
+      audio_error_printf("audio output: the platform refused voice %u", i);
+    }
+  }
+  level_voice_ = xaudio_create_submix(6, kAudioSampleRate, Identity(6, nullptr), &upmix_);
+  if (level_voice_) {
+    xaudio_voice_start(level_voice_, 0);
+    music_voice_ = xaudio_create_voice(2, kAudioSampleRate, Identity(2, level_voice_), nullptr);
+    if (music_voice_) xaudio_voice_start(music_voice_, 0);
+  }
+  return true;
+}
+
+void AudioOutput::audio_output_stop_voices() {
+  using namespace zev::audio;
+  if (!main_voice_) return;
+  // The submix takes the music voice with it.
+  for (Voice* voice : {main_voice_, level_voice_}) xaudio_voice_destroy(voice);
+  for (Voice*& voice : platform_voices_) {
+    xaudio_voice_destroy(voice);
+    voice = nullptr;
+  }
+  main_effect_.attach(nullptr, kFinalMixMainSets);
+  for (auto& effect : voice_effects_) effect.attach(nullptr, 0);
+  main_voice_ = level_voice_ = music_voice_ = nullptr;
+}
+
+void AudioOutput::audio_output_music_callback(const void* buffer, bool title_has_music_control) {
+  if (!title_has_music_control || !buffer || !music_voice_) return;
+  zev::audio::VoiceState state;
+  if (zev::audio::xaudio_voice_get_state(music_voice_, &state) != 0) return;
+  if (state.status & zev::audio::kVoiceWantsPacket) {
+    zev::audio::xaudio_voice_submit_packet(music_voice_, {buffer, kMusicPacketBytes});
+  }
+}
+
+}  // namespace title

@@ -1,0 +1,56 @@
+// The render callback: one frame of the engine on the output thread.
+#include "audio/engine/audio_engine.h"
+
+namespace title {
+
+std::atomic<uint32_t> g_audio_stage_marker{0};
+
+namespace {
+
+// Times the bracketed work into a stage timer.
+template <typename Work>
+void Timed(EngineStageTimer* timer, Work&& work) {
+  const double before = audio_seconds_now();
+  work();
+  engine_stage_timer_add(timer, static_cast<float>(audio_seconds_now() - before));
+}
+
+}  // namespace
+
+void AudioEngine::audio_render_callback() {
+  g_audio_stage_marker = 0;
+  if (suspended_.load(std::memory_order_acquire)) return;
+  if (AudioRenderHook pre = pre_render_hook_.load(std::memory_order_acquire)) {
+    Timed(&timers_[kT1PreRender], [pre] { pre(nullptr); });
+  }
+  Timed(&timers_[kT2Drain], [this] {
+    g_audio_stage_marker = 1;
+    zev::kernel::RtlEnterCriticalSection(&engine_lock_);
+    audio_command_drain(&ring_, &AudioEngine::ExecuteCommand, this);
+    g_audio_stage_marker = 2;
+  });
+  Timed(&timers_[kT7Streamer], [this] {
+    g_audio_stage_marker = 3;
+    streamer_.stream_service();
+    g_audio_stage_marker = 4;
+  });
+  Timed(&timers_[kT4Tick], [this] {
+    graph_manager_.graph_manager_tick_instances(tick_counter());
+    g_audio_stage_marker = 5;
+    zev::kernel::RtlLeaveCriticalSection(&engine_lock_);
+  });
+  Timed(&timers_[kT5Graphs], [this] { graph_manager_.graph_manager_run_graphs(); });
+  deferred_releases_.release_pending();
+  tick_counter_.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The post-render hook runs here only, once per frame (not also inside the render callback).
+void AudioEngine::audio_post_render() {
+  if (suspended_.load(std::memory_order_acquire)) return;
+  if (AudioRenderHook post = post_render_hook_.load(std::memory_order_acquire)) {
+    Timed(&timers_[kT6PostRender], [post] { post(nullptr); });
+  }
+  g_audio_stage_marker = 6;
+}
+
+}  // namespace title

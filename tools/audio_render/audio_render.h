@@ -1,0 +1,37 @@
+// Renders the audio engine: the engine on the offline stack, frame and pass stepped in turn on
+// the calling thread (deterministic), or on the device in real time. A test tone is a
+// pre-render hook that adds a sine to the mono mix set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace prismora::audio_render {
+
+// The tone's amplitude in the mono set. The final mix folds sets at half gain and the stereo
+// downmix folds the centre at -3 dB, so a stereo device hears 0.5 x 0.5 x 1/sqrt 2 of it.
+inline constexpr float kToneAmplitude = 0.5f;
+
+struct Options {
+  std::string out;
+  double seconds = 5.0;
+  uint32_t channels = 2;     // 2 or 6
+  double tone_hz = 0.0;      // 0: no tone
+  bool live = false;
+};
+
+// Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]; empty on
+// success, else the fault.
+std::string ParseOptions(int argc, char** argv, Options* options);
+
+// Offline: interleaved device frames (a whole number of passes covering the seconds).
+std::vector<float> RenderOffline(const Options& options);
+// Real time on the open device for options.seconds, every pass captured into options.out.
+// False when the stack cannot be opened.
+bool RenderLive(const Options& options);
+
+// The RMS a stereo device should measure for the tone.
+double ExpectedToneRms(uint32_t channels);
+
+}  // namespace prismora::audio_render

@@ -1,0 +1,42 @@
+// audio_render: the audio engine rendered into a WAV file to listen to.
+//
+//   audio_render --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
+//
+// Offline (the default) the result is the same file on every run. --live plays on the device in
+// real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
+// with status 2, a failure with 1.
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/audio/wav_writer.h"
+#include "tools/audio_render/audio_render.h"
+
+int main(int argc, char** argv) {
+  namespace ar = prismora::audio_render;
+  ar::Options options;
+  if (const std::string fault = ar::ParseOptions(argc, argv, &options); !fault.empty()) {
+    std::fprintf(stderr,
+                 "audio_render: %s\nusage: audio_render --out=F.wav [--seconds=S] "
+                 "[--channels=2|6] [--test-tone=HZ] [--live]\n",
+                 fault.c_str());
+    return 2;
+  }
+  if (options.live) return ar::RenderLive(options) ? 0 : 1;
+  const std::vector<float> frames = ar::RenderOffline(options);
+  if (frames.empty()) {
+    std::fprintf(stderr, "audio_render: the engine could not be started\n");
+    return 1;
+  }
+  zev::audio::WavWriter wav;
+  const uint32_t count = static_cast<uint32_t>(frames.size() / options.channels);
+  if (!wav.Open(options.out, options.channels, 48000) || !wav.Append(frames.data(), count)) {
+    std::fprintf(stderr, "audio_render: cannot write %s\n", options.out.c_str());
+    return 1;
+  }
+  wav.Close();
+  double sum = 0.0;
+  for (float s : frames) sum += double{s} * s;
+  std::printf("audio_render: %u frames x %u channels, RMS %.5f (tone level %.5f)\n", count,
+              options.channels, std::sqrt(sum / frames.size()), ar::ExpectedToneRms(options.channels));
+  return 0;
+}
