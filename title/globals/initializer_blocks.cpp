@@ -2,6 +2,7 @@
 
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 #include "runtime/kernel/log.h"
@@ -22,6 +23,7 @@ void (*built_hook)() = nullptr;
 
 std::span<const InitializerBlock> TitleInitializerBlocks() {
   static const InitializerBlock blocks[] = {
+      object_list_initializers(),
       random_generator_initializers(),
       renderer_initializers(),
       shader_program_release_initializers(),
