@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
 #include "game/flow/game_log.h"
 
@@ -10,6 +11,38 @@ namespace title {
 CellGridNode* entity_cell_grid = nullptr;
 CellGridNode* bullet_cell_grid = nullptr;
 CellGridNode* kill_marker_cell_grid = nullptr;
+
+int32_t cell_grid_cell_of(float x, float y) {
+  const int32_t ix = zev::kernel::crt::ToInt32Saturating(x);
+  const int32_t iy = zev::kernel::crt::ToInt32Saturating(y);
+  return ((iy >> 5) & (kCellGridSide - 1)) * kCellGridSide + ((ix >> 5) & (kCellGridSide - 1));
+}
+
+void cell_grid_node_init(CellGridNode& node, void* owner) {
+  node.owner = owner;
+  node.next = node.prev = &node;
+  node.cell = kEmptyCell;
+}
+
+void cell_grid_relink(CellGridNode* grid, CellGridNode& node, float x, float y) {
+  const int32_t cell = cell_grid_cell_of(x, y);
+  if (cell == node.cell) return;
+  cell_grid_unlink(node);
+  if (grid == nullptr) return;
+  CellGridNode& head = grid[cell];
+  node.next = &head;
+  node.prev = head.prev;
+  head.prev->next = &node;
+  head.prev = &node;
+  node.cell = cell;
+}
+
+void cell_grid_unlink(CellGridNode& node) {
+  node.next->prev = node.prev;
+  node.prev->next = node.next;
+  node.next = node.prev = &node;
+  node.cell = kEmptyCell;
+}
 
 namespace {
 

@@ -21,6 +21,20 @@ inline constexpr int32_t kCellGridSide = 32;
 inline constexpr int32_t kCellGridCells = kCellGridSide * kCellGridSide;
 inline constexpr int32_t kEmptyCell = -1;
 
+// The cell of a point: ((iy >> 5) & 31) * 32 + ((ix >> 5) & 31), with ix, iy truncated toward
+// zero and saturated (NaN gives the most negative int32). Cells wrap every 1024 units, so every
+// point, NaN and huge ones included, has a cell, and far-apart points may share one.
+int32_t cell_grid_cell_of(float x, float y);
+
+// A member's node before it is placed: owned by `owner`, self-linked, in no cell.
+void cell_grid_node_init(CellGridNode& node, void* owner);
+// Moves the node to the tail of the cell of (x, y) in `grid` when that cell differs from the
+// node's; a node that stays in its cell keeps its place. With no grid (never created, or its
+// allocation failed) the node stays out of every cell.
+void cell_grid_relink(CellGridNode* grid, CellGridNode& node, float x, float y);
+// Takes the node out of its cell: self-linked, cell kEmptyCell. Harmless when in none.
+void cell_grid_unlink(CellGridNode& node);
+
 extern CellGridNode* entity_cell_grid;
 extern CellGridNode* bullet_cell_grid;
 extern CellGridNode* kill_marker_cell_grid;

@@ -1,23 +1,14 @@
-// Stand-ins for the object model's draws and walks until it is built: there are no objects, so
-// each draws nothing and visits nothing. When the object model lands its real routine, delete its
-// stand-in here in the same commit.
+// Stand-ins for the draw hooks of object classes not built yet (gate posts, power-ups, edge
+// markers): none of their objects exist, so each draws nothing. When a class lands its real
+// routine, delete its stand-in here in the same commit.
 #include "game/objects/object_draw.h"
 
 namespace title {
-
-void object_list_draw(DrawList list) { (void)list; }
 
 void gate_beams_draw() {}
 
 void power_up_labels_draw() {}
 
 void arena_edge_markers_draw() {}
-
-void entity_noop_hook() {}
-
-void object_list_visit_all(void (*visit)(const ObjectRingInfo& info, void* context),
-                           void* context) {
-  (void)visit, (void)context;
-}
 
 }  // namespace title

@@ -1,0 +1,152 @@
+// Lifetime of world objects: the deferred-delete queue, the delete-all walks and the exit
+// tear-down of the seventeen lists, including the allocation failure path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "foundation/datamodule/data_handle_pool.h"
+#include "foundation/global_construction.h"
+#include "game/objects/object_lists.h"
+#include "tests/game/object_fixtures.h"
+
+namespace {
+
+using prismora::test::DestroyTrace;
+using prismora::test::MakeTraced;
+using prismora::test::TracedObject;
+using prismora::test::WorldEmpty;
+using title::object_defer_delete;
+using title::objects_delete_deferred;
+
+class ObjectLifetime : public ::testing::Test {
+ protected:
+  void SetUp() override { DestroyTrace().clear(); }
+  void TearDown() override {
+    title::objects_delete_all();
+    EXPECT_TRUE(WorldEmpty());
+  }
+};
+
+TEST_F(ObjectLifetime, DeferredTwiceIsDestroyedOnce) {
+  TracedObject* a = MakeTraced(1);
+  object_defer_delete(a);
+  object_defer_delete(a);
+  EXPECT_TRUE(a->dead());
+  objects_delete_deferred();
+  EXPECT_EQ(DestroyTrace(), std::vector<int>({1}));
+  EXPECT_TRUE(WorldEmpty());
+}
+
+TEST_F(ObjectLifetime, QueuedObjectsDieLastQueuedFirst) {
+  TracedObject* a = MakeTraced(1);
+  TracedObject* b = MakeTraced(2);
+  TracedObject* c = MakeTraced(3);
+  object_defer_delete(a);
+  object_defer_delete(b);
+  object_defer_delete(c);
+  // Dead objects stay in their lists, in construction order, until the queue is emptied.
+  EXPECT_EQ(title::object_lists[0].next->owner, a);
+  objects_delete_deferred();
+  EXPECT_EQ(DestroyTrace(), std::vector<int>({3, 2, 1}));
+}
+
+TEST_F(ObjectLifetime, ObjectQueuedByADestructorDiesInTheSameCall) {
+  TracedObject* a = MakeTraced(1);
+  TracedObject* b = MakeTraced(2);
+  a->defer_on_destroy = b;
+  object_defer_delete(a);
+  objects_delete_deferred();
+  EXPECT_EQ(DestroyTrace(), std::vector<int>({1, 2}));
+  EXPECT_TRUE(WorldEmpty());
+}
+
+TEST_F(ObjectLifetime, DeleteAllWithAQueueDeletesEachOnce) {
+  TracedObject* a = MakeTraced(1, title::kListPickups);
+  MakeTraced(2);
+  TracedObject* c = MakeTraced(3, title::kListEntities);
+  object_defer_delete(c);
+  object_defer_delete(a);
+  title::objects_delete_all();
+  EXPECT_EQ(DestroyTrace(), std::vector<int>({1, 2, 3}));
+  EXPECT_TRUE(WorldEmpty());
+}
+
+TEST_F(ObjectLifetime, ListCallMembersDeletesFromTheLast) {
+  MakeTraced(1, title::kListChainRoots);
+  MakeTraced(2);
+  MakeTraced(3, title::kListChainRoots);
+  title::list_call_members(title::object_lists[title::kListChainRoots]);
+  EXPECT_EQ(DestroyTrace(), std::vector<int>({3, 1}));
+  EXPECT_EQ(title::object_lists[0].next, title::object_lists[0].prev);  // only object 2 left
+}
+
+TEST_F(ObjectLifetime, AFailedAllocationYieldsNullAndLinksNothing) {
+  title::world_alloc_inject_failures(1, 1);
+  TracedObject* first = MakeTraced(1);
+  TracedObject* second = MakeTraced(2);
+  TracedObject* third = MakeTraced(3);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  title::objects_delete_all();
+  EXPECT_EQ(DestroyTrace(), std::vector<int>({1, 3}));
+}
+
+// One object per list 1..16 (each also in list 0) and one in list 0 alone.
+void PopulateEveryList() {
+  MakeTraced(0);
+  for (int k = title::kObjectListCount - 1; k >= 1; --k) MakeTraced(k, k);
+}
+
+TEST_F(ObjectLifetime, ExitTearDownInEitherListOrderDestroysEachOnce) {
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "lists 0 to 16" : "lists 16 to 0");
+    DestroyTrace().clear();
+    PopulateEveryList();
+    for (int i = 0; i < title::kObjectListCount; ++i) {
+      const int k = forward ? i : title::kObjectListCount - 1 - i;
+      title::object_list_exit(&title::object_lists[k]);
+    }
+    std::vector<int> destroyed = DestroyTrace();
+    ASSERT_EQ(destroyed.size(), 17u);
+    std::sort(destroyed.begin(), destroyed.end());
+    for (int k = 0; k < 17; ++k) EXPECT_EQ(destroyed[k], k);
+    EXPECT_TRUE(WorldEmpty());
+  }
+}
+
+std::vector<int>& ExitSteps() {
+  static std::vector<int> steps;
+  return steps;
+}
+
+TEST_F(ObjectLifetime, ExitSequenceRunsTheEmptyStepThenLists16To0ThenTheExportArrays) {
+  const std::vector<title::InitializerBlock> blocks = {title::object_list_initializers()};
+  ASSERT_TRUE(title::globals_construct(blocks));
+  EXPECT_EQ(title::globals_exit_count(), 19u);
+  auto& exports = title::module_export_record();
+  exports.shapes.data =
+      static_cast<title::ExportEntry*>(::operator new(sizeof(title::ExportEntry)));
+  exports.shapes.size = exports.shapes.capacity = 1;
+  PopulateEveryList();
+  ExitSteps().clear();
+  title::object_exit_set_trace([](int32_t step) { ExitSteps().push_back(step); });
+  title::globals_run_exit_routines();
+  title::object_exit_set_trace(nullptr);
+
+  std::vector<int> expected = {title::kExitStepEmpty};
+  for (int k = 16; k >= 0; --k) expected.push_back(k);
+  expected.push_back(title::kExitStepExportArrays);
+  EXPECT_EQ(ExitSteps(), expected);
+  // Each object is deleted by the most specific list that holds it.
+  std::vector<int> by_list;
+  for (int k = 16; k >= 0; --k) by_list.push_back(k);
+  EXPECT_EQ(DestroyTrace(), by_list);
+  EXPECT_EQ(exports.shapes.data, nullptr);
+  EXPECT_EQ(exports.shapes.size, 0u);
+  EXPECT_TRUE(WorldEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "game/objects/side_ranking.h"
+
+#include <algorithm>
+
+#include "render/frame/frame_globals.h"
+
+namespace title {
+
+float rank_refresh_timer = 0.0f;
+
+namespace {
+
+bool SideActive(const SideRecord& side) {
+  if (side.lives > 0) return true;
+  const int32_t members = std::clamp(side.member_count, 0, kMaxPlayerSlots);
+  for (int32_t m = 0; m < members; ++m) {
+    const int32_t s = std::clamp(side.member_slots[m], 0, kMaxPlayerSlots - 1);
+    if (player_slots[s].player != nullptr || player_slots[s].in_play != 0) return true;
+  }
+  return false;
+}
+
+void MarkMembers(const SideRecord& side) {
+  const int32_t members = std::clamp(side.member_count, 0, kMaxPlayerSlots);
+  for (int32_t m = 0; m < members; ++m) {
+    player_slots[std::clamp(side.member_slots[m], 0, kMaxPlayerSlots - 1)].rank_changed = 1;
+  }
+}
+
+}  // namespace
+
+int side_rank_compare(const void* a, const void* b) {
+  return side_records[*static_cast<const int32_t*>(a)].rank -
+         side_records[*static_cast<const int32_t*>(b)].rank;
+}
+
+void sides_sort_for_ranking(SideRanking* ranking) {
+  const int32_t sides = std::clamp(side_count, 0, kMaxSides);
+  for (int32_t j = 0; j < sides; ++j) {
+    if (SideActive(side_records[j])) ranking->side_indices[ranking->count++] = j;
+  }
+  const int32_t n = ranking->count;
+  std::sort(ranking->side_indices, ranking->side_indices + n,
+            [](int32_t a, int32_t b) { return side_rank_compare(&a, &b) < 0; });
+  for (int32_t k = 0; k < n; ++k) ranking->ranks[k] = side_records[ranking->side_indices[k]].rank;
+  if (n == 1) ranking->rank_classes[0] = 1;
+  for (int32_t k = 1; k < n; ++k) {
+    if (ranking->ranks[k - 1] == ranking->ranks[k]) {
+      ranking->rank_classes[k - 1] = 1;
+      ranking->rank_classes[k] = 1;
+    } else {
+      ranking->rank_classes[k - 1] = (k - 1 == 0) ? 0 : 1;
+      if (k == n - 1) ranking->rank_classes[k] = 2;
+    }
+  }
+}
+
+void sides_assign_ranks() {
+  const int32_t n = std::min(side_count, kMaxSides);
+  if (n < 2) return;
+  int32_t order[kMaxSides] = {0, 1, 2, 3};
+  uint8_t tied[kMaxSides] = {0, 0, 0, 0};
+  std::sort(order, order + n, [](int32_t a, int32_t b) { return side_score_compare(&a, &b) < 0; });
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (side_records[order[i]].score == side_records[order[i + 1]].score) {
+      tied[i] = 1;
+      tied[i + 1] = 1;
+    }
+  }
+  uint64_t best = side_records[order[0]].score;
+  int32_t r = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    SideRecord& side = side_records[order[j]];
+    if (side.score < best) {
+      best = side.score;
+      r = j;
+    }
+    if (side.rank != r || side.rank_tied != tied[j]) {
+      side.rank = r;
+      side.rank_tied = tied[j];
+      MarkMembers(side);
+    }
+  }
+  rank_refresh_timer += frame_time;
+  if (rank_refresh_timer > rank_refresh_interval) {
+    rank_refresh_timer = 0.0f;
+    const int32_t slots = std::clamp(slot_count, 0, kMaxPlayerSlots);
+    for (int32_t s = 0; s < slots; ++s) player_slots[s].rank_changed = 1;
+  }
+}
+
+}  // namespace title
