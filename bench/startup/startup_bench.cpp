@@ -54,6 +54,22 @@ int run_program(const std::string& exe, const std::vector<std::string>& args,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Times each run of the program, which must end with the failed window step (status 1).
+void time_runs_to_the_window_step(benchmark::State& state, const std::string& exe,
+                                  const std::vector<std::string>& args,
+                                  const std::vector<std::string>& env) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = run_program(exe, args, env);
+    const auto end = std::chrono::steady_clock::now();
+    if (status != 1) {
+      state.SkipWithError("the program did not end with the failed window step (status 1)");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
 void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
   const auto log = std::filesystem::temp_directory_path() / "prismora-startup-bench.log";
@@ -69,16 +85,7 @@ void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   };
   const double cpu_before = children_cpu();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = run_program(exe, args, env);
-    const auto end = std::chrono::steady_clock::now();
-    if (status != 1) {
-      state.SkipWithError("the program did not end with the failed window step (status 1)");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
+  time_runs_to_the_window_step(state, exe, args, env);
   state.counters["program_cpu_ms"] = benchmark::Counter(
       (children_cpu() - cpu_before) * 1e3 / static_cast<double>(state.iterations()));
   std::error_code ec;
@@ -109,16 +116,7 @@ void BM_ProcessStartWithBadConfigLines(benchmark::State& state) {
   const std::string exe = zev::path_to_utf8(folder / "prismora");
   const std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(folder / "run.log")};
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"};
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = run_program(exe, args, env);
-    const auto end = std::chrono::steady_clock::now();
-    if (status != 1) {
-      state.SkipWithError("the program did not end with the failed window step (status 1)");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
+  time_runs_to_the_window_step(state, exe, args, env);
   std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_ProcessStartWithBadConfigLines)

@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> args = {"prismora"};
+  // putenv, not setenv: glibc keeps every value setenv was ever given, which would grow the
+  // fuzzer by each input.
+  std::vector<std::string> env_entries;
   std::vector<std::string> env_names;
   for (size_t start = 0; start <= input.size();) {
     size_t end = input.find('\0', start);
@@ -29,12 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
     const size_t eq = part.find('=');
     if (part.rfind("ZEV_", 0) == 0 && eq != std::string::npos && eq > 4) {
-      const std::string name = part.substr(0, eq);
-      if (::setenv(name.c_str(), part.c_str() + eq + 1, 1) == 0) env_names.push_back(name);
+      env_names.push_back(part.substr(0, eq));
+      env_entries.push_back(part);
     } else if (part != "--help") {  // help prints the flags and ends the process, by design
       args.push_back(part);
     }
   }
+  for (auto& entry : env_entries) ::putenv(entry.data());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

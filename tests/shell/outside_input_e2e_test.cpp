@@ -26,7 +26,9 @@ using prismora::test::TempDir;
 using prismora::test::WriteFile;
 
 // A bad input must end the run well before a user gives up on it, and must not grow the process
-// by its own size.
+// by its own size. A run that refuses its input ends within the limit; one that plays on past a
+// bad setting takes at most the limit longer than the same run with the shipped settings (the
+// game's own frames are not the input's cost, and on a busy machine they alone can take seconds).
 constexpr auto kRunLimit = std::chrono::seconds(5);
 constexpr int64_t kMemoryLimitKb = 300 * 1024;
 
@@ -117,6 +119,17 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
   const std::string game_line =
       "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n";
   const std::filesystem::path saved = root_ / "user" / "saved.dat";
+  const std::vector<std::string> common = {"--frame_pacing=false", "--virtual_clock",
+                                           "--exit_after_frames=5", "--user_data_root=" + At("user")};
+  RunOptions plain;
+  plain.exe_folder = Bin();
+  plain.args = common;
+  WriteFile(Bin() / "prismora.toml", game_line);
+  const RunResult shipped = RunProgram(plain);
+  ASSERT_EQ(shipped.exit_status, 0) << shipped.Describe();
+  const auto played_limit =
+      std::chrono::ceil<std::chrono::seconds>(shipped.elapsed) + kRunLimit;
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string config = game_line + c.config;
@@ -124,11 +137,10 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
     WriteFile(saved, "what the user kept");
     RunOptions options;
     options.exe_folder = Bin();
-    options.args = {"--frame_pacing=false", "--virtual_clock", "--exit_after_frames=5",
-                    "--user_data_root=" + At("user")};
+    options.args = common;
     options.args.insert(options.args.end(), c.args.begin(), c.args.end());
     options.env = c.env;
-    options.timeout = std::chrono::duration_cast<std::chrono::seconds>(kRunLimit);
+    options.timeout = c.status == 0 ? played_limit : kRunLimit;
     const RunResult run = RunProgram(options);
     const std::string describe = run.Describe().substr(0, 20'000);
     EXPECT_FALSE(run.timed_out) << describe;
