@@ -79,12 +79,14 @@ void drop_bad_statements(std::vector<std::string>& lines, const std::string& sou
         if (ends_early(err, end - i) && end < lines.size() && span < kMaxStatementLines) continue;
         // A fault on the first line of the snippet, or a statement that never closes, is the
         // first line's; a fault further down is the line's it is on.
-        const size_t at = end - i > 1 && err.source().begin.line > 1 &&
+        size_t at = end - i > 1 && err.source().begin.line > 1 &&
                                   err.source().begin.line <= end - i && !ends_early(err, end - i)
                               ? i + err.source().begin.line - 1
                               : i;
         // A fault below the first line may come from a statement the first line opened; that
-        // line is checked again, on its own, on the next pass.
+        // line is checked again, on its own, on the next pass. A fault placed on a line already
+        // blank is the first line's, so every pass blanks a line or moves on.
+        if (at != i && trim(lines[at]).empty()) at = i;
         report(problems, {static_cast<uint32_t>(at + 1), key_of_line(lines[at]),
                           std::string(err.description())});
         lines[at].clear();
