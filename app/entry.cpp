@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/prismora_app.h"
+#include "app/stop_signals.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
@@ -15,6 +17,8 @@
 namespace zev {
 
 int app_main(int argc, char** argv) {
+  // First, so a stop request at any moment of the start-up is acted on.
+  WatchStopSignals();
   LinkShellFlags();
   cvar::LinkRuntimeFlags();
   // The command line is UTF-8 already on this platform; there is no COM apartment to set up.
@@ -38,7 +42,12 @@ int RunApplication(ui::WindowedAppContext& context, std::unique_ptr<ui::Windowed
   for (size_t i = 0; i < names.size() && i < positional.size(); ++i) options[names[i]] = positional[i];
   app->SetOptions(std::move(options));
 
+  // The start-up ends with the first presented frame: until then nothing the user sees or keeps
+  // is lost by ending the run on a stop request.
+  const uint64_t first_frame = frame::AddPresentListener([](uint64_t) { StartUpFinished(); });
   const int status = app->OnInitialize() ? context.RunMainMessageLoop() : 1;
+  frame::RemovePresentListener(first_frame);
+  StartUpFinished();
   context.ExecutePendingFunctionsFromUIThread(false);
   app->OnDestroy();
   app.reset();

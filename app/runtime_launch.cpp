@@ -6,6 +6,7 @@
 
 #include "app/shell_log.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/base/string_util.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/core/status.h"
@@ -62,10 +63,13 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
     return false;
   }
   if (!std::filesystem::is_directory(paths.game_data_root, ec)) {
-    const std::string text =
-        fmt::format("--game_data_root does not exist: {}", path_to_utf8(paths.game_data_root));
-    CORE_ERROR("{}", text);
-    ShowSimpleMessageBox(kErrorBox, text);
+    // A name that exists but is no folder is a different mistake from a missing one.
+    const bool exists = std::filesystem::exists(paths.game_data_root, ec);
+    const std::string message =
+        fmt::format("--game_data_root {}: {}", exists ? "is not a folder" : "does not exist",
+                    text::Quote(path_to_utf8(paths.game_data_root)));
+    CORE_ERROR("{}", message);
+    ShowSimpleMessageBox(kErrorBox, message);
     return false;
   }
 

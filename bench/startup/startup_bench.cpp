@@ -54,6 +54,22 @@ int run_program(const std::string& exe, const std::vector<std::string>& args,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Times each run of the program, which must end with the failed window step (status 1).
+void time_runs_to_the_window_step(benchmark::State& state, const std::string& exe,
+                                  const std::vector<std::string>& args,
+                                  const std::vector<std::string>& env) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = run_program(exe, args, env);
+    const auto end = std::chrono::steady_clock::now();
+    if (status != 1) {
+      state.SkipWithError("the program did not end with the failed window step (status 1)");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
 void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
   const auto log = std::filesystem::temp_directory_path() / "prismora-startup-bench.log";
@@ -69,16 +85,7 @@ void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   };
   const double cpu_before = children_cpu();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = run_program(exe, args, env);
-    const auto end = std::chrono::steady_clock::now();
-    if (status != 1) {
-      state.SkipWithError("the program did not end with the failed window step (status 1)");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
+  time_runs_to_the_window_step(state, exe, args, env);
   state.counters["program_cpu_ms"] = benchmark::Counter(
       (children_cpu() - cpu_before) * 1e3 / static_cast<double>(state.iterations()));
   std::error_code ec;
@@ -88,6 +95,36 @@ BENCHMARK(BM_ProcessStartThroughSetupEnvironment)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// The same start with the shipped configuration file, and with that file followed by the given
+// number of bad lines, each of which is reported and skipped. Mending the file must cost time
+// linear in its size, so both stay close.
+void BM_ProcessStartWithBadConfigLines(benchmark::State& state) {
+  const std::filesystem::path bin = zev::filesystem::GetExecutableFolder();
+  const auto folder = std::filesystem::temp_directory_path() / "prismora-bad-config-bench";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_hard_link(bin / "prismora", folder / "prismora", ec);
+  if (ec) std::filesystem::copy_file(bin / "prismora", folder / "prismora");
+  {
+    std::ifstream shipped(bin / "prismora.toml", std::ios::binary);
+    std::ofstream config(folder / "prismora.toml", std::ios::binary);
+    config << shipped.rdbuf();
+    for (int64_t i = 0; i < state.range(0); ++i) config << "bad line " << i << " = = =\n";
+  }
+  const std::string exe = zev::path_to_utf8(folder / "prismora");
+  const std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(folder / "run.log")};
+  const std::vector<std::string> env = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"};
+  time_runs_to_the_window_step(state, exe, args, env);
+  std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_ProcessStartWithBadConfigLines)
+    ->Arg(0)
+    ->Arg(40000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The time of the first line of the log that holds `needle` (log times have millisecond steps).
 std::optional<std::chrono::system_clock::time_point> LogLineTime(const std::filesystem::path& log,

@@ -1,9 +1,8 @@
 #include "runtime/cvar/config_file.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <algorithm>
 
+#include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
 
 namespace zev::cvar {
@@ -34,40 +33,112 @@ void report(std::vector<ConfigProblem>* problems, ConfigProblem problem) {
   if (problems) problems->push_back(std::move(problem));
 }
 
+// Larger than any configuration file a person writes; a larger file is refused unread.
+constexpr uint64_t kMaxConfigBytes = 16ull << 20;
+// A statement (an array, a multi-line string) spans at most this many lines; one that is still
+// open after them is a fault of its first line.
+constexpr size_t kMaxStatementLines = 64;
+// Faults that only show in the whole file (a key given twice, a table defined twice) each cost a
+// parse of the whole text; after this many the rest of the file is dropped instead.
+constexpr size_t kMaxWholeFileRetries = 32;
+
+std::string join_lines(const std::vector<std::string>& lines, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to; ++i) {
+    text += lines[i];
+    text += '\n';
+  }
+  return text;
+}
+
+// Whether the parser stopped at the end of the snippet: the statement may go on below.
+bool ends_early(const toml::parse_error& err, size_t snippet_lines) {
+  return err.source().begin.line > snippet_lines ||
+         err.description().find("end-of-file") != std::string_view::npos;
+}
+
+// Finds the lines with faults that show without the rest of the file, one statement at a time,
+// and blanks them after reporting each. Every line is parsed a bounded number of times, so the
+// cost is linear in the file however many lines are bad.
+void drop_bad_statements(std::vector<std::string>& lines, const std::string& source_name,
+                         std::vector<ConfigProblem>* problems) {
+  size_t i = 0;
+  while (i < lines.size()) {
+    if (trim(lines[i]).empty()) {
+      ++i;
+      continue;
+    }
+    // Lines i .. i + span, doubling the span while the statement is still open at its end.
+    for (size_t span = 1;; span *= 2) {
+      const size_t end = std::min(lines.size(), i + span);
+      try {
+        (void)toml::parse(join_lines(lines, i, end), source_name);
+        i = end;
+        break;
+      } catch (const toml::parse_error& err) {
+        if (ends_early(err, end - i) && end < lines.size() && span < kMaxStatementLines) continue;
+        // A fault on the first line of the snippet, or a statement that never closes, is the
+        // first line's; a fault further down is the line's it is on.
+        size_t at = end - i > 1 && err.source().begin.line > 1 &&
+                                  err.source().begin.line <= end - i && !ends_early(err, end - i)
+                              ? i + err.source().begin.line - 1
+                              : i;
+        // A fault below the first line may come from a statement the first line opened; that
+        // line is checked again, on its own, on the next pass. A fault placed on a line already
+        // blank is the first line's, so every pass blanks a line or moves on.
+        if (at != i && trim(lines[at]).empty()) at = i;
+        report(problems, {static_cast<uint32_t>(at + 1), key_of_line(lines[at]),
+                          std::string(err.description())});
+        lines[at].clear();
+        if (at == i) ++i;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
                                            std::vector<ConfigProblem>* problems) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
-    report(problems, {0, "", "is a folder, not a file"});
+  const BoundedRead read = ReadBoundedFile(file, kMaxConfigBytes);
+  if (!read.ok) {
+    report(problems, {0, "", read.why});
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    report(problems, {0, "", "cannot be read"});
-    return std::nullopt;
-  }
+  return ParseConfigText(read.bytes, path_to_utf8(file), problems);
+}
+
+std::optional<toml::table> ParseConfigText(std::string_view text, const std::string& source_name,
+                                           std::vector<ConfigProblem>* problems) {
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-  if (in.bad()) {
-    report(problems, {0, "", "cannot be read"});
-    return std::nullopt;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
   }
 
-  const std::string source_name = path_to_utf8(file);
-  // Each retry blanks one more line, so this ends after at most one pass per line.
-  for (;;) {
-    std::string text;
-    for (const auto& line : lines) {
-      text += line;
-      text += '\n';
-    }
+  drop_bad_statements(lines, source_name, problems);
+  // What is left parses statement by statement; the whole text may still hold faults between
+  // statements. Each retry blanks one more line.
+  for (size_t retry = 0;; ++retry) {
     try {
-      return toml::parse(text, source_name);
+      return toml::parse(join_lines(lines, 0, lines.size()), source_name);
     } catch (const toml::parse_error& err) {
       const auto line = err.source().begin.line;
       if (line == 0 || line > lines.size() || trim(lines[line - 1]).empty()) {
+        report(problems, {0, "", std::string(err.description())});
+        return std::nullopt;
+      }
+      if (retry == kMaxWholeFileRetries) {
+        report(problems, {static_cast<uint32_t>(line), key_of_line(lines[line - 1]),
+                          std::string(err.description()) +
+                              "; too many faults, this line and the rest of the file are ignored"});
+        lines.resize(line - 1);
+        continue;
+      }
+      if (retry > kMaxWholeFileRetries) {
         report(problems, {0, "", std::string(err.description())});
         return std::nullopt;
       }

@@ -20,10 +20,15 @@ struct ConfigProblem {
   std::string what;  // the parser's description
 };
 
-// Parses the file. A line with a syntax error is reported and dropped, and the rest is parsed
-// again, so the other settings still apply. Gives none (with a problem of line 0) when the file
-// cannot be read or no parse succeeds. problems may be null when the caller only wants the table.
+// Parses the file. A line with a syntax error is reported and dropped, so the other settings
+// still apply; the cost stays linear in the file's size however many lines are bad. Gives none
+// (with a problem of line 0) when the file is not a regular file of at most 16 MB, cannot be
+// read, or no parse succeeds. problems may be null when the caller only wants the table.
 std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
+                                           std::vector<ConfigProblem>* problems);
+
+// The same for the text of a file; source_name names it in the parser's messages.
+std::optional<toml::table> ParseConfigText(std::string_view text, const std::string& source_name,
                                            std::vector<ConfigProblem>* problems);
 
 // The configuration file read once. Each reader takes its own tables from it (the flags, the

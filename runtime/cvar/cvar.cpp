@@ -13,6 +13,7 @@
 
 #include "runtime/base/atomic_file.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/base/text_values.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/logging/logging.h"
@@ -149,7 +150,7 @@ std::vector<std::string> Init(int argc, char** argv) {
       if (auto it = reg.flags.find(name); it != reg.flags.end()) type = it->second.type;
     }
     if (!type) {
-      ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored", name);
+      ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored", text::Quote(name));
       if (!value && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") ++i;
       continue;
     }
@@ -162,12 +163,13 @@ std::vector<std::string> Init(int argc, char** argv) {
       } else if (next_is_value) {
         value = std::string(argv[++i]);
       } else {
-        ZEV_LOG_WARN(config_log_category(), "Flag --{} needs a value; ignored", name);
+        ZEV_LOG_WARN(config_log_category(), "Flag --{} needs a value; ignored", text::Quote(name));
         continue;
       }
     }
     if (!SetFlag(name, *value, Source::kCommandLine)) {
-      ZEV_LOG_WARN(config_log_category(), "Flag --{}: value \"{}\" refused", name, *value);
+      ZEV_LOG_WARN(config_log_category(), "Flag --{}: value \"{}\" refused", name,
+                   text::Quote(*value));
     }
   }
   return positional;
@@ -181,14 +183,14 @@ void ApplyEnvironment() {
     for (auto& [name, entry] : reg.flags) names.push_back(name);
   }
   for (const auto& name : names) {
-    if (const char* text = std::getenv(env_name(name).c_str())) {
-      if (!SetFlag(name, text, Source::kEnvironment)) {
+    if (const char* env_text = std::getenv(env_name(name).c_str())) {
+      if (!SetFlag(name, env_text, Source::kEnvironment)) {
         auto& reg = registry();
         std::lock_guard lock(reg.mutex);
         auto it = reg.flags.find(name);
         if (it != reg.flags.end() && it->second.source < Source::kEnvironment) {
           ZEV_LOG_WARN(config_log_category(), "Environment {}: value \"{}\" refused",
-                       env_name(name), text);
+                       env_name(name), text::Quote(env_text));
         }
       }
     }
@@ -198,14 +200,14 @@ void ApplyEnvironment() {
 bool LoadConfig(const std::filesystem::path& file) { return ApplyConfig(ReadConfigFile(file)); }
 
 bool ApplyConfig(const ConfigFile& config) {
-  const std::string file_name = path_to_utf8(config.path);
+  const std::string file_name = text::Quote(path_to_utf8(config.path));
   for (const auto& problem : config.problems) {
     if (problem.line == 0) {
       ZEV_LOG_ERROR(config_log_category(), "{}: {}; the file's settings are ignored", file_name,
-                    problem.what);
+                    text::Quote(problem.what));
     } else {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: syntax error at '{}': {}; the line is ignored",
-                    file_name, problem.line, problem.key, problem.what);
+                    file_name, problem.line, text::Quote(problem.key), text::Quote(problem.what));
     }
   }
   if (!config.root) return false;
@@ -221,13 +223,13 @@ bool ApplyConfig(const ConfigFile& config) {
     const auto line = node.source().begin.line;
     if (!type) {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: unknown setting '{}' ignored", file_name, line,
-                    key);
+                    text::Quote(key));
       return;
     }
-    auto text = toml_value_text(node, *type);
-    if (!text) {
+    auto value_text = toml_value_text(node, *type);
+    if (!value_text) {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' has the wrong type; ignored",
-                    file_name, line, key);
+                    file_name, line, text::Quote(key));
       return;
     }
     {
@@ -236,9 +238,9 @@ bool ApplyConfig(const ConfigFile& config) {
       auto it = reg.flags.find(key);
       if (it != reg.flags.end() && it->second.source > Source::kConfigFile) return;
     }
-    if (!SetFlag(key, *text, Source::kConfigFile)) {
+    if (!SetFlag(key, *value_text, Source::kConfigFile)) {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' refused value \"{}\"", file_name,
-                    line, key, *text);
+                    line, key, text::Quote(*value_text));
     }
   };
 
@@ -404,7 +406,7 @@ bool ParseBool(std::string_view flag_name, std::string_view value_text) {
   // Any other text reads as false, as it always has; say so, because "True" looks like true.
   ZEV_LOG_WARN(config_log_category(),
                "Flag {}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
-               flag_name, value_text);
+               flag_name, text::Quote(value_text));
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
@@ -17,14 +18,15 @@ std::map<std::string, std::string> CategoryLevelsFromConfig(const ConfigFile& co
   static const uint16_t logging_log_category = RegisterLogCategory("logging");
   for (const auto& [key, node] : *table) {
     const std::string category(key.str());
-    const auto text = node.value<std::string>();
-    if (text && ParseLogLevel(*text)) {
-      levels[category] = *text;
+    const auto level = node.value<std::string>();
+    if (level && ParseLogLevel(*level)) {
+      levels[category] = *level;
     } else {
       ZEV_LOG_ERROR(logging_log_category,
                     "{}:{}: log level of '{}' is not one of trace, debug, info, warn, error, "
                     "critical, off; the category keeps the default level",
-                    path_to_utf8(config.path), node.source().begin.line, category);
+                    text::Quote(path_to_utf8(config.path)), node.source().begin.line,
+                    text::Quote(category));
     }
   }
   return levels;

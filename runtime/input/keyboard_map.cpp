@@ -12,6 +12,7 @@
 #include "runtime/cvar/cvar.h"
 #include "runtime/input/input_system.h"
 #include "runtime/input/pad_timeline.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::input {
@@ -141,7 +142,7 @@ bool LoadKeyboardMap(const cvar::ConfigFile& config) {
       while (index < kPadInputCount && kInputNames[index] != name) ++index;
       if (index == kPadInputCount) {
         ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: [keyboard] has no pad input '{}'", file_name,
-                      line, name);
+                      line, text::Quote(name));
         clean = false;
         continue;
       }
@@ -175,7 +176,7 @@ bool LoadKeyboardMap(const cvar::ConfigFile& config) {
         if (code == SDL_SCANCODE_UNKNOWN) {
           ZEV_LOG_ERROR(InputLogCategory(),
                         "{}:{}: [keyboard] {}: unknown key '{}'; its default keys stay",
-                        file_name, line, name, key_name);
+                        file_name, line, name, text::Quote(key_name));
           known = false;
           break;
         }

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
+#include "runtime/base/bounded_read.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::input {
 namespace {
+
+// Far more than any recorded run needs; a larger file is refused before it is read.
+constexpr uint64_t kMaxTimelineBytes = 64ull << 20;
 
 struct ButtonName {
   std::string_view name;
@@ -183,18 +186,21 @@ std::optional<PadTimeline> ParsePadTimeline(std::string_view text, TimelineError
 }
 
 std::optional<PadTimeline> LoadPadTimeline(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ZEV_LOG_ERROR(InputLogCategory(), "{}: the input timeline cannot be read", file);
+  const std::string name = text::Quote(file);
+  const BoundedRead read = ReadBoundedFile(file, kMaxTimelineBytes);
+  if (!read.ok) {
+    if (!read.kind.empty()) {
+      ZEV_LOG_ERROR(InputLogCategory(), "{} is {}, not an input timeline", name, read.kind);
+    } else {
+      ZEV_LOG_ERROR(InputLogCategory(), "{}: the input timeline {}", name, read.why);
+    }
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   TimelineError error;
-  auto timeline = ParsePadTimeline(text.str(), &error);
+  auto timeline = ParsePadTimeline(read.bytes, &error);
   if (!timeline) {
-    ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: {}; the input timeline is refused", file,
-                  error.line, error.what);
+    ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: {}; the input timeline is refused", name,
+                  error.line, text::Quote(error.what));
   }
   return timeline;
 }

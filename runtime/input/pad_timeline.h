@@ -59,6 +59,8 @@ struct TimelineError {
 std::optional<PadTimeline> ParsePadTimeline(std::string_view text, TimelineError* error);
 
 // Reads and parses the file; a fault is logged as "file:line: what" in the "input" category.
+// Only a regular file of at most 64 MB is read: a folder, a device or a FIFO is refused with its
+// kind named, a larger file with its size, before anything is read.
 std::optional<PadTimeline> LoadPadTimeline(const std::string& file);
 
 uint16_t InputLogCategory();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/base/string_util.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
@@ -112,14 +113,17 @@ uint32_t StatusOfErrno(int error) {
   }
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path_to_utf8(path) + "'"; }
+// A host path in a log line, quoted and made safe (it may hold what a title or a flag wrote).
+std::string Quoted(const std::filesystem::path& path) {
+  return "'" + text::Quote(path_to_utf8(path)) + "'";
+}
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 // Logs why the guest path was not opened and keeps the status for GetLastError.
 void Refuse(std::string_view guest_path, uint32_t status, std::string_view why) {
-  ZEV_LOG_WARN(KernelLogCategory(), "File '{}' not opened (status {}): {}", guest_path, status,
-               why);
+  ZEV_LOG_WARN(KernelLogCategory(), "File '{}' not opened (status {}): {}",
+               text::Quote(guest_path), status, why);
   last_error = status;
 }
 
@@ -355,7 +359,12 @@ uint32_t MakeRoot(std::string_view guest_path, const std::filesystem::path& root
   // A file where the folder would be is no folder to write in.
   const uint32_t status =
       ec.value() == EEXIST ? kErrorPathNotFound : StatusOfErrno(ec.value());
-  Refuse(guest_path, status, "the folder " + Quoted(root) + " cannot be made: " + ec.message());
+  std::error_code kind_ec;
+  const bool in_the_way = std::filesystem::exists(root, kind_ec) &&
+                          !std::filesystem::is_directory(root, kind_ec);
+  Refuse(guest_path, status,
+         "the folder " + Quoted(root) + " cannot be made: " +
+             (in_the_way ? std::string("a file of that name is not a folder") : ec.message()));
   return status;
 }
 

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <vector>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/details/log_msg_buffer.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 namespace zev {
@@ -23,11 +25,38 @@ constexpr size_t kEarlyLinesKept = 1024;
 constexpr size_t kLogFilesKept = 20;
 constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [%t] [%n] [%l] %v";
 
+// The ring of lines logged before the log file opens: the newest kept, and a count of every
+// line it took so the file can say how many fell out of it.
+class EarlySink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit EarlySink(size_t kept) : kept_(kept) {}
+
+  // The kept lines, oldest first, and how many older ones were dropped.
+  std::vector<spdlog::details::log_msg_buffer> Kept(uint64_t* dropped) {
+    std::lock_guard lock(mutex_);
+    *dropped = taken_ - lines_.size();
+    return {lines_.begin(), lines_.end()};
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    ++taken_;
+    if (lines_.size() == kept_) lines_.pop_front();
+    lines_.emplace_back(msg);
+  }
+  void flush_() override {}
+
+ private:
+  const size_t kept_;
+  std::deque<spdlog::details::log_msg_buffer> lines_;
+  uint64_t taken_ = 0;
+};
+
 struct LogState {
   std::mutex mutex;
   std::shared_ptr<spdlog::sinks::dist_sink_mt> dist = std::make_shared<spdlog::sinks::dist_sink_mt>();
   std::shared_ptr<spdlog::sinks::stderr_sink_mt> console;
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> early;
+  std::shared_ptr<EarlySink> early;
   std::shared_ptr<spdlog::sinks::sink> file_sink;
   std::array<std::shared_ptr<spdlog::logger>, kMaxCategories> loggers;
   std::array<std::atomic<spdlog::logger*>, kMaxCategories> raw{};
@@ -46,7 +75,7 @@ void ensure_console(LogState& s) {
 
 void ensure_early(LogState& s) {
   if (s.early) return;
-  s.early = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kEarlyLinesKept);
+  s.early = std::make_shared<EarlySink>(kEarlyLinesKept);
   s.dist->add_sink(s.early);
 }
 
@@ -163,7 +192,18 @@ std::filesystem::path InitLogging(const LogConfig& config) {
     if (file_sink) {
       // Lines written before the file existed go first, so the file tells the whole run.
       if (s.early) {
-        for (const auto& msg : s.early->last_raw()) file_sink->log(msg);
+        uint64_t dropped = 0;
+        const auto kept = s.early->Kept(&dropped);
+        if (dropped > 0 && !kept.empty()) {
+          // The ring keeps the newest lines; the file says that older ones are missing.
+          const std::string text =
+              std::to_string(dropped) + " earlier lines logged before the log file opened were "
+              "dropped; the " + std::to_string(kept.size()) + " newest follow";
+          spdlog::details::log_msg note("logging", spdlog::level::warn, text);
+          note.time = kept.front().time;
+          file_sink->log(note);
+        }
+        for (const auto& msg : kept) file_sink->log(msg);
       }
       s.dist->add_sink(file_sink);
       s.file_sink = file_sink;

@@ -2,11 +2,14 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "runtime/base/filesystem.h"
 #include "runtime/base/frame_events.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/ui_log.h"
@@ -23,8 +26,9 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
   if (!out) {
-    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: cannot open the file for writing",
-                  path_to_utf8(file));
+    const int error = errno;
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: cannot open the file for writing: {}",
+                  text::Quote(path_to_utf8(file)), std::generic_category().message(error));
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -65,6 +65,20 @@ TEST(ShaderStorageEntries, CorruptOrForeignEntriesAreDiscarded) {
       {"another driver", [&](auto&, std::string*) { return std::string("vendor|other|4.5"); }},
       {"made from other sources",
        [&](auto&, std::string* b) { (*b)[8] ^= 1; return driver; }},
+      // Larger than any entry can be: refused by its size, before a byte of it is read.
+      {"larger than the largest entry",
+       [&](const std::filesystem::path& p, std::string* b) {
+         *b = ReadBytes(p);
+         b->resize((64u << 20) + 4096 + 36 + 1);
+         return driver;
+       }},
+      {"a folder in the entry's place",
+       [&](const std::filesystem::path& p, std::string* b) {
+         b->clear();
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+         return driver;
+       }},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -74,7 +88,7 @@ TEST(ShaderStorageEntries, CorruptOrForeignEntriesAreDiscarded) {
     const auto path = storage.EntryPath(7);
     std::string bytes = ReadBytes(path);
     const std::string reader = c.spoil(path, &bytes);
-    WriteBytes(path, bytes);
+    if (!std::filesystem::is_directory(path)) WriteBytes(path, bytes);
     EXPECT_FALSE(storage.Load(7, reader).has_value()) << c.what;
     EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
     EXPECT_EQ(storage.counts().discarded, 1u) << c.what;

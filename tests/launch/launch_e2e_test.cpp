@@ -63,7 +63,7 @@ TEST_F(Launch, GameDataRootThatIsAFile) {
   WriteFile(dir_ / "game", "not a folder");
   const RunResult run = Run({"--game_data_root=" + Root()});
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  ExpectReported(run, "--game_data_root does not exist: " + Root());
+  ExpectReported(run, "--game_data_root is not a folder: " + Root());
 }
 
 TEST_F(Launch, GameDataRootThatDoesNotExist) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,7 +115,10 @@ RunResult RunProgram(const RunOptions& options) {
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + options.timeout;
+  bool stop_sent = false;
+  std::optional<std::chrono::steady_clock::time_point> first_output;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   char buffer[65536];
@@ -126,12 +130,25 @@ RunResult RunProgram(const RunOptions& options) {
       ::kill(pid, SIGKILL);
       break;
     }
-    int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+    int64_t wait_ms = std::min<int64_t>(left.count(), 1000);
+    if (options.stop_after_output && first_output && !stop_sent) {
+      const auto stop_at = *first_output + *options.stop_after_output;
+      const auto to_stop = std::chrono::duration_cast<std::chrono::milliseconds>(
+          stop_at - std::chrono::steady_clock::now());
+      if (to_stop.count() <= 0) {
+        ::kill(pid, SIGTERM);
+        stop_sent = true;
+      } else {
+        wait_ms = std::min<int64_t>(wait_ms, to_stop.count());
+      }
+    }
+    int ready = ::poll(fds, 2, static_cast<int>(wait_ms));
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = ::read(fds[i].fd, buffer, sizeof(buffer));
       if (n > 0) {
+        if (!first_output) first_output = std::chrono::steady_clock::now();
         (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
       } else {
         ::close(fds[i].fd);
@@ -144,7 +161,11 @@ RunResult RunProgram(const RunOptions& options) {
     if (fd.fd >= 0) ::close(fd.fd);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  result.peak_memory_kb = usage.ru_maxrss;
   if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -42,6 +43,10 @@ struct RunOptions {
   bool capture_log = true;
   // Folders whose files are listed after the run (exe_folder is always listed).
   std::vector<std::filesystem::path> collect_from;
+  // Sends the program SIGTERM this long after its first output (standard output or error), as a
+  // user stopping it would. Counted from the first output, not the spawn: loading the program's
+  // libraries before any of its code runs can take longer than that on a busy machine.
+  std::optional<std::chrono::milliseconds> stop_after_output;
 };
 
 struct RunResult {
@@ -52,6 +57,8 @@ struct RunResult {
   std::string err;
   std::string log;             // contents of the log file, when one was captured
   std::filesystem::path log_file;
+  std::chrono::milliseconds elapsed{0};  // from start to exit
+  int64_t peak_memory_kb = 0;            // the program's largest resident set
   // Every regular file under exe_folder (the program itself left out) and the collect_from
   // folders after the run, sorted.
   std::vector<std::filesystem::path> files;

@@ -1,13 +1,12 @@
 #include "runtime/gpu/gl/gl_shader_storage.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "runtime/base/atomic_file.h"
+#include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/logging/logging.h"
@@ -30,7 +29,7 @@ void Put(std::string* out, T value) {
   out->append(bytes, sizeof(T));
 }
 template <typename T>
-T Get(const std::string& in, size_t at) {
+T Get(std::string_view in, size_t at) {
   T value;
   std::memcpy(&value, in.data() + at, sizeof(T));
   return value;
@@ -82,22 +81,15 @@ std::filesystem::path ShaderStorage::EntryPathLocked(uint64_t source_hash) const
   return folder_ / fmt::format("{:016X}.bin", source_hash);
 }
 
-std::optional<ShaderStorage::Entry> ShaderStorage::Load(uint64_t source_hash,
-                                                        std::string_view driver) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (folder_.empty()) return std::nullopt;
-  const std::filesystem::path path = EntryPathLocked(source_hash);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    DiscardLocked(source_hash, "unreadable");
+std::optional<ShaderStorage::Entry> ReadShaderEntry(std::string_view bytes, uint64_t source_hash,
+                                                    std::string_view driver,
+                                                    std::string_view* why) {
+  auto refuse = [why](std::string_view reason) {
+    if (why) *why = reason;
     return std::nullopt;
-  }
+  };
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 8) != 0) {
-    DiscardLocked(source_hash, "not a program binary entry");
-    return std::nullopt;
+    return refuse("not a program binary entry");
   }
   const auto hash = Get<uint64_t>(bytes, 8);
   const auto format = Get<uint32_t>(bytes, 16);
@@ -106,23 +98,36 @@ std::optional<ShaderStorage::Entry> ShaderStorage::Load(uint64_t source_hash,
   const auto checksum = Get<uint64_t>(bytes, 28);
   if (driver_size > kMaxDriver || binary_size > kMaxBinary || binary_size == 0 ||
       bytes.size() != kHeaderSize + driver_size + binary_size) {
-    DiscardLocked(source_hash, "truncated or wrong sizes");
-    return std::nullopt;
+    return refuse("truncated or wrong sizes");
   }
-  if (hash != source_hash) {
-    DiscardLocked(source_hash, "made from other sources");
-    return std::nullopt;
-  }
-  if (std::string_view(bytes.data() + kHeaderSize, driver_size) != driver) {
-    DiscardLocked(source_hash, "made by another driver");
-    return std::nullopt;
-  }
-  Entry entry;
-  entry.format = format;
+  if (hash != source_hash) return refuse("made from other sources");
+  if (bytes.substr(kHeaderSize, driver_size) != driver) return refuse("made by another driver");
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data() + kHeaderSize + driver_size);
+  if (Checksum(data, binary_size) != checksum) return refuse("checksum mismatch");
+  ShaderStorage::Entry entry;
+  entry.format = format;
   entry.binary.assign(data, data + binary_size);
-  if (Checksum(entry.binary.data(), entry.binary.size()) != checksum) {
-    DiscardLocked(source_hash, "checksum mismatch");
+  return entry;
+}
+
+std::optional<ShaderStorage::Entry> ShaderStorage::Load(uint64_t source_hash,
+                                                        std::string_view driver) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (folder_.empty()) return std::nullopt;
+  const std::filesystem::path path = EntryPathLocked(source_hash);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  // The size is checked against the largest entry before the file is read, so a corrupt or
+  // foreign file in the folder costs no more than that.
+  const BoundedRead read = ReadBoundedFile(path, kHeaderSize + kMaxDriver + kMaxBinary);
+  if (!read.ok) {
+    DiscardLocked(source_hash, read.why);
+    return std::nullopt;
+  }
+  std::string_view why;
+  auto entry = ReadShaderEntry(read.bytes, source_hash, driver, &why);
+  if (!entry) {
+    DiscardLocked(source_hash, why);
     return std::nullopt;
   }
   ++counts_.loaded;

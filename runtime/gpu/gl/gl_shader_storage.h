@@ -50,6 +50,12 @@ class ShaderStorage {
   Counts counts_;
 };
 
+// The entry that the bytes of an entry file hold, when they are sound, were made from these
+// sources and by this driver; otherwise none, with why set to the reason (a static text).
+std::optional<ShaderStorage::Entry> ReadShaderEntry(std::string_view bytes, uint64_t source_hash,
+                                                    std::string_view driver,
+                                                    std::string_view* why);
+
 // 64-bit FNV-1a, continued from `seed` (the hash of the sources that make a program).
 uint64_t HashShaderSource(std::string_view text, uint64_t seed = 0xCBF29CE484222325ull);
 

@@ -1,0 +1,71 @@
+#include "app/stop_signals.h"
+
+#include <SDL2/SDL_events.h>
+#include <semaphore.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "app/shell_log.h"
+#include "runtime/logging/logging.h"
+
+namespace zev {
+namespace {
+
+sem_t requests;
+std::atomic<int> last_signal{0};
+std::atomic<bool> starting{true};
+bool caught = false;  // set once, before any thread of ours exists
+
+// Only async-signal-safe work here: note the signal and wake the watcher.
+void OnStopSignal(int signal_number) {
+  last_signal.store(signal_number);
+  sem_post(&requests);
+}
+
+void Watch() {
+  for (;;) {
+    if (sem_wait(&requests) != 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    const int signal_number = last_signal.load();
+    if (starting.load()) {
+      CORE_ERROR("Stop requested ({}) during start-up; ending the run",
+                 signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+      FlushLogging();
+      std::_Exit(1);
+    }
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
+}
+
+}  // namespace
+
+void CatchStopSignals() {
+  if (caught) return;
+  if (sem_init(&requests, 0, 0) != 0) return;
+  caught = true;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void WatchStopSignals() {
+  CatchStopSignals();
+  if (caught) std::thread(Watch).detach();
+}
+
+void StartUpFinished() { starting.store(false); }
+
+}  // namespace zev

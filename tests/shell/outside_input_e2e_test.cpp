@@ -1,0 +1,182 @@
+// The real program, headless, given the bad input a user or a broken disk can hand it at start-up:
+// each case ends with its status and a message that names the input, cut and escaped, soon and
+// in little memory, and leaves what the user saved alone.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/base/filesystem.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+using prismora::test::BinFolder;
+using prismora::test::ReadFile;
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+using prismora::test::TempDir;
+using prismora::test::WriteFile;
+
+// A bad input must end the run well before a user gives up on it, and must not grow the process
+// by its own size. A run that refuses its input ends within the limit; one that plays on past a
+// bad setting takes at most the limit longer than the same run with the shipped settings (the
+// game's own frames are not the input's cost, and on a busy machine they alone can take seconds).
+constexpr auto kRunLimit = std::chrono::seconds(5);
+constexpr int64_t kMemoryLimitKb = 300 * 1024;
+
+// A control byte other than the line ends and tabs the log itself writes.
+bool HasRawControlByte(const std::string& text) {
+  for (const unsigned char c : text) {
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return true;
+  }
+  return false;
+}
+
+std::string RandomBytes(size_t count) {
+  std::mt19937 random(25);
+  std::string bytes(count, '\0');
+  for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+std::string BadLines(size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += "bad line " + std::to_string(i) + " = = =\n";
+  return text;
+}
+
+class OutsideInput : public ::testing::Test {
+ protected:
+  std::filesystem::path Bin() const { return root_ / "bin"; }
+  std::string At(const std::string& name) const { return zev::path_to_utf8(root_ / name); }
+  TempDir root_;
+};
+
+TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
+  const std::string folder = At("a-folder");
+  std::filesystem::create_directories(folder);
+  const std::string fifo = At("a-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = At("huge.txt");
+  WriteFile(huge, "");
+  std::filesystem::resize_file(huge, 65ull << 20);  // sparse: no time to write it
+  const std::string plain_file = At("plain-file");
+  WriteFile(plain_file, "not a folder");
+  const std::string long_value(100'000, 'v');  // a single argument may hold at most 128 KB
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string config;  // after the line naming the game data, as the shipped file does
+    std::map<std::string, std::string> env;
+    int status;
+    std::vector<std::string> messages;  // each somewhere in the log
+  };
+  const Case cases[] = {
+      {"input timeline at a folder", {"--input_replay=" + folder}, "", {}, 1,
+       {folder + " is a directory, not an input timeline"}},
+      {"input timeline at /dev/zero", {"--input_replay=/dev/zero"}, "", {}, 1,
+       {"/dev/zero is a character device, not an input timeline"}},
+      {"input timeline at /dev/urandom", {"--input_replay=/dev/urandom"}, "", {}, 1,
+       {"/dev/urandom is a character device, not an input timeline"}},
+      {"input timeline at a FIFO nobody writes", {"--input_replay=" + fifo}, "", {}, 1,
+       {fifo + " is a FIFO, not an input timeline"}},
+      {"input timeline of 65 MB", {"--input_replay=" + huge}, "", {}, 1,
+       {huge + ": the input timeline is 68157440 bytes, over the cap of 67108864"}},
+      {"game data folder at a file", {"--game_data_root=" + plain_file}, "", {}, 1,
+       {"--game_data_root is not a folder: " + plain_file}},
+      {"configuration of random bytes", {}, RandomBytes(4000), {}, 0,
+       {"prismora.toml:", "syntax error at"}},
+      {"configuration of 40,000 bad lines", {}, BadLines(40'000), {}, 0,
+       {"earlier lines logged before the log file opened were dropped",
+        "prismora.toml:40001: syntax error at 'bad line 39999'"}},
+      {"10 MB value in the configuration", {},
+       "log_verbose = \"" + std::string(10'000'000, 'x') + "\"\n", {}, 0,
+       {"Flag log_verbose: \"" + std::string(200, 'x') + "... (10000000 bytes in all)\""}},
+      {"long value on the command line", {"--log_verbose=" + long_value}, "", {}, 0,
+       {"Flag log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
+      {"long value in the environment", {}, "", {{"ZEV_LOG_VERBOSE", long_value}}, 0,
+       {"Flag log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
+      {"terminal escapes in the configuration", {},
+       "\x1b[2J\x1b[31mred = 1\n\"\\u001b]0;title\\u0007\" = 2\n", {}, 0,
+       {"prismora.toml:2: syntax error at '\\x1B[2J\\x1B[31mred'",
+        "prismora.toml:3: unknown setting '\\x1B]0;title\\x07' ignored"}},
+      {"screenshot folder at a file",
+       {"--screenshot_dir=" + plain_file, "--set_var=test_pattern_mode=2",
+        "--run_command=screenshot_command"},
+       "", {}, 0,
+       {"'" + plain_file + "' cannot be made: a file of that name is not a folder"}},
+  };
+
+  const std::string game_line =
+      "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n";
+  const std::filesystem::path saved = root_ / "user" / "saved.dat";
+  const std::vector<std::string> common = {"--frame_pacing=false", "--virtual_clock",
+                                           "--exit_after_frames=5", "--user_data_root=" + At("user")};
+  RunOptions plain;
+  plain.exe_folder = Bin();
+  plain.args = common;
+  WriteFile(Bin() / "prismora.toml", game_line);
+  const RunResult shipped = RunProgram(plain);
+  ASSERT_EQ(shipped.exit_status, 0) << shipped.Describe();
+  const auto played_limit =
+      std::chrono::ceil<std::chrono::seconds>(shipped.elapsed) + kRunLimit;
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string config = game_line + c.config;
+    WriteFile(Bin() / "prismora.toml", config);
+    WriteFile(saved, "what the user kept");
+    RunOptions options;
+    options.exe_folder = Bin();
+    options.args = common;
+    options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+    options.env = c.env;
+    options.timeout = c.status == 0 ? played_limit : kRunLimit;
+    const RunResult run = RunProgram(options);
+    const std::string describe = run.Describe().substr(0, 20'000);
+    EXPECT_FALSE(run.timed_out) << describe;
+    EXPECT_EQ(run.exit_status, c.status) << describe;
+    EXPECT_LT(run.peak_memory_kb, kMemoryLimitKb);
+    for (const auto& message : c.messages) {
+      EXPECT_TRUE(run.LogHas(message)) << message << "\n" << describe;
+    }
+    // Neither the log nor the terminal receives a control sequence or a line of megabytes.
+    EXPECT_FALSE(HasRawControlByte(run.log)) << describe;
+    EXPECT_FALSE(HasRawControlByte(run.err)) << describe;
+    EXPECT_EQ(run.log.find(std::string(1000, 'x')), std::string::npos);
+    EXPECT_EQ(run.err.find(std::string(1000, 'v')), std::string::npos);
+    // Bad input is never a reason to rewrite or drop what is on disk.
+    EXPECT_EQ(ReadFile(Bin() / "prismora.toml"), config);
+    EXPECT_EQ(ReadFile(saved), "what the user kept");
+  }
+}
+
+// A stop request while the program is still starting ends it with status 1 and says so, instead
+// of waiting for the first frame's event loop. The unknown flag makes the program write a line
+// as soon as its own code runs; the request comes 100 ms after that.
+TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
+  WriteFile(Bin() / "prismora.toml",
+            "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
+  RunOptions options;
+  options.exe_folder = Bin();
+  options.args = {"--frame_pacing=false", "--user_data_root=" + At("user"), "--no_such_flag=1"};
+  options.stop_after_output = std::chrono::milliseconds(100);
+  options.timeout = std::chrono::seconds(5);
+  const RunResult run = RunProgram(options);
+  EXPECT_FALSE(run.timed_out) << run.Describe();
+  EXPECT_EQ(run.signal, 0) << run.Describe();
+  EXPECT_EQ(run.exit_status, 1) << run.Describe();
+  EXPECT_LT(run.elapsed, std::chrono::seconds(2)) << run.Describe();
+  EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)")) << run.Describe();
+}
+
+}  // namespace
