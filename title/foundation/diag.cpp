@@ -4,8 +4,14 @@
 
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/debug_output.h"
+#include "runtime/kernel/log.h"
 
 namespace title {
+
+uint16_t title_log_category() {
+  static const uint16_t id = zev::kernel::LogCategory("title");
+  return id;
+}
 
 void diag_printf(const char* format, ...) {
   char buffer[kDiagBufferBytes];

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/diag.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
 
 namespace {
-
-uint16_t GlobalsLog() {
-  static const uint16_t id = zev::kernel::LogCategory("title");
-  return id;
-}
 
 struct ExitRegistration {
   ExitRoutine routine;
@@ -37,11 +33,13 @@ bool globals_construct(std::span<const InitializerBlock> blocks) {
                    });
   for (size_t i = 0; i < sequence.size(); ++i) {
     if (sequence[i].construct == nullptr) {
-      TITLE_LOG_ERROR(GlobalsLog(), "Global initializer %d has no routine", sequence[i].index);
+      TITLE_LOG_ERROR(title_log_category(), "Global initializer %d has no routine",
+                      sequence[i].index);
       return false;
     }
     if (i > 0 && sequence[i].index == sequence[i - 1].index) {
-      TITLE_LOG_ERROR(GlobalsLog(), "Two global initializers share index %d", sequence[i].index);
+      TITLE_LOG_ERROR(title_log_category(), "Two global initializers share index %d",
+                      sequence[i].index);
       return false;
     }
   }

@@ -6,16 +6,12 @@
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
+#include "foundation/diag.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
 
 namespace {
-
-uint16_t GlobalsLog() {
-  static const uint16_t id = zev::kernel::LogCategory("title");
-  return id;
-}
 
 bool title_constructed = false;
 void (*built_hook)() = nullptr;
@@ -39,7 +35,7 @@ bool globals_construct_title() {
   if (title_constructed) return false;
   title_constructed = true;
   const bool ok = globals_construct(TitleInitializerBlocks());
-  TITLE_LOG_DEBUG(GlobalsLog(), "Title globals built; %zu exit routines registered",
+  TITLE_LOG_DEBUG(title_log_category(), "Title globals built; %zu exit routines registered",
                   globals_exit_count());
   if (built_hook != nullptr) built_hook();
   return ok;

@@ -15,11 +15,6 @@ std::atomic<AudioPrintHook> g_audio_error_print_hook{nullptr};
 
 namespace {
 
-uint16_t AudioLog() {
-  static const uint16_t category = zev::kernel::LogCategory("audio");
-  return category;
-}
-
 // Formats into buffer with the suffix behind it; a text that does not fit is cut and marked, so
 // file-derived text can never run past the buffer.
 void FormatMessage(char (&buffer)[kAudioPrintBufferBytes], const char* format, va_list args) {
@@ -54,7 +49,7 @@ void audio_assert_at(bool condition, const char* message, const char* file, int 
     hook(message);
     return;
   }
-  TITLE_LOG_ERROR(AudioLog(), "audio assertion failed at %s:%d: %s", file, line,
+  TITLE_LOG_ERROR(audio_log_category(), "audio assertion failed at %s:%d: %s", file, line,
                   message ? message : "(no message)");
 }
 
@@ -79,7 +74,7 @@ void audio_fatal_printf_at(const char* file, int line, const char* format, ...) 
   FormatMessage(buffer, format, args);
   va_end(args);
   buffer[std::strcspn(buffer, "\n")] = 0;
-  TITLE_LOG_ERROR(AudioLog(), "audio fatal at %s:%d: %s", file, line, buffer);
+  TITLE_LOG_ERROR(audio_log_category(), "audio fatal at %s:%d: %s", file, line, buffer);
   zev::audio::DebugBreakIfDebugged();
 }
 
@@ -87,6 +82,11 @@ uint32_t audio_align_padding(uint32_t alignment, uint32_t value) {
   if (alignment == 0) alignment = 1;
   const uint32_t rest = value % alignment;
   return rest == 0 ? 0 : alignment - rest;
+}
+
+uint16_t audio_log_category() {
+  static const uint16_t category = zev::kernel::LogCategory("audio");
+  return category;
 }
 
 }  // namespace title

@@ -44,4 +44,7 @@ void audio_fatal_printf_at(const char* file, int line, const char* format, ...)
 // taken as 1.
 uint32_t audio_align_padding(uint32_t alignment, uint32_t value);
 
+// The "audio" log category of the engine's own lines.
+uint16_t audio_log_category();
+
 }  // namespace title

@@ -19,11 +19,6 @@ constexpr uint32_t kThreadJoinMs = 5000;
 std::mutex g_engine_lock;  // guards the singleton's creation and destruction
 AudioEngine* g_engine = nullptr;
 
-uint16_t AudioLog() {
-  static const uint16_t category = zev::kernel::LogCategory("audio");
-  return category;
-}
-
 }  // namespace
 
 const char* audio_engine_params_fault(const AudioEngineParams& params) {
@@ -71,12 +66,13 @@ uint32_t AudioEngine::Start(bool run_thread) {
       [](void* engine) { static_cast<AudioEngine*>(engine)->audio_post_render(); }, this,
       output_config_);
   if (!built) {
-    TITLE_LOG_ERROR(AudioLog(), "audio engine: the output's mix sets cannot be allocated");
+    TITLE_LOG_ERROR(audio_log_category(),
+                    "audio engine: the output's mix sets cannot be allocated");
     return 1;
   }
   output->audio_output_start_voices();  // on the open audio stack, when there is one
   if (run_thread && !output->audio_output_run_thread()) {
-    TITLE_LOG_ERROR(AudioLog(), "audio engine: the output thread cannot be started");
+    TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread cannot be started");
     return 1;
   }
   output->set_started(true);
@@ -89,10 +85,10 @@ void AudioEngine::engine_stop() {
   // Voices and threads first: nothing may run on memory that is about to go.
   if (output_) output_->audio_output_stop_voices();
   if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
-    TITLE_LOG_ERROR(AudioLog(), "audio engine: the output thread did not end");
+    TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread did not end");
   }
   if (!streamer_.worker_stop(kThreadJoinMs)) {
-    TITLE_LOG_ERROR(AudioLog(), "audio engine: the streaming worker did not end");
+    TITLE_LOG_ERROR(audio_log_category(), "audio engine: the streaming worker did not end");
   }
   output_.reset();
 }
@@ -203,12 +199,12 @@ AudioEngine* audio_engine_create(const AudioEngineParams& params) {
   audio_memory_fix_hooks(params.hooks);
   if (g_engine) return g_engine;
   if (const char* field = audio_engine_params_fault(params)) {
-    TITLE_LOG_ERROR(AudioLog(), "audio engine refused: bad %s", field);
+    TITLE_LOG_ERROR(audio_log_category(), "audio engine refused: bad %s", field);
     return nullptr;
   }
   auto* engine = new (std::nothrow) AudioEngine(params);
   if (!engine || engine->ring().capacity == 0) {
-    TITLE_LOG_ERROR(AudioLog(), "audio engine: no memory");
+    TITLE_LOG_ERROR(audio_log_category(), "audio engine: no memory");
     delete engine;
     return nullptr;
   }

@@ -1,5 +1,6 @@
 #include "audio/engine/engine_lifecycle.h"
 
+#include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "runtime/audio/voices.h"
 #include "runtime/kernel/log.h"
@@ -10,7 +11,7 @@ bool audio_engine_startup() {
   zev::audio::xaudio_initialize(zev::audio::kStackChannels);
   AudioEngine* engine = audio_engine_create(AudioEngineParams{});
   if (!engine) {
-    TITLE_LOG_ERROR(zev::kernel::LogCategory("audio"), "audio engine unavailable; running silent");
+    TITLE_LOG_ERROR(audio_log_category(), "audio engine unavailable; running silent");
     return false;
   }
   engine->engine_start();

@@ -28,10 +28,6 @@ namespace title {
 
 namespace k = zev::kernel;
 
-uint16_t GameLog() {
-  static const uint16_t id = zev::kernel::LogCategory("title");
-  return id;
-}
 
 namespace {
 

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "foundation/diag.h"
+
 namespace title {
 
-uint16_t GameLog();
+inline uint16_t GameLog() { return title_log_category(); }
 
 }  // namespace title

@@ -2,15 +2,11 @@
 
 #include <array>
 
+#include "render/device/render_log.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
 namespace {
-
-uint16_t RenderLog() {
-  static const uint16_t id = zev::kernel::LogCategory("render");
-  return id;
-}
 
 std::array<ShaderProgram, kShaderProgramCount> g_shader_programs{};
 
@@ -76,7 +72,8 @@ bool shader_programs_create_all(D3DDevice* device) {
     const ShaderProgramSource& source = shader_program_source(i);
     if (shader_program_create(device, g_shader_programs[i], source.elements, &source.vertex_code,
                               &source.pixel_code, source.stride) == 0) {
-      TITLE_LOG_ERROR(RenderLog(), "Shader program %u (%s) could not be created", i, source.role);
+      TITLE_LOG_ERROR(render_log_category(), "Shader program %u (%s) could not be created", i,
+                      source.role);
       all = false;
     }
   }
