@@ -17,19 +17,24 @@
 namespace zev {
 
 int app_main(int argc, char** argv) {
-  // First, so a stop request at any moment of the start-up is acted on.
-  WatchStopSignals();
   LinkShellFlags();
   cvar::LinkRuntimeFlags();
   // The command line is UTF-8 already on this platform; there is no COM apartment to set up.
+  // (--help ends the process in here, before there is a watcher to join.)
   const std::vector<std::string> positional = cvar::Init(argc, argv);
+  // Requests since the process began are noted already; the watcher acts on them from now on.
+  WatchStopSignals();
   cvar::ApplyEnvironment();
   InitLoggingEarly();
 
   auto context = std::make_unique<ui::SDLWindowedAppContext>();
-  if (!context->Initialize()) return 1;
+  if (!context->Initialize()) {
+    StopWatchingStopSignals();
+    return 1;
+  }
 
   const int status = RunApplication(*context, create_app(*context), positional);
+  StopWatchingStopSignals();
   context.reset();
   FlushLogging();
   return status;

@@ -19,7 +19,9 @@ namespace {
 sem_t requests;
 std::atomic<int> last_signal{0};
 std::atomic<bool> starting{true};
+std::atomic<bool> quitting{false};
 bool caught = false;  // set once, before any thread of ours exists
+std::thread watcher;
 
 // Only async-signal-safe work here: note the signal and wake the watcher.
 void OnStopSignal(int signal_number) {
@@ -33,6 +35,7 @@ void Watch() {
       if (errno == EINTR) continue;
       return;
     }
+    if (quitting.load()) return;
     const int signal_number = last_signal.load();
     if (starting.load()) {
       CORE_ERROR("Stop requested ({}) during start-up; ending the run",
@@ -63,7 +66,14 @@ void CatchStopSignals() {
 
 void WatchStopSignals() {
   CatchStopSignals();
-  if (caught) std::thread(Watch).detach();
+  if (caught && !watcher.joinable()) watcher = std::thread(Watch);
+}
+
+void StopWatchingStopSignals() {
+  if (!watcher.joinable()) return;
+  quitting.store(true);
+  sem_post(&requests);
+  watcher.join();
 }
 
 void StartUpFinished() { starting.store(false); }

@@ -14,5 +14,7 @@ void CatchStopSignals();
 void WatchStopSignals();
 // The first frame is presented: from now on a stop request is a quit event.
 void StartUpFinished();
+// The orderly end of the run: the watcher stops and is joined; later requests are only noted.
+void StopWatchingStopSignals();
 
 }  // namespace zev
