@@ -4,6 +4,7 @@
 
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/cvar/toml_syntax.h"
 
 namespace zev::cvar {
 namespace {
@@ -29,9 +30,48 @@ std::string key_of_line(std::string_view line) {
   return std::string(text.substr(0, kMaxShown));
 }
 
-void report(std::vector<ConfigProblem>* problems, ConfigProblem problem) {
-  if (problems) problems->push_back(std::move(problem));
-}
+// Past this many bad lines a file is plainly not a configuration file someone wrote; the rest
+// are counted into one closing line instead of filling the log.
+constexpr size_t kMaxListedBadLines = 100;
+
+// Collects the faults of one file, listing the first kMaxListedBadLines bad lines one by one.
+class ProblemList {
+ public:
+  explicit ProblemList(std::vector<ConfigProblem>* problems) : problems_(problems) {}
+  ~ProblemList() {
+    if (!problems_ || unlisted_ == 0) return;
+    problems_->push_back({last_unlisted_line_, "",
+                          std::to_string(unlisted_) +
+                              " more lines with syntax errors are ignored; only the first " +
+                              std::to_string(kMaxListedBadLines) + " are listed",
+                          true});
+  }
+  ProblemList(const ProblemList&) = delete;
+  ProblemList& operator=(const ProblemList&) = delete;
+
+  // A fault of the line of that 1-based number and text.
+  void add_line(size_t line, std::string_view text, std::string_view what) {
+    if (!problems_) return;
+    if (listed_lines_ == kMaxListedBadLines) {
+      ++unlisted_;
+      last_unlisted_line_ = static_cast<uint32_t>(line);
+      return;
+    }
+    ++listed_lines_;
+    problems_->push_back({static_cast<uint32_t>(line), key_of_line(text), std::string(what)});
+  }
+
+  // A fault of the whole file.
+  void add_file(std::string_view what) {
+    if (problems_) problems_->push_back({0, "", std::string(what)});
+  }
+
+ private:
+  std::vector<ConfigProblem>* problems_;
+  size_t listed_lines_ = 0;
+  size_t unlisted_ = 0;
+  uint32_t last_unlisted_line_ = 0;
+};
 
 // Larger than any configuration file a person writes; a larger file is refused unread.
 constexpr uint64_t kMaxConfigBytes = 16ull << 20;
@@ -42,7 +82,7 @@ constexpr size_t kMaxStatementLines = 64;
 // parse of the whole text; after this many the rest of the file is dropped instead.
 constexpr size_t kMaxWholeFileRetries = 32;
 
-std::string join_lines(const std::vector<std::string>& lines, size_t from, size_t to) {
+std::string join_lines(const std::vector<std::string_view>& lines, size_t from, size_t to) {
   std::string text;
   for (size_t i = from; i < to; ++i) {
     text += lines[i];
@@ -52,16 +92,15 @@ std::string join_lines(const std::vector<std::string>& lines, size_t from, size_
 }
 
 // Whether the parser stopped at the end of the snippet: the statement may go on below.
-bool ends_early(const toml::parse_error& err, size_t snippet_lines) {
-  return err.source().begin.line > snippet_lines ||
-         err.description().find("end-of-file") != std::string_view::npos;
+bool ends_early(const TomlSyntaxFault& fault, size_t snippet_lines) {
+  return fault.line > snippet_lines ||
+         fault.description.find("end-of-file") != std::string_view::npos;
 }
 
 // Finds the lines with faults that show without the rest of the file, one statement at a time,
 // and blanks them after reporting each. Every line is parsed a bounded number of times, so the
 // cost is linear in the file however many lines are bad.
-void drop_bad_statements(std::vector<std::string>& lines, const std::string& source_name,
-                         std::vector<ConfigProblem>* problems) {
+void drop_bad_statements(std::vector<std::string_view>& lines, ProblemList& problems) {
   size_t i = 0;
   while (i < lines.size()) {
     if (trim(lines[i]).empty()) {
@@ -71,28 +110,26 @@ void drop_bad_statements(std::vector<std::string>& lines, const std::string& sou
     // Lines i .. i + span, doubling the span while the statement is still open at its end.
     for (size_t span = 1;; span *= 2) {
       const size_t end = std::min(lines.size(), i + span);
-      try {
-        (void)toml::parse(join_lines(lines, i, end), source_name);
+      const std::optional<TomlSyntaxFault> fault = FindTomlSyntaxFault(join_lines(lines, i, end));
+      if (!fault) {
         i = end;
         break;
-      } catch (const toml::parse_error& err) {
-        if (ends_early(err, end - i) && end < lines.size() && span < kMaxStatementLines) continue;
-        // A fault on the first line of the snippet, or a statement that never closes, is the
-        // first line's; a fault further down is the line's it is on.
-        size_t at = end - i > 1 && err.source().begin.line > 1 &&
-                                  err.source().begin.line <= end - i && !ends_early(err, end - i)
-                              ? i + err.source().begin.line - 1
-                              : i;
-        // A fault below the first line may come from a statement the first line opened; that
-        // line is checked again, on its own, on the next pass. A fault placed on a line already
-        // blank is the first line's, so every pass blanks a line or moves on.
-        if (at != i && trim(lines[at]).empty()) at = i;
-        report(problems, {static_cast<uint32_t>(at + 1), key_of_line(lines[at]),
-                          std::string(err.description())});
-        lines[at].clear();
-        if (at == i) ++i;
-        break;
       }
+      if (ends_early(*fault, end - i) && end < lines.size() && span < kMaxStatementLines) continue;
+      // A fault on the first line of the snippet, or a statement that never closes, is the
+      // first line's; a fault further down is the line's it is on.
+      size_t at = end - i > 1 && fault->line > 1 && fault->line <= end - i &&
+                          !ends_early(*fault, end - i)
+                      ? i + fault->line - 1
+                      : i;
+      // A fault below the first line may come from a statement the first line opened; that
+      // line is checked again, on its own, on the next pass. A fault placed on a line already
+      // blank is the first line's, so every pass blanks a line or moves on.
+      if (at != i && trim(lines[at]).empty()) at = i;
+      problems.add_line(at + 1, lines[at], fault->description);
+      lines[at] = {};
+      if (at == i) ++i;
+      break;
     }
   }
 }
@@ -103,7 +140,7 @@ std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
                                            std::vector<ConfigProblem>* problems) {
   const BoundedRead read = ReadBoundedFile(file, kMaxConfigBytes);
   if (!read.ok) {
-    report(problems, {0, "", read.why});
+    ProblemList(problems).add_file(read.why);
     return std::nullopt;
   }
   return ParseConfigText(read.bytes, path_to_utf8(file), problems);
@@ -111,7 +148,8 @@ std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
 
 std::optional<toml::table> ParseConfigText(std::string_view text, const std::string& source_name,
                                            std::vector<ConfigProblem>* problems) {
-  std::vector<std::string> lines;
+  // Views into text: blanking a line empties its view.
+  std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -119,7 +157,8 @@ std::optional<toml::table> ParseConfigText(std::string_view text, const std::str
     start = end + 1;
   }
 
-  drop_bad_statements(lines, source_name, problems);
+  ProblemList listed(problems);
+  drop_bad_statements(lines, listed);
   // What is left parses statement by statement; the whole text may still hold faults between
   // statements. Each retry blanks one more line.
   for (size_t retry = 0;; ++retry) {
@@ -128,23 +167,22 @@ std::optional<toml::table> ParseConfigText(std::string_view text, const std::str
     } catch (const toml::parse_error& err) {
       const auto line = err.source().begin.line;
       if (line == 0 || line > lines.size() || trim(lines[line - 1]).empty()) {
-        report(problems, {0, "", std::string(err.description())});
+        listed.add_file(err.description());
         return std::nullopt;
       }
       if (retry == kMaxWholeFileRetries) {
-        report(problems, {static_cast<uint32_t>(line), key_of_line(lines[line - 1]),
-                          std::string(err.description()) +
-                              "; too many faults, this line and the rest of the file are ignored"});
+        listed.add_line(line, lines[line - 1],
+                        std::string(err.description()) +
+                            "; too many faults, this line and the rest of the file are ignored");
         lines.resize(line - 1);
         continue;
       }
       if (retry > kMaxWholeFileRetries) {
-        report(problems, {0, "", std::string(err.description())});
+        listed.add_file(err.description());
         return std::nullopt;
       }
-      report(problems, {static_cast<uint32_t>(line), key_of_line(lines[line - 1]),
-                        std::string(err.description())});
-      lines[line - 1].clear();
+      listed.add_line(line, lines[line - 1], err.description());
+      lines[line - 1] = {};
     }
   }
 }

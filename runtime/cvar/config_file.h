@@ -18,10 +18,11 @@ struct ConfigProblem {
   uint32_t line = 0;
   std::string key;   // the setting (or table header) written on that line, when one can be told
   std::string what;  // the parser's description
+  bool summary = false;  // counts the bad lines past the listed ones; line is the last of them
 };
 
 // Parses the file. A line with a syntax error is reported and dropped, so the other settings
-// still apply; the cost stays linear in the file's size however many lines are bad. Gives none
+// still apply (past 100 such lines the rest are counted in one closing summary problem); the cost stays linear in the file's size however many lines are bad. Gives none
 // (with a problem of line 0) when the file is not a regular file of at most 16 MB, cannot be
 // read, or no parse succeeds. problems may be null when the caller only wants the table.
 std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,

@@ -205,6 +205,8 @@ bool ApplyConfig(const ConfigFile& config) {
     if (problem.line == 0) {
       ZEV_LOG_ERROR(config_log_category(), "{}: {}; the file's settings are ignored", file_name,
                     text::Quote(problem.what));
+    } else if (problem.summary) {
+      ZEV_LOG_ERROR(config_log_category(), "{}:{}: {}", file_name, problem.line, problem.what);
     } else {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: syntax error at '{}': {}; the line is ignored",
                     file_name, problem.line, text::Quote(problem.key), text::Quote(problem.what));

@@ -82,6 +82,27 @@ TEST_F(ConfigFile, EachBadKeyLogsOneErrorAndTheRestApplies) {
   }
 }
 
+// A file of mostly garbage lists its first hundred bad lines and counts the rest in one line, so
+// it can neither flood the log nor slow the start; the settings among the garbage still apply.
+TEST_F(ConfigFile, BadLinesPastTheFirstHundredAreCountedInOneLine) {
+  std::string text = "cfg_name = \"set\"\n";
+  for (int i = 0; i < 150; ++i) text += "bad line " + std::to_string(i) + " = = =\n";
+  text += "cfg_on = true\n";
+  const auto file = dir_ / "prismora.toml";
+  WriteFile(file, text);
+  ScopedLogCapture log;
+  EXPECT_TRUE(zev::cvar::LoadConfig(file));
+  EXPECT_EQ(g_name, "set");
+  EXPECT_TRUE(g_on);
+  const auto errors = log.Matching({"[error]"});
+  ASSERT_EQ(errors.size(), 101u) << log.All();
+  EXPECT_NE(errors[99].find("prismora.toml:101: syntax error at 'bad line 99'"), std::string::npos)
+      << errors[99];
+  EXPECT_NE(errors[100].find("prismora.toml:151: 50 more lines with syntax errors are ignored"),
+            std::string::npos)
+      << errors[100];
+}
+
 TEST_F(ConfigFile, ValuesOfEveryTypeAndCategoryTablesApply) {
   const auto file = dir_ / "prismora.toml";
   WriteFile(file,
