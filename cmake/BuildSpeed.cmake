@@ -52,10 +52,18 @@ endforeach()
 # a test source's compile time. Sources of one test folder must therefore not define the same
 # name in their anonymous namespaces. Sources named after SEPARATE stay translation units of
 # their own.
-#   prismora_test_unity(test_render [SEPARATE file.cpp ...])
+#   prismora_test_compile(test_render [SEPARATE file.cpp ...])
 option(PRISMORA_UNITY_TESTS "Compile each test executable in batches of its sources" OFF)
-function(prismora_test_unity target)
+#
+# Test sources hold checks and fixtures, not the code under test (that is in the libraries,
+# optimised as the preset says), and optimising them was half of their compile time; with
+# PRISMORA_UNOPTIMISED_TESTS they compile at -O0.
+option(PRISMORA_UNOPTIMISED_TESTS "Compile the test sources at -O0" OFF)
+function(prismora_test_compile target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEPARATE")
+  if(PRISMORA_UNOPTIMISED_TESTS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(NOT PRISMORA_UNITY_TESTS)
     return()
   endif()
