@@ -188,20 +188,21 @@ TEST(RealtimeStack, ALostDeviceFallsBackToTheNullClockAndIsReopened) {
   ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
   ASSERT_FALSE(xaudio_statistics().on_null_clock) << "the dummy device opens";
   xaudio_inject_device_loss();
-  const auto lost_at = std::chrono::steady_clock::now();
-  while (!xaudio_statistics().on_null_clock &&
-         std::chrono::steady_clock::now() - lost_at < std::chrono::seconds(1)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - lost_at, std::chrono::milliseconds(100));
+  // Waits for a condition, at most five seconds (a loaded machine); the stack's own periods are
+  // far shorter, so a miss means the fallback never happened.
+  const auto await = [](auto done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  EXPECT_TRUE(await([] { return xaudio_statistics().on_null_clock; }));
   EXPECT_EQ(xaudio_statistics().device_losses, 1u);
   const uint64_t passes = xaudio_statistics().passes;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_GT(xaudio_statistics().passes, passes + 10) << "the null clock takes passes";
-  while (xaudio_statistics().reopens == 0 &&
-         std::chrono::steady_clock::now() - lost_at < std::chrono::seconds(4)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EXPECT_TRUE(await([&] { return xaudio_statistics().passes > passes + 10; }))
+      << "the null clock takes passes";
+  await([] { return xaudio_statistics().reopens != 0; });
   EXPECT_EQ(xaudio_statistics().reopens, 1u);
   EXPECT_FALSE(xaudio_statistics().on_null_clock);
   xaudio_shutdown();

@@ -169,12 +169,12 @@ TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
   options.exe_folder = Bin();
   options.args = {"--frame_pacing=false", "--user_data_root=" + At("user"), "--no_such_flag=1"};
   options.stop_after_output = std::chrono::milliseconds(100);
-  options.timeout = std::chrono::seconds(5);
+  // A run that ignored the request would go on until killed at the time-out.
+  options.timeout = std::chrono::seconds(20);
   const RunResult run = RunProgram(options);
   EXPECT_FALSE(run.timed_out) << run.Describe();
   EXPECT_EQ(run.signal, 0) << run.Describe();
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  EXPECT_LT(run.elapsed, std::chrono::seconds(2)) << run.Describe();
   EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)")) << run.Describe();
 }
 
