@@ -20,6 +20,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = 48000.0;
 constexpr uint32_t kN = tk::kBlockSamples;
+constexpr double kNoiseDefaultDb = -20.0;
 
 enum class FieldKind { kFloat, kU32, kI32, kU8 };
 
@@ -226,7 +227,8 @@ std::string ParseInput(const std::string& text, Input* input) {
     if (numbers.size() > 2) input->rise_db_per_s = numbers[2];
   } else if (kind == "noise") {
     input->kind = Input::kNoise;
-    if (!numbers.empty()) input->db = numbers[0];
+    // Quieter than a tone by default: a filter's gain on the noise's peaks stays below full scale.
+    input->db = numbers.empty() ? kNoiseDefaultDb : numbers[0];
   } else if (kind == "sweep") {
     const std::vector<std::string> range = parts.size() > 1 ? Split(parts[1], '-') : std::vector<std::string>{};
     if (range.size() != 2 || !ParseDouble(range[0], &input->lo) || !ParseDouble(range[1], &input->hi) ||
