@@ -99,6 +99,16 @@ TEST(PitchAnalysis, TheNyquistBinNeverWinsAndSilenceReadsZero) {
   EXPECT_EQ(level, 0.0f);
 }
 
+TEST(PitchAnalysis, EqualMagnitudesKeepTheLowerBin) {
+  // An impulse at the run's centre (window 1 there) has magnitude 1 in every bin: bin 0 wins.
+  std::vector<float> x(kN, 0.0f);
+  x[kN / 2] = 1.0f;
+  float f = -1, level = -1;
+  pitch_level_analyse(x.data(), 48000, &f, &level);
+  EXPECT_EQ(f, 0.0f);
+  EXPECT_FLOAT_EQ(level, 1.0f / 16.0f);
+}
+
 struct Tracker {
   KernelStorage storage;
   PitchTrackerKernel* k = dsp_kernel_init_14(storage.get(), 0, 1);
