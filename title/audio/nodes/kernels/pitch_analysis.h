@@ -14,8 +14,8 @@ inline constexpr uint32_t kAnalysisSamples = 256;
 struct PitchAnalysisTables {
   float window[kAnalysisSamples];
   float window_diff[kAnalysisSamples];
-  // [log2 of the stage size][j] = {cos a, sin a, cos 3a, sin 3a}
-  float twiddle[9][32][4];
+  // [log2 of the stage size][j] = {cos a, sin a, cos 3a, sin 3a}, j = 2 .. stage size / 8 (32)
+  float twiddle[9][kAnalysisSamples / 8 + 1][4];
 };
 
 // Fills tables from the trigonometric routines (what an uncached analysis pays every call).
