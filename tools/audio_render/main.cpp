@@ -1,6 +1,7 @@
 // audio_render: the audio engine rendered into a WAV file to listen to.
 //
 //   audio_render --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
+//   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
@@ -10,9 +11,12 @@
 
 #include "runtime/audio/wav_writer.h"
 #include "tools/audio_render/audio_render.h"
+#include "tools/audio_render/kernel_render.h"
 
 int main(int argc, char** argv) {
   namespace ar = prismora::audio_render;
+  // One kernel over a generated input instead of the engine (kernel_render.h).
+  if (ar::IsKernelRun(argc, argv)) return ar::KernelMain(argc, argv);
   ar::Options options;
   if (const std::string fault = ar::ParseOptions(argc, argv, &options); !fault.empty()) {
     std::fprintf(stderr,
