@@ -1,0 +1,19 @@
+// The profile and online layer's globals in the title's construction sequence: the user slots,
+// two switches no routine reads, the leave command, and the two task queues.
+#pragma once
+
+#include "foundation/global_construction.h"
+#include "foundation/named_var.h"
+
+namespace title {
+
+extern TunableFlag online_unread_switch_a;
+extern TunableFlag online_unread_switch_b;
+extern CommandEntry session_cmd_leave;
+
+// Ends a running game with reason 3, else opens the start page.
+void session_leave_command(int32_t argument);
+
+InitializerBlock online_initializers();
+
+}  // namespace title
