@@ -1,7 +1,9 @@
 #include "online/online_globals.h"
 
 #include "foundation/global_families.h"
+#include "game/flow/session.h"
 #include "online/online_task.h"
+#include "online/profile_tasks.h"
 #include "online/user_slots.h"
 
 namespace title {
@@ -9,6 +11,7 @@ namespace title {
 TunableFlag online_unread_switch_a;
 TunableFlag online_unread_switch_b;
 CommandEntry session_cmd_leave;
+CommandEntry settings_cmd_save;
 
 namespace {
 
@@ -28,6 +31,9 @@ void unread_b_construct() { global_flag_tunable(online_unread_switch_b, "online_
 void leave_construct() {
   global_command_entry(session_cmd_leave, "session_cmd_leave", session_leave_command, 0);
 }
+void save_construct() {
+  global_command_entry(settings_cmd_save, "settings_cmd_save", settings_save_command, 0);
+}
 void queue_a_construct() {
   task_queue_construct(&task_queue_a);
   globals_atexit(task_queue_teardown, &task_queue_a);
@@ -40,11 +46,18 @@ void queue_b_construct() {
 constexpr GlobalInitializer kInitializers[] = {
     {321, user_slots_construct}, {322, unread_a_construct}, {323, unread_b_construct},
     {324, leave_construct},      {336, queue_a_construct},  {337, queue_b_construct},
+    // The scripted-run tool comes after the title's own catalogue.
+    {436, save_construct},
 };
 
 }  // namespace
 
 void session_leave_command(int32_t /*argument*/) { platform_return_to_start(); }
+
+void settings_save_command(int32_t /*argument*/) {
+  const int32_t user = session_get_current_user();
+  settings_save_for_user(user < 0 ? 0 : user);
+}
 
 InitializerBlock online_initializers() { return kInitializers; }
 

@@ -10,9 +10,13 @@ namespace title {
 extern TunableFlag online_unread_switch_a;
 extern TunableFlag online_unread_switch_b;
 extern CommandEntry session_cmd_leave;
+// A tool for scripted runs (run_command): saves the current menu user's settings, as the
+// end-of-game flow does.
+extern CommandEntry settings_cmd_save;
 
 // Ends a running game with reason 3, else opens the start page.
 void session_leave_command(int32_t argument);
+void settings_save_command(int32_t argument);
 
 InitializerBlock online_initializers();
 
