@@ -102,3 +102,25 @@ TEST(Profiles, HungWriteDoesNotHoldTheCloseAndIsReported) {
 }
 
 }  // namespace profiles_e2e_test
+
+namespace profiles_e2e_test {
+
+TEST(Profiles, SigninScreenOpensOverTheTitleAndIsCaptured) {
+  TempDir root;
+  fs::copy(fs::path(PRISMORA_TEST_DATA_DIR) / "online" / "fixtures" / "three_profiles",
+           root.path(), fs::copy_options::recursive);
+  TempDir shots;
+  const RunResult run = RunWithRoot(
+      root.path(), {"--exit_after_frames=12", "--run_command=signin_cmd_show",
+                    "--screenshot_frames=10", "--screenshot_dir=" + shots.path().string(),
+                    "--gpu_plugin=gl", "--log_level=debug"});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(run.LogHas("System screen shown")) << run.Describe();
+  EXPECT_TRUE(fs::exists(shots.path() / "frame-000010.png")) << run.Describe();
+  // For a look by eye: PRISMORA_KEEP_SHOT=<path> keeps a copy of the capture.
+  if (const char* keep = std::getenv("PRISMORA_KEEP_SHOT")) {
+    fs::copy_file(shots.path() / "frame-000010.png", keep, fs::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace profiles_e2e_test

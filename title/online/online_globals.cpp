@@ -5,6 +5,7 @@
 #include "online/online_task.h"
 #include "online/profile_tasks.h"
 #include "online/user_slots.h"
+#include "runtime/online/signin_ui.h"
 
 namespace title {
 
@@ -12,6 +13,7 @@ TunableFlag online_unread_switch_a;
 TunableFlag online_unread_switch_b;
 CommandEntry session_cmd_leave;
 CommandEntry settings_cmd_save;
+CommandEntry signin_cmd_show;
 
 namespace {
 
@@ -34,6 +36,9 @@ void leave_construct() {
 void save_construct() {
   global_command_entry(settings_cmd_save, "settings_cmd_save", settings_save_command, 0);
 }
+void signin_show_construct() {
+  global_command_entry(signin_cmd_show, "signin_cmd_show", signin_show_command, 0);
+}
 void queue_a_construct() {
   task_queue_construct(&task_queue_a);
   globals_atexit(task_queue_teardown, &task_queue_a);
@@ -47,7 +52,7 @@ constexpr GlobalInitializer kInitializers[] = {
     {321, user_slots_construct}, {322, unread_a_construct}, {323, unread_b_construct},
     {324, leave_construct},      {336, queue_a_construct},  {337, queue_b_construct},
     // The scripted-run tool comes after the title's own catalogue.
-    {436, save_construct},
+    {436, save_construct},           {437, signin_show_construct},
 };
 
 }  // namespace
@@ -58,6 +63,8 @@ void settings_save_command(int32_t /*argument*/) {
   const int32_t user = session_get_current_user();
   settings_save_for_user(user < 0 ? 0 : user);
 }
+
+void signin_show_command(int32_t /*argument*/) { zev::kernel::XShowSigninUI(1, 0); }
 
 InitializerBlock online_initializers() { return kInitializers; }
 

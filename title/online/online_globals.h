@@ -13,10 +13,14 @@ extern CommandEntry session_cmd_leave;
 // A tool for scripted runs (run_command): saves the current menu user's settings, as the
 // end-of-game flow does.
 extern CommandEntry settings_cmd_save;
+// A tool for scripted runs: opens the system's sign-in screen, as the leaderboard page does for a
+// player who is not signed in.
+extern CommandEntry signin_cmd_show;
 
 // Ends a running game with reason 3, else opens the start page.
 void session_leave_command(int32_t argument);
 void settings_save_command(int32_t argument);
+void signin_show_command(int32_t argument);
 
 InitializerBlock online_initializers();
 

@@ -124,6 +124,7 @@ void platform_pump_notifications() {
   uint32_t param = 0;
   if (k::XNotifyGetNext(notify_listener, 0, &id, &param) != 0 && id == kNotificationSystemUi) {
     system_ui_shown = param != 0 ? 1 : 0;
+    TITLE_LOG_DEBUG(OnlineLog(), "System screen %s", system_ui_shown != 0 ? "shown" : "closed");
   }
 }
 
