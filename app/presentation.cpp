@@ -143,9 +143,14 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
 void ZevApp::OpenSignin() {
   Runtime* rt = runtime();
   if (signin_ || !imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return;
-  signin_ = std::make_unique<ui::SigninDialog>(imgui_drawer_.get(), rt->online_service(), [this] {
-    app_context().CallInUIThreadDeferred([this] { CloseSignin(); });
-  });
+  ui::SigninDialog::PadReader read_pad;
+  if (input::InputSystem* input = rt->input_system()) {
+    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
+  }
+  signin_ = std::make_unique<ui::SigninDialog>(
+      imgui_drawer_.get(), rt->online_service(),
+      [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
+      std::move(read_pad));
 }
 
 void ZevApp::CloseSignin() { signin_.reset(); }
@@ -214,6 +219,8 @@ void ZevApp::SetUpAchievementToast() {
 }
 
 bool ZevApp::IsTitleInputActive() const {
+  // The sign-in screen is the system's: the title gets no input under it.
+  if (signin_) return false;
   if (!debug_overlay_ && !console_ && !settings_ && !achievements_overlay_ && !signin_) return true;
   return !(imgui_drawer_ && imgui_drawer_->WantsInputCapture());
 }

@@ -2,8 +2,11 @@
 
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
+#include "runtime/kernel/xinput.h"
 #include "runtime/online/signin_screen.h"
 #include "runtime/ui/settings_pages.h"
 
@@ -17,9 +20,39 @@ std::string PadText(int32_t pad) { return pad < 0 ? "-" : kPadNames[pad]; }
 
 }  // namespace
 
+bool SigninApplyPad(SigninPadState& state, online::OnlineService& service, uint32_t pad,
+                    uint16_t buttons, std::string* status) {
+  if (pad >= 4) return false;
+  const uint16_t pressed = static_cast<uint16_t>(buttons & ~state.held[pad]);
+  state.held[pad] = buttons;
+  const std::vector<online::ProfileView> profiles = service.Profiles();
+  const int count = static_cast<int>(profiles.size());
+  if (count == 0) return (pressed & (kernel::kXInputB | kernel::kXInputBack)) != 0;
+  state.selected = std::clamp(state.selected, 0, count - 1);
+  if (pressed & kernel::kXInputDpadUp) state.selected = (state.selected + count - 1) % count;
+  if (pressed & kernel::kXInputDpadDown) state.selected = (state.selected + 1) % count;
+  const online::ProfileView& chosen = profiles[state.selected];
+  if (pressed & kernel::kXInputA) {
+    service.SignIn(pad, chosen.xuid);
+    if (status != nullptr) *status = fmt::format("{} signed in on {}", chosen.name, kPadNames[pad]);
+  }
+  if (pressed & kernel::kXInputX) {
+    service.SignOut(pad);
+    if (status != nullptr) *status = fmt::format("{} signed out", kPadNames[pad]);
+  }
+  return (pressed & (kernel::kXInputB | kernel::kXInputBack)) != 0;
+}
+
 SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
-                           std::function<void()> on_close)
-    : ImGuiDialog(drawer), service_(service), on_close_(std::move(on_close)) {
+                           std::function<void()> on_close, PadReader read_pad)
+    : ImGuiDialog(drawer),
+      service_(service),
+      on_close_(std::move(on_close)),
+      read_pad_(std::move(read_pad)) {
+  // Buttons already down (the one that opened the screen) count only once released.
+  if (read_pad_) {
+    for (uint32_t pad = 0; pad < 4; ++pad) pads_.held[pad] = read_pad_(pad);
+  }
   online::ReportSystemScreen(true);
 }
 
@@ -39,8 +72,14 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
     ImGui::End();
     return;
   }
+  if (read_pad_) {
+    for (uint32_t pad = 0; pad < 4; ++pad) {
+      if (SigninApplyPad(pads_, *service_, pad, read_pad_(pad), &status_)) open = false;
+    }
+  }
   const std::vector<online::ProfileView> profiles = service_->Profiles();
-  if (selected_ >= static_cast<int>(profiles.size())) selected_ = 0;
+  int& selected = pads_.selected;
+  if (selected >= static_cast<int>(profiles.size())) selected = 0;
 
   ImGui::TextUnformatted("Profiles");
   if (ImGui::BeginTable("profiles", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH)) {
@@ -53,9 +92,9 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(p.name.c_str(), selected_ == static_cast<int>(i),
+      if (ImGui::Selectable(p.name.c_str(), selected == static_cast<int>(i),
                             ImGuiSelectableFlags_SpanAllColumns)) {
-        selected_ = static_cast<int>(i);
+        selected = static_cast<int>(i);
         rename_ = p.name;
       }
       ImGui::PopID();
@@ -68,7 +107,7 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
   }
   ImGui::Separator();
   if (!profiles.empty()) {
-    const online::ProfileView& chosen = profiles[selected_];
+    const online::ProfileView& chosen = profiles[selected];
     ImGui::SetNextItemWidth(120.0f);
     ImGui::Combo("##pad", &pad_, kPadNames, 4);
     ImGui::SameLine();
