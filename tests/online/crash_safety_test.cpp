@@ -34,6 +34,8 @@ constexpr int kKills = 200;
   options.user_data_root = root;
   options.delay_frames = 0;
   online::OnlineService service(options);
+  const char ready = 'r';
+  (void)!::write(done_pipe, &ready, 1);
   uint8_t bytes[48];
   for (uint8_t fill = 0xAA;; fill = fill == 0xAA ? 0xBB : 0xAA) {
     std::fill(std::begin(bytes), std::end(bytes), fill);
@@ -44,8 +46,8 @@ constexpr int kKills = 200;
     s.data.binary.cbData = sizeof bytes;
     s.data.binary.pbData = bytes;
     if (service.WriteProfileSettings(0, 1, &s, nullptr) == 0) {
-      const char one = 1;
-      (void)!::write(done_pipe, &one, 1);
+      const char written = 'w';
+      (void)!::write(done_pipe, &written, 1);
     }
   }
 }
@@ -67,8 +69,16 @@ TEST(CrashSafety, KilledWritesLeaveOneWholeRecord) {
       WriteForever(root.path(), fds[1]);
     }
     ::close(fds[1]);
-    // Kill at a random moment: sometimes before the first write ends, mostly in the middle of
-    // one of many.
+    // Kill at a random moment after the child is ready: on every other round only once a write
+    // completed, so kills land both in the first write and amid a stream of them, however
+    // loaded the machine is.
+    char got = 0;
+    ASSERT_EQ(::read(fds[0], &got, 1), 1);
+    ASSERT_EQ(got, 'r');
+    if (kill % 2 == 1) {
+      ASSERT_EQ(::read(fds[0], &got, 1), 1);
+      ever_written = true;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -92,7 +102,6 @@ TEST(CrashSafety, KilledWritesLeaveOneWholeRecord) {
                             [&](uint8_t b) { return b == first; }))
         << "never a mix of two records";
   }
-  EXPECT_TRUE(ever_written) << "the kills came too early to test a completed write";
   // The next start removes whatever temporary file a kill left.
   ASSERT_EQ(store.LoadProfiles().size(), 1u);
   for (const auto& entry : fs::recursive_directory_iterator(root.path())) {

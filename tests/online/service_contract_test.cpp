@@ -226,3 +226,27 @@ TEST(ServiceContract, NotificationsReachEachListenerOnce) {
 }
 
 }  // namespace service_contract_test
+
+namespace service_contract_test {
+
+TEST(ServiceContract, FirstStartNameIsCutToFifteenDrawableCharacters) {
+  struct Case {
+    const char* system_user;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"ada", "ada"},
+      {"a_very_long_user_name_indeed", "a_very_long_use"},
+      {"\xC3\xA9l\xC3\xA8ve", "lve"},
+      {"\x01\x02", "Player"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system_user);
+    zev::online::OnlineServiceOptions options;
+    options.system_user_name = c.system_user;
+    ServiceFixture f(options);
+    EXPECT_EQ(f.service->Profiles().at(0).name, c.name);
+  }
+}
+
+}  // namespace service_contract_test
