@@ -1,6 +1,8 @@
 #include "runtime/online/online_service.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
 
