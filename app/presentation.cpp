@@ -13,6 +13,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/load_gpu_plugin.h"
 #include "runtime/input/input_system.h"
+#include "runtime/online/signin_screen.h"
 #include "runtime/ui/build_stamp.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/message_box.h"
@@ -129,7 +130,37 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
   ui::RegisterBind("bind_settings", "F4", "Toggle settings overlay", [this] { ToggleSettings(); });
   ui::RegisterBind("bind_achievements", "F7", "Toggle achievements overlay",
                    [this] { ToggleAchievements(); });
+  // The title asks from its own thread; dialogs are made on the UI thread.
+  online::SetSigninScreenOpener([this] {
+    Runtime* rt = runtime();
+    if (!imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return false;
+    app_context().CallInUIThreadDeferred([this] { OpenSignin(); });
+    return true;
+  });
   OnOverlaysReady(imgui_drawer_.get());
+}
+
+void ZevApp::OpenSignin() {
+  Runtime* rt = runtime();
+  if (signin_ || !imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return;
+  ui::SigninDialog::PadReader read_pad;
+  if (input::InputSystem* input = rt->input_system()) {
+    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
+  }
+  signin_ = std::make_unique<ui::SigninDialog>(
+      imgui_drawer_.get(), rt->online_service(),
+      [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
+      std::move(read_pad));
+}
+
+void ZevApp::CloseSignin() { signin_.reset(); }
+
+void ZevApp::ReportInputOverlays() {
+  // The sign-in screen reports itself; these are the shell's own overlays that take the input.
+  const bool open = console_ || settings_ || achievements_overlay_;
+  if (open == system_screen_reported_) return;
+  system_screen_reported_ = open;
+  online::ReportSystemScreen(open);
 }
 
 void ZevApp::ToggleDebugOverlay() {
@@ -144,6 +175,7 @@ void ZevApp::ToggleConsole() {
     if (!imgui_drawer_) return nullptr;
     return std::make_unique<ui::ConsoleDialog>(imgui_drawer_.get(), log_sink_);
   });
+  ReportInputOverlays();
 }
 
 void ZevApp::ToggleSettings() {
@@ -151,10 +183,12 @@ void ZevApp::ToggleSettings() {
     if (!imgui_drawer_) return nullptr;
     return std::make_unique<ui::SettingsDialog>(imgui_drawer_.get(), config_path_);
   });
+  ReportInputOverlays();
 }
 
 void ZevApp::ToggleAchievements() {
   Toggle(achievements_overlay_, [this] { return CreateAchievementsOverlay(); });  // may give none
+  ReportInputOverlays();
 }
 
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
@@ -185,7 +219,9 @@ void ZevApp::SetUpAchievementToast() {
 }
 
 bool ZevApp::IsTitleInputActive() const {
-  if (!debug_overlay_ && !console_ && !settings_ && !achievements_overlay_) return true;
+  // The sign-in screen is the system's: the title gets no input under it.
+  if (signin_) return false;
+  if (!debug_overlay_ && !console_ && !settings_ && !achievements_overlay_ && !signin_) return true;
   return !(imgui_drawer_ && imgui_drawer_->WantsInputCapture());
 }
 

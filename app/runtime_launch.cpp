@@ -104,6 +104,7 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
   if (imgui_drawer_ && runtime_->input_system()) {
     runtime_->input_system()->SetActiveCallback([this] { return IsTitleInputActive(); });
   }
+  if (runtime_->online_service()) ui::AddProfilesSettingsPage(runtime_->online_service());
 
   std::string entry = "game:\\default.xex";
   OnEditEntryPath(entry);

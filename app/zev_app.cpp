@@ -7,6 +7,7 @@
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
+#include "runtime/online/signin_screen.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/windowed_app_context.h"
 
@@ -55,6 +56,8 @@ void ZevApp::OnDestroy() {
     }
     achievement_callback_id_ = 0;
   }
+  online::SetSigninScreenOpener(nullptr);
+  signin_.reset();
   achievement_toast_.reset();
   achievements_overlay_.reset();
   settings_.reset();

@@ -21,6 +21,7 @@
 #include "runtime/ui/window.h"
 #include "runtime/ui/screenshot.h"
 #include "runtime/ui/settings_dialog.h"
+#include "runtime/ui/signin_dialog.h"
 #include "runtime/ui/windowed_app.h"
 
 namespace zev {
@@ -156,6 +157,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   std::unique_ptr<ui::SettingsDialog> settings_;
   std::unique_ptr<ui::ImGuiDialog> achievements_overlay_;
   std::shared_ptr<ui::AchievementNotificationDialog> achievement_toast_;
+  std::unique_ptr<ui::SigninDialog> signin_;
+  bool system_screen_reported_ = false;
   ui::FrameStatsSource frame_stats_source_;
   std::unique_ptr<ui::ScreenshotTaker> screenshot_taker_;
   uint64_t fullscreen_callback_id_ = 0;
@@ -165,6 +168,11 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void ToggleConsole();
   void ToggleSettings();
   void ToggleAchievements();
+  // Opens the sign-in screen (the title asked for it); UI thread.
+  void OpenSignin();
+  void CloseSignin();
+  // Tells the title, through its notifications, whether an overlay that takes the input is open.
+  void ReportInputOverlays();
   // Ends the run through the window's close path once the given number of frames was presented.
   void CloseAfterFrames(uint64_t frames);
 };

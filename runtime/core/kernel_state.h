@@ -42,7 +42,9 @@ class KernelState {
   void TerminateTitle(int wait_ms = kTerminateWaitMs);
   // True once TerminateTitle began; the title ends its loop at the next frame boundary.
   bool IsTitleTerminating() const { return terminating_.load(); }
-  static constexpr int kTerminateWaitMs = 2000;
+  // Room for the title's close: it gives its queued profile writes up to 2 s after it notices
+  // the stop at its next frame boundary.
+  static constexpr int kTerminateWaitMs = 2400;
 
   // Work that must finish before the process may end (pending profile and settings writes).
   uint64_t AddTerminateFlushCallback(std::function<void()> callback);

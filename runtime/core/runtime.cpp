@@ -1,5 +1,6 @@
 #include "runtime/core/runtime.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
+#include "runtime/online/online_flags.h"
+#include "runtime/online/online_service.h"
+#include "runtime/base/frame_events.h"
+#include "runtime/cvar/runtime_flags.h"
 
 namespace zev {
 namespace {
@@ -33,6 +38,7 @@ Runtime::Runtime(std::filesystem::path game_data_root, std::filesystem::path use
 Runtime::~Runtime() {
   if (main_thread_ && !main_thread_->exited() && kernel_state_) kernel_state_->TerminateTitle();
   main_thread_.reset();  // joins the host thread
+  StopOnlineService();
   input_system_.reset();
   audio_system_.reset();
   graphics_system_.reset();
@@ -61,8 +67,38 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
     input_system_ = config.input_factory(display_window_ == nullptr);
     if (!input_system_) return kStatusUnsuccessful;  // the factory logged why
   }
+  StartOnlineService();
   if (config.kernel_initializer) config.kernel_initializer(this, kernel_state_.get());
   return kStatusSuccess;
+}
+
+void Runtime::StartOnlineService() {
+  if (user_data_root_.empty()) return;
+  online::OnlineServiceOptions options;
+  options.user_data_root = user_data_root_;
+  options.delay_frames = cvars::online_delay_frames;
+  options.wait_for_work_at_present = cvars::virtual_clock;
+  system::KernelState* state = kernel_state_.get();
+  options.host_stopping = [state] { return state->IsTitleTerminating(); };
+  const char* user = std::getenv("USER");
+  options.system_user_name = user != nullptr ? user : "";
+  if (online::ProfileSigninGiven()) options.signin_overrides = cvars::profile_signin;
+  options.faults = cvars::online_fail;
+  online_service_ = std::make_unique<online::OnlineService>(std::move(options));
+  online::OnlineService* service = online_service_.get();
+  online::SetActiveService(service);
+  online_present_listener_ = frame::AddPresentListener([service](uint64_t) { service->OnPresent(); });
+  // The last file work of the title (a settings write queued as the window closed) must land
+  // before the process ends.
+  online_flush_callback_ = kernel_state_->AddTerminateFlushCallback([service] { service->FinishFileWork(); });
+}
+
+void Runtime::StopOnlineService() {
+  if (!online_service_) return;
+  frame::RemovePresentListener(online_present_listener_);
+  if (kernel_state_) kernel_state_->RemoveTerminateFlushCallback(online_flush_callback_);
+  online::SetActiveService(nullptr);
+  online_service_.reset();
 }
 
 uint32_t Runtime::LoadXexImage(std::string_view guest_path) {

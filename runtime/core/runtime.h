@@ -28,6 +28,9 @@ class WindowedAppContext;
 namespace zev::system {
 class KernelState;
 }
+namespace zev::online {
+class OnlineService;
+}
 
 namespace zev {
 
@@ -82,6 +85,8 @@ class Runtime {
   gpu::GraphicsSystem* graphics_system() const { return graphics_system_.get(); }
   audio::AudioSystem* audio_system() const { return audio_system_.get(); }
   input::InputSystem* input_system() const { return input_system_.get(); }
+  // The local online service; none when the runtime has no user data root.
+  online::OnlineService* online_service() const { return online_service_.get(); }
   const std::string& gpu_plugin() const { return gpu_plugin_; }
 
   const PPCImageInfo& image_info() const { return image_info_; }
@@ -117,7 +122,13 @@ class Runtime {
   std::string gpu_plugin_;
   std::unique_ptr<audio::AudioSystem> audio_system_;
   std::unique_ptr<input::InputSystem> input_system_;
+  std::unique_ptr<online::OnlineService> online_service_;
+  uint64_t online_present_listener_ = 0;
+  uint64_t online_flush_callback_ = 0;
   system::object_ref<system::XThread> main_thread_;
+
+  void StartOnlineService();
+  void StopOnlineService();
 };
 
 }  // namespace zev

@@ -92,6 +92,7 @@ class DefaultInputSystem final : public InputSystem {
   }
   void HandleEvent(const SDL_Event& event) override;
   uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
+  uint16_t DeviceButtons(uint32_t user) override;
   uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) override;
 
  private:
@@ -259,6 +260,15 @@ void DefaultInputSystem::FillFreeSlots() {
   if (!controllers_started_) return;
   const int count = SDL_NumJoysticks();
   for (int i = 0; i < count; ++i) OpenController(i);
+}
+
+uint16_t DefaultInputSystem::DeviceButtons(uint32_t user) {
+  if (user >= kernel::kXInputMaxUsers) return 0;
+  std::lock_guard lock(mutex_);
+  if (replay_) return 0;
+  kernel::XINPUT_GAMEPAD pad = slots_[user].pad;
+  if (user == 0 && keyboard_attached_) pad = Merge(key_map_.Apply(held_keys_), pad);
+  return pad.wButtons;
 }
 
 uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state) {

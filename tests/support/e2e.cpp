@@ -90,6 +90,13 @@ RunResult RunProgram(const RunOptions& options) {
     env["SDL_VIDEODRIVER"] = "offscreen";
     env["SDL_AUDIODRIVER"] = "dummy";
   }
+  // Every run makes or reads profiles under the user data folder: a run that names none gets a
+  // fresh one, never the real user's.
+  std::optional<TempDir> data_dir;
+  if (!options.env.contains("XDG_DATA_HOME")) {
+    data_dir.emplace();
+    env["XDG_DATA_HOME"] = data_dir->path().string();
+  }
   for (const auto& name : options.unset_env) env.erase(name);
   for (const auto& [k, v] : options.env) env[k] = v;
 

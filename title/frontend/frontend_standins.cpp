@@ -1,6 +1,7 @@
 // Stand-ins for the front end's routines until it is built; each does nothing. When the front end
 // lands its real routine, delete its stand-in here in the same commit.
 #include "frontend/frontend_render.h"
+#include "frontend/popup_dialog.h"
 #include "frontend/string_table.h"
 #include "foundation/standin_report.h"
 #include "render/device/render_constants.h"
@@ -18,6 +19,10 @@ const char* strings_get(uint32_t id) {
 }
 
 void frontend_render() {}
+
+PopupDialog popup_dialog{};
+void dialog_show_save_check(DialogConfirmCallback /*confirm*/, int32_t /*value*/) {}
+void menu_open_start_page() {}
 
 float composite_bloom_factor = kLevelHigh;
 

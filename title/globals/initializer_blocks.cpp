@@ -5,6 +5,7 @@
 #include "foundation/random.h"
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
+#include "online/online_globals.h"
 #include "render/shaders/shader_program.h"
 #include "foundation/diag.h"
 #include "runtime/kernel/log.h"
@@ -27,6 +28,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      online_initializers(),
   };
   return blocks;
 }

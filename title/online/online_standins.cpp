@@ -1,14 +1,13 @@
 // Stand-ins for the profile and online routines until they are built; each does nothing. When
 // the subsystem lands its real routine, delete its stand-in here in the same commit.
-#include "foundation/standin_report.h"
 #include "online/platform_services.h"
+#include "online/profile_tasks.h"
 
 namespace title {
 
-void platform_init() { standin_note("profiles and online services"); }
-void online_init() { standin_note("profiles and online services"); }
-void platform_pump_notifications() {}
-void online_pump_queues() {}
 void leaderboard_refresh() {}
+
+// No achievements yet: a settings load queues no listing.
+OnlineTask* achievement_list_task_create(int32_t /*user*/) { return nullptr; }
 
 }  // namespace title

@@ -2,6 +2,8 @@
 // loop runs, in the loop's order.
 #pragma once
 
+#include <cstdint>
+
 namespace title {
 
 // Start-up: the user slots, the notification listener, online start-up and a first sign-in poll.
@@ -15,5 +17,10 @@ void platform_pump_notifications();
 void online_pump_queues();
 // Per frame: starts a pending leaderboard read when the current user is signed in online.
 void leaderboard_refresh();
+
+// The title stopped (the window closed): pumps queue B until its profile writes are done, for at
+// most kOnlineCloseDrainMs, then stops and joins the queue workers and the handle closer.
+inline constexpr uint32_t kOnlineCloseDrainMs = 2000;
+void online_close();
 
 }  // namespace title

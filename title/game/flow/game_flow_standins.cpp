@@ -17,4 +17,9 @@ uint8_t session_input_blocked() { return free_look.value != 0 ? 1 : 0; }
 
 uint8_t session_is_in_game() { return 0; }
 
+// The menus answer to pad 0 until the front end picks a user; no game, so no owner.
+int32_t session_get_current_user() { return 0; }
+int32_t session_get_owner() { return -1; }
+void session_end_game(int32_t /*reason*/) {}
+
 }  // namespace title

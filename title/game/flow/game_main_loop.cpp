@@ -77,6 +77,7 @@ int title_start_routine() {
   } catch (const TitleStopped&) {
     TITLE_LOG_DEBUG(GameLog(), "Title stopped by the host");
   }
+  online_close();
   music_control_thread_stop();
   audio_shutdown();
   return 0;

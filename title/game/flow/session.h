@@ -12,4 +12,11 @@ uint8_t session_input_blocked();
 // Non-zero while a game is being played or is paused; the grid fades in while it is set.
 uint8_t session_is_in_game();
 
+// The user index the menus answer to (-1: none yet).
+int32_t session_get_current_user();
+// The controller that owns the running game (-1: none).
+int32_t session_get_owner();
+// Ends the running game; reason 3: its owner's profile left.
+void session_end_game(int32_t reason);
+
 }  // namespace title

@@ -1,0 +1,145 @@
+// The local online service: the profiles of the user data root, who is signed in on which pad,
+// the system notifications, and the asynchronous profile-setting calls behind the console's user
+// and profile headers (runtime/online/*.h of the console headers).
+//
+// Asynchronous contract: a call given an overlapped record answers 997 at once; its file work
+// runs in order on the service's own thread; its completion is published at the
+// `delay_frames`-th present after the call (or later, when the file work is slower), and never
+// sooner. With `wait_for_work_at_present` (the virtual clock) a present waits for the file work
+// of every completion due then, so runs repeat frame for frame. Once the host is stopping, done
+// work is published at once, since no present will come.
+//
+// The public methods besides the calls are the in-process control the sign-in screen and tests
+// use: sign profiles in and out, create and rename them, inject faults, advance presents.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/online/fault_injection.h"
+#include "runtime/online/notify.h"
+#include "runtime/online/overlapped.h"
+#include "runtime/online/profile_settings.h"
+#include "runtime/online/profile_store.h"
+#include "runtime/online/users.h"
+
+namespace zev::online {
+
+struct OnlineServiceOptions {
+  std::filesystem::path user_data_root;
+  uint32_t delay_frames = 1;
+  bool wait_for_work_at_present = false;
+  // True once the host is stopping the title; null: never.
+  std::function<bool()> host_stopping;
+  // The first start's profile name (cut to 15 drawable characters); empty: "Player".
+  std::string system_user_name;
+  // Sign-ins at start, "pad=name" entries; none: each profile's own pad from its file.
+  std::optional<std::vector<std::string>> signin_overrides;
+  std::vector<std::string> faults;
+};
+
+struct ProfileView {
+  uint64_t xuid = 0;
+  std::string name;
+  bool online = true;
+  int32_t pad = -1;  // where it is signed in now; -1: nowhere
+};
+
+class OnlineService {
+ public:
+  // Opens the store (removing leftovers), loads the profiles, makes the first profile when there
+  // is none, signs in as the options say and starts the service thread.
+  explicit OnlineService(OnlineServiceOptions options);
+  // Finishes the queued file work, then stops and joins the service thread.
+  ~OnlineService();
+  OnlineService(const OnlineService&) = delete;
+  OnlineService& operator=(const OnlineService&) = delete;
+
+  // The console calls (see the console headers for their answers).
+  uint32_t GetXuid(uint32_t user_index, kernel::XUID* xuid);
+  uint32_t GetSigninState(uint32_t user_index);
+  int32_t GetName(uint32_t user_index, char* buffer, uint32_t buffer_bytes);
+  uint32_t SetContext(uint32_t user_index, uint32_t context_id, uint32_t value);
+  kernel::Handle CreateListener(uint64_t area_mask);
+  int32_t NextNotification(kernel::Handle listener, uint32_t match_id, uint32_t* id,
+                           uint32_t* param);
+  uint32_t ReadProfileSettings(uint32_t user_index, uint32_t setting_count,
+                               const uint32_t* setting_ids, uint32_t* results_bytes,
+                               kernel::XUSER_READ_PROFILE_SETTING_RESULT* results,
+                               kernel::XOVERLAPPED* overlapped);
+  uint32_t WriteProfileSettings(uint32_t user_index, uint32_t setting_count,
+                                const kernel::XUSER_PROFILE_SETTING* settings,
+                                kernel::XOVERLAPPED* overlapped);
+
+  // One present happened: publishes the completions now due.
+  void OnPresent();
+  // Blocks until the queued file work is done (the host's last flush before the process ends).
+  void FinishFileWork();
+
+  // Control of the sign-in screen and tests.
+  std::vector<ProfileView> Profiles();
+  // Signs the profile in on the pad (signing out whoever held the pad, and the profile from any
+  // other pad); false for an unknown XUID or a pad above 3.
+  bool SignIn(uint32_t pad, uint64_t xuid);
+  void SignOut(uint32_t pad);
+  // Makes a profile (its folder and file written now) and gives its XUID; 0 when it could not be
+  // stored.
+  uint64_t CreateProfile(const std::string& name, bool online);
+  bool RenameProfile(uint64_t xuid, const std::string& name);
+  // Replaces the injected faults.
+  bool SetFaults(const std::vector<std::string>& entries) { return faults_.Set(entries); }
+  // Raises a notification for every listener.
+  void RaiseNotification(uint32_t id, uint32_t param);
+  uint64_t presents() const;
+  ProfileStore& store() { return store_; }
+
+ private:
+  struct Profile {
+    ProfileFile file;
+  };
+  struct Call;
+
+  Profile* ProfileOnPad(uint32_t pad);
+  Profile* FindProfile(uint64_t xuid);
+  void SaveSignins();
+  uint32_t Submit(kernel::XOVERLAPPED* overlapped, std::string_view call_name,
+                  std::function<void(Call&)> work, std::function<void(Call&)> deliver);
+  void ServiceThread();
+  void Publish(Call& call);
+  void PublishDoneLocked(bool ignore_due);
+  bool FirstStartLocked(const std::string& system_user_name);
+
+  OnlineServiceOptions options_;
+  ProfileStore store_;
+  FaultInjection faults_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable work_cv_;   // the service thread waits for work here
+  std::condition_variable done_cv_;   // presents and FinishFileWork wait for work done here
+  std::vector<Profile> profiles_;
+  uint64_t pad_xuid_[kernel::kMaxUsers] = {};
+  std::map<kernel::Handle, std::deque<std::pair<uint32_t, uint32_t>>> listeners_;
+  kernel::Handle next_listener_ = 1;
+  std::deque<std::shared_ptr<Call>> queue_;     // calls waiting for or in file work, in order
+  std::vector<std::shared_ptr<Call>> done_;     // work done, not yet published
+  uint64_t presents_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// The service the console calls reach; null when none runs (the calls then answer as if nobody
+// were signed in and refuse profile calls).
+OnlineService* ActiveService();
+void SetActiveService(OnlineService* service);
+
+}  // namespace zev::online
