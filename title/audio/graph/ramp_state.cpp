@@ -67,6 +67,9 @@ uint32_t ramp_state_input_prepare(RampState* s, const TickContext* tick, uint32_
 
 uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t audible) {
   auto* s = reinterpret_cast<RampState*>(base);
+  // Once per tick: a second call would glide again from where the first one stopped (and from
+  // a current gain the first one may already have advanced), shifting the whole ramp.
+  if (s->base.tick_stamp == static_cast<int32_t>(t->tick_stamp)) return s->base.active;
   if (t->hold_released) s->current_gain = kZeroGain;
   if (t->hold_set) s->target_gain = kZeroGain;
   float from, to;
@@ -77,7 +80,7 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
     to = s->target_gain;
     from = t->tick_index == 0 ? s->current_gain : s->target_gain;
   }
-  if (s->base.tick_stamp != static_cast<int32_t>(t->tick_stamp)) {
+  {
     float* out = op_state_output(&s->base, t);
     const uint32_t channels = s->base.output_blocks;
     uint32_t sounded = 0;
