@@ -5,6 +5,7 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/kernel_dispatch.h"
+#include "audio/graph/mc_state.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/port_ops.h"
 #include "tests/audio/audio_hooks.h"
@@ -172,6 +173,47 @@ TEST(LinkTable, SizesByItsSlotCount) {
   EXPECT_EQ(audio_link_table_size(1, 0), 48u);
   EXPECT_EQ(audio_link_table_size(5, 2), 64u);
   EXPECT_EQ(audio_link_table_size(9, 6), 96u);
+}
+
+}  // namespace
+}  // namespace title
+
+namespace title {
+namespace {
+
+// A mixer whose input count comes from its record: big enough, its state reaches 64 KB.
+class WideMixOp final : public AudioOp {
+ public:
+  using AudioOp::AudioOp;
+  const uint8_t* load(const uint8_t* data) override {
+    load_base(data);
+    inputs_ = static_cast<uint32_t>(load_be_float(data + 12));  // the test_mix row's gain word
+    return data + 16;
+  }
+  uint32_t end_of_build(uint32_t running) override {
+    return mc_state_claim(running, inputs_, 1, 1, 0);
+  }
+  const char* type_name() const override { return "wide mix"; }
+  uint32_t flags() const override { return 0; }
+
+ private:
+  uint32_t inputs_ = 0;
+};
+
+TEST_F(GraphBuild, AStateOf64KilobytesIsRefused) {
+  const OpClassInfo* previous = op_class_find(100);
+  const OpClassInfo saved = previous ? *previous : OpClassInfo{};
+  op_class_register(100, &op_construct<WideMixOp>, sizeof(WideMixOp));
+  // 56 + 16 l: 4090 inputs stay below 64 KB, 4093 reach it.
+  EXPECT_EQ(mc_state_claim(0, 4090, 1, 1, 0), op_state_size(4090, 1, 1, 0));
+  Graph* below = Load(ImageBuilder("g").named(100, "m", {0, 0, ImageBuilder::f(4090.0f)}).bytes());
+  EXPECT_NE(below, nullptr);
+  AudioPrintCapture capture;
+  EXPECT_EQ(Load(ImageBuilder("g").named(100, "m", {0, 0, ImageBuilder::f(4093.0f)}).bytes()), nullptr);
+  ASSERT_EQ(capture.errors().size(), 1u);
+  EXPECT_NE(capture.errors()[0].find("op state of 64 KB or more"), std::string::npos);
+  if (below) manager_->graph_manager_release_graph(below);
+  op_class_register(100, saved.construct, saved.host_size);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ class TestMixOp final : public AudioOp {
   uint32_t inline_size() const override { return 4; }
   uint32_t end_of_build(uint32_t running) override {
     state_offset_ = running;
-    return running + op_state_size(2, 1, 1, 0);
+    return mc_state_claim(running, 2, 1, 1, 0);
   }
   bool instance_init(GraphInstance* instance) override {
     MultiChannelOpState* s = op_state_init(instance->state_area + state_offset_, 0, 2, 1, 1, 0);

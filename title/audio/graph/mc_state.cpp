@@ -29,6 +29,14 @@ float* mc_state_target(MultiChannelOpState* s) {
   return reinterpret_cast<float*>(SlotBase(s) + s->target_offset);
 }
 
+uint32_t mc_state_claim(uint32_t running, uint32_t l, uint32_t m, uint32_t b, uint32_t e) {
+  if (l > 0xFFFFu || m > 0xFFFFu || b > 0xFFFFu || e > 0xFFFFu) return kOpStateRefused;
+  const uint64_t bytes = ((uint64_t{l} * (uint64_t{m} * b + 1) + e) * 8 + 71) & ~uint64_t{15};
+  if (bytes >= kMaxMultiChannelStateBytes) return kOpStateRefused;
+  const uint64_t next = uint64_t{running} + bytes;
+  return next >= kOpStateRefused ? kOpStateRefused : static_cast<uint32_t>(next);
+}
+
 MultiChannelOpState* op_state_init(void* block, uint32_t owner, uint16_t l, uint16_t m,
                                    uint16_t b, uint16_t e) {
   auto* s = static_cast<MultiChannelOpState*>(block);

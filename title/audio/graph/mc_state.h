@@ -39,6 +39,12 @@ constexpr uint32_t op_state_size(uint32_t l, uint32_t m, uint32_t b, uint32_t e)
   return ((l * (m * b + 1) + e) * 8 + 71) & ~15u;
 }
 
+// What an end-of-build gives for a state it refuses: the builder then refuses the image.
+inline constexpr uint32_t kOpStateRefused = 0xFFFFFFFFu;
+// The running state area size after a multi-channel state of these counts, or kOpStateRefused
+// when the state would reach 64 KB (its stored offsets would wrap) or a count passes 16 bits.
+uint32_t mc_state_claim(uint32_t running, uint32_t l, uint32_t m, uint32_t b, uint32_t e);
+
 // Constructs the state; every slot unbound and every gain the zero gain.
 MultiChannelOpState* op_state_init(void* block, uint32_t owner, uint16_t l, uint16_t m,
                                    uint16_t b, uint16_t e);

@@ -7,6 +7,7 @@
 
 #include "audio/engine/audio_diag.h"
 #include "audio/graph/graph.h"
+#include "audio/graph/mc_state.h"
 #include "audio/graph/opcode_table.h"
 
 namespace title {
@@ -120,6 +121,9 @@ uint32_t Graph::BuildOps(const AudioImage& image) {
     op->set_inline_offset(inline_offset);
     inline_offset = (inline_offset + op->inline_size() + 15) & ~15u;
     const uint32_t next = op->end_of_build(state_area_size_);
+    if (next == kOpStateRefused) {
+      return refuse(i, image.program_start + op->record_offset() - 4, "op state of 64 KB or more");
+    }
     if (next < state_area_size_ || next > kMaxStateAreaBytes) {
       return refuse(i, image.program_start + op->record_offset() - 4, "state area too large");
     }
