@@ -215,9 +215,9 @@ TEST_F(Mixing, TheFirstActiveTickSoundsAndTheGainReachesItsTargetAtTheFrameEnd) 
   op_state_process(&mc_->base, &tick_);
   EXPECT_EQ(Mixed()[0], 1.0f);
   EXPECT_EQ(Mixed()[255], 1.0f);
-  const uint32_t processes = op_process_count;
+  const uint32_t processes = op_process_count.load();
   op_state_process(&mc_->base, &tick_);
-  EXPECT_EQ(op_process_count, processes) << "once per tick";
+  EXPECT_EQ(op_process_count.load(), processes) << "once per tick";
 }
 
 TEST_F(Mixing, HoldReleasedFadesEveryPairInFromZero) {

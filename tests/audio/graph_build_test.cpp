@@ -109,7 +109,7 @@ TEST_F(GraphBuild, AThousandInstancesLeaveCountsAndAllocatorWhereTheyWere) {
                           .bytes());
   ASSERT_NE(graph, nullptr);
   const int32_t blocks = g_audio_live_blocks.load();
-  const uint32_t states = g_live_op_states;
+  const uint32_t states = g_live_op_states.load();
   for (int i = 0; i < 1000; ++i) {
     GraphInstance* instance = graph->graph_create_instance();
     ASSERT_NE(instance, nullptr);
@@ -117,7 +117,7 @@ TEST_F(GraphBuild, AThousandInstancesLeaveCountsAndAllocatorWhereTheyWere) {
     graph->graph_destroy_instance(instance);
   }
   EXPECT_EQ(graph->live_instances(), 0u);
-  EXPECT_EQ(g_live_op_states, states);
+  EXPECT_EQ(g_live_op_states.load(), states);
   EXPECT_EQ(g_audio_live_blocks.load(), blocks);
   manager_->graph_manager_release_graph(graph);
 }

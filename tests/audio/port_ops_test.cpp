@@ -39,9 +39,9 @@ TEST(ValueBinding, EvaluatorsByKind) {
     s->base.buffers_assigned = 0;
     s->base.tick_stamp = kTickStampNever;
     const ValueBinding binding{c.kind, 64};
-    const uint32_t processes = op_process_count;
+    const uint32_t processes = op_process_count.load();
     audio_value_kind_eval_a(&binding, &tick);
-    EXPECT_EQ(op_process_count, processes + (c.bound ? 1 : 0)) << c.kind;
+    EXPECT_EQ(op_process_count.load(), processes + (c.bound ? 1 : 0)) << c.kind;
     EXPECT_EQ(audio_value_kind_eval_c(&binding, &tick, 512), c.bound ? 768u : 0u) << c.kind;
     EXPECT_EQ(audio_value_kind_eval_b(&binding, &tick), c.bound ? samples.data() + 512 : nullptr)
         << c.kind;

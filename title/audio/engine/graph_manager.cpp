@@ -431,9 +431,12 @@ void GraphManager::DoStop(GraphInstance* instance) {
   ActiveUnlink(instance);
   TickUnlink(instance);
   port_links_clear(instance, active_head_);
-  if (flags & kInstancePaused) instance->graph->graph_paused_decrement();
+  Graph* graph = instance->graph;
+  if (flags & kInstancePaused) graph->graph_paused_decrement();
+  if (flags & kInstancePlaying) graph->graph_ref_decrement();
+  // Last: once listed as finished, the title's thread may destroy the instance at any moment.
+  // The graph stays busy meanwhile, through its live instance count.
   PushFinished(instance);
-  if (flags & kInstancePlaying) instance->graph->graph_ref_decrement();
 }
 
 void GraphManager::DoPause(GraphInstance* instance) {

@@ -8,8 +8,8 @@
 
 namespace title {
 
-uint32_t live_mc_states = 0;
-uint32_t active_mc_states = 0;
+std::atomic<uint32_t> live_mc_states{0};
+std::atomic<uint32_t> active_mc_states{0};
 
 namespace {
 

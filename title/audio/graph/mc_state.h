@@ -3,6 +3,7 @@
 // header stores the offsets of the kernel slots, the input slots and the two gain matrices.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,7 +61,7 @@ ValueBinding* mc_state_inputs(MultiChannelOpState* state);
 float* mc_state_current(MultiChannelOpState* state);
 float* mc_state_target(MultiChannelOpState* state);
 
-extern uint32_t live_mc_states;
-extern uint32_t active_mc_states;
+extern std::atomic<uint32_t> live_mc_states;
+extern std::atomic<uint32_t> active_mc_states;
 
 }  // namespace title

@@ -6,8 +6,8 @@
 
 namespace title {
 
-uint32_t g_live_op_states = 0;
-uint32_t op_process_count = 0;
+std::atomic<uint32_t> g_live_op_states{0};
+std::atomic<uint32_t> op_process_count{0};
 
 namespace {
 

@@ -4,6 +4,7 @@
 // be walked by anything that has the instance's state area.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -99,9 +100,11 @@ uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext*
 uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t count);
 
-// Live op states (statistics; no decision depends on it).
-extern uint32_t g_live_op_states;
+// Statistics counters: no decision depends on them; atomic (relaxed) because creation and
+// destruction run on the title's thread while the audio thread processes.
+// Live op states.
+extern std::atomic<uint32_t> g_live_op_states;
 // Op processes of the current tick (statistics).
-extern uint32_t op_process_count;
+extern std::atomic<uint32_t> op_process_count;
 
 }  // namespace title

@@ -9,9 +9,9 @@
 
 namespace title {
 
-uint32_t live_ramp_states = 0;
-uint32_t active_ramp_states = 0;
-uint32_t active_op_states = 0;
+std::atomic<uint32_t> live_ramp_states{0};
+std::atomic<uint32_t> active_ramp_states{0};
+std::atomic<uint32_t> active_op_states{0};
 
 void ramp_state_init(RampState* s, uint32_t owner, uint32_t channels, uint16_t kernels,
                      uint8_t step_mode) {

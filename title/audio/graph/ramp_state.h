@@ -3,6 +3,7 @@
 // in the instance's state area: the `OpStateBase` head, the ramp fields, the kernel slots.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,8 +54,8 @@ void ramp_state_set_input(RampState* state, int32_t kind, uint32_t offset);
 uint32_t ramp_state_input_prepare(RampState* state, const TickContext* tick, uint32_t count);
 void ramp_state_destroy(RampState* state);
 
-extern uint32_t live_ramp_states;
-extern uint32_t active_ramp_states;
-extern uint32_t active_op_states;
+extern std::atomic<uint32_t> live_ramp_states;
+extern std::atomic<uint32_t> active_ramp_states;
+extern std::atomic<uint32_t> active_op_states;
 
 }  // namespace title
