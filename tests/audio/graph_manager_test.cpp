@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "audio/engine/audio_memory.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "audio/graph/op_state.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/counting_op.h"
 #include "tests/audio/support/engine_fixture.h"
@@ -222,6 +224,89 @@ TEST(GraphTiming, NamesUsesSectionsAndTotals) {
   EXPECT_EQ(entry->total[1], 0.0);
   graph_timing_release(table.get(), "bank");
   EXPECT_EQ(graph_timing_find(table.get(), "bank"), nullptr);
+}
+
+}  // namespace
+}  // namespace title
+
+namespace title {
+namespace {
+
+TEST_F(Manager, CommandsOfUnknownSubCodeOrWrongSizeAreRefusedNotExecuted) {
+  Graph* graph = Load(SmallImage());
+  GraphInstance* a = graph->graph_create_instance();
+  AudioPrintCapture capture;
+  GraphCommand start{};
+  start.sub_code = kGraphStart;
+  start.instance = a;
+  manager_->graph_manager_execute(&start, sizeof start);  // a link-sized start
+  GraphCommand odd{};
+  odd.sub_code = 16;
+  manager_->graph_manager_execute(&odd, graph_command_bytes(kGraphStart));
+  manager_->graph_manager_execute(&odd, 2);
+  EXPECT_EQ(capture.errors().size(), 3u);
+  EXPECT_EQ(Flags(a), kInstanceCreated);
+  EXPECT_EQ(manager_->tick_list_head(), nullptr);
+  EXPECT_EQ(graph->reference_count(), 0);
+  graph->graph_stop_instance(a);
+  Render();
+  engine_->audio_engine_update();
+  manager_->graph_manager_release_graph(graph);
+}
+
+// Fails the allocations of one size, so a chosen block of instance creation is missing.
+uint32_t g_refused_size = 0;
+void* RefusingAlloc(uint32_t size, uint32_t) {
+  return size == g_refused_size ? nullptr : ::operator new(size);
+}
+void PlainFree(void* block) { ::operator delete(block); }
+
+TEST(ManagerAlone, InstanceCreationFailsWholeWhenABlockIsMissingOrThePoolTooSmall) {
+  audio_memory_reset_hooks_for_test();
+  AudioMemoryHooks hooks;
+  hooks.alloc_hook = &RefusingAlloc;
+  hooks.free_hook = &PlainFree;
+  audio_memory_fix_hooks(hooks);
+  {
+    AudioImageList images;
+    // Five-channel bus and its mix output: 5 x 256 floats of sample buffers.
+    const std::vector<uint8_t> bytes =
+        ImageBuilder("g").named(16, "bus").named(17, "out", {0}).bytes();
+    struct Case {
+      const char* what;
+      uint32_t pool_bytes;
+      uint32_t refused_size;
+      bool created;
+    };
+    const Case cases[] = {
+        {"room for everything", 8192, 0, true},
+        {"the pool holds 1024 floats, the bus needs 1280", 4096, 0, false},
+        {"no bus buffer", 8192, 5 * 1024, false},
+    };
+    for (const Case& c : cases) {
+      GraphManager manager(nullptr, &images, c.pool_bytes);
+      Graph* graph = manager.graph_manager_load_image(bytes.data(),
+                                                      static_cast<uint32_t>(bytes.size()), "g",
+                                                      nullptr, 2);
+      ASSERT_NE(graph, nullptr) << c.what;
+      const uint32_t states = g_live_op_states.load();
+      AudioPrintCapture capture;
+      g_refused_size = c.refused_size;
+      GraphInstance* instance = graph->graph_create_instance();
+      g_refused_size = 0;
+      EXPECT_EQ(instance != nullptr, c.created) << c.what;
+      if (instance) {
+        instance_flags_set(instance, kInstanceFinished);
+        graph->graph_destroy_instance(instance);
+      } else {
+        EXPECT_FALSE(capture.errors().empty()) << c.what;
+      }
+      EXPECT_EQ(g_live_op_states.load(), states) << c.what;
+      EXPECT_EQ(graph->live_instances(), 0u) << c.what;
+      manager.graph_manager_release_graph(graph);
+    }
+  }
+  audio_memory_reset_hooks_for_test();
 }
 
 }  // namespace

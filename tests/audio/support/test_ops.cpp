@@ -125,7 +125,10 @@ class TestMixOp final : public AudioOp {
     MultiChannelOpState* s = op_state_init(instance->state_area + state_offset_, 0, 2, 1, 1, 0);
     for (uint32_t i = 0; i < 2; ++i) {
       AudioOp* input = graph_->op(inputs_[i]);
-      if (!input) return false;
+      if (!input) {
+        mc_state_destroy(s);
+        return false;
+      }
       mc_state_set_input(s, i, input->binding_kind(), input->state_offset());
       mc_state_set_gain(s, i, 0, 0, gain_);
     }

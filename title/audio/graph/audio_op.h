@@ -32,7 +32,8 @@ class AudioOp {
   virtual const uint8_t* load(const uint8_t* data) = 0;
   // Bytes of the op's inline record in every instance.
   virtual uint32_t inline_size() const { return 0; }
-  // Initialises the inline record and constructs the state object; false fails the creation.
+  // Initialises the inline record and constructs the state object; false fails the creation,
+  // and then the op has undone its own part (the ops before it are released).
   virtual bool instance_init(GraphInstance*) { return true; }
   virtual void control_tick(GraphInstance*) {}
   virtual void control_frame(GraphInstance*) {}

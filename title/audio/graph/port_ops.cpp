@@ -163,7 +163,10 @@ class BusPortOp final : public AudioOp {
     state->channels = channels_;
     auto* buffer = static_cast<float*>(audio_mem_alloc(channels_ * kAudioBlockBytes, 128, false));
     *buffer_slot(instance) = buffer;
-    if (!buffer) return false;
+    if (!buffer) {
+      op_state_destroy(&state->base);  // a refused init leaves nothing behind
+      return false;
+    }
     audio_clear_buffers(buffer, channels_);
     return true;
   }
@@ -222,7 +225,10 @@ class MixOutputOp final : public AudioOp {
     op_state_base_construct(&state->base, kStateKindPort, 0, channels_);
     state->binding = {kBindingUnbound, 0};
     AudioOp* source = graph_->op(source_);
-    if (!source) return false;
+    if (!source) {
+      op_state_destroy(&state->base);
+      return false;
+    }
     state->binding = {source->binding_kind(), source->state_offset()};
     return true;
   }
