@@ -65,8 +65,10 @@ TEST_F(Engine, SecondCreationReturnsTheEngineAndKeepsTheFirstMemoryHooks) {
   AudioEngineParams second;
   second.hooks.alloc_hook = &SecondAlloc;
   EXPECT_EQ(audio_engine_create(second), engine);
+  const int made_by_engine = g_first_hook_calls;  // the graph pool, at least
+  EXPECT_GE(made_by_engine, 1);
   void* block = audio_engine_alloc(64);
-  EXPECT_EQ(g_first_hook_calls, 1);
+  EXPECT_EQ(g_first_hook_calls, made_by_engine + 1);
   audio_engine_free(block);
 }
 

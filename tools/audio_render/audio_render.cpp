@@ -4,12 +4,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
+#include "audio/engine/engine_bind_output.h"
+#include "audio/engine/graph_manager.h"
+#include "audio/graph/graph.h"
+#include "audio/graph/interface_ops.h"
 #include "runtime/audio/voices.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "tests/audio/support/test_ops.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
 
@@ -18,6 +25,8 @@ namespace prismora::audio_render {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The title's banks run their control lists every second tick.
+constexpr uint32_t kTickDivider = 2;
 
 struct Tone {
   double hz = 0.0;
@@ -54,6 +63,82 @@ bool ParseNumber(const char* text, double* value) {
   return end != text && *end == 0 && std::isfinite(*value);
 }
 
+// "2s" or "2": seconds from the start of the render.
+bool ParseTime(std::string text, double* seconds) {
+  if (!text.empty() && text.back() == 's') text.pop_back();
+  return ParseNumber(text.c_str(), seconds) && *seconds >= 0.0;
+}
+
+// The image's graph with one started instance whose mix outputs add into the sets.
+struct Playing {
+  title::Graph* graph = nullptr;
+  title::GraphInstance* instance = nullptr;
+};
+
+Playing StartImage(title::AudioEngine* engine, const Options& options, std::string* error) {
+  Playing playing;
+  std::ifstream in(options.image, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    *error = options.image + ": cannot be read";
+    return playing;
+  }
+  title::GraphManager* manager = engine->engine_graph_manager();
+  playing.graph = manager->graph_manager_load_image(
+      bytes.data(), static_cast<uint32_t>(bytes.size()), options.image.c_str(), nullptr,
+      kTickDivider);
+  if (!playing.graph) {
+    *error = options.image + ": refused (see the log)";
+    return playing;
+  }
+  playing.instance = playing.graph->graph_create_instance();
+  if (!playing.instance) {
+    *error = options.image + ": no instance";
+    return playing;
+  }
+  for (uint32_t i = 0; i < playing.graph->op_count(); ++i) {
+    title::AudioOp* op = playing.graph->op(i);
+    switch (op->opcode()) {
+      case 13: case 15: case 17: case 185:
+        title::engine_bind_output(engine, playing.instance, op);
+        break;
+      default:
+        break;
+    }
+  }
+  for (const ScheduledCue& cue : options.cues) {
+    if (!playing.graph->graph_find_kind_4(cue.name.c_str())) *error = "no cue named " + cue.name;
+  }
+  for (const ScheduledControl& control : options.controls) {
+    if (!playing.graph->graph_find_kind_1(control.name.c_str())) {
+      *error = "no control named " + control.name;
+    }
+  }
+  if (error->empty()) playing.graph->graph_start_instance(playing.instance);
+  return playing;
+}
+
+// Posts what is due by the start of the pass that begins at `seconds`.
+void PostDue(const Options& options, const Playing& playing, double seconds,
+             std::vector<bool>* cues_done, std::vector<bool>* controls_done) {
+  for (size_t i = 0; i < options.cues.size(); ++i) {
+    if ((*cues_done)[i] || options.cues[i].seconds > seconds) continue;
+    (*cues_done)[i] = true;
+    title::engine_post_trigger(
+        static_cast<title::CueOp*>(playing.graph->graph_find_kind_4(options.cues[i].name.c_str())),
+        playing.instance);
+  }
+  for (size_t i = 0; i < options.controls.size(); ++i) {
+    const ScheduledControl& c = options.controls[i];
+    if ((*controls_done)[i] || c.seconds > seconds) continue;
+    (*controls_done)[i] = true;
+    title::engine_post_set_control(
+        static_cast<title::ControlOp*>(playing.graph->graph_find_kind_1(c.name.c_str())),
+        playing.instance, c.value);
+  }
+}
+
 }  // namespace
 
 std::string ParseOptions(int argc, char** argv, Options* options) {
@@ -77,30 +162,78 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       options->tone_hz = number;
     } else if (arg == "--live") {
       options->live = true;
+    } else if (arg == "--test-ops") {
+      options->test_ops = true;
+    } else if (const char* v = value_of("--image=")) {
+      options->image = v;
+    } else if (const char* v = value_of("--cue=")) {
+      const std::string text = v;
+      const size_t at = text.rfind('@');
+      ScheduledCue cue;
+      if (at == std::string::npos || at == 0 || !ParseTime(text.substr(at + 1), &cue.seconds)) {
+        return "--cue is NAME@T";
+      }
+      cue.name = text.substr(0, at);
+      options->cues.push_back(cue);
+    } else if (const char* v = value_of("--control=")) {
+      const std::string text = v;
+      const size_t eq = text.find('=');
+      const size_t at = text.rfind('@');
+      ScheduledControl control;
+      if (eq == std::string::npos || eq == 0 || at == std::string::npos || at < eq ||
+          !ParseNumber(text.substr(eq + 1, at - eq - 1).c_str(), &number) ||
+          !ParseTime(text.substr(at + 1), &control.seconds)) {
+        return "--control is NAME=V@T";
+      }
+      control.name = text.substr(0, eq);
+      control.value = static_cast<float>(number);
+      options->controls.push_back(control);
     } else {
       return "unexpected argument " + arg;
     }
   }
   if (options->out.empty()) return "--out=F.wav is required";
+  if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
+    return "--cue and --control need --image";
+  }
   return {};
 }
 
-std::vector<float> RenderOffline(const Options& options) {
+std::vector<float> RenderOffline(const Options& options, std::string* error) {
+  std::string fault;
+  if (options.test_ops) prismora::test::audio_register_test_ops();
   const uint32_t passes = static_cast<uint32_t>(
       std::ceil(options.seconds * title::kAudioSampleRate / zev::audio::kPassFrames));
   std::vector<float> frames(size_t{passes} * zev::audio::kPassFrames * options.channels);
   if (zev::audio::xaudio_initialize_offline(options.channels) != zev::audio::kVoiceOk) return {};
   title::AudioEngine* engine = StartEngine(options, true);
   title::AudioOutput* output = engine ? engine->engine_output() : nullptr;
+  Playing playing;
+  if (output && !options.image.empty()) {
+    playing = StartImage(engine, options, &fault);
+    if (!fault.empty()) output = nullptr;
+  }
+  std::vector<bool> cues_done(options.cues.size()), controls_done(options.controls.size());
   for (uint32_t p = 0; output && p < passes; ++p) {
+    if (playing.instance) {
+      PostDue(options, playing, static_cast<double>(p) * zev::audio::kPassFrames / title::kAudioSampleRate,
+              &cues_done, &controls_done);
+    }
     output->audio_output_step();
     zev::audio::xaudio_offline_render(
         frames.data() + size_t{p} * zev::audio::kPassFrames * options.channels,
         zev::audio::kPassFrames);
   }
+  if (playing.instance) {
+    playing.graph->graph_stop_instance(playing.instance);
+    if (output) output->audio_output_step();
+    engine->audio_engine_update();
+  }
+  if (playing.graph) engine->engine_graph_manager()->graph_manager_release_graph(playing.graph);
   title::audio_engine_destroy();
   zev::audio::xaudio_shutdown();
   if (!output) frames.clear();
+  if (error) *error = fault;
   return frames;
 }
 

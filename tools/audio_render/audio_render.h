@@ -13,20 +13,37 @@ namespace prismora::audio_render {
 // downmix folds the centre at -3 dB, so a stereo device hears 0.5 x 0.5 x 1/sqrt 2 of it.
 inline constexpr float kToneAmplitude = 0.5f;
 
+// A cue triggered, or a control set, at a time of the render.
+struct ScheduledCue {
+  std::string name;
+  double seconds = 0.0;
+};
+struct ScheduledControl {
+  std::string name;
+  float value = 0.0f;
+  double seconds = 0.0;
+};
+
 struct Options {
   std::string out;
+  std::string image;          // an "AOBJ" image to play (its mix outputs bound to the sets)
+  bool test_ops = false;      // register the test-only op classes first
+  std::vector<ScheduledCue> cues;
+  std::vector<ScheduledControl> controls;
   double seconds = 5.0;
   uint32_t channels = 2;     // 2 or 6
   double tone_hz = 0.0;      // 0: no tone
   bool live = false;
 };
 
-// Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]; empty on
+// Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live] [--test-ops]
+// [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]... (T in seconds, "2s" or "2"); empty on
 // success, else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
 
-// Offline: interleaved device frames (a whole number of passes covering the seconds).
-std::vector<float> RenderOffline(const Options& options);
+// Offline: interleaved device frames (a whole number of passes covering the seconds). Empty,
+// with the fault in *error when given, when the engine or the image cannot be had.
+std::vector<float> RenderOffline(const Options& options, std::string* error = nullptr);
 // Real time on the open device for options.seconds, every pass captured into options.out.
 // False when the stack cannot be opened.
 bool RenderLive(const Options& options);

@@ -1,8 +1,11 @@
 // audio_render: the audio engine rendered into a WAV file to listen to.
 //
 //   audio_render --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
+//                [--test-ops] [--image=F.aobj] [--cue=NAME@T]... [--control=NAME=V@T]...
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
+// With --image the image's graph plays: its mix outputs add into the output's sets, and the
+// cues and controls are posted at their times (seconds, "2s" or "2").
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
 // with status 2, a failure with 1.
@@ -21,14 +24,17 @@ int main(int argc, char** argv) {
   if (const std::string fault = ar::ParseOptions(argc, argv, &options); !fault.empty()) {
     std::fprintf(stderr,
                  "audio_render: %s\nusage: audio_render --out=F.wav [--seconds=S] "
-                 "[--channels=2|6] [--test-tone=HZ] [--live]\n",
+                 "[--channels=2|6] [--test-tone=HZ] [--live] [--test-ops] [--image=F]\n"
+                 "       [--cue=NAME@T]... [--control=NAME=V@T]...\n",
                  fault.c_str());
     return 2;
   }
   if (options.live) return ar::RenderLive(options) ? 0 : 1;
-  const std::vector<float> frames = ar::RenderOffline(options);
+  std::string error;
+  const std::vector<float> frames = ar::RenderOffline(options, &error);
   if (frames.empty()) {
-    std::fprintf(stderr, "audio_render: the engine could not be started\n");
+    std::fprintf(stderr, "audio_render: %s\n",
+                 error.empty() ? "the engine could not be started" : error.c_str());
     return 1;
   }
   zev::audio::WavWriter wav;

@@ -7,6 +7,7 @@
 
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_output.h"
+#include "audio/graph/audio_op.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
@@ -46,7 +47,9 @@ void engine_layout_recompute(OutputLayoutBlock* layout) {
   }
 }
 
-AudioEngine::AudioEngine(const AudioEngineParams& params) : output_config_(params.output_config) {
+AudioEngine::AudioEngine(const AudioEngineParams& params)
+    : graph_manager_(&ring_, &image_list_, params.graph_pool_bytes),
+      output_config_(params.output_config) {
   zev::kernel::RtlInitializeCriticalSection(&engine_lock_);
   layout_.value_a = kLayoutValueA;
   for (uint32_t i = 0; i < 5; ++i) layout_.points[i] = kLayoutPoints[i];
@@ -56,7 +59,11 @@ AudioEngine::AudioEngine(const AudioEngineParams& params) : output_config_(param
   engine_command_ring_init(&ring_, params.ring_bytes);
 }
 
-AudioEngine::~AudioEngine() { engine_stop(); }
+AudioEngine::~AudioEngine() {
+  engine_stop();
+  // Images no graph took are the engine's to free.
+  while (!image_list_.empty()) audio_image_unload(&image_list_, image_list_.back());
+}
 
 uint32_t AudioEngine::Start(bool run_thread) {
   if (output_) return 1;
@@ -147,7 +154,7 @@ AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
   return stats;
 }
 
-void AudioEngine::audio_engine_update() {}
+void AudioEngine::audio_engine_update() { graph_manager_.graph_manager_update(); }
 
 uint32_t AudioEngine::next_noise() {
   noise_state_ = (noise_state_ + 99923u) * 72649u;
@@ -184,8 +191,9 @@ void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* paylo
     }
     case kCommandDeliverEvent: {
       if (refuse(sizeof(DeliverEventPayload))) return;
-      // Event targets arrive with the graphs; until then no op accepts one.
-      audio_debug_printf("audio event: no target accepts events");
+      DeliverEventPayload p;
+      std::memcpy(&p, payload, sizeof p);
+      static_cast<AudioOp*>(p.op)->deliver_event(static_cast<uint8_t*>(p.inline_area));
       return;
     }
     case kCommandGraph:

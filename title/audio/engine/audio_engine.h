@@ -14,6 +14,8 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/command_ring.h"
 #include "audio/engine/engine_standins.h"
+#include "audio/engine/graph_manager.h"
+#include "audio/graph/audio_image.h"
 #include "audio/engine/stage_timer.h"
 #include "runtime/kernel/sync.h"
 
@@ -78,8 +80,8 @@ class AudioEngineInterface {
   virtual uint32_t engine_start() = 0;
   // Stops and joins the output thread, then destroys the output; the next start builds anew.
   virtual void engine_stop() = 0;
-  virtual U32Array* engine_image_list() = 0;
-  virtual GraphManagerStandIn* engine_graph_manager() = 0;
+  virtual AudioImageList* engine_image_list() = 0;
+  virtual GraphManager* engine_graph_manager() = 0;
   // Posts a value into a control's inline record; 0 when the ring was full or the record null.
   virtual uint32_t engine_set_control(void* op, float* destination, float value) = 0;
   virtual uint32_t engine_set_vector(void* op, float* destination, const float xyz[3]) = 0;
@@ -104,8 +106,8 @@ class AudioEngine final : public AudioEngineInterface {
   // audio_output_step (the offline renderer steps frames and passes in turn this way).
   uint32_t engine_start_stepped() { return Start(false); }
   void engine_stop() override;
-  U32Array* engine_image_list() override { return &image_list_; }
-  GraphManagerStandIn* engine_graph_manager() override { return &graph_manager_; }
+  AudioImageList* engine_image_list() override { return &image_list_; }
+  GraphManager* engine_graph_manager() override { return &graph_manager_; }
   uint32_t engine_set_control(void* op, float* destination, float value) override;
   uint32_t engine_set_vector(void* op, float* destination, const float xyz[3]) override;
   void engine_set_suspended(bool suspended) override { suspended_ = suspended ? 1 : 0; }
@@ -133,8 +135,8 @@ class AudioEngine final : public AudioEngineInterface {
   uint32_t Start(bool run_thread);
   static void ExecuteCommand(void* engine, uint32_t code, const void* payload, uint32_t bytes);
 
-  U32Array image_list_;
-  GraphManagerStandIn graph_manager_;
+  AudioImageList image_list_;
+  GraphManager graph_manager_;
   StreamerStandIn streamer_;
   EngineCommandRing ring_;
   zev::kernel::RTL_CRITICAL_SECTION engine_lock_;

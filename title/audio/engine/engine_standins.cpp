@@ -4,16 +4,6 @@
 
 namespace title {
 
-void GraphManagerStandIn::graph_manager_execute(const void*, uint32_t) {
-  executed_.fetch_add(1, std::memory_order_relaxed);
-}
-
-void GraphManagerStandIn::graph_manager_tick_instances(uint32_t) {
-  ticks_.fetch_add(1, std::memory_order_relaxed);
-}
-
-void GraphManagerStandIn::graph_manager_run_graphs() {}
-
 StreamerStandIn::~StreamerStandIn() { worker_stop(zev::kernel::kInfinite); }
 
 void StreamerStandIn::stream_service() {}

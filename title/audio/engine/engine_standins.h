@@ -1,6 +1,6 @@
-// Stand-ins for the parts of the engine that later work builds: the graph manager's command
-// execution and passes, the streamer's per-frame service and its worker, and the deferred
-// decoder-release list. Each keeps the call sites and the threads real and counts its calls.
+// Stand-ins for the parts of the engine that later work builds: the streamer's per-frame
+// service and its worker, and the deferred decoder-release list. Each keeps the call sites and
+// the threads real and counts its calls.
 #pragma once
 
 #include <atomic>
@@ -9,22 +9,6 @@
 #include "audio/engine/audio_thread.h"
 
 namespace title {
-
-class GraphManagerStandIn {
- public:
-  // A graph command (code 4) from the ring; audio thread.
-  void graph_manager_execute(const void* payload, uint32_t bytes);
-  // The instance tick under the engine lock, then the graph pass after it.
-  void graph_manager_tick_instances(uint32_t tick);
-  void graph_manager_run_graphs();
-
-  uint32_t executed() const { return executed_.load(std::memory_order_relaxed); }
-  uint32_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
-
- private:
-  std::atomic<uint32_t> executed_{0};
-  std::atomic<uint32_t> ticks_{0};
-};
 
 // The streamer: a per-frame service on the audio thread and a read worker of its own.
 class StreamerStandIn final : public AudioThread {

@@ -39,7 +39,7 @@ void AudioEngine::audio_render_callback() {
     g_audio_stage_marker = 5;
     zev::kernel::RtlLeaveCriticalSection(&engine_lock_);
   });
-  Timed(&timers_[kT5Graphs], [this] { graph_manager_.graph_manager_run_graphs(); });
+  Timed(&timers_[kT5Graphs], [this] { graph_manager_.graph_manager_run_graphs(tick_counter()); });
   deferred_releases_.release_pending();
   tick_counter_.fetch_add(1, std::memory_order_relaxed);
 }

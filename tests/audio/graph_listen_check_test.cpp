@@ -1,0 +1,113 @@
+// The graph's listen check: two test tones assembled from text, played through a mix output
+// into the engine and rendered offline; their level glides to 0 once a control says so.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tests/audio/support/test_ops.h"
+#include "tools/aobjc/aobjc.h"
+#include "tools/audio_render/audio_render.h"
+
+namespace prismora::audio_render::graph_listen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr size_t kRate = 48000;
+
+double Magnitude(const std::vector<float>& left, size_t from, size_t to, double f) {
+  const double w = 2.0 * kPi * f / kRate;
+  double s1 = 0.0, s2 = 0.0;
+  for (size_t i = from; i < to; ++i) {
+    const double s = left[i] + 2.0 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2);
+}
+
+std::string AssembledTwoTones() {
+  prismora::test::audio_register_test_ops();
+  const std::filesystem::path source =
+      std::filesystem::path(PRISMORA_SOURCE_DIR) / "tests/audio/fixtures/two_tones.txt";
+  std::ifstream in(source);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const prismora::aobjc::Result result = prismora::aobjc::Assemble({{source.string(), text}});
+  EXPECT_TRUE(result.errors.empty());
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "graph_listen_two.aobj").string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(result.image.data()),
+            static_cast<std::streamsize>(result.image.size()));
+  return path;
+}
+
+TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
+  Options options;
+  options.out = "unused.wav";
+  options.seconds = 4.0;
+  options.test_ops = true;
+  options.image = AssembledTwoTones();
+  options.controls.push_back({"level", 0.0f, 2.0});
+  std::string error;
+  const std::vector<float> frames = RenderOffline(options, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GE(frames.size(), 4 * kRate * 2);
+  std::vector<float> left;
+  for (size_t i = 0; i < frames.size(); i += 2) left.push_back(frames[i]);
+
+  // Peaks at 440 and 660 Hz, nothing between or beside them.
+  const size_t from = kRate / 4, to = 2 * kRate - 2048;
+  const double at_440 = Magnitude(left, from, to, 440.0);
+  const double at_660 = Magnitude(left, from, to, 660.0);
+  EXPECT_NEAR(at_440 / at_660, 1.0, 0.05);
+  for (double f : {300.0, 550.0, 800.0, 1000.0}) {
+    EXPECT_GT(at_440, 20 * Magnitude(left, from, to, f)) << f << " Hz";
+  }
+
+  // The control posted at 2 s is applied within a pass and the gain reaches 0 within one
+  // control frame (two ticks) after that, gliding: no step larger than the tones' own.
+  const size_t posted = 2 * kRate;
+  const size_t silent_by = posted + 3 * 512;
+  for (size_t i = silent_by; i < left.size(); ++i) ASSERT_EQ(left[i], 0.0f) << "frame " << i;
+  double before = 0.0;
+  for (size_t i = posted - 4800; i < posted; ++i) before = std::max(before, double{std::fabs(left[i])});
+  EXPECT_GT(before, 0.1);
+  const double steepest = before * 2.0 * kPi * 660.0 / kRate * 1.05;
+  for (size_t i = 1; i < left.size(); ++i) {
+    ASSERT_LE(std::fabs(left[i] - left[i - 1]), steepest) << "click at frame " << i;
+  }
+
+  EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+  std::remove(options.image.c_str());
+}
+
+TEST(GraphListenCheck, ScheduleOptionsAreChecked) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {{"x", "--out=a.wav", "--image=g.aobj", "--cue=hit@1.5s", "--control=level=0@2s"}, true},
+      {{"x", "--out=a.wav", "--image=g.aobj", "--control=level=0.5@2"}, true},
+      {{"x", "--out=a.wav", "--cue=hit@1"}, false},
+      {{"x", "--out=a.wav", "--image=g.aobj", "--cue=hit"}, false},
+      {{"x", "--out=a.wav", "--image=g.aobj", "--control=level@2s"}, false},
+      {{"x", "--out=a.wav", "--image=g.aobj", "--control=level=x@2s"}, false},
+      {{"x", "--out=a.wav", "--image=g.aobj", "--cue=hit@-1"}, false},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options).empty(), c.ok)
+        << c.args[c.args.size() - 1];
+  }
+}
+
+}  // namespace
+}  // namespace prismora::audio_render::graph_listen

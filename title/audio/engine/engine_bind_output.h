@@ -1,0 +1,22 @@
+// The engine's binders: a mix output op of an instance adds into one of the output's mix sets
+// (the main set of its channel count, or extra mono set k).
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+class AudioEngine;
+class AudioOp;
+struct GraphInstance;
+
+// Binds the mix output to the main set of its channel count; false (reported, nothing bound)
+// for a null op or instance, an op that is no mix output, or an engine not started.
+bool engine_bind_output(AudioEngine* engine, GraphInstance* instance, AudioOp* op);
+// Binds a mono mix output to extra mono set k.
+bool engine_bind_output_extra(AudioEngine* engine, GraphInstance* instance, AudioOp* op,
+                              uint32_t k);
+// Undoes either binding: the op adds nothing from its next tick.
+void engine_unbind_output(GraphInstance* instance, AudioOp* op);
+
+}  // namespace title

@@ -1,0 +1,41 @@
+// `GraphTimingTable`: per graph name, how long the audio thread spends in each of eight
+// measured sections. Names are registered with a use count; begin and end record seconds since
+// the table was built (in double, so a long run keeps its resolution).
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+struct GraphTimingEntry {
+  char name[32];  // at most 31 characters; empty = free
+  uint32_t count;
+  double begin[8];
+  double end[8];
+  double total[8];
+};
+
+struct GraphTimingTable {
+  static constexpr uint32_t kEntries = 256;
+  static constexpr uint32_t kSections = 8;
+  static constexpr uint32_t kNameChars = 31;
+  static constexpr double kTimeAtRest = 0.0;   // begin and end before any measure
+  static constexpr double kTotalAtRest = 0.0;
+
+  double start_seconds = 0.0;
+  GraphTimingEntry entries[kEntries];
+};
+
+void graph_timing_table_construct(GraphTimingTable* table);
+// Registers a use of the name (a full table ignores it).
+void graph_timing_acquire(GraphTimingTable* table, const char* name);
+// Drops a use; the last frees the entry.
+void graph_timing_release(GraphTimingTable* table, const char* name);
+// 1 when the name is registered and the section below 8, else 0 and nothing stored.
+uint32_t graph_timing_begin(GraphTimingTable* table, const char* name, uint32_t section);
+uint32_t graph_timing_end(GraphTimingTable* table, const char* name, uint32_t section);
+void graph_timing_reset_totals(GraphTimingTable* table);
+// The used entry of the name (compared on 31 characters), or null.
+GraphTimingEntry* graph_timing_find(GraphTimingTable* table, const char* name);
+
+}  // namespace title

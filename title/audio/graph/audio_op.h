@@ -1,0 +1,100 @@
+// `AudioOp`: the base of every op. Ops are built by the op program builder in one arena, in
+// program order; their virtual operations are the slots the graph, the passes and the engine
+// call. Everything that changes while a sound plays lives in the instance (inline record, state
+// object), never in the op, so one op serves every instance of its graph.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/graph/graph_instance.h"
+
+namespace title {
+
+class Graph;
+
+// Value-binding kinds an op's output offers (see op_state.h).
+inline constexpr uint32_t kBindingUnbound = 0xFFFFFFFFu;
+inline constexpr uint32_t kBindingInert = 1;
+inline constexpr uint32_t kBindingState = 4;
+
+// The value of an op that offers none.
+inline constexpr float kOpDefaultValue = 0.0f;
+
+class AudioOp {
+ public:
+  AudioOp(Graph* graph, uint32_t opcode) : graph_(graph), opcode_(opcode) {}
+  virtual ~AudioOp() = default;
+  AudioOp(const AudioOp&) = delete;
+  AudioOp& operator=(const AudioOp&) = delete;
+
+  // Reads the record data (after the opcode word); gives the address right after the record,
+  // or null when a field the class relies on is refused (the build then fails).
+  virtual const uint8_t* load(const uint8_t* data) = 0;
+  // Bytes of the op's inline record in every instance.
+  virtual uint32_t inline_size() const { return 0; }
+  // Initialises the inline record and constructs the state object; false fails the creation,
+  // and then the op has undone its own part (the ops before it are released).
+  virtual bool instance_init(GraphInstance*) { return true; }
+  virtual void control_tick(GraphInstance*) {}
+  virtual void control_frame(GraphInstance*) {}
+  virtual void audio_update(GraphInstance*) {}
+  virtual void audio_pre_update(GraphInstance*) {}
+  virtual void release() {}
+  virtual void instance_release(GraphInstance*) {}
+  virtual float value(GraphInstance*, uint32_t) const { return kOpDefaultValue; }
+  virtual const char* type_name() const = 0;
+  virtual uint32_t flags() const = 0;
+  virtual void graph_notify(uint32_t) {}
+  // The sample-source broadcast (sources only).
+  virtual void source_notify(uint32_t) {}
+  virtual uint32_t binding_kind() const { return kBindingUnbound; }
+  virtual uint32_t state_offset() const { return 0xFFFFFFFFu; }
+  // An event for this op in the instance whose inline area is given (only ops of event kind).
+  virtual void deliver_event(uint8_t*) {}
+  // Claims the op's room in the state area: gets the running size, gives the new one.
+  virtual uint32_t end_of_build(uint32_t running) { return running; }
+
+  const char* name() const { return name_; }
+  Graph* graph() const { return graph_; }
+  uint32_t opcode() const { return opcode_; }
+  uint32_t record_offset() const { return record_offset_; }
+  uint32_t inline_offset() const { return inline_offset_; }
+  void set_inline_offset(uint32_t offset) { inline_offset_ = offset; }
+  // The op's inline record in an instance.
+  uint8_t* inline_record(const GraphInstance* instance) const {
+    return instance->inline_record(inline_offset_);
+  }
+
+ protected:
+  // The shared first step of every load: record offset and name address from the record.
+  void load_base(const uint8_t* data);
+
+  const char* name_ = nullptr;
+  Graph* graph_;
+  uint32_t opcode_;
+  uint32_t record_offset_ = 0xFFFFFFFFu;
+  uint32_t inline_offset_ = 0xFFFFFFFFu;
+};
+
+// Builds an op of one class in place; the registry below maps opcodes to them.
+using OpFactory = AudioOp* (*)(void* place, Graph* graph, uint32_t opcode);
+
+struct OpClassInfo {
+  OpFactory construct = nullptr;
+  uint32_t host_size = 0;   // bytes the arena reserves (the object's own size, aligned)
+};
+
+// The class registered for an opcode, or null when none is built.
+const OpClassInfo* op_class_find(uint32_t opcode);
+// Registers (or, with a null factory, removes) an opcode's class. The engine's classes register
+// themselves at first use; tests and --test-ops add the test classes.
+void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size);
+// Whether an opcode's class is built: the image validator's test.
+bool op_class_built(uint32_t opcode);
+
+template <typename Op>
+AudioOp* op_construct(void* place, Graph* graph, uint32_t opcode) {
+  return new (place) Op(graph, opcode);
+}
+
+}  // namespace title

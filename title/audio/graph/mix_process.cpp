@@ -1,0 +1,86 @@
+// The mixing process of a multi-channel state: pull the inputs, clear the outputs, mix every
+// input that sounds this tick through gains gliding from the current to the target matrix
+// across the control frame, run the kernels, and make the targets current at the frame's end.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/engine/audio_memory.h"
+#include "audio/graph/block_gain.h"
+#include "audio/graph/mc_state.h"
+#include "audio/graph/op_state_kinds.h"
+#include "audio/graph/ramp_state.h"
+
+namespace title {
+
+namespace {
+constexpr uint32_t kMaxInputs = 8192;  // more inputs cannot fit a state below 64 KB
+}  // namespace
+
+uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
+  auto* s = reinterpret_cast<MultiChannelOpState*>(base);
+  if (base->tick_stamp == static_cast<int32_t>(t->tick_stamp)) return base->active;
+  ++op_process_count;
+  const uint32_t l = s->input_count, m = s->channels, b = s->outputs;
+  ValueBinding* inputs = mc_state_inputs(s);
+  float* current = mc_state_current(s);
+  float* target = mc_state_target(s);
+
+  uint8_t sounded[kMaxInputs] = {};
+  uint32_t any = 0;
+  for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
+    if (inputs[i].kind == 0xFFFFFFFFu) continue;
+    float peak = kZeroGain;
+    for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) peak = std::max(peak, std::fabs(target[g]));
+    // Magnitudes: a phase-inverting gain is as audible as its positive twin.
+    const uint32_t audible = peak >= kAudibilityThreshold ? 1 : 0;
+    sounded[i] = audio_value_kind_eval_a(&inputs[i], t, audible) ? 1 : 0;
+    any |= sounded[i];
+  }
+
+  float* out = op_state_output(base, t);
+  audio_clear_buffers(out, base->output_blocks);
+  for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
+    if (!sounded[i]) continue;
+    const float* in = audio_value_kind_eval_b(&inputs[i], t);
+    if (!in) continue;
+    for (uint32_t k = 0; k < m; ++k) {
+      const float* source = in + k * kAudioBlockSamples;
+      for (uint32_t j = 0; j < b && j < base->output_blocks; ++j) {
+        float* block = out + j * kAudioBlockSamples;
+        const uint32_t g = (i * m + k) * b + j;
+        if (t->hold_released) current[g] = kZeroGain;
+        if (t->hold_set) target[g] = kZeroGain;
+        const float tg = target[g], c = current[g];
+        if (tg != c || std::isnan(tg) || std::isnan(c)) {
+          const float d = tg - c;
+          const float g0 = std::fma(t->frame_position, d, c);
+          const float g1 = std::fma(t->frame_position + t->frame_position_step, d, c);
+          gain_ramp_mac(block, block, source, &g0, &g1);
+        } else if (tg == kUnitGain) {
+          audio_block_add(block, block, source);
+        } else if (tg != kZeroGain) {
+          audio_block_madd(block, block, source, &tg);
+        }
+      }
+    }
+  }
+  kernel_params_apply(base, t, 1);
+
+  if (base->active != any) {
+    if (any) {
+      ++active_mc_states;
+      ++active_op_states;
+    } else {
+      --active_mc_states;
+      --active_op_states;
+    }
+    base->active = static_cast<uint8_t>(any);
+  }
+  if (t->tick_index + 1 == t->ticks_per_control_frame) {
+    std::memcpy(current, target, 4 * l * m * b);
+  }
+  return base->active;
+}
+
+}  // namespace title

@@ -1,0 +1,64 @@
+// Opcode -> op class. The engine's own classes are entered at first use; tests and the tools'
+// --test-ops add the test classes.
+#include <array>
+#include <mutex>
+
+#include "audio/graph/audio_op.h"
+#include "audio/graph/graph.h"
+#include "audio/graph/interface_ops.h"
+#include "audio/graph/opcode_table.h"
+#include "audio/graph/port_ops.h"
+
+namespace title {
+
+namespace {
+
+struct Registry {
+  std::mutex lock;
+  std::array<OpClassInfo, kOpcodeCount> classes{};
+};
+
+template <typename Op>
+constexpr OpClassInfo Info() {
+  return {&op_construct<Op>, static_cast<uint32_t>(sizeof(Op))};
+}
+
+Registry& TheRegistry() {
+  static Registry* registry = [] {
+    auto* r = new Registry;
+    r->classes[0] = Info<ControlOp>();
+    r->classes[1] = Info<OutputOp>();
+    r->classes[2] = Info<CueOp>();
+    r->classes[3] = Info<EventCounterOp>();
+    r->classes[4] = Info<VectorControlOp>();
+    register_port_op_classes(r->classes.data());
+    return r;
+  }();
+  return *registry;
+}
+
+}  // namespace
+
+void AudioOp::load_base(const uint8_t* data) {
+  record_offset_ = static_cast<uint32_t>(data - graph_->program_start());
+  name_ = graph_->name_base() + load_be32(data);
+}
+
+const OpClassInfo* op_class_find(uint32_t opcode) {
+  if (opcode >= kOpcodeCount) return nullptr;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  const OpClassInfo& info = r.classes[opcode];
+  return info.construct ? &info : nullptr;
+}
+
+void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size) {
+  if (opcode >= kOpcodeCount || !opcode_row(opcode)->has_class) return;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.classes[opcode] = {construct, construct ? host_size : 0};
+}
+
+bool op_class_built(uint32_t opcode) { return op_class_find(opcode) != nullptr; }
+
+}  // namespace title

@@ -1,0 +1,160 @@
+#include "audio/graph/op_state.h"
+
+#include "audio/graph/kernel_dispatch.h"
+#include "audio/graph/op_state_kinds.h"
+#include "audio/graph/port_ops.h"
+
+namespace title {
+
+std::atomic<uint32_t> g_live_op_states{0};
+std::atomic<uint32_t> op_process_count{0};
+
+namespace {
+
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+
+bool Bound(const ValueBinding* binding) {
+  switch (binding->kind) {
+    case 0: case 2: case 3: case 4: return true;
+    default: return false;  // 1 inert; unbound and unknown kinds
+  }
+}
+
+constexpr uint32_t kSourceKinds = 16;
+const SourceStateOps* g_source_ops[kSourceKinds] = {};
+
+}  // namespace
+
+void op_state_register_source(uint32_t kind, const SourceStateOps* ops) {
+  if (kind < kSourceKinds) g_source_ops[kind] = ops;
+}
+
+const SourceStateOps* op_state_source_ops(uint32_t kind) {
+  return kind < kSourceKinds ? g_source_ops[kind] : nullptr;
+}
+
+void op_state_base_construct(OpStateBase* state, uint32_t kind, uint32_t owner,
+                             uint32_t output_blocks) {
+  ++g_live_op_states;
+  *state = OpStateBase{};
+  state->kind = kind;
+  state->output_position = 0;
+  state->flag = 1;
+  state->tick_stamp = kTickStampNever;
+  state->output_blocks = output_blocks;
+  state->owner = owner;
+}
+
+void op_state_destroy(OpStateBase* state) {
+  if (state->kind != 0) --g_live_op_states;
+  state->kind = 0;
+}
+
+uint32_t op_state_first_use(OpStateBase* state, uint32_t position) {
+  if (state->buffers_assigned) return position;
+  state->output_position = position;
+  state->buffers_assigned = 1;
+  return position + 256 * state->output_blocks;
+}
+
+uint32_t op_state_kernel_memory(OpStateBase* state, const TickContext* tick, uint32_t count) {
+  if (state->kernel_memory_assigned) return count;
+  KernelSlot* slots = op_state_kernel_slots(state);
+  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
+    if (slots[i].type == kEmptySlot) continue;
+    auto* kernel = reinterpret_cast<DspKernelHeader*>(tick->state_area_base + slots[i].offset);
+    const uint32_t n = uint32_t{kernel->channels} * (kernel->length + 1);
+    if (kernel->type == 11) {
+      count = 2 * (count + 128 * n);
+    } else if (kernel->type == 18) {
+      kernel->memory_position = count;
+      count = 2 * (count + 512 * n);
+    }
+  }
+  state->kernel_memory_assigned = 1;
+  return count;
+}
+
+uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, uint32_t type,
+                                  uint32_t offset) {
+  if (i >= state->kernel_slot_count) return 0;
+  op_state_kernel_slots(state)[i] = {type, offset};
+  return 1;
+}
+
+uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag) {
+  if (state->tick_stamp == static_cast<int32_t>(tick->tick_stamp)) return 1;
+  float* output = op_state_output(state, tick);
+  KernelSlot* slots = op_state_kernel_slots(state);
+  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
+    if (slots[i].type == kEmptySlot || !dsp_kernel_has_update(slots[i].type)) continue;
+    auto* kernel = reinterpret_cast<DspKernelHeader*>(tick->state_area_base + slots[i].offset);
+    dsp_kernel_dispatch(kernel, output, tick, flag);
+  }
+  state->tick_stamp = static_cast<int32_t>(tick->tick_stamp);
+  return 1;
+}
+
+uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, uint32_t position) {
+  switch (state->kind) {
+    case kStateKindMultiChannel: return mc_state_assign_buffers(state, tick, position);
+    case kStateKindPort: {
+      // A port's buffers are its input's: the claim passes to it.
+      auto* port = reinterpret_cast<PortState*>(state);
+      const uint32_t next = audio_value_kind_eval_c(&port->binding, tick, position);
+      state->buffers_assigned = 1;
+      return Bound(&port->binding) ? next : position;
+    }
+    default: return op_state_first_use(state, position);
+  }
+}
+
+uint32_t op_state_assign_kernel_memory(OpStateBase* state, const TickContext* tick,
+                                       uint32_t count) {
+  switch (state->kind) {
+    case kStateKindMultiChannel: return mc_state_assign_kernel_memory(state, tick, count);
+    case kStateKindPort: {
+      auto* port = reinterpret_cast<PortState*>(state);
+      state->kernel_memory_assigned = 1;
+      return Bound(&port->binding) ? audio_value_kind_eval_d(&port->binding, tick, count) : count;
+    }
+    default: return op_state_kernel_memory(state, tick, count);
+  }
+}
+
+uint32_t op_state_process(OpStateBase* state, const TickContext* tick, uint32_t audible) {
+  switch (state->kind) {
+    case kStateKindRamp: return ramp_state_process(state, tick, audible);
+    case kStateKindMultiChannel: return mc_state_process(state, tick);
+    case kStateKindPort: return 0;
+    case kStateKindBus: return state->tick_stamp == static_cast<int32_t>(tick->tick_stamp);
+    default: return 0;
+  }
+}
+
+uint32_t audio_value_kind_eval_a(const ValueBinding* binding, const TickContext* tick,
+                                 uint32_t audible) {
+  if (!Bound(binding)) return 0;
+  return op_state_process(op_state_at(tick, binding->offset), tick, audible);
+}
+
+float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* tick) {
+  if (!Bound(binding)) return nullptr;
+  const OpStateBase* state = op_state_at(tick, binding->offset);
+  if (state->output_position == kNoBufferPosition) return nullptr;
+  return op_state_output(state, tick);
+}
+
+uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
+                                 uint32_t position) {
+  if (!Bound(binding)) return 0;
+  return op_state_assign_buffers(op_state_at(tick, binding->offset), tick, position);
+}
+
+uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,
+                                 uint32_t count) {
+  if (!Bound(binding)) return 0;
+  return op_state_assign_kernel_memory(op_state_at(tick, binding->offset), tick, count);
+}
+
+}  // namespace title

@@ -1,0 +1,110 @@
+// `OpStateBase`: the head of every op state, the per-instance processing record of an op in the
+// instance's state area. A self-describing block: its parts are found through stored 32-bit
+// offsets and its behaviour through its kind tag, so the block holds no host pointer and can
+// be walked by anything that has the instance's state area.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "audio/graph/graph_instance.h"
+
+namespace title {
+
+inline constexpr uint32_t kStateKindRamp = 2;
+inline constexpr uint32_t kStateKindMultiChannel = 3;
+inline constexpr uint32_t kStateKindPort = 4;
+inline constexpr uint32_t kStateKindTest = 5;  // test-only states (a sine source)
+inline constexpr uint32_t kStateKindBus = 6;
+
+inline constexpr uint32_t kNoBufferPosition = 0xFFFFFFFFu;
+inline constexpr int32_t kTickStampNever = -3;
+
+struct OpStateBase {
+  uint32_t class_word;          // 0
+  uint32_t kind;                // 4
+  uint32_t output_position;     // 8: first output block, in floats of the sample buffer area
+  uint8_t active;               // 12
+  uint8_t pad13;
+  uint16_t kernel_slots_offset;  // 14
+  uint8_t buffers_assigned;     // 16
+  uint8_t kernel_memory_assigned;  // 17
+  uint8_t output_cleared;       // 18
+  uint8_t flag;                 // 19
+  int32_t tick_stamp;           // 20: of the last kernel dispatch
+  uint32_t word24;              // 24
+  uint32_t output_blocks;       // 28
+  uint16_t kernel_slot_count;   // 32
+  uint16_t pad34;
+  uint32_t owner;               // 36
+};
+static_assert(offsetof(OpStateBase, output_position) == 8);
+static_assert(offsetof(OpStateBase, kernel_slots_offset) == 14);
+static_assert(offsetof(OpStateBase, tick_stamp) == 20);
+static_assert(offsetof(OpStateBase, kernel_slot_count) == 32);
+static_assert(offsetof(OpStateBase, owner) == 36);
+static_assert(sizeof(OpStateBase) == 40);
+
+struct KernelSlot {
+  uint32_t type;    // 0xFFFFFFFF: empty
+  uint32_t offset;  // of the kernel object in the state area
+};
+static_assert(sizeof(KernelSlot) == 8);
+
+// A value binding: the input's kind and its state's offset in the state area.
+struct ValueBinding {
+  uint32_t kind;
+  uint32_t offset;
+};
+
+inline OpStateBase* op_state_at(const TickContext* tick, uint32_t offset) {
+  return reinterpret_cast<OpStateBase*>(tick->state_area_base + offset);
+}
+inline KernelSlot* op_state_kernel_slots(OpStateBase* state) {
+  return reinterpret_cast<KernelSlot*>(reinterpret_cast<uint8_t*>(state) +
+                                       state->kernel_slots_offset);
+}
+inline float* op_state_output(const OpStateBase* state, const TickContext* tick) {
+  return tick->sample_buffer_base + state->output_position;
+}
+
+void op_state_base_construct(OpStateBase* state, uint32_t kind, uint32_t owner,
+                             uint32_t output_blocks);
+// The buffer claim: the first call takes position, the next ones keep it.
+uint32_t op_state_first_use(OpStateBase* state, uint32_t position);
+// The kernel memory claim (kernel types 11 and 18 take memory).
+uint32_t op_state_kernel_memory(OpStateBase* state, const TickContext* tick, uint32_t count);
+// 1 when slot i exists and was written, 0 otherwise.
+uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, uint32_t type,
+                                  uint32_t offset);
+// Runs the state's kernels once per tick; 1.
+uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag);
+
+// The op state operations, dispatched on the kind.
+uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, uint32_t position);
+uint32_t op_state_assign_kernel_memory(OpStateBase* state, const TickContext* tick,
+                                       uint32_t count);
+// Processes the state for this tick; non-zero when it produced output.
+uint32_t op_state_process(OpStateBase* state, const TickContext* tick, uint32_t audible = 1);
+void op_state_destroy(OpStateBase* state);
+
+// The evaluators of a binding: process, output address, buffer claim, kernel memory claim.
+// An inert, unbound or unknown kind gives 0 and calls nothing.
+// audible: whether the consumer can hear the input through its gains (a hint to it).
+uint32_t audio_value_kind_eval_a(const ValueBinding* binding, const TickContext* tick,
+                                 uint32_t audible = 1);
+float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* tick);
+uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
+                                 uint32_t position);
+uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,
+                                 uint32_t count);
+
+// Statistics counters: no decision depends on them; atomic (relaxed) because creation and
+// destruction run on the title's thread while the audio thread processes.
+// Live op states.
+extern std::atomic<uint32_t> g_live_op_states;
+// Op processes of the current tick (statistics).
+extern std::atomic<uint32_t> op_process_count;
+
+}  // namespace title

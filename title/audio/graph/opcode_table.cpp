@@ -1,0 +1,251 @@
+#include "audio/graph/opcode_table.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace title {
+
+namespace {
+
+constexpr FramingRule Fixed(uint32_t d) { return {d, 0, 0, 0, 0}; }
+constexpr FramingRule Var(uint32_t base, uint32_t mul1, uint32_t word1, uint32_t mul2 = 0,
+                          uint32_t word2 = 0) {
+  return {base, mul1, word1, mul2, word2};
+}
+
+struct Shape {
+  FramingRule data;
+  uint32_t object_size;
+};
+
+// The framing of every opcode with a class; the rest are bare 4-byte records.
+constexpr Shape ShapeOf(uint32_t op) {
+  switch (op) {
+    case 3: case 6: case 9: return {Fixed(4), 20};
+    case 12: case 14: case 16: case 184: return {Fixed(4), 24};
+    case 0: case 2: case 7: case 8: case 18: return {Fixed(8), 20};
+    case 13: case 15: case 17: case 185: return {Fixed(8), 24};
+    case 38: case 41: case 45: case 172: case 177: return {Fixed(12), 20};
+    case 1: case 4: case 171: case 175: return {Fixed(16), 20};
+    case 97: case 100: return {Fixed(16), 24};
+    case 24: case 35: return {Fixed(24), 20};
+    case 29: return {Fixed(28), 20};
+    case 176: return {Fixed(32), 20};
+    case 30: case 39: case 115: return {Fixed(36), 20};
+    case 26: case 174: return {Fixed(44), 20};
+    case 109: case 110: case 111: return {Fixed(52), 24};
+    case 118: case 119: return {Fixed(56), 24};
+    case 46: return {Fixed(60), 20};
+    case 127: case 128: case 129: case 130: case 131: case 148: case 149: case 150: case 173:
+    case 188: return {Fixed(64), 24};
+    case 48: return {Fixed(68), 20};
+    case 22: return {Fixed(72), 20};
+    case 112: return {Fixed(76), 24};
+    case 133: case 134: case 135: case 139: case 141: case 142: case 144: case 145: case 146:
+    case 147: return {Fixed(88), 24};
+    case 23: return {Fixed(96), 20};
+    case 178: case 179: return {Fixed(124), 32};
+    case 21: return {Fixed(192), 20};
+    case 31: case 32: case 36: case 37: return {Var(8, 12, 8), 24};
+    case 169: return {Var(12, 4, 12), 24};
+    case 70: return {Var(12, 16, 12, 4, 8), 32};
+    case 170: return {Var(20, 48, 8), 24};
+    case 61: case 64: case 69: case 183: return {Var(24, 16, 24, 4, 20), 32};
+    case 19: return {Var(28, 16, 28), 24};
+    case 49: return {Var(28, 12, 28), 24};
+    case 62: case 182: return {Var(36, 16, 36, 4, 32), 32};
+    case 65: return {Var(48, 16, 48, 4, 44), 32};
+    case 63: return {Var(60, 16, 60, 4, 56), 32};
+    case 52: case 53: return {Var(72, 4, 72), 48};
+    case 181: return {Var(72, 16, 72, 4, 68), 32};
+    case 56: case 57: return {Var(80, 4, 80), 36};
+    case 54: return {Var(84, 4, 16, 4, 84), 44};
+    case 66: return {Var(96, 16, 96, 4, 92), 32};
+    case 186: return {Var(120, 16, 120, 4, 116), 32};
+    case 187: return {Var(168, 16, 168, 4, 164), 32};
+    default: return {Fixed(0), 0};
+  }
+}
+
+OpFamily FamilyOf(uint32_t op) {
+  switch (op) {
+    case 0: case 1: case 2: case 3: case 4: return OpFamily::kInterface;
+    case 6: case 7: case 8: case 9: return OpFamily::kPort;
+    case 12: case 14: case 16: case 184: return OpFamily::kBusPort;
+    case 13: case 15: case 17: case 185: return OpFamily::kMixOutput;
+    case 18: return OpFamily::kRelay;
+    case 97: case 100: return OpFamily::kTest;
+    default: return OpFamily::kOther;
+  }
+}
+
+// Audio formats by channel count of the bus and mix-output kinds a to d (1, 2, 5, 6 channels).
+constexpr uint32_t kAudioFormat1 = 0x00000800;
+constexpr uint32_t kAudioFormat2 = 0x00001000;
+constexpr uint32_t kAudioFormat5 = 0x00004000;
+constexpr uint32_t kAudioFormat6 = 0x00008000;
+constexpr uint32_t kBusFlags = 0x44410000;  // list D, audio return port
+constexpr uint32_t kMixFlags = 0x24800000;  // list C, audio send port
+
+uint32_t FlagsOf(uint32_t op) {
+  switch (op) {
+    case 0: return 0x00000041;
+    case 1: return 0x10000002;
+    case 2: return 0x00400004;
+    case 3: return 0x00000088;
+    case 4: return 0x00000050;
+    case 6: return 0x01400040;
+    case 7: return 0x01800040;
+    case 8: return 0x12400080;
+    case 9: return 0x02800080;
+    case 12: return kBusFlags | kAudioFormat1;
+    case 14: return kBusFlags | kAudioFormat2;
+    case 16: return kBusFlags | kAudioFormat5;
+    case 184: return kBusFlags | kAudioFormat6;
+    case 13: return kMixFlags | kAudioFormat1;
+    case 15: return kMixFlags | kAudioFormat2;
+    case 17: return kMixFlags | kAudioFormat5;
+    case 185: return kMixFlags | kAudioFormat6;
+    case 18: return 0x90000080;
+    case 97: return kOpFlagListC | kAudioFormat1;
+    case 100: return kOpFlagListC | kAudioFormat1;
+    default: return 0;
+  }
+}
+
+constexpr RecordField kName{"", FieldKind::kName, 4};
+
+void SetFields(OpcodeRow* row) {
+  auto set = [row](std::initializer_list<RecordField> fields) {
+    row->field_count = 1;
+    row->fields[0] = kName;
+    for (const RecordField& f : fields) row->fields[row->field_count++] = f;
+  };
+  switch (row->opcode) {
+    case 0: set({{"default", FieldKind::kF32, 8}}); break;
+    case 1:
+      set({{"input", FieldKind::kOpOrNone, 8}, {"arg", FieldKind::kU32, 12},
+           {"const", FieldKind::kF32, 16}});
+      break;
+    case 2: set({{"target", FieldKind::kEventOp, 8}}); break;
+    case 3: case 6: case 9: case 12: case 14: case 16: case 184: set({}); break;
+    case 4:
+      set({{"x", FieldKind::kF32, 8}, {"y", FieldKind::kF32, 12}, {"z", FieldKind::kF32, 16}});
+      break;
+    case 7: set({{"source", FieldKind::kOp, 8}}); break;
+    case 8: set({{"word", FieldKind::kU32, 8}}); break;
+    case 13: case 15: case 17: case 185: set({{"source", FieldKind::kOp, 8}}); break;
+    case 18: set({{"target", FieldKind::kEventOp, 8}}); break;
+    case 97:  // a sine through a ramp state whose target follows a control
+      set({{"freq", FieldKind::kF32, 8}, {"level", FieldKind::kOpOrNone, 12},
+           {"glide", FieldKind::kU32, 16}});
+      break;
+    case 100:  // a multi-channel state over two inputs
+      set({{"a", FieldKind::kOp, 8}, {"b", FieldKind::kOp, 12}, {"gain", FieldKind::kF32, 16}});
+      break;
+    default: row->field_count = 0; break;
+  }
+}
+
+bool HasClass(uint32_t op) {
+  if (op >= kOpcodeCount || op == 102) return false;
+  return ShapeOf(op).object_size != 0;
+}
+
+std::array<OpcodeRow, kOpcodeCount> BuildTable() {
+  static const char* const kTexts[] = {
+      "control", "output", "cue", "counter", "vector", nullptr, "value_return", "value_send",
+      "event_return", "event_send", nullptr, nullptr, "bus1", "mix1", "bus2", "mix2", "bus5",
+      "mix5", "relay"};
+  static char other_names[kOpcodeCount][8];
+  std::array<OpcodeRow, kOpcodeCount> table{};
+  for (uint32_t op = 0; op < kOpcodeCount; ++op) {
+    OpcodeRow& row = table[op];
+    row.opcode = op;
+    row.has_class = HasClass(op);
+    const Shape shape = ShapeOf(op);
+    row.data = row.has_class ? shape.data : Fixed(0);
+    row.object_size = op == 102 ? 24 : (row.has_class ? shape.object_size : 0);
+    row.family = row.has_class ? FamilyOf(op) : OpFamily::kNone;
+    row.flags = row.has_class ? FlagsOf(op) : 0;
+    const char* text = op < std::size(kTexts) ? kTexts[op] : nullptr;
+    if (op == 184) text = "bus6";
+    if (op == 185) text = "mix6";
+    if (op == 97) text = "test_tone";
+    if (op == 100) text = "test_mix";
+    if (!text) {
+      std::snprintf(other_names[op], sizeof other_names[op], "op%u", op);
+      text = other_names[op];
+    }
+    row.text = text;
+    if (row.has_class) SetFields(&row);
+  }
+  return table;
+}
+
+const std::array<OpcodeRow, kOpcodeCount>& Table() {
+  static const std::array<OpcodeRow, kOpcodeCount> table = BuildTable();
+  return table;
+}
+
+}  // namespace
+
+const OpcodeRow* opcode_row(uint32_t opcode) {
+  return opcode < kOpcodeCount ? &Table()[opcode] : nullptr;
+}
+
+const OpcodeRow* opcode_row_by_text(const char* name) {
+  for (const OpcodeRow& row : Table()) {
+    if (std::strcmp(row.text, name) == 0) return &row;
+  }
+  return nullptr;
+}
+
+uint64_t op_record_bytes(const uint8_t* record, uint64_t available, const char** fault) {
+  *fault = nullptr;
+  if (available < 4) {
+    *fault = "record past end";
+    return 0;
+  }
+  const OpcodeRow* row = opcode_row(load_be32(record));
+  if (!row || !row->has_class) return 4;
+  const FramingRule& r = row->data;
+  uint64_t d = r.base;
+  for (const auto& [mul, word] : {std::pair{r.mul1, r.word1}, std::pair{r.mul2, r.word2}}) {
+    if (mul == 0) continue;
+    if (uint64_t{word} + 4 > available) {
+      *fault = "W past end";
+      return 0;
+    }
+    d += uint64_t{mul} * load_be32(record + word);
+  }
+  if (4 + d > available) {
+    *fault = "record past end";
+    return 0;
+  }
+  return 4 + d;
+}
+
+uint64_t op_record_object_size(const uint8_t* record, uint64_t available) {
+  const OpcodeRow* row = opcode_row(available >= 4 ? load_be32(record) : kNoIndex);
+  if (!row) return 0;
+  if (row->opcode == 54) return available >= 20 ? 44 + 4 * uint64_t{load_be32(record + 16)} : 44;
+  return row->object_size;
+}
+
+float load_be_float(const uint8_t* p) {
+  const uint32_t bits = load_be32(p);
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+void store_be_float(uint8_t* p, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  store_be32(p, bits);
+}
+
+}  // namespace title

@@ -1,0 +1,110 @@
+// The one table of opcodes of the op program: for every opcode its text name, the framing rule
+// of its record (data bytes after the opcode word), the size of the op object the file format
+// reserves for it, its op class and that class's flags word. The builder, the image validator,
+// the assembler and the disassembler all read it, so a record is framed the same way everywhere.
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+// Opcodes 189 and above have no class; the table stops here.
+inline constexpr uint32_t kOpcodeCount = 189;
+inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
+// D = base + mul1 x W(word1) + mul2 x W(word2); W(k) is the big-endian word at byte k counted
+// from the opcode word. A fixed rule has both multipliers 0.
+struct FramingRule {
+  uint32_t base;
+  uint32_t mul1, word1;
+  uint32_t mul2, word2;
+};
+
+// Which family an opcode's class belongs to. kNone: a bare 4-byte record, no op. The families
+// beyond the engine core are framed here and refused by the builder until they exist.
+enum class OpFamily : uint8_t {
+  kNone,
+  kInterface,   // 0-4: control, output, cue, event counter, vector control
+  kPort,        // 6-9: value and event links between instances
+  kBusPort,     // 12, 14, 16, 184
+  kMixOutput,   // 13, 15, 17, 185
+  kRelay,       // 18: event relay
+  kTest,        // 97, 100: test-only classes, registered by tests and --test-ops
+  kOther,       // classes of the sources, multi-channel ops and kernel-backed nodes
+};
+
+// How a record word is read by the validator and the assembler.
+enum class FieldKind : uint8_t {
+  kName,         // text offset from the text area
+  kOp,           // op index below the record count
+  kOpOrNone,     // op index, or 0xFFFFFFFF for none
+  kEventOp,      // op index of an op that accepts events
+  kU32,
+  kF32,          // finite float
+};
+
+struct RecordField {
+  const char* name;  // the assembler's keyword (the first field, the op's name, has none)
+  FieldKind kind;
+  uint32_t offset;   // byte offset counted from the opcode word
+};
+
+inline constexpr uint32_t kMaxRecordFields = 6;
+
+struct OpcodeRow {
+  uint32_t opcode;
+  const char* text;         // assembler name
+  bool has_class;
+  FramingRule data;         // record data bytes
+  uint32_t object_size;     // op object bytes (opcode 54 adds 4 x W(16))
+  OpFamily family;
+  uint32_t flags;           // the class's flags word (0 where the class is not built here)
+  uint32_t field_count;     // fields the assembler knows (0 for classes not built here)
+  RecordField fields[kMaxRecordFields];
+};
+
+// The row of an opcode, or null for 189 and above.
+const OpcodeRow* opcode_row(uint32_t opcode);
+// The row whose text is name, or null.
+const OpcodeRow* opcode_row_by_text(const char* name);
+
+// Bytes of a record: 4 + D. `record` holds `available` bytes from the opcode word. 0 with *fault
+// set when a word of the rule lies past the available bytes ("W past end") or the record runs
+// past them ("record past end"). Classless opcodes are 4 bytes.
+uint64_t op_record_bytes(const uint8_t* record, uint64_t available, const char** fault);
+// The op object size the format reserves for the record's opcode (opcode 54: 44 + 4 x W(16)
+// with the 4-byte opcode word excluded); 0 for classless opcodes, 24 for opcode 102.
+uint64_t op_record_object_size(const uint8_t* record, uint64_t available);
+
+// Big-endian words of the image format.
+inline uint32_t load_be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+inline void store_be32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+float load_be_float(const uint8_t* p);
+void store_be_float(uint8_t* p, float v);
+
+// Flags-word legend of the op classes.
+inline constexpr uint32_t kOpFlagKind1 = 0x00000001;
+inline constexpr uint32_t kOpFlagKind2 = 0x00000002;
+inline constexpr uint32_t kOpFlagKind4 = 0x00000004;
+inline constexpr uint32_t kOpFlagKind8 = 0x00000008;
+inline constexpr uint32_t kOpFlagKind16 = 0x00000010;
+inline constexpr uint32_t kOpFlagValue = 0x00000040;
+inline constexpr uint32_t kOpFlagEvent = 0x00000080;
+inline constexpr uint32_t kOpFlagReturn = 0x00400000;
+inline constexpr uint32_t kOpFlagSend = 0x00800000;
+inline constexpr uint32_t kOpFlagValuePort = 0x01000000;
+inline constexpr uint32_t kOpFlagEventPort = 0x02000000;
+inline constexpr uint32_t kOpFlagAudioPort = 0x04000000;
+inline constexpr uint32_t kOpFlagListB = 0x10000000;
+inline constexpr uint32_t kOpFlagListC = 0x20000000;
+inline constexpr uint32_t kOpFlagListD = 0x40000000;
+inline constexpr uint32_t kOpFlagListA = 0x80000000;
+
+}  // namespace title

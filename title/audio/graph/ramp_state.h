@@ -1,0 +1,61 @@
+// The ramp op state: one input rendered into the state's own output blocks and scaled by a gain
+// that glides (or steps) once per control frame, then the state's kernels. Laid out by offsets
+// in the instance's state area: the `OpStateBase` head, the ramp fields, the kernel slots.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "audio/graph/op_state.h"
+
+namespace title {
+
+inline constexpr float kZeroGain = 0.0f;
+inline constexpr float kUnitGain = 1.0f;
+// Targets are clamped below this (+12 dB is as loud as any mix may ask a state to play).
+inline constexpr float kTargetGainBound = 4.0f;
+
+struct RampState {
+  OpStateBase base;       // 0..39
+  uint8_t flag40;         // 40
+  uint8_t input_active;   // 41
+  uint8_t unused42;       // 42
+  uint8_t step_mode;      // 43
+  float last_gain;        // 44
+  float current_gain;     // 48
+  float target_gain;      // 52
+  float input_value;      // 56
+  int32_t input_kind;     // 60: -1 no input
+  uint32_t input_offset;  // 64
+  uint8_t unused68;       // 68
+  uint8_t pad[3];
+  // 72: kernel slots
+};
+static_assert(offsetof(RampState, last_gain) == 44);
+static_assert(offsetof(RampState, input_kind) == 60);
+static_assert(offsetof(RampState, input_offset) == 64);
+static_assert(sizeof(RampState) == 72);
+
+// 72 + 8 x E rounded up to 16.
+constexpr uint32_t ramp_state_size(uint32_t kernels) {
+  return (8 * (kernels & 0xFFFFu) + 87) & ~15u;
+}
+
+void ramp_state_init(RampState* state, uint32_t owner, uint32_t channels, uint16_t kernels,
+                     uint8_t step_mode);
+// Stores the target: at or above the bound it is clamped, non-finite it is the zero gain
+// (both reported).
+void ramp_state_set_target(RampState* state, float gain);
+void ramp_state_set_input_value(RampState* state, float value);
+// Binds the input (its kind and state offset) and marks it delivering.
+void ramp_state_set_input(RampState* state, int32_t kind, uint32_t offset);
+// The input's kernel memory claim; skipped without an input.
+uint32_t ramp_state_input_prepare(RampState* state, const TickContext* tick, uint32_t count);
+void ramp_state_destroy(RampState* state);
+
+extern std::atomic<uint32_t> live_ramp_states;
+extern std::atomic<uint32_t> active_ramp_states;
+extern std::atomic<uint32_t> active_op_states;
+
+}  // namespace title

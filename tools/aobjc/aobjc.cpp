@@ -1,0 +1,316 @@
+#include "tools/aobjc/aobjc.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "audio/graph/audio_image.h"
+#include "audio/graph/audio_op.h"
+#include "audio/graph/opcode_table.h"
+
+namespace prismora::aobjc {
+
+namespace {
+
+using title::FieldKind;
+using title::OpcodeRow;
+
+struct Line {
+  const Source* source;
+  int number;
+  std::vector<std::string> tokens;
+};
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::string text = line.substr(0, line.find('#'));
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  std::string token;
+  while (in >> token) out.push_back(token);
+  return out;
+}
+
+class Assembler {
+ public:
+  Result Run(const std::vector<Source>& sources) {
+    std::vector<Line> lines;
+    for (const Source& source : sources) {
+      std::istringstream in(source.text);
+      std::string text;
+      int number = 0;
+      while (std::getline(in, text)) {
+        ++number;
+        std::vector<std::string> tokens = Tokens(text);
+        if (!tokens.empty()) lines.push_back({&source, number, std::move(tokens)});
+      }
+    }
+    if (lines.empty() || lines[0].tokens[0] != "graph" || lines[0].tokens.size() != 2) {
+      Error(lines.empty() ? nullptr : &lines[0], "the first line must be 'graph NAME'");
+      return Finish();
+    }
+    Text(lines[0].tokens[1]);
+    // Op names first: references may point forward.
+    std::vector<const Line*> ops;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const Line& line = lines[i];
+      if (line.tokens[0] == "graph") {
+        Error(&line, "a second graph line");
+        continue;
+      }
+      if (line.tokens.size() < 2) {
+        Error(&line, "missing field: the op's name");
+        continue;
+      }
+      const std::string& name = line.tokens[1];
+      if (!indices_.emplace(name, static_cast<uint32_t>(ops.size())).second) {
+        Error(&line, "duplicate op name '" + name + "'");
+      }
+      ops.push_back(&line);
+    }
+    rows_.resize(ops.size(), nullptr);
+    for (size_t i = 0; i < ops.size(); ++i) {
+      const OpcodeRow* row = title::opcode_row_by_text(ops[i]->tokens[0].c_str());
+      if (row && row->has_class) rows_[i] = row;
+    }
+    for (size_t i = 0; i < ops.size(); ++i) Encode(*ops[i], rows_[i]);
+    count_ = static_cast<uint32_t>(ops.size());
+    return Finish();
+  }
+
+ private:
+  void Error(const Line* line, const std::string& message) {
+    if (line) {
+      errors_.push_back(line->source->file + ":" + std::to_string(line->number) + ": " + message);
+    } else {
+      errors_.push_back(message);
+    }
+  }
+
+  uint32_t Text(const std::string& s) {
+    auto found = text_offsets_.find(s);
+    if (found != text_offsets_.end()) return found->second;
+    const uint32_t at = static_cast<uint32_t>(texts_.size());
+    texts_.insert(texts_.end(), s.begin(), s.end());
+    texts_.push_back(0);
+    text_offsets_.emplace(s, at);
+    return at;
+  }
+
+  bool Reference(const Line& line, const std::string& value, bool none_allowed, bool event,
+                 uint32_t* out) {
+    if (value == "-") {
+      if (!none_allowed) {
+        Error(&line, "a reference is required here");
+        return false;
+      }
+      *out = title::kNoIndex;
+      return true;
+    }
+    uint32_t index;
+    auto named = indices_.find(value);
+    if (named != indices_.end()) {
+      index = named->second;
+    } else {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long n = std::strtoul(value.c_str(), &end, 0);
+      if (value.empty() || *end || errno || !std::isdigit(static_cast<unsigned char>(value[0]))) {
+        Error(&line, "unknown reference '" + value + "'");
+        return false;
+      }
+      if (n >= rows_.size()) {
+        Error(&line, "index " + value + " past the op count " + std::to_string(rows_.size()));
+        return false;
+      }
+      index = static_cast<uint32_t>(n);
+    }
+    if (event && rows_[index] && !(rows_[index]->flags & title::kOpFlagEvent)) {
+      Error(&line, "cue target '" + value + "' has no event kind");
+      return false;
+    }
+    *out = index;
+    return true;
+  }
+
+  void Encode(const Line& line, const OpcodeRow* row) {
+    const std::string& opcode = line.tokens[0];
+    const OpcodeRow* any = title::opcode_row_by_text(opcode.c_str());
+    if (!any || !any->has_class) {
+      Error(&line, "unknown opcode '" + opcode + "'");
+      return;
+    }
+    if (!title::op_class_built(row->opcode) || row->field_count == 0) {
+      Error(&line, "class of '" + opcode + "' is not built");
+      return;
+    }
+    std::vector<uint32_t> words(row->data.base / 4, 0);
+    words[0] = Text(line.tokens[1]);
+    std::vector<bool> set(row->field_count, false);
+    set[0] = true;
+    for (size_t t = 2; t < line.tokens.size(); t += 2) {
+      const std::string& key = line.tokens[t];
+      uint32_t f = 1;
+      while (f < row->field_count && key != row->fields[f].name) ++f;
+      if (f == row->field_count) {
+        Error(&line, "unknown field '" + key + "' of " + opcode);
+        return;
+      }
+      if (t + 1 >= line.tokens.size()) {
+        Error(&line, "missing value of field '" + key + "'");
+        return;
+      }
+      const std::string& value = line.tokens[t + 1];
+      const title::RecordField& field = row->fields[f];
+      uint32_t word = 0;
+      switch (field.kind) {
+        case FieldKind::kName: word = Text(value); break;
+        case FieldKind::kOp:
+        case FieldKind::kOpOrNone:
+        case FieldKind::kEventOp:
+          if (!Reference(line, value, field.kind == FieldKind::kOpOrNone,
+                         field.kind == FieldKind::kEventOp, &word)) {
+            return;
+          }
+          break;
+        case FieldKind::kU32: {
+          char* end = nullptr;
+          errno = 0;
+          const unsigned long long n = std::strtoull(value.c_str(), &end, 0);
+          if (value.empty() || *end || errno || n > 0xFFFFFFFFull || value[0] == '-') {
+            Error(&line, "field '" + key + "' wants an unsigned number, not '" + value + "'");
+            return;
+          }
+          word = static_cast<uint32_t>(n);
+          break;
+        }
+        case FieldKind::kF32: {
+          char* end = nullptr;
+          const float v = std::strtof(value.c_str(), &end);
+          if (value.empty() || *end) {
+            Error(&line, "field '" + key + "' wants a number, not '" + value + "'");
+            return;
+          }
+          if (!std::isfinite(v)) {
+            Error(&line, "non-finite constant '" + value + "' in field '" + key + "'");
+            return;
+          }
+          std::memcpy(&word, &v, 4);
+          break;
+        }
+      }
+      words[(field.offset - 4) / 4] = word;
+      set[f] = true;
+    }
+    for (uint32_t f = 1; f < row->field_count; ++f) {
+      if (!set[f]) {
+        Error(&line, std::string("missing field '") + row->fields[f].name + "' of " + opcode);
+        return;
+      }
+    }
+    program_.push_back(row->opcode);
+    program_.insert(program_.end(), words.begin(), words.end());
+  }
+
+  Result Finish() {
+    Result result;
+    result.errors = errors_;
+    if (!errors_.empty()) return result;
+    std::vector<uint8_t>& out = result.image;
+    out.resize(20 + 4 * program_.size());
+    title::store_be32(out.data(), title::kAudioImageMagic);
+    title::store_be32(out.data() + 8, static_cast<uint32_t>(out.size()));
+    title::store_be32(out.data() + 16, count_);
+    for (size_t i = 0; i < program_.size(); ++i) {
+      title::store_be32(out.data() + 20 + 4 * i, program_[i]);
+    }
+    out.insert(out.end(), texts_.begin(), texts_.end());
+    // The output is checked against the framing rows before anyone writes it.
+    title::AudioImage image;
+    title::audio_image_parse(&image, "out", out.data(), static_cast<uint32_t>(out.size()));
+    const title::ImageFault fault = title::audio_image_validate(image, &title::op_class_built);
+    if (fault) {
+      result.errors.push_back(title::audio_image_fault_text("output", fault));
+      result.image.clear();
+    }
+    return result;
+  }
+
+  std::map<std::string, uint32_t> indices_;
+  std::vector<const OpcodeRow*> rows_;
+  std::vector<char> texts_;
+  std::map<std::string, uint32_t> text_offsets_;
+  std::vector<uint32_t> program_;
+  uint32_t count_ = 0;
+  std::vector<std::string> errors_;
+};
+
+std::string FloatText(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  return text;
+}
+
+}  // namespace
+
+Result Assemble(const std::vector<Source>& sources) { return Assembler().Run(sources); }
+
+Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) {
+  Listing listing;
+  std::vector<uint8_t> data = bytes;
+  title::AudioImage image;
+  if (title::audio_image_parse(&image, file.c_str(), data.data(),
+                               static_cast<uint32_t>(data.size())) != 0) {
+    listing.error = file + ": not an AOBJ image";
+    return listing;
+  }
+  const title::ImageFault fault = title::audio_image_validate(image, &title::op_class_built);
+  if (fault) {
+    listing.error = title::audio_image_fault_text(file.c_str(), fault);
+    return listing;
+  }
+  std::vector<const uint8_t*> records;
+  std::vector<std::string> names;
+  const uint8_t* at = image.program_start;
+  for (uint32_t i = 0; i < image.record_count; ++i) {
+    const char* framing = nullptr;
+    records.push_back(at);
+    names.push_back(image.text_area + title::load_be32(at + 4));
+    at += title::op_record_bytes(at, static_cast<uint64_t>(data.data() + data.size() - at),
+                                 &framing);
+  }
+  auto reference = [&](uint32_t index) -> std::string {
+    if (index == title::kNoIndex) return "-";
+    const std::string& name = names[index];
+    for (uint32_t j = 0; j < names.size(); ++j) {
+      if (names[j] == name) return j == index ? name : std::to_string(index);
+    }
+    return std::to_string(index);
+  };
+  std::string out = "graph " + std::string(image.text_area) + "\n";
+  for (const uint8_t* record : records) {
+    const OpcodeRow* row = title::opcode_row(title::load_be32(record));
+    out += std::string(row->text) + " " + (image.text_area + title::load_be32(record + 4));
+    for (uint32_t f = 1; f < row->field_count; ++f) {
+      const title::RecordField& field = row->fields[f];
+      const uint32_t word = title::load_be32(record + field.offset);
+      out += std::string(" ") + field.name + " ";
+      switch (field.kind) {
+        case FieldKind::kName: out += image.text_area + word; break;
+        case FieldKind::kOp:
+        case FieldKind::kOpOrNone:
+        case FieldKind::kEventOp: out += reference(word); break;
+        case FieldKind::kU32: out += std::to_string(word); break;
+        case FieldKind::kF32: out += FloatText(title::load_be_float(record + field.offset)); break;
+      }
+    }
+    out += "\n";
+  }
+  listing.text = out;
+  return listing;
+}
+
+}  // namespace prismora::aobjc
