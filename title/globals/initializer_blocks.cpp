@@ -3,6 +3,7 @@
 #include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "frontend/strings/string_slots.h"
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
@@ -27,6 +28,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      string_table_initializers(),
   };
   return blocks;
 }
