@@ -2,6 +2,7 @@
 // the game flow lands its real routine, delete its stand-in here in the same commit.
 #include "game/flow/game_flow.h"
 #include "game/flow/session.h"
+#include "game/flow/session_input.h"
 #include "foundation/standin_report.h"
 #include "render/view/views.h"
 
@@ -16,5 +17,11 @@ void game_frame_update() {}
 uint8_t session_input_blocked() { return free_look.value != 0 ? 1 : 0; }
 
 uint8_t session_is_in_game() { return 0; }
+
+namespace {
+float menu_fade = 0.0f;
+}  // namespace
+float session_menu_fade() { return menu_fade; }
+void session_set_menu_fade(float level) { menu_fade = level; }
 
 }  // namespace title
