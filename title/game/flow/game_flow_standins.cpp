@@ -4,13 +4,15 @@
 #include "game/flow/session.h"
 #include "game/flow/session_input.h"
 #include "foundation/standin_report.h"
+#include "frontend/menu/frontend_colours.h"
 #include "render/view/views.h"
 
 namespace title {
 
 void session_init() { standin_note("session and game flow"); }
 void controls_map_from_pad() {}
-void game_frame_update() {}
+// The front end's colours are rebuilt every frame, paused or not, before anything draws.
+void game_frame_update() { frontend_update(); }
 
 // With no session, only free look blocks input (the switch that lets the game run during free
 // look is off by default).
