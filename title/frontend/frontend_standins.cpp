@@ -6,8 +6,6 @@
 
 namespace title {
 
-void frontend_render() {}
-
 float composite_bloom_factor = kLevelHigh;
 
 Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};

@@ -4,6 +4,7 @@
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "frontend/menu/frontend_colours.h"
+#include "frontend/pages/intro_page.h"
 #include "frontend/strings/string_slots.h"
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
@@ -29,6 +30,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      intro_initializers(),
       string_table_initializers(),
       frontend_colour_initializers(),
   };

@@ -17,4 +17,7 @@ void audio_shutdown();
 // is no engine or no bank has the id. Main thread.
 void audio_play_cue(int32_t cue_id);
 
+// Pauses (non-zero) or resumes the game's sounds; resuming plays cue 28 and sets control 16.
+void audio_set_paused(int32_t paused);
+
 }  // namespace title

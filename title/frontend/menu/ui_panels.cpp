@@ -14,9 +14,9 @@ namespace title {
 namespace {
 
 // Edges are brightest at the screen's centre and lose half their brightness by its sides.
-constexpr float PANEL_SHADE_CENTRE_X = 640.0f;
+constexpr float PANEL_SHADE_CENTRE_X = 320.0f;
 constexpr float PANEL_SHADE_PEAK = 1.0f;
-constexpr float PANEL_SHADE_SLOPE = 0.5f / 640.0f;
+constexpr float PANEL_SHADE_SLOPE = 0.5f / 320.0f;
 constexpr float PANEL_GRID_RGB_SCALE = 0.35f;
 constexpr float PANEL_GRID_ALPHA_SCALE = 0.5f;
 constexpr float FILL_RGB_SCALE = 1.0f;
@@ -38,12 +38,6 @@ Vec4 EdgeAt(const Vec4& faded, float x) {
 int32_t TruncToInt(float v) {
   if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0 ? INT32_MAX : INT32_MIN;
   return static_cast<int32_t>(v);
-}
-
-float ClampFraction(float r) {
-  if (r - UI_K1 >= 0) return float(UI_CEILING);
-  if (r <= 0) return float(UI_FLOOR);
-  return r;
 }
 
 }  // namespace
@@ -118,8 +112,8 @@ void ui_draw_scrollbar(float x, float y_top, float y_bottom, float first, float 
   const float u = UI_K1 / total;
   const float step = SCROLL_GAP / len;
   const float tol = SCROLL_SNAP_ROWS * u;
-  const float v = ClampFraction(visible * u);
-  const float p = ClampFraction(first * u);
+  const float v = clamp_unit(visible * u);
+  const float p = clamp_unit(first * u);
   const float S = v >= UI_K1 ? float(UI_CEILING) : v <= SCROLL_SMALL_THUMB ? float(SCROLL_MIN_THUMB) : v;
   float start = p;
   float end = p + S;
@@ -130,16 +124,16 @@ void ui_draw_scrollbar(float x, float y_top, float y_bottom, float first, float 
     end = S;
     gap_top = UI_K0;
   } else if (p - step < tol) {
-    start = ClampFraction(step);
-    end = ClampFraction(S + step);
+    start = clamp_unit(step);
+    end = clamp_unit(S + step);
   }
   if (UI_K1 - (v + p) < tol) {
     start = UI_K1 - S;
     end = UI_K1;
     gap_bottom = UI_K0;
   } else if ((UI_K1 - end) - step < tol) {
-    end = ClampFraction(UI_K1 - step);
-    start = ClampFraction((UI_K1 - S) - step);
+    end = clamp_unit(UI_K1 - step);
+    start = clamp_unit((UI_K1 - S) - step);
   }
   const float L = len - (gap_top + gap_bottom);
   const float ys = y_top + (L * start + gap_top);

@@ -21,8 +21,16 @@ inline constexpr uint32_t PANEL_NO_GRID = 32;  // the fill stays
 // Values that replace a fraction at or below zero and at or above one.
 inline constexpr double UI_FLOOR = 0.0;
 inline constexpr double UI_CEILING = 1.0;
-// Right edge of the standard band (the screen's width).
-inline constexpr float STD_PANEL_RIGHT_X = 1280.0f;
+// A fraction kept in 0..1: at or below zero UI_FLOOR, at or above one UI_CEILING, else itself
+// (NaN stays NaN).
+inline float clamp_unit(float r) {
+  if (r - 1.0f >= 0) return float(UI_CEILING);
+  if (r <= 0) return float(UI_FLOOR);
+  return r;
+}
+
+// Right edge of the standard band: the screen's width in layout units (640 x 360).
+inline constexpr float STD_PANEL_RIGHT_X = 640.0f;
 
 // A panel over (x0, y0)..(x1, y1), y downwards. Edges and grid are multiplied by the fade level
 // and shaded by their distance from the shading centre (unclamped); the fill is not. Columns

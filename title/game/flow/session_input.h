@@ -39,4 +39,7 @@ struct SessionInput {
 float session_menu_fade();
 void session_set_menu_fade(float level);
 
+// Set by the start-up before the intro opens; the intro clears it when it opens the main menu.
+extern uint8_t intro_active;
+
 }  // namespace title
