@@ -36,6 +36,9 @@ ZEV_DECLARE_string_list(screenshot_frames)
 ZEV_DECLARE_path(screenshot_dir)
 ZEV_DECLARE_string_list(run_command)
 ZEV_DECLARE_string_list(set_var)
+// Console system settings
+ZEV_DECLARE_string(language)
+ZEV_DECLARE_uint32(game_region)
 
 namespace zev::cvar {
 // Forces this file's flags into every program that links the runtime.

@@ -207,6 +207,37 @@ class FileObject final : public KernelObject {
     return true;
   }
 
+  // Moves the position; a position before the start is refused and leaves it unchanged.
+  bool Seek(int64_t distance, uint32_t method, uint64_t* position) {
+    std::lock_guard lock(mutex);
+    if (closed_) {
+      last_error = kErrorInvalidHandle;
+      return false;
+    }
+    int64_t base = 0;
+    if (method == kFileCurrent) {
+      base = position_;
+    } else if (method == kFileEnd) {
+      struct stat info {};
+      if (::fstat(fd_.get(), &info) != 0) {
+        last_error = StatusOfErrno(errno);
+        return false;
+      }
+      base = info.st_size;
+    } else if (method != kFileBegin) {
+      last_error = kErrorInvalidParameter;
+      return false;
+    }
+    const int64_t target = base + distance;
+    if (target < 0) {
+      last_error = kErrorNegativeSeek;
+      return false;
+    }
+    position_ = static_cast<off_t>(target);
+    *position = static_cast<uint64_t>(target);
+    return true;
+  }
+
   bool Size(uint64_t* size) {
     std::lock_guard lock(mutex);
     struct stat st {};
@@ -582,6 +613,22 @@ uint32_t GetFileSize(Handle file, uint32_t* size_high) {
   }
   if (size_high) *size_high = static_cast<uint32_t>(size >> 32);
   return static_cast<uint32_t>(size);
+}
+
+uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* distance_high, uint32_t method) {
+  auto object = LookupObjectAs<FileObject>(file, KernelObject::Kind::kFile);
+  if (!object) {
+    last_error = kErrorInvalidHandle;
+    return kInvalidSetFilePointer;
+  }
+  const int64_t wide = distance_high
+      ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+                             static_cast<uint32_t>(distance))
+      : static_cast<int64_t>(distance);
+  uint64_t position = 0;
+  if (!object->Seek(wide, method, &position)) return kInvalidSetFilePointer;
+  if (distance_high) *distance_high = static_cast<int32_t>(position >> 32);
+  return static_cast<uint32_t>(position);
 }
 
 uint32_t GetLastError() { return last_error; }

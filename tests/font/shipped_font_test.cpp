@@ -153,7 +153,11 @@ std::vector<fs::path> ContentTexts() {
   std::vector<fs::path> texts = {kContent / "font" / "sample.txt"};
   if (fs::exists(kContent / "strings")) {
     for (const auto& entry : fs::recursive_directory_iterator(kContent / "strings")) {
-      if (entry.is_regular_file() && entry.path().extension() == ".txt") texts.push_back(entry.path());
+      // The language files are TOML, which the string compiler checks against the font itself.
+      if (entry.is_regular_file() && entry.path().extension() == ".txt" &&
+          entry.path().filename() != "CMakeLists.txt") {
+        texts.push_back(entry.path());
+      }
     }
   }
   return texts;

@@ -125,9 +125,12 @@ TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameLast
   std::vector<std::string> pngs;
   for (int run_index = 0; run_index < 2; ++run_index) {
     const auto shots = dir / ("run" + std::to_string(run_index));
+    // The front end's full-screen intro pictures are not the dark background the sanity check
+    // looks for: the frame is checked without the front end's layer.
     std::vector<std::string> args = {"--exit_after_frames=" + std::to_string(c.frames),
                                      "--screenshot_frames=" + std::to_string(c.frames - 1),
-                                     "--screenshot_dir=" + shots.string()};
+                                     "--screenshot_dir=" + shots.string(),
+                                     "--set_var=show_front_end=0"};
     if (*c.timeline != '\0') {
       WriteFile(dir / "pads.txt", c.timeline);
       args.push_back("--input_replay=" + (dir / "pads.txt").string());

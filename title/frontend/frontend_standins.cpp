@@ -2,23 +2,10 @@
 // lands its real routine, delete its stand-in here in the same commit.
 #include "frontend/frontend_render.h"
 #include "frontend/popup_dialog.h"
-#include "frontend/string_table.h"
 #include "foundation/standin_report.h"
 #include "render/device/render_constants.h"
 
 namespace title {
-
-void strings_choose_language_and_load() { standin_note("front end"); }
-
-// No language is chosen: English, and every string empty.
-uint32_t strings_current_language() { return 1; }
-
-const char* strings_get(uint32_t id) {
-  (void)id;
-  return "";
-}
-
-void frontend_render() {}
 
 PopupDialog popup_dialog{};
 void dialog_show_save_check(DialogConfirmCallback /*confirm*/, int32_t /*value*/) {}

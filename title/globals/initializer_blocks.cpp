@@ -3,6 +3,9 @@
 #include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/pages/intro_page.h"
+#include "frontend/strings/string_slots.h"
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "online/online_globals.h"
@@ -29,6 +32,9 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       registry_head_initializers(),
       audio_engine_initializers(),
       online_initializers(),
+      intro_initializers(),
+      string_table_initializers(),
+      frontend_colour_initializers(),
   };
   return blocks;
 }

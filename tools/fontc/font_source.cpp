@@ -413,6 +413,13 @@ int DecodeCp1252(std::string_view text, size_t& pos) {
   return -2;
 }
 
+char32_t Cp1252ToUnicode(int code) {
+  for (const HighCode& high : kHighCodes) {
+    if (high.code == code) return high.unicode;
+  }
+  return static_cast<char32_t>(code & 0xFF);
+}
+
 std::optional<std::string> TextToCodes(std::string_view utf8, const CodeMap& map,
                                        std::string& codes) {
   codes.clear();

@@ -87,6 +87,10 @@ const char* ReservedCodeReason(int code);
 // -1 for bytes that are not valid UTF-8 and -2 for a character the 8-bit set does not have.
 int DecodeCp1252(std::string_view text, size_t& pos);
 
+// The Unicode character of a Windows-1252 code (the inverse of DecodeCp1252); codes without one
+// in 0x80..0x9F give themselves.
+char32_t Cp1252ToUnicode(int code);
+
 // Converts a UTF-8 text to the 8-bit codes the renderer draws, replacing tags such as {BOMB}
 // with the code of that name. Fails with a message naming the first character or tag it cannot
 // convert.

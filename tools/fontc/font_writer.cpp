@@ -126,10 +126,22 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
   std::error_code ignored;
   const auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  // Through a temporary file and a rename, so a reader (or an interrupted build) never sees
+  // half a file.
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temp, ignored);
+      return false;
+    }
+  }
+  std::error_code renamed;
+  std::filesystem::rename(temp, path, renamed);
+  if (renamed) std::filesystem::remove(temp, ignored);
+  return !renamed;
 }
 
 }  // namespace prismora::fontc

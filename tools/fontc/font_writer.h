@@ -17,7 +17,8 @@ std::string GlyphTableSource(const Font& font);
 std::string GlyphCodesHeader(const Font& font);
 
 // Writes text to path unless the file already holds exactly that text, so an unchanged font does
-// not rebuild its users. Returns false when the file cannot be written.
+// not rebuild its users; the write goes through a temporary file and a rename. Returns false when
+// the file cannot be written. The string compiler writes its outputs the same way.
 bool WriteIfChanged(const std::string& path, const std::string& text);
 
 }  // namespace prismora::fontc

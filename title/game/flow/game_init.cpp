@@ -9,7 +9,7 @@
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "game/objects/cell_grids.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_log.h"

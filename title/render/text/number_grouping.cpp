@@ -2,7 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "render/text/glyph_codes.h"
 #include "render/text/stroke_text.h"
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "render/device/render_constants.h"
 #include "render/text/stroke_text.h"
 

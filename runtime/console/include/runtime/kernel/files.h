@@ -87,6 +87,20 @@ int32_t ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytes_rea
 int32_t WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytes_written,
                   void* overlapped);
 
+// Move methods of SetFilePointer, and what it gives on failure.
+inline constexpr uint32_t kFileBegin = 0;
+inline constexpr uint32_t kFileCurrent = 1;
+inline constexpr uint32_t kFileEnd = 2;
+inline constexpr uint32_t kInvalidSetFilePointer = 0xFFFFFFFFu;
+
+// Moves the file's position by distance (with distance_high, when given, as the high 32 bits of
+// a signed 64-bit distance) from the start, the position or the end (method). Gives the low 32
+// bits of the new position (the high ones into distance_high), or kInvalidSetFilePointer with
+// GetLastError kErrorInvalidHandle, kErrorInvalidParameter (unknown method) or
+// kErrorNegativeSeek (a position before the start; the position stays). A position past the end
+// is allowed: reads there give 0 bytes.
+uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* distance_high, uint32_t method);
+
 // The low 32 bits of the file's size; the high 32 bits into size_high when given.
 // kInvalidFileSize for a bad handle.
 uint32_t GetFileSize(Handle file, uint32_t* size_high);

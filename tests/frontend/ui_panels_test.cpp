@@ -1,0 +1,126 @@
+// UI panels and the scroll bar, read back from the renderer's batches: how many core quads,
+// glows and fill quads each shape and flag combination appends, and where the thumb lands.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_state.h"
+#include "frontend/menu/ui_panels.h"
+#include "game/flow/session_input.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/vertex_ring.h"
+#include "render/batch/wide_lines.h"
+
+namespace {
+
+using namespace title;
+
+class UiPanels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(vertex_ring_create()); }
+  static void TearDownTestSuite() { vertex_ring_destroy(); }
+  void SetUp() override {
+    Reopen();
+    overlay_offset_x.value = 0;
+    overlay_offset_y.value = 0;
+    wide_line_width.value = 2.0f;
+    wide_line_width_scale = 1.0f;
+    session_set_menu_fade(UI_K1);
+  }
+  void TearDown() override {
+    for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
+  }
+  static void Reopen() {
+    for (QuadBatch* b : global_quad_batches) {
+      quad_batch_reset(*b);
+      quad_batch_begin(*b);
+    }
+  }
+  static const LineVertex* Vertices(const QuadBatch& b) {
+    return reinterpret_cast<const LineVertex*>(b.chunk_data);
+  }
+};
+
+const Vec4 kBlue{0.2f, 0.4f, 1.0f, 1.0f};
+
+TEST_F(UiPanels, ColumnsRowsAndFlagsDecideWhatIsDrawn) {
+  struct Case {
+    const char* what;
+    float w, h;
+    uint32_t flags;
+    uint32_t cores, glows, fills;  // quads of core lines, whole glows (8 vertices), fill quads
+  };
+  const Case cases[] = {
+      {"9 wide: one column with its grid line and two row lines", 9, 25, 6, 5, 2, 1},
+      {"10 wide: two columns", 10, 25, 6, 10, 2, 2},
+      {"25 wide: three columns", 25, 25, 6, 15, 2, 3},
+      {"-5 wide: one mirrored column", -5, 25, 6, 5, 2, 1},
+      {"-10 wide: no columns, only the whole-edge glows", -10, 25, 6, 0, 2, 0},
+      {"9 high: no row lines", 25, 9, 6, 9, 2, 3},
+      {"10 high: one row line", 25, 10, 6, 12, 2, 3},
+      {"all parts: side edges add a core and a glow each", 25, 25, 0, 17, 4, 3},
+      {"flag 1: no fill and no grid", 25, 25, 1, 8, 4, 0},
+      {"flag 15: only the bottom edge", 25, 25, 15, 3, 1, 0},
+      {"flag 32: fill without grid", 25, 25, 32, 8, 4, 3},
+      {"flag 33: no fill also without grid", 25, 25, 33, 8, 4, 0},
+  };
+  for (const Case& c : cases) {
+    Reopen();
+    ui_draw_panel(100, 200, 100 + c.w, 200 + c.h, &kBlue, c.flags);
+    EXPECT_EQ(text_line_core_batch.used, 4 * c.cores) << c.what;
+    EXPECT_EQ(text_line_halo_batch.used, 8 * c.glows) << c.what;
+    EXPECT_EQ(panel_fill_batch.used, 4 * c.fills) << c.what;
+  }
+}
+
+TEST_F(UiPanels, FadeZeroBlanksEdgesAndGridButNotTheFill) {
+  session_set_menu_fade(UI_K0);
+  ui_draw_panel(100, 200, 125, 225, &kBlue, 6);
+  for (uint32_t i = 0; i < text_line_core_batch.used; ++i) {
+    const LineVertex& v = Vertices(text_line_core_batch)[i];
+    ASSERT_EQ(v.r + v.g + v.b + v.a, 0.0f) << i;
+  }
+  ASSERT_EQ(panel_fill_batch.used, 12u);
+  const LineVertex& f = Vertices(panel_fill_batch)[0];
+  EXPECT_EQ(f.r, 0.0f);
+  EXPECT_EQ(f.a, 1.0f);
+  EXPECT_EQ(f.x, 100.0f);
+  EXPECT_EQ(f.y, 200.0f);
+  EXPECT_EQ(f.z, 0.0f);
+}
+
+TEST_F(UiPanels, ScrollBarThumbSnapsToTheEndsAndKeepsItsMinimum) {
+  struct Case {
+    const char* what;
+    float first, total, visible;
+    float thumb_top, thumb_bottom;  // the thumb line as drawn
+  };
+  const Case cases[] = {
+      {"first row: the thumb starts at the top", 0, 20, 5, 0, 24},
+      {"last row visible: the thumb ends at the bottom", 15, 20, 5, 76, 100},
+      {"a long list keeps the minimum thumb", 500, 1000, 5, 50, 54.6f},
+  };
+  const Vec4 thumb{1, 0, 0, 1}, track{0, 1, 0, 1}, idle{0, 0, 1, 1};
+  for (const Case& c : cases) {
+    Reopen();
+    ui_draw_scrollbar(10, 0, 100, c.first, c.total, c.visible, &thumb, &track, &idle);
+    ASSERT_EQ(text_line_core_batch.used, 12u) << c.what;
+    const std::vector<LineVertex> drawn(Vertices(text_line_core_batch) + 4,
+                                        Vertices(text_line_core_batch) + 8);
+    Reopen();
+    draw_wide_line(10, c.thumb_top, 10, c.thumb_bottom, thumb);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(drawn[k].y, Vertices(text_line_core_batch)[k].y, 1e-3f) << c.what << " vertex " << k;
+      EXPECT_EQ(drawn[k].r, 1.0f) << c.what;
+    }
+  }
+  for (float total : {5.0f, 0.0f}) {
+    Reopen();
+    ui_draw_scrollbar(10, 0, 100, 0, total, 5, &thumb, &track, &idle);
+    EXPECT_EQ(text_line_core_batch.used, 4u) << "everything fits: one idle line";
+    EXPECT_EQ(Vertices(text_line_core_batch)[0].b, 1.0f);
+  }
+}
+
+}  // namespace

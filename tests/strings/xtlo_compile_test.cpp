@@ -1,0 +1,132 @@
+// The string compiler: what it refuses (each fault reported with its file and line), and that
+// the shipped sources compile into a file the title's reader accepts, the same bytes every time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/strings/strings_fixture.h"
+#include "tools/xtlo/xtlo_check.h"
+#include "tools/xtlo/xtlo_source.h"
+#include "tools/xtlo/xtlo_writer.h"
+
+namespace {
+
+using strings_test::ShippedFont;
+using strings_test::SmallInput;
+
+struct RefusalCase {
+  const char* what;
+  int file;           // 0..4 a language, 5 the fixed texts
+  const char* text;   // replaces that file
+  const char* where;  // expected "file:line"
+  const char* why;    // expected part of the message
+};
+
+const RefusalCase kRefusals[] = {
+    {"id 0", 0, "1 = \"Play\"\n0 = \"Zero\"\n", "en.toml:2:", "outside 1..176"},
+    {"id 177", 0, "177 = \"Play\"\n", "en.toml:1:", "outside 1..176"},
+    {"id that is not a number", 0, "1 = \"Play\"\nplay = \"Play\"\n", "en.toml:2:", "not a number"},
+    {"id written twice", 0, "1 = \"Play\"\n2 = \"Options\"\n5 = \"Play\"\n01 = \"Again\"\n",
+     "en.toml:4:", "given twice"},
+    {"repeated key translated differently", 1, "1 = \"Spielen\"\n2 = \"Optionen\"\n5 = \"Los\"\n",
+     "en.toml:3:", "repeats the key of string 1"},
+    {"id missing in a language", 3, "1 = \"Jugar\"\n5 = \"Jugar\"\n", "en.toml:2:",
+     "no text in es.toml"},
+    {"id only in a translation", 4, "1 = \"Gioca\"\n2 = \"Opzioni\"\n5 = \"Gioca\"\n9 = \"Altro\"\n",
+     "it.toml:4:", "not in en.toml"},
+    {"character the font cannot draw", 2, "1 = \"Jouer\"\n2 = \"10 €\"\n5 = \"Jouer\"\n", "fr.toml:2:",
+     "no glyph"},
+    {"typographic quote", 2, "1 = \"Jouer\"\n2 = \"l’arène\"\n5 = \"Jouer\"\n", "fr.toml:2:",
+     "no glyph"},
+    {"character outside the 8-bit set", 1, "1 = \"Spielen\"\n2 = \"Ω\"\n5 = \"Spielen\"\n",
+     "de.toml:2:", "not in the 8-bit character set"},
+    {"unknown tag", 0, "1 = \"Play\"\n2 = \"{NOPE}\"\n5 = \"Play\"\n", "en.toml:2:", "unknown tag"},
+    {"code 0", 0, "1 = \"Play\"\n2 = \"a\\u0000b\"\n5 = \"Play\"\n", "en.toml:2:", "control code 0x00"},
+    {"code 4", 0, "1 = \"Play\"\n2 = \"a\\u0004b\"\n5 = \"Play\"\n", "en.toml:2:", "control code 0x04"},
+    {"code 7", 0, "1 = \"Play\"\n2 = \"a\\u0007b\"\n5 = \"Play\"\n", "en.toml:2:", "control code 0x07"},
+    {"tab", 0, "1 = \"Play\"\n2 = \"a\\tb\"\n5 = \"Play\"\n", "en.toml:2:", "control code 0x09"},
+    {"newline", 0, "1 = \"Play\"\n2 = \"a\\nb\"\n5 = \"Play\"\n", "en.toml:2:", "control code 0x0A"},
+    {"carriage return", 0, "1 = \"Play\"\n2 = \"a\\rb\"\n5 = \"Play\"\n", "en.toml:2:",
+     "control code 0x0D"},
+    {"code 13 by its tag", 0, "1 = \"Play\"\n2 = \"{MARK_2}\"\n5 = \"Play\"\n", "en.toml:2:",
+     "control code 0x0D"},
+    {"text of 512 characters", 0,
+     nullptr /* built below */, "en.toml:2:", "512 characters"},
+    {"format whose kinds differ", 5, "[formats]\nTIME = { text = \"%d:%02d\", args = \"ds\" }\n",
+     "fixed.toml:2:", "takes arguments \"dd\""},
+    {"format with a conversion the title never passes", 5,
+     "[formats]\nP = { text = \"%p\", args = \"\" }\n", "fixed.toml:2:", "'%p'"},
+    {"plain text holding a conversion", 5, "[texts]\nTITLE = \"100%\"\n", "fixed.toml:2:",
+     "unfinished conversion"},
+    {"plain text taking an argument", 5, "[texts]\nTITLE = \"%s\"\n", "fixed.toml:2:",
+     "a plain text takes none"},
+    {"format without its kinds", 5, "[formats]\nTIME = \"%d\"\n", "fixed.toml:2:", "a format is"},
+    {"fixed name that is no C++ name", 5, "[texts]\n\"2D\" = \"x\"\n", "fixed.toml:2:",
+     "not a C++ name"},
+    {"TOML syntax error", 0, "1 = \"Play\n", "en.toml:1:", ""},
+};
+
+TEST(XtloCompile, RefusesEachFaultWithFileAndLine) {
+  for (const RefusalCase& c : kRefusals) {
+    xtlo::StringInput input = SmallInput();
+    const std::string text = c.text != nullptr
+                                 ? std::string(c.text)
+                                 : "1 = \"Play\"\n2 = \"" + std::string(512, 'A') + "\"\n5 = \"Play\"\n";
+    (c.file < 5 ? input.languages[c.file] : input.fixed).text = text;
+    xtlo::StringSources sources;
+    const auto error = xtlo::CompileStrings(input, ShippedFont(), sources);
+    ASSERT_TRUE(error.has_value()) << c.what;
+    const std::string message = error->ToString();
+    EXPECT_EQ(message.rfind(c.where, 0), 0u) << c.what << ": " << message;
+    EXPECT_NE(message.find(c.why), std::string::npos) << c.what << ": " << message;
+  }
+}
+
+TEST(XtloCompile, AcceptsTheLimitsOfWhatItRefuses) {
+  xtlo::StringInput input = SmallInput();
+  // 511 characters, a lower-case accented letter drawn as its capital, a symbol tag, ids 1
+  // and 176, and a percent sign written as %% in a format.
+  input.languages[0].text = "1 = \"Play\"\n2 = \"" + std::string(511, 'a') + "\"\n176 = \"é{BOMB}\"\n";
+  for (int l = 1; l < xtlo::kLanguageCount; ++l) input.languages[l].text = input.languages[0].text;
+  input.fixed.text = "[formats]\nPCT = { text = \"%s %d%%\", args = \"sd\" }\n";
+  xtlo::StringSources sources;
+  const auto error = xtlo::CompileStrings(input, ShippedFont(), sources);
+  ASSERT_FALSE(error.has_value()) << error->ToString();
+  ASSERT_EQ(sources.strings.size(), 3u);
+  EXPECT_EQ(sources.strings[1].texts[0].size(), 511u);
+  EXPECT_EQ(sources.strings[2].texts[0], "\xE9\x02");
+  EXPECT_EQ(sources.fixed[0].kinds, "sd");
+}
+
+TEST(XtloCompile, ShippedSourcesCompileAndReadBackInEverySection) {
+  xtlo::StringInput input;
+  auto error = xtlo::ReadStringInput(strings_test::ShippedStringsFolder(),
+                                     strings_test::ShippedStringsFolder() + "/fixed.toml", input);
+  xtlo::StringSources sources;
+  if (!error) error = xtlo::CompileStrings(input, ShippedFont(), sources);
+  ASSERT_FALSE(error.has_value()) << error->ToString();
+  const std::vector<uint8_t> file = xtlo::BuildStringFile(sources);
+  EXPECT_EQ(file, xtlo::BuildStringFile(sources)) << "two builds differ";
+  const xtlo::CheckResult check = xtlo::CheckStringFile(file);
+  EXPECT_TRUE(check.ok);
+  ASSERT_EQ(check.lines.size(), 6u);
+  for (size_t l = 1; l < check.lines.size(); ++l) {
+    EXPECT_NE(check.lines[l].find(std::to_string(sources.strings.size()) + " texts"), std::string::npos)
+        << check.lines[l];
+  }
+}
+
+TEST(XtloCheck, ReportsACorruptSectionAndAMissingOne) {
+  std::vector<uint8_t> file = strings_test::SmallFile();
+  EXPECT_TRUE(xtlo::CheckStringFile(file).ok);
+  // The last section's block runs past the end of a shortened file.
+  file.resize(file.size() - 2);
+  const xtlo::CheckResult check = xtlo::CheckStringFile(file);
+  EXPECT_FALSE(check.ok);
+  EXPECT_EQ(check.lines.back(), "section italian: refused: block outside the file");
+  const xtlo::CheckResult garbage = xtlo::CheckStringFile({'O', 'L', 'T', 'X'});
+  EXPECT_FALSE(garbage.ok);
+  EXPECT_EQ(garbage.lines.at(0), "refused: file shorter than its header");
+}
+
+}  // namespace

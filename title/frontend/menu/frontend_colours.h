@@ -1,0 +1,54 @@
+// The front end's 26 colours: each a four-float tunable {r, g, b, weight}, premultiplied into the
+// colour block once per frame by frontend_update; every front-end drawing takes its colours from
+// the block by entry number. Also the menu draw's own tunables, built in the same stretch.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/global_construction.h"
+#include "foundation/named_var.h"
+#include "foundation/vector_types.h"
+
+namespace title {
+
+inline constexpr int32_t kFrontendColourCount = 26;
+
+// Entries by role (the pages name further ones by number).
+inline constexpr int32_t kColourPanel = 0;
+inline constexpr int32_t kColourSelected = 1;
+inline constexpr int32_t kColourText = 2;
+inline constexpr int32_t kColourHighlight = 4;
+inline constexpr int32_t kColourDim = 5;
+inline constexpr int32_t kColourDisabledPanel = 8;
+inline constexpr int32_t kColourDisabledText = 9;
+
+struct FrontendColourTable {
+  Vec4 entries[kFrontendColourCount];
+};
+
+// The colour block the drawing reads; UI_K1 everywhere until the first update.
+extern FrontendColourTable frontend_colour_block;
+extern TunableVec4 frontend_colour_tunables[kFrontendColourCount];
+
+// Menu-draw settings: the header panel and callback, the side bars, the row labels' text scale,
+// the side bars' brightness.
+extern TunableFlag header_enabled;
+extern TunableFlag side_bars_enabled;
+extern TunableFloat label_scale;
+extern TunableFloat side_bar_brightness;
+
+// Sets every component of the table to UI_K1.
+void frontend_state_init(FrontendColourTable* table);
+
+// Per frame, before any drawing: entry k = {r w, g w, b w, UI_K1} from colour tunable k (a
+// weight of 0 gives opaque black). A tunable with a component that is not finite gives black
+// and is logged once for the run.
+void frontend_update();
+
+// Entry k of the block (k outside 0..25 gives entry 0).
+const Vec4* frontend_colour(int32_t k);
+
+// The colours and menu tunables, construction indexes 376 to 411.
+InitializerBlock frontend_colour_initializers();
+
+}  // namespace title

@@ -1,0 +1,155 @@
+#include "tools/xtlo/xtlo_writer.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "frontend/strings/strings_file.h"
+
+namespace xtlo {
+
+namespace {
+
+void PutBe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  out[at] = static_cast<uint8_t>(value >> 24);
+  out[at + 1] = static_cast<uint8_t>(value >> 16);
+  out[at + 2] = static_cast<uint8_t>(value >> 8);
+  out[at + 3] = static_cast<uint8_t>(value);
+}
+
+void AppendBe32(std::vector<uint8_t>& out, uint32_t value) {
+  out.resize(out.size() + 4);
+  PutBe32(out, out.size() - 4, value);
+}
+
+// {count, entries offset = 8}, the entries, then the texts each entry points at, offsets from
+// the part's start. Units texts are UTF-16BE ended by a zero unit; byte texts end in a zero byte.
+std::vector<uint8_t> IndexPart(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& rows) {
+  std::vector<uint8_t> part;
+  AppendBe32(part, static_cast<uint32_t>(rows.size()));
+  AppendBe32(part, 8);
+  size_t text_at = 8 + rows.size() * title::kXtloIndexEntrySize;
+  for (const auto& [value, text] : rows) {
+    AppendBe32(part, value);
+    AppendBe32(part, static_cast<uint32_t>(text_at));
+    text_at += text.size();
+  }
+  for (const auto& row : rows) part.insert(part.end(), row.second.begin(), row.second.end());
+  return part;
+}
+
+std::vector<uint8_t> Utf16Text(const std::string& codes) {
+  std::vector<uint8_t> units;
+  for (unsigned char c : codes) {
+    const char32_t u = prismora::fontc::Cp1252ToUnicode(c);
+    units.push_back(static_cast<uint8_t>(u >> 8));
+    units.push_back(static_cast<uint8_t>(u));
+  }
+  units.push_back(0);
+  units.push_back(0);
+  return units;
+}
+
+// A C++ string literal of 8-bit codes: printable ASCII as is, everything else as octal escapes
+// (three digits, so a following digit never joins the escape).
+std::string Literal(const std::string& codes) {
+  std::string out = "\"";
+  for (unsigned char c : codes) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+      out += static_cast<char>(c);
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\%03o", c);
+      out += buffer;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildStringFile(const StringSources& sources) {
+  // Name index: std::string compares as unsigned bytes, the order the reader's search expects.
+  std::map<std::string, uint32_t> keys;
+  for (const StringEntry& entry : sources.strings) keys.emplace(entry.texts[0], entry.id);
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> key_rows;
+  for (const auto& [key, id] : keys) {
+    std::vector<uint8_t> text(key.begin(), key.end());
+    text.push_back(0);
+    key_rows.emplace_back(id, std::move(text));
+  }
+  const std::vector<uint8_t> name_index = IndexPart(key_rows);
+
+  std::vector<std::vector<uint8_t>> sections;
+  for (int l = 0; l < kLanguageCount; ++l) {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> rows;
+    for (const StringEntry& entry : sources.strings) {
+      rows.emplace_back(static_cast<uint32_t>(entry.id), Utf16Text(entry.texts[l]));
+    }
+    sections.push_back(IndexPart(rows));
+  }
+
+  const uint32_t table_offset = title::kXtloDirectorySize;
+  const uint32_t index_offset = table_offset + kLanguageCount * title::kXtloSectionEntrySize;
+  std::vector<uint8_t> directory(index_offset, 0);
+  PutBe32(directory, 0, table_offset);
+  PutBe32(directory, 4, kLanguageCount);
+  PutBe32(directory, 8, index_offset);
+  directory.insert(directory.end(), name_index.begin(), name_index.end());
+  while (directory.size() % 4 != 0) directory.push_back(0);
+
+  uint32_t block_at = title::kXtloHeaderSize + static_cast<uint32_t>(directory.size());
+  for (int l = 0; l < kLanguageCount; ++l) {
+    const size_t entry = table_offset + size_t(l) * title::kXtloSectionEntrySize;
+    std::snprintf(reinterpret_cast<char*>(&directory[entry]), title::kXtloSectionNameSize, "%s",
+                  kSectionNames[l]);
+    PutBe32(directory, entry + 16, block_at);
+    PutBe32(directory, entry + 20, static_cast<uint32_t>(sections[l].size()));
+    block_at += static_cast<uint32_t>(sections[l].size());
+  }
+
+  std::vector<uint8_t> file;
+  AppendBe32(file, title::kXtloMagic);
+  AppendBe32(file, title::kXtloVersion);
+  AppendBe32(file, title::kXtloHeaderSize);
+  AppendBe32(file, static_cast<uint32_t>(directory.size()));
+  file.insert(file.end(), directory.begin(), directory.end());
+  for (const auto& section : sections) file.insert(file.end(), section.begin(), section.end());
+  return file;
+}
+
+std::string KeyTableHeader(const StringSources& sources) {
+  std::ostringstream out;
+  out << "// Written by the string compiler from content/strings; edit the sources, not this.\n"
+         "// The built-in key table: each key is both the English text of its slot and the name\n"
+         "// under which the string file finds the translation. The table ends at id 0.\n"
+         "#pragma once\n\n#include <cstdint>\n\nnamespace title {\n\n"
+         "struct StringKeyPair {\n  int32_t id;\n  const char* key;\n};\n\n"
+         "inline constexpr StringKeyPair kBuiltinStringKeys[] = {\n";
+  for (const StringEntry& entry : sources.strings) {
+    out << "    {" << entry.id << ", " << Literal(entry.texts[0]) << "},\n";
+  }
+  out << "    {0, nullptr},\n};\n\n}  // namespace title\n";
+  return out.str();
+}
+
+std::string FixedTextHeader(const StringSources& sources) {
+  std::ostringstream out;
+  out << "// Written by the string compiler from content/strings; edit the sources, not this.\n"
+         "// Texts of the title that are the same in every language, and the formats with the\n"
+         "// argument kinds the compiler checked (s string, d integer, c character, f float).\n"
+         "#pragma once\n\nnamespace title {\n\n"
+         "// Section names of the string file, by language: English (the default), German,\n"
+         "// French, Spanish, Italian.\n"
+         "inline constexpr const char* kStringSectionNames[] = {";
+  for (int l = 0; l < kLanguageCount; ++l) out << (l ? ", " : "") << '"' << kSectionNames[l] << '"';
+  out << "};\n\n";
+  for (const FixedText& text : sources.fixed) {
+    if (text.format) out << "// format: (" << text.kinds << ")\n";
+    out << "inline constexpr char " << text.name << "[] = " << Literal(text.codes) << ";\n";
+  }
+  out << "\n}  // namespace title\n";
+  return out.str();
+}
+
+}  // namespace xtlo
