@@ -1,7 +1,7 @@
 #include "tests/online/neighbour_fakes.h"
 
 #include "frontend/popup_dialog.h"
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "game/flow/session.h"
 
 namespace prismora::test {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "frontend/popup_dialog.h"
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "game/flow/session.h"
 #include "online/online_log.h"
 #include "online/settings_record.h"
