@@ -4,6 +4,7 @@
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "game/objects/object_lists.h"
+#include "game/objects/pickup.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 #include "foundation/diag.h"
@@ -27,6 +28,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      pickup_initializers(),
   };
   return blocks;
 }
