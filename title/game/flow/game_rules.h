@@ -8,6 +8,10 @@ namespace title {
 
 class GameObject;
 
+// Bits of mode_flags (game_state.h) that the kill award reads.
+inline constexpr uint32_t kModeFlagNoScoreLives = 0x1;  // no extra lives from score
+inline constexpr uint32_t kModeFlagNoScoreBombs = 0x2;  // no extra bombs from score
+
 // Whether the player's side may still score: the clock has not run out, or the side has lives or
 // a member still in play.
 bool player_can_continue(const GameObject* player);
