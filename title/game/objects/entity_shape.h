@@ -32,7 +32,7 @@ void entity_draw_glow(Entity& e);
 
 // The forward vector's z: how far shapes lean out of the arena plane toward what they face. Also
 // the least flat length of a facing shape's forward, so a close player cannot tip it over.
-inline constexpr float shape_tilt_depth = 120.0f;
+inline constexpr float shape_tilt_depth = 400.0f;
 static_assert(shape_tilt_depth > 0.0f, "a zero depth leaves a resting shape without a forward");
 // Below this distance a facing shape stops leaning further toward its player.
 inline constexpr float shape_look_min_distance = 40.0f;
