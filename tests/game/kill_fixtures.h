@@ -64,7 +64,7 @@ class CallRecorder {
 
 // One live player of the player list.
 inline title::PlayerBase* MakePlayer(float x, float y, int32_t side = 0, float radius = 10.0f) {
-  auto* p = title::world_alloc<title::PlayerBase>(title::Point2{x, y});
+  auto* p = title::world_alloc<title::PlayerBase>(title::Point2{x, y}, "");
   p->radius = radius;
   p->side_index = side;
   p->slot_index = side;

@@ -42,7 +42,7 @@ void object_calls_set_observer(ObjectCallObserver observer, void* context) {
   call_context = context;
 }
 
-void object_debris(const Mat4& matrix, const void* edge_data, const Point2& origin,
+void object_debris(const Mat4& matrix, const Shape* edge_data, const Point2& origin,
                    const Point2& velocity, const Vec4& colour) {
   if (call_observer != nullptr) {
     ObjectCall call{};

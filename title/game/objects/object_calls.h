@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/datamodule/data_schema.h"
 #include "foundation/vector_types.h"
 
 namespace title {
@@ -19,7 +20,7 @@ struct ObjectCall {
   Vec4 colour;       // debris colour
   float scale;       // text scale
   const char* text;  // a text's formatted argument; valid during the report only
-  const void* edge_data;  // the debris' edge data (null: none)
+  const Shape* edge_data;  // the debris' edge data (null: none)
 };
 
 using ObjectCallObserver = void (*)(const ObjectCall& call, void* context);
@@ -27,7 +28,7 @@ using ObjectCallObserver = void (*)(const ObjectCall& call, void* context);
 void object_calls_set_observer(ObjectCallObserver observer, void* context);
 
 // Line debris of the edge data placed by the matrix, flying from the origin (factor 1).
-void object_debris(const Mat4& matrix, const void* edge_data, const Point2& origin,
+void object_debris(const Mat4& matrix, const Shape* edge_data, const Point2& origin,
                    const Point2& velocity, const Vec4& colour);
 // A small floating text (first kind) or a large one (second kind), printed through `format` with
 // one text argument; `text` may be null only for an observer-only report.

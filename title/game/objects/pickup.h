@@ -84,8 +84,6 @@ extern TunableFloat pickup_attract_range;  // reach beyond touching at which hom
 InitializerBlock pickup_initializers();
 
 // Constants, by role.
-inline constexpr float random_word_scale = 0x1p-32f;  // a 32-bit word to a fraction in [0, 1)
-static_assert(random_word_scale == 0x1p-32f);
 inline constexpr float pickup_angle_range = 6.2831855f;  // a full turn
 inline constexpr float pickup_lifetime = 4.0f;           // seconds, modes other than 4 and 5
 inline constexpr float pickup_lifetime_mode5 = 6.0f;

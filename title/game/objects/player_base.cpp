@@ -6,7 +6,8 @@
 
 namespace title {
 
-PlayerBase::PlayerBase(const Point2& position_in) : GameObject(position_in, kTypePlayer) {
+PlayerBase::PlayerBase(const Point2& position_in, const char* shape_name)
+    : Entity(position_in, kTypePlayer, shape_name) {
   flags |= kFlagPlayer | kFlagTargeted;
   player_node.append_to(object_lists[kListPlayers], this);
 }

@@ -5,17 +5,15 @@
 
 #include <cstdint>
 
-#include "game/objects/game_object.h"
+#include "game/objects/entity.h"
 
 namespace title {
 
-inline constexpr int32_t kTypePlayer = 1;
-
-class PlayerBase : public GameObject {
+class PlayerBase : public Entity {
  public:
-  // Type id 1, flags player (0x2) and targeted (0x4000, so enemies' locks on it are cleared when
-  // it goes), appended at the tail of the player list.
-  explicit PlayerBase(const Point2& position);
+  // Type id 1, flags player (0x2) and targeted (0x4000, so enemies' and pickups' locks on it are
+  // cleared when it goes), appended at the tail of the player list.
+  PlayerBase(const Point2& position, const char* shape_name);
   ~PlayerBase() override;
 
   ListNode player_node;             // membership in the player list

@@ -29,4 +29,7 @@ int32_t player_slots_all_dead();
 // Gives the lead player leader_shield_time of shield (a named command's routine).
 void player_mark_leader();
 
+// The player's team number (1 and 2 tint what they shoot; 0 when the player has none).
+int32_t player_team_number(const GameObject& player);
+
 }  // namespace title
