@@ -6,6 +6,7 @@
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
+#include "world/world_tunables.h"
 #include "foundation/diag.h"
 #include "runtime/kernel/log.h"
 
@@ -27,6 +28,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      world_initializers(),
   };
   return blocks;
 }
