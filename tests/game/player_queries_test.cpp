@@ -84,3 +84,30 @@ TEST_F(PlayerQueries, LeadPlayerAndAliveChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slot or side index read from a player is a fault when out of range: asserted in debug builds,
+// clamped to the four records otherwise.
+TEST(PlayerRecordIndex, OutOfRangeIsClampedToTheFourRecords) {
+  struct Case {
+    int32_t index;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 3}, Case{7, 3}, Case{-2, 0}}) {
+    SCOPED_TRACE(c.index);
+    if (c.index >= 0 && c.index < title::kMaxPlayerSlots) {
+      EXPECT_EQ(title::player_record_index(c.index), c.expected);
+      continue;
+    }
+    int32_t got = -1;
+    EXPECT_DEBUG_DEATH(got = title::player_record_index(c.index), "out of range");
+#ifdef NDEBUG
+    EXPECT_EQ(got, c.expected);
+#else
+    (void)got;
+#endif
+  }
+}
+
+}  // namespace

@@ -8,7 +8,10 @@
 #include "game/objects/attractor.h"
 #include "game/objects/chaser.h"
 #include "game/objects/gate_post.h"
+#include "game/objects/object_draw.h"
 #include "game/objects/shape_ghost.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/vertex_ring.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/game/object_fixtures.h"
 
@@ -148,12 +151,26 @@ TEST_F(ShapeGhosts, FlickerFadeAndEnd) {
   outline_ghost->start_colour = outline_ghost->colour = {1.0f, 1.0f, 1.0f, 0.75f};
 
   title::frame_time = 1.0f / 60.0f;
+  ASSERT_TRUE(title::vertex_ring_create());
+  // Lines each ghost puts into the object glow batch when drawn now.
+  auto drawn = [](ShapeGhost* g) {
+    for (title::QuadBatch* b : title::global_quad_batches) {
+      title::quad_batch_reset(*b);
+      title::quad_batch_begin(*b);
+    }
+    title::object_draw(*g);
+    return title::object_glow_core_batch.used / 4;
+  };
   std::string shown;
   for (int update = 1; update <= 20; ++update) {
     for (ShapeGhost* g : {shape_ghost, outline_ghost}) g->update();
-    EXPECT_EQ(shape_ghost->outline != nullptr, outline_ghost->outline != nullptr);
-    shown += shape_ghost->outline != nullptr ? 'x' : '.';
+    const uint32_t shape_lines = drawn(shape_ghost);
+    const uint32_t outline_lines = drawn(outline_ghost);
+    EXPECT_EQ(shape_lines, outline_lines == 0 ? 0u : 2u) << "update " << update;
+    shown += outline_lines != 0 ? 'x' : '.';
   }
+  for (title::QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+  title::vertex_ring_destroy();
   EXPECT_EQ(shown, "....xxxxx.....xxxxx.");
   // Full colour while life x rate is at least 1; then the rgb fades and the alpha stays.
   EXPECT_EQ(outline_ghost->colour.x, 1.0f);

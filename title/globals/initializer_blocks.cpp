@@ -8,6 +8,7 @@
 #include "game/objects/pickup.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
+#include "world/world_tunables.h"
 #include "foundation/diag.h"
 #include "runtime/kernel/log.h"
 
@@ -31,6 +32,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       registry_head_initializers(),
       audio_engine_initializers(),
       pickup_initializers(),
+      world_initializers(),
   };
   return blocks;
 }

@@ -4,6 +4,8 @@
 
 #include "audio/cues/audio_services.h"
 #include "game/flow/game_rules.h"
+#include "world/debris.h"
+#include "world/floating_texts.h"
 
 namespace title {
 
@@ -53,17 +55,19 @@ void object_debris(const Mat4& matrix, const Shape* edge_data, const Point2& ori
     call.edge_data = edge_data;
     Report(call);
   }
-  (void)matrix;
+  debris_spawn(matrix, edge_data, origin, velocity, colour, 1.0f);
 }
 
 void object_text_a(const Point2& at, int32_t colour_selector, const char* format, const char* text,
                    float scale) {
   ReportText(ObjectCall::kTextA, at, colour_selector, format, text, scale);
+  floating_text_printf_a(at, scale, colour_selector, format, text);
 }
 
 void object_text_b(const Point2& at, int32_t colour_selector, const char* format, const char* text,
                    float scale) {
   ReportText(ObjectCall::kTextB, at, colour_selector, format, text, scale);
+  floating_text_printf_b(at, scale, colour_selector, format, text);
 }
 
 void object_text_b2(const Point2& at, int32_t colour_selector, const char* format,
@@ -73,6 +77,7 @@ void object_text_b2(const Point2& at, int32_t colour_selector, const char* forma
     std::snprintf(line, sizeof line, format, caption, number);
     Report(TextCall(ObjectCall::kTextB, at, colour_selector, scale, line));
   }
+  floating_text_printf_b(at, scale, colour_selector, format, caption, number);
 }
 
 void object_cue(int32_t cue) {
