@@ -11,6 +11,7 @@
 #include "game/objects/cell_grids.h"
 #include "game/objects/chaser.h"
 #include "game/objects/enemy_kill.h"
+#include "game/objects/kill_marker.h"
 #include "game/objects/pickup.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
