@@ -99,13 +99,14 @@ TEST_F(ShapeTransform, UnsettledPlacementsFallBackToFlatWithOneLogLineNamingTheS
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {"unresolved shape", "NoSuchShape", {0, 0}, "(unresolved)"},
+      {"unresolved shape", "NoSuchShape", {0, 0}, "NoSuchShape"},
       {"placed kind on a class without its own transform", "Chaser", {0, 0}, "Chaser"},
       {"forward along up", "FixtureUpAlongZ", {0, 0}, "FixtureUpAlongZ"},
       {"non-finite forward", "FixtureVelocity", {nan, 0}, "FixtureVelocity"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    entity_shape_log_reset();
     prismora::test::ScopedLogCapture log;
     Shaped* e = world_alloc<Shaped>(Point2{12, 34}, c.shape);
     e->velocity = c.velocity;
