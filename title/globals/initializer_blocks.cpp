@@ -6,6 +6,7 @@
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity_switches.h"
 #include "game/objects/object_lists.h"
+#include "game/objects/pickup.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 #include "foundation/diag.h"
@@ -31,6 +32,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      pickup_initializers(),
   };
   return blocks;
 }
