@@ -17,6 +17,7 @@
 #include "game/objects/entity_switches.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/object_update.h"
+#include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/shape_points.h"
@@ -49,16 +50,11 @@ void WorldOnce() {
   rng_seed(game_rng, 99);
 }
 
-// An invincible stand-in player circling slowly, so the Chasers have someone to chase.
-class BenchPlayer : public Entity {
+// An invincible stand-in player, so the Chasers have someone to chase.
+class BenchPlayer : public PlayerBase {
  public:
-  explicit BenchPlayer(Point2 at) : Entity(at, kTypePlayer, "Player") {
-    flags |= kFlagPlayer;
-    radius = 12.0f;
-    player_node.append_to(object_lists[kListPlayers], this);
-  }
-  ~BenchPlayer() override { player_node.unlink(); }
-  ListNode player_node;
+  explicit BenchPlayer(Point2 at) : PlayerBase(at, "Player") { radius = 12.0f; }
+  void harmful_touch(GameObject* object) override { (void)object; }
 };
 
 // 1000 Chasers spread over the arena, past their appear phase, and `players` players.

@@ -189,31 +189,31 @@ TEST_F(ShapeDraw, EdgesRingsAndGlowByState) {
   }
 }
 
-std::vector<std::pair<Vec4, float>>& Bursts() {
+std::vector<std::pair<Vec4, float>>& ShapeBursts() {
   static std::vector<std::pair<Vec4, float>> bursts;
   return bursts;
 }
-std::vector<int32_t>& BurstCounts() {
+std::vector<int32_t>& ShapeBurstCounts() {
   static std::vector<int32_t> counts;
   return counts;
 }
-void RecordBurst(const Vec4& at, int32_t count, float speed) {
-  Bursts().push_back({at, speed});
-  BurstCounts().push_back(count);
+void RecordShapeBurst(const Vec4& at, int32_t count, float speed) {
+  ShapeBursts().push_back({at, speed});
+  ShapeBurstCounts().push_back(count);
 }
 
 TEST_F(ShapeDraw, OnlyListedKillEffectsRunAndAnUnknownOneIsLoggedOnce) {
-  const BurstRoutine previous = shape_effects_set_burst_routine(RecordBurst);
+  const BurstRoutine previous = shape_effects_set_burst_routine(RecordShapeBurst);
   Shaped* burst = world_alloc<Shaped>(Point2{3, 4}, "Chaser");
   Shaped* none = world_alloc<Shaped>(Point2{0, 0}, "FixtureFlat");
   call_slot0_if_set(burst->shape_record(), Vec4{3, 4, 0, 0});
   call_slot0_if_set(none->shape_record(), Vec4{0, 0, 0, 0});
   call_slot0_if_set(nullptr, Vec4{0, 0, 0, 0});
-  ASSERT_EQ(Bursts().size(), 1u);
-  EXPECT_EQ(Bursts()[0].first.x, 3.0f);
-  EXPECT_EQ(Bursts()[0].first.y, 4.0f);
-  EXPECT_EQ(BurstCounts()[0], 12);
-  EXPECT_EQ(Bursts()[0].second, 0.5f);
+  ASSERT_EQ(ShapeBursts().size(), 1u);
+  EXPECT_EQ(ShapeBursts()[0].first.x, 3.0f);
+  EXPECT_EQ(ShapeBursts()[0].first.y, 4.0f);
+  EXPECT_EQ(ShapeBurstCounts()[0], 12);
+  EXPECT_EQ(ShapeBursts()[0].second, 0.5f);
 
   ShapeRef unknown = *none->shape_record();
   unknown.effect = static_cast<EffectKind>(77);
@@ -221,7 +221,7 @@ TEST_F(ShapeDraw, OnlyListedKillEffectsRunAndAnUnknownOneIsLoggedOnce) {
   call_slot0_if_set(&unknown, Vec4{0, 0, 0, 0});
   call_slot0_if_set(&unknown, Vec4{0, 0, 0, 0});
   EXPECT_EQ(log.Matching({"kill effect 77"}).size(), 1u) << log.All();
-  EXPECT_EQ(Bursts().size(), 1u);
+  EXPECT_EQ(ShapeBursts().size(), 1u);
   shape_effects_set_burst_routine(previous);
 }
 

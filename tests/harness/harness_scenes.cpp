@@ -4,7 +4,9 @@
 
 #include "foundation/global_families.h"
 #include "game/objects/chaser.h"
+#include "game/flow/sides.h"
 #include "game/objects/entity.h"
+#include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/frame/frame_globals.h"
 
@@ -15,14 +17,9 @@ namespace {
 using title::Point2;
 
 // A stand-in player: an invincible Entity in the player list that circles the arena's centre.
-class CirclingPlayer : public title::Entity {
+class CirclingPlayer : public title::PlayerBase {
  public:
-  CirclingPlayer() : Entity(Point2{kOrbit, 0.0f}, title::kTypePlayer, "Player") {
-    flags |= title::kFlagPlayer | title::kFlagTargeted;
-    radius = 12.0f;
-    player_node.append_to(title::object_lists[title::kListPlayers], this);
-  }
-  ~CirclingPlayer() override { player_node.unlink(); }
+  CirclingPlayer() : PlayerBase(Point2{kOrbit, 0.0f}, "Player") { radius = 12.0f; }
 
   void update() override {
     phase_ += title::frame_time * kTurnRate;
@@ -30,8 +27,6 @@ class CirclingPlayer : public title::Entity {
     angle = phase_ + 1.5707964f;
   }
   void harmful_touch(title::GameObject* object) override { (void)object; }
-
-  title::ListNode player_node;
 
  private:
   static constexpr float kOrbit = 150.0f;
@@ -45,12 +40,13 @@ Scene scene = Scene::kNone;
 int32_t scene_frame = 0;
 CirclingPlayer* player = nullptr;
 
-// Chasers die from this frame on, one every kKillInterval frames, the nearest to the player first.
+// Chasers die from this frame on, one every kKillInterval frames, the farthest from the player
+// first, so their pickups have a way to home in.
 constexpr int32_t kFirstKillFrame = 180;
 constexpr int32_t kKillInterval = 15;
 
-void KillNearestChaser() {
-  title::Entity* nearest = nullptr;
+void KillFarthestChaser() {
+  title::Entity* farthest = nullptr;
   float best = 0.0f;
   const title::ObjectList& entities = title::object_lists[title::kListEntities];
   for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
@@ -59,12 +55,12 @@ void KillNearestChaser() {
     const float dx = o->position.x - player->position.x;
     const float dy = o->position.y - player->position.y;
     const float d = dx * dx + dy * dy;
-    if (nearest == nullptr || d < best) {
-      nearest = static_cast<title::Entity*>(o);
+    if (farthest == nullptr || d > best) {
+      farthest = static_cast<title::Entity*>(o);
       best = d;
     }
   }
-  if (nearest != nullptr) nearest->kill(title::KillInfo{player, player, title::kCauseProjectile});
+  if (farthest != nullptr) farthest->kill(title::KillInfo{player, player, title::kCauseProjectile});
 }
 
 // Twenty Chasers in two rows along the arena's long sides, appearing, and the circling player.
@@ -72,6 +68,20 @@ void SceneChasers(int32_t argument) {
   (void)argument;
   title::objects_delete_all();
   player = title::world_alloc<CirclingPlayer>();
+  // One player on one side, as a single-player game starts.
+  title::slot_count = 1;
+  title::side_count = 1;
+  title::player_slots[0] = title::PlayerSlot{};
+  title::player_slots[0].player = player;
+  title::player_slots[0].in_play = 1;
+  title::side_records[0] = title::SideRecord{};
+  title::side_records[0].member_count = 1;
+  title::side_records[0].lives = 3;
+  title::side_records[0].bombs = 3;
+  title::side_records[0].multiplier = 1;
+  title::side_records[0].next_milestone = 10;
+  title::side_records[0].next_life_score = 100000;
+  title::side_records[0].next_bomb_score = 100000;
   constexpr int32_t kPerRow = 10;
   for (int32_t row = 0; row < 2; ++row) {
     for (int32_t i = 0; i < kPerRow; ++i) {
@@ -99,7 +109,7 @@ void scene_step() {
   if (scene != Scene::kChasers || player == nullptr) return;
   ++scene_frame;
   if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {
-    KillNearestChaser();
+    KillFarthestChaser();
   }
 }
 

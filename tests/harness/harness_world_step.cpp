@@ -1,11 +1,12 @@
 // The harness's world step in the frame update's order: last frame's kill markers expire, the
-// deletion queue empties, the live players step, then every other live object, then the scene's
-// script. Replaces the session's game update, which is not built yet.
+// deletion queue empties, the live players step, then every other live object, the pickups, then
+// the scene's script. Replaces the session's game update, which is not built yet.
 #include "game/flow/game_flow.h"
 #include "game/objects/game_object.h"
 #include "game/objects/kill_marker.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
+#include "game/objects/pickup.h"
 #include "tests/harness/harness_scenes.h"
 
 namespace title {
@@ -29,6 +30,7 @@ void game_frame_update() {
   objects_delete_deferred();
   StepMembers(object_lists[kListPlayers], kFlagDead);
   StepMembers(object_lists[kListAllObjects], kFlagDead | kFlagPlayer);
+  pickups_update();
   harness::scene_step();
 }
 

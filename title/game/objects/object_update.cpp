@@ -5,6 +5,7 @@
 #include "game/flow/sides.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_switches.h"
+#include "game/objects/player_base.h"
 #include "render/frame/frame_globals.h"
 #include "world/arena.h"
 
@@ -12,13 +13,11 @@ namespace title {
 
 namespace {
 
-// The slot whose record holds this player; slot 0 when none does, so a player that no slot
-// names still gets a defined record.
+// The player's slot record; an index outside the four slots is a fault, asserted in debug
+// builds and limited to the slots otherwise.
 const PlayerSlot& SlotOf(const GameObject& player) {
-  for (int32_t i = 0; i < kMaxPlayerSlots; ++i) {
-    if (player_slots[i].player == &player) return player_slots[i];
-  }
-  return player_slots[0];
+  const PlayerBase* p = as_player(&player);
+  return player_slots[player_record_index(p != nullptr ? p->slot_index : 0)];
 }
 
 bool WallTest(GameObject& o, Point2& normal) {
