@@ -57,6 +57,7 @@ class Entity : public GameObject {
   ListNode entity_node;    // membership in the entity list
   CellGridNode grid_node;  // membership in one cell of the entity grid
   ResourceHandle shape;
+  const char* shape_name;  // what `shape` was looked up by; names the shape in log lines
 };
 
 // Moves the entity to its position's cell when it changed, then sets the draw flags from the

@@ -15,6 +15,8 @@ class Entity;
 // parallel to it, non-finite input - the flat transform stands in, and the first time for each
 // shape one log line names it.
 Mat4& entity_shape_transform(Mat4& out, Entity& e);
+// Tests: forgets which shapes have been logged.
+void entity_shape_log_reset();
 
 // The flat transform: a turn about z by the angle, then the move to the position.
 Mat4& entity_flat_transform(Mat4& out, const Entity& e);

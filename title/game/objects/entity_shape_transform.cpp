@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "foundation/datamodule/data_schema.h"
 #include "game/flow/game_log.h"
@@ -14,21 +15,19 @@ namespace {
 
 constexpr Vec4 kAxisZ{0.0f, 0.0f, 1.0f, 0.0f};
 
-// Shapes whose placement fell back to flat, each logged once; beyond the table nobody is logged
-// again, which keeps the per-draw path free of allocation.
+// Names of the shapes whose placement fell back to flat, each logged once; beyond the table
+// nobody is logged again, which keeps the per-draw path free of allocation.
 constexpr int kLoggedShapesMax = 64;
-const void* logged_shapes[kLoggedShapesMax];
+const char* logged_shapes[kLoggedShapesMax];
 int logged_shape_count = 0;
 
-void LogFallbackOnce(const Entity& e, const ShapeRef* record, const char* why) {
-  const void* key = record != nullptr ? static_cast<const void*>(record)
-                                      : static_cast<const void*>(e.outline);
+void LogFallbackOnce(const Entity& e, const char* why) {
+  const char* name = e.shape_name != nullptr ? e.shape_name : "(none)";
   for (int i = 0; i < logged_shape_count; ++i) {
-    if (logged_shapes[i] == key) return;
+    if (std::strcmp(logged_shapes[i], name) == 0) return;
   }
   if (logged_shape_count == kLoggedShapesMax) return;
-  logged_shapes[logged_shape_count++] = key;
-  const char* name = record != nullptr && record->name != nullptr ? record->name : "(unresolved)";
+  logged_shapes[logged_shape_count++] = name;
   TITLE_LOG_WARN(GameLog(), "Shape %s of type %d is drawn flat: %s", name, e.type_id, why);
 }
 
@@ -36,6 +35,8 @@ void LogFallbackOnce(const Entity& e, const ShapeRef* record, const char* why) {
 float AtLeast(float length, float c) { return length - c >= 0.0f ? length : c; }
 
 }  // namespace
+
+void entity_shape_log_reset() { logged_shape_count = 0; }
 
 Mat4& entity_flat_transform(Mat4& out, const Entity& e) {
   Mat4 turn;
@@ -58,7 +59,7 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 Mat4& entity_shape_transform(Mat4& out, Entity& e) {
   const ShapeRef* record = e.shape_record();
   if (record == nullptr) {
-    LogFallbackOnce(e, record, "its shape does not resolve");
+    LogFallbackOnce(e, "its shape does not resolve");
     return entity_flat_transform(out, e);
   }
   const Vec4 up{record->up.x, record->up.y, record->up.z, 0.0f};
@@ -79,16 +80,16 @@ Mat4& entity_shape_transform(Mat4& out, Entity& e) {
     case ShapeKind::placed:
       if (e.build_transform(out)) {
         if (mat4_is_finite(out)) return out;
-        LogFallbackOnce(e, record, "its class transform is not finite");
+        LogFallbackOnce(e, "its class transform is not finite");
       } else {
-        LogFallbackOnce(e, record, "its class places no shape");
+        LogFallbackOnce(e, "its class places no shape");
       }
       return entity_flat_transform(out, e);
     default:
       return entity_flat_transform(out, e);
   }
   if (entity_oriented_transform(out, e.position, e.angle, forward, up)) return out;
-  LogFallbackOnce(e, record, "its forward is zero or parallel to its up vector");
+  LogFallbackOnce(e, "its forward is zero or parallel to its up vector");
   return entity_flat_transform(out, e);
 }
 

@@ -13,11 +13,11 @@ namespace title {
 
 namespace {
 
-// The record of the player's slot index, clamped to the four slots (a bad index is asserted in
-// debug builds); slot 0 for an object that only carries the player flag.
+// The player's slot record; an index outside the four slots is a fault, asserted in debug
+// builds and limited to the slots otherwise.
 const PlayerSlot& SlotOf(const GameObject& player) {
   const PlayerBase* p = as_player(&player);
-  return player_slots[p != nullptr ? player_record_index(p->slot_index) : 0];
+  return player_slots[player_record_index(p != nullptr ? p->slot_index : 0)];
 }
 
 bool WallTest(GameObject& o, Point2& normal) {
