@@ -23,8 +23,8 @@ void pickups_update() {
   int32_t count = 0;
   ObjectList& players = object_lists[kListPlayers];
   for (ListNode* n = players.next; n->owner != nullptr && count < kMaxCandidates; n = n->next) {
-    auto* p = static_cast<PlayerBase*>(n->owner);
-    if (p->dead() || capture_zone_contains(p->position, p->radius) != 0) continue;
+    PlayerBase* p = as_player(n->owner);
+    if (p == nullptr || p->dead() || capture_zone_contains(p->position, p->radius) != 0) continue;
     candidates[count++] = p;
   }
 

@@ -16,6 +16,7 @@ PlayerBase::~PlayerBase() { player_node.unlink(); }
 
 PlayerBase* as_player(GameObject* o) {
   if (o == nullptr || o->type_id != kTypePlayer || (o->flags & kFlagPlayer) == 0) return nullptr;
+  assert(dynamic_cast<PlayerBase*>(o) != nullptr && "a player object that is not a PlayerBase");
   return static_cast<PlayerBase*>(o);
 }
 

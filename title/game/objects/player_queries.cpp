@@ -1,5 +1,7 @@
 #include "game/objects/player_queries.h"
 
+#include <cassert>
+
 #include "game/flow/sides.h"
 
 namespace title {
@@ -11,6 +13,7 @@ template <class F>
 PlayerBase* FirstPlayer(F f) {
   ObjectList& list = object_lists[kListPlayers];
   for (ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    assert(dynamic_cast<PlayerBase*>(n->owner) != nullptr && "only players join the player list");
     auto* p = static_cast<PlayerBase*>(n->owner);
     if (f(*p)) return p;
   }
