@@ -187,6 +187,34 @@ TEST_F(ShapeGhosts, FlickerFadeAndEnd) {
   EXPECT_EQ(Ghosts(), 1u);
 }
 
+TEST_F(ShapeGhosts, AChargersGhostDrawsBothPartsOfItsShape) {
+  ASSERT_TRUE(title::vertex_ring_create());
+  struct Case {
+    int32_t type;
+    uint32_t lines;
+  };
+  for (const Case& c : {Case{11, 3}, Case{6, 2}}) {
+    SCOPED_TRACE(c.type);
+    title::objects_delete_all();
+    auto* killer =
+        title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, c.type, "FixtureTwoParts");
+    // The flicker shows the ghost through its outline copy, so the killer needs an outline.
+    killer->outline = kSegment;
+    killer->outline_count = 2;
+    title::shape_ghost_replace_object(killer);
+    ShapeGhost* ghost = FirstGhost();
+    for (int i = 0; i < title::kShapeGhostBlinkUpdates; ++i) ghost->update();  // now shown
+    for (title::QuadBatch* b : title::global_quad_batches) {
+      title::quad_batch_reset(*b);
+      title::quad_batch_begin(*b);
+    }
+    title::object_draw(*ghost);
+    EXPECT_EQ(title::object_glow_core_batch.used / 4, c.lines);
+  }
+  for (title::QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+  title::vertex_ring_destroy();
+}
+
 TEST_F(ShapeGhosts, FailedAllocationsStillRemoveTheKiller) {
   GameObject* killer = Plain(6);
   title::world_alloc_inject_failures(0, 1);
