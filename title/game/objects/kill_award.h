@@ -17,7 +17,9 @@ inline constexpr float kill_score_scale = 1.0f;
 static_assert(kill_score_scale == 1.0f);
 // Award texts of a kill that earns both a life and a bomb sit this far above and below the player.
 inline constexpr float award_text_offset = 12.0f;
-inline constexpr float award_text_scale = 1.5f;
+// Passed where the award texts take their float: the world's timed texts read it as their
+// lifetime in seconds (the last of which they fade).
+inline constexpr float award_text_scale = 2.5f;
 // Seconds the HUD shows the gate-bonus kill count after a gate-charged kill.
 inline constexpr float gate_bonus_display_time = 2.0f;
 // The HUD stops refreshing the gate-bonus display past this many kills.

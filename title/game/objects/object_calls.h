@@ -30,8 +30,8 @@ void object_calls_set_observer(ObjectCallObserver observer, void* context);
 // Line debris of the edge data placed by the matrix, flying from the origin (factor 1).
 void object_debris(const Mat4& matrix, const Shape* edge_data, const Point2& origin,
                    const Point2& velocity, const Vec4& colour);
-// A small floating text (first kind) or a large one (second kind), printed through `format` with
-// one text argument; `text` may be null only for an observer-only report.
+// A small floating text (first kind; `scale` is its size) or a timed one (second kind; the world
+// takes `scale` as its lifetime in seconds), printed through `format` with one text argument.
 void object_text_a(const Point2& at, int32_t colour_selector, const char* format, const char* text,
                    float scale);
 void object_text_b(const Point2& at, int32_t colour_selector, const char* format, const char* text,
