@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/datamodule/data_constants.h"
@@ -17,6 +18,7 @@
 #include "game/flow/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
+#include "game/objects/object_lists.h"
 #include "game/objects/entity_switches.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
@@ -26,21 +28,46 @@
 
 namespace prismora::test {
 
-// Links tests/game/fixtures/ once per process into the title's export record.
+// The fixture module linked into the title's export record, and its release at exit.
+struct FixtureModule {
+  title::ModulePool* pool = nullptr;
+  title::ModuleRecord* record = nullptr;
+};
+inline FixtureModule& LinkedFixtures() {
+  static FixtureModule module;
+  return module;
+}
+inline void ReleaseFixtureShapes() {
+  FixtureModule& m = LinkedFixtures();
+  if (m.record != nullptr) title::modloader_free_record(m.record);
+  if (m.pool != nullptr) title::modloader_destroy_pool(m.pool);
+  m = FixtureModule{};
+  title::export_arrays_release_exit(&title::module_export_record());
+}
+
+// Links tests/game/fixtures/ into the title's export record, again whenever a test has emptied
+// the record (the exit tear-down releases its arrays).
 inline void LinkFixtureShapes() {
-  static bool linked = false;
-  if (linked) return;
-  linked = true;
-  title::shape_point_routines_install();
+  title::ResourceHandle probe = title::default_handle();
+  title::module_find_export(&probe, "FixtureFlat");
+  if (probe.resolve() != nullptr) return;
+  static const bool first = [] {
+    title::shape_point_routines_install();
+    std::atexit(ReleaseFixtureShapes);
+    return true;
+  }();
+  (void)first;
+  ReleaseFixtureShapes();
   ASSERT_EQ(title::modloader_init(), 1);
-  const datac::CompileResult r =
+  static const datac::CompileResult r =
       datac::CompileFiles(datac::SourceFilesIn(PRISMORA_SOURCE_DIR "/tests/game/fixtures"), {});
   ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
-  static std::vector<std::uint8_t> image = r.image;
-  title::ModulePool* pool = title::modloader_create_pool(
-      title::modloader_state(), title::kModulePoolCapacity, &title::module_export_record());
-  ASSERT_NE(pool, nullptr);
-  ASSERT_NE(title::modloader_load(pool, image.data(), image.size(), nullptr), nullptr);
+  FixtureModule& m = LinkedFixtures();
+  m.pool = title::modloader_create_pool(title::modloader_state(), title::kModulePoolCapacity,
+                                        &title::module_export_record());
+  ASSERT_NE(m.pool, nullptr);
+  m.record = title::modloader_load(m.pool, r.image.data(), r.image.size(), nullptr);
+  ASSERT_NE(m.record, nullptr);
   title::module_exports_refresh();
 }
 

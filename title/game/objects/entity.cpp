@@ -55,7 +55,9 @@ void entity_grid_update(Entity& e) {
   const ShapeRef* record = e.shape_record();
   if (record == nullptr) return;
   if (record->glow_size > 0.0f) e.flags |= kFlagPreDraw;
-  if (record->shape.resolve() != nullptr && entity_shape_outlines.value != 0) {
+  // Edges draw only from a built point list; without one the fallback outline stands in.
+  const auto* edges = record->shape.resolve_as<const Shape>();
+  if (edges != nullptr && edges->point_list != nullptr && entity_shape_outlines.value != 0) {
     e.flags |= kFlagCustomDraw;
   } else {
     e.flags &= ~static_cast<uint32_t>(kFlagCustomDraw);

@@ -61,8 +61,9 @@ class Entity : public GameObject {
 };
 
 // Moves the entity to its position's cell when it changed, then sets the draw flags from the
-// shape: 0x01000000 (never cleared) when it glows, 0x400 exactly when its edges resolve and
-// `entity_shape_outlines` is on. An unresolved shape leaves the draw flags alone.
+// shape: 0x01000000 (never cleared) when it glows, 0x400 exactly when its edges resolve (with
+// their point list built) and `entity_shape_outlines` is on. An unresolved shape leaves the draw
+// flags alone.
 void entity_grid_update(Entity& e);
 
 // The base `hit`: calls the entity's `kill` with the same record.

@@ -73,7 +73,8 @@ Mat4& entity_shape_transform(Mat4& out, Entity& e) {
         const float dx = t->position.x - e.position.x;
         const float dy = t->position.y - e.position.y;
         const float length = std::sqrt(dx * dx + dy * dy);
-        const float f = AtLeast(length, shape_tilt_depth) / AtLeast(length, shape_look_min_distance);
+        const float f =
+            AtLeast(length, shape_tilt_depth) / AtLeast(length, shape_look_min_distance);
         forward = Vec4{dx * f, dy * f, shape_tilt_depth, 0.0f};
       }
       break;
