@@ -4,6 +4,7 @@
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "game/objects/entity_switches.h"
+#include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
@@ -29,6 +30,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      actor_initializers(),
   };
   return blocks;
 }

@@ -79,4 +79,15 @@ bool arena_bounce_circle(Point2& position, Point2& normal, float radius) {
                             Point2{arena_extent_x, arena_extent_y});
 }
 
+// ---- Particles and emitters ------------------------------------------------------------------
+
+void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour) {
+  (void)position, (void)velocity, (void)colour;
+}
+
+void effect_colour_cycle(Vec4& out, const Vec4& point, float phase_offset) {
+  (void)point, (void)phase_offset;
+  out = Vec4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
 }  // namespace title

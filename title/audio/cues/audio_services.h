@@ -2,6 +2,8 @@
 // the orderly shutdown.
 #pragma once
 
+#include <cstdint>
+
 namespace title {
 
 // Start-up: the audio engine and its banks; then plays cue 38, then cue 0.
@@ -10,5 +12,9 @@ void audio_init();
 void audio_update();
 // Orderly shutdown: stops and joins every audio thread and closes the audio stack.
 void audio_shutdown();
+
+// Plays the cue on every loaded bank that defines it, fire and forget; nothing happens when there
+// is no engine or no bank has the id. Main thread.
+void audio_play_cue(int32_t cue_id);
 
 }  // namespace title

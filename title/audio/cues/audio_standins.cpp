@@ -13,5 +13,6 @@ void audio_init() {
 }
 void audio_update() {}
 void audio_shutdown() { audio_engine_shutdown(); }
+void audio_play_cue(int32_t cue_id) { (void)cue_id; }
 
 }  // namespace title
