@@ -3,6 +3,7 @@
 #include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "game/objects/cell_grids.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -24,6 +25,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
   static const InitializerBlock blocks[] = {
       object_list_initializers(),
       entity_switch_initializers(),
+      cell_grid_exit_initializers(),
       random_generator_initializers(),
       renderer_initializers(),
       shader_program_release_initializers(),
