@@ -132,6 +132,7 @@ class ActorTest : public ::testing::Test {
     title::multiplayer_game = 0;
     title::all_players_down = 0;
     title::side_count = 1;
+    title::slot_count = title::kMaxPlayerSlots;
     for (auto& s : title::player_slots) s = title::PlayerSlot{};
     for (auto& s : title::side_records) s = title::SideRecord{};
     title::side_records[0].bombs = 3;

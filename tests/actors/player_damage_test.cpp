@@ -1,6 +1,7 @@
 // How a Player takes hits and dies: one table of hit situations, the death's bookkeeping, the
 // all-down flag, the versus respawn point, and which shots reach a ship under each hit mode.
 #include "game/actors/bullet.h"
+#include "game/objects/attractor.h"
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"
 #include "game/actors/player_damage.h"

@@ -18,6 +18,7 @@
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_switches.h"
+#include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/shape_points.h"
 #include "render/frame/frame_globals.h"
@@ -43,17 +44,11 @@ inline void LinkFixtureShapes() {
   title::module_exports_refresh();
 }
 
-class FixturePlayer : public title::Entity {
+class FixturePlayer : public title::PlayerBase {
  public:
-  explicit FixturePlayer(const title::Point2& at) : Entity(at, title::kTypePlayer, "") {
-    flags |= title::kFlagPlayer;
-    radius = 10.0f;
-    player_node.append_to(title::object_lists[title::kListPlayers], this);
-  }
-  ~FixturePlayer() override { player_node.unlink(); }
+  explicit FixturePlayer(const title::Point2& at) : PlayerBase(at, "") { radius = 10.0f; }
   void harmful_touch(title::GameObject* object) override { touched_by.push_back(object); }
 
-  title::ListNode player_node;
   std::vector<title::GameObject*> touched_by;
 };
 

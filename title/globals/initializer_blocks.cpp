@@ -7,6 +7,7 @@
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
+#include "game/objects/pickup.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
 #include "foundation/diag.h"
@@ -33,6 +34,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       registry_head_initializers(),
       audio_engine_initializers(),
       actor_initializers(),
+      pickup_initializers(),
   };
   return blocks;
 }

@@ -1,3 +1,4 @@
+#include "game/objects/attractor.h"
 #include "game/actors/blast.h"
 
 #include <algorithm>

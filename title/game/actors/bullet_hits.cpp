@@ -88,17 +88,18 @@ void bullet_gate_test(Bullet& bullet) {
   ObjectList& posts = object_lists[kListGatePosts];
   for (ListNode* n = posts.next; n != &posts; n = n->next) {
     GatePost& a = *static_cast<GatePost*>(n->owner);
-    if ((a.flags & (kFlagDead | kFlagAppearing)) != 0 || a.leader == 0 || a.partner == nullptr) {
+    if ((a.flags & (kFlagDead | kFlagAppearing)) != 0 || a.is_leader == 0 || a.partner == nullptr) {
       continue;
     }
     const GatePost& b = *a.partner;
     const Point2 a1 = a.position;
     const float bx = b.position.x - a1.x, by = b.position.y - a1.y;
-    const float b0x = b.prev_x - a.prev_x, b0y = b.prev_y - a.prev_y;
+    const float b0x = b.previous_position.x - a.previous_position.x;
+    const float b0y = b.previous_position.y - a.previous_position.y;
     if (bx * bx + by * by < 1.0f || b0x * b0x + b0y * b0y < 1.0f) continue;  // posts too close
     const float p0x = bullet.prev_x, p0y = bullet.prev_y;
     const float dx = bullet.position.x - p0x, dy = bullet.position.y - p0y;
-    const float s0 = Cross(p0x - a.prev_x, p0y - a.prev_y, b0x, b0y);
+    const float s0 = Cross(p0x - a.previous_position.x, p0y - a.previous_position.y, b0x, b0y);
     const float s1 = Cross(bullet.position.x - a1.x, bullet.position.y - a1.y, bx, by);
     if ((s0 < 0.0f) == (s1 < 0.0f)) continue;  // still on one side
     const float denom = Cross(bx, by, dx, dy);

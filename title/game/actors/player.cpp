@@ -51,9 +51,10 @@ const ShapeRef* LookRecord(const ResourceHandle& h) { return h.resolve_as<ShapeR
 
 Player::Player(const Point2& position_in, int32_t move_pad_in, int32_t aim_pad_in,
                int32_t side_in, int32_t slot_in, int32_t look_in, int32_t look_index)
-    : Entity(position_in, kTypePlayer, kPlayerShapeName), move_pad(move_pad_in),
-      aim_pad(aim_pad_in), look(look_in), side(side_in), slot(slot_in) {
-  player_node.append_to(object_lists[kListPlayers], this);
+    : PlayerBase(position_in, kPlayerShapeName), move_pad(move_pad_in), aim_pad(aim_pad_in),
+      look(look_in) {
+  side = side_in;
+  slot = slot_in;
   look_handle = default_handle();
   created_stamp = game_clock + rng_float(game_rng, frame_time);
   if (look >= 1 && look_index >= 0 && look_index < 4) {
@@ -94,7 +95,6 @@ Player::~Player() {
   if (slot >= 0 && slot < kMaxPlayerSlots && player_slots[slot].player == this) {
     player_slots[slot].player = nullptr;
   }
-  player_node.unlink();
 }
 
 void Player::credited_hit(GameObject* player) { (void)player; }

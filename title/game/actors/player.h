@@ -10,11 +10,11 @@
 
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/named_var.h"
-#include "game/objects/entity.h"
+#include "game/objects/player_base.h"
 
 namespace title {
 
-class Player : public Entity {
+class Player : public PlayerBase {
  public:
   // Builds the ship at the slot's spawn position: shielded, appearing, in the player list and
   // in the slot's player pointer. Looks 1..4 take the look record's colour; a look index below 4
@@ -38,15 +38,11 @@ class Player : public Entity {
   float fire_cooldown = 0.0f;    // until the next volley; a volley adds its interval
   uint8_t bomb_latch = 0;        // a trigger press was handled; cleared on release
   float bomb_guard_time = 0.0f;  // immunity after a bomb; no bomb while above 0
-  float shield_time = 0.0f;      // a hit destroys the attacker while above 0
   uint8_t shield_shown = 0;      // the shield ring is part of the outline and drawn
   int32_t wall_cue_frames = 0;   // frames before the wall cue may play again
   int32_t move_pad;              // controller that steers
   int32_t aim_pad;               // controller that aims and fires
   int32_t look;                  // 0 plain, 1..4 a coloured ship
-  int32_t side;                  // the SideRecord
-  int32_t slot;                  // the PlayerSlot
-  float created_stamp = 0.0f;    // the lead player has the smallest
   float throttle = 0.0f;         // steering input 0..1, read by the audio controls
   float fade = 0.0f;             // re-entry fade level 0..1
   float fade_time = 0.0f;        // seconds of the re-entry fade-in left
@@ -55,10 +51,11 @@ class Player : public Entity {
   float spread_time = 0.0f;      // power-up: seven-shot volleys
   float shield_item_time = 0.0f; // power-up: keeps the shield up
   float slow_time = 0.0f;        // an opponent's power-up: slower steering
-  float magnet_time = 0.0f;      // power-up: pickups from further away; the ship pulses
-  float freeze_time = 0.0f;      // an opponent's power-up: no steering, firing or bombs
-  ListNode player_node;          // membership in the player list
   ResourceHandle look_handle;    // the look record; the default handle for look 0 or above 4
+  // From the player base: `slot`, `side`, `created_stamp` (the lead player has the smallest),
+  // `shield_time` (a hit destroys the attacker while above 0), `magnet_time` (power-up: pickups
+  // from further away; the ship pulses), `freeze_time` (an opponent's power-up: no steering,
+  // firing or bombs) and the player-list node.
 };
 
 inline constexpr uint32_t kFlagPlayerShip = kFlagPlayer | kFlagAppearing | kFlagTargeted;

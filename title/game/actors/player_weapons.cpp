@@ -8,7 +8,7 @@
 #include "game/actors/player.h"
 #include "game/flow/game_state.h"
 #include "game/flow/sides.h"
-#include "game/objects/capture_zone.h"
+#include "game/objects/capture_zone_queries.h"
 
 namespace title {
 
@@ -32,7 +32,7 @@ SideRecord* Side(const Player& p) {
 
 void player_fire(Player& p, const Point2& aim) {
   if (game_mode == kModeNoFire) return;
-  if (game_mode == kModeZoneFire && !capture_zone_contains(p.position, p.radius)) return;
+  if (game_mode == kModeZoneFire && capture_zone_contains(p.position, p.radius) == 0) return;
   const float theta = static_cast<float>(std::atan2(static_cast<double>(aim.y),
                                                     static_cast<double>(aim.x)));
   const bool spread = p.spread_time > 0.0f;

@@ -1,12 +1,11 @@
-// The type ids the actors create or tell apart (the Player's and the gate post's live with their
-// classes in the object model).
+// The type ids the actors create or tell apart (the Player's, the Attractor's and the gate post's
+// live with their classes in the object model).
 #pragma once
 
 #include <cstdint>
 
 namespace title {
 
-inline constexpr int32_t kTypeAttractor = 3;
 inline constexpr int32_t kTypeWobbleChaser = 4;
 inline constexpr int32_t kTypeBullet = 5;
 inline constexpr int32_t kTypeBlast = 15;

@@ -24,6 +24,7 @@ class Wanderer : public Entity {
   uint8_t turning = 0;
   float turn_left = 0.0f;   // part of the current turn not yet made
   float roll;               // about the shape's x axis, kept within half a turn
+  uint8_t wanderer_variant = 0;  // 1 for the spawn code without a cue; picks the base score
 };
 
 inline constexpr const char* kWandererShapeName = "Wanderer";

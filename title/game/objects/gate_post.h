@@ -1,12 +1,10 @@
-// GatePost: the fields of a gate post that shots read and write. A pair of posts spans a beam
-// between the leader and its partner; shots bounce off it. The posts' own behaviour comes with
-// the gates; until then this is the post's data and its list membership.
+// GatePost: one post of a gate pair (type 24). Declared here with the fields the kill award, the
+// ghosts and the shots' beam bounce read and write; its behaviour comes with its own work.
 #pragma once
 
 #include <cstdint>
 
 #include "game/objects/entity.h"
-#include "game/objects/object_lists.h"
 
 namespace title {
 
@@ -15,19 +13,16 @@ inline constexpr const char* kGatePostShapeName = "GatePost";
 
 class GatePost : public Entity {
  public:
-  explicit GatePost(const Point2& position)
-      : Entity(position, kTypeGatePost, kGatePostShapeName) {
-    gate_node.append_to(object_lists[kListGatePosts], this);
-    prev_x = position.x;
-    prev_y = position.y;
-  }
-  ~GatePost() override { gate_node.unlink(); }
+  // In the GatePost list; unpaired, not the leader.
+  explicit GatePost(const Point2& position);
+  // Unpairs: the partner no longer points here.
+  ~GatePost() override;
 
-  ListNode gate_node;            // membership in the gate-post list
-  uint8_t leader = 0;            // set on the post that leads its pair
-  GatePost* partner = nullptr;   // the other post of the pair
-  float prev_x = 0.0f, prev_y = 0.0f;  // where it stood at the start of the frame
-  float beam_flash = 0.0f;       // the beam's flash, decayed by the post's update
+  ListNode gate_node;
+  uint8_t is_leader = 0;         // the first post of its pair
+  GatePost* partner = nullptr;   // the other post; null before pairing and after unpairing
+  Point2 previous_position;      // where it stood at the start of the frame
+  float beam_flash = 0.0f;       // the beam's flash: 1 when a shot bounces off it, then decays
 };
 
 }  // namespace title
