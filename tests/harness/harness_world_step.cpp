@@ -1,6 +1,8 @@
 // The harness's world step in the frame update's order: last frame's kill markers expire, the
-// deletion queue empties, the live players step, then every other live object, then the scene's
-// script. Replaces the session's game update, which is not built yet.
+// deletion queue empties, the live players step, then every other live object, then the shots'
+// hit pass, then the scene's script. Replaces the session's game update, which is not built yet.
+#include "game/actors/blast.h"
+#include "game/actors/bullet_hits.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_object.h"
 #include "game/objects/kill_marker.h"
@@ -27,8 +29,10 @@ void game_frame_update() {
   harness::scenes_register();
   kill_markers_expire();
   objects_delete_deferred();
+  blast_kills_this_frame = 0;
   StepMembers(object_lists[kListPlayers], kFlagDead);
   StepMembers(object_lists[kListAllObjects], kFlagDead | kFlagPlayer);
+  bullets_update_all();
   harness::scene_step();
 }
 
