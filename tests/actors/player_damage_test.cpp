@@ -114,6 +114,27 @@ TEST_F(PlayerDamageTest, OnlyTheLastLiveDeathSetsAllDown) {
   EXPECT_EQ(e1->kills + e2->kills, 0);
 }
 
+int ListSize(int32_t list) {
+  int n = 0;
+  title::ObjectList& l = title::object_lists[list];
+  for (title::ListNode* node = l.next; node != &l; node = node->next) ++n;
+  return n;
+}
+
+TEST_F(PlayerDamageTest, DeathGhostsTheKillerAndShowsTheShipsEffectWithoutAward) {
+  Player* p = Ship(0, 0.0f);
+  ProbeEntity* killer = MakeProbe(10.0f, 0.0f, 10.0f);
+  title::side_records[0].score = 0;
+  p->hit({killer, killer, title::kCauseContact});
+  EXPECT_TRUE(killer->dead());
+  EXPECT_EQ(killer->kills, 0) << "the killer is ghosted, not killed";
+  EXPECT_GE(ListSize(title::kListShapeGhosts), 1);
+  EXPECT_EQ(ListSize(title::kListKillMarkers), 1) << "the ship's own kill marker";
+  EXPECT_EQ(title::side_records[0].score, 0u) << "no award for the ship's death";
+  EXPECT_TRUE(p->dead());
+  EXPECT_EQ(title::deferred_delete_head, p) << "the ship queues itself last";
+}
+
 TEST_F(PlayerDamageTest, VersusDeathMovesTheSpawnPointAndMarksReentry) {
   title::multiplayer_game = 1;
   title::side_count = 2;

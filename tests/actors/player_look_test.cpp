@@ -3,7 +3,9 @@
 #include "foundation/datamodule/data_handle_pool.h"
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
+#include "game/actors/missing_data_log.h"
 #include "tests/actors/actor_fixtures.h"
+#include "tests/support/log_capture.h"
 #include "tests/game/entity_fixtures.h"
 
 namespace prismora::test {
@@ -85,6 +87,16 @@ TEST_F(PlayerLookTest, TheOutlineTableIsBuiltByTheFirstShipOnly) {
   title::player_spawn({0.0f, 0.0f}, 0, 0, 0, 1, 0, 0);
   EXPECT_EQ(title::player_outline_table[20].x, 999.0f);
   title::player_outline_table[20] = saved;
+}
+
+TEST_F(PlayerLookTest, MissingDataIsLoggedOncePerName) {
+  ScopedLogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    title::actor_log_missing_once("look record", "LookOnlyThisTest", "default colour");
+    title::actor_log_missing_once("ship shape", "ShipOnlyThisTest", "fallback outline");
+  }
+  EXPECT_EQ(log.Matching({"look record 'LookOnlyThisTest' is missing"}).size(), 1u) << log.All();
+  EXPECT_EQ(log.Matching({"ship shape 'ShipOnlyThisTest' is missing"}).size(), 1u) << log.All();
 }
 
 }  // namespace
