@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "game/actors/bullet.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/attractor.h"
 #include "game/objects/gate_post.h"
@@ -40,6 +41,13 @@ TEST_F(KillAward, ScoreTable) {
   auto* leader = title::world_alloc<title::GatePost>(title::Point2{0.0f, 0.0f});
   leader->is_leader = 1;
   auto* follower = title::world_alloc<title::GatePost>(title::Point2{0.0f, 0.0f});
+  auto* plain_shot = title::world_alloc<title::Bullet>(title::Point2{0.0f, 0.0f},
+                                                       title::Point2{0.0f, 0.0f}, 0u, 0, 0.0f,
+                                                       1.0f);
+  auto* charged_shot = title::world_alloc<title::Bullet>(title::Point2{0.0f, 0.0f},
+                                                         title::Point2{0.0f, 0.0f}, 0u, 0, 0.0f,
+                                                         1.0f);
+  charged_shot->gate_bounces = 1;
   struct Case {
     const char* what;
     GameObject* victim;
@@ -55,6 +63,9 @@ TEST_F(KillAward, ScoreTable) {
       {"Charger x3, mode 1", Victim(11), nullptr, 1, 3, 0, 1050, 1, {}},
       {"Charger x3, mode 5: doubled", Victim(11), nullptr, 5, 3, 0, 2100, 1, {}},
       {"Charger x3 by an Attractor: five times", Victim(11), attractor, 1, 3, 0, 5250, 1, {}},
+      {"Charger x3 by a plain shot", Victim(11), plain_shot, 1, 3, 0, 1050, 1, {}},
+      {"Charger x3 by a gate-charged shot: five times", Victim(11), charged_shot, 1, 3, 0, 5250,
+       1, {}},
       {"WallBouncer: no score, still a kill", Victim(36), nullptr, 1, 5, 0, 0, 1, {}},
       {"Darter x1: 10", Victim(12), nullptr, 1, 1, 0, 10, 1, {}},
       {"a small score below 5 scores nothing", Victim(18), nullptr, 1, 0, 0, 0, 1, {}},
@@ -83,6 +94,16 @@ TEST_F(KillAward, ScoreTable) {
     // The score text shows exactly when something was scored, at the victim.
     EXPECT_EQ(recorder.Count(ObjectCall::kTextA), c.score > 0 ? 1u : 0u);
   }
+  // In mode 0 a gate-charged kill counts toward the gate bonus and shows it until the 75th.
+  title::game_mode = 0;
+  title::player_slots[0].gate_bonus_kills = 74;
+  for (float shown : {title::gate_bonus_display_time, 0.0f}) {
+    title::player_slots[0].gate_bonus_display = 0.0f;
+    const KillInfo info{charged_shot, player, title::kCauseProjectile};
+    title::player_award_kill(&info, Victim(11));
+    EXPECT_EQ(title::player_slots[0].gate_bonus_display, shown);
+  }
+  EXPECT_EQ(title::player_slots[0].gate_bonus_kills, 76);
 }
 
 TEST_F(KillAward, KillsThatChangeNothing) {

@@ -66,8 +66,8 @@ class CallRecorder {
 inline title::PlayerBase* MakePlayer(float x, float y, int32_t side = 0, float radius = 10.0f) {
   auto* p = title::world_alloc<title::PlayerBase>(title::Point2{x, y}, "");
   p->radius = radius;
-  p->side_index = side;
-  p->slot_index = side;
+  p->side = side;
+  p->slot = side;
   return p;
 }
 

@@ -120,7 +120,7 @@ TEST_F(ObjectUpdate, WallTestMatrix) {
 
 TEST_F(ObjectUpdate, ConfinedPlayerBouncesOnItsRectangleNotTheArena) {
   FixturePlayer* p = MakePlayer({50, 0});
-  p->slot_index = 2;
+  p->slot = 2;
   player_slots[2].player = p;
   player_slots[2].confine = 1;
   const float rect[4] = {-40, -40, 40, 40};

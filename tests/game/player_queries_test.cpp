@@ -36,10 +36,10 @@ TEST_F(PlayerQueries, NearestSkipsSelfDeadAndTimerSevenAndTiesGoToTheEarlier) {
     SCOPED_TRACE(k.what);
     for (PlayerBase* p : {a, b, c, d}) {
       p->flags &= ~title::kFlagDead;
-      p->power_up_timer_7 = 0.0f;
+      p->freeze_time = 0.0f;
     }
     if (k.dead != nullptr) k.dead->flags |= title::kFlagDead;
-    if (k.timer7 != nullptr) k.timer7->power_up_timer_7 = 1.0f;
+    if (k.timer7 != nullptr) k.timer7->freeze_time = 1.0f;
     EXPECT_EQ(title::player_nearest_alive(*k.asker), k.expected);
   }
 }
@@ -61,16 +61,16 @@ TEST_F(PlayerQueries, LeadPlayerAndAliveChecks) {
   EXPECT_EQ(title::player_slots_all_dead(), 1);
 
   PlayerBase* late = MakePlayer(0.0f, 0.0f);
-  late->join_stamp = 5.0f;
+  late->created_stamp = 5.0f;
   PlayerBase* early = MakePlayer(0.0f, 0.0f);
-  early->join_stamp = 2.0f;
+  early->created_stamp = 2.0f;
   title::slot_count = 2;
   title::player_slots[0].player = late;
   title::player_slots[1].player = early;
   EXPECT_EQ(title::player_find_highest(), early);
   title::player_mark_leader();
-  EXPECT_EQ(early->shield_timer, title::leader_shield_time);
-  EXPECT_EQ(late->shield_timer, 0.0f);
+  EXPECT_EQ(early->shield_time, title::leader_shield_time);
+  EXPECT_EQ(late->shield_time, 0.0f);
   EXPECT_TRUE(title::player_any_alive());
   EXPECT_EQ(title::player_slots_all_dead(), 0);
 

@@ -103,9 +103,11 @@ void scenes_register() {
   if (registered) return;
   registered = true;
   title::global_command_entry(scene_chasers, "scene_chasers", SceneChasers, 0);
+  player_scenes_register();
 }
 
 void scene_step() {
+  player_scene_step();
   if (scene != Scene::kChasers || player == nullptr) return;
   ++scene_frame;
   if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {

@@ -9,4 +9,8 @@ void scenes_register();
 // One frame of the running scene's script, after the objects have stepped.
 void scene_step();
 
+// The first-enemies scene (harness_player_scene.cpp): its command and its per-frame script.
+void player_scenes_register();
+void player_scene_step();
+
 }  // namespace harness

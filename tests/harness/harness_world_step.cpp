@@ -1,6 +1,9 @@
 // The harness's world step in the frame update's order: last frame's kill markers expire, the
-// deletion queue empties, the live players step, then every other live object, the pickups, then
-// the scene's script. Replaces the session's game update, which is not built yet.
+// deletion queue empties, the live players step, then every other live object, the shots' hit
+// pass, the pickups, then the scene's script. Replaces the session's game update, which is not
+// built yet.
+#include "game/actors/blast.h"
+#include "game/actors/bullet_hits.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_object.h"
 #include "game/objects/kill_marker.h"
@@ -28,8 +31,10 @@ void game_frame_update() {
   harness::scenes_register();
   kill_markers_expire();
   objects_delete_deferred();
+  blast_kills_this_frame = 0;
   StepMembers(object_lists[kListPlayers], kFlagDead);
   StepMembers(object_lists[kListAllObjects], kFlagDead | kFlagPlayer);
+  bullets_update_all();
   pickups_update();
   harness::scene_step();
 }

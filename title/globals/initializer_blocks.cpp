@@ -5,6 +5,7 @@
 #include "foundation/random.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity_switches.h"
+#include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/pickup.h"
 #include "render/device/renderer_globals.h"
@@ -33,6 +34,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      actor_initializers(),
       pickup_initializers(),
       world_initializers(),
   };

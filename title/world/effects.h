@@ -58,4 +58,7 @@ void effect_draw_background();
 // The floating score texts, into the text line pair.
 void floating_texts_draw();
 
+// The colour of the colour field at the point, shifted by the phase offset.
+void effect_colour_cycle(Vec4& out, const Vec4& point, float phase_offset);
+
 }  // namespace title

@@ -29,4 +29,7 @@ void debris_draw();
 // random directions, their speeds scaled by `speed`, coloured by the effect colour cycle.
 void effect_emit_burst(const Vec4& position, int32_t count, float speed);
 
+// Takes one particle from the pool (main thread, workers parked); a full pool drops it silently.
+void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour);
+
 }  // namespace title

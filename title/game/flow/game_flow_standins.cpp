@@ -1,6 +1,7 @@
 // Stand-ins for the session and the game update until they are built; each does nothing. When
 // the game flow lands its real routine, delete its stand-in here in the same commit.
 #include "game/flow/game_flow.h"
+#include "game/flow/game_state.h"
 #include "game/flow/session.h"
 #include "foundation/standin_report.h"
 #include "render/view/views.h"
@@ -15,5 +16,9 @@ void controls_map_from_pad() {}
 uint8_t session_input_blocked() { return free_look.value != 0 ? 1 : 0; }
 
 uint8_t session_is_in_game() { return 0; }
+
+void session_begin_game_over(int32_t reason) { (void)reason; }
+void spawn_pacing_relief() {}
+void spawn_pacing_on_player_death() {}
 
 }  // namespace title

@@ -11,7 +11,8 @@ Attractor::Attractor(const Point2& position_in) : GameObject(position_in, kTypeA
 
 Attractor::~Attractor() { attractor_node.unlink(); }
 
-GatePost::GatePost(const Point2& position_in) : GameObject(position_in, kTypeGatePost) {
+GatePost::GatePost(const Point2& position_in)
+    : Entity(position_in, kTypeGatePost, kGatePostShapeName), previous_position(position_in) {
   gate_node.append_to(object_lists[kListGatePosts], this);
 }
 

@@ -2,11 +2,14 @@
 // with their appear rings, and the glow sprite.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/vector_types.h"
 
 namespace title {
 
 class Entity;
+struct Shape;
 
 // Writes the entity's shape transform into out and returns it. Kind 1 follows the velocity, kind
 // 2 faces the target player, kind 3 is the class's `build_transform`, any other kind is flat (a
@@ -29,6 +32,10 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 // Entity's `draw`: the shape's edges in their stored colours; while appearing, the two appear
 // rings instead, scaled about the entity and faded. Nothing for an unresolved shape.
 void entity_draw_shape(Entity& e);
+// The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
+// by each ring, drawn in white faded by the ring; a ring too faint is left out.
+void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
+                              uint32_t layers);
 // Entity's `pre_draw`: the glow sprite (colour times intensity, pulsing while appearing, alpha 1).
 void entity_draw_glow(Entity& e);
 

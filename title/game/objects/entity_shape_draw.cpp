@@ -24,14 +24,21 @@ void entity_draw_shape(Entity& e) {
     draw_shape_edges(m, edges, Vec4{1.0f, 1.0f, 1.0f, 1.0f}, 0);
     return;
   }
+  entity_draw_appear_rings(e, edges, m, 1);
+}
+
+void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
+                              uint32_t layers) {
   for (int32_t ring = 0; ring < 2; ++ring) {
     float fade = 0.0f;
     float s = 0.0f;
     if (!object_appear_ring(e.appear_progress, ring, &fade, &s)) continue;
     Mat4 scaled;
     vec_transform_affine(scaled, mat4_identity(), Vec4{s, s, s, s});
-    mat4_multiply(scaled, scaled, m);
-    draw_shape_edges(scaled, edges, Vec4{1.0f, 1.0f, 1.0f, fade}, 0);
+    mat4_multiply(scaled, scaled, transform);
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+      draw_shape_edges(scaled, edges, Vec4{1.0f, 1.0f, 1.0f, fade}, layer);
+    }
   }
 }
 

@@ -111,8 +111,8 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   }
   const PlayerBase* player = as_player(info->attacker);
   if (player == nullptr) return;
-  SideRecord& side = side_records[player_record_index(player->side_index)];
-  PlayerSlot& slot = player_slots[player_record_index(player->slot_index)];
+  SideRecord& side = side_records[player_record_index(player->side)];
+  PlayerSlot& slot = player_slots[player_record_index(player->slot)];
   if (!player_can_continue(player)) return;
 
   const bool follower_post = victim->type_id == kTypeGatePost && !kill_fact_gate_leader(*victim);
@@ -120,7 +120,7 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
 
   const int64_t base = kill_base_score(*victim, slot);
   if (victim->type_id == kTypeGatePost && slot.gate_combo_count >= kGateComboCap) {
-    object_achievement(player->slot_index, kAwardGateCombo, 0);
+    object_achievement(player->slot, kAwardGateCombo, 0);
   }
   gameplay_add_kill_weight(victim);
   scripted_mode_count_kill(victim);

@@ -1,6 +1,9 @@
 #include "game/objects/kill_facts.h"
 
+#include "game/actors/blast.h"
+#include "game/actors/bullet.h"
 #include "game/actors/tail_segment.h"
+#include "game/actors/wanderer.h"
 #include "game/objects/attractor.h"
 #include "game/objects/gate_post.h"
 
@@ -22,21 +25,16 @@ GameObject* kill_fact_gate_partner(const GameObject& post) {
   return static_cast<const GatePost&>(post).partner;
 }
 
-// The shots, blasts and wanderers are not built yet: until they are, no bullet is gate-charged,
-// every blast counts as a bomb and every wanderer as the plain variant.
 int32_t kill_fact_gate_charge(const GameObject& bullet) {
-  (void)bullet;
-  return 0;
+  return static_cast<const Bullet&>(bullet).gate_bounces;
 }
 
 int32_t kill_fact_blast_kind(const GameObject& blast) {
-  (void)blast;
-  return 0;
+  return static_cast<int32_t>(static_cast<const Blast&>(blast).kind);
 }
 
 uint8_t kill_fact_wanderer_variant(const GameObject& wanderer) {
-  (void)wanderer;
-  return 0;
+  return static_cast<const Wanderer&>(wanderer).wanderer_variant;
 }
 
 }  // namespace title

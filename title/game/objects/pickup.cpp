@@ -133,7 +133,7 @@ void Pickup::wall_contact(const Point2& normal) { object_wall_bounce(*this, norm
 
 void Pickup::collect(PlayerBase& player) {
   if (capture_zone_contains(player.position, player.radius) == 0) {
-    SideRecord& side = side_records[player_record_index(player.side_index)];
+    SideRecord& side = side_records[player_record_index(player.side)];
     side.multiplier += value;
     gameplay_counter_add(value);
     scripted_mode_stage_add(value);

@@ -50,7 +50,7 @@ void pickups_update() {
       for (int32_t i = 0; i < count; ++i) {
         PlayerBase& p = *candidates[i];
         float reach = p.radius + pickup.radius + pickup_attract_range.value;
-        if (p.pickup_reach_timer > 0.0f) reach *= pickup_reach_boost;
+        if (p.magnet_time > 0.0f) reach *= pickup_reach_boost;
         const float pd2 = Distance2(p, pickup);
         if (!(pd2 < reach * reach)) continue;
         if (chosen == nullptr || pd2 < d2) {

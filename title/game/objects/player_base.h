@@ -1,6 +1,6 @@
 // What the object model knows of a player: the fields the kill award, the pickups, the queries
-// and the ghosts read and write. The Player class derives from it and adds the rest; tests build
-// it directly as their fixture player.
+// and the ghosts read and write. The Player class (game/actors/player.h) derives from it and adds
+// the rest; the object model's tests build it directly as their fixture player.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,14 @@ class PlayerBase : public Entity {
   PlayerBase(const Point2& position, const char* shape_name);
   ~PlayerBase() override;
 
-  ListNode player_node;             // membership in the player list
-  int32_t slot_index = 0;           // its PlayerSlot (0..3)
-  int32_t side_index = 0;           // its SideRecord (0..3)
-  int32_t colour_selector = 0;      // which team colour its texts show
-  float join_stamp = 0.0f;          // game clock at joining plus a jitter; lowest leads
-  float shield_timer = 0.0f;        // seconds of shield left
-  float power_up_timer_7 = 0.0f;    // set on rivals by a power-up: enemies and pickups ignore it
-  float pickup_reach_timer = 0.0f;  // while positive, pickups home in from further away
+  ListNode player_node;          // membership in the player list
+  int32_t slot = 0;              // its PlayerSlot (0..3)
+  int32_t side = 0;              // its SideRecord (0..3)
+  int32_t colour_selector = 0;   // which team colour its texts show
+  float created_stamp = 0.0f;    // game clock at joining plus a jitter; lowest leads
+  float shield_time = 0.0f;      // seconds of shield left
+  float freeze_time = 0.0f;      // set on rivals by a power-up: enemies and pickups ignore it
+  float magnet_time = 0.0f;      // while positive, pickups home in from further away
 };
 
 // The object as a player when it is one (type id 1 with the player flag), else null.

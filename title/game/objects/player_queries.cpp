@@ -31,7 +31,7 @@ PlayerBase* player_nearest_alive(const GameObject& obj) {
   PlayerBase* best = nullptr;
   float best_d2 = 0.0f;
   FirstPlayer([&](PlayerBase& p) {
-    if (p.dead() || p.power_up_timer_7 > 0.0f || &p == &obj) return false;
+    if (p.dead() || p.freeze_time > 0.0f || &p == &obj) return false;
     const float dx = obj.position.x - p.position.x;
     const float dy = obj.position.y - p.position.y;
     const float d2 = dx * dx + dy * dy;
@@ -48,9 +48,9 @@ PlayerBase* player_find_highest() {
   PlayerBase* best = nullptr;
   float bound = lead_player_bound;
   FirstPlayer([&](PlayerBase& p) {
-    if (!p.dead() && bound > p.join_stamp) {
+    if (!p.dead() && bound > p.created_stamp) {
       best = &p;
-      bound = p.join_stamp;
+      bound = p.created_stamp;
     }
     return false;
   });
@@ -71,7 +71,7 @@ int32_t player_slots_all_dead() {
 }
 
 void player_mark_leader() {
-  if (PlayerBase* leader = player_find_highest()) leader->shield_timer = leader_shield_time;
+  if (PlayerBase* leader = player_find_highest()) leader->shield_time = leader_shield_time;
 }
 
 }  // namespace title

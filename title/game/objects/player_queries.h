@@ -18,7 +18,7 @@ inline constexpr float leader_shield_time = 3.0f;
 // With no target: the nearest live player. With one: the first live player in list order that is
 // not the current target; none when the target is the only live player.
 PlayerBase* player_pick_target(const GameObject& obj);
-// The live player nearest to obj, skipping obj itself and players under power_up_timer_7; of two
+// The live player nearest to obj, skipping obj itself and players under freeze_time; of two
 // at the same distance the earlier in list order. None when there is none.
 PlayerBase* player_nearest_alive(const GameObject& obj);
 // The lead player: the live player with the lowest join stamp (who joined first).
