@@ -59,6 +59,14 @@ int32_t ToInt32Saturating(double value) {
   return static_cast<int32_t>(value);
 }
 
+int64_t ToInt64Saturating(double value) {
+  if (std::isnan(value)) return std::numeric_limits<int64_t>::min();
+  // 2^63 is the first double above INT64_MAX; -2^63 is INT64_MIN exactly.
+  if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
 uint32_t _controlfp(uint32_t value, uint32_t mask) {
 #if defined(__x86_64__) || defined(_M_X64)
   // Flush-to-zero (results) and denormals-are-zero (inputs) together are the console's flush.

@@ -152,7 +152,7 @@ TEST_F(Linking, UnknownFieldsAndEnumeratorsAreSkipped) {
   ASSERT_NE(chaser, nullptr);
   EXPECT_EQ(chaser->glow_size, 0.0f) << "an unknown field keeps its constructed value";
   EXPECT_EQ(chaser->kind, ShapeKind::flat) << "an unknown enumerator leaves 0";
-  EXPECT_EQ(link.Find("Shooter").resolve_as<ShapeRef>()->kind, ShapeKind::facing);
+  EXPECT_EQ(link.Find("Dodger").resolve_as<ShapeRef>()->kind, ShapeKind::velocity);
 }
 
 TEST_F(Linking, PointersIntoBlocksOfAnotherTypeStayNull) {

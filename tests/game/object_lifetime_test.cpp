@@ -127,6 +127,9 @@ TEST_F(ObjectLifetime, ExitSequenceRunsTheEmptyStepThenLists16To0ThenTheExportAr
   ASSERT_TRUE(title::globals_construct(blocks));
   EXPECT_EQ(title::globals_exit_count(), 19u);
   auto& exports = title::module_export_record();
+  // Other tests of this process may have linked shapes into the record: set them aside for the
+  // release and put them back, so they neither leak nor vanish for the tests that follow.
+  const auto linked_shapes = exports.shapes;
   exports.shapes.data =
       static_cast<title::ExportEntry*>(::operator new(sizeof(title::ExportEntry)));
   exports.shapes.size = exports.shapes.capacity = 1;
@@ -147,6 +150,7 @@ TEST_F(ObjectLifetime, ExitSequenceRunsTheEmptyStepThenLists16To0ThenTheExportAr
   EXPECT_EQ(exports.shapes.data, nullptr);
   EXPECT_EQ(exports.shapes.size, 0u);
   EXPECT_TRUE(WorldEmpty());
+  exports.shapes = linked_shapes;
 }
 
 }  // namespace

@@ -102,6 +102,28 @@ TEST(ToInt32Saturating, TruncatesTowardZeroAndSaturates) {
   }
 }
 
+TEST(ToInt64Saturating, TruncatesTowardZeroAndSaturates) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  struct Case {
+    double value;
+    int64_t expected;
+  } cases[] = {
+      {-2.5, -2},
+      {1e18, 1000000000000000000},
+      {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
+      {9223372036854775808.0, kMax},
+      {std::numeric_limits<double>::infinity(), kMax},
+      {-9223372036854775808.0, kMin},
+      {-1e300, kMin},
+      {std::nan(""), kMin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ToInt64Saturating(c.value), c.expected);
+  }
+}
+
 // A denormal product is flushed to zero on the thread that asked for it, and only there.
 TEST(ControlFp, DenormalFlushAppliesToTheCallingThreadOnly) {
   volatile float tiny = 1e-39f;  // below the smallest normal float

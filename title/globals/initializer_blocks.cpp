@@ -6,10 +6,15 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/intro_page.h"
 #include "frontend/strings/string_slots.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/entity_switches.h"
+#include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
+#include "game/objects/pickup.h"
 #include "render/device/renderer_globals.h"
 #include "online/online_globals.h"
 #include "render/shaders/shader_program.h"
+#include "world/world_tunables.h"
 #include "foundation/diag.h"
 #include "runtime/kernel/log.h"
 
@@ -25,6 +30,8 @@ void (*built_hook)() = nullptr;
 std::span<const InitializerBlock> TitleInitializerBlocks() {
   static const InitializerBlock blocks[] = {
       object_list_initializers(),
+      entity_switch_initializers(),
+      cell_grid_exit_initializers(),
       random_generator_initializers(),
       renderer_initializers(),
       shader_program_release_initializers(),
@@ -35,6 +42,9 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       intro_initializers(),
       string_table_initializers(),
       frontend_colour_initializers(),
+      pickup_initializers(),
+      actor_initializers(),
+      world_initializers(),
   };
   return blocks;
 }

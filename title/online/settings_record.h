@@ -24,7 +24,12 @@ struct UserSettingsRecord {
 inline constexpr uint32_t kSettingsRecordBytes = 48;
 inline constexpr uint32_t kSettingsRecordSettingId = 0x63E83FFF;
 inline constexpr uint32_t kSettingsSystemSettingId = 0x10040024;
-inline constexpr uint32_t kSettingsDefaultOptions = 2;
+// Bits of the option word.
+inline constexpr uint32_t kOptionSteerRightStick = 0x1;
+inline constexpr uint32_t kOptionAimRightStick = 0x2;
+inline constexpr uint32_t kOptionBombOnShoulders = 0x4;
+inline constexpr uint32_t kSettingsDefaultOptions = kOptionAimRightStick;
+inline constexpr uint32_t kOptionDefaults = kSettingsDefaultOptions;
 inline constexpr uint32_t kSettingsDefaultUnlockedSlots = 2;
 // Both volumes start here: loud enough to hear, with headroom for the square the cue manager
 // takes.

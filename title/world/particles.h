@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/vector_types.h"
 #include "runtime/gpu/device.h"
 #include "world/frame_slots.h"
 
@@ -23,5 +24,12 @@ extern int32_t particle_counts[kParticleWorkers];
 // Every live debris fragment: a glow line into the debris pair and a sprite into the glow
 // sprite batch.
 void debris_draw();
+
+// Unless the particle pool is full, throws `count` particles from the position {x, y, z, w} in
+// random directions, their speeds scaled by `speed`, coloured by the effect colour cycle.
+void effect_emit_burst(const Vec4& position, int32_t count, float speed);
+
+// Takes one particle from the pool (main thread, workers parked); a full pool drops it silently.
+void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour);
 
 }  // namespace title

@@ -32,7 +32,7 @@ using namespace title;
 
 bool ClassPlacesOwnShape(const std::string& name) {
   static const std::set<std::string> kClasses = {"Attractor", "Chaser", "DividingPair", "GatePost",
-                                                 "Spinner"};
+                                                 "Spinner", "Wanderer"};
   return kClasses.count(name) != 0;
 }
 

@@ -1,6 +1,7 @@
 // Stand-ins for the session and the game update until they are built; each does nothing. When
 // the game flow lands its real routine, delete its stand-in here in the same commit.
 #include "game/flow/game_flow.h"
+#include "game/flow/game_state.h"
 #include "game/flow/session.h"
 #include "game/flow/session_input.h"
 #include "foundation/pad_reader.h"
@@ -63,8 +64,6 @@ void controls_map_from_pad() {
   held_previous = input.held;
   menu_update(&input);
 }
-// The front end's colours are rebuilt every frame, paused or not, before anything draws.
-void game_frame_update() { frontend_update(); }
 
 // With no session, only free look blocks input (the switch that lets the game run during free
 // look is off by default).
@@ -82,5 +81,8 @@ float menu_fade = 0.0f;
 uint8_t intro_active = 0;
 float session_menu_fade() { return menu_fade; }
 void session_set_menu_fade(float level) { menu_fade = level; }
+void session_begin_game_over(int32_t reason) { (void)reason; }
+void spawn_pacing_relief() {}
+void spawn_pacing_on_player_death() {}
 
 }  // namespace title

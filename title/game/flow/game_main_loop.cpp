@@ -17,6 +17,7 @@
 #include "render/view/camera.h"
 #include "render/frame/frame_composition.h"
 #include "render/device/render_core.h"
+#include "world/world_frame.h"
 
 namespace title {
 
@@ -79,6 +80,8 @@ int title_start_routine() {
   }
   online_close();
   music_control_thread_stop();
+  // The particle workers are joined before anything they use goes.
+  world_shutdown();
   audio_shutdown();
   return 0;
 }

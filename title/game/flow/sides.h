@@ -21,6 +21,16 @@ struct PlayerSlot {
   int32_t gate_combo_count;
   int32_t gate_bonus_kills;
   float gate_bonus_display;
+  // What the ships of the slot read and write.
+  float spawn_x, spawn_y;      // where the next ship starts
+  float respawn_timer;         // seconds until the next ship
+  uint8_t reentry;             // the next ship shows the re-entry fade
+  int32_t award_counter;       // the mode-0 award checks
+  float award_timer;
+  int32_t move_pad;            // controller of the steering entry
+  int32_t aim_pad;             // controller of the aiming entry
+  int32_t look;                // 0 plain, 1..4 the coloured ships
+  int32_t look_index;          // 0..3
 };
 
 struct SideRecord {
@@ -39,6 +49,10 @@ struct SideRecord {
   int32_t rank;                // 0 best
   uint8_t rank_tied;
   int32_t zones_captured;
+  int32_t deaths;
+  int32_t shield_kills;        // enemies destroyed by a shield
+  uint8_t weapon_used;         // set by firing or bombing
+  uint8_t shield_used;         // set when a shield absorbs a hit
 };
 
 extern PlayerSlot player_slots[kMaxPlayerSlots];

@@ -33,6 +33,8 @@ int _snprintf_s(char* buffer, size_t size, size_t count, const char* format, ...
 // beyond the range give INT32_MIN or INT32_MAX, and NaN gives INT32_MIN. Use it wherever a float
 // becomes an integer (a plain cast is undefined behaviour out of range).
 int32_t ToInt32Saturating(double value);
+// The same into 64 bits: beyond the range INT64_MIN or INT64_MAX, NaN INT64_MIN.
+int64_t ToInt64Saturating(double value);
 
 // Floating-point control word bits of _controlfp's denormal control (the only field this host
 // version handles; other bits of mask are ignored and read back as 0).

@@ -1,0 +1,173 @@
+// The world the actor tests run in: the cell grids, the actors' globals, a fixed frame time, four
+// pads the test writes, and recording fakes for the cues, the tick count, the particles and the
+// bursts. Small entities stand in for enemies: each records the hits and kills it receives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/pad_reader.h"
+#include "game/actors/actor_globals.h"
+#include "game/actors/actor_services.h"
+#include "game/flow/game_state.h"
+#include "game/flow/sides.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/entity.h"
+#include "game/objects/object_lists.h"
+#include "game/objects/object_update.h"
+#include "game/objects/world_alloc.h"
+#include "online/settings_record.h"
+#include "render/frame/frame_globals.h"
+#include "render/view/views.h"
+#include "world/arena.h"
+
+namespace prismora::test {
+
+struct ActorRecord {
+  std::vector<int32_t> cues;
+  uint32_t tick = 1000;
+  int32_t particles = 0;
+  std::vector<int32_t> bursts;  // counts
+};
+
+inline ActorRecord& Record() {
+  static ActorRecord record;
+  return record;
+}
+
+// An enemy that records what reaches it; `kill` defers its deletion like a real death.
+class ProbeEntity : public title::Entity {
+ public:
+  ProbeEntity(const title::Point2& p, float r, int32_t type_id = 90,
+              uint32_t extra_flags = title::kFlagHarmful)
+      : Entity(p, type_id, "NoSuchShape") {
+    radius = r;
+    flags |= extra_flags;
+  }
+  void hit(const title::KillInfo& info) override {
+    ++hits;
+    last = info;
+    if (forward_hits) Entity::hit(info);
+  }
+  void kill(const title::KillInfo& info) override {
+    ++kills;
+    last = info;
+    title::object_defer_delete(this);
+  }
+  void credited_hit(title::GameObject* player) override {
+    ++credited;
+    last_player = player;
+  }
+  void impact(title::GameObject* shot) override {
+    ++impacts;
+    last_shot = shot;
+  }
+  int hits = 0, kills = 0, credited = 0, impacts = 0;
+  bool forward_hits = false;
+  title::KillInfo last{};
+  title::GameObject* last_player = nullptr;
+  title::GameObject* last_shot = nullptr;
+};
+
+inline ProbeEntity* MakeProbe(float x, float y, float r, int32_t type_id = 90,
+                              uint32_t extra_flags = title::kFlagHarmful) {
+  return title::world_alloc<ProbeEntity>(title::Point2{x, y}, r, type_id, extra_flags);
+}
+
+// One frame of the object update for one object.
+inline void StepObject(title::GameObject& o) { title::object_update(o); }
+
+class ActorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool built = [] {
+      for (const title::GlobalInitializer& i : title::actor_initializers()) i.construct();
+      return true;
+    }();
+    (void)built;
+    ASSERT_TRUE(title::cell_grids_create());
+    Record() = ActorRecord{};
+    auto& s = title::actor_services();
+    s.play_cue = [](int32_t id) { Record().cues.push_back(id); };
+    s.tick_count = [] { return Record().tick; };
+    s.particle_alloc = [](const title::Vec4&, const title::Vec4&, const title::Vec4&) {
+      ++Record().particles;
+    };
+    s.emit_burst = [](const title::Vec4&, int32_t count, float) {
+      Record().bursts.push_back(count);
+    };
+    s.colour_cycle = [](title::Vec4& out, const title::Vec4&, float) {
+      out = {0.5f, 0.5f, 1.0f, 1.0f};
+    };
+    title::frame_time = 1.0f / 60.0f;
+    title::refresh_rate_hz = 60;
+    // The scene camera's up row, as the game's camera sets it: sticks map straight to the world.
+    title::scene_camera_matrix.m[4] = 0.0f;
+    title::scene_camera_matrix.m[5] = -1.0f;
+    title::scene_camera_matrix.m[6] = 0.0f;
+    title::scene_camera_matrix.m[7] = 0.0f;
+    title::free_look.value = 0;
+    ResetGame();
+    for (auto& r : pads_) r = title::PadRecord{};
+    title::pad_block = {4, pads_};
+    for (int32_t u = 0; u < 4; ++u) title::settings_for_user(u)->options = title::kOptionDefaults;
+  }
+
+  void TearDown() override {
+    title::objects_delete_all();
+    title::cell_grids_release();
+    title::actor_services_reset();
+    title::pad_block = {0, nullptr};
+    ResetGame();
+  }
+
+  static void ResetGame() {
+    title::game_mode = 0;
+    title::hit_mode = 0;
+    title::mode_flags = 0;
+    title::start_bombs = 3;
+    title::multiplayer_game = 0;
+    title::all_players_down = 0;
+    title::side_count = 1;
+    title::slot_count = title::kMaxPlayerSlots;
+    for (auto& s : title::player_slots) s = title::PlayerSlot{};
+    for (auto& s : title::side_records) s = title::SideRecord{};
+    title::side_records[0].bombs = 3;
+  }
+
+  // Stick values in -1..1 (title axes: y down), triggers 0..1.
+  void SetStick(int32_t pad, bool right, float x, float y) {
+    auto& g = pads_[pad].state.Gamepad;
+    const auto raw = [](float v) {
+      return static_cast<int16_t>(std::clamp(v * 32767.0f, -32768.0f, 32767.0f));
+    };
+    if (right) {
+      g.sThumbRX = raw(x);
+      g.sThumbRY = raw(-y);
+    } else {
+      g.sThumbLX = raw(x);
+      g.sThumbLY = raw(-y);
+    }
+    pads_[pad].connected = 1;
+  }
+  void SetTriggers(int32_t pad, float left, float right) {
+    auto& g = pads_[pad].state.Gamepad;
+    g.bLeftTrigger = static_cast<uint8_t>(left * 255.0f);
+    g.bRightTrigger = static_cast<uint8_t>(right * 255.0f);
+  }
+  void ReleaseAll() {
+    for (auto& r : pads_) r.state = {};
+  }
+
+  std::vector<int32_t>& Cues() { return Record().cues; }
+  int32_t CueCount(int32_t id) {
+    return static_cast<int32_t>(std::count(Cues().begin(), Cues().end(), id));
+  }
+
+  title::PadRecord pads_[4];
+};
+
+}  // namespace prismora::test

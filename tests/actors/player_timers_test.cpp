@@ -1,0 +1,115 @@
+// The Player's power-up timers, shield blink, freeze cut and the shared expiry-cue throttle, with
+// the tick count injected.
+#include "game/actors/player.h"
+#include "game/actors/player_controls.h"
+#include "tests/actors/actor_fixtures.h"
+
+namespace prismora::test {
+namespace {
+
+using title::Player;
+
+class PlayerTimersTest : public ActorTest {
+ protected:
+  Player* Ship() {
+    Player* p = title::player_spawn({0.0f, 0.0f}, 0, 0, 0, 0, 0, 0);
+    p->flags &= ~title::kFlagAppearing;
+    return p;
+  }
+};
+
+TEST_F(PlayerTimersTest, TwoTimersExpiringInOneFramePlayOneCueAlsoAcrossTheTickWrap) {
+  const uint32_t starts[] = {5000u, 0xFFFFFFF0u};
+  for (uint32_t start : starts) {
+    title::player_last_timer_cue_ms = start - 1000u;
+    Record().tick = start;
+    Player* p = Ship();
+    p->boost_time = 0.01f;
+    p->magnet_time = 0.01f;
+    Cues().clear();
+    p->update();
+    EXPECT_EQ(CueCount(title::kCueBoostOver) + CueCount(title::kCueMagnetOver), 1)
+        << "start " << start;
+    EXPECT_EQ(CueCount(title::kCueBoostOver), 1);
+    // 20 ms later, past the wrap for the second start: still within the window.
+    Record().tick = start + 20u;
+    p->spread_time = 0.01f;
+    p->update();
+    EXPECT_EQ(CueCount(title::kCueSpreadOver), 0) << "start " << start;
+    // 40 ms after the first: the window is over.
+    Record().tick = start + 40u;
+    p->slow_time = 0.01f;
+    p->update();
+    EXPECT_EQ(CueCount(title::kCueSlowOver), 1) << "start " << start;
+    title::objects_delete_all();
+  }
+}
+
+TEST_F(PlayerTimersTest, ShieldBlinksInItsLastSecondWithTheWarningAtFour) {
+  Player* p = Ship();
+  p->shield_time = 1.2f;
+  int shown_frames = 0, hidden_frames = 0;
+  while (p->shield_time > 0.0f) {
+    Cues().clear();
+    p->update();
+    if (p->shield_time <= 0.0f) break;
+    if (p->shield_time >= 1.0f) {
+      EXPECT_EQ(p->shield_shown, 1);
+      continue;
+    }
+    const int n = title::player_shield_blink_frame(p->shield_time) % 10;
+    EXPECT_EQ(p->shield_shown, n <= 4 ? 1 : 0) << "blink frame " << n;
+    EXPECT_EQ(p->outline_count, n <= 4 ? title::kShipShieldOutlinePoints
+                                       : title::kShipOutlinePoints);
+    EXPECT_EQ(CueCount(title::kCueShieldWarning), n == 4 ? 1 : 0) << "blink frame " << n;
+    (n <= 4 ? shown_frames : hidden_frames)++;
+  }
+  EXPECT_GT(shown_frames, 20);
+  EXPECT_GT(hidden_frames, 20);
+  EXPECT_EQ(p->shield_shown, 0);
+  EXPECT_EQ(p->outline, title::player_ship_outline);
+}
+
+TEST_F(PlayerTimersTest, WhenEveryPlayerIsFrozenEachFreezeIsCut) {
+  Player* a = Ship();
+  Player* b = title::player_spawn({50.0f, 0.0f}, 1, 1, 0, 1, 0, 0);
+  b->flags &= ~title::kFlagAppearing;
+  a->freeze_time = 8.0f;
+  b->freeze_time = 8.0f;
+  a->update();
+  EXPECT_EQ(a->freeze_time, title::player_shield_hold_time * title::frame_time);
+  EXPECT_EQ(a->shield_time, title::player_shield_hold_time - title::frame_time);
+  b->update();
+  EXPECT_LT(b->freeze_time, 0.1f);
+
+  // With one player free, a freeze runs its course.
+  b->freeze_time = 0.0f;
+  a->freeze_time = 8.0f;
+  a->update();
+  EXPECT_GT(a->freeze_time, 7.9f);
+}
+
+TEST_F(PlayerTimersTest, AFrozenShipNeitherSteersNorFires) {
+  Player* p = Ship();
+  p->freeze_time = 5.0f;
+  p->velocity = {0.0f, 0.0f};
+  SetStick(0, false, 1.0f, 0.0f);
+  SetStick(0, true, 0.0f, 1.0f);
+  p->update();
+  EXPECT_EQ(p->velocity.x, 0.0f);
+  EXPECT_EQ(title::object_lists[title::kListBullets].next,
+            &title::object_lists[title::kListBullets]);
+}
+
+TEST_F(PlayerTimersTest, ReentryFadeRisesThenFalls) {
+  Player* p = Ship();
+  title::player_slots[0].reentry = 1;
+  p->update();
+  EXPECT_EQ(title::player_slots[0].reentry, 0);
+  EXPECT_GT(p->fade, 0.0f);
+  for (int i = 0; i < 200; ++i) p->update();
+  EXPECT_EQ(p->fade, 0.0f);
+}
+
+}  // namespace
+}  // namespace prismora::test

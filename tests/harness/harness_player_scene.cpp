@@ -1,0 +1,93 @@
+// The first-enemies scene: a real ship on slot 0, steered and fired by pad 0 (the keyboard, or a
+// replayed timeline), among four WobbleChasers, two Wanderers and two Shooters. A dead ship comes
+// back at its slot's spawn point after the respawn delay; when every enemy is gone the set comes
+// back, so a long replay keeps playing.
+#include <cmath>
+
+#include "foundation/global_families.h"
+#include "game/actors/player.h"
+#include "game/actors/shooter.h"
+#include "game/actors/wanderer.h"
+#include "game/actors/wobble_chaser.h"
+#include "game/flow/game_state.h"
+#include "game/flow/sides.h"
+#include "game/objects/object_lists.h"
+#include "game/objects/world_alloc.h"
+#include "render/frame/frame_globals.h"
+#include "tests/harness/harness_scenes.h"
+
+namespace harness {
+
+namespace {
+
+using title::Point2;
+
+bool running = false;
+
+// The scene's first ship carries the shield power-up, so the look check sees it fly, fire and
+// bomb through its first seven seconds; later ships come with the spawn shield only.
+constexpr float kFirstShipShieldItem = 8.0f;
+
+title::Player* SpawnShip() {
+  title::PlayerSlot& slot = title::player_slots[0];
+  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
+                             0, slot.look, slot.look_index);
+}
+
+void SpawnEnemies() {
+  // The WobbleChasers fly out from the corners toward the middle, appearing as the spawn
+  // factory makes them.
+  const Point2 corners[4] = {{-380.0f, -230.0f}, {380.0f, -230.0f}, {-380.0f, 230.0f},
+                             {380.0f, 230.0f}};
+  for (const Point2& c : corners) {
+    const float a = static_cast<float>(std::atan2(-c.y, -c.x));
+    auto* w = title::world_alloc<title::WobbleChaser>(c, a, title::wobble_chaser_spawn_speed);
+    if (w != nullptr) w->flags |= title::kFlagAppearing;
+  }
+  title::world_alloc<title::Wanderer>(Point2{-200.0f, 0.0f}, 1.5707964f);
+  title::world_alloc<title::Wanderer>(Point2{200.0f, 0.0f}, 0.0f);
+  title::world_alloc<title::Shooter>(Point2{0.0f, -250.0f});
+  title::world_alloc<title::Shooter>(Point2{0.0f, 250.0f});
+}
+
+bool AnyEnemyAlive() {
+  const title::ObjectList& entities = title::object_lists[title::kListEntities];
+  for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
+    if (!n->owner->dead() && (n->owner->flags & title::kFlagPlayer) == 0) return true;
+  }
+  return false;
+}
+
+void SceneFirstEnemies(int32_t argument) {
+  (void)argument;
+  title::objects_delete_all();
+  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
+  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
+  title::slot_count = 1;
+  title::side_count = 1;
+  title::side_records[0].bombs = 3;
+  title::side_records[0].lives = 3;
+  if (title::Player* ship = SpawnShip()) ship->shield_item_time = kFirstShipShieldItem;
+  SpawnEnemies();
+  running = true;
+}
+
+title::CommandEntry scene_first_enemies;
+
+}  // namespace
+
+void player_scenes_register() {
+  title::global_command_entry(scene_first_enemies, "scene_first_enemies", SceneFirstEnemies, 0);
+}
+
+void player_scene_step() {
+  if (!running) return;
+  title::PlayerSlot& slot = title::player_slots[0];
+  if (slot.player == nullptr || slot.player->dead()) {
+    slot.respawn_timer -= title::frame_time;
+    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) SpawnShip();
+  }
+  if (!AnyEnemyAlive()) SpawnEnemies();
+}
+
+}  // namespace harness

@@ -1,0 +1,134 @@
+#include "game/actors/actor_globals.h"
+
+#include <new>
+
+#include "foundation/global_families.h"
+#include "game/actors/blast.h"
+#include "game/actors/bullet.h"
+#include "game/actors/player.h"
+#include "game/actors/player_controls.h"
+#include "game/actors/shooter.h"
+#include "game/actors/wanderer.h"
+#include "game/actors/wobble_chaser.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/player_queries.h"
+
+namespace title {
+
+TunableFlag player_invulnerable;
+TunableFlag player_keep_stick_input;
+TunableFloat player_exhaust_speed_factor;
+
+namespace {
+
+// Registered with the rest of the module's rows; no code reads them.
+TunableFloat player_spare_factor;
+NamedVarRefInt player_spare_reference;
+int32_t player_spare_storage = 0;
+TunableFloat shooter_spare_interval;
+
+CommandEntry player_cmd_extra_life;
+CommandEntry player_cmd_extra_bomb;
+CommandEntry player_cmd_game_over;
+CommandEntry player_cmd_mark_leader;
+
+void ExtraLife(int32_t) { player_award_extra_life(); }
+void ExtraBomb(int32_t) { player_award_extra_bomb(); }
+void GameOver(int32_t) { player_game_over(); }
+void MarkLeader(int32_t) { player_mark_leader(); }
+
+// The shared range limits of the module's tunables.
+constexpr float kRangeLow = 0.0f;
+constexpr float kRangeUnit = 1.0f;
+constexpr float kRangeWide = 100.0f;
+constexpr float kRangeSpeed = 2000.0f;
+// A fire interval of 0 would fire every update; the range keeps a floor.
+constexpr float kFireIntervalMin = 0.05f;
+constexpr float kFireIntervalMax = 10.0f;
+
+void ReleaseBulletGrid(void* word) {
+  auto** grid = static_cast<CellGridNode**>(word);
+  if (*grid == nullptr) return;
+  ::operator delete(*grid);
+  *grid = nullptr;
+}
+
+template <class T, int N>
+void FillDefault(T (&table)[N]) {
+  for (T& p : table) p = T{kRangeLow, kRangeLow};
+}
+
+constexpr GlobalInitializer kInitializers[] = {
+    {133, [] { global_flag_tunable(player_invulnerable, "player_invulnerable", false); }},
+    {134, [] { global_flag_tunable(player_keep_stick_input, "player_keep_stick_input", false); }},
+    {135, [] { global_command_entry(player_cmd_extra_life, "player_cmd_extra_life", ExtraLife, 0); }},
+    {136, [] { global_command_entry(player_cmd_extra_bomb, "player_cmd_extra_bomb", ExtraBomb, 0); }},
+    {137, [] { global_command_entry(player_cmd_game_over, "player_cmd_game_over", GameOver, 0); }},
+    {138, [] {
+       global_command_entry(player_cmd_mark_leader, "player_cmd_mark_leader", MarkLeader, 0);
+     }},
+    {139, [] {
+       global_float_tunable(player_exhaust_speed_factor, "player_exhaust_speed_factor",
+                            player_exhaust_speed_factor_default, kRangeLow, kRangeWide);
+     }},
+    {140, [] {
+       global_float_tunable(player_spare_factor, "player_spare_factor", kRangeUnit, kRangeLow,
+                            kRangeWide);
+     }},
+    {141, [] {
+       global_var_ref_int(player_spare_reference, "player_spare_reference",
+                          &player_spare_storage, 0);
+     }},
+    {142, [] { FillDefault(player_outline_table); }},
+    {143, [] {
+       global_float_tunable(bullet_glow_size, "bullet_glow_size_factor", 3.0f, kRangeLow,
+                            kRangeWide);
+     }},
+    {144, [] { globals_atexit(ReleaseBulletGrid, &bullet_cell_grid); }},
+    {145, [] { FillDefault(ring_outline_table); }},
+    {146, [] { FillDefault(wobble_chaser_outline); }},
+    {153, [] {
+       global_float_tunable(wanderer_thrust, "wanderer_thrust", 12.0f, kRangeLow, kRangeWide);
+     }},
+    {154, [] {
+       global_float_tunable(wanderer_damping, "wanderer_damping", 0.9f, kRangeLow, 0.99f);
+     }},
+    {155, [] {
+       global_float_tunable(wanderer_turn_damping, "wanderer_turn_damping", 0.9f, kRangeLow,
+                            0.99f);
+     }},
+    {156, [] {
+       global_float_tunable(wanderer_look_ahead, "wanderer_look_ahead", 60.0f, kRangeLow,
+                            kRangeSpeed);
+     }},
+    {157, [] {
+       global_float_tunable(wanderer_turn_gain, "wanderer_turn_gain", 0.2f, kRangeLow, kRangeUnit);
+     }},
+    {158, [] {
+       global_float_tunable(wanderer_turn_max, "wanderer_turn_max", 0.15f, kRangeLow, kRangeUnit);
+     }},
+    {159, [] { global_vec4_tunable(wanderer_colour, "wanderer_colour", 1.0f, 0.5f, 0.3f, 1.0f); }},
+    {160, [] { global_vec4_tunable(shooter_colour, "shooter_colour", 1.0f, 0.8f, 0.2f, 1.0f); }},
+    {161, [] {
+       global_float_tunable(shooter_shot_speed, "shooter_shot_speed", 300.0f, kRangeLow,
+                            kRangeSpeed);
+     }},
+    {162, [] {
+       global_float_tunable(shooter_fire_interval, "shooter_fire_interval", 1.5f,
+                            kFireIntervalMin, kFireIntervalMax);
+     }},
+    {163, [] {
+       global_float_tunable(shooter_spare_interval, "shooter_spare_interval", 0.5f, kRangeLow,
+                            kFireIntervalMax);
+     }},
+    {165, [] { global_vec4_tunable(blast_colour_bomb, "blast_colour_bomb", 1.0f, 0.6f, 0.3f, 1.0f); }},
+    {166, [] {
+       global_vec4_tunable(blast_colour_other, "blast_colour_other", 0.5f, 0.6f, 1.0f, 1.0f);
+     }},
+};
+
+}  // namespace
+
+InitializerBlock actor_initializers() { return kInitializers; }
+
+}  // namespace title

@@ -1,0 +1,144 @@
+#include "game/objects/attractor.h"
+#include "game/actors/blast.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/actors/actor_math.h"
+#include "game/actors/bullet.h"
+#include "game/actors/cell_walk.h"
+#include "game/objects/entity.h"
+#include "game/objects/gate_post.h"
+#include "game/objects/world_alloc.h"
+#include "render/batch/glow_lines.h"
+#include "render/frame/frame_globals.h"
+
+namespace title {
+
+int32_t blast_kills_this_frame = 0;
+TunableVec4 blast_colour_bomb;
+TunableVec4 blast_colour_other;
+
+namespace {
+
+struct SweepRule {
+  int32_t excluded_type;  // besides CaptureZones; 0 when none
+  bool overlap;           // circles overlap, else the centre must be inside
+  bool attractors_hit;    // Attractors get `hit` and are not counted
+};
+
+constexpr SweepRule kBombRule{0, false, false};
+constexpr SweepRule kGateRule{kTypeGatePost, true, false};
+constexpr SweepRule kAttractorRule{0, true, true};
+
+// A shot's circle never exceeds the entity bound either.
+static_assert(shot_radius <= entity_radius_bound && enemy_shot_radius <= entity_radius_bound);
+
+void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& c, float r) {
+  // Overlap tests reach members centred up to their radius outside the circle.
+  const float reach = rule.overlap ? r + entity_radius_bound : r;
+  cell_walk(entity_cell_grid, c.x - reach, c.y - reach, c.x + reach, c.y + reach, [&](void* m) {
+    Entity& e = *static_cast<Entity*>(m);
+    if ((e.flags & (kFlagDead | kFlagPlayer | kFlagAppearing)) != 0) return false;
+    if (e.type_id == kTypeCaptureZone || e.type_id == rule.excluded_type) return false;
+    const float dx = e.position.x - c.x;
+    const float dy = e.position.y - c.y;
+    const float limit = rule.overlap ? r + e.radius : r;
+    if (dx * dx + dy * dy > limit * limit) return false;
+    if (rule.attractors_hit && e.type_id == kTypeAttractor) {
+      e.hit(info);
+    } else {
+      e.kill(info);
+      ++blast_kills_this_frame;
+    }
+    return false;
+  });
+  cell_walk(bullet_cell_grid, c.x - reach, c.y - reach, c.x + reach, c.y + reach, [&](void* m) {
+    Bullet& b = *static_cast<Bullet*>(m);
+    if ((b.flags & (kFlagDead | kFlagEnemyShot)) != kFlagEnemyShot) return false;
+    const float dx = b.position.x - c.x;
+    const float dy = b.position.y - c.y;
+    const float limit = rule.overlap ? r + b.radius : r;
+    if (dx * dx + dy * dy <= limit * limit) object_defer_delete(&b);
+    return false;
+  });
+}
+
+}  // namespace
+
+Blast::Blast(const Point2& centre, GameObject* owner, uint32_t kind_in, float max_radius_in,
+             float growth_rate_in)
+    : GameObject(centre, kTypeBlast), kind(kind_in), max_radius(max_radius_in),
+      growth_rate(growth_rate_in) {
+  list_node.append_to(object_lists[kListBlasts], this);
+  target = owner;
+  flags |= kFlagCustomDraw;
+  blast_radius = std::min(growth_rate * frame_time, max_radius);
+  blast_apply(*this);
+}
+
+Blast::~Blast() { list_node.unlink(); }
+
+void Blast::update() {
+  if (blast_radius >= max_radius) {
+    object_defer_delete(this);
+    return;
+  }
+  blast_radius = std::min(blast_radius + growth_rate * frame_time, max_radius);
+  blast_apply(*this);
+}
+
+void blast_apply(Blast& blast) {
+  switch (blast.kind) {
+    case kBlastBomb:
+      blast_sweep_bomb({&blast, blast.target, kCauseBomb}, blast.position, blast.blast_radius);
+      break;
+    case kBlastGate:
+      blast_sweep_gate({&blast, blast.target, kCauseChain}, blast.position, blast.blast_radius);
+      break;
+    case kBlastAttractor:
+      blast_sweep_attractor({&blast, blast.target, kCauseChain}, blast.position,
+                            blast.blast_radius);
+      break;
+    default:
+      break;
+  }
+}
+
+void blast_sweep_bomb(const KillInfo& info, const Point2& centre, float radius) {
+  Sweep(kBombRule, info, centre, radius);
+}
+void blast_sweep_gate(const KillInfo& info, const Point2& centre, float radius) {
+  Sweep(kGateRule, info, centre, radius);
+}
+void blast_sweep_attractor(const KillInfo& info, const Point2& centre, float radius) {
+  Sweep(kAttractorRule, info, centre, radius);
+}
+
+void Blast::draw() {
+  const float* v = kind == kBlastBomb ? blast_colour_bomb.value : blast_colour_other.value;
+  const Vec4 colour{v[0], v[1], v[2], v[3]};
+  float ring[kBlastRings];
+  for (int32_t i = 0; i < kBlastRings; ++i) {
+    ring[i] = std::min(blast_radius * (1.0f + static_cast<float>(i) * blast_ring_spread),
+                       max_radius);
+  }
+  for (int32_t k = 0; k < kBlastRingSegments; ++k) {
+    const double a0 = static_cast<double>(k) * blast_ring_step;
+    const double a1 = static_cast<double>(k + 1) * blast_ring_step;
+    const float c0 = static_cast<float>(std::cos(a0)), s0 = static_cast<float>(std::sin(a0));
+    const float c1 = static_cast<float>(std::cos(a1)), s1 = static_cast<float>(std::sin(a1));
+    for (int32_t i = 0; i < kBlastRings; ++i) {
+      const Vec4 p0{position.x + ring[i] * c0, position.y + ring[i] * s0, 0.0f, 0.0f};
+      const Vec4 p1{position.x + ring[i] * c1, position.y + ring[i] * s1, 0.0f, 0.0f};
+      draw_glow_line(p0, p1, colour, blast_line_width);
+    }
+  }
+}
+
+Blast* blast_spawn(const Point2& centre, GameObject* owner, uint32_t kind, float max_radius,
+                   float growth_rate) {
+  return world_alloc<Blast>(centre, owner, kind, max_radius, growth_rate);
+}
+
+}  // namespace title

@@ -1,0 +1,93 @@
+// How a Player takes hits and dies, and the module's three award and game-over commands.
+#include "game/objects/attractor.h"
+#include "game/actors/actor_services.h"
+#include "game/actors/bullet.h"
+#include "game/actors/player.h"
+#include "game/actors/player_damage.h"
+#include "game/actors/type_ids.h"
+#include "game/flow/game_state.h"
+#include "game/flow/sides.h"
+#include "game/objects/enemy_kill.h"
+#include "game/objects/player_queries.h"
+#include "game/objects/shape_ghost.h"
+
+namespace title {
+
+namespace {
+
+SideRecord* SideOf(int32_t side) { return side >= 0 && side < kMaxSides ? &side_records[side] : nullptr; }
+PlayerSlot* SlotOf(int32_t slot) {
+  return slot >= 0 && slot < kMaxPlayerSlots ? &player_slots[slot] : nullptr;
+}
+
+}  // namespace
+
+void Player::harmful_touch(GameObject* other) {
+  if (other == nullptr) return;
+  if (game_mode == kModeHarmlessTouch &&
+      (other->type_id == kTypeSpinner || other->type_id == kTypeAttractor)) {
+    return;
+  }
+  hit({other, other, kCauseContact});
+}
+
+void Player::hit(const KillInfo& info) {
+  if (player_invulnerable.value != 0) return;
+  if (bomb_guard_time > 0.0f) return;
+  if (shield_time > 0.0f) {
+    actor_play_cue(kCueShieldAbsorb);
+    SideRecord* side_record = SideOf(side);
+    GameObject* source = info.source;
+    if (source != nullptr && (source->flags & kFlagEntity) != 0) {
+      static_cast<Entity*>(source)->kill({this, this, kCauseContact});
+      if (side_record != nullptr) ++side_record->shield_kills;
+    } else if (source != nullptr && (source->flags & kFlagAlwaysMoves) != 0) {
+      object_defer_delete(source);
+    }
+    if (side_record != nullptr) side_record->shield_used = 1;
+    return;
+  }
+  kill(info);
+  if (game_mode == 0) spawn_pacing_on_player_death();
+}
+
+void Player::kill(const KillInfo& info) {
+  PlayerSlot* slot_record = SlotOf(slot);
+  if (multiplayer_game != 0 && slot_record != nullptr) {
+    slot_record->spawn_x = position.x;
+    slot_record->spawn_y = position.y;
+  }
+  if (slot_record != nullptr) slot_record->respawn_timer = respawn_delay;
+  if (SideRecord* side_record = SideOf(side)) ++side_record->deaths;
+  actor_play_cue(kCuePlayerDeath);
+  if (info.source != nullptr) {
+    shape_ghost_replace_object(info.source);
+    enemy_kill(this, info, kPlayerDeathSuppress);
+  }
+  if (multiplayer_game == 0 && game_mode == 0 && slot_record != nullptr &&
+      slot_record->award_counter >= kAwardCounterLow &&
+      slot_record->award_counter <= kAwardCounterHigh) {
+    slot_record->award_timer = player_award_hold_time;
+  }
+  if (multiplayer_game != 0 && side_count >= 2 && slot_record != nullptr) {
+    slot_record->reentry = 1;
+  }
+  object_defer_delete(this);
+  if (player_slots_all_dead() != 0) all_players_down = 1;
+}
+
+void player_award_extra_life() {
+  side_records[0].lives_flash = 1.0f;
+  ++side_records[0].lives;
+  actor_play_cue(kCueExtraLife);
+}
+
+void player_award_extra_bomb() {
+  side_records[0].bombs_flash = 1.0f;
+  ++side_records[0].bombs;
+  actor_play_cue(kCueExtraBomb);
+}
+
+void player_game_over() { session_begin_game_over(kGameOverReasonCommand); }
+
+}  // namespace title

@@ -1,0 +1,26 @@
+// Constants of the Player's hits, death and awards. The operations are Player::hit,
+// Player::kill, Player::harmful_touch and the three commands (player.h).
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+// In this mode touching a Spinner or an Attractor does the ship no harm.
+inline constexpr int32_t kModeHarmlessTouch = 7;
+
+// The ship's death shows its effect, debris in its own colour and a kill marker, and nothing
+// else of a kill: no award, no pickups, no kill cue, no deletion (the death defers it itself).
+inline constexpr uint32_t kPlayerDeathSuppress = 30;
+
+// A death in mode 0 while the slot's award counter is in this range starts the award timer.
+inline constexpr int32_t kAwardCounterLow = 11;
+inline constexpr int32_t kAwardCounterHigh = 74;
+inline constexpr float player_award_hold_time = 3.0f;
+
+inline constexpr int32_t kCuePlayerDeath = 4;
+inline constexpr int32_t kCueShieldAbsorb = 9;
+inline constexpr int32_t kCueExtraLife = 26;
+inline constexpr int32_t kCueExtraBomb = 25;
+
+}  // namespace title

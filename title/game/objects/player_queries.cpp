@@ -1,0 +1,77 @@
+#include "game/objects/player_queries.h"
+
+#include <cassert>
+
+#include "game/flow/sides.h"
+
+namespace title {
+
+namespace {
+
+// Calls f(player) for every player of the list, in order, until f returns true.
+template <class F>
+PlayerBase* FirstPlayer(F f) {
+  ObjectList& list = object_lists[kListPlayers];
+  for (ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    assert(dynamic_cast<PlayerBase*>(n->owner) != nullptr && "only players join the player list");
+    auto* p = static_cast<PlayerBase*>(n->owner);
+    if (f(*p)) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+PlayerBase* player_pick_target(const GameObject& obj) {
+  if (obj.target == nullptr) return player_nearest_alive(obj);
+  return FirstPlayer([&](const PlayerBase& p) { return !p.dead() && &p != obj.target; });
+}
+
+PlayerBase* player_nearest_alive(const GameObject& obj) {
+  PlayerBase* best = nullptr;
+  float best_d2 = 0.0f;
+  FirstPlayer([&](PlayerBase& p) {
+    if (p.dead() || p.freeze_time > 0.0f || &p == &obj) return false;
+    const float dx = obj.position.x - p.position.x;
+    const float dy = obj.position.y - p.position.y;
+    const float d2 = dx * dx + dy * dy;
+    if (best == nullptr || d2 < best_d2) {
+      best = &p;
+      best_d2 = d2;
+    }
+    return false;
+  });
+  return best;
+}
+
+PlayerBase* player_find_highest() {
+  PlayerBase* best = nullptr;
+  float bound = lead_player_bound;
+  FirstPlayer([&](PlayerBase& p) {
+    if (!p.dead() && bound > p.created_stamp) {
+      best = &p;
+      bound = p.created_stamp;
+    }
+    return false;
+  });
+  return best;
+}
+
+bool player_any_alive() {
+  return FirstPlayer([](const PlayerBase& p) { return !p.dead(); }) != nullptr;
+}
+
+int32_t player_slots_all_dead() {
+  const int32_t n = slot_count < kMaxPlayerSlots ? slot_count : kMaxPlayerSlots;
+  for (int32_t i = 0; i < n; ++i) {
+    const GameObject* p = player_slots[i].player;
+    if (p != nullptr && !p->dead()) return 0;
+  }
+  return 1;
+}
+
+void player_mark_leader() {
+  if (PlayerBase* leader = player_find_highest()) leader->shield_time = leader_shield_time;
+}
+
+}  // namespace title

@@ -1,0 +1,59 @@
+#include <cmath>
+
+#include "render/frame/frame_globals.h"
+#include "world/effects.h"
+#include "world/world_tunables.h"
+
+namespace title {
+
+namespace {
+
+// The lights' angular spacing: the data's spacing times a unit; lights 2..5 at multiples of it.
+constexpr float effect_light_spacing = 1.0f;
+constexpr float effect_spacing_unit = 1.0471976f;  // a sixth of a turn
+constexpr float effect_light_k[6] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+// Closer than this to a light, the point takes that light's colour alone.
+constexpr float effect_light_snap = 1e-12f;
+
+}  // namespace
+
+float effect_colour_phase = 0.0f;
+const float effect_palette_red[6] = {1.0f, 1.0f, 0.2f, 0.1f, 0.3f, 1.0f};
+const float effect_palette_green[6] = {0.2f, 0.8f, 1.0f, 0.9f, 0.3f, 0.2f};
+const float effect_palette_blue[6] = {0.2f, 0.1f, 0.2f, 1.0f, 1.0f, 0.9f};
+
+void effect_colour_cycle(Vec4& out, const Vec4& p, float phi) {
+  const float s = effect_light_spacing * effect_spacing_unit;
+  const float base = phi + effect_colour_phase;
+  const float radius = effect_light_radius.value;
+  const float offset = effect_light_offset.value;
+  float w[6];
+  float total = 0.0f;
+  for (int32_t i = 0; i < 6; ++i) {
+    const double a = static_cast<double>(base + s * effect_light_k[i]);
+    const float lx = radius * static_cast<float>(std::cos(a));
+    const float ly = radius * static_cast<float>(std::sin(a)) + offset;
+    const float dx = p.x - lx;
+    const float dy = p.y - ly;
+    const float dw = p.w - 1.0f;
+    const float d2 = dx * dx + dy * dy + p.z * p.z + dw * dw;
+    if (!(d2 > effect_light_snap)) {
+      out = {effect_palette_red[i], effect_palette_green[i], effect_palette_blue[i], 1.0f};
+      return;
+    }
+    w[i] = 1.0f / d2;
+    total += w[i];
+  }
+  out = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int32_t i = 0; i < 6; ++i) {
+    const float share = w[i] / total;
+    out.x += share * effect_palette_red[i];
+    out.y += share * effect_palette_green[i];
+    out.z += share * effect_palette_blue[i];
+    out.w += share;
+  }
+}
+
+void effect_colour_phase_advance() { effect_colour_phase += effect_colour_rate.value * frame_time; }
+
+}  // namespace title

@@ -1,0 +1,52 @@
+// The particle frame: six workers, released once per frame by the main thread through one mutex
+// and two condition variables, each update a share of the particle lists (writing their vertices
+// straight into its own buffers of the frame's set), then a share of the grid rows, and worker 0
+// also the debris, the floating texts and the background points. The main thread does nothing
+// else while they run; everything they read was prepared before the release and everything they
+// wrote is complete when the frame returns.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/gpu/device.h"
+#include "world/particle_pool.h"
+#include "world/world_sources.h"
+
+namespace title {
+
+struct ParticleVertexTargets {
+  D3DVertexBuffer** line_buffers;    // kFrameSlots x 6, LineVertex (32 bytes)
+  D3DVertexBuffer** sprite_buffers;  // kFrameSlots x 6, SpriteVertex (28 bytes)
+  uint32_t* frame_index;             // the set this frame fills
+  int32_t* counts;                   // 6: particles each worker wrote this frame
+};
+
+// The renderer's buffers and counts (world/particles.h) as the title's pool writes them.
+extern ParticleVertexTargets particle_vertex_targets;
+
+inline constexpr uint32_t kParticleLineBufferBytes = 0x400000;    // 4 vertices x 32 x 32,768
+inline constexpr uint32_t kParticleSpriteBufferBytes = 0x380000;  // 4 vertices x 28 x 32,768
+inline constexpr int32_t kTitleParticleWorkers = 6;
+// A hand-shake wait longer than this logs the workers that have not reported.
+inline constexpr uint32_t kHandshakeStallMs = 1000;
+
+// Start-up: the 36 vertex buffers, then the pool with its six workers, whose extra work is the
+// grid share and worker 0's tasks. False (each failure logged by name) when anything is missing.
+bool particle_system_start();
+// The frame index steps to the next set, then one released frame of the title's pool.
+void particle_pool_run_frame();
+// One frame of `pool`: the influence table from `sources`, release, wait for all, sort the keys,
+// find the current position. Main thread.
+void particle_pool_kick_and_wait(ParticlePool* pool, const WorldSources& sources);
+// The first 16 pull and pulse points of the active Attractors.
+void particle_influences_gather(ParticleInfluenceTable& table, const WorldSources& sources);
+// One worker's share of the lists with their vertices (called by the worker threads).
+void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord& record);
+// The orderly end: the title pool's workers released with the quit flag and joined, then the
+// pool freed. Before the globals, the buffers and the device go. Harmless when never started.
+void particle_system_stop();
+
+inline constexpr float pulse_strength_hit = 2.0f;
+inline constexpr float pulse_strength_fed = 0.5f;
+
+}  // namespace title

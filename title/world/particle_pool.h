@@ -1,0 +1,123 @@
+// The particle pool: every live particle in one fixed block, 256 lists of 128. Game code adds
+// particles on the main thread while the workers are parked (particle_alloc); once per frame the
+// workers move every particle, drop the dead and pack the survivors into fewer lists. A table of
+// order keys says which lists are in use and in which order new particles fill them: a key below
+// the list count is a list in use, key - list_count a free one; after each frame the keys are
+// sorted so the lists in use come first.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/sync_wrappers.h"
+#include "foundation/vector_types.h"
+
+namespace title {
+
+struct Particle {
+  float position[3];
+  float velocity[3];  // displacement per frame (damped before it is applied)
+  float colour[3];
+  float life;   // negative (sign bit set): dead, dropped at the next update
+  float speed;  // smoothed speed
+};
+
+inline constexpr int32_t kParticlesPerList = 128;
+inline constexpr int32_t kParticleListCount = 256;
+inline constexpr int32_t kParticleCapacity = kParticlesPerList * kParticleListCount;
+inline constexpr int32_t kParticleWorkerMax = 6;
+
+struct ParticleList {
+  Particle particles[kParticlesPerList];
+  int32_t count;
+};
+
+inline constexpr int32_t kInfluencePoints = 16;
+
+struct ParticleInfluenceTable {
+  float pull_points[kInfluencePoints][3];
+  float pulse_points[kInfluencePoints][3];
+  float pulse_strengths[kInfluencePoints];
+  int32_t pull_count;
+  int32_t pulse_count;
+};
+
+struct ParticlePool;
+
+struct WorkerRecord {
+  HandleWord thread = 0;
+  int32_t index = 0;
+  ParticlePool* pool = nullptr;
+};
+
+// Where the workers write a frame's vertices: per frame slot and worker (slot x 6 + worker) a
+// line and a sprite buffer, the slot of this frame, and each worker's particle count.
+struct ParticleVertexTargets;
+
+// Work a worker does after its particle lists in a released frame: every worker runs `shared`
+// (the grid rows), worker 0 then runs `worker0` (debris, texts, background points).
+struct ParticleFrameHooks {
+  void (*shared)(void* context) = nullptr;
+  void (*worker0)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// Starts a thread; the title's thread_start, or a test's stand-in that can fail.
+using ParticleThreadStart = bool (*)(HandleWord* word, zev::kernel::ThreadEntry entry,
+                                     void* parameter, uint32_t stack_bytes);
+
+struct ParticlePool {
+  int32_t list_count = 0;
+  ParticleList* lists = nullptr;
+  int32_t* order_keys = nullptr;
+  int32_t current_position = 0;
+  ParticleInfluenceTable influences{};
+  std::atomic<int32_t> work_counter{0};  // the next order position a worker claims
+  int32_t worker_count = 0;              // 1..6 workers started
+  WorkerRecord workers[kParticleWorkerMax];
+  // The hand-shake. `lock` guards start_flag, quit_flag, reported_count and reported_mask.
+  HandleWord lock = 0;
+  CondVar reported_cv;  // a worker reported
+  CondVar start_cv;     // start_flag or quit_flag changed
+  uint8_t start_flag = 0;
+  uint8_t quit_flag = 0;
+  int32_t reported_count = 0;
+  uint32_t reported_mask = 0;  // which workers reported in the current phase (stall log)
+  ParticleVertexTargets* targets = nullptr;
+  ParticleFrameHooks hooks;
+};
+
+// The one pool of the title; null before particle_pool_init.
+extern ParticlePool* g_particle_pool;
+// The life every new particle starts with.
+inline constexpr float particle_initial_life = 1.0f;
+
+// Builds a pool of `list_count` lists and starts `worker_count` (1..6) workers writing into
+// `targets` with `start` (null: the title's thread_start). Null on any failure, each logged by
+// name (a worker that cannot start is named); whatever was made is stopped and released.
+ParticlePool* particle_pool_create(int32_t list_count, int32_t worker_count,
+                                   ParticleVertexTargets* targets,
+                                   ParticleThreadStart start = nullptr);
+// Stops the workers (quit flag under the lock, then join) and frees the pool. Null: nothing.
+void particle_pool_delete(ParticlePool* pool);
+
+// Adds one particle (position, velocity: x y z read; colour: r g b read) to the last list in use,
+// opening the next free list when it is full; a full pool drops it silently. Main thread, workers
+// parked.
+void particle_pool_alloc(ParticlePool* pool, const Vec4& position, const Vec4& velocity,
+                         const Vec4& colour);
+// particle_pool_alloc on g_particle_pool (nothing before the pool exists).
+void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour);
+// 1 when the next alloc would be dropped; g_particle_pool's (1 when there is no pool).
+int32_t particle_pool_is_full();
+int32_t particle_pool_is_full_p(const ParticlePool* pool);
+// Live particles: the sum of the counts of the lists in use.
+int32_t particle_pool_live_count(const ParticlePool* pool);
+
+// Ascending heap sort of n keys; n of 0 or 1 changes nothing.
+void int_heap_sort(int32_t* keys, int32_t n);
+void int_heap_sift_down(int32_t* keys, int32_t start, int32_t n);
+// The last order position, at most current_position, whose key is in use (keys sorted).
+int32_t particle_order_find_current(const ParticlePool* pool);
+
+}  // namespace title

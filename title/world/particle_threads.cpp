@@ -1,0 +1,126 @@
+#include "world/particle_threads.h"
+
+#include "foundation/diag.h"
+#include "runtime/kernel/crt.h"
+#include "runtime/kernel/log.h"
+#include "runtime/kernel/threads.h"
+#include "world/particle_frame.h"
+
+namespace title {
+
+namespace k = zev::kernel;
+
+namespace {
+
+uint32_t all_workers_mask(const ParticlePool& pool) { return (1u << pool.worker_count) - 1u; }
+
+// Under the lock: one report from `index`, and everyone waiting for reports is woken.
+void report(ParticlePool& pool, int32_t index) {
+  ++pool.reported_count;
+  pool.reported_mask |= 1u << index;
+  condvar_signal(&pool.reported_cv);
+}
+
+// Under the lock: waits until every worker has reported in this phase. A wait that runs past the
+// stall time names the missing workers once and goes on waiting: a worker that never comes is a
+// fault to see in the log, not one to paper over.
+void wait_for_reports(ParticlePool& pool, const char* phase) {
+  bool logged = false;
+  while (pool.reported_count < pool.worker_count) {
+    const bool woken = condvar_wait(&pool.reported_cv, &pool.lock, kHandshakeStallMs);
+    if (woken || logged || pool.reported_count >= pool.worker_count) continue;
+    logged = true;
+    const uint32_t missing = all_workers_mask(pool) & ~pool.reported_mask;
+    char names[32] = {};
+    int32_t at = 0;
+    for (int32_t i = 0; i < pool.worker_count; ++i) {
+      if ((missing & (1u << i)) == 0) continue;
+      names[at++] = static_cast<char>('0' + i);
+      names[at++] = ' ';
+    }
+    if (at > 0) names[at - 1] = '\0';
+    TITLE_LOG_ERROR(title_log_category(),
+                    "particle hand-shake stalled over %u ms waiting for %s reports; missing "
+                    "workers: %s",
+                    kHandshakeStallMs, phase, names);
+  }
+}
+
+// Under the lock: waits while start_flag equals `parked_value`; true when the quit flag ends it.
+bool park_while(ParticlePool& pool, uint8_t parked_value) {
+  while (pool.start_flag == parked_value && pool.quit_flag == 0) {
+    condvar_wait_wrapper(&pool.start_cv);
+  }
+  return pool.quit_flag != 0;
+}
+
+}  // namespace
+
+uint32_t worker_thread_main(void* parameter) {
+  auto& record = *static_cast<WorkerRecord*>(parameter);
+  ParticlePool& pool = *record.pool;
+  k::XSetThreadProcessor(k::kCurrentThreadHandle, static_cast<uint32_t>(record.index));
+  // The grid's decaying velocities and the fading particles run into denormals.
+  k::crt::_controlfp(k::crt::kDnFlush, k::crt::kMcwDn);
+  for (;;) {
+    mutex_wait(&pool.lock);
+    report(pool, record.index);
+    const bool quit_ready = park_while(pool, 0);
+    mutex_release(&pool.lock);
+    if (quit_ready) return 0;
+
+    particle_worker_update_lists(pool, record);
+    if (pool.hooks.shared != nullptr) pool.hooks.shared(pool.hooks.context);
+    if (record.index == 0 && pool.hooks.worker0 != nullptr) pool.hooks.worker0(pool.hooks.context);
+
+    mutex_wait(&pool.lock);
+    report(pool, record.index);
+    const bool quit_done = park_while(pool, 1);
+    mutex_release(&pool.lock);
+    if (quit_done) return 0;
+  }
+}
+
+bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadStart start) {
+  for (int32_t i = 0; i < count; ++i) {
+    WorkerRecord& record = pool.workers[i];
+    record.index = i;
+    record.pool = &pool;
+    // worker_count names the workers that exist, so a stop after a failure joins only those.
+    pool.worker_count = i;
+    if (!start(&record.thread, worker_thread_main, &record, 0)) {
+      TITLE_LOG_ERROR(title_log_category(), "particle worker %d could not be started", i);
+      particle_workers_stop(pool);
+      return false;
+    }
+  }
+  pool.worker_count = count;
+  return true;
+}
+
+void particle_workers_stop(ParticlePool& pool) {
+  if (pool.lock != 0) {
+    mutex_wait(&pool.lock);
+    pool.quit_flag = 1;
+    condvar_signal(&pool.start_cv);
+    mutex_release(&pool.lock);
+  }
+  for (WorkerRecord& record : pool.workers) thread_join(&record.thread, 1);
+}
+
+void particle_workers_release_and_wait(ParticlePool& pool) {
+  mutex_wait(&pool.lock);
+  wait_for_reports(pool, "ready");
+  pool.reported_count = 0;
+  pool.reported_mask = 0;
+  pool.start_flag = 1;
+  condvar_signal(&pool.start_cv);
+  wait_for_reports(pool, "done");
+  pool.reported_count = 0;
+  pool.reported_mask = 0;
+  pool.start_flag = 0;
+  condvar_signal(&pool.start_cv);
+  mutex_release(&pool.lock);
+}
+
+}  // namespace title
