@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "game/flow/game_rules.h"
 #include "game/flow/game_state.h"
 #include "game/objects/kill_facts.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "frontend/string_table.h"
+#include "frontend/strings/string_slots.h"
 #include "game/flow/game_rules.h"
 #include "game/flow/game_state.h"
 #include "game/flow/sides.h"
