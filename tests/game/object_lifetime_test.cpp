@@ -127,6 +127,8 @@ TEST_F(ObjectLifetime, ExitSequenceRunsTheEmptyStepThenLists16To0ThenTheExportAr
   ASSERT_TRUE(title::globals_construct(blocks));
   EXPECT_EQ(title::globals_exit_count(), 19u);
   auto& exports = title::module_export_record();
+  // Whatever an earlier test linked goes first, so the block below is the only one left to free.
+  title::export_arrays_release_exit(&exports);
   exports.shapes.data =
       static_cast<title::ExportEntry*>(::operator new(sizeof(title::ExportEntry)));
   exports.shapes.size = exports.shapes.capacity = 1;
