@@ -1,8 +1,9 @@
 // The first-enemies scene: a real ship on slot 0, steered and fired by pad 0 (the keyboard, or a
 // replayed timeline), among four WobbleChasers, two Wanderers and two Shooters. A dead ship comes
 // back at its slot's spawn point after the respawn delay; when every enemy is gone the set comes
-// back, so a long replay keeps playing.
+// back, so a long replay keeps playing; every frame it checks that no position went non-finite.
 #include <cmath>
+#include <cstdio>
 
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
@@ -80,8 +81,25 @@ void player_scenes_register() {
   title::global_command_entry(scene_first_enemies, "scene_first_enemies", SceneFirstEnemies, 0);
 }
 
+// A long replay must keep every object somewhere real: the first non-finite position is reported
+// on standard error (once) with the object's type id.
+void CheckPositionsFinite() {
+  static bool reported = false;
+  if (reported) return;
+  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
+  for (const title::ListNode* n = all.next; n->owner != nullptr; n = n->next) {
+    const title::GameObject& o = *n->owner;
+    if (!std::isfinite(o.position.x) || !std::isfinite(o.position.y)) {
+      std::fprintf(stderr, "scene_first_enemies: non-finite position of type %d\n", o.type_id);
+      reported = true;
+      return;
+    }
+  }
+}
+
 void player_scene_step() {
   if (!running) return;
+  CheckPositionsFinite();
   title::PlayerSlot& slot = title::player_slots[0];
   if (slot.player == nullptr || slot.player->dead()) {
     slot.respawn_timer -= title::frame_time;

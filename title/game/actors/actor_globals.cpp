@@ -42,8 +42,13 @@ constexpr float kRangeLow = 0.0f;
 constexpr float kRangeUnit = 1.0f;
 constexpr float kRangeWide = 100.0f;
 constexpr float kRangeSpeed = 2000.0f;
+// The Wanderer's dampings, read clamped to their range, stay below 1 whatever the registry holds.
+constexpr float kWandererDampingDefault = 0.9f;
+constexpr float kWandererDampingMax = 0.99f;
+static_assert(kWandererDampingDefault < 1.0f && kWandererDampingMax < 1.0f);
 // A fire interval of 0 would fire every update; the range keeps a floor.
 constexpr float kFireIntervalMin = 0.05f;
+static_assert(kFireIntervalMin > 0.0f);
 constexpr float kFireIntervalMax = 10.0f;
 
 void ReleaseBulletGrid(void* word) {
@@ -61,8 +66,12 @@ void FillDefault(T (&table)[N]) {
 constexpr GlobalInitializer kInitializers[] = {
     {133, [] { global_flag_tunable(player_invulnerable, "player_invulnerable", false); }},
     {134, [] { global_flag_tunable(player_keep_stick_input, "player_keep_stick_input", false); }},
-    {135, [] { global_command_entry(player_cmd_extra_life, "player_cmd_extra_life", ExtraLife, 0); }},
-    {136, [] { global_command_entry(player_cmd_extra_bomb, "player_cmd_extra_bomb", ExtraBomb, 0); }},
+    {135, [] {
+       global_command_entry(player_cmd_extra_life, "player_cmd_extra_life", ExtraLife, 0);
+     }},
+    {136, [] {
+       global_command_entry(player_cmd_extra_bomb, "player_cmd_extra_bomb", ExtraBomb, 0);
+     }},
     {137, [] { global_command_entry(player_cmd_game_over, "player_cmd_game_over", GameOver, 0); }},
     {138, [] {
        global_command_entry(player_cmd_mark_leader, "player_cmd_mark_leader", MarkLeader, 0);
@@ -91,11 +100,12 @@ constexpr GlobalInitializer kInitializers[] = {
        global_float_tunable(wanderer_thrust, "wanderer_thrust", 12.0f, kRangeLow, kRangeWide);
      }},
     {154, [] {
-       global_float_tunable(wanderer_damping, "wanderer_damping", 0.9f, kRangeLow, 0.99f);
+       global_float_tunable(wanderer_damping, "wanderer_damping", kWandererDampingDefault,
+                            kRangeLow, kWandererDampingMax);
      }},
     {155, [] {
-       global_float_tunable(wanderer_turn_damping, "wanderer_turn_damping", 0.9f, kRangeLow,
-                            0.99f);
+       global_float_tunable(wanderer_turn_damping, "wanderer_turn_damping", kWandererDampingDefault,
+                            kRangeLow, kWandererDampingMax);
      }},
     {156, [] {
        global_float_tunable(wanderer_look_ahead, "wanderer_look_ahead", 60.0f, kRangeLow,
@@ -121,7 +131,9 @@ constexpr GlobalInitializer kInitializers[] = {
        global_float_tunable(shooter_spare_interval, "shooter_spare_interval", 0.5f, kRangeLow,
                             kFireIntervalMax);
      }},
-    {165, [] { global_vec4_tunable(blast_colour_bomb, "blast_colour_bomb", 1.0f, 0.6f, 0.3f, 1.0f); }},
+    {165, [] {
+       global_vec4_tunable(blast_colour_bomb, "blast_colour_bomb", 1.0f, 0.6f, 0.3f, 1.0f);
+     }},
     {166, [] {
        global_vec4_tunable(blast_colour_other, "blast_colour_other", 0.5f, 0.6f, 1.0f, 1.0f);
      }},

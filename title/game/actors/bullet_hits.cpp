@@ -109,7 +109,8 @@ void bullet_gate_test(Bullet& bullet) {
     const float blen = std::sqrt(bx * bx + by * by);
     Point2 nrm{by / blen, -bx / blen};
     if (s0 < 0.0f) nrm = {-nrm.x, -nrm.y};
-    bullet.position = {a1.x + u * bx + nrm.x * gate_push_out, a1.y + u * by + nrm.y * gate_push_out};
+    bullet.position = {a1.x + u * bx + nrm.x * gate_push_out,
+                       a1.y + u * by + nrm.y * gate_push_out};
     velocity_reflect(bullet.velocity, nrm);
     bullet.angle = static_cast<float>(std::atan2(static_cast<double>(bullet.velocity.y),
                                                  static_cast<double>(bullet.velocity.x)));

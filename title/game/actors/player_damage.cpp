@@ -15,7 +15,9 @@ namespace title {
 
 namespace {
 
-SideRecord* SideOf(int32_t side) { return side >= 0 && side < kMaxSides ? &side_records[side] : nullptr; }
+SideRecord* SideOf(int32_t side) {
+  return side >= 0 && side < kMaxSides ? &side_records[side] : nullptr;
+}
 PlayerSlot* SlotOf(int32_t slot) {
   return slot >= 0 && slot < kMaxPlayerSlots ? &player_slots[slot] : nullptr;
 }

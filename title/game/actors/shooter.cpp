@@ -48,8 +48,9 @@ void Shooter::update() {
   if (fire_timer >= interval) {
     fire_timer -= interval;  // at most one shot per update, however long the frame
     if (GameObject* p = player_nearest_alive(*this)) {
-      const float a = static_cast<float>(std::atan2(static_cast<double>(p->position.y - position.y),
-                                                    static_cast<double>(p->position.x - position.x)));
+      const double dy = static_cast<double>(p->position.y - position.y);
+      const double dx = static_cast<double>(p->position.x - position.x);
+      const float a = static_cast<float>(std::atan2(dy, dx));
       bullet_spawn(position, Point2{0.0f, 0.0f}, kBulletEnemy, 0, a,
                    tunable_read(shooter_shot_speed));
       actor_play_cue(kCueShooterFire);
