@@ -72,6 +72,8 @@ inline constexpr float text_tint_e = 0.4f;
 inline constexpr float text_tint_f = 0.6f;
 inline constexpr float text_alpha_preset0 = 1.0f;
 
+// A timed text's fade: 1 until one unit of time before it expires, then 1 - k squared.
+float floating_text_timed_fade(const TimedFloatingText& text);
 // The colour of preset `colour` for fade f (q = f squared); `timed` picks the table's preset 4,
 // and any preset outside 0..4 of a timed text is white.
 Vec4 floating_text_colour(int32_t colour, float f, bool timed);

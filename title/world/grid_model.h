@@ -75,6 +75,8 @@ extern float grid_fade;
 // The point array and the hash, then the buffers; false (each failure logged by name) when any is
 // missing.
 bool grid_start();
+// The point array alone, every pair zeroed (once; later calls keep it).
+bool grid_points_create();
 // The line, point and index buffers (the index buffer written once).
 bool grid_buffers_create();
 // Every point on the lattice of arena half extents (x, y): both position slots and rest on the
