@@ -10,8 +10,6 @@ namespace title {
 
 namespace {
 
-constexpr float grid_fade_rate = 0.05f;
-constexpr float grid_visible_threshold = 0.01f;
 constexpr float grid_fade_initial = 0.0f;
 
 void sampler0_address(D3DDevice* device, uint32_t mode) {

@@ -93,6 +93,11 @@ void grid_integrate_rows(const GridState& state);
 // Unlocks the frame's buffers.
 void grid_end_frame();
 
+// The line layer's fade moves this fraction toward 1 in a game and toward 0 elsewhere per drawn
+// frame; at or below the threshold nothing is drawn.
+inline constexpr float grid_fade_rate = 0.05f;
+inline constexpr float grid_visible_threshold = 0.01f;
+
 // Forces of the gathering.
 inline constexpr float attractor_grid_cap = 4.0f;
 inline constexpr float attractor_grid_gain = 6.0f;
