@@ -31,4 +31,16 @@ TEST(CellGrid, PointsMapToTheirWrappedCell) {
   }
 }
 
+TEST(CellGrid, ExitReleasesOnlyItsGridAndASecondRunDoesNothing) {
+  ASSERT_TRUE(title::cell_grids_create());
+  title::cell_grid_release_exit(&title::entity_cell_grid);
+  EXPECT_EQ(title::entity_cell_grid, nullptr);
+  EXPECT_NE(title::kill_marker_cell_grid, nullptr);
+  title::cell_grid_release_exit(&title::entity_cell_grid);
+  title::cell_grid_release_exit(&title::kill_marker_cell_grid);
+  EXPECT_EQ(title::kill_marker_cell_grid, nullptr);
+  EXPECT_NE(title::bullet_cell_grid, nullptr);
+  title::cell_grids_release();
+}
+
 }  // namespace

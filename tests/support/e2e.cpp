@@ -57,7 +57,7 @@ std::filesystem::path BinFolder() { return PRISMORA_BIN_DIR; }
 
 RunResult RunProgram(const RunOptions& options) {
   RunResult result;
-  std::filesystem::path exe = ProgramPath();
+  std::filesystem::path exe = options.program.empty() ? ProgramPath() : options.program;
   if (!options.exe_folder.empty()) {
     std::filesystem::create_directories(options.exe_folder);
     auto copy = options.exe_folder / exe.filename();

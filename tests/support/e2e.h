@@ -30,6 +30,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& text);
 std::string ReadFile(const std::filesystem::path& file);
 
 struct RunOptions {
+  std::filesystem::path program;               // empty: the built program (ProgramPath)
   std::vector<std::string> args;               // flags after the program name
   std::map<std::string, std::string> env;      // added to (or replacing) the environment
   std::vector<std::string> unset_env;          // removed from the environment

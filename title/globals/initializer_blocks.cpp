@@ -3,6 +3,8 @@
 #include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/entity_switches.h"
 #include "game/objects/object_lists.h"
 #include "render/device/renderer_globals.h"
 #include "render/shaders/shader_program.h"
@@ -22,6 +24,8 @@ void (*built_hook)() = nullptr;
 std::span<const InitializerBlock> TitleInitializerBlocks() {
   static const InitializerBlock blocks[] = {
       object_list_initializers(),
+      entity_switch_initializers(),
+      cell_grid_exit_initializers(),
       random_generator_initializers(),
       renderer_initializers(),
       shader_program_release_initializers(),

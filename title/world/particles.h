@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/vector_types.h"
 #include "runtime/gpu/device.h"
 #include "world/frame_slots.h"
 
@@ -23,5 +24,8 @@ extern int32_t particle_counts[kParticleWorkers];
 // Every live debris fragment: a glow line into the debris pair and a sprite into the glow
 // sprite batch.
 void debris_draw();
+
+// effect_emit_burst (world/effects.h) for callers without the two colours it does not read.
+void effect_emit_burst(const Vec4& position, int32_t count, float speed);
 
 }  // namespace title

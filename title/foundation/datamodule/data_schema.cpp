@@ -42,11 +42,7 @@ PointListFreeRoutine g_point_list_free = nullptr;
 ShapePointsGetRoutine g_shape_points_get = nullptr;
 
 void shape_destroy(void* array, std::uint32_t count) {
-  for_each_element<Shape>(array, count, [](Shape& s) {
-    if (g_point_list_free != nullptr && s.point_list != nullptr) g_point_list_free(s.point_list);
-    // Cleared so a second release of the same record cannot free the list again.
-    s.point_list = nullptr;
-  });
+  for_each_element<Shape>(array, count, [](Shape& s) { shape_release_points(&s); });
 }
 
 void record_c_construct(void* array, std::uint32_t count) {
@@ -104,6 +100,15 @@ void shape_set_construct(void* array, std::uint32_t count) {
 }
 
 }  // namespace
+
+void shape_release_points(Shape* shape) {
+  if (shape == nullptr) return;
+  if (g_point_list_free != nullptr && shape->point_list != nullptr) {
+    g_point_list_free(shape->point_list);
+  }
+  // Cleared so a second release of the same record cannot free the list again.
+  shape->point_list = nullptr;
+}
 
 void set_shape_point_routines(ShapePointsGetRoutine get, PointListFreeRoutine free_list) {
   g_shape_points_get = get;

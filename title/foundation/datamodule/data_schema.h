@@ -95,5 +95,8 @@ using ShapePointsGetRoutine = void (*)(Shape* shape);
 using PointListFreeRoutine = void (*)(ShapePointList* list);
 void set_shape_point_routines(ShapePointsGetRoutine get, PointListFreeRoutine free_list);
 void shape_points_get_seam(Shape* shape);
+// Frees the shape's cached point list and clears the pointer; nothing for a null shape or an
+// unbuilt list.
+void shape_release_points(Shape* shape);
 
 }  // namespace title

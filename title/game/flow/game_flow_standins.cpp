@@ -9,7 +9,6 @@ namespace title {
 
 void session_init() { standin_note("session and game flow"); }
 void controls_map_from_pad() {}
-void game_frame_update() {}
 
 // With no session, only free look blocks input (the switch that lets the game run during free
 // look is off by default).

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/global_construction.h"
+
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
 #include "game/flow/game_log.h"
@@ -101,5 +103,30 @@ void cell_grids_release() {
     *kGrids[g].pointer = nullptr;
   }
 }
+
+void cell_grid_release_exit(void* pointer_word) {
+  for (size_t g = 0; g < kGridCount; ++g) {
+    if (static_cast<void*>(kGrids[g].pointer) != pointer_word) continue;
+    if (*kGrids[g].pointer == nullptr) return;
+    g_release[g](*kGrids[g].pointer);
+    *kGrids[g].pointer = nullptr;
+  }
+}
+
+namespace {
+
+void kill_marker_grid_exit_construct() {
+  globals_atexit(cell_grid_release_exit, &kill_marker_cell_grid);
+}
+void entity_grid_exit_construct() { globals_atexit(cell_grid_release_exit, &entity_cell_grid); }
+
+constexpr GlobalInitializer kExitInitializers[] = {
+    {84, kill_marker_grid_exit_construct},
+    {99, entity_grid_exit_construct},
+};
+
+}  // namespace
+
+InitializerBlock cell_grid_exit_initializers() { return kExitInitializers; }
 
 }  // namespace title

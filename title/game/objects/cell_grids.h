@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/global_construction.h"
+
 namespace title {
 
 // A node of a cell's circular list; a head is a node with no owner and cell kEmptyCell. An empty
@@ -51,5 +53,12 @@ bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release
 
 // Releases the three blocks and clears the pointers (for the orderly shutdown and tests).
 void cell_grids_release();
+
+// Exit routine of one grid (object = the grid's pointer): releases its block and clears the
+// pointer; nothing when the pointer is null, so a second run does nothing.
+void cell_grid_release_exit(void* pointer_word);
+// Exit-only registrations of the kill-marker and entity grids; start-up allocates their blocks
+// later, so at exit the entity grid is released before the kill-marker grid.
+InitializerBlock cell_grid_exit_initializers();
 
 }  // namespace title

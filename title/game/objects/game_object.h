@@ -77,4 +77,13 @@ inline constexpr float wall_bounce_factor = 2.0f;
 inline constexpr float appear_ring_fold = wall_bounce_factor;
 static_assert(wall_bounce_factor == 2.0f && appear_ring_fold == 2.0f);
 
+// A 32-bit random word taken as unsigned, times this, is a fraction in [0, 1).
+inline constexpr float random_word_scale = 0x1p-32f;
+static_assert(random_word_scale == 1.0f / 4294967296.0f);
+
+// The squash-and-stretch pulse of the pulsing enemies: radians of phase per second, and how far
+// the two size factors swing from 1.
+inline constexpr float pulse_rate = 6.0f;
+inline constexpr float pulse_amplitude = 0.12f;
+
 }  // namespace title

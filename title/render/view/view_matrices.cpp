@@ -137,14 +137,20 @@ void mat4_inverse(Mat4& out, const Mat4& in) {
 }
 
 void mat4_from_axis_angle(Mat4& out, const Vec4& axis, float angle) {
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
+  // Cosine first, each in double precision from the single-precision angle; every element is one
+  // fused multiply-add on the t term.
+  const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
+  const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
   const float C = kLevelHigh - c;
   const float x = axis.x, y = axis.y, z = axis.z;
-  const float rows[16] = {x * x * C + c,     x * y * C + z * s, x * z * C - y * s, kLevelLow,
-                          x * y * C - z * s, y * y * C + c,     y * z * C + x * s, kLevelLow,
-                          x * z * C + y * s, y * z * C - x * s, z * z * C + c,     kLevelLow,
-                          kLevelLow,         kLevelLow,         kLevelLow,         kLevelHigh};
+  const float rows[16] = {std::fma(x * x, C, c),     std::fma(x * y, C, z * s),
+                          std::fma(x * z, C, -(y * s)), kLevelLow,
+                          std::fma(x * y, C, -(z * s)), std::fma(y * y, C, c),
+                          std::fma(y * z, C, x * s),    kLevelLow,
+                          std::fma(x * z, C, y * s),    std::fma(y * z, C, -(x * s)),
+                          std::fma(z * z, C, c),        kLevelLow,
+                          kLevelLow,                    kLevelLow,
+                          kLevelLow,                    kLevelHigh};
   for (int i = 0; i < 16; ++i) out.m[i] = rows[i];
 }
 

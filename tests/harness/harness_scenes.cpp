@@ -1,0 +1,106 @@
+#include "tests/harness/harness_scenes.h"
+
+#include <cmath>
+
+#include "foundation/global_families.h"
+#include "game/objects/chaser.h"
+#include "game/objects/entity.h"
+#include "game/objects/world_alloc.h"
+#include "render/frame/frame_globals.h"
+
+namespace harness {
+
+namespace {
+
+using title::Point2;
+
+// A stand-in player: an invincible Entity in the player list that circles the arena's centre.
+class CirclingPlayer : public title::Entity {
+ public:
+  CirclingPlayer() : Entity(Point2{kOrbit, 0.0f}, title::kTypePlayer, "Player") {
+    flags |= title::kFlagPlayer | title::kFlagTargeted;
+    radius = 12.0f;
+    player_node.append_to(title::object_lists[title::kListPlayers], this);
+  }
+  ~CirclingPlayer() override { player_node.unlink(); }
+
+  void update() override {
+    phase_ += title::frame_time * kTurnRate;
+    position = Point2{kOrbit * std::cos(phase_), kOrbit * std::sin(phase_)};
+    angle = phase_ + 1.5707964f;
+  }
+  void harmful_touch(title::GameObject* object) override { (void)object; }
+
+  title::ListNode player_node;
+
+ private:
+  static constexpr float kOrbit = 150.0f;
+  static constexpr float kTurnRate = 0.8f;  // radians per second
+  float phase_ = 0.0f;
+};
+
+enum class Scene { kNone, kChasers };
+
+Scene scene = Scene::kNone;
+int32_t scene_frame = 0;
+CirclingPlayer* player = nullptr;
+
+// Chasers die from this frame on, one every kKillInterval frames, the nearest to the player first.
+constexpr int32_t kFirstKillFrame = 180;
+constexpr int32_t kKillInterval = 15;
+
+void KillNearestChaser() {
+  title::Entity* nearest = nullptr;
+  float best = 0.0f;
+  const title::ObjectList& entities = title::object_lists[title::kListEntities];
+  for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
+    title::GameObject* o = n->owner;
+    if (o->dead() || o->type_id != title::kTypeChaser) continue;
+    const float dx = o->position.x - player->position.x;
+    const float dy = o->position.y - player->position.y;
+    const float d = dx * dx + dy * dy;
+    if (nearest == nullptr || d < best) {
+      nearest = static_cast<title::Entity*>(o);
+      best = d;
+    }
+  }
+  if (nearest != nullptr) nearest->kill(title::KillInfo{player, player, title::kCauseProjectile});
+}
+
+// Twenty Chasers in two rows along the arena's long sides, appearing, and the circling player.
+void SceneChasers(int32_t argument) {
+  (void)argument;
+  title::objects_delete_all();
+  player = title::world_alloc<CirclingPlayer>();
+  constexpr int32_t kPerRow = 10;
+  for (int32_t row = 0; row < 2; ++row) {
+    for (int32_t i = 0; i < kPerRow; ++i) {
+      const float x = -405.0f + 90.0f * static_cast<float>(i);
+      const float y = row == 0 ? -250.0f : 250.0f;
+      title::world_alloc<title::Chaser>(Point2{x, y});
+    }
+  }
+  scene = Scene::kChasers;
+  scene_frame = 0;
+}
+
+title::CommandEntry scene_chasers;
+
+}  // namespace
+
+void scenes_register() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  title::global_command_entry(scene_chasers, "scene_chasers", SceneChasers, 0);
+}
+
+void scene_step() {
+  if (scene != Scene::kChasers || player == nullptr) return;
+  ++scene_frame;
+  if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {
+    KillNearestChaser();
+  }
+}
+
+}  // namespace harness

@@ -1,0 +1,42 @@
+// How an entity's shape is placed and drawn: the shape transform by the shape's kind, the edges
+// with their appear rings, and the glow sprite.
+#pragma once
+
+#include "foundation/vector_types.h"
+
+namespace title {
+
+class Entity;
+
+// Writes the entity's shape transform into out and returns it. Kind 1 follows the velocity, kind
+// 2 faces the target player, kind 3 is the class's `build_transform`, any other kind is flat (a
+// turn about z by the angle, then the move to the position). Whenever a placement cannot be
+// formed - an unresolved shape, a placed kind without a class transform, a zero forward, an up
+// parallel to it, non-finite input - the flat transform stands in, and the first time for each
+// shape one log line names it.
+Mat4& entity_shape_transform(Mat4& out, Entity& e);
+
+// The flat transform: a turn about z by the angle, then the move to the position.
+Mat4& entity_flat_transform(Mat4& out, const Entity& e);
+
+// out = the orthonormal frame at (x, y) along forward with up, turned first by `angle` about its
+// own z axis. False (out untouched) when forward or up cannot give a finite frame.
+bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
+                               const Vec4& forward, const Vec4& up);
+
+// Entity's `draw`: the shape's edges in their stored colours; while appearing, the two appear
+// rings instead, scaled about the entity and faded. Nothing for an unresolved shape.
+void entity_draw_shape(Entity& e);
+// Entity's `pre_draw`: the glow sprite (colour times intensity, pulsing while appearing, alpha 1).
+void entity_draw_glow(Entity& e);
+
+// The forward vector's z: how far shapes lean out of the arena plane toward what they face. Also
+// the least flat length of a facing shape's forward, so a close player cannot tip it over.
+inline constexpr float shape_tilt_depth = 400.0f;
+static_assert(shape_tilt_depth > 0.0f, "a zero depth leaves a resting shape without a forward");
+// Below this distance a facing shape stops leaning further toward its player.
+inline constexpr float shape_look_min_distance = 40.0f;
+// How much brighter the glow gets over one appear ring.
+inline constexpr float entity_glow_pulse = 1.5f;
+
+}  // namespace title
