@@ -9,6 +9,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "tests/harness/harness_scenes.h"
+#include "tests/harness/world_effects_scene.h"
 #include "world/world_frame.h"
 
 namespace title {
@@ -28,11 +29,13 @@ void StepMembers(ObjectList& list, uint32_t skip) {
 
 void game_frame_update() {
   harness::scenes_register();
+  harness::world_scene_register();
   kill_markers_expire();
   objects_delete_deferred();
   StepMembers(object_lists[kListPlayers], kFlagDead);
   StepMembers(object_lists[kListAllObjects], kFlagDead | kFlagPlayer);
   harness::scene_step();
+  harness::world_scene_step();
   // The world's share of the frame: colours, grid forces, particles, grid rows.
   if (session_input_blocked() == 0) world_frame_run();
 }

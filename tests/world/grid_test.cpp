@@ -13,6 +13,7 @@
 #include "world/grid.h"
 #include "world/grid_model.h"
 #include "world/particle_frame.h"
+#include "world/world_finite_check.h"
 
 namespace title {
 namespace {
@@ -233,6 +234,22 @@ TEST(GridDeterminism, ThreeHundredFramesAreBitwiseEqualWhateverTheWorkerCount) {
   }
   EXPECT_TRUE(ScriptedRun(2) == one);
   EXPECT_TRUE(ScriptedRun(6) == one);
+}
+
+}  // namespace
+}  // namespace title
+
+namespace title {
+namespace {
+
+TEST(GridFiniteCheck, ANonFinitePositionIsFound) {
+  GridFixture grid(1);
+  ClearSources();
+  grid.Frame(Sources());
+  EXPECT_TRUE(world_values_finite());
+  At(10, 10).position[grid_parity][1] = std::nanf("");
+  EXPECT_FALSE(world_values_finite());
+  GridFixture::Reset();
 }
 
 }  // namespace
