@@ -14,6 +14,7 @@
 #include "world/effects.h"
 #include "world/floating_texts.h"
 #include "world/grid_model.h"
+#include "world/world_tunables.h"
 
 namespace harness {
 
@@ -65,6 +66,9 @@ void SceneWorldEffects(int32_t) {
   title::objects_delete_all();
   running = true;
   frame = 0;
+  // The harness's frames are dark beside a game's: the lines get more of the light they sample.
+  title::grid_brightness.value = 8.0f;
+  title::grid_line_width.value = 2.0f;
   blast = nullptr;
 }
 
@@ -73,7 +77,7 @@ void Kill(const Point2& at, int32_t score) {
   static Octagon octagon;
   title::world_alloc<title::KillMarker>(at);
   const Vec4 p{at.x, at.y, 0.0f, 1.0f};
-  title::effect_emit_burst(p, 120, p, p, 4.0f);
+  title::effect_emit_burst(p, 240, p, p, 12.0f);
   const title::Mat4 m{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, 0, 1}};
   title::debris_spawn(m, &octagon.shape, {at.x - 20.0f, at.y}, {0.0f, 0.0f},
                       {0.6f, 0.9f, 1.0f, 1.0f}, 30.0f);

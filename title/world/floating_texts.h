@@ -61,8 +61,8 @@ void floating_texts_reset();
 
 // Look of the texts.
 inline constexpr float ring_fade_step = 1.0f / 32.0f;  // fade reaches 1 - (31/32)^2 at the end
-inline constexpr float text_base_scale = 1.0f;
-inline constexpr float text_lift = 6.0f;
+inline constexpr float text_base_scale = 14.0f;  // world units: a glyph is one unit high unscaled
+inline constexpr float text_lift = 0.5f;
 inline constexpr float text_tint_full = 1.0f;
 inline constexpr float text_tint_a = 0.8f;
 inline constexpr float text_tint_b = 0.3f;
