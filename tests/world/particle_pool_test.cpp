@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,26 @@ TEST(ParticleWorkers, BadCountsAreRefused) {
   EXPECT_EQ(particle_pool_create(kParticleListCount, 0, &targets.targets), nullptr);
   EXPECT_EQ(particle_pool_create(kParticleListCount, 7, &targets.targets), nullptr);
   EXPECT_EQ(particle_pool_create(kParticleListCount, 2, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace title
+
+namespace title {
+namespace {
+
+void SlowWorkerZero(void*) { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); }
+
+TEST(ParticleWorkers, AStalledHandshakeNamesTheMissingWorker) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  ParticlePool* pool = particle_pool_create(kParticleListCount, 3,
+                                            &prismora::test::world::SharedTargets().targets);
+  ASSERT_NE(pool, nullptr);
+  pool->hooks = {nullptr, SlowWorkerZero, nullptr};
+  prismora::test::ScopedLogCapture log;
+  particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+  EXPECT_EQ(log.Matching({"stalled", "done", "missing workers: 0"}).size(), 1u) << log.All();
+  particle_pool_delete(pool);
 }
 
 }  // namespace
