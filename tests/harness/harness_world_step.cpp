@@ -1,16 +1,19 @@
 // The harness's world step in the frame update's order: last frame's kill markers expire, the
 // deletion queue empties, the live players step, then every other live object, the shots' hit
-// pass, the pickups, then the scene's script. Replaces the session's game update, which is not
-// built yet.
+// pass, the pickups, then the scene's script, then the world's frame (colour phase, grid and
+// particles). Replaces the session's game update, which is not built yet.
 #include "game/actors/blast.h"
 #include "game/actors/bullet_hits.h"
 #include "game/flow/game_flow.h"
+#include "game/flow/session.h"
 #include "game/objects/game_object.h"
 #include "game/objects/kill_marker.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/pickup.h"
 #include "tests/harness/harness_scenes.h"
+#include "tests/harness/world_effects_scene.h"
+#include "world/world_frame.h"
 
 namespace title {
 
@@ -29,6 +32,7 @@ void StepMembers(ObjectList& list, uint32_t skip) {
 
 void game_frame_update() {
   harness::scenes_register();
+  harness::world_scene_register();
   kill_markers_expire();
   objects_delete_deferred();
   blast_kills_this_frame = 0;
@@ -37,6 +41,9 @@ void game_frame_update() {
   bullets_update_all();
   pickups_update();
   harness::scene_step();
+  harness::world_scene_step();
+  // The world's share of the frame: colours, grid forces, particles, grid rows.
+  if (session_input_blocked() == 0) world_frame_run();
 }
 
 }  // namespace title

@@ -72,7 +72,9 @@ inline constexpr float debris_bounce_factor = -0.8f;
 inline constexpr float debris_fade_floor = 0.0f;
 inline constexpr float debris_fade_full = 1.0f;
 inline constexpr float debris_depth_gain = 4.0f;
-inline constexpr float debris_base_level = 1.0f;
+// The level at full life: draw_glow_line_d weights a colour by its own alpha, so the ends are
+// lit by (life x half x level) squared.
+inline constexpr float debris_base_level = 2.0f;
 inline constexpr float debris_sprite_gain = 0.25f;
 // Below this length the ends of a fragment have no direction; (1, 0) is used instead.
 inline constexpr float debris_direction_epsilon = 1e-6f;

@@ -6,6 +6,7 @@
 #include "world/arena.h"
 #include "world/effects.h"
 #include "world/particle_pool.h"
+#include "world/particles.h"
 #include "world/world_tunables.h"
 
 namespace title {
@@ -75,6 +76,11 @@ void effect_emit_burst(const Vec4& position, int32_t count, const Vec4&, const V
   far = {far.x * burst_far_colour_scale, far.y * burst_far_colour_scale,
          far.z * burst_far_colour_scale, far.w * burst_far_colour_scale};
   emit_groups(position, count, near, far, speed);
+}
+
+void effect_emit_burst(const Vec4& position, int32_t count, float speed) {
+  const Vec4 unused{0.0f, 0.0f, 0.0f, 0.0f};
+  effect_emit_burst(position, count, unused, unused, speed);
 }
 
 void effect_emit_variant_a(const Vec4& position, int32_t count, const Vec4& a, const Vec4& b,

@@ -83,6 +83,12 @@ void floating_texts_update() {
   }
 }
 
+float floating_text_timed_fade(const TimedFloatingText& text) {
+  float k = text.age - text.lifetime + 1.0f;
+  if (k < 0.0f) k = 0.0f;
+  return 1.0f - k * k;
+}
+
 Vec4 floating_text_colour(int32_t colour, float f, bool timed) {
   const float q = f * f;
   switch (colour) {
@@ -115,9 +121,7 @@ void floating_texts_draw() {
   }
   for (const TimedFloatingText& t : floating_timed_texts) {
     if (!(t.age < t.lifetime)) continue;
-    float k = t.age - t.lifetime + 1.0f;
-    if (k < 0.0f) k = 0.0f;
-    const float f = 1.0f - k * k;
+    const float f = floating_text_timed_fade(t);
     const float s = f * text_base_scale;
     draw_one(t.text, t.x, t.y, s, 1.0f, floating_text_colour(t.colour, f, true));
   }

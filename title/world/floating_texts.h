@@ -61,8 +61,8 @@ void floating_texts_reset();
 
 // Look of the texts.
 inline constexpr float ring_fade_step = 1.0f / 32.0f;  // fade reaches 1 - (31/32)^2 at the end
-inline constexpr float text_base_scale = 1.0f;
-inline constexpr float text_lift = 6.0f;
+inline constexpr float text_base_scale = 14.0f;  // world units: a glyph is one unit high unscaled
+inline constexpr float text_lift = 0.5f;
 inline constexpr float text_tint_full = 1.0f;
 inline constexpr float text_tint_a = 0.8f;
 inline constexpr float text_tint_b = 0.3f;
@@ -72,6 +72,8 @@ inline constexpr float text_tint_e = 0.4f;
 inline constexpr float text_tint_f = 0.6f;
 inline constexpr float text_alpha_preset0 = 1.0f;
 
+// A timed text's fade: 1 until one unit of time before it expires, then 1 - k squared.
+float floating_text_timed_fade(const TimedFloatingText& text);
 // The colour of preset `colour` for fade f (q = f squared); `timed` picks the table's preset 4,
 // and any preset outside 0..4 of a timed text is white.
 Vec4 floating_text_colour(int32_t colour, float f, bool timed);

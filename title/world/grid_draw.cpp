@@ -1,31 +1,28 @@
 #include "world/grid.h"
 
+#include <cmath>
+
 #include "render/batch/blend_presets.h"
 #include "render/frame/frame_globals.h"
 #include "render/shaders/shader_program.h"
 #include "render/view/views.h"
 #include "world/grid_model.h"
+#include "world/sampler_address.h"
 
 namespace title {
 
 namespace {
 
-constexpr float grid_fade_rate = 0.05f;
-constexpr float grid_visible_threshold = 0.01f;
 constexpr float grid_fade_initial = 0.0f;
-
-void sampler0_address(D3DDevice* device, uint32_t mode) {
-  D3DDevice_SetSamplerState_AddressU(device, 0, mode);
-  D3DDevice_SetSamplerState_AddressV(device, 0, mode);
-}
 
 }  // namespace
 
 float grid_fade = grid_fade_initial;
 
 void grid_draw(uint8_t in_game, D3DTexture* texture) {
-  grid_fade = in_game != 0 ? grid_fade + (1.0f - grid_fade) * grid_fade_rate
-                           : grid_fade - grid_fade * grid_fade_rate;
+  // One fused multiply-add either way.
+  grid_fade = in_game != 0 ? std::fma(1.0f - grid_fade, grid_fade_rate, grid_fade)
+                           : std::fma(-grid_fade, grid_fade_rate, grid_fade);
   if (grid_fade <= grid_visible_threshold) return;
   D3DDevice* device = graphics_device;
   D3DVertexBuffer* lines = grid_line_buffers[grid_frame_index % kFrameSlots];

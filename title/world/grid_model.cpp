@@ -39,7 +39,9 @@ void insert_circles(SpatialHash& hash, const ObjectSample* samples, int32_t coun
 
 }  // namespace
 
-bool grid_start() {
+bool grid_start() { return grid_points_create() && grid_buffers_create(); }
+
+bool grid_points_create() {
   if (grid_points == nullptr) {
     grid_points = new (std::nothrow) GridPoint[kGridPointCount];
     if (grid_points == nullptr) {
@@ -54,7 +56,7 @@ bool grid_start() {
       p.rest[0] = p.rest[1] = 0.0f;
     }
   }
-  return grid_buffers_create();
+  return true;
 }
 
 bool grid_buffers_create() {

@@ -75,6 +75,8 @@ extern float grid_fade;
 // The point array and the hash, then the buffers; false (each failure logged by name) when any is
 // missing.
 bool grid_start();
+// The point array alone, every pair zeroed (once; later calls keep it).
+bool grid_points_create();
 // The line, point and index buffers (the index buffer written once).
 bool grid_buffers_create();
 // Every point on the lattice of arena half extents (x, y): both position slots and rest on the
@@ -90,6 +92,11 @@ void grid_integrate_worker_share();
 void grid_integrate_rows(const GridState& state);
 // Unlocks the frame's buffers.
 void grid_end_frame();
+
+// The line layer's fade moves this fraction toward 1 in a game and toward 0 elsewhere per drawn
+// frame; at or below the threshold nothing is drawn.
+inline constexpr float grid_fade_rate = 0.05f;
+inline constexpr float grid_visible_threshold = 0.01f;
 
 // Forces of the gathering.
 inline constexpr float attractor_grid_cap = 4.0f;

@@ -25,8 +25,7 @@ extern int32_t particle_counts[kParticleWorkers];
 // sprite batch.
 void debris_draw();
 
-// Unless the particle pool is full, throws `count` particles from the position {x, y, z, w} in
-// random directions, their speeds scaled by `speed`, coloured by the effect colour cycle.
+// effect_emit_burst (world/effects.h) for callers without the two colours it does not read.
 void effect_emit_burst(const Vec4& position, int32_t count, float speed);
 
 // Takes one particle from the pool (main thread, workers parked); a full pool drops it silently.

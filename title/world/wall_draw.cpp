@@ -8,6 +8,7 @@
 #include "render/view/views.h"
 #include "world/arena.h"
 #include "world/grid.h"
+#include "world/sampler_address.h"
 #include "world/world_tunables.h"
 
 namespace title {
@@ -29,11 +30,6 @@ WallVertex vertex(float x, float y, float sx, float sy, float intensity) {
           clamp01((ey - sy) / (span_scale * ey)),
           1.0f,
           intensity};
-}
-
-void sampler0_address(D3DDevice* device, uint32_t mode) {
-  D3DDevice_SetSamplerState_AddressU(device, 0, mode);
-  D3DDevice_SetSamplerState_AddressV(device, 0, mode);
 }
 
 }  // namespace

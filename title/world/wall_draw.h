@@ -20,7 +20,9 @@ void arena_wall_quads_write(WallVertex* out, const Vec4& p0, const Vec4& p1, flo
 
 inline constexpr float wall_band_half_width = 6.0f;
 inline constexpr float wall_band_overhang = 6.0f;
-inline constexpr float wall_band_outer_intensity = 0.0f;
+// The wall program peaks where this parameter is 0: with 1 on the inner edge and -1 on the outer,
+// the glow sits on the wall line.
+inline constexpr float wall_band_outer_intensity = -1.0f;
 inline constexpr float wall_length_epsilon = 1e-6f;
 inline constexpr float wall_outline_scale_default = 1.03f;
 

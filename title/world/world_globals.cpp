@@ -88,7 +88,7 @@ constexpr GlobalInitializer kInitializers[] = {
     {199, grid_weight_construct<5>},
     {200, grid_weight_construct<6>},
     {201, grid_weight_construct<7>},
-    {202, [] { global_float_tunable(grid_brightness, "grid_brightness", 0.7f, 0.0f, 4.0f); }},
+    {202, [] { global_float_tunable(grid_brightness, "grid_brightness", 3.0f, 0.0f, 8.0f); }},
     {203, [] { global_float_tunable(grid_line_width, "grid_line_width", 1.0f, 0.0f, 8.0f); }},
     {204, [] { global_float_tunable(grid_plane_z, "grid_plane_z", 0.0f, -100.0f, 100.0f); }},
     {205, [] { std::memset(arena_walls, 0, sizeof(arena_walls)); }},
@@ -108,7 +108,7 @@ constexpr GlobalInitializer kInitializers[] = {
        global_float_tunable(particle_line_extension, "particle_line_extension", 1.0f, 0.0f, 8.0f);
      }},
     {259, [] {
-       global_float_tunable(particle_line_half_width, "particle_line_half_width", 0.8f, 0.0f,
+       global_float_tunable(particle_line_half_width, "particle_line_half_width", 1.5f, 0.0f,
                             8.0f);
      }},
     {298, [] { global_float_tunable(debris_stiffness, "debris_stiffness", 2.0f, 0.0f, 10.0f); }},

@@ -6,6 +6,7 @@
 #include "world/effects.h"
 #include "world/grid_model.h"
 #include "world/particle_frame.h"
+#include "world/world_finite_check.h"
 #include "world/world_frame.h"
 
 namespace title {
@@ -32,6 +33,9 @@ void world_frame_run() {
   grid_begin_frame(world_sources);
   particle_pool_run_frame();
   grid_end_frame();
+#ifndef NDEBUG
+  world_values_finite();
+#endif
 }
 
 void world_shutdown() { particle_system_stop(); }

@@ -1,0 +1,191 @@
+#include <cmath>
+#include <cstring>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/log_capture.h"
+#include "tests/world/world_test_support.h"
+#include "world/particle_frame.h"
+#include "world/particle_pool.h"
+#include "world/particle_threads.h"
+
+namespace title {
+namespace {
+
+using prismora::test::world::TestTargets;
+
+class ParticlePoolTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    prismora::test::world::BuildWorldGlobalsOnce();
+    pool_ = particle_pool_create(kParticleListCount, GetParam(), &targets_.targets);
+    ASSERT_NE(pool_, nullptr);
+  }
+  void TearDown() override { particle_pool_delete(pool_); }
+  void Add(int n, const Vec4& velocity = {0.5f, 0.25f, 0.0f, 0.0f}) {
+    for (int i = 0; i < n; ++i) {
+      particle_pool_alloc(pool_, {0.0f, 0.0f, 0.0f, 0.0f}, velocity, {1.0f, 1.0f, 1.0f, 0.0f});
+    }
+  }
+  void Frame() {
+    targets_.frame_index = (targets_.frame_index + 1) % kFrameSlots;
+    particle_pool_kick_and_wait(pool_, prismora::test::world::EmptySources());
+  }
+  int32_t WorkerSum() const {
+    int32_t sum = 0;
+    for (int32_t c : targets_.counts) sum += c;
+    return sum;
+  }
+  TestTargets& targets_ = prismora::test::world::SharedTargets();
+  ParticlePool* pool_ = nullptr;
+};
+
+TEST_P(ParticlePoolTest, KeysOpenListsInOrderAndAFullPoolDropsQuietly) {
+  EXPECT_EQ(pool_->current_position, 0);
+  EXPECT_EQ(pool_->order_keys[0], 0);
+  EXPECT_EQ(particle_pool_is_full_p(pool_), 0);
+  Add(kParticlesPerList);
+  EXPECT_EQ(pool_->order_keys[1], kParticleListCount + 1);
+  Add(1);
+  EXPECT_EQ(pool_->current_position, 1);
+  EXPECT_EQ(pool_->order_keys[1], 1);
+  Add(kParticleCapacity - kParticlesPerList - 1);
+  EXPECT_EQ(particle_pool_is_full_p(pool_), 1);
+  Add(5);
+  EXPECT_EQ(particle_pool_live_count(pool_), kParticleCapacity);
+  EXPECT_EQ(pool_->current_position, kParticleListCount - 1);
+}
+
+TEST_P(ParticlePoolTest, AFrameWhereAllDieKeepsAtMostOneListPerWorker) {
+  Add(20 * kParticlesPerList);
+  for (int32_t u = 0; u <= pool_->current_position; ++u) {
+    ParticleList& list = pool_->lists[pool_->order_keys[u]];
+    for (int32_t i = 0; i < list.count; ++i) list.particles[i].life = -1.0f;
+  }
+  Frame();
+  EXPECT_EQ(WorkerSum(), 0);
+  EXPECT_LE(pool_->current_position + 1, GetParam());
+  EXPECT_EQ(particle_pool_live_count(pool_), 0);
+  Add(3);  // the pool still takes particles
+  EXPECT_EQ(particle_pool_live_count(pool_), 3);
+}
+
+TEST_P(ParticlePoolTest, RandomBurstsAndDeathsKeepCountsAndVerticesWhole) {
+  std::mt19937 random(5);
+  for (int frame = 0; frame < 300; ++frame) {
+    const int burst = static_cast<int>(random() % 900);
+    Add(burst, {static_cast<float>(random() % 7) - 3.0f, 1.0f, 0.0f, 0.0f});
+    // Some particles die at once.
+    for (int32_t u = 0; u <= pool_->current_position; ++u) {
+      ParticleList& list = pool_->lists[pool_->order_keys[u]];
+      for (int32_t i = 0; i < list.count; ++i) {
+        if (random() % 5 == 0) list.particles[i].life = -0.5f;
+      }
+    }
+    int32_t alive_before = 0;
+    for (int32_t u = 0; u <= pool_->current_position; ++u) {
+      const ParticleList& list = pool_->lists[pool_->order_keys[u]];
+      for (int32_t i = 0; i < list.count; ++i) alive_before += std::signbit(list.particles[i].life) ? 0 : 1;
+    }
+    if (frame % 50 == 0) targets_.FillSentinel();
+    Frame();
+    ASSERT_EQ(WorkerSum(), alive_before) << "frame " << frame;
+    ASSERT_EQ(particle_pool_live_count(pool_), alive_before) << "frame " << frame;
+    if (frame % 50 != 0) continue;
+    for (uint32_t w = 0; w < kParticleWorkers; ++w) {
+      const uint32_t slot = targets_.frame_index * kParticleWorkers + w;
+      const auto* line = reinterpret_cast<const uint32_t*>(targets_.lines[slot]->data);
+      const auto* sprite = reinterpret_cast<const uint32_t*>(targets_.sprites[slot]->data);
+      for (int32_t i = 0; i < 4 * targets_.counts[w] * 8; ++i) {
+        ASSERT_NE(line[i], TestTargets::kSentinel) << "line float " << i << " worker " << w;
+      }
+      for (int32_t i = 0; i < 4 * targets_.counts[w] * 7; ++i) {
+        ASSERT_NE(sprite[i], TestTargets::kSentinel) << "sprite float " << i << " worker " << w;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ParticlePoolTest, ::testing::Values(1, 2, 6));
+
+TEST(ParticleKeys, SortAndSearchFindTheLastListInUse) {
+  int32_t keys[4] = {0, 260, 3, 257};
+  int_heap_sort(keys, 4);
+  EXPECT_EQ(keys[0], 0);
+  EXPECT_EQ(keys[1], 3);
+  EXPECT_EQ(keys[2], 257);
+  EXPECT_EQ(keys[3], 260);
+  ParticlePool pool;
+  pool.list_count = 256;
+  pool.order_keys = keys;
+  pool.current_position = 3;
+  EXPECT_EQ(particle_order_find_current(&pool), 1);
+  int32_t one[1] = {9};
+  int_heap_sort(one, 1);
+  EXPECT_EQ(one[0], 9);
+}
+
+// Starts workers as the title does, except the one named, which fails.
+int failing_worker = -1;
+int start_calls = 0;
+bool StartFailing(HandleWord* word, zev::kernel::ThreadEntry entry, void* parameter,
+                  uint32_t stack) {
+  if (start_calls++ == failing_worker) return false;
+  return thread_start(word, entry, parameter, stack);
+}
+
+TEST(ParticleWorkers, AWorkerThatCannotStartFailsCreationNamingIt) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  prismora::test::ScopedLogCapture log;
+  TestTargets& targets = prismora::test::world::SharedTargets();
+  failing_worker = 3;
+  start_calls = 0;
+  ParticlePool* pool = particle_pool_create(kParticleListCount, 6, &targets.targets, StartFailing);
+  EXPECT_EQ(pool, nullptr);
+  EXPECT_EQ(log.Matching({"particle worker 3 could not be started"}).size(), 1u) << log.All();
+}
+
+TEST(ParticleWorkers, DeletingThePoolJoinsEveryWorker) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  TestTargets& targets = prismora::test::world::SharedTargets();
+  ParticlePool* pool = particle_pool_create(kParticleListCount, 6, &targets.targets);
+  ASSERT_NE(pool, nullptr);
+  particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+  particle_workers_stop(*pool);
+  for (const WorkerRecord& w : pool->workers) EXPECT_EQ(w.thread, 0u);
+  particle_pool_delete(pool);
+}
+
+TEST(ParticleWorkers, BadCountsAreRefused) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  TestTargets& targets = prismora::test::world::SharedTargets();
+  EXPECT_EQ(particle_pool_create(kParticleListCount, 0, &targets.targets), nullptr);
+  EXPECT_EQ(particle_pool_create(kParticleListCount, 7, &targets.targets), nullptr);
+  EXPECT_EQ(particle_pool_create(kParticleListCount, 2, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace title
+
+namespace title {
+namespace {
+
+void SlowWorkerZero(void*) { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); }
+
+TEST(ParticleWorkers, AStalledHandshakeNamesTheMissingWorker) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  ParticlePool* pool = particle_pool_create(kParticleListCount, 3,
+                                            &prismora::test::world::SharedTargets().targets);
+  ASSERT_NE(pool, nullptr);
+  pool->hooks = {nullptr, SlowWorkerZero, nullptr};
+  prismora::test::ScopedLogCapture log;
+  particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+  EXPECT_EQ(log.Matching({"stalled", "done", "missing workers: 0"}).size(), 1u) << log.All();
+  particle_pool_delete(pool);
+}
+
+}  // namespace
+}  // namespace title

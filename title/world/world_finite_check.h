@@ -1,0 +1,12 @@
+// A debug build's check, once per world frame, that no grid position and no written particle
+// vertex has gone non-finite: such a value never comes back (no clamp or comparison catches a
+// NaN), so the first frame it appears in is logged.
+#pragma once
+
+namespace title {
+
+// True when every grid position of the frame's write slot and every particle vertex written this
+// frame is finite; otherwise logs the first bad one (once per run) and gives false.
+bool world_values_finite();
+
+}  // namespace title
