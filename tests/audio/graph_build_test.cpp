@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
-#include "audio/graph/kernel_dispatch.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/port_ops.h"
@@ -13,8 +16,6 @@
 #include "tests/audio/support/image_builder.h"
 
 namespace title {
-
-extern uint32_t g_kernel_dispatch_standin_calls;
 
 namespace {
 
@@ -122,51 +123,136 @@ TEST_F(GraphBuild, AThousandInstancesLeaveCountsAndAllocatorWhereTheyWere) {
   manager_->graph_manager_release_graph(graph);
 }
 
-// A hand-built state with two kernel slots in a small state area.
+// A hand-built state listing real kernels, one channel and one output block, in a small state
+// area; the kernel memory is sized by the state's own claim.
 struct KernelStateArea {
-  alignas(16) uint8_t bytes[256] = {};
+  struct Listed {
+    int32_t type;
+    uint32_t ring_blocks;
+  };
+  static constexpr uint32_t kFirstKernel = 64;
+  static constexpr uint32_t kKernelStride = 112;
+
+  alignas(16) uint8_t bytes[512] = {};
+  std::vector<float> samples = std::vector<float>(256);
+  std::vector<float> memory;
   TickContext tick;
   OpStateBase* state = reinterpret_cast<OpStateBase*>(bytes);
-  KernelStateArea(uint32_t type_a, uint32_t type_b) {
+
+  explicit KernelStateArea(std::initializer_list<Listed> listed) {
     tick.state_area_base = bytes;
-    op_state_base_construct(state, kStateKindRamp, 0, 2);
+    tick.sample_buffer_base = samples.data();
+    op_state_base_construct(state, kStateKindRamp, 0, 1);
     state->kernel_slots_offset = 40;
-    state->kernel_slot_count = 2;
-    for (uint32_t i = 0; i < 2; ++i) {
-      const uint32_t offset = 64 + 32 * i;
-      auto* kernel = reinterpret_cast<DspKernelHeader*>(bytes + offset);
-      kernel->type = i == 0 ? type_a : type_b;
-      kernel->channels = 1;
-      kernel->length = 0;
-      EXPECT_EQ(op_state_set_kernel_slot(state, i, kernel->type, offset), 1u);
+    state->kernel_slot_count = static_cast<uint16_t>(listed.size());
+    uint32_t offset = kFirstKernel;
+    uint32_t i = 0;
+    for (const Listed& k : listed) {
+      // Codes without a kernel stay listed over zeroed bytes, as an unknown code would.
+      if (kernels::dsp_kernel_size(k.type) != 0) {
+        kernels::dsp_kernel_create(k.type, bytes + offset, 0, 1, k.ring_blocks);
+      }
+      EXPECT_EQ(op_state_set_kernel_slot(state, i++, k.type, offset), 1u);
+      offset += kKernelStride;
     }
   }
   ~KernelStateArea() { op_state_destroy(state); }
+
+  template <typename Kernel>
+  Kernel* kernel(uint32_t i) {
+    return reinterpret_cast<Kernel*>(bytes + kFirstKernel + kKernelStride * i);
+  }
+  void claim_memory(uint32_t start) {
+    const uint32_t words = op_state_kernel_memory(state, &tick, start);
+    memory.assign(words, 0.0f);
+    tick.kernel_memory_base = reinterpret_cast<uint8_t*>(memory.data());
+    tick.kernel_memory_words = words;
+  }
+  void run(uint32_t stamp) {
+    tick.tick_stamp = stamp;
+    EXPECT_EQ(kernel_params_apply(state, &tick, 1), 1u);
+  }
 };
 
-TEST(OpStateBase, KernelMemoryBufferClaimAndDispatch) {
+TEST(OpStateKernels, TheMemoryClaimGivesEveryDelayRingItsOwnPlaceOnce) {
   {
-    KernelStateArea area(11, 11);
+    using kernels::kKernelResamplingDelay;
+    KernelStateArea area({{kKernelResamplingDelay, 0}, {kKernelResamplingDelay, 0}});
     EXPECT_EQ(op_state_kernel_memory(area.state, &area.tick, 0), 768u) << "the doubling is whole";
+    EXPECT_EQ(area.kernel<kernels::ResamplingDelayKernel>(0)->ring, 0u);
+    EXPECT_EQ(area.kernel<kernels::ResamplingDelayKernel>(1)->ring, 256u) << "rings must not share";
     EXPECT_EQ(op_state_kernel_memory(area.state, &area.tick, 5), 5u) << "claimed once";
-    EXPECT_EQ(op_state_set_kernel_slot(area.state, 2, 11, 0), 0u) << "slot = count";
+    EXPECT_EQ(op_state_set_kernel_slot(area.state, 2, kKernelResamplingDelay, 0), 0u)
+        << "slot = count";
   }
   {
-    KernelStateArea area(18, 6);
+    KernelStateArea area({{kernels::kKernelBlockDelay, 0}, {6, 0}});
     EXPECT_EQ(op_state_kernel_memory(area.state, &area.tick, 4), 2u * (4 + 512));
-    EXPECT_EQ(reinterpret_cast<DspKernelHeader*>(area.bytes + 64)->memory_position, 4u);
+    EXPECT_EQ(area.kernel<kernels::BlockDelayKernel>(0)->ring_offset, 4u);
   }
-  {
-    KernelStateArea area(3, 11);
-    EXPECT_EQ(op_state_first_use(area.state, 100), 612u) << "two blocks";
-    EXPECT_EQ(op_state_first_use(area.state, 900), 900u) << "the first claim stays";
-    EXPECT_EQ(area.state->output_position, 100u);
-    const uint32_t calls = g_kernel_dispatch_standin_calls;
-    area.tick.tick_stamp = 7;
-    kernel_params_apply(area.state, &area.tick, 0);
-    kernel_params_apply(area.state, &area.tick, 0);
-    EXPECT_EQ(g_kernel_dispatch_standin_calls, calls + 1) << "type 3 once; type 11 has no update";
+}
+
+// Drive and a constant half gain: clipping then scaling differs from scaling then clipping.
+void ShapeForOrder(KernelStateArea& area) {
+  const KernelSlot* slots = op_state_kernel_slots(area.state);
+  for (uint32_t i = 0; i < area.state->kernel_slot_count; ++i) {
+    if (slots[i].type == kernels::kKernelSoftClipper) {
+      area.kernel<kernels::SoftClipperKernel>(i)->drive_target = 4.0f;
+    } else if (slots[i].type == kernels::kKernelGainRamp) {
+      auto* ramp = area.kernel<kernels::GainRampKernel>(i);
+      ramp->target_gain = ramp->current_gain = 0.5f;
+    }
   }
+  for (uint32_t n = 0; n < 256; ++n) area.samples[n] = std::sin(0.05f * static_cast<float>(n));
+}
+
+// What the kernels give when called one by one in the area's list order.
+std::vector<float> RunDirectly(KernelStateArea& area, uint32_t stamp) {
+  kernels::KernelContext context;
+  context.stamp = static_cast<int32_t>(stamp);
+  const KernelSlot* slots = op_state_kernel_slots(area.state);
+  for (uint32_t i = 0; i < area.state->kernel_slot_count; ++i) {
+    kernels::dsp_kernel_run(slots[i].type, area.bytes, slots[i].offset, area.samples.data(),
+                            context, 1);
+  }
+  return area.samples;
+}
+
+TEST(OpStateKernels, TheDispatchRunsTheListedKernelsOncePerTickInListOrder) {
+  using kernels::kKernelGainRamp;
+  using kernels::kKernelSoftClipper;
+  KernelStateArea area({{kKernelSoftClipper, 0}, {kEmptyKernelSlot, 0}, {kKernelGainRamp, 0}});
+  KernelStateArea in_order({{kKernelSoftClipper, 0}, {kKernelGainRamp, 0}});
+  KernelStateArea reversed({{kKernelGainRamp, 0}, {kKernelSoftClipper, 0}});
+  for (KernelStateArea* a : {&area, &in_order, &reversed}) ShapeForOrder(*a);
+
+  area.run(7);
+  area.run(7);
+  EXPECT_EQ(area.state->tick_stamp, 7);
+  const std::vector<float> expected = RunDirectly(in_order, 7);
+  EXPECT_EQ(area.samples, expected) << "once in the tick, clipper before gain";
+  EXPECT_NE(area.samples, RunDirectly(reversed, 7)) << "the fixture must tell the orders apart";
+
+  area.run(8);
+  EXPECT_EQ(area.samples, RunDirectly(in_order, 8)) << "the next tick runs the list again";
+  EXPECT_EQ(area.state->tick_stamp, 8);
+}
+
+TEST(OpStateKernels, ABlockDelayEchoesThroughTheInstancesKernelMemory) {
+  KernelStateArea area({{kernels::kKernelBlockDelay, 2}});
+  area.claim_memory(4);
+  auto* delay = area.kernel<kernels::BlockDelayKernel>(0);
+  ASSERT_EQ(delay->ring_offset, 4u);
+  delay->delay_blocks = 1;
+  delay->send_gain = 1.0f;
+
+  area.samples[0] = 1.0f;
+  area.run(1);
+  EXPECT_EQ(area.samples[0], 1.0f) << "the dry impulse";
+  std::fill(area.samples.begin(), area.samples.end(), 0.0f);
+  area.run(2);
+  EXPECT_EQ(area.samples[0], 1.0f) << "one block later the ring gives it back";
+  EXPECT_EQ(area.memory[0], 0.0f) << "nothing below the ring's claimed position";
 }
 
 TEST(LinkTable, SizesByItsSlotCount) {

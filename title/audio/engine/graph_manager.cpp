@@ -499,6 +499,7 @@ void GraphManager::graph_manager_run_graphs(uint32_t tick_counter) {
       tick.state_area_base = instance->state_area;
       tick.sample_buffer_base = pool_.get();
       tick.kernel_memory_base = instance->kernel_memory;
+      tick.kernel_memory_words = instance->kernel_memory_size / 4;
       graph->graph_update_with_trace(instance);
     }
     if (timing_enabled_) graph_timing_end(&timing_, graph->name_base(), 1);

@@ -142,6 +142,7 @@ GraphInstance* Graph::graph_create_instance() {
     std::memset(instance->kernel_memory, 0, 4 * count);
     instance->kernel_memory_size = 4 * count;
     instance->tick.kernel_memory_base = instance->kernel_memory;
+    instance->tick.kernel_memory_words = count;
   }
   live_instances_.fetch_add(1);
   return instance;

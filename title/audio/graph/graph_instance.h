@@ -33,6 +33,7 @@ struct TickContext {
   uint8_t* state_area_base = nullptr;
   float* sample_buffer_base = nullptr;
   uint8_t* kernel_memory_base = nullptr;
+  uint32_t kernel_memory_words = 0;  // the kernels touch no ring past it
 };
 
 // The frame position an instance starts with.

@@ -44,7 +44,7 @@ MultiChannelOpState* op_state_init(void* block, uint32_t owner, uint16_t l, uint
   s->base.kernel_slot_count = e;
   s->base.kernel_slots_offset = sizeof(MultiChannelOpState);
   KernelSlot* slots = op_state_kernel_slots(&s->base);
-  for (uint32_t i = 0; i < e; ++i) slots[i] = {0xFFFFFFFFu, 0};
+  for (uint32_t i = 0; i < e; ++i) slots[i] = {kEmptyKernelSlot, 0};
   s->input_count = l;
   s->channels = m;
   s->outputs = b;

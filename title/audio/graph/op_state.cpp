@@ -1,6 +1,5 @@
 #include "audio/graph/op_state.h"
 
-#include "audio/graph/kernel_dispatch.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/port_ops.h"
 
@@ -10,8 +9,6 @@ std::atomic<uint32_t> g_live_op_states{0};
 std::atomic<uint32_t> op_process_count{0};
 
 namespace {
-
-constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
 bool Bound(const ValueBinding* binding) {
   switch (binding->kind) {
@@ -55,44 +52,6 @@ uint32_t op_state_first_use(OpStateBase* state, uint32_t position) {
   state->output_position = position;
   state->buffers_assigned = 1;
   return position + 256 * state->output_blocks;
-}
-
-uint32_t op_state_kernel_memory(OpStateBase* state, const TickContext* tick, uint32_t count) {
-  if (state->kernel_memory_assigned) return count;
-  KernelSlot* slots = op_state_kernel_slots(state);
-  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
-    if (slots[i].type == kEmptySlot) continue;
-    auto* kernel = reinterpret_cast<DspKernelHeader*>(tick->state_area_base + slots[i].offset);
-    const uint32_t n = uint32_t{kernel->channels} * (kernel->length + 1);
-    if (kernel->type == 11) {
-      count = 2 * (count + 128 * n);
-    } else if (kernel->type == 18) {
-      kernel->memory_position = count;
-      count = 2 * (count + 512 * n);
-    }
-  }
-  state->kernel_memory_assigned = 1;
-  return count;
-}
-
-uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, uint32_t type,
-                                  uint32_t offset) {
-  if (i >= state->kernel_slot_count) return 0;
-  op_state_kernel_slots(state)[i] = {type, offset};
-  return 1;
-}
-
-uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag) {
-  if (state->tick_stamp == static_cast<int32_t>(tick->tick_stamp)) return 1;
-  float* output = op_state_output(state, tick);
-  KernelSlot* slots = op_state_kernel_slots(state);
-  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
-    if (slots[i].type == kEmptySlot || !dsp_kernel_has_update(slots[i].type)) continue;
-    auto* kernel = reinterpret_cast<DspKernelHeader*>(tick->state_area_base + slots[i].offset);
-    dsp_kernel_dispatch(kernel, output, tick, flag);
-  }
-  state->tick_stamp = static_cast<int32_t>(tick->tick_stamp);
-  return 1;
 }
 
 uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, uint32_t position) {

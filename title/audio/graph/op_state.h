@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "audio/graph/graph_instance.h"
+#include "audio/nodes/kernels/dsp_kernel.h"
 
 namespace title {
 
@@ -46,10 +47,10 @@ static_assert(offsetof(OpStateBase, kernel_slot_count) == 32);
 static_assert(offsetof(OpStateBase, owner) == 36);
 static_assert(sizeof(OpStateBase) == 40);
 
-struct KernelSlot {
-  uint32_t type;    // 0xFFFFFFFF: empty
-  uint32_t offset;  // of the kernel object in the state area
-};
+// A kernel slot is the kernels' own list entry, so the dispatch walks the state's list in place:
+// {type (kEmptyKernelSlot: empty), offset of the kernel object in the state area}.
+using KernelSlot = kernels::KernelSlot;
+inline constexpr int32_t kEmptyKernelSlot = -1;
 static_assert(sizeof(KernelSlot) == 8);
 
 // A value binding: the input's kind and its state's offset in the state area.
@@ -73,12 +74,15 @@ void op_state_base_construct(OpStateBase* state, uint32_t kind, uint32_t owner,
                              uint32_t output_blocks);
 // The buffer claim: the first call takes position, the next ones keep it.
 uint32_t op_state_first_use(OpStateBase* state, uint32_t position);
-// The kernel memory claim (kernel types 11 and 18 take memory).
+// The kernel memory claim: each delay kernel (types 11 and 18) gets its ring's position.
 uint32_t op_state_kernel_memory(OpStateBase* state, const TickContext* tick, uint32_t count);
 // 1 when slot i exists and was written, 0 otherwise.
-uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, uint32_t type,
+uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, int32_t type,
                                   uint32_t offset);
-// Runs the state's kernels once per tick; 1.
+// The kernels' view of a tick: the averaging period is the control frame, its factor the frame
+// position step, and the delay rings live in the instance's kernel memory.
+kernels::KernelContext kernel_context_from_tick(const TickContext* tick);
+// Runs the state's kernels over its output blocks once per tick, in list order; 1.
 uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag);
 
 // The op state operations, dispatched on the kind.

@@ -28,7 +28,7 @@ void ramp_state_init(RampState* s, uint32_t owner, uint32_t channels, uint16_t k
   s->input_kind = -1;
   s->input_offset = 0xFFFFFFFFu;
   KernelSlot* slots = op_state_kernel_slots(&s->base);
-  for (uint32_t i = 0; i < kernels; ++i) slots[i] = {0xFFFFFFFFu, 0};
+  for (uint32_t i = 0; i < kernels; ++i) slots[i] = {kEmptyKernelSlot, 0};
   ++live_ramp_states;
 }
 
