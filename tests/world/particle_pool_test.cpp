@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_P(ParticlePoolTest, KeysOpenListsInOrderAndAFullPoolDropsQuietly) {
   EXPECT_EQ(pool_->current_position, kParticleListCount - 1);
 }
 
-TEST_P(ParticlePoolTest, AFrameWhereAllDieKeepsAtMostOneListPerWorker) {
+TEST_P(ParticlePoolTest, AFrameWhereAllDieKeepsAtMostOneListPerShare) {
   Add(20 * kParticlesPerList);
   for (int32_t u = 0; u <= pool_->current_position; ++u) {
     ParticleList& list = pool_->lists[pool_->order_keys[u]];
@@ -67,7 +68,7 @@ TEST_P(ParticlePoolTest, AFrameWhereAllDieKeepsAtMostOneListPerWorker) {
   }
   Frame();
   EXPECT_EQ(WorkerSum(), 0);
-  EXPECT_LE(pool_->current_position + 1, GetParam());
+  EXPECT_LE(pool_->current_position + 1, kParticleShares);
   EXPECT_EQ(particle_pool_live_count(pool_), 0);
   Add(3);  // the pool still takes particles
   EXPECT_EQ(particle_pool_live_count(pool_), 3);
@@ -110,6 +111,81 @@ TEST_P(ParticlePoolTest, RandomBurstsAndDeathsKeepCountsAndVerticesWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParticlePoolTest, ::testing::Values(1, 2, 6));
+
+// FNV-1a over 32-bit words (vertices are whole floats), to compare what several runs drew
+// without keeping it all.
+void HashWords(uint64_t& hash, const void* data, size_t bytes) {
+  const auto* w = static_cast<const uint32_t*>(data);
+  for (size_t i = 0; i < bytes / 4; ++i) hash = (hash ^ w[i]) * 1099511628211ull;
+}
+
+// Per frame, a hash of the particle vertices in the order the frame draws them (share by share),
+// over random bursts and deaths, with `workers` workers.
+std::vector<uint64_t> DrawnSequence(int workers) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  TestTargets& targets = prismora::test::world::SharedTargets();
+  targets.frame_index = 0;
+  ParticlePool* pool = particle_pool_create(kParticleListCount, workers, &targets.targets);
+  EXPECT_NE(pool, nullptr);
+  if (pool == nullptr) return {};
+  std::mt19937 random(11);
+  auto uniform = [&random](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(random() % 10000) / 10000.0f;
+  };
+  std::vector<uint64_t> frames;
+  for (int frame = 0; frame < 300; ++frame) {
+    const int burst = static_cast<int>(random() % 1200);
+    const Vec4 at = {uniform(-300.0f, 300.0f), uniform(-200.0f, 200.0f), 0.0f, 0.0f};
+    for (int i = 0; i < burst; ++i) {
+      particle_pool_alloc(pool, at, {uniform(-8.0f, 8.0f), uniform(-8.0f, 8.0f), 0.0f, 0.0f},
+                          {uniform(0.0f, 1.0f), uniform(0.0f, 1.0f), 1.0f, 0.0f});
+    }
+    for (int32_t u = 0; u <= pool->current_position; ++u) {
+      ParticleList& list = pool->lists[pool->order_keys[u]];
+      for (int32_t i = 0; i < list.count; ++i) {
+        if (random() % 7 == 0) list.particles[i].life = -0.5f;
+      }
+    }
+    targets.frame_index = (targets.frame_index + 1) % kFrameSlots;
+    particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t share = 0; share < kParticleWorkers; ++share) {
+      const uint32_t slot = targets.frame_index * kParticleWorkers + share;
+      const size_t quads = static_cast<size_t>(targets.counts[share]);
+      HashWords(hash, &targets.counts[share], sizeof(int32_t));
+      HashWords(hash, targets.lines[slot]->data, quads * 4 * sizeof(LineVertex));
+      HashWords(hash, targets.sprites[slot]->data, quads * 4 * sizeof(SpriteVertex));
+    }
+    frames.push_back(hash);
+  }
+  particle_pool_delete(pool);
+  return frames;
+}
+
+TEST(ParticleWorkers, TheDrawnVerticesDoNotDependOnHowManyWorkersRan) {
+  const std::vector<uint64_t> one = DrawnSequence(1);
+  ASSERT_EQ(one.size(), 300u);
+  for (int workers : {2, 6, 6}) {
+    const std::vector<uint64_t> many = DrawnSequence(workers);
+    ASSERT_EQ(many.size(), one.size());
+    for (size_t frame = 0; frame < one.size(); ++frame) {
+      ASSERT_EQ(many[frame], one[frame]) << workers << " workers, frame " << frame;
+    }
+  }
+}
+
+TEST(ParticleShares, SharesCoverEveryPositionInUseOnceInOrder) {
+  for (int32_t positions : {1, 2, 5, 6, 7, 13, kParticleListCount}) {
+    EXPECT_EQ(particle_share_begin(0, positions), 0) << positions;
+    EXPECT_EQ(particle_share_begin(kParticleShares, positions), positions) << positions;
+    for (int32_t share = 0; share < kParticleShares; ++share) {
+      const int32_t size =
+          particle_share_begin(share + 1, positions) - particle_share_begin(share, positions);
+      EXPECT_GE(size, positions / kParticleShares) << positions << " share " << share;
+      EXPECT_LE(size, positions / kParticleShares + 1) << positions << " share " << share;
+    }
+  }
+}
 
 TEST(ParticleKeys, SortAndSearchFindTheLastListInUse) {
   int32_t keys[4] = {0, 260, 3, 257};

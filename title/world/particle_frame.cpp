@@ -15,6 +15,9 @@
 
 namespace title {
 
+static_assert(kParticleShares == static_cast<int32_t>(kParticleWorkers),
+              "each share writes its own buffer pair of a frame slot");
+
 D3DVertexBuffer* particle_sprite_buffers[kFrameSlots * kParticleWorkers] = {};
 D3DVertexBuffer* particle_line_buffers[kFrameSlots * kParticleWorkers] = {};
 uint32_t particle_frame_index = 0;
@@ -57,6 +60,46 @@ void append_point(float (*points)[3], int32_t& count, const AttractorSample& a) 
   points[count][1] = a.y;
   points[count][2] = 0.0f;
   ++count;
+}
+
+// Moves the live particles of order positions [begin, end), packing them into the first list of
+// the range and the lists after it, and writes their vertices from the start of `line`/`sprite`.
+// Returns how many particles it wrote.
+int32_t update_share(ParticlePool& pool, int32_t begin, int32_t end, LineVertex* line,
+                     SpriteVertex* sprite) {
+  int32_t written = 0;
+  ParticleList* target = nullptr;
+  int32_t target_count = 0;
+  for (int32_t u = begin; u < end; ++u) {
+    const int32_t key = pool.order_keys[u];
+    ParticleList& list = pool.lists[key];
+    // The first list of a share stays in use, even when all its particles die.
+    if (target == nullptr) {
+      target = &list;
+      target_count = 0;
+    }
+    for (int32_t i = 0; i < list.count; ++i) {
+      const Particle& p = list.particles[i];
+      if (std::signbit(p.life)) continue;
+      if (target_count >= kParticlesPerList) {
+        target->count = target_count;
+        target = &list;
+        target_count = 0;
+      }
+      // Packing in place: the write never passes the read within one list, and the target
+      // lies at or before the list being read, inside the same share.
+      particle_update_and_emit_vertices(pool.influences, p, target->particles[target_count],
+                                        line + 4 * written, sprite + 4 * written);
+      ++target_count;
+      ++written;
+    }
+    if (&list != target) {
+      list.count = 0;
+      pool.order_keys[u] = key + pool.list_count;
+    }
+  }
+  if (target != nullptr) target->count = target_count;
+  return written;
 }
 
 }  // namespace
@@ -111,48 +154,29 @@ void particle_influences_gather(ParticleInfluenceTable& table, const WorldSource
   }
 }
 
-void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord& record) {
+int32_t particle_share_begin(int32_t share, int32_t positions) {
+  return static_cast<int32_t>(static_cast<int64_t>(share) * positions / kParticleShares);
+}
+
+void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord&) {
+  // Workers claim whole shares, not lists: a share's range of positions, the lists it packs into
+  // and the buffers it writes are fixed by the share, so neither which worker runs it nor how
+  // many workers there are changes the pool or the drawn order.
   ParticleVertexTargets& targets = *pool.targets;
-  const uint32_t slot = *targets.frame_index * kParticleWorkers + static_cast<uint32_t>(record.index);
-  auto* line = static_cast<LineVertex*>(D3DVertexBuffer_Lock(targets.line_buffers[slot], 0, 0, 0));
-  auto* sprite =
-      static_cast<SpriteVertex*>(D3DVertexBuffer_Lock(targets.sprite_buffers[slot], 0, 0, 0));
-  int32_t written = 0;
-  ParticleList* target = nullptr;
-  int32_t target_count = 0;
-  for (int32_t u = pool.work_counter.fetch_add(1); u <= pool.current_position;
-       u = pool.work_counter.fetch_add(1)) {
-    const int32_t key = pool.order_keys[u];
-    ParticleList& list = pool.lists[key];
-    // The first list a worker claims stays in use, even when all its particles die.
-    if (target == nullptr) {
-      target = &list;
-      target_count = 0;
-    }
-    for (int32_t i = 0; i < list.count; ++i) {
-      const Particle& p = list.particles[i];
-      if (std::signbit(p.life)) continue;
-      if (target_count >= kParticlesPerList) {
-        target->count = target_count;
-        target = &list;
-        target_count = 0;
-      }
-      // Packing in place: the write never passes the read within one list, and the target
-      // lies at or before the list being read.
-      particle_update_and_emit_vertices(pool.influences, p, target->particles[target_count],
-                                        line + 4 * written, sprite + 4 * written);
-      ++target_count;
-      ++written;
-    }
-    if (&list != target) {
-      list.count = 0;
-      pool.order_keys[u] = key + pool.list_count;
-    }
+  const int32_t positions = pool.current_position + 1;
+  for (int32_t share = pool.work_counter.fetch_add(1); share < kParticleShares;
+       share = pool.work_counter.fetch_add(1)) {
+    const uint32_t slot = *targets.frame_index * kParticleWorkers + static_cast<uint32_t>(share);
+    auto* line =
+        static_cast<LineVertex*>(D3DVertexBuffer_Lock(targets.line_buffers[slot], 0, 0, 0));
+    auto* sprite =
+        static_cast<SpriteVertex*>(D3DVertexBuffer_Lock(targets.sprite_buffers[slot], 0, 0, 0));
+    targets.counts[share] =
+        update_share(pool, particle_share_begin(share, positions),
+                     particle_share_begin(share + 1, positions), line, sprite);
+    D3DVertexBuffer_Unlock(targets.sprite_buffers[slot]);
+    D3DVertexBuffer_Unlock(targets.line_buffers[slot]);
   }
-  if (target != nullptr) target->count = target_count;
-  targets.counts[record.index] = written;
-  D3DVertexBuffer_Unlock(targets.sprite_buffers[slot]);
-  D3DVertexBuffer_Unlock(targets.line_buffers[slot]);
 }
 
 }  // namespace title

@@ -1,6 +1,7 @@
 // The particle frame: six workers, released once per frame by the main thread through one mutex
-// and two condition variables, each update a share of the particle lists (writing their vertices
-// straight into its own buffers of the frame's set), then a share of the grid rows, and worker 0
+// and two condition variables, each update the shares of the particle lists it claims (writing
+// their vertices straight into each share's buffers of the frame's set), then a share of the grid
+// rows, and worker 0
 // also the debris, the floating texts and the background points. The main thread does nothing
 // else while they run; everything they read was prepared before the release and everything they
 // wrote is complete when the frame returns.
@@ -18,7 +19,7 @@ struct ParticleVertexTargets {
   D3DVertexBuffer** line_buffers;    // kFrameSlots x 6, LineVertex (32 bytes)
   D3DVertexBuffer** sprite_buffers;  // kFrameSlots x 6, SpriteVertex (28 bytes)
   uint32_t* frame_index;             // the set this frame fills
-  int32_t* counts;                   // 6: particles each worker wrote this frame
+  int32_t* counts;                   // 6: particles each share wrote this frame
 };
 
 // The renderer's buffers and counts (world/particles.h) as the title's pool writes them.
@@ -40,8 +41,11 @@ void particle_pool_run_frame();
 void particle_pool_kick_and_wait(ParticlePool* pool, const WorldSources& sources);
 // The first 16 pull and pulse points of the active Attractors.
 void particle_influences_gather(ParticleInfluenceTable& table, const WorldSources& sources);
-// One worker's share of the lists with their vertices (called by the worker threads).
+// The shares one worker claims, each with its lists and vertices (called by the worker threads).
 void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord& record);
+// The first order position of `share` (0..kParticleShares; the last gives the end) when
+// `positions` lists are in use: equal ranges, fixed by the positions alone.
+int32_t particle_share_begin(int32_t share, int32_t positions);
 // The orderly end: the title pool's workers released with the quit flag and joined, then the
 // pool freed. Before the globals, the buffers and the device go. Harmless when never started.
 void particle_system_stop();

@@ -1,6 +1,9 @@
 // The particle pool: every live particle in one fixed block, 256 lists of 128. Game code adds
 // particles on the main thread while the workers are parked (particle_alloc); once per frame the
-// workers move every particle, drop the dead and pack the survivors into fewer lists. A table of
+// workers move every particle, drop the dead and pack the survivors into fewer lists. The lists in
+// use are split into kParticleShares fixed ranges of order positions; a worker claims whole
+// shares, and each share packs only within its range and writes its own vertex buffers, so the
+// pool and the drawn order do not depend on which worker ran which share. A table of
 // order keys says which lists are in use and in which order new particles fill them: a key below
 // the list count is a list in use, key - list_count a free one; after each frame the keys are
 // sorted so the lists in use come first.
@@ -26,6 +29,8 @@ inline constexpr int32_t kParticlesPerList = 128;
 inline constexpr int32_t kParticleListCount = 256;
 inline constexpr int32_t kParticleCapacity = kParticlesPerList * kParticleListCount;
 inline constexpr int32_t kParticleWorkerMax = 6;
+// Shares of the lists in use per frame, one per worker of the title, each with its buffer pair.
+inline constexpr int32_t kParticleShares = 6;
 
 struct ParticleList {
   Particle particles[kParticlesPerList];
@@ -50,8 +55,8 @@ struct WorkerRecord {
   ParticlePool* pool = nullptr;
 };
 
-// Where the workers write a frame's vertices: per frame slot and worker (slot x 6 + worker) a
-// line and a sprite buffer, the slot of this frame, and each worker's particle count.
+// Where the workers write a frame's vertices: per frame slot and share (slot x 6 + share) a line
+// and a sprite buffer, the slot of this frame, and each share's particle count.
 struct ParticleVertexTargets;
 
 // Work a worker does after its particle lists in a released frame: every worker runs `shared`
@@ -72,7 +77,7 @@ struct ParticlePool {
   int32_t* order_keys = nullptr;
   int32_t current_position = 0;
   ParticleInfluenceTable influences{};
-  std::atomic<int32_t> work_counter{0};  // the next order position a worker claims
+  std::atomic<int32_t> work_counter{0};  // the next share a worker claims
   int32_t worker_count = 0;              // 1..6 workers started
   WorkerRecord workers[kParticleWorkerMax];
   // The hand-shake. `lock` guards start_flag, quit_flag, reported_count and reported_mask.

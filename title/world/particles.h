@@ -1,5 +1,6 @@
-// The particles and the line debris as the frame draws them: the vertex buffers the six particle
-// workers write per frame slot, how many particles each wrote, and the debris draw.
+// The particles and the line debris as the frame draws them: the vertex buffers the six shares of
+// the particle lists fill per frame slot (drawn in share order), how many particles each wrote,
+// and the debris draw.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,8 @@ inline constexpr uint32_t kParticleWorkers = 6;
 inline constexpr uint32_t kParticleSpriteStride = 28;
 inline constexpr uint32_t kParticleLineStride = 32;
 
-// Per worker and frame slot (entry slot x 6 + worker): particle sprites and particle line quads;
-// the slot drawn this frame; how many particles each worker wrote into it.
+// Per share and frame slot (entry slot x 6 + share): particle sprites and particle line quads;
+// the slot drawn this frame; how many particles each share wrote into it.
 extern D3DVertexBuffer* particle_sprite_buffers[kFrameSlots * kParticleWorkers];
 extern D3DVertexBuffer* particle_line_buffers[kFrameSlots * kParticleWorkers];
 extern uint32_t particle_frame_index;
