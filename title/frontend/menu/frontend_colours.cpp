@@ -88,7 +88,7 @@ void spare_c_construct() { global_float_tunable(frontend_spare_float_c, "fronten
 void spare_d_construct() { global_float_tunable(frontend_spare_float_d, "frontend_spare_d", 0.5f, 0.0f, 2.0f); }
 void header_construct() { global_flag_tunable(header_enabled, "header_enabled", true); }
 void side_bars_construct() { global_flag_tunable(side_bars_enabled, "side_bars_enabled", true); }
-void label_scale_construct() { global_float_tunable(label_scale, "label_scale", 24.0f, 0.0f, 64.0f); }
+void label_scale_construct() { global_float_tunable(label_scale, "label_scale", 12.0f, 0.0f, 64.0f); }
 void side_bar_construct() {
   global_float_tunable(side_bar_brightness, "side_bar_brightness", 1.0f, 0.0f, 2.0f);
 }

@@ -1,15 +1,69 @@
+#include <cmath>
+
 #include "frontend/frontend_render.h"
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_draw_parts.h"
+#include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/menu/ui_panels.h"
 #include "frontend/strings/string_slots.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/session_input.h"
+#include "render/text/stroke_text.h"
+#include "render/text/text_box.h"
 
 namespace title {
 
-// The page's own drawing, then the string module's hook. The standard parts of the menu draw
-// (header, item list, title, user name) and the game's overlay are not drawn yet, so pages
-// that rely on them (the main menu's list) show only what their draw callback adds.
 void frontend_render() {
-  if (menu_state.draw_callback != nullptr) menu_state.draw_callback();
+  menu_draw();
+  game_draw_overlay();
   strings_render_hook();
+}
+
+void menu_fill_label(TextBox* box, const MenuItem& item) {
+  if (item.label_callback != nullptr) {
+    item.label_callback(box);
+  } else {
+    text_box_add_string(box, *frontend_colour(kColourText), uint32_t(item.id));
+  }
+}
+
+void menu_draw_header(const MenuDrawColours& colours) {
+  if (menu_state.header_callback == nullptr || !header_enabled.value) return;
+  menu_state.layout_y = MENU_HEADER_BASE_Y;
+  TextBox box;
+  text_box_init(&box);
+  menu_state.header_callback(&box);
+  const float y = menu_state.layout_y;
+  ui_draw_panel(UI_K0, y, MENU_RIGHT_X, y + MENU_HEADER_H, frontend_colour(kColourPanel),
+                PANEL_NO_LEFT | PANEL_NO_RIGHT);
+  text_box_colour_transform(&box, colours.fade, colours.zero);
+  text_box_draw_row(&box, MENU_CENTRE_X, y + MENU_HEADER_TEXT_DY, MENU_TEXT_SCALE,
+                    MENU_TEXT_SCALE, kTextRowCentred, MENU_HEADER_TEXT_W);
+}
+
+// The open page in a fixed order: header, list, title, the page's own items and drawing, name.
+// Every block above the base line moves layout_y towards the top of the screen.
+void menu_draw() {
+  const float f = session_menu_fade();
+  const MenuDrawColours colours{{f, f, f, f}, {UI_K0, UI_K0, UI_K0, UI_K0}};
+  menu_state.layout_y = MENU_BASE_Y;
+  menu_draw_header(colours);
+  if (menu_state.item_count >= 1 && menu_state.item_draw_callback == nullptr) {
+    menu_draw_item_list(colours);
+  }
+  if (menu_state.title_string_id > 0) menu_draw_title();
+  menu_state.layout_y -= MENU_TEXT_SCALE;
+  if (menu_state.item_draw_callback != nullptr) {
+    for (int32_t i = 0; i < menu_state.item_count; ++i) {
+      const MenuItem& item = menu_state.items[i];
+      const MenuItemRef ref{i, item.id};
+      const bool disabled = item.enabled_predicate != nullptr && !item.enabled_predicate(ref);
+      menu_state.item_draw_callback(ref, i == menu_get_cursor(), disabled);
+    }
+  }
+  if (menu_state.draw_callback != nullptr) menu_state.draw_callback();
+  menu_draw_user_name(colours);
 }
 
 }  // namespace title

@@ -40,9 +40,14 @@ int32_t TruncToInt(float v) {
   return static_cast<int32_t>(v);
 }
 
+PanelObserver panel_observer = nullptr;
+
 }  // namespace
 
+void ui_set_panel_observer(PanelObserver observer) { panel_observer = observer; }
+
 void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags) {
+  if (panel_observer != nullptr) panel_observer(x0, y0, x1, y1, colour, flags);
   const Vec4 faded = Scaled(*colour, session_menu_fade());
   const Vec4 grid{faded.x * PANEL_GRID_RGB_SCALE, faded.y * PANEL_GRID_RGB_SCALE,
                   faded.z * PANEL_GRID_RGB_SCALE, faded.w * PANEL_GRID_ALPHA_SCALE};

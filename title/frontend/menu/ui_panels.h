@@ -36,6 +36,10 @@ inline constexpr float STD_PANEL_RIGHT_X = 640.0f;
 // and shaded by their distance from the shading centre (unclamped); the fill is not. Columns
 // and rows are w / 10 + 1 and h / 10 + 1 (truncated); no columns once w is -10 or less.
 void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags);
+// Tests: every panel asked for is also passed here, before it is drawn (null: none).
+using PanelObserver = void (*)(float x0, float y0, float x1, float y1, const Vec4* colour,
+                               uint32_t flags);
+void ui_set_panel_observer(PanelObserver observer);
 // The band across the screen between y0 and y1 in colour 0, without side edges.
 void ui_draw_panel_std(float y0, float y1);
 // One quad of the panel fill batch: left corners colour_left, right corners colour_right.

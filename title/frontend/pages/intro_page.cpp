@@ -7,6 +7,7 @@
 #include "foundation/global_families.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/hub_pages.h"
@@ -36,10 +37,6 @@ TunableFloat banner_level;
 
 namespace {
 
-constexpr float CENTRE_FACTOR = 0.5f;
-// The front end draws in layout units: 640 x 360 over the whole screen.
-constexpr float MENU_CENTRE_X = 320.0f;
-constexpr float MENU_TEXT_SCALE = 8.0f;
 // The picture fades in over half a phase-second and out over the last half second.
 constexpr float INTRO_FADE_RATE = 2.0f;
 constexpr float INTRO_END_SLOPE = 2.0f;

@@ -12,5 +12,7 @@ void controls_map_from_pad();
 // Per frame: the front-end animations, then (unless paused or blocked) the spawning, the
 // objects, the particle workers and the grid.
 void game_frame_update();
+// The game flow's own overlay, drawn over the front end's page each frame.
+void game_draw_overlay();
 
 }  // namespace title

@@ -70,6 +70,8 @@ void controls_map_from_pad() {
 uint8_t session_input_blocked() { return free_look.value != 0 ? 1 : 0; }
 
 uint8_t session_is_in_game() { return 0; }
+bool session_is_idle_or_paused() { return true; }
+void game_draw_overlay() {}
 
 // The menus answer to pad 0 until the front end picks a user; no game, so no owner.
 int32_t session_get_current_user() { return 0; }

@@ -12,6 +12,8 @@ uint8_t session_input_blocked();
 // Non-zero while a game is being played or is paused; the grid fades in while it is set.
 uint8_t session_is_in_game();
 
+// True while no game runs or the game is paused: the menus show the user's name then.
+bool session_is_idle_or_paused();
 // The user index the menus answer to (-1: none yet).
 int32_t session_get_current_user();
 // The controller that owns the running game (-1: none).
