@@ -11,6 +11,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/pickup.h"
+#include "render/device/render_tunables.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/world_effects_scene.h"
 #include "world/world_frame.h"
@@ -31,6 +32,13 @@ void StepMembers(ObjectList& list, uint32_t skip) {
 }  // namespace
 
 void game_frame_update() {
+  // The harness shows the world alone: the front end's intro would draw over the scene. Set once,
+  // so a later set_var can still show it.
+  static bool front_end_hidden = false;
+  if (!front_end_hidden) {
+    show_front_end.value = 0;
+    front_end_hidden = true;
+  }
   harness::scenes_register();
   harness::world_scene_register();
   kill_markers_expire();
