@@ -190,9 +190,12 @@ TEST_F(Manager, BusyGraphsStayQueuedInOrderAndNoneIsOverwritten) {
     instances.push_back(graph->graph_create_instance());
   }
   for (Graph* graph : graphs) manager_->graph_manager_release_graph(graph);
+  const std::vector<const Graph*> in_order(graphs.begin(), graphs.end());
   EXPECT_EQ(manager_->release_queue_count(), 130u) << "127 in the ring, 3 behind it";
+  EXPECT_EQ(manager_->release_queue(), in_order);
   engine_->audio_engine_update();
   EXPECT_EQ(manager_->release_queue_count(), 130u) << "all busy: all kept";
+  EXPECT_EQ(manager_->release_queue(), in_order) << "kept in the order they were released";
   EXPECT_EQ(graphs[0]->live_instances(), 1u);
   for (GraphInstance* instance : instances) instance->graph->graph_stop_instance(instance);
   Render();

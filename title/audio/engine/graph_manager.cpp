@@ -166,6 +166,15 @@ uint32_t GraphManager::release_queue_count() const {
          static_cast<uint32_t>(release_overflow_.size());
 }
 
+std::vector<const Graph*> GraphManager::release_queue() const {
+  std::vector<const Graph*> queued;
+  for (uint32_t i = release_read_; i != release_write_; i = (i + 1) % kReleaseRingSlots) {
+    queued.push_back(release_ring_[i]);
+  }
+  queued.insert(queued.end(), release_overflow_.begin(), release_overflow_.end());
+  return queued;
+}
+
 void GraphManager::graph_manager_update() {
   graph_manager_collect_finished();
   SectionHold hold(&manager_lock_);

@@ -108,6 +108,8 @@ class GraphManager {
   uint32_t last_tick_counter() const { return last_tick_counter_; }
   uint32_t finished_count() const;
   uint32_t release_queue_count() const;
+  // The graphs waiting for release, oldest first (the ring, then those behind it).
+  std::vector<const Graph*> release_queue() const;
   GraphInstance* tick_list_head() const { return tick_head_; }
   GraphInstance* active_list_head() const { return active_head_; }
   GraphTimingTable& timing_table() { return timing_; }
