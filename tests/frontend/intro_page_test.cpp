@@ -8,6 +8,7 @@
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/intro_page.h"
 #include "render/frame/frame_globals.h"
+#include "world/background_points.h"
 
 namespace {
 
@@ -98,8 +99,11 @@ TEST_F(IntroPage, TheMainMenuOpensAtTheFrameTheConstantsGive) {
 TEST_F(IntroPage, TheSpringRestsInTheFirstPhaseAndOpensInTheSecond) {
   SessionInput input{};
   session_set_menu_fade(UI_K1);
+  background_points_level = 0.7f;
   intro_input(&input);
   EXPECT_EQ(session_menu_fade(), UI_K0) << "the intro's step leaves the fade at rest";
+  EXPECT_EQ(background_points_level, background_points_level_initial)
+      << "and holds the point field's fade there too";
   for (int i = 0; i < 10; ++i) menu_update(&input);
   EXPECT_EQ(intro_state.spring_position, UI_K1);
   intro_state.timer = INTRO_PHASE_TIME;

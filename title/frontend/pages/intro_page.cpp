@@ -18,6 +18,7 @@
 #include "render/device/render_core.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
+#include "world/background_points.h"
 #include "render/text/text_paragraph.h"
 
 namespace title {
@@ -117,7 +118,9 @@ void intro_input(SessionInput* controls) {
       menu_play_cue(kCueIntroSecondPhase);
     }
   }
+  // The menus and the point field fade in only once the intro is over.
   session_set_menu_fade(UI_K0);
+  background_points_level = background_points_level_initial;
 }
 
 bool intro_notice_shown() {
