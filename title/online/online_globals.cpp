@@ -51,7 +51,7 @@ void queue_b_construct() {
 constexpr GlobalInitializer kInitializers[] = {
     {321, user_slots_construct}, {322, unread_a_construct}, {323, unread_b_construct},
     {324, leave_construct},      {336, queue_a_construct},  {337, queue_b_construct},
-    // The scripted-run tool comes after the title's own catalogue.
+    // The entries for scripted runs come after the title's own sequence.
     {436, save_construct},           {437, signin_show_construct},
 };
 

@@ -2,8 +2,8 @@
 // geometry (185), the floating-text stores (192, 193), the grid tunables (194-204), the wall list
 // and the force table (205, 206), the release of the grid's hash at exit (207), the wall outline
 // scale (208), the particle values (256-259) and the debris values and the point table (298-300).
-// Registry names are the names in code; where the catalogue names a value differently, the
-// behaviour's name is kept (docs/decisions.md).
+// Registry names are the names the code reads; docs/decisions.md pairs them with the older names
+// they replace.
 #include <cmath>
 #include <cstring>
 

@@ -37,8 +37,8 @@ extern TunableFloat particle_line_half_width;
 extern TunableFloat debris_stiffness;
 extern TunableFloat debris_time_step;
 
-// The dampings of the particles and the fragments are constants of the build: the catalogue of
-// tunables has no row for them.
+// The dampings of the particles and the fragments are constants of the build, not registry
+// tunables: nothing needs to change them while the game runs.
 inline constexpr float particle_damping = 0.96f;
 inline constexpr float debris_damping = 0.98f;
 static_assert(particle_damping < 1.0f && debris_damping < 1.0f);

@@ -125,8 +125,8 @@ std::optional<SourceError> ReadFixed(const SourceFile& file, const fontc::Font& 
       if (!IsIdentifier(entry.name)) return Error(file, line, "'" + entry.name + "' is not a C++ name");
       std::string text;
       std::string declared;
-      const auto* spec = value.as_table();
-      const bool formats = spec != nullptr;
+      const auto* format_table = value.as_table();
+      const bool formats = format_table != nullptr;
       entry.format = formats;
       if (std::string(group) == "texts" && formats) {
         return Error(file, line, entry.name + " is not a text (formats go under [formats])");
@@ -135,8 +135,8 @@ std::optional<SourceError> ReadFixed(const SourceFile& file, const fontc::Font& 
         return Error(file, line, entry.name + ": a format is { text = \"...\", args = \"...\" }");
       }
       if (formats) {
-        const toml::node* t = spec ? spec->get("text") : nullptr;
-        const toml::node* a = spec ? spec->get("args") : nullptr;
+        const toml::node* t = format_table ? format_table->get("text") : nullptr;
+        const toml::node* a = format_table ? format_table->get("args") : nullptr;
         if (t == nullptr || !t->is_string() || a == nullptr || !a->is_string()) {
           return Error(file, line, entry.name + ": a format is { text = \"...\", args = \"...\" }");
         }

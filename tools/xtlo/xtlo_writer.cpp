@@ -23,19 +23,20 @@ void AppendBe32(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 // {count, entries offset = 8}, the entries, then the texts each entry points at, offsets from
-// the part's start. Units texts are UTF-16BE ended by a zero unit; byte texts end in a zero byte.
-std::vector<uint8_t> IndexPart(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& rows) {
-  std::vector<uint8_t> part;
-  AppendBe32(part, static_cast<uint32_t>(rows.size()));
-  AppendBe32(part, 8);
+// the table's start. Units texts are UTF-16BE ended by a zero unit; byte texts end in a zero byte.
+std::vector<uint8_t> IndexTable(
+    const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& rows) {
+  std::vector<uint8_t> table;
+  AppendBe32(table, static_cast<uint32_t>(rows.size()));
+  AppendBe32(table, 8);
   size_t text_at = 8 + rows.size() * title::kXtloIndexEntrySize;
   for (const auto& [value, text] : rows) {
-    AppendBe32(part, value);
-    AppendBe32(part, static_cast<uint32_t>(text_at));
+    AppendBe32(table, value);
+    AppendBe32(table, static_cast<uint32_t>(text_at));
     text_at += text.size();
   }
-  for (const auto& row : rows) part.insert(part.end(), row.second.begin(), row.second.end());
-  return part;
+  for (const auto& row : rows) table.insert(table.end(), row.second.begin(), row.second.end());
+  return table;
 }
 
 std::vector<uint8_t> Utf16Text(const std::string& codes) {
@@ -78,7 +79,7 @@ std::vector<uint8_t> BuildStringFile(const StringSources& sources) {
     text.push_back(0);
     key_rows.emplace_back(id, std::move(text));
   }
-  const std::vector<uint8_t> name_index = IndexPart(key_rows);
+  const std::vector<uint8_t> name_index = IndexTable(key_rows);
 
   std::vector<std::vector<uint8_t>> sections;
   for (int l = 0; l < kLanguageCount; ++l) {
@@ -86,7 +87,7 @@ std::vector<uint8_t> BuildStringFile(const StringSources& sources) {
     for (const StringEntry& entry : sources.strings) {
       rows.emplace_back(static_cast<uint32_t>(entry.id), Utf16Text(entry.texts[l]));
     }
-    sections.push_back(IndexPart(rows));
+    sections.push_back(IndexTable(rows));
   }
 
   const uint32_t table_offset = title::kXtloDirectorySize;

@@ -86,22 +86,22 @@ void strings_table_init(XtloStringTable& table) {
 void strings_table_free(XtloStringTable& table) { strings_table_init(table); }
 void strings_table_destroy(XtloStringTable& table) { strings_table_init(table); }
 
-XtloIndexView strings_table_index_view(const uint8_t* part_start, uint32_t part_size) {
+XtloIndexView strings_table_index_view(const uint8_t* table_start, uint32_t table_size) {
   XtloIndexView view;
-  if (part_size < 8) return view;
-  const auto count = static_cast<int32_t>(ReadBe32(part_start));
-  const uint32_t entries = ReadBe32(part_start + 4);
-  view.base = part_start;
-  view.base_size = part_size;
+  if (table_size < 8) return view;
+  const auto count = static_cast<int32_t>(ReadBe32(table_start));
+  const uint32_t entries = ReadBe32(table_start + 4);
+  view.base = table_start;
+  view.base_size = table_size;
   if (count <= 0) return view;
   const uint64_t end = uint64_t{entries} + uint64_t(count) * kXtloIndexEntrySize;
-  if (end > part_size) {
-    view.base = nullptr;  // marks the part as not fitting
+  if (end > table_size) {
+    view.base = nullptr;  // an index whose entries overrun its block is not usable
     view.base_size = 0;
     return view;
   }
   view.count = count;
-  view.entries = part_start + entries;
+  view.entries = table_start + entries;
   return view;
 }
 

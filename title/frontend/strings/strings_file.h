@@ -30,7 +30,7 @@ class XtloByteSource {
   virtual bool read_at(uint32_t offset, void* buffer, uint32_t size) = 0;
 };
 
-// A part of a block that begins with {count, entries offset}: the name index and a section.
+// An index table at the start of a block, {count, entries offset}: the name index and a section.
 struct XtloIndexView {
   int32_t count = 0;                // 0 or less: empty
   const uint8_t* entries = nullptr;
@@ -86,9 +86,9 @@ inline uint16_t xtlo_text_unit(const uint8_t* text, size_t i) {
   return static_cast<uint16_t>((text[2 * i] << 8) | text[2 * i + 1]);
 }
 
-// The index view of the part at part_start, whose block ends part_size bytes later. Returns an
-// empty view when the part or its entries do not fit.
-XtloIndexView strings_table_index_view(const uint8_t* part_start, uint32_t part_size);
+// The view of the index table at table_start, whose block ends table_size bytes later. Returns an
+// empty view when the header or its entries do not fit in the block.
+XtloIndexView strings_table_index_view(const uint8_t* table_start, uint32_t table_size);
 
 // A source over bytes in memory (tools, tests, the fuzz target).
 class XtloMemorySource final : public XtloByteSource {
