@@ -2,7 +2,6 @@
 // lands its real routine, delete its stand-in here in the same commit.
 #include "frontend/frontend_render.h"
 #include "frontend/popup_dialog.h"
-#include "foundation/standin_report.h"
 #include "render/device/render_constants.h"
 
 namespace title {

@@ -1,7 +1,7 @@
 #include <cmath>
-#include <cstring>
 
 #include "foundation/datamodule/data_schema.h"
+#include "foundation/once_by_name.h"
 #include "game/flow/game_log.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_shape.h"
@@ -15,19 +15,12 @@ namespace {
 
 constexpr Vec4 kAxisZ{0.0f, 0.0f, 1.0f, 0.0f};
 
-// Names of the shapes whose placement fell back to flat, each logged once; beyond the table
-// nobody is logged again, which keeps the per-draw path free of allocation.
-constexpr int kLoggedShapesMax = 64;
-const char* logged_shapes[kLoggedShapesMax];
-int logged_shape_count = 0;
+// Names of the shapes whose placement fell back to flat, each logged once.
+OnceByName<64> logged_shapes;
 
 void LogFallbackOnce(const Entity& e, const char* why) {
   const char* name = e.shape_name != nullptr ? e.shape_name : "(none)";
-  for (int i = 0; i < logged_shape_count; ++i) {
-    if (std::strcmp(logged_shapes[i], name) == 0) return;
-  }
-  if (logged_shape_count == kLoggedShapesMax) return;
-  logged_shapes[logged_shape_count++] = name;
+  if (!logged_shapes.first_time(name)) return;
   TITLE_LOG_WARN(GameLog(), "Shape %s of type %d is drawn flat: %s", name, e.type_id, why);
 }
 
@@ -36,7 +29,7 @@ float AtLeast(float length, float c) { return length - c >= 0.0f ? length : c; }
 
 }  // namespace
 
-void entity_shape_log_reset() { logged_shape_count = 0; }
+void entity_shape_log_reset() { logged_shapes.reset(); }
 
 Mat4& entity_flat_transform(Mat4& out, const Entity& e) {
   Mat4 turn;
