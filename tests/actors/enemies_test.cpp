@@ -20,15 +20,7 @@
 namespace prismora::test {
 namespace {
 
-class EnemiesTest : public ActorTest {
- protected:
-  title::Player* Ship(float x, float y) {
-    title::Player* p = title::player_spawn({x, y}, 0, 0, 0, 0, 0, 0);
-    p->flags &= ~title::kFlagAppearing;
-    p->shield_time = 0.0f;
-    return p;
-  }
-};
+using EnemiesTest = ActorTest;
 
 int BulletCount() {
   int n = 0;

@@ -16,12 +16,6 @@ namespace {
 
 class HomersTest : public ActorTest {
  protected:
-  title::Player* Ship(float x, float y) {
-    title::Player* p = title::player_spawn({x, y}, 0, 0, 0, 0, 0, 0);
-    p->flags &= ~title::kFlagAppearing;
-    p->shield_time = 0.0f;
-    return p;
-  }
   static float Speed(const title::Point2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
   static bool Finite(const title::Point2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 };

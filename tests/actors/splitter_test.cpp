@@ -8,7 +8,6 @@
 #include "game/actors/splitter.h"
 #include "game/actors/splitter_piece.h"
 #include "game/actors/type_ids.h"
-#include "game/objects/object_calls.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {
@@ -18,17 +17,7 @@ class SplitterTest : public ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    // The kill cue goes through the object model's calls: record it beside the actors' cues.
-    title::object_calls_set_observer(
-        [](const title::ObjectCall& call, void*) {
-          if (call.kind == title::ObjectCall::kCue) Record().cues.push_back(call.id);
-        },
-        nullptr);
-  }
-  void TearDown() override {
-    title::object_calls_set_observer(nullptr, nullptr);
-    title::world_alloc_inject_failures(0, 0);
-    ActorTest::TearDown();
+    RecordObjectCues();
   }
   static std::vector<title::SplitterPiece*> Pieces() {
     std::vector<title::SplitterPiece*> out;
@@ -39,11 +28,6 @@ class SplitterTest : public ActorTest {
       }
     }
     return out;
-  }
-  title::Player* Ship(float x, float y) {
-    title::Player* p = title::player_spawn({x, y}, 0, 0, 0, 0, 0, 0);
-    p->flags &= ~title::kFlagAppearing;
-    return p;
   }
 };
 

@@ -10,7 +10,6 @@
 #include "game/actors/tail_leader.h"
 #include "game/actors/type_ids.h"
 #include "game/flow/enemy_count.h"
-#include "game/objects/object_calls.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {
@@ -20,16 +19,7 @@ class TailTest : public ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    title::object_calls_set_observer(
-        [](const title::ObjectCall& call, void*) {
-          if (call.kind == title::ObjectCall::kCue) Record().cues.push_back(call.id);
-        },
-        nullptr);
-  }
-  void TearDown() override {
-    title::object_calls_set_observer(nullptr, nullptr);
-    title::world_alloc_inject_failures(0, 0);
-    ActorTest::TearDown();
+    RecordObjectCues();
   }
   // The head's segments from the one behind it to the tail end.
   static std::vector<title::TailSegment*> Chain(const title::TailLeader& head) {
@@ -67,11 +57,6 @@ class TailTest : public ActorTest {
         ASSERT_EQ(s->followed->follower, s);
       }
     }
-  }
-  title::Player* Ship(float x, float y) {
-    title::Player* p = title::player_spawn({x, y}, 0, 0, 0, 0, 0, 0);
-    p->flags &= ~title::kFlagAppearing;
-    return p;
   }
 };
 
