@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/actors/enemy_frame.h"
+#include "world/grid_model.h"  // kFlagNoGridForce: odd segments leave the grid alone
 
 namespace title {
 
@@ -55,7 +56,6 @@ extern const Point2 tail_segment_outline[kTailSegmentOutlinePoints];
 extern TunableVec4 tail_segment_colour;
 
 inline constexpr uint32_t kFlagNotSwallowed = 0x2000;   // an Attractor leaves it whole
-inline constexpr uint32_t kFlagNoGridForce = 0x100000;  // it does not dent the background grid
 inline constexpr int32_t kCueTailSegmentFlash = 79;
 inline constexpr int32_t kTailBurstCount = 40;
 
