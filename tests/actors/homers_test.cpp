@@ -16,6 +16,11 @@ namespace {
 
 class HomersTest : public ActorTest {
  protected:
+  // Each test starts from one seed, whatever ran before it.
+  void SetUp() override {
+    ActorTest::SetUp();
+    title::rng_seed(title::game_rng, 5150);
+  }
   static float Speed(const title::Point2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
   static bool Finite(const title::Point2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 };

@@ -18,6 +18,7 @@ class SplitterTest : public ActorTest {
   void SetUp() override {
     ActorTest::SetUp();
     RecordObjectCues();
+    title::rng_seed(title::game_rng, 5150);  // one seed, whatever ran before
   }
   static std::vector<title::SplitterPiece*> Pieces() {
     std::vector<title::SplitterPiece*> out;

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "foundation/random.h"
 #include "game/actors/player.h"
 #include "game/actors/tail_leader.h"
 #include "game/actors/type_ids.h"
@@ -20,6 +21,7 @@ class TailTest : public ActorTest {
   void SetUp() override {
     ActorTest::SetUp();
     RecordObjectCues();
+    title::rng_seed(title::game_rng, 5150);  // one seed, whatever ran before
   }
   // The head's segments from the one behind it to the tail end.
   static std::vector<title::TailSegment*> Chain(const title::TailLeader& head) {
