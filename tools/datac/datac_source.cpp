@@ -32,7 +32,8 @@ using namespace title;
 
 bool ClassPlacesOwnShape(const std::string& name) {
   static const std::set<std::string> kClasses = {"Attractor", "Chaser", "DividingPair", "GatePost",
-                                                 "Spinner", "Wanderer"};
+                                                 "Spinner", "Wanderer",
+                                                 "Splitter", "SpinHomer", "TailSegment"};
   return kClasses.count(name) != 0;
 }
 
