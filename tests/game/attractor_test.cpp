@@ -74,7 +74,8 @@ TEST_F(AttractorTest, SixHitsEachPushFirstThenHurtFiveTimesAndKillWithABlast) {
       EXPECT_GT(title::side_records[0].score, 0u);
       EXPECT_GT(LiveMembers(title::kListPickups), 0);
       ASSERT_EQ(LiveMembers(title::kListBlasts), 1);
-      const auto* b = static_cast<title::Blast*>(title::object_lists[title::kListBlasts].next->owner);
+      const auto* b =
+          static_cast<title::Blast*>(title::object_lists[title::kListBlasts].next->owner);
       EXPECT_EQ(b->kind, title::kBlastAttractor);
       EXPECT_EQ(b->target, player);
       EXPECT_EQ(b->max_radius, title::attractor_blast_radius);
@@ -169,7 +170,9 @@ TEST_F(AttractorTest, TheLimitWarningSoundsOnTheFirstUpdateAndEveryThirtyAfterUn
   for (int u = 1; u <= 61; ++u) {
     recorder.calls.clear();
     a->update();
-    if (recorder.Cues() == std::vector<int32_t>{title::kCueAttractorAtLimit}) warned_at.push_back(u);
+    if (recorder.Cues() == std::vector<int32_t>{title::kCueAttractorAtLimit}) {
+      warned_at.push_back(u);
+    }
   }
   EXPECT_EQ(warned_at, (std::vector<int>{1, 31, 61}));
   a->hit(KillInfo{a, a, title::kCauseProjectile});

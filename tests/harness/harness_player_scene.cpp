@@ -29,11 +29,6 @@ bool running = false;
 // bomb through its first seven seconds; later ships come with the spawn shield only.
 constexpr float kFirstShipShieldItem = 8.0f;
 
-title::Player* SpawnShip() {
-  title::PlayerSlot& slot = title::player_slots[0];
-  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
-                             0, slot.look, slot.look_index);
-}
 
 void SpawnEnemies() {
   // The WobbleChasers fly out from the corners toward the middle, appearing as the spawn
@@ -61,14 +56,7 @@ bool AnyEnemyAlive() {
 
 void SceneFirstEnemies(int32_t argument) {
   (void)argument;
-  title::objects_delete_all();
-  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
-  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
-  title::slot_count = 1;
-  title::side_count = 1;
-  title::side_records[0].bombs = 3;
-  title::side_records[0].lives = 3;
-  if (title::Player* ship = SpawnShip()) ship->shield_item_time = kFirstShipShieldItem;
+  scene_reset_with_ship();
   SpawnEnemies();
   running = true;
 }
@@ -77,20 +65,49 @@ title::CommandEntry scene_first_enemies;
 
 }  // namespace
 
+title::Player* scene_spawn_ship() {
+  title::PlayerSlot& slot = title::player_slots[0];
+  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
+                             0, slot.look, slot.look_index);
+}
+
+void scene_reset_with_ship() {
+  title::objects_delete_all();
+  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
+  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
+  title::slot_count = 1;
+  title::side_count = 1;
+  title::side_records[0].bombs = 3;
+  title::side_records[0].lives = 3;
+  title::side_records[0].multiplier = 1;
+  title::side_records[0].next_milestone = 10;
+  title::side_records[0].next_life_score = 100000;
+  title::side_records[0].next_bomb_score = 100000;
+  if (title::Player* ship = scene_spawn_ship()) ship->shield_item_time = kFirstShipShieldItem;
+}
+
+void scene_keep_ship() {
+  title::PlayerSlot& slot = title::player_slots[0];
+  if (slot.player == nullptr || slot.player->dead()) {
+    slot.respawn_timer -= title::frame_time;
+    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) scene_spawn_ship();
+  }
+}
+
 void player_scenes_register() {
   title::global_command_entry(scene_first_enemies, "scene_first_enemies", SceneFirstEnemies, 0);
 }
 
 // A long replay must keep every object somewhere real: the first non-finite position is reported
 // on standard error (once) with the object's type id.
-void CheckPositionsFinite() {
+void scene_check_positions_finite(const char* scene) {
   static bool reported = false;
   if (reported) return;
   const title::ObjectList& all = title::object_lists[title::kListAllObjects];
   for (const title::ListNode* n = all.next; n->owner != nullptr; n = n->next) {
     const title::GameObject& o = *n->owner;
     if (!std::isfinite(o.position.x) || !std::isfinite(o.position.y)) {
-      std::fprintf(stderr, "scene_first_enemies: non-finite position of type %d\n", o.type_id);
+      std::fprintf(stderr, "%s: non-finite position of type %d\n", scene, o.type_id);
       reported = true;
       return;
     }
@@ -99,12 +116,8 @@ void CheckPositionsFinite() {
 
 void player_scene_step() {
   if (!running) return;
-  CheckPositionsFinite();
-  title::PlayerSlot& slot = title::player_slots[0];
-  if (slot.player == nullptr || slot.player->dead()) {
-    slot.respawn_timer -= title::frame_time;
-    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) SpawnShip();
-  }
+  scene_check_positions_finite("scene_first_enemies");
+  scene_keep_ship();
   if (!AnyEnemyAlive()) SpawnEnemies();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/blast.h"
+#include "game/actors/tunable_read.h"
 #include "game/actors/wobble_chaser.h"
 #include "game/flow/game_state.h"
 #include "game/objects/attractor_field.h"
@@ -73,7 +74,7 @@ Attractor::Attractor(const Point2& position_in)
     : Entity(position_in, kTypeAttractor, attractor_shape_name) {
   attractor_node.append_to(object_lists[kListAttractors], this);
   flags |= kFlagHarmful | kFlagAppearing | kFlagHeavyPull | kFlagNeverSwallowed | kFlagPreDraw;
-  mass = attractor_start_mass.value;
+  mass = tunable_read(attractor_start_mass);
   const uint32_t r = rng_next_u32(game_rng);
   angle = (static_cast<float>(r) * random_signed_scale - 1.0f) * attractor_angle_scale;
   colour = CycleColour(*this);
@@ -113,7 +114,7 @@ void Attractor::update() {
   const float c = Cos(phase);
   grid_pulse = Cos(phase * attractor_pulse_factor) * attractor_grid_pulse_amplitude;
 
-  const int32_t limit = attractor_mass_limit.value;
+  const int32_t limit = tunable_read(attractor_mass_limit);
   if (mass != limit) limit_ticks = 0;
   if (mass == limit && attract_mode == 0) {
     if (limit_ticks % kAttractorLimitCuePeriod == 0) object_cue(kCueAttractorAtLimit);
@@ -201,7 +202,7 @@ bool Attractor::build_transform(Mat4& out) {
 
 void Attractor::pre_draw() {
   colour = CycleColour(*this);
-  if (mass == attractor_mass_limit.value) {
+  if (mass == tunable_read(attractor_mass_limit)) {
     const float flash =
         std::fabs(Sin(static_cast<float>(limit_ticks) * attractor_ring5_step)) *
         attractor_flash_amount;
@@ -210,8 +211,8 @@ void Attractor::pre_draw() {
     colour.z += flash;
     colour.w += flash;
   }
-  const float scale =
-      active != 0 ? attractor_glow_scale_active.value : attractor_glow_scale_passive.value;
+  const float scale = active != 0 ? tunable_read(attractor_glow_scale_active)
+                                   : tunable_read(attractor_glow_scale_passive);
   draw_glow_sprite(Vec4{position.x, position.y, 0.0f, 1.0f}, colour, radius * scale);
 }
 

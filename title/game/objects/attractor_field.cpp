@@ -5,6 +5,7 @@
 #include "game/actors/bullet.h"
 #include "game/actors/cell_walk.h"
 #include "game/actors/tail_segment.h"
+#include "game/actors/tunable_read.h"
 #include "game/actors/type_ids.h"
 #include "game/objects/attractor.h"
 #include "game/objects/cell_grids.h"
@@ -48,7 +49,7 @@ void PullEntity(Attractor& a, Entity& e) {
   if (!(dist <= attractor_range)) return;  // also drops a member at a non-finite position
   if (dist < a.radius) {
     if ((e.flags & (kFlagHarmful | kFlagNeverSwallowed)) == kFlagHarmful) {
-      if (a.mass <= attractor_mass_limit.value) {
+      if (a.mass <= tunable_read(attractor_mass_limit)) {
         e.kill(KillInfo{&a, &a, kCauseContact});
         a.swallowed += 1;
         a.flashed = 1;

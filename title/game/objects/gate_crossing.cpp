@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/actors/blast.h"
+#include "game/actors/tunable_read.h"
 #include "game/flow/game_state.h"
 #include "game/flow/sides.h"
 #include "game/objects/gate_post.h"
@@ -42,7 +43,7 @@ void CarryOutCrossing(GatePost& c, GatePost& o, PlayerBase& p) {
   blast_spawn(c.position, &p, kBlastGate, gate_blast_radius, rate);
   blast_spawn(o.position, &p, kBlastGate, gate_blast_radius, rate);
   PlayerSlot& slot = player_slots[player_record_index(p.slot)];
-  if (game_clock - slot.gate_combo_time > gate_combo_window.value ||
+  if (game_clock - slot.gate_combo_time > tunable_read(gate_combo_window) ||
       slot.gate_combo_count >= kGateComboMax) {
     slot.gate_combo_count = 0;
   }

@@ -4,6 +4,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
+#include "game/actors/tunable_read.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/object_calls.h"
@@ -25,6 +26,9 @@ GatePost::GatePost(const Point2& position_in)
   gate_node.append_to(object_lists[kListGatePosts], this);
   radius = gate_post_radius;
   flags |= kFlagCustomDraw | kFlagAppearing | kFlagHarmful;
+  // Without its shape a post would draw nothing at all; the fallback outline stands in, as for
+  // every other entity whose shape does not resolve.
+  if (shape_record() == nullptr) flags &= ~static_cast<uint32_t>(kFlagCustomDraw);
   size = {gate_post_size, gate_post_size};
   angle = 0.0f;
   const float* c = gate_post_colour.value;
@@ -62,7 +66,7 @@ void GatePost::update() {
       const float ux = dx * (1.0f / dist);
       const float uy = dy * (1.0f / dist);
       if (is_leader != 0) {
-        const float l = gate_post_tether_length.value;
+        const float l = tunable_read(gate_post_tether_length);
         float e = dist - l;
         if (e < -l) e = -l;
         if (e > l) e = l;
@@ -72,17 +76,17 @@ void GatePost::update() {
         p->velocity.y -= uy * e;
       }
       const float s = is_leader != 0 ? spin_sign : p->spin_sign;
-      const float w = s * gate_post_spin_speed.value;
+      const float w = s * tunable_read(gate_post_spin_speed);
       velocity.x += w * uy;
       velocity.y -= w * ux;
     }
     if (is_leader != 0) {
       Point2 kick;
-      rng_point_in_square(kick, game_rng, gate_post_wander_step.value);
+      rng_point_in_square(kick, game_rng, tunable_read(gate_post_wander_step));
       drift.x += kick.x;
       drift.y += kick.y;
-      drift.x *= gate_post_wander_decay.value;
-      drift.y *= gate_post_wander_decay.value;
+      drift.x *= tunable_read(gate_post_wander_decay);
+      drift.y *= tunable_read(gate_post_wander_decay);
       velocity.x += drift.x;
       velocity.y += drift.y;
     } else {
@@ -93,8 +97,8 @@ void GatePost::update() {
     kill(KillInfo{this, this, kCauseSwept});
   }
 
-  velocity.x *= gate_post_damping.value;
-  velocity.y *= gate_post_damping.value;
+  velocity.x *= tunable_read(gate_post_damping);
+  velocity.y *= tunable_read(gate_post_damping);
   const float k = post_flash * post_flash * post_flash;
   const float* base = gate_post_colour.value;
   const float target[4] = {gate_flash_red, gate_flash_green, gate_flash_blue, 1.0f};
@@ -173,7 +177,7 @@ GatePost* gate_post_pair_create(const Point2& p) {
   const float h = std::sqrt(vx * vx + vy * vy);
   Point2 u{1.0f, 0.0f};
   if (!(h < gate_pair_min_spread)) u = {vx * (1.0f / h), vy * (1.0f / h)};
-  const float half = gate_half_factor * gate_post_tether_length.value;
+  const float half = gate_half_factor * tunable_read(gate_post_tether_length);
 
   GatePost* first = world_alloc<GatePost>(Point2{mid.x - u.x * half, mid.y - u.y * half});
   if (first == nullptr) return nullptr;

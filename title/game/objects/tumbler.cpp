@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
+#include "game/actors/tunable_read.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/player_queries.h"
 #include "render/frame/frame_globals.h"
@@ -86,7 +87,8 @@ Tumbler::Tumbler(const Point2& position_in)
   const float* c = tumbler_colour.value;
   colour = {c[0], c[1], c[2], c[3]};
   const uint32_t w = rng_next_u32(game_rng);
-  step_timer = static_cast<float>(w) * random_word_scale * tumbler_step_interval.value;
+  step_timer =
+      static_cast<float>(w) * random_word_scale * tunable_read(tumbler_step_interval);
   outline_count = kTumblerOutlinePoints;
   outline = tumbler_outline;
   object_mark_counted(*this);
@@ -113,8 +115,8 @@ void Tumbler::update() {
   colour = {c[0], c[1], c[2], c[3]};
   const float t0 = step_timer;
   step_timer = t0 + frame_time;
-  if (step_timer >= tumbler_step_interval.value) {
-    step_timer -= tumbler_step_interval.value;
+  if (step_timer >= tunable_read(tumbler_step_interval)) {
+    step_timer -= tunable_read(tumbler_step_interval);
     StartStep(*this);
   }
   heading_speed = (rest_heading - angle) * tumbler_heading_spring +

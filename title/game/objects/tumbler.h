@@ -76,7 +76,8 @@ inline constexpr float tumbler_size = 1.0f;
 static_assert(tumbler_back == -1.0f);
 static_assert(tumbler_tilt_min_rate < 0.0f && 0.0f < tumbler_roll_angle);
 // The tilt sum is at most 2, so the radius stays positive.
-static_assert(tumbler_radius > 2.0f * wall_bounce_factor && tumbler_narrowing == wall_bounce_factor);
+static_assert(tumbler_radius > 2.0f * wall_bounce_factor);
+static_assert(tumbler_narrowing == wall_bounce_factor);
 static_assert(tumbler_damping < 1.0f && tumbler_heading_damping < 1.0f);
 
 // The fallback outline: a square with its diagonals cut short, eight segments.
