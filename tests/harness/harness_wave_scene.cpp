@@ -33,12 +33,13 @@ constexpr int32_t kWakeFrame = 200;
 constexpr int32_t kGateSwingFrame = 470;
 constexpr int32_t kChainFrame = 120;
 
-// The Attractor, a gate pair and two Tumblers.
+// The Attractor, a gate pair and two Tumblers, in the half of the arena the replayed ship keeps
+// out of until the gate is swung onto it (its shield would break the gate on contact).
 void SpawnMassAndGates() {
-  woken = title::world_alloc<title::Attractor>(Point2{-250.0f, 120.0f});
-  gate = title::gate_post_pair_create(Point2{220.0f, -150.0f});
-  title::world_alloc<title::Tumbler>(Point2{-300.0f, -200.0f});
-  title::world_alloc<title::Tumbler>(Point2{320.0f, 200.0f});
+  woken = title::world_alloc<title::Attractor>(Point2{-220.0f, 130.0f});
+  gate = title::gate_post_pair_create(Point2{200.0f, 220.0f});
+  title::world_alloc<title::Tumbler>(Point2{-320.0f, -200.0f});
+  title::world_alloc<title::Tumbler>(Point2{-340.0f, 240.0f});
 }
 
 void SceneWaveEnemies(int32_t argument) {

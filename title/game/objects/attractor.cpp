@@ -4,6 +4,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
+#include "game/actors/actor_math.h"
 #include "game/actors/blast.h"
 #include "game/actors/tunable_read.h"
 #include "game/actors/wobble_chaser.h"
@@ -28,6 +29,12 @@ namespace title {
 Point2 attractor_outline[kAttractorOutlinePoints];
 uint8_t attractor_outline_built = 0;
 float attractor_circle_span = 6.28318531f;
+
+// The blasts and the swept shot test widen their searches by the entity bound: the largest
+// Attractor (one unit past the highest limit, at the pulse's peak) must stay inside it.
+static_assert(static_cast<float>(kAttractorMassMax + 1) + attractor_size_base +
+                  attractor_pulse_factor * attractor_pulse_amplitude <=
+              entity_radius_bound);
 
 namespace {
 

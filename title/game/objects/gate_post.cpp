@@ -4,6 +4,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
+#include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/entity_shape.h"
@@ -13,6 +14,8 @@
 #include "render/batch/shape_draw.h"
 
 namespace title {
+
+static_assert(gate_post_radius <= entity_radius_bound);
 
 const Point2 gate_post_outline[kGatePostOutlinePoints] = {
     {0.0f, 10.0f},  {10.0f, 0.0f},  {10.0f, 0.0f},  {0.0f, -10.0f},

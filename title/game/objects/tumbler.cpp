@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
+#include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/player_queries.h"
@@ -10,6 +11,8 @@
 #include "render/view/view_matrices.h"
 
 namespace title {
+
+static_assert(tumbler_radius <= entity_radius_bound);
 
 const Point2 tumbler_outline[kTumblerOutlinePoints] = {
     {-12.0f, -12.0f}, {12.0f, -12.0f}, {12.0f, -12.0f}, {12.0f, 12.0f},
