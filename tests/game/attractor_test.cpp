@@ -230,5 +230,32 @@ TEST_F(AttractorTest, AnActiveAttractorReportsItsMassAsAnAudioLevelAndPulsesTheG
   EXPECT_EQ(sample.active, 1);
 }
 
+TEST_F(AttractorTest, AnyStartMassAndLimitInRangeWork) {
+  struct Case {
+    const char* what;
+    int32_t start, limit;
+    bool overloads_at_first_update;
+    bool first_hit_kills;
+  };
+  const Case cases[] = {
+      {"start 0: the first hit kills", 0, 12, false, true},
+      {"start above the limit: overloads at once", 50, 0, true, false},
+      {"start at the limit: warns, no overload", 12, 12, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    title::attractor_start_mass.value = c.start;
+    title::attractor_mass_limit.value = c.limit;
+    Attractor* a = Awake({0.0f, 0.0f});
+    EXPECT_GT(a->radius, 0.0f);
+    a->update();
+    EXPECT_EQ(a->overloaded, c.overloads_at_first_update ? 1 : 0);
+    Attractor* b = Awake({200.0f, 0.0f});
+    b->hit(KillInfo{b, b, title::kCauseProjectile});
+    EXPECT_EQ(b->dead(), c.first_hit_kills);
+    title::objects_delete_all();
+  }
+}
+
 }  // namespace
 }  // namespace prismora::test

@@ -279,5 +279,17 @@ TEST_F(GatePostTest, TheTransformFacesThePartnerAndFallsBackFlatWithoutOne) {
   EXPECT_FLOAT_EQ(m.m[12], -50.0f);
 }
 
+TEST_F(GatePostTest, FailedBlastsAreSkippedAndTheCrossingStillCounts) {
+  GatePost* leader = Pair();
+  GatePost* follower = leader->partner;
+  PlayerMoving({0.0f, 2.0f}, {0.0f, 2.0f});
+  title::world_alloc_inject_failures(0, 2);
+  title::gate_posts_update();
+  EXPECT_EQ(LiveMembers(title::kListBlasts), 0);
+  EXPECT_TRUE(leader->dead() && follower->dead());
+  EXPECT_EQ(title::player_slots[0].gate_combo_count, 1);
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueGateCombo});
+}
+
 }  // namespace
 }  // namespace prismora::test
