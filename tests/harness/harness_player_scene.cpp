@@ -73,16 +73,7 @@ title::Player* scene_spawn_ship() {
 
 void scene_reset_with_ship() {
   title::objects_delete_all();
-  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
-  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
-  title::slot_count = 1;
-  title::side_count = 1;
-  title::side_records[0].bombs = 3;
-  title::side_records[0].lives = 3;
-  title::side_records[0].multiplier = 1;
-  title::side_records[0].next_milestone = 10;
-  title::side_records[0].next_life_score = 100000;
-  title::side_records[0].next_bomb_score = 100000;
+  single_side_reset(3, 3);
   if (title::Player* ship = scene_spawn_ship()) ship->shield_item_time = kFirstShipShieldItem;
 }
 
