@@ -63,7 +63,8 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
   attractor_negative->swallowed = -4;
   GameObject* segments[9];
   for (int32_t i = 0; i < 9; ++i) {
-    segments[i] = title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, nullptr, i);
+    segments[i] = title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, nullptr,
+                                                         nullptr, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, i);
   }
   struct Case {
     const char* what;

@@ -29,6 +29,23 @@ bool running = false;
 // bomb through its first seven seconds; later ships come with the spawn shield only.
 constexpr float kFirstShipShieldItem = 8.0f;
 
+}  // namespace
+
+title::Player* SpawnShip() {
+  title::PlayerSlot& slot = title::player_slots[0];
+  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
+                             0, slot.look, slot.look_index);
+}
+
+bool AnyEnemyAlive() {
+  const title::ObjectList& entities = title::object_lists[title::kListEntities];
+  for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
+    if (!n->owner->dead() && (n->owner->flags & title::kFlagPlayer) == 0) return true;
+  }
+  return false;
+}
+
+namespace {
 
 void SpawnEnemies() {
   // The WobbleChasers fly out from the corners toward the middle, appearing as the spawn
@@ -46,17 +63,10 @@ void SpawnEnemies() {
   title::world_alloc<title::Shooter>(Point2{0.0f, 250.0f});
 }
 
-bool AnyEnemyAlive() {
-  const title::ObjectList& entities = title::object_lists[title::kListEntities];
-  for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
-    if (!n->owner->dead() && (n->owner->flags & title::kFlagPlayer) == 0) return true;
-  }
-  return false;
-}
-
 void SceneFirstEnemies(int32_t argument) {
   (void)argument;
-  scene_reset_with_ship();
+  ResetForOneShip();
+  if (title::Player* ship = SpawnShip()) ship->shield_item_time = kFirstShipShieldItem;
   SpawnEnemies();
   running = true;
 }
@@ -65,33 +75,16 @@ title::CommandEntry scene_first_enemies;
 
 }  // namespace
 
-title::Player* scene_spawn_ship() {
-  title::PlayerSlot& slot = title::player_slots[0];
-  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
-                             0, slot.look, slot.look_index);
-}
-
-void scene_reset_with_ship() {
+void ResetForOneShip() {
   title::objects_delete_all();
   single_side_reset(3, 3);
-  if (title::Player* ship = scene_spawn_ship()) ship->shield_item_time = kFirstShipShieldItem;
-}
-
-void scene_keep_ship() {
-  title::PlayerSlot& slot = title::player_slots[0];
-  if (slot.player == nullptr || slot.player->dead()) {
-    slot.respawn_timer -= title::frame_time;
-    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) scene_spawn_ship();
-  }
 }
 
 void player_scenes_register() {
   title::global_command_entry(scene_first_enemies, "scene_first_enemies", SceneFirstEnemies, 0);
 }
 
-// A long replay must keep every object somewhere real: the first non-finite position is reported
-// on standard error (once) with the object's type id.
-void scene_check_positions_finite(const char* scene) {
+void CheckPositionsFinite(const char* scene) {
   static bool reported = false;
   if (reported) return;
   const title::ObjectList& all = title::object_lists[title::kListAllObjects];
@@ -105,10 +98,18 @@ void scene_check_positions_finite(const char* scene) {
   }
 }
 
+void RespawnShipWhenDue() {
+  title::PlayerSlot& slot = title::player_slots[0];
+  if (slot.player == nullptr || slot.player->dead()) {
+    slot.respawn_timer -= title::frame_time;
+    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) SpawnShip();
+  }
+}
+
 void player_scene_step() {
   if (!running) return;
-  scene_check_positions_finite("scene_first_enemies");
-  scene_keep_ship();
+  CheckPositionsFinite("scene_first_enemies");
+  RespawnShipWhenDue();
   if (!AnyEnemyAlive()) SpawnEnemies();
 }
 
