@@ -38,4 +38,8 @@ void CheckPositionsFinite(const char* scene);
 void wave_scenes_register();
 void wave_scene_step();
 
+// The Attractor chain scene (harness_wave_mass_gates.cpp): its command and its per-frame script.
+void attractor_chain_scene_register();
+void attractor_chain_scene_step();
+
 }  // namespace harness

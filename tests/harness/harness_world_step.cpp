@@ -1,12 +1,13 @@
 // The harness's world step in the frame update's order: last frame's kill markers expire, the
 // deletion queue empties, the live players step, then every other live object, the shots' hit
-// pass, the pickups, then the scene's script, then the world's frame (colour phase, grid and
-// particles). Replaces the session's game update, which is not built yet.
+// pass, the gate crossings, the pickups, then the scene's script, then the world's frame (colour
+// phase, grid and particles). Replaces the session's game update, which is not built yet.
 #include "game/actors/blast.h"
 #include "game/actors/bullet_hits.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/session.h"
 #include "game/objects/game_object.h"
+#include "game/objects/gate_crossing.h"
 #include "game/objects/kill_marker.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
@@ -47,6 +48,7 @@ void game_frame_update() {
   StepMembers(object_lists[kListPlayers], kFlagDead);
   StepMembers(object_lists[kListAllObjects], kFlagDead | kFlagPlayer);
   bullets_update_all();
+  gate_posts_update();
   pickups_update();
   harness::scene_step();
   harness::world_scene_step();
