@@ -7,6 +7,7 @@
 #include "frontend/pages/intro_page.h"
 #include "frontend/strings/string_slots.h"
 #include "game/objects/cell_grids.h"
+#include "game/flow/flow_globals.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -45,6 +46,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       pickup_initializers(),
       actor_initializers(),
       world_initializers(),
+      game_flow_initializers(),
   };
   return blocks;
 }
