@@ -8,6 +8,7 @@
 
 #include "audio/cues/cue_record.h"
 #include "foundation/pad_reader.h"
+#include "foundation/random.h"
 #include "frontend/menu/menu_state.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_state.h"
@@ -42,6 +43,7 @@ class FlowTest : public ::testing::Test {
     title::session.current_user = -1;
     title::game_state_reset(0);
     title::frame_time = 1.0f / 60.0f;
+    title::rng_seed(title::game_random, 1);
     OpenRecordingPage();
     seen_inputs.clear();
     title::audio_cues_clear();
