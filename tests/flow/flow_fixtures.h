@@ -17,7 +17,7 @@
 #include "render/frame/frame_globals.h"
 #include "game/flow/game_log.h"
 #include "runtime/kernel/xinput.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 
 namespace flow_test {
 

@@ -8,6 +8,7 @@
 #include "game/flow/game_over.h"
 #include "game/flow/game_setup.h"
 #include "tests/flow/flow_fixtures.h"
+#include "online/user_slots.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -97,6 +98,14 @@ TEST_F(SessionTransitionTest, PausesByStartByALostPadAndByTheSystemInterface) {
     EXPECT_EQ(title::menu_current_page(), 2) << c.what << ": the pause menu";
     EXPECT_EQ(title::audio_cue_count(title::kCuePause), c.cue_24) << c.what;
   }
+  // The system interface pauses without the cue.
+  SetUp();
+  StartGame();
+  title::system_ui_shown = 1;
+  title::controls_map_from_pad();
+  title::system_ui_shown = 0;
+  EXPECT_EQ(session.state, title::kSessionPaused);
+  EXPECT_EQ(title::audio_cue_count(title::kCuePause), 0);
   // Nothing pressed and nothing lost: play goes on.
   SetUp();
   StartGame();

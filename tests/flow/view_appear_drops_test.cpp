@@ -2,11 +2,14 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/random.h"
 #include "game/actors/blast.h"
+#include "game/objects/side_ranking.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_setup.h"
+#include "game/flow/scripted_mode.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/view/views.h"
@@ -164,6 +167,75 @@ TEST_F(ViewAppearDropsTest, VersusDropsNeverInSinglePlayerAndNotStoppedBySpawnin
   title::gameplay_update();
   EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1);
   EXPECT_EQ(game_state.power_up_drop_timer, title::kDropInterval);
+}
+
+// How many words of the game generator `step` draws from the seed (searched up to 1000).
+template <class F>
+int32_t WordsUsed(uint32_t seed, F step) {
+  title::rng_seed(title::game_random, seed);
+  step();
+  const uint32_t next = title::rng_next_u32(title::game_random);
+  title::MtRandom fresh{};
+  title::rng_seed(fresh, seed);
+  for (int32_t k = 0; k < 1000; ++k) {
+    if (title::rng_next_u32(fresh) == next) return k;
+  }
+  return -1;
+}
+
+// The drop's place: near the trailing side's player when that side is strictly last and a
+// candidate fits in the arena, else the away point. The PowerUp class is not built yet, so the
+// place is read from the generator: after the away point's words the chance takes one, the member
+// draw one and each placement try one more.
+TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayPoint) {
+  struct Case {
+    const char* what;
+    uint64_t score0, score1;
+    title::Point2 trailing_player;
+    int32_t extra_draws;  // beyond the away point and the chance word
+  };
+  const Case cases[] = {
+      {"shared last place", 100, 100, {0.0f, 0.0f}, 0},
+      // Slot 1 trails; its player stands far outside the arena, so all ten tries miss.
+      {"ten misses", 200, 100, {5000.0f, 5000.0f}, 1 + 10},
+      {"a fitting try ends the tries", 200, 100, {0.0f, 0.0f}, 1 + 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    StartMode(title::mode_start_1);
+    game_state.multiplayer = 1;
+    game_state.side_count = 2;
+    game_state.slot_count = 2;
+    game_state.slots[1] = game_state.slots[0];
+    game_state.slots[1].side = 1;
+    for (int32_t j = 0; j < 2; ++j) {
+      game_state.sides[j].member_count = 1;
+      game_state.sides[j].member_slots[0] = j;
+      game_state.sides[j].lives = 1;
+    }
+    game_state.sides[0].score = c.score0;
+    game_state.sides[1].score = c.score1;
+    title::sides_assign_ranks();
+    Player(0, {0.0f, 0.0f});
+    Player(1, c.trailing_player);
+    // A seed whose chance word (right after the away point's words) passes, so the trailing
+    // side is tried.
+    uint32_t seed = 1;
+    int32_t away_words = 0;
+    for (;; ++seed) {
+      away_words = WordsUsed(seed, [] {
+        title::Point2 p{};
+        title::arena_point_away_from_players(p, title::kDropClearance);
+      });
+      title::rng_seed(title::game_random, seed);
+      for (int32_t d = 0; d < away_words; ++d) title::rng_next_u32(title::game_random);
+      if (title::rng_float(title::game_random, title::kUnit) > title::kDropChance) break;
+    }
+    const int32_t used = WordsUsed(seed, [] { title::versus_power_up_drop(); });
+    const int32_t extra = c.score0 == c.score1 ? 0 : c.extra_draws;
+    EXPECT_EQ(used, away_words + 1 + extra) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1) << c.what;
+  }
 }
 
 }  // namespace
