@@ -74,12 +74,17 @@ bool session_is_idle_or_paused() { return true; }
 void game_draw_overlay() {}
 
 // The menus answer to pad 0 until the front end picks a user; no game, so no owner.
-int32_t session_get_current_user() { return 0; }
-int32_t session_get_owner() { return -1; }
-void session_end_game(int32_t /*reason*/) {}
 namespace {
+int32_t current_user = 0;
 float menu_fade = 0.0f;
 }  // namespace
+int32_t session_get_current_user() { return current_user; }
+void session_set_current_user(int32_t user) { current_user = user; }
+void session_clear_current_user() { current_user = -1; }
+int32_t session_get_owner() { return -1; }
+void session_end_game(int32_t /*reason*/) {}
+// No game is ever paused here.
+void session_resume() {}
 uint8_t intro_active = 0;
 float session_menu_fade() { return menu_fade; }
 void session_set_menu_fade(float level) { menu_fade = level; }

@@ -21,4 +21,10 @@ int32_t session_get_owner();
 // Ends the running game; reason 3: its owner's profile left.
 void session_end_game(int32_t reason);
 
+// The menus' current user: set by the choices that need a signed-in pad, cleared by the main menu.
+void session_set_current_user(int32_t user);
+void session_clear_current_user();
+// A paused session goes back into play (the in-game page opens); otherwise nothing.
+void session_resume();
+
 }  // namespace title
