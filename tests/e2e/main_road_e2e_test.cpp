@@ -17,15 +17,19 @@ using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
 
+namespace fs = std::filesystem;
+
 const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-road.txt";
+const std::string kExitTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/exit-road.txt";
 // Past the last press and the game-over hold that follows it.
 constexpr int kFrames = 600;
 // Just past the main menu's Play.
 constexpr int kAfterPlay = 170;
 
-RunResult Walk(int frames, std::vector<std::string> extra = {}) {
+RunResult Walk(int frames, std::vector<std::string> extra = {},
+               const std::string& timeline = kTimeline) {
   RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + timeline,
                   "--exit_after_frames=" + std::to_string(frames), "--log_level=debug",
                   // The trace needs no pixels: the null device keeps the walk quick.
                   "--gpu_plugin="};
@@ -78,6 +82,29 @@ TEST(MainRoad, WithNobodySignedInPlayAsksForTheSignInAndTheMainMenuStays) {
   ASSERT_FALSE(trace.empty()) << run.Describe();
   EXPECT_EQ(trace.back(), "page 1 title 0 items [1 2 4 16 5 7]") << run.Describe();
   EXPECT_TRUE(run.LogHas("XShowSigninUI(1, 0)")) << run.Describe();
+}
+
+TEST(MainRoad, ExitWaitsForAJustQueuedWriteAndEndsWithStatusZero) {
+  prismora::test::TempDir root;
+  // The write is queued at the start behind the profile's two reads; each takes 100 presents, so
+  // it is still on its way when "Yes" is chosen at frame 224.
+  const RunResult run =
+      Walk(1000,
+           {"--user_data_root=" + root.path().string(), "--online_delay_frames=100",
+            "--run_command=settings_cmd_save"},
+           kExitTimeline);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(InOrder(PageTrace(run.log), {"page 1 title 0 items [1 2 4 16 5 7]",
+                                           "page 0 title 115 items [23 22]"}))
+      << run.Describe();
+  EXPECT_TRUE(run.LogHas("The title asked to close its window")) << run.Describe();
+  EXPECT_FALSE(run.LogHas("it is lost")) << run.Describe();
+  bool saved = false;
+  std::error_code ec;
+  for (const auto& profile : fs::directory_iterator(root.path() / "profiles", ec)) {
+    saved = saved || fs::exists(profile.path() / "settings" / "63E83FFF.bin");
+  }
+  EXPECT_TRUE(saved) << run.Describe();
 }
 
 }  // namespace main_road_e2e_test

@@ -30,6 +30,8 @@ void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
 // The dialog's continuation when leaving: the title closes as if its window were closed.
 void CloseTitle(SessionInput* /*controls*/, MenuItemRef /*item*/) {
   TITLE_LOG_INFO(menu_log_category(), "Leaving for the system menu (%s)", SYSTEM_MENU_PATH);
+  // An empty page replaces the waiting screen, so nothing runs again while the window closes.
+  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
   zev::kernel::RequestTitleClose();
 }
 
