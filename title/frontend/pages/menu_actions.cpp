@@ -22,8 +22,16 @@ constexpr int32_t kHintMove = 44;
 constexpr int32_t kHintSelect = 51;
 constexpr int32_t kHintBack = 46;
 
+// Space between one hint pair and the next, and between a glyph and its text.
+constexpr float kHintPairGap = 10.0f;
+constexpr float kHintGlyphGap = 1.5f;
+
 void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
-  text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", glyphs);
+  const bool first = box->lines_used == 0;
+  if (TextBoxLine* glyph = text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", glyphs)) {
+    glyph->gap_before = first ? 0.0f : kHintPairGap;
+    glyph->gap_after = kHintGlyphGap;
+  }
   text_box_add_string(box, *frontend_colour(kColourText), uint32_t(string_id));
 }
 
