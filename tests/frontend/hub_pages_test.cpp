@@ -196,6 +196,20 @@ TEST_F(HubPages, ReturnsKeepTheCursorAndConfirmationsStartOnNo) {
   EXPECT_EQ(menu_current_page(), 2);
 }
 
+TEST_F(HubPages, EveryButtonOnTheStartPageOpensTheMainMenuWhereItWasLeft) {
+  ProfileWorld world;
+  for (uint32_t button : {kInputA, kInputStart, kInputBack}) {
+    SCOPED_TRACE(button);
+    menu_open_main(1);
+    world.Frame(kInputDown);
+    world.Frame(kInputDown);
+    menu_open_start_page();
+    world.Frame(button, 0);
+    EXPECT_EQ(menu_current_page(), 1);
+    EXPECT_EQ(menu_get_cursor(), 2);
+  }
+}
+
 TEST_F(HubPages, LeaderboardListItemsOpenTheirBoardsAndComeBack) {
   struct Case {
     int32_t item;
