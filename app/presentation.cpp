@@ -91,6 +91,8 @@ bool ZevApp::SetupPresentation() {
     return false;
   }
   CloseAfterFrames(cvars::exit_after_frames);
+  // The title leaving for the system menu closes the window as a player would.
+  system::SetTitleCloseHandler([window = window_.get()] { window->RequestClose(); });
 
   if (graphics_system_) {
     ui::Presenter* presenter = graphics_system_->presenter();
@@ -136,6 +138,13 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
     Runtime* rt = runtime();
     if (!imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return false;
     app_context().CallInUIThreadDeferred([this] { OpenSignin(); });
+    return true;
+  });
+  online::SetAchievementsScreenOpener([this] {
+    if (!imgui_drawer_) return false;
+    app_context().CallInUIThreadDeferred([this] {
+      if (!achievements_overlay_) ToggleAchievements();
+    });
     return true;
   });
   OnOverlaysReady(imgui_drawer_.get());

@@ -58,6 +58,8 @@ void ZevApp::OnDestroy() {
     achievement_callback_id_ = 0;
   }
   online::SetSigninScreenOpener(nullptr);
+  online::SetAchievementsScreenOpener(nullptr);
+  system::SetTitleCloseHandler(nullptr);
   signin_.reset();
   achievement_toast_.reset();
   achievements_overlay_.reset();

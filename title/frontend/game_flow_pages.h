@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frontend/menu/menu_state.h"
+#include "frontend/popup_dialog.h"
 #include "game/flow/session_input.h"
 
 namespace title {
@@ -36,9 +37,6 @@ void menu_open_ingame_page();
 void ingame_page_draw();
 // The pause menu of a running game.
 void menu_open_pause_menu(uint32_t reset_cursor);
-// The popup dialog over a backdrop; runs `on_done` once the pending writes are through.
-using DialogDoneCallback = void (*)();
-void dialog_show(DialogDoneCallback on_done, MenuDrawCallback backdrop_draw, int32_t quick);
 // The local score page of the owner's mode.
 void menu_open_leaderboards();
 

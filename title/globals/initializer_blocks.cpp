@@ -3,6 +3,7 @@
 #include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "frontend/frontend_globals.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/intro_page.h"
 #include "frontend/strings/string_slots.h"
@@ -46,6 +47,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       intro_initializers(),
       string_table_initializers(),
       frontend_colour_initializers(),
+      frontend_global_initializers(),
       pickup_initializers(),
       attractor_initializers(),
       gate_post_initializers(),

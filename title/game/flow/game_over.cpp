@@ -24,7 +24,9 @@ void session_begin_game_over(int32_t reason) {
                   session_frame_count, static_cast<double>(kGameOverHold), reason);
 }
 
-void open_local_scores() { menu_open_leaderboards(); }
+void open_local_scores(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  menu_open_leaderboards();
+}
 
 void game_over_results(SessionInput* /*input*/) {
   objects_delete_all();

@@ -76,4 +76,10 @@ extern TunableFlag free_look_play_switch;
 extern TunableInt progress_max;
 int32_t progress_max_get();
 
+// The menus' current user: set by the choices that need a signed-in pad, cleared by the main menu.
+void session_set_current_user(int32_t user);
+void session_clear_current_user();
+// A paused session goes back into play (the in-game page opens); otherwise nothing.
+void session_resume();
+
 }  // namespace title
