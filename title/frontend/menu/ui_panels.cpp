@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frontend/menu/frontend_colours.h"
+#include "foundation/saturating_convert.h"
 #include "frontend/menu/menu_state.h"
 #include "game/flow/session_input.h"
 #include "render/batch/quad_batch.h"
@@ -35,10 +36,7 @@ Vec4 EdgeAt(const Vec4& faded, float x) {
 }
 
 // Truncation toward zero that never overflows (NaN and out-of-range widths give no columns).
-int32_t TruncToInt(float v) {
-  if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0 ? INT32_MAX : INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+int32_t TruncToInt(float v) { return float_to_int32_saturating(v); }
 
 PanelObserver panel_observer = nullptr;
 
