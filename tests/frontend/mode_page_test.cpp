@@ -18,7 +18,7 @@
 #include "online/settings_record.h"
 #include "online/user_slots.h"
 
-namespace {
+namespace mode_page_test {
 
 using namespace title;
 
@@ -304,4 +304,4 @@ TEST_F(ModePage, ItemIdsMapToModes) {
   for (int32_t id : {0, 27, 34, -1}) EXPECT_EQ(menu_item_to_mode(id), -1);
 }
 
-}  // namespace
+}  // namespace mode_page_test

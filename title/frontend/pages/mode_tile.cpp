@@ -91,8 +91,6 @@ struct Tile {
   Vec4 colour;
 };
 
-Vec4 Scaled(const Vec4& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w * k}; }
-
 // A text block of the information column, centred on x.
 void Block(uint32_t text, float x, float y, int32_t v_align, float wrap, const Vec4& colour) {
   text_printf_wrapped(x, y, MT_TEXT_SCALE, MT_TEXT_SCALE, MT_INSET, kParagraphCentred, v_align,
@@ -120,7 +118,7 @@ void DrawLocked(const Tile& t, int32_t slot, int32_t prereq) {
   const float k = (UI_K1 + std::cos(mode_page_phase)) * MT_PULSE_K + UI_K1;
   const int32_t percent = prereq >= 0 && prereq < kModeItemCount ? ProgressPercent(prereq) : 0;
   text_printf_fit_centred(t.xc, t.y + MT_PROGRESS_Y, MT_TEXT_SCALE, MT_TEXT_SCALE, t.w,
-                          Scaled(t.colour, k), MT_PROGRESS_FORMAT, strings_get(kStringProgress),
+                          vec4_scaled(t.colour, k), MT_PROGRESS_FORMAT, strings_get(kStringProgress),
                           percent);
   if (slot >= 0 && slot < kModeItemCount) {
     Block(kHintBySlot[slot], t.xc, t.y + MT_HINT_Y, kParagraphTop, MT_HINT_WRAP, t.colour);
@@ -153,9 +151,9 @@ void DrawFriends(const Tile& t, const FriendsBoardTable& table, bool selected) {
                     colour, LABEL_FORMAT, row.name);
     text_printf_right(xs, yi, MT_TEXT_SCALE, MT_TEXT_SCALE, colour, LABEL_FORMAT, score);
   }
-  const Vec4 thumb = Scaled(*frontend_colour(kColourThumb), CENTRE_FACTOR);
-  const Vec4 track = Scaled(*frontend_colour(kColourText), MT_TRACK_DIM);
-  const Vec4 idle = Scaled(rc, CENTRE_FACTOR);
+  const Vec4 thumb = vec4_scaled(*frontend_colour(kColourThumb), CENTRE_FACTOR);
+  const Vec4 track = vec4_scaled(*frontend_colour(kColourText), MT_TRACK_DIM);
+  const Vec4 idle = vec4_scaled(rc, CENTRE_FACTOR);
   ui_draw_scrollbar(t.x + MT_INFO_RIGHT, t.y + MT_BAR_INSET, t.y + t.h - MT_BAR_INSET, float(f),
                     float(n), float(kFriendsVisibleRows), &thumb, &track, &idle);
 }

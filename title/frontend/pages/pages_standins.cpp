@@ -1,9 +1,12 @@
 // Stand-ins for the front end's pages not built yet: each opens its page with its items and
-// title but no handlers, so the page graph and the menu trace can be followed. When a page
-// lands, delete its stand-in here in the same commit.
+// title but no handlers (only the main menu's play item opens the mode page), so the page graph
+// and the menu trace can be followed. When a page lands, delete its stand-in here in the same
+// commit.
 #include "frontend/pages/help_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/join_page.h"
+#include "frontend/pages/main_backdrop.h"
+#include "frontend/pages/mode_page.h"
 #include "online/mode_slots.h"
 
 namespace title {
@@ -13,11 +16,16 @@ namespace {
 constexpr int32_t kMainMenuPage = 1;
 constexpr int32_t kMainMenuItems[] = {1, 2, 4, 16, 5, 7};
 
+// Its backdrop, and play opening the mode page.
+void MainStartSelect(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_page(1); }
+
 }  // namespace
 
 void menu_open_main(uint32_t reset_cursor) {
-  menu_open(kMainMenuPage, nullptr, nullptr, reset_cursor, nullptr, 0);
-  for (int32_t id : kMainMenuItems) menu_add_item(id, nullptr, nullptr, 0, nullptr, 0, nullptr);
+  menu_open(kMainMenuPage, nullptr, main_menu_draw, reset_cursor, nullptr, 0);
+  for (int32_t id : kMainMenuItems) {
+    menu_add_item(id, id == 1 ? MainStartSelect : nullptr, nullptr, 0, nullptr, 0, nullptr);
+  }
 }
 
 void main_menu_return(SessionInput*, MenuItemRef) { menu_open_main(0); }
