@@ -30,7 +30,8 @@ constexpr float SCROLL_SMALL_THUMB = 0.05f;
 constexpr double SCROLL_MIN_THUMB = 0.05;
 
 Vec4 EdgeAt(const Vec4& faded, float x) {
-  return vec4_scaled(faded, PANEL_SHADE_PEAK - PANEL_SHADE_SLOPE * std::fabs(x - PANEL_SHADE_CENTRE_X));
+  return vec4_scaled(faded,
+                     PANEL_SHADE_PEAK - PANEL_SHADE_SLOPE * std::fabs(x - PANEL_SHADE_CENTRE_X));
 }
 
 // Truncation toward zero that never overflows (NaN and out-of-range widths give no columns).

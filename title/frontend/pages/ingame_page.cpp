@@ -22,31 +22,32 @@ namespace title {
 
 namespace {
 
-// Layout (layout units, 640 x 360): two lines at the top of the screen; the score at the left,
+// Layout (layout units, 640 x 360): two lines near the top of the screen, inside the part the
+// bent screen never crops; the score at the left,
 // the timer, counter and icon rows in the centre, the comparison value at the right. In versus
 // the rows of even sides start at the left, of odd sides end at the right.
 constexpr float HUD_X_MID = 320.0f;
-constexpr float HUD_Y_TOP = 8.0f;
-constexpr float HUD_Y_VALUES = 20.0f;
-constexpr float HUD_X_SCORE = 16.0f;
-constexpr float HUD_X_BEST = 624.0f;
+constexpr float HUD_Y_TOP = 24.0f;
+constexpr float HUD_Y_VALUES = 36.0f;
+constexpr float HUD_X_SCORE = 48.0f;
+constexpr float HUD_X_BEST = 592.0f;
 constexpr float HUD_BEST_LABEL_WIDTH = 150.0f;
 constexpr float HUD_TEXT_SCALE_X = 8.0f;
 constexpr float HUD_TEXT_SCALE_Y = 8.0f;
 constexpr float TIMER_SCALE_Y = 12.0f;
 constexpr float TIMER_MAX_WIDTH = 80.0f;
 constexpr float COUNTER_SCALE = 7.0f;
-constexpr float COUNTER_Y_LIVES = 24.0f;
-constexpr float COUNTER_Y_WAVE = 32.0f;
+constexpr float COUNTER_Y_LIVES = 40.0f;
+constexpr float COUNTER_Y_WAVE = 48.0f;
 constexpr float ICON_X_A = 250.0f;
 constexpr float ICON_X_B = 390.0f;
 constexpr float ICON_SCALE_SMALL = 0.8f;
 constexpr float LIVES_X = 300.0f;
 constexpr float BOMBS_X = 340.0f;
-constexpr float HINT_Y = 340.0f;
+constexpr float HINT_Y = 318.0f;
 constexpr float HINT_SCALE = 8.0f;
-constexpr float ROW_X_LEFT = 16.0f;
-constexpr float ROW_X_RIGHT = 624.0f;
+constexpr float ROW_X_LEFT = 48.0f;
+constexpr float ROW_X_RIGHT = 592.0f;
 constexpr float ROW_SCALE_X = 8.0f;
 constexpr float ROW_MAX_WIDTH = 240.0f;
 constexpr float MARK_GAP = 6.0f;

@@ -56,6 +56,10 @@ constexpr float MODE_TITLE_WIDTH = 560.0f;
 constexpr float MODE_LEFT_PANEL_RIGHT = 12.0f;
 constexpr float MODE_RIGHT_PANEL_LEFT = 628.0f;
 
+// Gaps of the header's hint pairs.
+constexpr float kHintGlyphGap = 3.0f;
+constexpr float kHintPairGap = 16.0f;
+
 constexpr int32_t kCueMoved = 22;
 constexpr int32_t kCueSelect = 24;
 constexpr int32_t kCueNewMode = 111;
@@ -130,10 +134,14 @@ void HoldOff(int32_t hold) {
   }
 }
 
+// A glyph and its label, a little apart, with a wider gap after the pair before.
 void AddHint(TextBox* box, const char* glyphs, uint32_t label, bool greyed) {
   const Vec4& glyph_colour = *frontend_colour(greyed ? kColourDim : kColourHighlight);
   const Vec4& label_colour = *frontend_colour(greyed ? kColourDim : kColourText);
-  text_box_add_printf(box, glyph_colour, "%s", glyphs);
+  if (TextBoxLine* glyph = text_box_add_printf(box, glyph_colour, "%s", glyphs)) {
+    if (box->lines_used > 1) glyph->gap_before = kHintPairGap;
+    glyph->gap_after = kHintGlyphGap;
+  }
   text_box_add_string(box, label_colour, label);
 }
 
