@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/mode_page.h"
@@ -17,6 +18,7 @@
 #include "online/online_task.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
+#include "render/text/text_box.h"
 
 namespace mode_page_test {
 
@@ -295,6 +297,44 @@ TEST_F(ModePage, ModeSelectGoesToTheJoinPageAfterAMultiplayerGame) {
     return_to_join = c.join;
     menu_open_mode_select();
     EXPECT_EQ(menu_current_page(), c.page);
+  }
+}
+
+TEST_F(ModePage, HintPairsGreyWhenTheyCannotBeUsed) {
+  struct Case {
+    const char* what;
+    uint32_t unlocked;
+    int32_t cursor;
+    int32_t signin;
+    bool select_grey, board_grey;
+  };
+  const Case cases[] = {
+      {"an unlocked mode, offline", 0x3F, 1, 1, false, true},
+      {"online", 0x3F, 1, 2, false, false},
+      {"a locked mode under the cursor", 0x02, 1, 2, true, false},
+  };
+  frontend_colour_block.entries[kColourDim] = {0.3f, 0.3f, 0.3f, 1.0f};
+  frontend_colour_block.entries[kColourText] = {1.0f, 1.0f, 1.0f, 1.0f};
+  frontend_colour_block.entries[kColourHighlight] = {1.0f, 0.8f, 0.2f, 1.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_for_user(0)->unlocked_slots = 0x3F;
+    menu_open_mode_page(0);
+    menu_set_cursor(c.cursor);
+    settings_for_user(0)->unlocked_slots = c.unlocked;
+    user_slot_get(0)->signin_state = c.signin;
+    TextBox box;
+    text_box_init(&box);
+    mode_page_header(&box);
+    ASSERT_EQ(box.lines_used, 10) << "five glyph and label pairs";
+    const Vec4& grey = *frontend_colour(kColourDim);
+    const auto is_grey = [&](int32_t line) {
+      const Vec4& c = box.lines[line].colour;
+      return c.x == grey.x && c.y == grey.y && c.z == grey.z && c.w == grey.w;
+    };
+    EXPECT_EQ(is_grey(0) && is_grey(1), c.select_grey);
+    EXPECT_EQ(is_grey(2) && is_grey(3), c.board_grey);
+    for (int32_t line = 4; line < 10; ++line) EXPECT_FALSE(is_grey(line)) << line;
   }
 }
 
