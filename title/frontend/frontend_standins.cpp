@@ -17,11 +17,12 @@ Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
 // The backdrop's variables at their defaults, unregistered, until the front end's globals
 // register them.
-TunableFlag menu_backdrop_panel{{}, 1, 1};
-TunableFlag menu_backdrop_title{{}, 1, 1};
+// The switches start as the construction catalogue has them: band and heading off.
+TunableFlag menu_backdrop_panel{{}, 0, 0};
+TunableFlag menu_backdrop_title{{}, 0, 0};
 TunableFlag menu_backdrop_strip{{}, 1, 1};
 TunableFlag menu_backdrop_picture{{}, 1, 1};
-TunableFlag menu_backdrop_kind1{{}, 1, 1};
+TunableFlag menu_backdrop_kind1{{}, 0, 0};
 TunableFlag main_menu_panel{{}, 1, 1};
 TunableFloat strip_x{{}, 0.0f, 0.0f, -640.0f, 640.0f, 0.0f};
 TunableFloat strip_y{{}, 24.0f, 24.0f, -360.0f, 360.0f, 0.0f};
