@@ -4,10 +4,8 @@
 // (expected 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "bench/frontend/allocation_count.h"
 #include "foundation/global_construction.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/frontend_render.h"
@@ -21,20 +19,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
 
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-// Every allocation of the process is counted, so a frame's allocations can be read off.
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_frontend::allocations;
 
 namespace {
 
