@@ -72,6 +72,22 @@ Trial TryBlock(const float* target, uint32_t p, uint32_t s, const float history[
   return t;
 }
 
+// The smallest scale whose largest code covers the residual of predicting the block from its
+// own samples.
+uint32_t ScaleFor(const float* target, uint32_t p, const float history[2]) {
+  const title::AdpcmPredictor& pred = kAdpcmPredictorTable[p];
+  float s1 = history[0], s2 = history[1], largest = 0.0f;
+  for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+    largest = std::max(largest, std::fabs(target[i] - (pred.c1 * s1 + pred.c2 * s2)));
+    s2 = s1;
+    s1 = target[i];
+  }
+  for (uint32_t s = 0; s < 16; ++s) {
+    if (7.0f * kAdpcmScaleTable[s] >= largest) return s;
+  }
+  return 15;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeAdpcm(const Pcm& pcm) {
@@ -97,7 +113,12 @@ std::vector<uint8_t> EncodeAdpcm(const Pcm& pcm) {
       Trial best{};
       best.error = std::numeric_limits<double>::infinity();
       for (uint32_t p = 0; p < kAdpcmPredictors; ++p) {
-        for (uint32_t s = 0; s < 16; ++s) {
+        // The scales around the one that spans the block's open-loop residual: the search
+        // skips scales that could only do worse.
+        const uint32_t centre = ScaleFor(target, p, history[ch]);
+        const uint32_t first = centre >= 2 ? centre - 2 : 0;
+        const uint32_t last = std::min(centre + 2, 15u);
+        for (uint32_t s = first; s <= last; ++s) {
           const Trial t = TryBlock(target, p, s, history[ch]);
           if (t.error < best.error) best = t;
         }
