@@ -31,6 +31,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The title's banks run their control lists every second tick.
 constexpr uint32_t kTickDivider = 2;
+// How long an offline pass waits for the streaming worker's read.
+constexpr uint32_t kReadWaitMs = 1000;
 
 struct Tone {
   double hz = 0.0;
@@ -135,6 +137,7 @@ bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays
                 std::string* error) {
   zev::kernel::SetGameDataRoot(options.dataset);
   plays->table.resource_table_add_search_path("game:\\");
+  plays->table.set_stream_service(&engine->streamer());
   title::GraphManager* manager = engine->engine_graph_manager();
   for (const ScheduledPlay& play : options.plays) {
     const std::string label = play.set + ":" + play.entry;
@@ -317,6 +320,8 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
               &cues_done, &controls_done);
     }
     output->audio_output_step();
+    // Streamed entries: every read handed over in this pass arrives by the next.
+    if (!options.plays.empty()) engine->streamer().wait_idle(kReadWaitMs);
     zev::audio::xaudio_offline_render(
         frames.data() + size_t{p} * zev::audio::kPassFrames * options.channels,
         zev::audio::kPassFrames);
@@ -328,6 +333,7 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   }
   if (playing.graph) engine->engine_graph_manager()->graph_manager_release_graph(playing.graph);
   if (engine) EndPlays(engine, output, plays.get());
+  plays->table.set_stream_service(nullptr);  // the streamer goes with the engine
   title::audio_engine_destroy();
   plays.reset();
   zev::audio::xaudio_shutdown();

@@ -128,6 +128,7 @@ class TestSampleOp final : public AudioOp {
       sample_cursor_init(&p->cursor, source.channels, source.rate, source.data, source.data_size,
                          source.stream, source.looping, true);
       p->cursor.owner = owner;
+      if (source.stream != -1) p->cursor.end_position = source.frames * source.channels;
       if (!adpcm_cursor_start(&p->cursor)) {
         op_state_destroy(&p->base);
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "audio/engine/adpcm_format.h"
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/data_set_names.h"
@@ -256,12 +257,15 @@ uint32_t AudioResourceTable::OpenSource(ResourceSlot* slot, const SampleResource
   source.channels = sample_entry_channels(entry);
   source.rate = sample_entry_rate(entry);
   source.data_size = entry.data_size;
+  source.frames = sample_format_word(entry, 4);
   source.data = entry.samples;
   source.format = entry.format;
   source.format_bytes = entry.format_bytes;
   source.looping = sample_entry_looping(entry);
   if (slot->file_request != -1 && streams_) {
-    source.stream = streams_->stream_open(slot->file_request, entry.data_offset,
+    // ADPCM streams start after the data header: the cursor reads whole blocks from them.
+    const uint32_t skip = entry.type == kSampleTypeAdpcm ? kAdpcmHeaderBytes : 0;
+    source.stream = streams_->stream_open(slot->file_request, entry.data_offset + skip,
                                           entry.data_offset + entry.data_size, source.looping,
                                           StreamBlockBytes(entry));
     if (source.stream == -1) {

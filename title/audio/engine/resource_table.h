@@ -52,6 +52,7 @@ struct SampleSource {
   uint32_t channels = 0;
   uint32_t rate = 0;
   uint32_t data_size = 0;
+  uint32_t frames = 0;
   const uint8_t* data = nullptr;  // null for a streamed entry
   const uint8_t* format = nullptr;
   uint32_t format_bytes = 0;
@@ -119,9 +120,10 @@ class AudioResourceTable {
 };
 
 // Stream read blocks of the entry types (bytes).
-inline constexpr uint32_t kStreamBlockPcm = 32768;
+// Sized so that 64 streams (ring and output buffers each) fit the 2 MB stream buffer pool.
+inline constexpr uint32_t kStreamBlockPcm = 4096;
 inline constexpr uint32_t kStreamBlockAdpcm = 4096;
-inline constexpr uint32_t kStreamBlockLarge = 153600;  // format word 2 (stereo)
-inline constexpr uint32_t kStreamBlockOpus = 8192;
+inline constexpr uint32_t kStreamBlockLarge = 8192;  // format word 2 (stereo)
+inline constexpr uint32_t kStreamBlockOpus = 4096;
 
 }  // namespace title

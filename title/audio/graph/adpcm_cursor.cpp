@@ -79,6 +79,9 @@ bool adpcm_cursor_start(SampleCursor* cursor) {
     }
     cursor->data_start = start;
     cursor->end_position = end;
+  } else if (cursor->end_position == 0) {
+    audio_error_printf("ADPCM cursor: a streamed sound needs its length");
+    return false;
   }
   cursor->smooth = SmoothState{};
   cursor->smooth_pair = SmoothPairState{};
@@ -143,29 +146,34 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
     targets[1] = scratch[1].samples + 1;
   }
   const uint8_t* data = c->data;
-  if (c->stream != -1) {
-    // Streamed blocks come through the streamer; none here yet gives a silent, unmoved call.
-    SampleStreamAccess* streams = sample_stream_access();
-    if (!streams || !streams->stream_has_data(c->stream)) {
-      std::memset(destination, 0, sizeof(float) * kResampleFrames * channels);
-      return 1;
-    }
-    data = streams->stream_read(c->stream, kAdpcmBlockBytes * channels);
-    if (stereo) c->read_offset = 0;
-    if (!data) {
-      std::memset(destination, 0, sizeof(float) * kResampleFrames * channels);
-      return 1;
-    }
+  SampleStreamAccess* streams = c->stream != -1 ? sample_stream_access() : nullptr;
+  if (c->stream != -1 && !streams) {
+    std::memset(destination, 0, sizeof(float) * kResampleFrames * channels);
+    return 1;
   }
   const uint32_t pair_bytes = kAdpcmBlockBytes * channels;
   const int32_t per_block = static_cast<int32_t>(kAdpcmBlockSamples * channels);
   uint32_t offset = c->data_start + c->read_offset;
   uint32_t produced = 0;
   bool ended = false;
+  bool starved = false;
   while (n != 0) {
     if (c->block_read == c->block_count) {
       c->block_read = 0;
-      if (!BlockInside(c, offset, pair_bytes)) {
+      if (streams) {
+        // Streamed blocks arrive one at a time; a starved stream stops the call here.
+        const uint8_t* block = streams->stream_fetch(c->stream, pair_bytes);
+        if (!block || !streams->stream_has_data(c->stream)) {
+          c->block_count = 0;
+          starved = true;
+          break;
+        }
+        for (uint32_t ch = 0; ch < channels; ++ch) {
+          adpcm_decode_block(block + ch * kAdpcmBlockBytes, c->history + 2 * ch, c->block[ch]);
+        }
+        c->position += per_block;
+        c->block_count = 64;
+      } else if (!BlockInside(c, offset, pair_bytes)) {
         // Data that stop before their stated length end here (refused at load; kept safe).
         c->end_position = static_cast<uint32_t>(c->position);
         c->block_count = 0;
@@ -184,7 +192,7 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
       const uint32_t trim = stereo ? over / 2 : over;
       c->block_count = trim >= c->block_count ? 0 : c->block_count - trim;
       if (c->block_read > c->block_count) c->block_read = c->block_count;
-      if (c->stream == -1) offset = c->data_start;
+      if (!streams) offset = c->data_start;
       std::fill(std::begin(c->history), std::end(c->history), 0.0f);
       if (c->looping) {
         c->position = 0;
@@ -204,6 +212,11 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
         c->end_position == 0) {
       break;  // refused at start; never spin on an empty loop
     }
+  }
+  if (starved && produced == 0) {
+    // Nothing buffered yet: a silent call that moves nothing.
+    std::memset(destination, 0, sizeof(float) * kResampleFrames * channels);
+    return 1;
   }
   for (uint32_t ch = 0; ch < channels; ++ch) {
     std::fill(targets[ch] + produced, targets[ch] + n, 0.0f);

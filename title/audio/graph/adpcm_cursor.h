@@ -52,7 +52,8 @@ void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample
                         bool filtered);
 // Reads the data header and starts playback from the cursor's read offset; false (reported,
 // nothing started) when the header is unusable: a data start past the data, or a looping sound
-// of length 0, which would never finish a call.
+// of length 0, which would never finish a call. A streamed cursor's stream starts after the
+// header, and its creator sets `end_position` (samples of all channels) before the start.
 bool adpcm_cursor_start(SampleCursor* cursor);
 void adpcm_cursor_stop(SampleCursor* cursor);
 void sample_cursor_rewind(SampleCursor* cursor);

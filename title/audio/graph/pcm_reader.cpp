@@ -205,7 +205,7 @@ const uint8_t* sample_reader_fetch(SampleReader* reader, uint32_t frames, uint32
   }
   SampleStreamAccess* streams = sample_stream_access();
   if (!streams) return nullptr;
-  const uint8_t* p = streams->stream_read(reader->stream, frames * 2 * reader->channels);
+  const uint8_t* p = streams->stream_fetch(reader->stream, frames * 2 * reader->channels);
   if (p && counter) *counter += frames;
   return p;
 }

@@ -1,18 +1,11 @@
 #include "audio/graph/sample_player.h"
 
-#include <atomic>
 #include <cmath>
 
 #include "audio/graph/audio_op.h"
 #include "audio/graph/opcode_table.h"
 
 namespace title {
-
-namespace {
-
-std::atomic<SampleStreamAccess*> g_stream_access{nullptr};
-
-}  // namespace
 
 float player_clamp_rate(float rate) {
   if (rate > kPlayerMaxRate) return kPlayerMaxRate;
@@ -62,7 +55,5 @@ void source_op_notify(const PlayerOwner& owner) {
   }
 }
 
-void sample_stream_access_set(SampleStreamAccess* access) { g_stream_access = access; }
-SampleStreamAccess* sample_stream_access() { return g_stream_access.load(); }
 
 }  // namespace title

@@ -1,9 +1,11 @@
 // What the sample players (the ADPCM cursors and the PCM readers) share: their constants, the
 // playback rate of a sample rate and pitch, the smoothing filter's coefficients for a rate, the
-// source notification at the end of the data, and the streamed-data access they fetch through.
+// source notification at the end of the data.
 #pragma once
 
 #include <cstdint>
+
+#include "audio/engine/stream_access.h"
 
 namespace title {
 
@@ -50,18 +52,5 @@ struct PlayerOwner {
 // opcode does nothing.
 void source_op_notify(const PlayerOwner& owner);
 
-// Streamed data, as the players see a stream. The engine's streamer provides it; with none set
-// a streamed player stays silent.
-class SampleStreamAccess {
- public:
-  virtual ~SampleStreamAccess() = default;
-  virtual bool stream_has_data(int32_t stream) = 0;
-  virtual bool stream_is_drained(int32_t stream) = 0;
-  // The next bytes of the stream (silence when its ring is empty), or null.
-  virtual const uint8_t* stream_read(int32_t stream, uint32_t bytes) = 0;
-  virtual void stream_request_reset(int32_t stream) = 0;
-};
-void sample_stream_access_set(SampleStreamAccess* access);
-SampleStreamAccess* sample_stream_access();
 
 }  // namespace title
