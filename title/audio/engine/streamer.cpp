@@ -273,7 +273,12 @@ const uint8_t* StreamObject::stream_read_block(int32_t slot, uint32_t count) {
     s->output_index = (s->output_index + 1) % kOutputBuffers;
     return out;
   };
-  if (s->flags & (kStreamResetRequested | kStreamStarted | kStreamCloseRequested)) return silence();
+  if (s->flags & (kStreamResetRequested | kStreamCloseRequested)) return silence();
+  if (s->flags & kStreamStarted) {
+    // The first read was refused (a full queue) or failed: ask again.
+    if (!s->read_in_flight) IssueRead(s, s->desc.initial_blocks, 0);
+    return silence();
+  }
   const uint32_t ring = RingBytes(*s);
   const uint64_t buffered = s->delivered - s->consumed;
   uint32_t available = count;
@@ -316,12 +321,18 @@ void StreamObject::Reset(AudioStream* s) {
   s->output_index = 0;
   s->read_in_flight = false;
   if (s->ring) ReleaseBuffers(s);
-  s->flags = static_cast<uint16_t>((s->flags & ~(kStreamResetRequested | kStreamFlowing)) |
-                                   kStreamStarved | kStreamResetDone);
+  // Started goes too: a stream reset before its first delivery must be restarted again.
+  s->flags = static_cast<uint16_t>(
+      (s->flags & ~(kStreamResetRequested | kStreamFlowing | kStreamStarted)) | kStreamStarved |
+      kStreamResetDone);
 }
 
 void StreamObject::Destroy(int32_t slot) {
   AudioStream* s = streams_[slot].get();
+  // Its queued reads go with it, so they hold its file open no longer.
+  for (uint32_t i = queue_read_; i != queue_write_; i = (i + 1) % kQueueEntries) {
+    if (queue_[i].slot == slot) queue_[i] = StreamReadRequest{};
+  }
   ReleaseBuffers(s);
   streams_[slot].reset();
   open_streams_.fetch_sub(1);
