@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/engine/audio_diag.h"
+#include "audio/engine/sample_globals.h"
 #include "runtime/kernel/threads.h"
 
 namespace title {
@@ -395,6 +396,7 @@ void StreamObject::stream_service() {
     }
   }
   if (!request_in_flight_ && g_streaming_enabled.load(std::memory_order_relaxed) &&
+      streaming_enabled() &&
       worker_.in_progress.load() == 0 && worker_.queued.load() == 0) {
     HandOver();
   }
