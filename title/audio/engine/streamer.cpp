@@ -35,17 +35,19 @@ void StreamWorker::run(uint32_t) {
       zev::kernel::Sleep(kIdleSleepMs);
       continue;
     }
-    const StreamReadRequest request = params;
-    AudioFile* file = &this->file->file;
     in_progress.fetch_add(1, std::memory_order_acq_rel);
     queued.fetch_sub(1, std::memory_order_acq_rel);
-    audio_file_lock(file);
-    uint32_t got = 0;
-    const bool sought = audio_file_seek(file, request.offset, 0) != 0;
-    if (sought) audio_file_read(file, request.destination, request.bytes, &got);
-    audio_file_unlock(file);
-    bytes_read = got;
-    result = sought && got != 0 ? 1 : 0;
+    for (uint32_t i = 0; i < read_count; ++i) {
+      Read& read = reads[i];
+      AudioFile* file = &read.file->file;
+      audio_file_lock(file);
+      uint32_t got = 0;
+      const bool sought = audio_file_seek(file, read.params.offset, 0) != 0;
+      if (sought) audio_file_read(file, read.params.destination, read.params.bytes, &got);
+      audio_file_unlock(file);
+      read.bytes_read = got;
+      read.result = sought && got != 0 ? 1 : 0;
+    }
     in_progress.fetch_sub(1, std::memory_order_acq_rel);
     completed.fetch_add(1, std::memory_order_acq_rel);
   }
@@ -216,7 +218,10 @@ void StreamObject::IssueRead(AudioStream* s, uint32_t blocks, uint32_t bias) {
   request.slot = s->slot;
   if ((queue_write_ + 1) % kQueueEntries == queue_read_) {
     // Nothing queued and nothing in flight: the next block read asks again.
-    audio_error_printf("streamer: the read queue is full (stream %d waits)", s->slot);
+    if (refused_reads_++ % 100 == 0) {
+      audio_error_printf("streamer: the read queue is full (stream %d waits; %u refused)",
+                         s->slot, refused_reads_);
+    }
     return;
   }
   queue_[queue_write_] = request;
@@ -343,7 +348,9 @@ bool StreamObject::RequestInUse(int32_t request) const {
   for (const auto& s : streams_) {
     if (s && s->desc.file_request == request) return true;
   }
-  if (request_in_flight_ && current_.file_request == request) return true;
+  for (uint32_t i = 0; request_in_flight_ && i < worker_.read_count; ++i) {
+    if (worker_.reads[i].params.file_request == request) return true;
+  }
   for (uint32_t i = queue_read_; i != queue_write_; i = (i + 1) % kQueueEntries) {
     if (queue_[i].file_request == request) return true;
   }
@@ -351,7 +358,8 @@ bool StreamObject::RequestInUse(int32_t request) const {
 }
 
 void StreamObject::HandOver() {
-  while (queue_read_ != queue_write_) {
+  worker_.read_count = 0;
+  while (queue_read_ != queue_write_ && worker_.read_count < StreamWorker::kBatch) {
     const StreamReadRequest request = queue_[queue_read_];
     queue_read_ = (queue_read_ + 1) % kQueueEntries;
     AudioStream* s = At(request.slot);
@@ -360,13 +368,22 @@ void StreamObject::HandOver() {
       if (s) s->read_in_flight = false;
       continue;
     }
-    current_ = request;
-    request_in_flight_ = true;
-    worker_.params = request;
-    worker_.file = requests_[request.file_request].get();
-    worker_.queued.fetch_add(1, std::memory_order_acq_rel);
-    return;
+    StreamWorker::Read& read = worker_.reads[worker_.read_count++];
+    read.params = request;
+    read.file = requests_[request.file_request].get();
+    read.result = 0;
+    read.bytes_read = 0;
   }
+  if (worker_.read_count == 0) return;
+  request_in_flight_ = true;
+  worker_.queued.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool StreamObject::SlotBusy(int32_t slot) const {
+  for (uint32_t i = 0; request_in_flight_ && i < worker_.read_count; ++i) {
+    if (worker_.reads[i].params.slot == slot) return true;
+  }
+  return false;
 }
 
 void StreamObject::stream_service() {
@@ -374,15 +391,19 @@ void StreamObject::stream_service() {
   if (request_in_flight_ && worker_.completed.load(std::memory_order_acquire) == 1) {
     worker_.completed.fetch_sub(1, std::memory_order_acq_rel);
     request_in_flight_ = false;
-    AUDIO_ASSERT(worker_.result == 1, "streamer: a read failed");
-    if (AudioStream* s = At(current_.slot)) Deliver(s, worker_.bytes_read, worker_.result == 1);
+    for (uint32_t i = 0; i < worker_.read_count; ++i) {
+      const StreamWorker::Read& read = worker_.reads[i];
+      AUDIO_ASSERT(read.result == 1, "streamer: a read failed");
+      if (AudioStream* s = At(read.params.slot)) Deliver(s, read.bytes_read, read.result == 1);
+    }
+    worker_.read_count = 0;
   }
   for (int32_t slot = 0; slot < kStreamSlots; ++slot) {
     AudioStream* s = streams_[slot].get();
     if (!s) continue;
     if (s->close_pending.load(std::memory_order_acquire)) s->flags |= kStreamCloseRequested;
     // A stream whose read the worker holds keeps its ring until the read is collected.
-    const bool busy = request_in_flight_ && current_.slot == slot;
+    const bool busy = SlotBusy(slot);
     if ((s->flags & kStreamCloseRequested) && !busy) {
       Destroy(slot);
     } else if ((s->flags & kStreamResetRequested) && !busy) {

@@ -1,6 +1,7 @@
 // The streamer: long sounds played from files. It keeps a table of open streams (6144 slots) and
 // of open stream files (16 requests), a queue of pending file reads (31 usable entries) and one
-// worker thread that performs the reads through the engine's file layer. Each stream owns a
+// worker thread that performs the reads through the engine's file layer, a batch of them per
+// hand-over. Each stream owns a
 // ring of whole blocks, filled ahead by the worker, and two output buffers that the players
 // receive one read at a time; all stream buffers come from the 2 MB stream buffer pool.
 //
@@ -86,21 +87,27 @@ struct StreamFileRequest {
 
 class StreamObject;
 
-// The worker: one read at a time, handed over through three counters.
+// The worker: one hand-over at a time through three counters. A hand-over carries a batch of up
+// to kBatch reads, done in order, so one pass per audio tick feeds 64 streams.
 class StreamWorker final : public AudioThread {
  public:
   static constexpr uint32_t kStackKb = 64;
   static constexpr uint32_t kIdleSleepMs = 1;
+  static constexpr uint32_t kBatch = 16;
   StreamWorker() : AudioThread(kStackKb) {}
   ~StreamWorker() override;
 
   std::atomic<uint32_t> in_progress{0};
   std::atomic<uint32_t> queued{0};
   std::atomic<uint32_t> completed{0};
-  StreamReadRequest params;
-  StreamFileRequest* file = nullptr;  // the request's file, fixed while the read is handed over
-  uint8_t result = 0;
-  uint32_t bytes_read = 0;
+  struct Read {
+    StreamReadRequest params;
+    StreamFileRequest* file = nullptr;  // the request's file, fixed while the read is handed over
+    uint8_t result = 0;
+    uint32_t bytes_read = 0;
+  };
+  Read reads[kBatch];
+  uint32_t read_count = 0;
   std::atomic<bool> stop{false};
   std::atomic<uint32_t> polls{0};
 
@@ -179,6 +186,7 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   void ReleaseBuffers(AudioStream* stream);
   void Destroy(int32_t slot);
   bool RequestInUse(int32_t request) const;
+  bool SlotBusy(int32_t slot) const;
   void HandOver();
 
   mutable std::mutex lock_;
@@ -187,7 +195,7 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   StreamReadRequest queue_[kQueueEntries];
   uint32_t queue_read_ = 0;
   uint32_t queue_write_ = 0;
-  StreamReadRequest current_;
+  uint32_t refused_reads_ = 0;
   bool request_in_flight_ = false;
   StreamWorker worker_;
   std::unique_ptr<StreamBufferPool> pool_;
