@@ -9,6 +9,7 @@
 
 #include "audio/engine/sample_file.h"
 #include "tools/samplec/adpcm_encoder.h"
+#include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"
 #include "tools/samplec/wav_reader.h"
 
@@ -117,9 +118,18 @@ bool Encode(const EntrySource& entry, Encoded* encoded, std::string* error) {
       Be32(&encoded->format, pcm.channels);
       Be32(&encoded->format, entry.looping ? 0x00010000u : 0u);
       return true;
-    case Kind::kOpus:
-      *error = entry.where + ": entry " + entry.name + ": opus entries are not built yet";
-      return false;
+    case Kind::kOpus: {
+      OpusEntry opus;
+      std::string fault;
+      if (!EncodeOpus(pcm, entry.bitrate, entry.looping, &opus, &fault)) {
+        *error = entry.where + ": entry " + entry.name + ": " + fault;
+        return false;
+      }
+      encoded->type = title::kSampleTypeOpus;
+      encoded->format = std::move(opus.format);
+      encoded->data = std::move(opus.data);
+      return true;
+    }
   }
   return false;
 }

@@ -12,6 +12,7 @@
 #include "audio/graph/graph.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/opcode_table.h"
+#include "audio/graph/opus_player.h"
 #include "audio/graph/pcm_reader.h"
 #include "audio/graph/ramp_state.h"
 #include "tests/audio/support/test_ops.h"
@@ -32,10 +33,15 @@ struct SamplePlayerState {
   uint32_t playing;  // 0 once a non-looping entry has ended
   SampleReader reader;
   SampleCursor cursor;
+  OpusPlayer opus;
 };
+
+// Streamed compressed entries and other kinds have no player here.
+constexpr uint32_t kSampleTypeUnplayable = 0xFFFFFFFFu;
 
 void PlayerSetInputValue(OpStateBase* s, const TickContext*, float value) {
   auto* p = reinterpret_cast<SamplePlayerState*>(s);
+  if (p->type != kSampleTypePcm16 && p->type != kSampleTypeAdpcm) return;  // compressed: rate 1
   const float rate = player_clamp_rate(p->base_rate * (value > 0.0f ? value : 1.0f));
   if (p->type == kSampleTypePcm16) {
     p->reader.rate_next = rate;
@@ -54,6 +60,9 @@ uint32_t PlayerRender(OpStateBase* s, float* out, const TickContext* tick) {
     sounded = stereo ? pcm_reader_render_stereo(&p->reader, block, tick)
                      : pcm_reader_render_mono(&p->reader, block, tick);
     if (!p->reader.started) p->playing = 0;
+  } else if (p->type == kSampleTypeOpus || p->type == kSampleTypeOpusAlt) {
+    sounded = opus_player_render(&p->opus, block) > 0 ? 1 : 0;
+    if (p->opus.ended) p->playing = 0;
   } else {
     sounded = stereo ? adpcm_block_decode_b(&p->cursor, block, tick)
                      : adpcm_block_decode_a(&p->cursor, block, tick);
@@ -101,7 +110,7 @@ class TestSampleOp final : public AudioOp {
     }
     SampleSource source;
     if (table->resolve_by_handle(handle_, &source) != kResourceOk ||
-        (source.type != kSampleTypePcm16 && source.type != kSampleTypeAdpcm)) {
+        source.type == kSampleTypeUnplayable) {
       audio_error_printf("test_sample %s: entry %s of %s has no player here", name_, entry_name_,
                          set_name_);
       return false;
@@ -114,7 +123,12 @@ class TestSampleOp final : public AudioOp {
     p->base_rate = player_clamp_rate(static_cast<float>(source.rate) * kPlayerRateScale * rate_);
     p->playing = 1;
     const PlayerOwner owner{opcode_, this};
-    if (source.type == kSampleTypePcm16) {
+    if (source.type == kSampleTypeOpus || source.type == kSampleTypeOpusAlt) {
+      if (!opus_player_init(&p->opus, source)) {
+        op_state_destroy(&p->base);
+        return false;
+      }
+    } else if (source.type == kSampleTypePcm16) {
       sample_reader_construct(&p->reader, source.channels, source.rate, source.data,
                               source.data_size, source.stream, source.looping);
       sample_reader_set_owner(&p->reader, owner);
@@ -144,7 +158,9 @@ class TestSampleOp final : public AudioOp {
   void instance_release(GraphInstance* instance) override {
     ramp_state_destroy(Ramp(instance));
     SamplePlayerState* p = Player(instance);
-    if (p->type == kSampleTypePcm16) {
+    if (p->type == kSampleTypeOpus || p->type == kSampleTypeOpusAlt) {
+      opus_player_release(&p->opus);
+    } else if (p->type == kSampleTypePcm16) {
       sample_reader_destroy(&p->reader);
     } else {
       adpcm_cursor_stop(&p->cursor);

@@ -7,6 +7,7 @@
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_file.h"
 #include "audio/engine/audio_memory.h"
+#include "audio/engine/opus_format.h"
 
 namespace title {
 
@@ -59,6 +60,31 @@ const char* AdpcmFault(const SampleResourceEntry& entry) {
   return "";
 }
 
+// Every record of a compressed entry lies inside it, and the seek table covers the entry.
+const char* OpusFault(const SampleResourceEntry& entry) {
+  if (entry.format_bytes < kOpusFormatSeekTable) return "compressed format block too short";
+  const uint32_t frames = sample_format_word(entry, kOpusFormatFrames);
+  const uint32_t needed = (frames + kOpusSeekFrame - 1) / kOpusSeekFrame;
+  if ((entry.format_bytes - kOpusFormatSeekTable) / 4 < needed) return "short seek table";
+  uint64_t at = 0;
+  while (at < entry.data_size) {
+    if (at + kOpusRecordHeaderBytes > entry.data_size) return "a compressed record past its entry";
+    const uint8_t* r = entry.samples + at;
+    const uint32_t length = (uint32_t{r[6]} << 8) | r[7];
+    const uint32_t back = (uint32_t{r[4]} << 8) | r[5];
+    if (at + kOpusRecordHeaderBytes + length > entry.data_size || back > at) {
+      return "a compressed record past its entry";
+    }
+    at += kOpusRecordHeaderBytes + length;
+  }
+  for (uint32_t i = 0; i < needed; ++i) {
+    if (sample_format_word(entry, kOpusFormatSeekTable + 4 * i) >= entry.data_size) {
+      return "a seek table entry past the records";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 uint32_t sample_format_word(const SampleResourceEntry& entry, uint32_t offset) {
@@ -99,6 +125,9 @@ const char* sample_data_fault(const SampleResourceEntry& entry) {
     case kSampleTypeAdpcm:
       if (channels != 1 && channels != 2) return "channel count not 1 or 2";
       return AdpcmFault(entry);
+    case kSampleTypeOpus: case kSampleTypeOpusAlt:
+      if (channels != 1 && channels != 2) return "channel count not 1 or 2";
+      return OpusFault(entry);
     default:
       return "";
   }
