@@ -25,6 +25,14 @@ std::vector<uint8_t> AdpcmData(uint32_t end, uint8_t header = 0x00) {
   return d;
 }
 
+// Compressed entry data of n bytes: one record holding an (undecoded) packet of n - 8 bytes.
+std::vector<uint8_t> OpusRecords(uint32_t n) {
+  std::vector<uint8_t> d = {0, 0, 0, 0, 0, 0, static_cast<uint8_t>((n - 8) >> 8),
+                            static_cast<uint8_t>(n - 8)};
+  d.resize(n, 0x55);
+  return d;
+}
+
 class SampleFileReader : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -173,7 +181,7 @@ TEST_F(SampleFileReader, FormatBlockSizesByType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " chunk " << c.chunk);
-    const std::vector<uint8_t> data = c.type == kSampleTypeAdpcm ? AdpcmData(64) : RampPcm(8);
+    const std::vector<uint8_t> data = c.type == kSampleTypeAdpcm ? AdpcmData(64) : OpusRecords(16);
     ASSERT_EQ(Load(SampleSetBytes("s", 1)
                        .Entry(c.type, "x", static_cast<uint32_t>(data.size()), c.chunk)
                        .Data(data)
@@ -184,7 +192,7 @@ TEST_F(SampleFileReader, FormatBlockSizesByType) {
 }
 
 TEST_F(SampleFileReader, OpusEntriesShareOneBlockFreedOnce) {
-  const std::vector<uint8_t> a = RampPcm(8), b = RampPcm(4);
+  const std::vector<uint8_t> a = OpusRecords(16), b = OpusRecords(8);
   ASSERT_EQ(Load(SampleSetBytes("s", 2)
                      .Entry(kSampleTypeOpus, "a", 16, 92)
                      .Entry(kSampleTypeOpus, "b", 8, 92)
