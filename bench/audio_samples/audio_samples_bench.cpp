@@ -1,6 +1,7 @@
-// The sample players and the streamer: the per-voice cost of a tick for each kind and rate, the
-// streamer's service scan over its 6144 slots, how many streams one worker keeps fed, the ADPCM
-// encoder's time and the bytes each kind takes per second of sound.
+// The sample players and the streamer: the per-voice cost of a tick for each kind and rate
+// (PCM direct and resampled, ADPCM at rates 1, 1.5 and 3.9, Opus mono and stereo), the
+// streamer's service scan over its 6144 slots, how many streams one worker keeps fed, the
+// encoders' time and the bytes each kind takes per second of sound.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,9 +14,11 @@
 
 #include "audio/engine/streamer.h"
 #include "audio/graph/adpcm_cursor.h"
+#include "audio/graph/opus_player.h"
 #include "audio/graph/pcm_reader.h"
 #include "runtime/kernel/files.h"
 #include "tools/samplec/adpcm_encoder.h"
+#include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"
 
 namespace {
@@ -87,6 +90,48 @@ void BM_AdpcmTick(benchmark::State& state) {
   adpcm_cursor_stop(&cursor);
 }
 BENCHMARK(BM_AdpcmTick)->Arg(100)->Arg(150)->Arg(390);
+
+// One compressed voice, one tick (256 frames), mono or stereo, and the encoder on one second.
+void BM_OpusTick(benchmark::State& state) {
+  prismora::samplec::Pcm pcm = Tone(2.0);
+  const uint32_t channels = static_cast<uint32_t>(state.range(0));
+  if (channels == 2) {
+    std::vector<float> stereo;
+    for (float s : pcm.samples) {
+      stereo.push_back(s);
+      stereo.push_back(-s);
+    }
+    pcm.samples = stereo;
+    pcm.channels = 2;
+  }
+  prismora::samplec::OpusEntry entry;
+  std::string error;
+  prismora::samplec::EncodeOpus(pcm, 96000, true, &entry, &error);
+  SampleSource source;
+  source.type = kSampleTypeOpus;
+  source.channels = channels;
+  source.data = entry.data.data();
+  source.data_size = static_cast<uint32_t>(entry.data.size());
+  source.format = entry.format.data();
+  source.format_bytes = static_cast<uint32_t>(entry.format.size());
+  OpusPlayer player;
+  opus_player_init(&player, source);
+  float out[512];
+  for (auto _ : state) benchmark::DoNotOptimize(opus_player_render(&player, out));
+  opus_player_release(&player);
+  state.counters["bytes_per_second"] = static_cast<double>(entry.data.size()) / 2.0;
+}
+BENCHMARK(BM_OpusTick)->Arg(1)->Arg(2);
+
+void BM_OpusEncodeSecond(benchmark::State& state) {
+  const prismora::samplec::Pcm pcm = Tone(1.0);
+  for (auto _ : state) {
+    prismora::samplec::OpusEntry entry;
+    std::string error;
+    benchmark::DoNotOptimize(prismora::samplec::EncodeOpus(pcm, 64000, false, &entry, &error));
+  }
+}
+BENCHMARK(BM_OpusEncodeSecond)->Unit(benchmark::kMillisecond);
 
 // The encoder: one second of tone and noise.
 void BM_AdpcmEncodeSecond(benchmark::State& state) {
