@@ -11,6 +11,8 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+pkg_check_modules(OPUSENC REQUIRED IMPORTED_TARGET libopusenc)
 
 # Dear ImGui's SDL2 and OpenGL 3 back ends ship as sources in the package's documentation.
 set(IMGUI_BACKEND_DIR /usr/share/doc/libimgui-dev/examples/backends)

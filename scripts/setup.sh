@@ -14,6 +14,7 @@ packages=(
   libspdlog-dev libfmt-dev libtomlplusplus-dev
   libpng-dev libjpeg-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libopus-dev libopusenc-dev
   libgl1-mesa-dri libegl-mesa0 mesa-utils-bin
 )
 

@@ -1,6 +1,7 @@
 #include "globals/initializer_blocks.h"
 
 #include "audio/engine/audio_globals.h"
+#include "audio/engine/sample_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "frontend/frontend_globals.h"
@@ -43,6 +44,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       renderer_support_initializers(),
       registry_head_initializers(),
       audio_engine_initializers(),
+      sample_data_initializers(),
       online_initializers(),
       intro_initializers(),
       string_table_initializers(),

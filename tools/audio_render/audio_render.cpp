@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "audio/engine/audio_engine.h"
@@ -14,7 +15,10 @@
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "audio/engine/resource_table.h"
 #include "runtime/audio/voices.h"
+#include "runtime/kernel/files.h"
+#include "tools/aobjc/aobjc.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "tests/audio/support/test_ops.h"
 
@@ -27,6 +31,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The title's banks run their control lists every second tick.
 constexpr uint32_t kTickDivider = 2;
+// How long an offline pass waits for the streaming worker's read.
+constexpr uint32_t kReadWaitMs = 1000;
 
 struct Tone {
   double hz = 0.0;
@@ -119,6 +125,66 @@ Playing StartImage(title::AudioEngine* engine, const Options& options, std::stri
   return playing;
 }
 
+// The sample entries to play: one graph each (a test_sample op into a mono mix output), built
+// and instanced up front, started at their times.
+struct Plays {
+  title::AudioResourceTable table;
+  std::vector<Playing> playing;
+  std::vector<bool> started;
+};
+
+bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays,
+                std::string* error) {
+  zev::kernel::SetGameDataRoot(options.dataset);
+  plays->table.resource_table_add_search_path("game:\\");
+  plays->table.set_stream_service(&engine->streamer());
+  title::GraphManager* manager = engine->engine_graph_manager();
+  for (const ScheduledPlay& play : options.plays) {
+    const std::string label = play.set + ":" + play.entry;
+    const aobjc::Result program = aobjc::Assemble({{label, "graph play\ntest_sample sound set " +
+                                                               play.set + " entry " + play.entry +
+                                                               " rate 1.0\nmix1 out source sound\n"}});
+    if (!program.errors.empty()) {
+      *error = label + ": " + program.errors.front();
+      return false;
+    }
+    Playing p;
+    p.graph = manager->graph_manager_load_image(program.image.data(),
+                                                static_cast<uint32_t>(program.image.size()),
+                                                label.c_str(), &plays->table, kTickDivider);
+    if (p.graph) p.instance = p.graph->graph_create_instance();
+    if (!p.instance) {
+      *error = label + ": cannot be played (see the log)";
+      if (p.graph) manager->graph_manager_release_graph(p.graph);
+      return false;
+    }
+    for (uint32_t i = 0; i < p.graph->op_count(); ++i) {
+      if (p.graph->op(i)->opcode() == 13) title::engine_bind_output(engine, p.instance, p.graph->op(i));
+    }
+    plays->playing.push_back(p);
+  }
+  plays->started.assign(plays->playing.size(), false);
+  return true;
+}
+
+void StartDuePlays(const Options& options, Plays* plays, double seconds) {
+  for (size_t i = 0; i < plays->playing.size(); ++i) {
+    if (plays->started[i] || options.plays[i].seconds > seconds) continue;
+    plays->started[i] = true;
+    plays->playing[i].graph->graph_start_instance(plays->playing[i].instance);
+  }
+}
+
+void EndPlays(title::AudioEngine* engine, title::AudioOutput* output, Plays* plays) {
+  for (size_t i = 0; i < plays->playing.size(); ++i) {
+    plays->playing[i].graph->graph_stop_instance(plays->playing[i].instance);
+  }
+  if (output) output->audio_output_step();
+  engine->audio_engine_update();
+  for (const Playing& p : plays->playing) engine->engine_graph_manager()->graph_manager_release_graph(p.graph);
+  engine->audio_engine_update();
+}
+
 // Posts what is due by the start of the pass that begins at `seconds`.
 void PostDue(const Options& options, const Playing& playing, double seconds,
              std::vector<bool>* cues_done, std::vector<bool>* controls_done) {
@@ -175,6 +241,31 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       }
       cue.name = text.substr(0, at);
       options->cues.push_back(cue);
+    } else if (const char* v = value_of("--dataset=")) {
+      options->dataset = v;
+    } else if (const char* v = value_of("--play=")) {
+      std::string set;
+      std::string list = v;
+      size_t start = 0;
+      while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        std::string item = list.substr(start, comma - start);
+        start = comma + 1;
+        const size_t colon = item.find(':');
+        if (colon != std::string::npos) {
+          set = item.substr(0, colon);
+          item = item.substr(colon + 1);
+        }
+        const size_t at = item.rfind('@');
+        ScheduledPlay play;
+        if (set.empty() || at == std::string::npos || at == 0 ||
+            !ParseTime(item.substr(at + 1), &play.seconds)) {
+          return "--play is SET:ENTRY@T,ENTRY@T,...";
+        }
+        play.set = set;
+        play.entry = item.substr(0, at);
+        options->plays.push_back(play);
+      }
     } else if (const char* v = value_of("--control=")) {
       const std::string text = v;
       const size_t eq = text.find('=');
@@ -196,6 +287,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue and --control need --image";
   }
+  if (!options->plays.empty() && (options->dataset.empty() || !options->test_ops)) {
+    return "--play needs --dataset and --test-ops";
+  }
   return {};
 }
 
@@ -213,13 +307,21 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     playing = StartImage(engine, options, &fault);
     if (!fault.empty()) output = nullptr;
   }
+  auto plays = std::make_unique<Plays>();
+  if (output && !options.plays.empty() && !BuildPlays(engine, options, plays.get(), &fault)) {
+    output = nullptr;
+  }
   std::vector<bool> cues_done(options.cues.size()), controls_done(options.controls.size());
   for (uint32_t p = 0; output && p < passes; ++p) {
+    StartDuePlays(options, plays.get(), static_cast<double>(p) * zev::audio::kPassFrames /
+                                            title::kAudioSampleRate);
     if (playing.instance) {
       PostDue(options, playing, static_cast<double>(p) * zev::audio::kPassFrames / title::kAudioSampleRate,
               &cues_done, &controls_done);
     }
     output->audio_output_step();
+    // Streamed entries: every read handed over in this pass arrives by the next.
+    if (!options.plays.empty()) engine->streamer().wait_idle(kReadWaitMs);
     zev::audio::xaudio_offline_render(
         frames.data() + size_t{p} * zev::audio::kPassFrames * options.channels,
         zev::audio::kPassFrames);
@@ -230,7 +332,10 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     engine->audio_engine_update();
   }
   if (playing.graph) engine->engine_graph_manager()->graph_manager_release_graph(playing.graph);
+  if (engine) EndPlays(engine, output, plays.get());
+  plays->table.set_stream_service(nullptr);  // the streamer goes with the engine
   title::audio_engine_destroy();
+  plays.reset();
   zev::audio::xaudio_shutdown();
   if (!output) frames.clear();
   if (error) *error = fault;

@@ -24,12 +24,21 @@ struct ScheduledControl {
   double seconds = 0.0;
 };
 
+// An entry of a sample data set started at a time of the render (test_sample).
+struct ScheduledPlay {
+  std::string set;
+  std::string entry;
+  double seconds = 0.0;
+};
+
 struct Options {
   std::string out;
   std::string image;          // an "AOBJ" image to play (its mix outputs bound to the sets)
   bool test_ops = false;      // register the test-only op classes first
   std::vector<ScheduledCue> cues;
   std::vector<ScheduledControl> controls;
+  std::string dataset;        // a folder of sample data sets, the game data root of the render
+  std::vector<ScheduledPlay> plays;
   double seconds = 5.0;
   uint32_t channels = 2;     // 2 or 6
   double tone_hz = 0.0;      // 0: no tone
@@ -37,8 +46,9 @@ struct Options {
 };
 
 // Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live] [--test-ops]
-// [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]... (T in seconds, "2s" or "2"); empty on
-// success, else the fault.
+// [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]... [--dataset=DIR]
+// [--play=SET:ENTRY@T,ENTRY@T,...] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
+// set before it; --play needs --dataset and --test-ops); empty on success, else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
 
 // Offline: interleaved device frames (a whole number of passes covering the seconds). Empty,

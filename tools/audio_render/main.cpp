@@ -2,10 +2,13 @@
 //
 //   audio_render --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
 //                [--test-ops] [--image=F.aobj] [--cue=NAME@T]... [--control=NAME=V@T]...
+//                [--dataset=DIR --play=SET:ENTRY@T,ENTRY@T,...]
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
-// cues and controls are posted at their times (seconds, "2s" or "2").
+// cues and controls are posted at their times (seconds, "2s" or "2"). With --dataset the sample
+// data sets in DIR (from samplec) can be played: each --play entry starts at its time through
+// the test-only `test_sample` op (so --test-ops is needed too).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
 // with status 2, a failure with 1.
@@ -25,7 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "audio_render: %s\nusage: audio_render --out=F.wav [--seconds=S] "
                  "[--channels=2|6] [--test-tone=HZ] [--live] [--test-ops] [--image=F]\n"
-                 "       [--cue=NAME@T]... [--control=NAME=V@T]...\n",
+                 "       [--cue=NAME@T]... [--control=NAME=V@T]...\n"
+                 "       [--dataset=DIR --play=SET:ENTRY@T,ENTRY@T,...]\n",
                  fault.c_str());
     return 2;
   }

@@ -154,11 +154,13 @@ void audio_register_test_ops() {
   op_state_register_source(kStateKindTest, &kSineOps);
   op_class_register(kTestToneOpcode, &op_construct<TestToneOp>, sizeof(TestToneOp));
   op_class_register(kTestMixOpcode, &op_construct<TestMixOp>, sizeof(TestMixOp));
+  audio_register_test_sample_op();
 }
 
 void audio_unregister_test_ops() {
   op_class_register(kTestToneOpcode, nullptr, 0);
   op_class_register(kTestMixOpcode, nullptr, 0);
+  audio_unregister_test_sample_op();
   op_state_register_source(kStateKindTest, nullptr);
 }
 

@@ -9,8 +9,15 @@ namespace prismora::test {
 
 inline constexpr uint32_t kTestToneOpcode = 97;
 inline constexpr uint32_t kTestMixOpcode = 100;
+// `test_sample`: an entry of a loaded sample data set (test_sample_op.cpp); its player state
+// takes a source kind of its own.
+inline constexpr uint32_t kTestSampleOpcode = 175;
+inline constexpr uint32_t kTestSampleStateKind = 15;
 
-// Registers both classes and the sine source kind (idempotent).
+void audio_register_test_sample_op();
+void audio_unregister_test_sample_op();
+
+// Registers the test classes and their source kinds (idempotent).
 void audio_register_test_ops();
 // Removes them again.
 void audio_unregister_test_ops();

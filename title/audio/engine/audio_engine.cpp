@@ -85,6 +85,7 @@ uint32_t AudioEngine::Start(bool run_thread) {
   output->set_started(true);
   output_ = std::move(output);
   if (!streamer_.running()) streamer_.worker_start();
+  sample_stream_access_set(&streamer_);
   return 1;
 }
 
@@ -97,6 +98,7 @@ void AudioEngine::engine_stop() {
   if (!streamer_.worker_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the streaming worker did not end");
   }
+  if (sample_stream_access() == &streamer_) sample_stream_access_set(nullptr);
   output_.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/command_ring.h"
 #include "audio/engine/engine_standins.h"
+#include "audio/engine/streamer.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/audio_image.h"
 #include "audio/engine/stage_timer.h"
@@ -129,7 +130,7 @@ class AudioEngine final : public AudioEngineInterface {
   uint32_t tick_counter() const { return tick_counter_.load(std::memory_order_relaxed); }
   uint32_t next_noise();
   const EngineStageTimer& timer(int index) const { return timers_[index]; }
-  StreamerStandIn& streamer() { return streamer_; }
+  StreamObject& streamer() { return streamer_; }
 
  private:
   uint32_t Start(bool run_thread);
@@ -137,7 +138,7 @@ class AudioEngine final : public AudioEngineInterface {
 
   AudioImageList image_list_;
   GraphManager graph_manager_;
-  StreamerStandIn streamer_;
+  StreamObject streamer_;
   EngineCommandRing ring_;
   zev::kernel::RTL_CRITICAL_SECTION engine_lock_;
   std::unique_ptr<AudioOutput> output_;

@@ -64,9 +64,16 @@ uint32_t audio_file_seek(AudioFile* file, uint32_t offset_low, uint32_t offset_h
   if (!SystemPath(*file, reinterpret_cast<const void*>(cb.seek))) {
     return cb.seek(file->handle, offset_low, offset_high) != 0 ? 1 : 0;
   }
-  // The console file service reads streams front to back only.
-  audio_error_printf("audio file: no seek on the system path");
-  return 0;
+  // The streamer reads its files out of order, from the start of the file each time.
+  if (offset_high != 0) {
+    audio_error_printf("audio file: no seek past 4 GB on the system path");
+    return 0;
+  }
+  int32_t high = 0;
+  return zev::kernel::SetFilePointer(file->handle, static_cast<int32_t>(offset_low), &high,
+                                     zev::kernel::kFileBegin) != zev::kernel::kInvalidSetFilePointer
+             ? 1
+             : 0;
 }
 
 uint32_t audio_file_write(AudioFile* file, const void* buffer, uint32_t bytes) {

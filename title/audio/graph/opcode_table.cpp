@@ -76,7 +76,7 @@ OpFamily FamilyOf(uint32_t op) {
     case 12: case 14: case 16: case 184: return OpFamily::kBusPort;
     case 13: case 15: case 17: case 185: return OpFamily::kMixOutput;
     case 18: return OpFamily::kRelay;
-    case 97: case 100: return OpFamily::kTest;
+    case 97: case 100: case 175: return OpFamily::kTest;
     default: return OpFamily::kOther;
   }
 }
@@ -111,6 +111,7 @@ uint32_t FlagsOf(uint32_t op) {
     case 18: return 0x90000080;
     case 97: return kOpFlagListC | kAudioFormat1;
     case 100: return kOpFlagListC | kAudioFormat1;
+    case 175: return kOpFlagListC | kAudioFormat1;
     default: return 0;
   }
 }
@@ -145,6 +146,10 @@ void SetFields(OpcodeRow* row) {
     case 100:  // a multi-channel state over two inputs
       set({{"a", FieldKind::kOp, 8}, {"b", FieldKind::kOp, 12}, {"gain", FieldKind::kF32, 16}});
       break;
+    case 175:  // an entry of a sample data set through its player and a ramp state
+      set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
+           {"rate", FieldKind::kF32, 16}});
+      break;
     default: row->field_count = 0; break;
   }
 }
@@ -175,6 +180,7 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     if (op == 185) text = "mix6";
     if (op == 97) text = "test_tone";
     if (op == 100) text = "test_mix";
+    if (op == 175) text = "test_sample";
     if (!text) {
       std::snprintf(other_names[op], sizeof other_names[op], "op%u", op);
       text = other_names[op];

@@ -29,7 +29,7 @@ enum class OpFamily : uint8_t {
   kBusPort,     // 12, 14, 16, 184
   kMixOutput,   // 13, 15, 17, 185
   kRelay,       // 18: event relay
-  kTest,        // 97, 100: test-only classes, registered by tests and --test-ops
+  kTest,        // 97, 100, 175: test-only classes, registered by tests and --test-ops
   kOther,       // classes of the sources, multi-channel ops and kernel-backed nodes
 };
 

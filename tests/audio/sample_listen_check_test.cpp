@@ -1,0 +1,109 @@
+// The sample sets' listen check: the demo set compiled by samplec and played by audio_render
+// gives alike chords from every kind, a theme that loops without a click, and the same samples
+// on every run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tools/audio_render/audio_render.h"
+#include "tools/samplec/samplec.h"
+
+namespace prismora::audio_render {
+namespace {
+
+constexpr size_t kRate = 48000;
+
+std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
+  std::vector<float> out;
+  for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>((from + seconds) * kRate); ++i) {
+    out.push_back(frames[2 * i]);
+  }
+  return out;
+}
+
+double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
+  double signal = 0.0, noise = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    signal += double{a[i]} * a[i];
+    noise += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
+  }
+  return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
+}
+
+TEST(SampleListenCheck, DemoChordsMatchAndTheThemeLoopsCleanly) {
+  test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
+                                   (dir / "out").string(), &error))
+      << error;
+  Options options;
+  options.out = "unused.wav";
+  options.test_ops = true;
+  options.dataset = (dir / "out").string();
+  ASSERT_EQ(ParseOptions(3, std::vector<char*>{const_cast<char*>("audio_render"),
+                                                const_cast<char*>("--play=demo:chord_pcm@0,chord_adpcm@2,theme@4"),
+                                                const_cast<char*>("--out=x.wav")}
+                                .data(),
+                         &options),
+            "");
+  options.seconds = 9.0;
+  const std::vector<float> frames = RenderOffline(options, &error);
+  ASSERT_FALSE(frames.empty()) << error;
+
+  // Both chords start on the same pass boundary after their start time.
+  const std::vector<float> pcm = Left(frames, 0.1, 1.3), adpcm = Left(frames, 2.1, 1.3);
+  EXPECT_GE(SnrDb(pcm, adpcm), 20.0) << "the ADPCM chord is the PCM chord";
+  double energy = 0.0;
+  for (float s : pcm) energy += double{s} * s;
+  EXPECT_GT(energy / pcm.size(), 1e-4) << "the chord sounds";
+
+  // The theme: its loop seams (every 2 s from its start) step no further than its own waves.
+  const std::vector<float> theme = Left(frames, 4.2, 4.7);
+  float largest = 0.0f;
+  for (size_t i = 1; i < theme.size(); ++i) largest = std::fmax(largest, std::fabs(theme[i] - theme[i - 1]));
+  const std::vector<float> body = Left(frames, 4.2, 1.5);
+  float body_step = 0.0f;
+  for (size_t i = 1; i < body.size(); ++i) body_step = std::fmax(body_step, std::fabs(body[i] - body[i - 1]));
+  EXPECT_LE(largest, body_step * 1.5f) << "a click at a loop seam";
+
+  EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+}
+
+TEST(SampleListenCheck, PlayOptionsAreChecked) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* fault;
+  } cases[] = {
+      {{"--out=x.wav", "--play=demo:a@0"}, "--play needs --dataset and --test-ops"},
+      {{"--out=x.wav", "--test-ops", "--dataset=d", "--play=a@0"}, "--play is SET:ENTRY@T"},
+      {{"--out=x.wav", "--test-ops", "--dataset=d", "--play=demo:a"}, "--play is SET:ENTRY@T"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("audio_render")};
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    Options options;
+    EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options).rfind(c.fault, 0), 0u)
+        << c.args.back();
+  }
+}
+
+TEST(SampleListenCheck, AMissingEntryIsAFaultNamingIt) {
+  test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
+                                   (dir / "out").string(), &error));
+  Options options;
+  options.out = "unused.wav";
+  options.test_ops = true;
+  options.dataset = (dir / "out").string();
+  options.plays.push_back({"demo", "absent", 0.0});
+  options.seconds = 0.1;
+  EXPECT_TRUE(RenderOffline(options, &error).empty());
+  EXPECT_EQ(error.rfind("demo:absent", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace prismora::audio_render

@@ -1,0 +1,136 @@
+#include "tools/samplec/samplec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/engine/resource_table.h"
+#include "audio/graph/adpcm_cursor.h"
+#include "runtime/kernel/files.h"
+#include "tests/audio/audio_hooks.h"
+#include "tests/audio/support/player_support.h"
+#include "tests/support/e2e.h"
+#include "tools/samplec/adpcm_encoder.h"
+#include "tools/samplec/sample_recipe.h"
+
+namespace prismora::samplec {
+namespace {
+
+// Decodes ADPCM entry data through the engine's cursor, direct mode, frame by frame.
+std::vector<float> EngineDecode(const std::vector<uint8_t>& data, uint32_t frames) {
+  title::SampleCursor cursor;
+  title::sample_cursor_init(&cursor, 1, 48000, data.data(), static_cast<uint32_t>(data.size()), -1,
+                            false, false);
+  EXPECT_TRUE(title::adpcm_cursor_start(&cursor));
+  std::vector<float> out;
+  const title::TickContext tick = prismora::test::TickAt(0);
+  while (out.size() < frames) {
+    float block[512];
+    title::adpcm_block_decode_a(&cursor, block, &tick);
+    out.insert(out.end(), block, block + 256);
+  }
+  title::adpcm_cursor_stop(&cursor);
+  out.resize(frames);
+  return out;
+}
+
+TEST(AdpcmEncoder, KeepsTwentyDecibelsOnToneAndNoiseWithoutDrift) {
+  struct Case {
+    const char* what;
+    std::string recipe;
+  } cases[] = {
+      {"sine", "gain 0.8; sine 440 1"},
+      {"pink noise", "gain 0.8; pink 1"},
+      {"sixty seconds of sine", "gain 0.7; sine 997 60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(RenderRecipe(c.recipe, 48000, &pcm, &error)) << error;
+    const std::vector<float> decoded = EngineDecode(EncodeAdpcm(pcm), pcm.frames());
+    EXPECT_GE(prismora::test::SnrDb(pcm.samples, decoded), 20.0);
+    const size_t last_second = pcm.frames() - 48000;
+    EXPECT_GE(prismora::test::SnrDb(pcm.samples, decoded, last_second), 20.0) << "drift";
+  }
+}
+
+TEST(SampleSets, FaultsNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"entry a pcm synth \"sine 1 1\"\n", "sets.txt:1: an entry before the first set"},
+      {"set s\nentry a flac synth \"sine 1 1\"\n", "sets.txt:2: kind flac"},
+      {"set s\n\nentry a pcm synth \"sine 1 1\n", "sets.txt:3: unclosed quote"},
+      {"set s\nentry a pcm synth \"sine 1 1\" loop 5 end\n", "sets.txt:2: loop takes"},
+      {"set s\nentry a pcm synth \"sine 1 1\"\nentry a pcm synth \"sine 1 1\"\n",
+       "sets.txt:3: entry a is defined twice"},
+      {"set bad/name\n", "sets.txt:1: set name"},
+      {"set s\n", "sets.txt:1: set s has no entries"},
+      {"set s\nentry a opus synth \"sine 1 1\" bitrate 2k\n", "sets.txt:2: bitrate"},
+      {"shout\n", "sets.txt:1: unknown line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<SetSource> sets;
+    std::string error;
+    EXPECT_FALSE(ParseSetText(c.text, "sets.txt", &sets, &error));
+    EXPECT_EQ(error.rfind(c.fault, 0), 0u) << error;
+  }
+}
+
+TEST(SampleSets, RecipeFaultsNameTheEntryAndItsLine) {
+  const char* recipes[] = {"hum 3 1", "sine 440", "sine 440 x", "noise -1", "sweep 0 100 1", ""};
+  for (const char* recipe : recipes) {
+    SCOPED_TRACE(recipe);
+    std::vector<SetSource> sets;
+    std::string error;
+    ASSERT_TRUE(ParseSetText(std::string("set s\nentry zap pcm synth \"") + recipe + "\"\n",
+                             "s.txt", &sets, &error));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(BuildSetFile(sets[0], &bytes, &error));
+    EXPECT_EQ(error.rfind("s.txt:2: entry zap: ", 0), 0u) << error;
+  }
+}
+
+TEST(SampleSets, CompiledSetsLoadAndRebuildByteForByte) {
+  prismora::test::TempDir dir;
+  prismora::test::WriteFile(dir / "sets.txt",
+                            "# two sets\n"
+                            "set sfx\n"
+                            "entry zap adpcm synth \"sweep 2000 200 0.15s; env 0.002 0.1\"\n"
+                            "entry hum pcm synth \"seed 4; noise 0.1; sine 100 0.2\" loop 0 end\n"
+                            "set music streamed\n"
+                            "entry theme adpcm synth \"square 220 0.5\" loop 0 end\n");
+  std::string error;
+  ASSERT_TRUE(CompileSets({(dir / "sets.txt").string()}, (dir / "out").string(), &error)) << error;
+  const std::string first = prismora::test::ReadFile(dir / "out/sfx.smp");
+  ASSERT_TRUE(CompileSets({(dir / "sets.txt").string()}, (dir / "out").string(), &error)) << error;
+  EXPECT_EQ(prismora::test::ReadFile(dir / "out/sfx.smp"), first);
+
+  prismora::test::AudioPrintCapture prints;
+  zev::kernel::SetGameDataRoot(dir.path());
+  title::AudioResourceTable table;
+  table.resource_table_add_search_path("game:\\out\\");
+  uint32_t zap = 0, hum = 0, theme = 0;
+  uint8_t streamed = 0;
+  ASSERT_EQ(table.resource_table_acquire("sfx", "zap", &zap, nullptr), title::kResourceOk);
+  ASSERT_EQ(table.resource_table_acquire("sfx", "hum", &hum, nullptr), title::kResourceOk);
+  ASSERT_EQ(table.resource_table_acquire("music", "theme", &theme, &streamed), title::kResourceOk);
+  EXPECT_EQ(streamed, 1);
+  title::SampleSource source;
+  ASSERT_EQ(table.resolve_by_handle(hum, &source), title::kResourceOk);
+  EXPECT_EQ(source.type, title::kSampleTypePcm16);
+  EXPECT_TRUE(source.looping);
+  EXPECT_EQ(source.data_size, 2u * 9600u);
+  ASSERT_EQ(table.resolve_by_handle(zap, &source), title::kResourceOk);
+  EXPECT_EQ(source.type, title::kSampleTypeAdpcm);
+  EXPECT_FALSE(source.looping);
+  EXPECT_EQ(source.rate, 48000u);
+}
+
+}  // namespace
+}  // namespace prismora::samplec

@@ -1,0 +1,211 @@
+// `test_sample` (opcode 175): plays one entry of a loaded sample data set, named by its set and
+// entry, through the entry's player (a PCM reader or an ADPCM cursor) and a ramp state. Stereo
+// entries are folded to mono. Registered with the other test classes; never by the title.
+#include <algorithm>
+#include <cstring>
+
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_memory.h"
+#include "audio/engine/resource_table.h"
+#include "audio/graph/adpcm_cursor.h"
+#include "audio/graph/audio_op.h"
+#include "audio/graph/graph.h"
+#include "audio/graph/op_state_kinds.h"
+#include "audio/graph/opcode_table.h"
+#include "audio/graph/opus_player.h"
+#include "audio/graph/pcm_reader.h"
+#include "audio/graph/ramp_state.h"
+#include "tests/audio/support/test_ops.h"
+
+namespace prismora::test {
+
+namespace {
+
+using namespace title;
+
+// The player state behind the ramp: host pointers to the entry's data live here, which only a
+// test class may do (the state area is otherwise offsets only).
+struct SamplePlayerState {
+  OpStateBase base;
+  uint32_t type;
+  uint32_t channels;
+  float base_rate;   // the entry's own rate times the record's rate
+  uint32_t playing;  // 0 once a non-looping entry has ended
+  SampleReader reader;
+  SampleCursor cursor;
+  OpusPlayer opus;
+};
+
+// Streamed compressed entries and other kinds have no player here.
+constexpr uint32_t kSampleTypeUnplayable = 0xFFFFFFFFu;
+
+void PlayerSetInputValue(OpStateBase* s, const TickContext*, float value) {
+  auto* p = reinterpret_cast<SamplePlayerState*>(s);
+  if (p->type != kSampleTypePcm16 && p->type != kSampleTypeAdpcm) return;  // compressed: rate 1
+  const float rate = player_clamp_rate(p->base_rate * (value > 0.0f ? value : 1.0f));
+  if (p->type == kSampleTypePcm16) {
+    p->reader.rate_next = rate;
+  } else {
+    p->cursor.rate_next = rate;
+  }
+}
+
+uint32_t PlayerRender(OpStateBase* s, float* out, const TickContext* tick) {
+  auto* p = reinterpret_cast<SamplePlayerState*>(s);
+  if (!p->playing) return 0;
+  float block[2 * kAudioBlockSamples];
+  uint8_t sounded = 0;
+  const bool stereo = p->channels == 2;
+  if (p->type == kSampleTypePcm16) {
+    sounded = stereo ? pcm_reader_render_stereo(&p->reader, block, tick)
+                     : pcm_reader_render_mono(&p->reader, block, tick);
+    if (!p->reader.started) p->playing = 0;
+  } else if (p->type == kSampleTypeOpus || p->type == kSampleTypeOpusAlt) {
+    sounded = opus_player_render(&p->opus, block) > 0 ? 1 : 0;
+    if (p->opus.ended) p->playing = 0;
+  } else {
+    sounded = stereo ? adpcm_block_decode_b(&p->cursor, block, tick)
+                     : adpcm_block_decode_a(&p->cursor, block, tick);
+    if (!p->cursor.started) p->playing = 0;
+  }
+  for (uint32_t i = 0; i < kAudioBlockSamples; ++i) {
+    out[i] = stereo ? 0.5f * (block[i] + block[kAudioBlockSamples + i]) : block[i];
+  }
+  return sounded || p->playing ? 1 : 0;
+}
+
+uint32_t PlayerActive(const OpStateBase* s) {
+  return reinterpret_cast<const SamplePlayerState*>(s)->playing;
+}
+
+const SourceStateOps kPlayerOps{&PlayerSetInputValue, &PlayerRender, &PlayerActive};
+
+constexpr uint32_t PlayerStateBytes() { return (sizeof(SamplePlayerState) + 15) & ~15u; }
+
+class TestSampleOp final : public AudioOp {
+ public:
+  using AudioOp::AudioOp;
+  const uint8_t* load(const uint8_t* data) override {
+    load_base(data);
+    set_name_ = name_text(load_be32(data + 4));
+    entry_name_ = name_text(load_be32(data + 8));
+    rate_ = load_be_float(data + 12);
+    return data + 16;
+  }
+  uint32_t inline_size() const override { return 4; }
+  uint32_t end_of_build(uint32_t running) override {
+    state_offset_ = running;
+    return running + ramp_state_size(0) + PlayerStateBytes();
+  }
+  bool instance_init(GraphInstance* instance) override {
+    AudioResourceTable* table = graph_->resources();
+    if (!table) {
+      audio_error_printf("test_sample %s: the graph has no resource table", name_);
+      return false;
+    }
+    if (handle_ == 0 &&
+        table->resource_table_acquire(set_name_, entry_name_, &handle_, nullptr) != kResourceOk) {
+      audio_error_printf("test_sample %s: no entry %s in %s", name_, entry_name_, set_name_);
+      return false;
+    }
+    SampleSource source;
+    if (table->resolve_by_handle(handle_, &source) != kResourceOk ||
+        source.type == kSampleTypeUnplayable) {
+      audio_error_printf("test_sample %s: entry %s of %s has no player here", name_, entry_name_,
+                         set_name_);
+      return false;
+    }
+    auto* p = Player(instance);
+    std::memset(static_cast<void*>(p), 0, sizeof *p);
+    op_state_base_construct(&p->base, kTestSampleStateKind, 0, 0);
+    p->type = source.type;
+    p->channels = source.channels;
+    p->base_rate = player_clamp_rate(static_cast<float>(source.rate) * kPlayerRateScale * rate_);
+    p->playing = 1;
+    const PlayerOwner owner{opcode_, this};
+    if (source.type == kSampleTypeOpus || source.type == kSampleTypeOpusAlt) {
+      if (!opus_player_init(&p->opus, source)) {
+        op_state_destroy(&p->base);
+        return false;
+      }
+    } else if (source.type == kSampleTypePcm16) {
+      sample_reader_construct(&p->reader, source.channels, source.rate, source.data,
+                              source.data_size, source.stream, source.looping);
+      sample_reader_set_owner(&p->reader, owner);
+      p->reader.rate_from = p->reader.rate_to = p->reader.rate_next = p->base_rate;
+      if (source.channels == 2) {
+        sample_reader_reset_pair_smoothing(&p->reader);
+      } else {
+        sample_reader_reset_smoothing(&p->reader);
+      }
+    } else {
+      sample_cursor_init(&p->cursor, source.channels, source.rate, source.data, source.data_size,
+                         source.stream, source.looping, true);
+      p->cursor.owner = owner;
+      if (source.stream != -1) p->cursor.end_position = source.frames * source.channels;
+      if (!adpcm_cursor_start(&p->cursor)) {
+        op_state_destroy(&p->base);
+        return false;
+      }
+      p->cursor.rate_from = p->cursor.rate_to = p->cursor.rate_next = p->base_rate;
+    }
+    RampState* ramp = Ramp(instance);
+    ramp_state_init(ramp, 0, 1, 0, 0);
+    ramp_state_set_input(ramp, static_cast<int32_t>(kTestSampleStateKind), PlayerOffset());
+    ramp_state_set_target(ramp, kUnitGain);
+    return true;
+  }
+  void instance_release(GraphInstance* instance) override {
+    ramp_state_destroy(Ramp(instance));
+    SamplePlayerState* p = Player(instance);
+    if (p->type == kSampleTypeOpus || p->type == kSampleTypeOpusAlt) {
+      opus_player_release(&p->opus);
+    } else if (p->type == kSampleTypePcm16) {
+      sample_reader_destroy(&p->reader);
+    } else {
+      adpcm_cursor_stop(&p->cursor);
+    }
+    op_state_destroy(&p->base);
+  }
+  void release() override {
+    if (handle_ != 0 && graph_->resources()) graph_->resources()->audio_resource_release(handle_);
+    handle_ = 0;
+  }
+  void audio_update(GraphInstance* instance) override {
+    op_state_process(&Ramp(instance)->base, &instance->tick);
+  }
+  const char* type_name() const override { return "test sample"; }
+  uint32_t flags() const override { return kOpFlagListC | 0x00000800; }
+  uint32_t binding_kind() const override { return kBindingState; }
+  uint32_t state_offset() const override { return state_offset_; }
+
+ private:
+  const char* name_text(uint32_t offset) const { return graph_->name_base() + offset; }
+  RampState* Ramp(const GraphInstance* instance) const {
+    return reinterpret_cast<RampState*>(instance->state_area + state_offset_);
+  }
+  SamplePlayerState* Player(const GraphInstance* instance) const {
+    return reinterpret_cast<SamplePlayerState*>(instance->state_area + PlayerOffset());
+  }
+  uint32_t PlayerOffset() const { return state_offset_ + ramp_state_size(0); }
+
+  const char* set_name_ = "";
+  const char* entry_name_ = "";
+  float rate_ = 1.0f;
+  uint32_t handle_ = 0;
+  uint32_t state_offset_ = 0;
+};
+
+}  // namespace
+
+void audio_register_test_sample_op() {
+  op_state_register_source(kTestSampleStateKind, &kPlayerOps);
+  op_class_register(kTestSampleOpcode, &op_construct<TestSampleOp>, sizeof(TestSampleOp));
+}
+
+void audio_unregister_test_sample_op() {
+  op_class_register(kTestSampleOpcode, nullptr, 0);
+  op_state_register_source(kTestSampleStateKind, nullptr);
+}
+
+}  // namespace prismora::test

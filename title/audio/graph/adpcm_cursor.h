@@ -1,0 +1,70 @@
+// The ADPCM sample cursors: one sound of 4-bit ADPCM data (adpcm_format.h), in memory or
+// streamed, played at a variable rate. Each tick the process operation decodes the blocks the
+// rate needs and either copies 256 samples per channel (direct mode) or smooths and resamples
+// them to 256 (rate-converting mode). A looping sound wraps to its start with cleared history;
+// a non-looping one ends (position -1), tells its owner once and stays silent.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "audio/graph/graph_instance.h"
+#include "audio/graph/sample_blocks.h"
+#include "audio/graph/sample_player.h"
+
+namespace title {
+
+struct SampleCursor {
+  uint32_t kind = 7;
+  uint32_t channel_layout = 1;  // 1 mono, 2 stereo
+  // The source description.
+  uint32_t channels = 1;
+  uint32_t length = 0;       // data bytes
+  uint32_t sample_rate = 0;  // Hz
+  const uint8_t* data = nullptr;
+  int32_t stream = -1;
+  uint8_t looping = 0;
+  uint8_t filtered = 0;
+  uint8_t started = 0;
+  uint8_t skip = 0;
+  uint32_t read_offset = 0;  // byte offset of the next block, from data_start
+  float rate_from = 1.0f, rate_to = 1.0f, rate_next = 1.0f;
+  PlayerOwner owner;
+  float lp_gain = 0.0f, lp_feedback = 0.0f;
+  float block[2][64] = {};
+  int32_t position = 0;  // samples decoded (both channels); -1 once ended
+  uint32_t block_read = 64;
+  uint32_t end_position = 0;
+  uint32_t data_start = 0;
+  uint32_t block_count = 64;
+  float history[4] = {};  // per channel: latest, before
+  uint8_t header_read = 0;
+  SmoothState smooth = {};
+  SmoothPairState smooth_pair = {};
+};
+
+// Started cursors (statistics; read by tests).
+extern std::atomic<int32_t> active_sample_cursors;
+
+// Constructs the cursor over an entry's data (layout 1 or 2 from the channel count).
+void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample_rate,
+                        const uint8_t* data, uint32_t length, int32_t stream, bool looping,
+                        bool filtered);
+// Reads the data header and starts playback from the cursor's read offset; false (reported,
+// nothing started) when the header is unusable: a data start past the data, or a looping sound
+// of length 0, which would never finish a call. A streamed cursor's stream starts after the
+// header, and its creator sets `end_position` (samples of all channels) before the start.
+bool adpcm_cursor_start(SampleCursor* cursor);
+void adpcm_cursor_stop(SampleCursor* cursor);
+void sample_cursor_rewind(SampleCursor* cursor);
+void sample_cursor_set_pitch(SampleCursor* cursor, double pitch);
+
+// One tick into destination (256 floats, or 512 for stereo: channel 0 then 1). 1 while the sound
+// plays, 0 in the call in which it ends and every call after it.
+uint8_t adpcm_block_decode_a(SampleCursor* cursor, float* destination, const TickContext* tick);
+uint8_t adpcm_block_decode_b(SampleCursor* cursor, float* destination, const TickContext* tick);
+
+// The smoothing coefficients for a rate, on the first tick of a frame or while the rate glides.
+void cursor_rate_filter_update(SampleCursor* cursor, float rate, const TickContext* tick);
+
+}  // namespace title

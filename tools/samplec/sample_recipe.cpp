@@ -1,0 +1,168 @@
+#include "tools/samplec/sample_recipe.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+namespace prismora::samplec {
+
+namespace {
+
+constexpr double kMaxSeconds = 600.0;
+
+bool Number(const std::string& text, double* value) {
+  std::string t = text;
+  if (!t.empty() && t.back() == 's') t.pop_back();
+  char* end = nullptr;
+  *value = std::strtod(t.c_str(), &end);
+  return !t.empty() && end && *end == 0 && std::isfinite(*value);
+}
+
+// A small deterministic generator so two builds give the same bytes.
+struct Noise {
+  uint32_t state = 1;
+  float Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(static_cast<double>(state) / 2147483648.0 - 1.0);
+  }
+};
+
+struct Renderer {
+  uint32_t rate = 48000;
+  std::vector<float> out;
+  double gain = 0.5;
+  double start = 0.0;
+  Noise noise;
+
+  float* Layer(double seconds, size_t* count) {
+    const size_t first = static_cast<size_t>(std::llround(start * rate));
+    *count = static_cast<size_t>(std::llround(seconds * rate));
+    if (out.size() < first + *count) out.resize(first + *count, 0.0f);
+    return out.data() + first;
+  }
+};
+
+std::vector<std::string> Words(const std::string& statement) {
+  std::istringstream in(statement);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+}  // namespace
+
+bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::string* error) {
+  Renderer r;
+  r.rate = rate;
+  std::stringstream statements(recipe);
+  std::string statement;
+  while (std::getline(statements, statement, ';')) {
+    const std::vector<std::string> w = Words(statement);
+    if (w.empty()) continue;
+    const std::string& op = w[0];
+    std::vector<double> args;
+    for (size_t i = 1; i < w.size(); ++i) {
+      double v = 0.0;
+      if (!Number(w[i], &v)) {
+        *error = "recipe \"" + statement + "\": " + w[i] + " is not a number";
+        return false;
+      }
+      args.push_back(v);
+    }
+    auto need = [&](size_t n) {
+      if (args.size() == n) return true;
+      *error = "recipe \"" + statement + "\": " + op + " takes " + std::to_string(n) + " numbers";
+      return false;
+    };
+    auto duration_ok = [&](double d) {
+      if (d > 0.0 && d <= kMaxSeconds && r.start + d <= kMaxSeconds) return true;
+      *error = "recipe \"" + statement + "\": duration out of range";
+      return false;
+    };
+    const double two_pi = 2.0 * std::numbers::pi;
+    size_t count = 0;
+    if (op == "sine" || op == "square" || op == "saw") {
+      if (!need(2) || !duration_ok(args[1])) return false;
+      float* dst = r.Layer(args[1], &count);
+      for (size_t i = 0; i < count; ++i) {
+        const double phase = std::fmod(args[0] * static_cast<double>(i) / rate, 1.0);
+        double v = std::sin(two_pi * phase);
+        if (op == "square") v = phase < 0.5 ? 1.0 : -1.0;
+        if (op == "saw") v = 2.0 * phase - 1.0;
+        dst[i] += static_cast<float>(r.gain * v);
+      }
+    } else if (op == "sweep") {
+      if (!need(3) || !duration_ok(args[2])) return false;
+      if (args[0] <= 0.0 || args[1] <= 0.0) {
+        *error = "recipe \"" + statement + "\": sweep frequencies must be above 0";
+        return false;
+      }
+      float* dst = r.Layer(args[2], &count);
+      double phase = 0.0;
+      for (size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(count);
+        const double hz = args[0] * std::pow(args[1] / args[0], t);  // exponential glide
+        dst[i] += static_cast<float>(r.gain * std::sin(two_pi * phase));
+        phase = std::fmod(phase + hz / rate, 1.0);
+      }
+    } else if (op == "noise" || op == "pink") {
+      if (!need(1) || !duration_ok(args[0])) return false;
+      float* dst = r.Layer(args[0], &count);
+      double b0 = 0, b1 = 0, b2 = 0;
+      for (size_t i = 0; i < count; ++i) {
+        double v = r.noise.Next();
+        if (op == "pink") {  // three-pole approximation of a -3 dB/octave slope
+          b0 = 0.99765 * b0 + v * 0.0990460;
+          b1 = 0.96300 * b1 + v * 0.2965164;
+          b2 = 0.57000 * b2 + v * 1.0526913;
+          v = (b0 + b1 + b2 + v * 0.1848) * 0.25;
+        }
+        dst[i] += static_cast<float>(r.gain * v);
+      }
+    } else if (op == "gain" || op == "mix") {
+      if (!need(1)) return false;
+      r.gain = args[0];
+    } else if (op == "at") {
+      if (!need(1)) return false;
+      if (args[0] < 0.0 || args[0] > kMaxSeconds) {
+        *error = "recipe \"" + statement + "\": start time out of range";
+        return false;
+      }
+      r.start = args[0];
+    } else if (op == "seed") {
+      if (!need(1)) return false;
+      r.noise.state = static_cast<uint32_t>(args[0]) | 1u;
+    } else if (op == "env") {
+      if (!need(2) || args[0] < 0.0 || args[1] < 0.0) {
+        if (error->empty()) *error = "recipe \"" + statement + "\": env times must be 0 or more";
+        return false;
+      }
+      const size_t n = r.out.size();
+      const double attack = args[0] * rate, release = args[1] * rate;
+      for (size_t i = 0; i < n; ++i) {
+        double g = 1.0;
+        if (attack > 0.0 && i < attack) g = i / attack;
+        const double left = static_cast<double>(n - i);
+        if (release > 0.0 && left < release) g *= left / release;
+        r.out[i] = static_cast<float>(r.out[i] * g);
+      }
+    } else {
+      *error = "recipe \"" + statement + "\": unknown statement " + op;
+      return false;
+    }
+  }
+  if (r.out.empty()) {
+    *error = "recipe \"" + recipe + "\" makes no sound";
+    return false;
+  }
+  pcm->rate = rate;
+  pcm->channels = 1;
+  pcm->samples = std::move(r.out);
+  return true;
+}
+
+}  // namespace prismora::samplec

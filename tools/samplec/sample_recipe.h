@@ -1,0 +1,22 @@
+// Recipes: sounds described in one line, so sample sets need no recorded assets.
+//
+//   statements separated by ';':
+//     sine HZ DUR | square HZ DUR | saw HZ DUR | noise DUR | pink DUR | sweep HZ0 HZ1 DUR
+//         add a layer (from the current start time, at the current gain)
+//     gain G (or mix G)   gain of the layers that follow (default 0.5)
+//     at T                start time of the layers that follow (default 0)
+//     env ATTACK RELEASE  linear fade in and out of everything so far
+//     seed N              noise seed (default 1)
+//   DUR, T, ATTACK and RELEASE in seconds ("0.15s" or "0.15").
+#pragma once
+
+#include <string>
+
+#include "tools/samplec/samplec.h"
+
+namespace prismora::samplec {
+
+// Renders a mono recipe at rate; false with *error (what and which statement).
+bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* out, std::string* error);
+
+}  // namespace prismora::samplec
