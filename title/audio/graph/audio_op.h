@@ -54,6 +54,21 @@ class AudioOp {
   // Claims the op's room in the state area: gets the running size, gives the new one.
   virtual uint32_t end_of_build(uint32_t running) { return running; }
 
+  // Node slots. The op's vector output (x, y, z, w) in the instance whose inline area is given;
+  // only ops whose vector_source() holds write it.
+  virtual void vector_value(uint8_t*, float* out) const {
+    if (out) out[0] = out[1] = out[2] = out[3] = 0.0f;
+  }
+  virtual bool vector_source() const { return false; }
+  // A value stored from outside (flag 0x200), in the instance whose inline area is given.
+  virtual void set_value(uint8_t*, float) {}
+  // A command code below command_count().
+  virtual void command(GraphInstance*, uint32_t) {}
+  virtual uint32_t command_count() const { return 0; }
+  // Checked once every op of the graph is built: null when the op's references to other ops
+  // hold, else the rule they break (the build is then refused).
+  virtual const char* link_fault() const { return nullptr; }
+
   const char* name() const { return name_; }
   Graph* graph() const { return graph_; }
   uint32_t opcode() const { return opcode_; }

@@ -8,6 +8,7 @@
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/port_ops.h"
+#include "audio/nodes/node_classes.h"
 
 namespace title {
 
@@ -32,6 +33,7 @@ Registry& TheRegistry() {
     r->classes[3] = Info<EventCounterOp>();
     r->classes[4] = Info<VectorControlOp>();
     register_port_op_classes(r->classes.data());
+    register_node_op_classes(r->classes.data());
     return r;
   }();
   return *registry;

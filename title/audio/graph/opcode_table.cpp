@@ -88,10 +88,11 @@ constexpr uint32_t kAudioFormat5 = 0x00004000;
 constexpr uint32_t kAudioFormat6 = 0x00008000;
 constexpr uint32_t kBusFlags = 0x44410000;  // list D, audio return port
 constexpr uint32_t kMixFlags = 0x24800000;  // list C, audio send port
+constexpr uint32_t kNodeOpFlags = 0x10000040;  // list B, value
 
 uint32_t FlagsOf(uint32_t op) {
   switch (op) {
-    case 0: return 0x00000041;
+    case 0: return 0x00000241;
     case 1: return 0x10000002;
     case 2: return 0x00400004;
     case 3: return 0x00000088;
@@ -109,6 +110,11 @@ uint32_t FlagsOf(uint32_t op) {
     case 17: return kMixFlags | kAudioFormat5;
     case 185: return kMixFlags | kAudioFormat6;
     case 18: return 0x90000080;
+    case 19: case 21: case 22: case 23: case 24: case 26: case 29: case 30: case 31: case 32:
+    case 35: case 36: case 37: case 38: case 39: case 41: case 45: case 46: case 48: case 49:
+    case 170: case 171: case 172: case 174: case 175: case 176: case 177:
+      return kNodeOpFlags;
+    case 169: return 0x90000080;  // script: lists A and B, accepts events
     case 97: return kOpFlagListC | kAudioFormat1;
     case 100: return kOpFlagListC | kAudioFormat1;
     default: return 0;
@@ -149,6 +155,41 @@ void SetFields(OpcodeRow* row) {
   }
 }
 
+// The node ops' assembler names.
+const char* NodeText(uint32_t op) {
+  switch (op) {
+    case 19: return "curve";
+    case 49: return "table";
+    case 48: return "schmitt";
+    case 22: return "rolloff";
+    case 176: return "ratio";
+    case 21: return "listener";
+    case 46: return "slew";
+    case 23: return "foldramp";
+    case 169: return "script";
+    case 170: return "choice";
+    case 29: return "random";
+    case 31: return "product";
+    case 32: return "sum";
+    case 37: return "min";
+    case 36: return "max";
+    case 30: return "spring";
+    case 39: return "quantize";
+    case 24: return "smooth";
+    case 35: return "pow";
+    case 26: return "compose";
+    case 174: return "accumulate";
+    case 38: return "fraction";
+    case 41: return "sine";
+    case 45: return "reciprocal";
+    case 172: return "slope";
+    case 177: return "hold";
+    case 171: return "closest";
+    case 175: return "probe";
+    default: return nullptr;
+  }
+}
+
 bool HasClass(uint32_t op) {
   if (op >= kOpcodeCount || op == 102) return false;
   return ShapeOf(op).object_size != 0;
@@ -175,6 +216,7 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     if (op == 185) text = "mix6";
     if (op == 97) text = "test_tone";
     if (op == 100) text = "test_mix";
+    if (const char* node = NodeText(op)) text = node;
     if (!text) {
       std::snprintf(other_names[op], sizeof other_names[op], "op%u", op);
       text = other_names[op];

@@ -97,6 +97,7 @@ inline constexpr uint32_t kOpFlagKind8 = 0x00000008;
 inline constexpr uint32_t kOpFlagKind16 = 0x00000010;
 inline constexpr uint32_t kOpFlagValue = 0x00000040;
 inline constexpr uint32_t kOpFlagEvent = 0x00000080;
+inline constexpr uint32_t kOpFlagSetValue = 0x00000200;
 inline constexpr uint32_t kOpFlagReturn = 0x00400000;
 inline constexpr uint32_t kOpFlagSend = 0x00800000;
 inline constexpr uint32_t kOpFlagValuePort = 0x01000000;
