@@ -91,19 +91,27 @@ class NodeFixture : public EngineFixture {
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   }
+  static constexpr uint32_t SourceOpcode() { return SourceOp::kOpcode; }
   static ImageBuilder& Source(ImageBuilder& b, const char* name = "src") {
     return b.named(SourceOp::kOpcode, name, {0, 0, 0});
   }
 
-  // Loads the image with a divider of 1 (a control frame every tick) and starts one instance;
-  // the start's own tick has run a control frame.
-  title::GraphInstance* Start(const ImageBuilder& builder) {
+  // Loads the image with a divider of 1 (a control frame every tick) and creates one instance,
+  // not yet started: the test may set its sources first.
+  title::GraphInstance* Prepare(const ImageBuilder& builder) {
     graph_ = Load(builder.bytes(), 1);
     if (!graph_) return nullptr;
     instance_ = graph_->graph_create_instance();
-    if (!instance_) return nullptr;
+    return instance_;
+  }
+  // Starts the prepared instance; the start's own tick runs a control frame.
+  void Begin() {
     graph_->graph_start_instance(instance_);
     Render();
+  }
+  title::GraphInstance* Start(const ImageBuilder& builder) {
+    if (!Prepare(builder)) return nullptr;
+    Begin();
     return instance_;
   }
   // Creates the instance without starting it: init values only.
