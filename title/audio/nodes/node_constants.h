@@ -51,7 +51,7 @@ inline constexpr float kRatioHigh = 2.0f;
 inline constexpr float kSecondsPerTick = 256.0f / 48000.0f;
 inline constexpr float kSpringTimeUnit = kSecondsPerTick;  // T in seconds
 inline constexpr float kSpringRateUnit = 1.0f;             // stiffness in 1/s
-// k T near 2 oscillates and diverges; at 1 the position meets the target in one period.
+// k above 2 diverges; at 1 an undamped spring stays bounded and a damped one settles.
 inline constexpr float kRateCeiling = 1.0f;
 inline constexpr float kLowpassTimeUnit = 1.0f / 48000.0f;  // seconds per frame
 inline constexpr float kLowpassFreqUnit = 256.0f;           // frames per tick

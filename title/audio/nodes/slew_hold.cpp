@@ -76,7 +76,9 @@ void SlewHoldOp::control_frame(GraphInstance* instance) {
     }
     const float d = TimeFloor(read_param(instance, kFall));
     s->output = std::fma(-step, kUnit / d, s->output);
-    if (x > s->output) {
+    // Landing exactly on the target counts as reaching it, as at the top; otherwise an exact
+    // landing would never tell the bottom target.
+    if (!(s->output > x)) {
       s->output = x;
       send_event(instance, word_at(kBottomTarget), "bottom");
     }
