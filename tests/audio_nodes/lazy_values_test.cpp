@@ -15,7 +15,7 @@ using prismora::test::AudioPrintCapture;
 using prismora::test::ImageBuilder;
 using prismora::test::NodeFixture;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using prismora::test::kNaN;
 
 class LazyValues : public NodeFixture {
  protected:

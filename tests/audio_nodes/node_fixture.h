@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "audio/graph/graph.h"
@@ -15,6 +16,8 @@
 #include "tests/audio/support/image_builder.h"
 
 namespace prismora::test {
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A value and vector source that counts what reaches it; it takes events, stores and four
 // command codes, so it also serves as a target. Its record is a name and three unread words.
@@ -67,6 +70,12 @@ class NodeFixture : public EngineFixture {
     title::op_class_register(SourceOp::kOpcode, &title::op_construct<SourceOp>, sizeof(SourceOp));
   }
   void TearDown() override {
+    Reset();
+    title::op_class_register(SourceOp::kOpcode, previous_.construct, previous_.host_size);
+    EngineFixture::TearDown();
+  }
+  // Stops and releases the graph under test, so a table of cases can build one per case.
+  void Reset() {
     if (graph_) {
       if (instance_) graph_->graph_stop_instance(instance_);
       Render();
@@ -76,8 +85,9 @@ class NodeFixture : public EngineFixture {
       }
       manager_->graph_manager_release_graph(graph_);
     }
-    title::op_class_register(SourceOp::kOpcode, previous_.construct, previous_.host_size);
-    EngineFixture::TearDown();
+    graph_ = nullptr;
+    instance_ = nullptr;
+    created_ = nullptr;
   }
 
   static uint32_t f(float v) { return ImageBuilder::f(v); }
