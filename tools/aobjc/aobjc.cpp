@@ -151,6 +151,9 @@ class Assembler {
     words[0] = Text(line.tokens[1]);
     std::vector<bool> set(row->field_count, false);
     set[0] = true;
+    // Lists of the multi-channel records: they follow the fixed words, inputs first.
+    std::vector<uint32_t> inputs, entries;
+    bool inputs_given = false;
     for (size_t t = 2; t < line.tokens.size(); t += 2) {
       const std::string& key = line.tokens[t];
       uint32_t f = 1;
@@ -166,7 +169,27 @@ class Assembler {
       const std::string& value = line.tokens[t + 1];
       const title::RecordField& field = row->fields[f];
       uint32_t word = 0;
+      const std::string where = "op '" + line.tokens[1] + "' (" + opcode + "): ";
       switch (field.kind) {
+        case FieldKind::kParam:
+          if (!Param(line, where + key, value, &words[(field.offset - 4) / 4])) return;
+          set[f] = true;
+          continue;
+        case FieldKind::kInputCount:
+          if (inputs_given) {
+            Error(&line, where + "inputs given twice");
+            return;
+          }
+          inputs_given = true;
+          if (!InputList(line, where, value, &inputs)) return;
+          words[(field.offset - 4) / 4] = static_cast<uint32_t>(inputs.size());
+          set[f] = true;
+          continue;
+        case FieldKind::kEntryCount:
+          if (!Entry(line, where, value, &entries)) return;
+          words[(field.offset - 4) / 4] = static_cast<uint32_t>(entries.size() / 4);
+          set[f] = true;
+          continue;
         case FieldKind::kName: word = Text(value); break;
         case FieldKind::kOp:
         case FieldKind::kOpOrNone:
@@ -206,13 +229,88 @@ class Assembler {
       set[f] = true;
     }
     for (uint32_t f = 1; f < row->field_count; ++f) {
-      if (!set[f]) {
+      const FieldKind kind = row->fields[f].kind;
+      if (!set[f] && kind != FieldKind::kInputCount && kind != FieldKind::kEntryCount) {
         Error(&line, std::string("missing field '") + row->fields[f].name + "' of " + opcode);
         return;
       }
     }
     program_.push_back(row->opcode);
     program_.insert(program_.end(), words.begin(), words.end());
+    program_.insert(program_.end(), inputs.begin(), inputs.end());
+    program_.insert(program_.end(), entries.begin(), entries.end());
+  }
+
+  // An input: a number is its constant; NAME or NAME:SELECTOR reads that op's value (@INDEX
+  // in place of a name that several ops share).
+  bool Param(const Line& line, const std::string& what, const std::string& value,
+             uint32_t* triple) {
+    char* end = nullptr;
+    const float v = std::strtof(value.c_str(), &end);
+    if (!value.empty() && *end == 0) {
+      if (!std::isfinite(v)) {
+        Error(&line, what + ": non-finite constant '" + value + "'");
+        return false;
+      }
+      triple[0] = title::kNoIndex;
+      triple[1] = 0;
+      std::memcpy(&triple[2], &v, 4);
+      return true;
+    }
+    const size_t colon = value.find(':');
+    uint32_t selector = 0;
+    if (colon != std::string::npos) {
+      const std::string text = value.substr(colon + 1);
+      errno = 0;
+      const unsigned long long n = std::strtoull(text.c_str(), &end, 0);
+      if (text.empty() || *end || errno || n > 0xFFFFFFFFull || text[0] == '-') {
+        Error(&line, what + ": selector '" + text + "' is not an unsigned number");
+        return false;
+      }
+      selector = static_cast<uint32_t>(n);
+    }
+    std::string op = value.substr(0, colon);
+    if (!op.empty() && op[0] == '@') op.erase(0, 1);
+    uint32_t source = 0;
+    if (!Reference(line, op, false, false, &source)) return false;
+    triple[0] = source;
+    triple[1] = selector;
+    triple[2] = 0;
+    return true;
+  }
+
+  // "a,b,-": the op indices of the kernel inputs, at most eight.
+  bool InputList(const Line& line, const std::string& where, const std::string& value,
+                 std::vector<uint32_t>* inputs) {
+    std::istringstream in(value);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+      uint32_t index = 0;
+      if (!Reference(line, item, true, false, &index)) return false;
+      inputs->push_back(index);
+    }
+    if (inputs->size() > title::kMaxChannelInputs) {
+      Error(&line, where + std::to_string(inputs->size()) + " inputs, at most " +
+                       std::to_string(title::kMaxChannelInputs));
+      return false;
+    }
+    return true;
+  }
+
+  // "TARGET" or "TARGET*GAIN": an output entry (its gain an input, 1 when left out).
+  bool Entry(const Line& line, const std::string& where, const std::string& value,
+             std::vector<uint32_t>* entries) {
+    const size_t star = value.find('*');
+    uint32_t words[4] = {0, title::kNoIndex, 0, 0};
+    if (!Reference(line, value.substr(0, star), true, false, &words[0])) return false;
+    const float unit = 1.0f;
+    std::memcpy(&words[3], &unit, 4);
+    if (star != std::string::npos &&
+        !Param(line, where + "entry gain", value.substr(star + 1), &words[1])) {
+      return false;
+    }
+    entries->insert(entries->end(), std::begin(words), std::end(words));
+    return true;
   }
 
   Result Finish() {
@@ -294,11 +392,36 @@ Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) 
   for (const uint8_t* record : records) {
     const OpcodeRow* row = title::opcode_row(title::load_be32(record));
     out += std::string(row->text) + " " + (image.text_area + title::load_be32(record + 4));
+    auto param = [&](const uint8_t* triple) {
+      const uint32_t source = title::load_be32(triple);
+      if (source == title::kNoIndex) return FloatText(title::load_be_float(triple + 8));
+      const uint32_t selector = title::load_be32(triple + 4);
+      std::string op = reference(source);
+      if (std::isdigit(static_cast<unsigned char>(op[0]))) op = "@" + op;  // not a constant
+      return op + (selector ? ":" + std::to_string(selector) : std::string());
+    };
     for (uint32_t f = 1; f < row->field_count; ++f) {
       const title::RecordField& field = row->fields[f];
       const uint32_t word = title::load_be32(record + field.offset);
+      if (field.kind == FieldKind::kInputCount) {
+        for (uint32_t j = 0; j < word; ++j) {
+          out += j == 0 ? " inputs " : ",";
+          out += reference(title::load_be32(record + field.offset + 8 + 4 * j));
+        }
+        continue;
+      }
+      if (field.kind == FieldKind::kEntryCount) {
+        const uint8_t* entry = record + field.offset + 4 + 4 * title::load_be32(record + field.offset - 4);
+        for (uint32_t j = 0; j < word; ++j, entry += 16) {
+          out += " entry " + reference(title::load_be32(entry)) + "*" + param(entry + 4);
+        }
+        continue;
+      }
       out += std::string(" ") + field.name + " ";
       switch (field.kind) {
+        case FieldKind::kParam: out += param(record + field.offset); break;
+        case FieldKind::kInputCount:
+        case FieldKind::kEntryCount: break;
         case FieldKind::kName: out += image.text_area + word; break;
         case FieldKind::kOp:
         case FieldKind::kOpOrNone:

@@ -44,6 +44,41 @@ ImageFault Fault(const char* rule, uint32_t record, uint32_t offset, uint32_t op
   return f;
 }
 
+const char* ParamFault(const uint8_t* triple, uint32_t count) {
+  const uint32_t source = load_be32(triple);
+  if (source != kNoIndex && source >= count) return "input op index >= count";
+  if (!std::isfinite(load_be_float(triple + 8))) return "non-finite constant";
+  return nullptr;
+}
+
+// The framing has already placed the lists inside the record.
+const char* ChannelFieldFault(const uint8_t* record, const RecordField& field, uint32_t count) {
+  switch (field.kind) {
+    case FieldKind::kParam: return ParamFault(record + field.offset, count);
+    case FieldKind::kInputCount: {
+      const uint32_t k = load_be32(record + field.offset);
+      if (k > kMaxChannelInputs) return "input count above 8";
+      for (uint32_t j = 0; j < k; ++j) {
+        const uint32_t index = load_be32(record + field.offset + 8 + 4 * j);
+        if (index != kNoIndex && index >= count) return "input op index >= count";
+      }
+      return nullptr;
+    }
+    case FieldKind::kEntryCount: {
+      const uint32_t k = load_be32(record + field.offset - 4);
+      const uint32_t n = load_be32(record + field.offset);
+      const uint8_t* entry = record + field.offset + 4 + 4 * uint64_t{k};
+      for (uint32_t j = 0; j < n; ++j, entry += 16) {
+        const uint32_t target = load_be32(entry);
+        if (target != kNoIndex && target >= count) return "entry target >= count";
+        if (const char* rule = ParamFault(entry + 4, count)) return rule;
+      }
+      return nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 ImageFault audio_image_validate(const AudioImage& image, OpClassBuiltTest built) {
@@ -104,6 +139,13 @@ ImageFault audio_image_validate(const AudioImage& image, OpClassBuiltTest built)
           }
           break;
         case FieldKind::kU32:
+          break;
+        case FieldKind::kParam:
+        case FieldKind::kInputCount:
+        case FieldKind::kEntryCount:
+          if (const char* rule = ChannelFieldFault(record, field, count)) {
+            return Fault(rule, i, offsets[i], row->opcode);
+          }
           break;
       }
     }

@@ -41,6 +41,12 @@ class AudioOp {
   virtual void audio_pre_update(GraphInstance*) {}
   virtual void release() {}
   virtual void instance_release(GraphInstance*) {}
+  // Once every op's instance_init has run: binds what the op reads of other ops' states.
+  virtual void connect(GraphInstance*) {}
+  // The kernel the op offers a mixing state's kernel slot: {type, offset in the state area};
+  // ops without one give the empty slot {-1, 0}.
+  virtual uint32_t source_kind(const GraphInstance*) const { return 0xFFFFFFFFu; }
+  virtual uint32_t source_ref(const GraphInstance*) const { return 0; }
   virtual float value(GraphInstance*, uint32_t) const { return kOpDefaultValue; }
   virtual const char* type_name() const = 0;
   virtual uint32_t flags() const = 0;

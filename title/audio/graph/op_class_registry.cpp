@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "audio/channels/mc_op.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
@@ -34,6 +35,7 @@ Registry& TheRegistry() {
     r->classes[4] = Info<VectorControlOp>();
     register_port_op_classes(r->classes.data());
     register_node_op_classes(r->classes.data());
+    channels::register_channel_op_classes(r->classes.data());
     return r;
   }();
   return *registry;

@@ -86,7 +86,11 @@ constexpr uint32_t kAudioFormat1 = 0x00000800;
 constexpr uint32_t kAudioFormat2 = 0x00001000;
 constexpr uint32_t kAudioFormat5 = 0x00004000;
 constexpr uint32_t kAudioFormat6 = 0x00008000;
+constexpr uint32_t kAudioFormat4 = 0x00002000;
 constexpr uint32_t kBusFlags = 0x44410000;  // list D, audio return port
+// Multi-channel ops: list B (their tick is the control frame), 0x10000, and the format of their
+// columns, so an op whose rows match it may take them as an entry.
+constexpr uint32_t kChannelFlags = 0x10010000;
 constexpr uint32_t kMixFlags = 0x24800000;  // list C, audio send port
 constexpr uint32_t kNodeOpFlags = 0x10000040;  // list B, value
 
@@ -115,6 +119,12 @@ uint32_t FlagsOf(uint32_t op) {
     case 170: case 171: case 172: case 174: case 175: case 176: case 177:
       return kNodeOpFlags;
     case 169: return 0x90000080;  // script: lists A and B, accepts events
+    case 61: case 64: return kChannelFlags | kAudioFormat1;
+    case 62: case 65: return kChannelFlags | kAudioFormat2;
+    case 186: return kChannelFlags | kAudioFormat4;
+    case 63: case 66: case 69: case 187: return kChannelFlags | kAudioFormat5;
+    case 181: case 182: case 183: return kChannelFlags | kAudioFormat6;
+    case 70: return 0x00010000;  // no state and no tick: in no list
     case 97: return kOpFlagListC | kAudioFormat1;
     case 100: return kOpFlagListC | kAudioFormat1;
     default: return 0;
@@ -122,6 +132,41 @@ uint32_t FlagsOf(uint32_t op) {
 }
 
 constexpr RecordField kName{"", FieldKind::kName, 4};
+
+// Multi-channel records: the name, the inputs as 12-byte triples from byte 8 (keywords in
+// record order; "" leaves a triple unread and zero), then K and N, behind which the op indices
+// and the entries follow.
+void SetChannelFields(OpcodeRow* row) {
+  auto set = [row](std::initializer_list<const char*> params, uint32_t first = 8) {
+    row->field_count = 1;
+    row->fields[0] = kName;
+    uint32_t offset = first;
+    for (const char* p : params) {
+      if (*p) row->fields[row->field_count++] = {p, FieldKind::kParam, offset};
+      offset += 12;
+    }
+    row->fields[row->field_count++] = {"inputs", FieldKind::kInputCount, offset};
+    row->fields[row->field_count++] = {"entry", FieldKind::kEntryCount, offset + 4};
+  };
+  switch (row->opcode) {
+    case 61: case 183: set({"master"}); break;
+    case 69: set({"gain"}); break;
+    case 64: set({"position"}); break;
+    case 62: set({"master", "pan"}); break;
+    case 182: set({"gain", "level"}); break;
+    case 65: set({"master", "pan0", "pan1"}); break;
+    case 63: set({"master", "angle", "second", "focus"}); break;
+    case 181: set({"master", "angle", "second", "focus", "level"}); break;
+    case 66: set({"master", "angle0", "angle1", "second0", "second1", "focus0", "focus1"}); break;
+    case 186: set({"", "p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}); break;
+    case 187:
+      set({"master", "angle0", "second0", "focus0", "angle1", "second1", "focus1", "angle2",
+           "second2", "focus2", "angle3", "second3", "focus3"});
+      break;
+    case 70: set({}); break;
+    default: row->field_count = 0; break;
+  }
+}
 
 void SetFields(OpcodeRow* row) {
   auto set = [row](std::initializer_list<RecordField> fields) {
@@ -151,7 +196,26 @@ void SetFields(OpcodeRow* row) {
     case 100:  // a multi-channel state over two inputs
       set({{"a", FieldKind::kOp, 8}, {"b", FieldKind::kOp, 12}, {"gain", FieldKind::kF32, 16}});
       break;
-    default: row->field_count = 0; break;
+    default: SetChannelFields(row); break;
+  }
+}
+
+const char* ChannelText(uint32_t op) {
+  switch (op) {
+    case 61: return "mix1x1";
+    case 62: return "pan2";
+    case 63: return "pan5";
+    case 64: return "xfade";
+    case 65: return "dualpan";
+    case 66: return "dualsurround";
+    case 69: return "diag5";
+    case 70: return "boundlink";
+    case 181: return "pan6";
+    case 182: return "map5to6";
+    case 183: return "diag6";
+    case 186: return "matrix2x4";
+    case 187: return "quadsurround";
+    default: return nullptr;
   }
 }
 
@@ -217,6 +281,7 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     if (op == 97) text = "test_tone";
     if (op == 100) text = "test_mix";
     if (const char* node = NodeText(op)) text = node;
+    if (const char* channel = ChannelText(op)) text = channel;
     if (!text) {
       std::snprintf(other_names[op], sizeof other_names[op], "op%u", op);
       text = other_names[op];

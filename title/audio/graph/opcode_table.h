@@ -41,7 +41,13 @@ enum class FieldKind : uint8_t {
   kEventOp,      // op index of an op that accepts events
   kU32,
   kF32,          // finite float
+  kParam,        // a 12-byte input: source op index or 0xFFFFFFFF, selector, finite constant
+  kInputCount,   // K of a multi-channel record (at most 8); its K op indices follow the N word
+  kEntryCount,   // N, right after K; N entries of target op index and gain input follow them
 };
+
+// The most inputs a multi-channel record may list (a state holds eight kernel slots).
+inline constexpr uint32_t kMaxChannelInputs = 8;
 
 struct RecordField {
   const char* name;  // the assembler's keyword (the first field, the op's name, has none)
@@ -49,7 +55,7 @@ struct RecordField {
   uint32_t offset;   // byte offset counted from the opcode word
 };
 
-inline constexpr uint32_t kMaxRecordFields = 6;
+inline constexpr uint32_t kMaxRecordFields = 16;
 
 struct OpcodeRow {
   uint32_t opcode;
