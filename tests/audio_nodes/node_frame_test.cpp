@@ -119,7 +119,7 @@ TEST_F(NodeFrame, TheLoaderRefusesRecordsTheOpsCannotRun) {
   for (int i = 0; i < 4; ++i) choice_words.insert(choice_words.end(), {kNoIndex, 0, f(1.0f)});
   const Refusal cases[] = {
       {"an input op index past the op count",
-       image(ImageBuilder("g").named(0, "k", {f(0)}).named(38, "frac", {7, 0})), "names no op"},
+       image(ImageBuilder("g").named(0, "k", {f(0)}).named(38, "frac", {7, 0})), "op index >= count"},
       {"a vector input naming a scalar op",
        image(ImageBuilder("g").named(0, "knob", {f(0)}).named(171, "near", {0, 0, 0})),
        "vector input names no vector op"},

@@ -9,8 +9,11 @@
 #include <sstream>
 
 #include "audio/graph/audio_image.h"
+#include "audio/engine/audio_diag.h"
 #include "audio/graph/audio_op.h"
+#include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
+#include "tools/aobjc/node_fields.h"
 
 namespace prismora::aobjc {
 
@@ -77,6 +80,7 @@ class Assembler {
       if (row && row->has_class) rows_[i] = row;
     }
     for (size_t i = 0; i < ops.size(); ++i) Encode(*ops[i], rows_[i]);
+    op_lines_ = ops;
     count_ = static_cast<uint32_t>(ops.size());
     return Finish();
   }
@@ -154,6 +158,7 @@ class Assembler {
     // Lists of the multi-channel records: they follow the fixed words, inputs first.
     std::vector<uint32_t> inputs, entries;
     bool inputs_given = false;
+    std::vector<uint32_t> node_tail;  // the node records' lists and programs
     for (size_t t = 2; t < line.tokens.size(); t += 2) {
       const std::string& key = line.tokens[t];
       uint32_t f = 1;
@@ -170,6 +175,14 @@ class Assembler {
       const title::RecordField& field = row->fields[f];
       uint32_t word = 0;
       const std::string where = "op '" + line.tokens[1] + "' (" + opcode + "): ";
+      if (node_field_kind(field.kind)) {
+        if (!node_field_encode(NodeContext(line, where), field, line.tokens, &t, &words,
+                               &node_tail)) {
+          return;
+        }
+        set[f] = true;
+        continue;
+      }
       switch (field.kind) {
         case FieldKind::kParam:
           if (!Param(line, where + key, value, &words[(field.offset - 4) / 4])) return;
@@ -224,13 +237,15 @@ class Assembler {
           std::memcpy(&word, &v, 4);
           break;
         }
+        default: break;  // the node kinds, encoded above
       }
       words[(field.offset - 4) / 4] = word;
       set[f] = true;
     }
     for (uint32_t f = 1; f < row->field_count; ++f) {
       const FieldKind kind = row->fields[f].kind;
-      if (!set[f] && kind != FieldKind::kInputCount && kind != FieldKind::kEntryCount) {
+      if (!set[f] && kind != FieldKind::kInputCount && kind != FieldKind::kEntryCount &&
+          !node_field_optional(kind)) {
         Error(&line, std::string("missing field '") + row->fields[f].name + "' of " + opcode);
         return;
       }
@@ -239,6 +254,20 @@ class Assembler {
     program_.insert(program_.end(), words.begin(), words.end());
     program_.insert(program_.end(), inputs.begin(), inputs.end());
     program_.insert(program_.end(), entries.begin(), entries.end());
+    program_.insert(program_.end(), node_tail.begin(), node_tail.end());
+  }
+
+  NodeFieldContext NodeContext(const Line& line, const std::string& where) {
+    NodeFieldContext c;
+    c.reference = [this, &line](const std::string& value, bool none, bool event, uint32_t* out) {
+      return Reference(line, value, none, event, out);
+    };
+    c.param = [this, &line, where](const std::string& what, const std::string& value,
+                                   uint32_t* triple) {
+      return Param(line, where + what, value, triple);
+    };
+    c.error = [this, &line, where](const std::string& message) { Error(&line, where + message); };
+    return c;
   }
 
   // An input: a number is its constant; NAME or NAME:SELECTOR reads that op's value (@INDEX
@@ -333,11 +362,50 @@ class Assembler {
     if (fault) {
       result.errors.push_back(title::audio_image_fault_text("output", fault));
       result.image.clear();
+      return result;
+    }
+    // The ops' own checks (their records, their links to other ops, script programs) run in a
+    // trial build, so an image that assembles also loads.
+    const std::string refusal = TrialBuild(out);
+    if (!refusal.empty()) {
+      // The builder names the record: the line that wrote it leads the message.
+      const size_t at = refusal.find("record ");
+      const unsigned long record =
+          at == std::string::npos ? 0 : std::strtoul(refusal.c_str() + at + 7, nullptr, 10);
+      const Line* line = record < op_lines_.size() ? op_lines_[record] : nullptr;
+      result.errors.push_back(
+          line ? line->source->file + ":" + std::to_string(line->number) + ": " + refusal
+               : refusal);
+      result.image.clear();
     }
     return result;
   }
 
+  static std::string TrialBuild(const std::vector<uint8_t>& bytes) {
+    static std::string* captured = nullptr;
+    std::string text;
+    captured = &text;
+    const title::AudioPrintHook previous =
+        title::g_audio_error_print_hook.exchange(+[](const char* line) {
+          if (!line) return;
+          std::string t = line;
+          while (!t.empty() && t.back() == '\n') t.pop_back();
+          *captured += (captured->empty() ? "" : "; ") + t;
+        });
+    {
+      title::AudioImageList images;
+      title::AudioImage* image = title::audio_image_load_bytes(
+          &images, bytes.data(), static_cast<uint32_t>(bytes.size()), "output");
+      title::Graph graph("output", 1);
+      if (image && graph.op_program_build(image, nullptr, &images) == 0) text.clear();
+    }
+    title::g_audio_error_print_hook.store(previous);
+    captured = nullptr;
+    return text;
+  }
+
   std::map<std::string, uint32_t> indices_;
+  std::vector<const Line*> op_lines_;  // the line of every record, for the trial build's faults
   std::vector<const OpcodeRow*> rows_;
   std::vector<char> texts_;
   std::map<std::string, uint32_t> text_offsets_;
@@ -402,6 +470,10 @@ Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) 
     };
     for (uint32_t f = 1; f < row->field_count; ++f) {
       const title::RecordField& field = row->fields[f];
+      if (node_field_kind(field.kind)) {
+        out += node_field_text(field, *row, record, reference, param);
+        continue;
+      }
       const uint32_t word = title::load_be32(record + field.offset);
       if (field.kind == FieldKind::kInputCount) {
         for (uint32_t j = 0; j < word; ++j) {
@@ -428,6 +500,7 @@ Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) 
         case FieldKind::kEventOp: out += reference(word); break;
         case FieldKind::kU32: out += std::to_string(word); break;
         case FieldKind::kF32: out += FloatText(title::load_be_float(record + field.offset)); break;
+        default: break;  // the node kinds, listed above
       }
     }
     out += "\n";

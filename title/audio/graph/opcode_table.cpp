@@ -200,6 +200,71 @@ void SetFields(OpcodeRow* row) {
   }
 }
 
+// Node records: keyword, kind and byte offset from the opcode word of every field.
+void SetNodeFields(OpcodeRow* row) {
+  using K = FieldKind;
+  auto set = [row](std::initializer_list<RecordField> fields) {
+    row->field_count = 1;
+    row->fields[0] = kName;
+    for (const RecordField& f : fields) row->fields[row->field_count++] = f;
+  };
+  switch (row->opcode) {
+    case 19: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}, {"point", K::kCurvePoints, 28}}); break;
+    case 49: set({{"x", K::kSource, 8}, {"start", K::kParam, 16}, {"value", K::kParamList, 28}}); break;
+    case 48:
+      set({{"x", K::kSource, 8}, {"threshold", K::kParam, 16}, {"width", K::kParam, 28},
+           {"low", K::kParam, 40}, {"high", K::kParam, 52}, {"rising", K::kEventOpOrNone, 64},
+           {"falling", K::kEventOpOrNone, 68}});
+      break;
+    case 22:
+      set({{"x", K::kSource, 8}, {"rolloff", K::kParam, 16}, {"ceiling", K::kParam, 28},
+           {"scale", K::kParam, 40}, {"reference", K::kParam, 52}, {"maximum", K::kParam, 64}});
+      break;
+    case 176:
+      set({{"speed", K::kParam, 8}, {"a", K::kOp, 20}, {"b", K::kOp, 24}, {"c", K::kOp, 28},
+           {"d", K::kOp, 32}});
+      break;
+    case 21:
+      set({{"bias", K::kParam, 8}, {"offset", K::kVectorInput, 20},
+           {"direction", K::kVectorInput, 36}, {"source_origin", K::kVectorInput, 68},
+           {"source_forward", K::kVectorInput, 84}, {"source_up", K::kVectorInput, 100},
+           {"listener_origin", K::kVectorInput, 132}, {"listener_forward", K::kVectorInput, 148},
+           {"listener_up", K::kVectorInput, 164}});
+      break;
+    case 46:
+      set({{"target", K::kSource, 8}, {"rise", K::kParam, 16}, {"hold", K::kParam, 28},
+           {"fall", K::kParam, 40}, {"top", K::kEventOpOrNone, 52},
+           {"hold_over", K::kEventOpOrNone, 56}, {"bottom", K::kEventOpOrNone, 60}});
+      break;
+    case 23:
+      set({{"x", K::kSource, 8}, {"lo", K::kParam, 16}, {"a", K::kParam, 40},
+           {"hi", K::kParam, 52}, {"b", K::kParam, 76}, {"exponent", K::kParam, 88}});
+      break;
+    case 169: set({{"program", K::kScript, 12}}); break;
+    case 170: set({{"threshold", K::kParam, 12}, {"entry", K::kChoiceEntries, 8}}); break;
+    case 29: set({{"low", K::kParam, 8}, {"high", K::kParam, 20}}); break;
+    case 31: case 32: case 36: case 37: set({{"input", K::kParamList, 8}}); break;
+    case 30:
+      set({{"target", K::kSource, 8}, {"stiffness", K::kParam, 16}, {"damping", K::kParam, 28}});
+      break;
+    case 39: set({{"x", K::kSource, 8}, {"step", K::kParam, 16}, {"offset", K::kParam, 28}}); break;
+    case 24: set({{"x", K::kSource, 8}, {"cutoff", K::kParam, 16}}); break;
+    case 35: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}}); break;
+    case 26:
+      set({{"x", K::kParam, 8}, {"y", K::kParam, 20}, {"z", K::kParam, 32},
+           {"source", K::kOpOrNone, 44}});
+      break;
+    case 174:
+      set({{"start", K::kParam, 8}, {"rate", K::kParam, 20}, {"trigger", K::kParam, 32},
+           {"target", K::kEventOpOrNone, 44}});
+      break;
+    case 38: case 41: case 45: case 172: case 177: set({{"x", K::kSource, 8}}); break;
+    case 171: set({{"a", K::kOp, 8}, {"b", K::kOp, 12}, {"c", K::kOp, 16}}); break;
+    case 175: set({{"source", K::kSource, 12}}); break;
+    default: break;
+  }
+}
+
 const char* ChannelText(uint32_t op) {
   switch (op) {
     case 61: return "mix1x1";
@@ -288,6 +353,7 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     }
     row.text = text;
     if (row.has_class) SetFields(&row);
+    if (row.has_class && row.field_count == 0) SetNodeFields(&row);
   }
   return table;
 }

@@ -44,6 +44,13 @@ enum class FieldKind : uint8_t {
   kParam,        // a 12-byte input: source op index or 0xFFFFFFFF, selector, finite constant
   kInputCount,   // K of a multi-channel record (at most 8); its K op indices follow the N word
   kEntryCount,   // N, right after K; N entries of target op index and gain input follow them
+  kSource,       // node input without a constant: op index, selector
+  kVectorInput,  // 16 bytes: op index or 0xFFFFFFFF, then the constant's x, y, z
+  kEventOpOrNone,
+  kParamList,    // a count word; that many 12-byte inputs follow the fixed part
+  kCurvePoints,  // a count word; that many {key, constant, op index, selector} follow
+  kChoiceEntries,  // a count word; that many {value, weight, scale, increment} inputs follow
+  kScript,       // a word count; that many program words follow
 };
 
 // The most inputs a multi-channel record may list (a state holds eight kernel slots).

@@ -90,13 +90,17 @@ bool NodeOp::refuse(const char* rule) const {
 
 const char* NodeOp::vector_link(uint32_t index) const {
   const AudioOp* op = graph_->op(index);
-  return op && op->vector_source() ? nullptr : "vector input names no vector op";
+  if (op && op->vector_source()) return nullptr;
+  refuse("vector input names no vector op");
+  return "vector input names no vector op";
 }
 
 const char* NodeOp::event_link(uint32_t index) const {
   if (index == kNoIndex) return nullptr;
   const AudioOp* op = graph_->op(index);
-  return op && (op->flags() & kOpFlagEvent) ? nullptr : "event target takes no events";
+  if (op && (op->flags() & kOpFlagEvent)) return nullptr;
+  refuse("event target takes no events");
+  return "event target takes no events";
 }
 
 }  // namespace title

@@ -107,7 +107,10 @@ const uint8_t* ScriptOp::load(const uint8_t* data) {
 
 const char* ScriptOp::link_fault() const {
   uint32_t at = 0;
-  return script_program_fault(body() + kProgram, word_count_, graph_->op_count(), graph_, &at);
+  const char* fault =
+      script_program_fault(body() + kProgram, word_count_, graph_->op_count(), graph_, &at);
+  if (fault) audio_error_printf("script %s: word %u: %s", name_ ? name_ : "", at, fault);
+  return fault;
 }
 
 bool ScriptOp::instance_init(GraphInstance* instance) {
