@@ -174,6 +174,30 @@ std::string ParseLayout(const std::string& text, ScheduledLayout* layout) {
   return {};
 }
 
+std::string ParseSweep(const std::string& text, std::vector<ScheduledControl>* controls) {
+  const size_t eq = text.find('='), colon = text.find(':'), at = text.find('@');
+  const size_t second_colon = at == std::string::npos ? at : text.find(':', at);
+  double from = 0.0, to = 0.0, t0 = 0.0, t1 = 0.0;
+  if (eq == std::string::npos || eq == 0 || colon == std::string::npos || colon < eq ||
+      at == std::string::npos || at < colon || second_colon == std::string::npos ||
+      !ParseNumber(text.substr(eq + 1, colon - eq - 1).c_str(), &from) ||
+      !ParseNumber(text.substr(colon + 1, at - colon - 1).c_str(), &to) ||
+      !ParseTime(text.substr(at + 1, second_colon - at - 1), &t0) ||
+      !ParseTime(text.substr(second_colon + 1), &t1) || !(t1 > t0)) {
+    return "--sweep is NAME=FROM:TO@T0:T1 with T1 after T0";
+  }
+  // One set per pass: the control moves in steps no control frame can see between.
+  const double step = static_cast<double>(zev::audio::kPassFrames) / title::kAudioSampleRate;
+  for (double t = t0; t <= t1; t += step) {
+    ScheduledControl control;
+    control.name = text.substr(0, eq);
+    control.seconds = t;
+    control.value = static_cast<float>(from + (to - from) * (t - t0) / (t1 - t0));
+    controls->push_back(control);
+  }
+  return {};
+}
+
 std::string ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -216,6 +240,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       if (std::string fault = ParseTracePoints(v, &options->trace); !fault.empty()) return fault;
     } else if (const char* v = value_of("--trace-out=")) {
       options->trace_out = v;
+    } else if (const char* v = value_of("--sweep=")) {
+      if (std::string fault = ParseSweep(v, &options->controls); !fault.empty()) return fault;
     } else if (const char* v = value_of("--control=")) {
       const std::string text = v;
       const size_t eq = text.find('=');
@@ -240,7 +266,7 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     options->trace_out = options->out.substr(0, dot) + ".csv";
   }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
-    return "--cue and --control need --image";
+    return "--cue, --control and --sweep need --image";
   }
   return {};
 }

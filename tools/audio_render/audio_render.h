@@ -50,9 +50,13 @@ struct Options {
 
 // Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live] [--test-ops]
 // [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]...
-// [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]... [--trace=OP[:PORT],...]
+// [--sweep=NAME=FROM:TO@T0:T1]... [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
+// [--trace=OP[:PORT],...]
 // [--trace-out=F.csv] (T in seconds, "2s" or "2"); empty on success, else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
+// "NAME=FROM:TO@T0:T1": the control set once per pass along the line from FROM at T0 to TO at
+// T1; empty on success, else the fault.
+std::string ParseSweep(const std::string& text, std::vector<ScheduledControl>* controls);
 // "A1,...,An[,focus=F][,rear=G][,fold][@T]": speaker angles in half turns, ascending, the focus
 // scale, the rear gain and a folded rear; empty on success, else the fault.
 std::string ParseLayout(const std::string& text, ScheduledLayout* layout);
