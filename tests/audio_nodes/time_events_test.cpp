@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "audio/engine/audio_diag.h"
 #include "audio/nodes/node_classes.h"
 #include "audio/nodes/node_constants.h"
 #include "tests/audio_nodes/node_fixture.h"
@@ -207,7 +208,8 @@ TEST_F(TimeEvents, TheAccumulatorFiresOncePerArming) {
 TEST_F(TimeEvents, TheProbeForwardsEveryReadAndTracesIt) {
   static std::vector<double> traced;
   traced.clear();
-  node_set_trace_hook([](const char*, double v, const char*) { traced.push_back(v); });
+  g_audio_trace_hook.store(
+      [](const char*, const char*, double v, const char*) { traced.push_back(v); });
   ImageBuilder b("g");
   Source(b).named(175, "look", {0, 0, 1});
   ASSERT_NE(Start(b), nullptr);
@@ -216,7 +218,7 @@ TEST_F(TimeEvents, TheProbeForwardsEveryReadAndTracesIt) {
   source(0)->values[1] = 6.0f;
   EXPECT_FLOAT_EQ(read(1), 6.0f) << "nothing is cached within the tick";
   EXPECT_EQ(traced, (std::vector<double>{4.0, 6.0}));
-  node_set_trace_hook(nullptr);
+  g_audio_trace_hook.store(nullptr);
 }
 
 TEST_F(TimeEvents, SampleAndHoldReadsOnlyOnItsCommand) {

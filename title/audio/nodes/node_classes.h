@@ -239,7 +239,7 @@ class ListenerRelativeOp final : public NodeOp {
   static void compute_outputs(ListenerRelativeState* s, double bias);
 };
 
-// Values, probes and ramps.
+// Values, probes and ramps. The probe hands every read to the engine's trace routine.
 class ProbeOp final : public NodeOp {
  public:
   using NodeOp::NodeOp;
@@ -247,11 +247,6 @@ class ProbeOp final : public NodeOp {
   float value(GraphInstance* instance, uint32_t output) const override;
   const char* type_name() const override { return "probe"; }
 };
-
-// The probe's trace: called with every probed value (nothing when no hook is set).
-using NodeTraceHook = void (*)(const char* name, double value, const char* label);
-void node_set_trace_hook(NodeTraceHook hook);
-void trace_routine(const char* format, const char* name, double value, const char* label);
 
 struct FoldedRampState {
   float output;

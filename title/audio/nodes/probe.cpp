@@ -1,6 +1,5 @@
 // The probe: forwards another op's value, uncached, and hands each read to the trace routine.
-#include <atomic>
-
+#include "audio/engine/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
@@ -13,17 +12,10 @@ using namespace nodes;
 
 namespace {
 
-std::atomic<NodeTraceHook> g_trace_hook{nullptr};
 constexpr const char* kTraceFormat = "probe %s: %g (%s)";
 constexpr const char* kDefaultLabel = "probe";
 
 }  // namespace
-
-void node_set_trace_hook(NodeTraceHook hook) { g_trace_hook.store(hook); }
-
-void trace_routine(const char*, const char* name, double value, const char* label) {
-  if (NodeTraceHook hook = g_trace_hook.load(std::memory_order_acquire)) hook(name, value, label);
-}
 
 const uint8_t* ProbeOp::load(const uint8_t* data) {
   load_base(data);
