@@ -8,6 +8,7 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
+#include "audio/graph/opcode_table.h"
 #include "runtime/logging/logging.h"
 
 // Control passes each built instance runs before it is destroyed.
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int tick = 0; tick < kTicks; ++tick) {  // control passes over what was bound
           graph->graph_tick_objects(instance);
           graph->graph_tick_lists(instance);
+          // Cues and commands as the title would send them: an event and a command (codes
+          // past the op's count included) for one op per pass, chosen by the input's bytes.
+          title::AudioOp* op = graph->op(data[tick % size] % graph->op_count());
+          if (op->flags() & title::kOpFlagEvent) op->deliver_event(instance->inline_area);
+          op->command(instance, data[(tick + 1) % size] % (op->command_count() + 1));
         }
         title::instance_flags_set(instance, title::kInstanceFinished);
         graph->graph_destroy_instance(instance);
