@@ -251,6 +251,14 @@ TEST_F(Script, ALoopStopsAtTheStepCapWithOneReport) {
   EXPECT_EQ(capture.errors().size(), 1u) << "one report per op and instance";
 }
 
+TEST_F(Script, RestartRewindsAndRunsAgainUntilTheCap) {
+  AudioPrintCapture capture;
+  ASSERT_TRUE(Run({kScriptPushConst, F(1), kScriptPopToOp, 0, kScriptRestart}));
+  EXPECT_EQ(source(0)->stored.size(), 341u) << "three steps a round, 1,024 steps";
+  EXPECT_EQ(state()->running, 0);
+  EXPECT_EQ(capture.errors().size(), 1u) << "one report per op and instance";
+}
+
 TEST_F(Script, RunTimeRefusalsTouchNothingAndReportOnce) {
   // Words the loader would refuse, written into the loaded image: an unknown word (0x1201) is
   // skipped alone, a pop at depth 0 and a zero divisor are refused.

@@ -57,9 +57,7 @@ bool CombinerOp::instance_init(GraphInstance* instance) {
 float CombinerOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   CombinerState* s = state<CombinerState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->result;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->result;
   float r = read_param(instance, kInputs);
   for (uint32_t i = 1; i < count_; ++i) {
     const float x = read_param(instance, kInputs + kParamInputBytes * i);

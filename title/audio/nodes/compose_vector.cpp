@@ -69,15 +69,8 @@ float ComposeVectorOp::value(GraphInstance* instance, uint32_t output) const {
 }
 
 void ComposeVectorOp::vector_value(uint8_t* inline_area, float* out) const {
-  if (!out) {
-    AUDIO_ASSERT(false, nullptr);
-    return;
-  }
   const ComposeVectorState* s = state_in<ComposeVectorState>(inline_area);
-  out[0] = s->x;
-  out[1] = s->y;
-  out[2] = s->z;
-  out[3] = kZero;
+  vector_out(out, s->x, s->y, s->z, kZero);
 }
 
 }  // namespace title

@@ -46,9 +46,7 @@ bool FoldedRampOp::instance_init(GraphInstance* instance) {
 float FoldedRampOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   FoldedRampState* s = state<FoldedRampState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->output;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->output;
   const double driving = graph_op_value(graph_, word_at(4), instance, word_at(8));
   const float w = Fold(fold_by_period(driving));
   const float lo = Fold(read_param(instance, kLo));

@@ -29,9 +29,7 @@ bool PowOp::instance_init(GraphInstance* instance) {
 float PowOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   PowState* s = state<PowState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->result;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->result;
   const float x = read_source(instance, 4);
   // A driven exponent counts as a change of its own; a constant one never changes.
   if (x == s->last_x && word_at(12) == kNoIndex) return s->result;
@@ -78,10 +76,8 @@ bool LazyFunctionOp::instance_init(GraphInstance* instance) {
 float LazyFunctionOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   LazyResultState* s = state<LazyResultState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->result;
   // The stamp goes first: a cycle back through this op returns the previous result.
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->result;
   const float x = read_source(instance, 4);
   s->result = apply(instance, x);
   return s->result;

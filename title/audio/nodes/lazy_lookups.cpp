@@ -69,9 +69,7 @@ float BreakpointCurveOp::point_value(GraphInstance* instance, uint32_t i) const 
 float BreakpointCurveOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   LazyLookupState* s = state<LazyLookupState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->result;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->result;
   const float x = read_source(instance, kInputBytes);
   const ParamInput shape = param_at(kShapeInput);
   if (x == s->last_x && !s->dynamic && shape.source == kNoIndex) return s->result;
@@ -138,9 +136,7 @@ bool IndexedTableOp::instance_init(GraphInstance* instance) {
 float IndexedTableOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   LazyLookupState* s = state<LazyLookupState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->result;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->result;
   const float x = read_source(instance, kInputBytes);
   if (x == s->last_x && !s->dynamic) return s->result;
   const float start = read_param(instance, kShapeInput);

@@ -68,6 +68,24 @@ void NodeOp::send_event(GraphInstance* instance, uint32_t target, const char* wh
   op->deliver_event(instance->inline_area);
 }
 
+bool NodeOp::once_per_tick(uint32_t* stamp) {
+  const uint32_t now = node_tick_count();
+  if (*stamp == now) return false;
+  *stamp = now;
+  return true;
+}
+
+void NodeOp::vector_out(float* out, float x, float y, float z, float w) {
+  if (!out) {
+    AUDIO_ASSERT(false, nullptr);
+    return;
+  }
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+  out[3] = w;
+}
+
 float NodeOp::undefined_output(uint32_t) const {
   AUDIO_ASSERT(false, nullptr);
   return kZero;

@@ -58,6 +58,11 @@ class NodeOp : public AudioOp {
   // Sends an event to op `target` in the instance (nothing for kNoIndex; a diagnostic naming
   // `what` when the target takes no events).
   void send_event(GraphInstance* instance, uint32_t target, const char* what) const;
+  // The once-per-tick guard: true (and the stamp set to the engine's tick counter) for the
+  // first call in a tick; false for later ones, which return the stored result.
+  static bool once_per_tick(uint32_t* stamp);
+  // Writes a vector output (x, y, z, w); a null destination is reported and left alone.
+  static void vector_out(float* out, float x, float y, float z, float w);
   // An output the class does not define: reported, kZero.
   float undefined_output(uint32_t output) const;
 

@@ -84,15 +84,8 @@ float ProjectedRatioOp::value(GraphInstance* instance, uint32_t output) const {
 }
 
 void ProjectedRatioOp::vector_value(uint8_t* inline_area, float* out) const {
-  if (!out) {
-    AUDIO_ASSERT(false, nullptr);
-    return;
-  }
   const ProjectedRatioState* s = state_in<ProjectedRatioState>(inline_area);
-  out[0] = s->aux[0];
-  out[1] = s->aux[1];
-  out[2] = s->aux[2];
-  out[3] = kZero;
+  vector_out(out, s->aux[0], s->aux[1], s->aux[2], kZero);
 }
 
 }  // namespace title

@@ -28,9 +28,7 @@ bool RolloffGainOp::instance_init(GraphInstance* instance) {
 float RolloffGainOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   RolloffGainState* s = state<RolloffGainState>(instance);
-  const uint32_t now = node_tick_count();
-  if (s->tick_stamp == now) return s->result;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->result;
   float x = read_source(instance, 4);
   const float p1 = read_param(instance, 12);
   const float p2 = read_param(instance, 24);

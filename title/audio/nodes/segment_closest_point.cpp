@@ -70,12 +70,8 @@ float SegmentClosestPointOp::value(GraphInstance* instance, uint32_t output) con
 }
 
 void SegmentClosestPointOp::vector_value(uint8_t* inline_area, float* out) const {
-  if (!out) {
-    AUDIO_ASSERT(false, nullptr);
-    return;
-  }
   const SegmentPointState* s = state_in<SegmentPointState>(inline_area);
-  for (int i = 0; i < 4; ++i) out[i] = s->v[i];
+  vector_out(out, s->v[0], s->v[1], s->v[2], s->v[3]);
 }
 
 }  // namespace title

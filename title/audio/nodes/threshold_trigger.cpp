@@ -67,10 +67,8 @@ void ThresholdTriggerOp::control_frame(GraphInstance* instance) {
 float ThresholdTriggerOp::value(GraphInstance* instance, uint32_t output) const {
   if (output != 0) return undefined_output(output);
   ThresholdTriggerState* s = state<ThresholdTriggerState>(instance);
-  const uint32_t now = node_tick_count();
   // Later reads in the same tick repeat the first one's output.
-  if (s->tick_stamp == now) return s->output;
-  s->tick_stamp = now;
+  if (!once_per_tick(&s->tick_stamp)) return s->output;
   s->output = read_param(instance, s->high ? kHighOutput : kLowOutput);
   return s->output;
 }
