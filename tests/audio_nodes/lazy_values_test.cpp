@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audio/nodes/node_constants.h"
+#include "audio/nodes/node_math.h"
 #include "tests/audio_nodes/node_fixture.h"
 
 namespace title {
@@ -57,9 +58,16 @@ TEST_F(LazyValues, CurvePositionsAndShapes) {
   for (const Case& c : cases) {
     source(0)->values[0] = c.x;
     Render();
+    const uint32_t pow_calls = g_node_pow_calls.load();
     EXPECT_FLOAT_EQ(read(1), c.line) << c.what;
+    EXPECT_EQ(g_node_pow_calls.load(), pow_calls) << c.what << ": a straight line takes no pow";
     EXPECT_FLOAT_EQ(read(2), c.bent) << c.what;
   }
+  source(0)->values[0] = 0.5f;
+  Render();
+  const uint32_t pow_calls = g_node_pow_calls.load();
+  read(2);
+  EXPECT_EQ(g_node_pow_calls.load() - pow_calls, 2u) << "a bent segment weighs both ends";
 }
 
 TEST_F(LazyValues, ACurveSkipsUnchangedInputsUnlessAPointIsDriven) {

@@ -70,7 +70,7 @@ float FoldedRampOp::value(GraphInstance* instance, uint32_t output) const {
     const float u = w - hi;
     const float v = lo - hi;
     float r = u / v;
-    if (e != kUnit) r = static_cast<float>(std::pow(static_cast<double>(r), static_cast<double>(e)));
+    if (e != kUnit) r = node_pow(r, e);
     out = std::fma(a - b, r, b);
   }
   s->output = out;

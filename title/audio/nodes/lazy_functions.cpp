@@ -35,7 +35,7 @@ float PowOp::value(GraphInstance* instance, uint32_t output) const {
   if (x == s->last_x && word_at(12) == kNoIndex) return s->result;
   const float y = read_param(instance, 12);
   s->last_x = x;
-  s->result = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+  s->result = node_pow(x, y);
   return s->result;
 }
 

@@ -7,6 +7,7 @@
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"
 #include "audio/nodes/node_constants.h"
+#include "audio/nodes/node_math.h"
 
 namespace title {
 
@@ -96,8 +97,8 @@ float BreakpointCurveOp::value(GraphInstance* instance, uint32_t output) const {
         a = kUnit - t;
         b = t;
       } else {
-        a = static_cast<float>(std::pow(static_cast<double>(kUnit - t), p));
-        b = static_cast<float>(std::pow(static_cast<double>(t), p));
+        a = node_pow(kUnit - t, p);
+        b = node_pow(t, p);
       }
       const float y1 = point_value(instance, i);
       result = std::fma(y1, b, y0 * a);

@@ -8,6 +8,13 @@ namespace title {
 
 using namespace nodes;
 
+std::atomic<uint32_t> g_node_pow_calls{0};
+
+float node_pow(double base, double exponent) {
+  g_node_pow_calls.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<float>(std::pow(base, exponent));
+}
+
 int32_t to_int32_sat(double x) {
   if (std::isnan(x) || x <= -2147483648.0) return INT32_MIN;
   if (x >= 2147483647.0) return INT32_MAX;

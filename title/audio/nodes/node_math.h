@@ -2,6 +2,7 @@
 // value into [kLowerBound, kUnit] by whole periods.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace title {
@@ -13,5 +14,10 @@ int32_t to_int32_sat(double x);
 // k = (truncate(x) +- 1) / 2 (truncating), which lands in that range. A saturated truncation
 // (|x| of 2^31 or more, NaN) leaves the value as the wrap of the saturated count gives it.
 float fold_by_period(double x);
+
+// pow of the C runtime in double precision, rounded to single; every call is counted, so a test
+// can tell that a straight line takes none.
+float node_pow(double base, double exponent);
+extern std::atomic<uint32_t> g_node_pow_calls;
 
 }  // namespace title
