@@ -11,6 +11,8 @@
 #include <string>
 #include <tuple>
 
+#include <unistd.h>
+
 #include "tests/audio/support/assembled_image.h"
 #include "tools/audio_render/audio_render.h"
 
@@ -30,8 +32,12 @@ using Trace = std::map<std::tuple<int, std::string, std::string>, double>;
 
 Trace Render(std::string* csv_text) {
   Options options;
-  options.out = (std::filesystem::temp_directory_path() / "demo_nodes.wav").string();
-  options.trace_out = (std::filesystem::temp_directory_path() / "demo_nodes.csv").string();
+  // Named by the process: ctest runs this suite's tests side by side.
+  const std::string stem =
+      (std::filesystem::temp_directory_path() / ("demo_nodes_" + std::to_string(::getpid())))
+          .string();
+  options.out = stem + ".wav";
+  options.trace_out = stem + ".csv";
   options.seconds = kSeconds;
   options.image = prismora::test::AssembleToTemporaryImage("content/audio/graphs/demo_nodes.txt",
                                                            "demo_nodes.aobj");

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"
 
@@ -24,7 +26,10 @@ inline std::string AssembleToTemporaryImage(const std::string& relative,
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const prismora::aobjc::Result result = prismora::aobjc::Assemble({{source.string(), text}});
   EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? "" : result.errors[0]);
-  const std::string path = (std::filesystem::temp_directory_path() / image_name).string();
+  // The process id keeps the test processes that ctest runs side by side off each other's file.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            (std::to_string(::getpid()) + "_" + image_name))
+                               .string();
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(result.image.data()),
             static_cast<std::streamsize>(result.image.size()));
