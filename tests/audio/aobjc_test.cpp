@@ -73,7 +73,7 @@ TEST_F(Aobjc, ErrorsNameTheFileAndLine) {
        "g.txt:2: non-finite constant 'inf' in field 'default'"},
       {"cue target without event kind", "graph g\ncontrol v default 1\ncue c target v\n",
        "g.txt:3: cue target 'v' has no event kind"},
-      {"unbuilt class", "graph g\nop23 k\n", "g.txt:2: class of 'op23' is not built"},
+      {"unbuilt class", "graph g\nop109 k\n", "g.txt:2: class of 'op109' is not built"},
       {"no graph line", "counter n\n", "g.txt:1: the first line must be 'graph NAME'"},
       {"a required reference left out", "graph g\nmix1 m source -\n",
        "g.txt:2: a reference is required here"},

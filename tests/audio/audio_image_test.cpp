@@ -222,12 +222,12 @@ TEST(AudioImageValidate, MalformedImagesAreRefusedWithTheirRule) {
 }
 
 TEST(AudioImageValidate, ClassesNotBuiltAreRefused) {
-  std::vector<uint8_t> bytes = ImageBuilder("g").op(23, std::vector<uint32_t>(24, 0)).bytes();
+  std::vector<uint8_t> bytes = ImageBuilder("g").op(109, std::vector<uint32_t>(13, 0)).bytes();
   const ImageFault fault = audio_image_validate(Parsed(bytes), &op_class_built);
   EXPECT_EQ(fault.rule, "class not yet built");
-  EXPECT_EQ(fault.opcode, 23u);
+  EXPECT_EQ(fault.opcode, 109u);
   EXPECT_EQ(audio_image_fault_text("bank.aobj", fault),
-            "bank.aobj: record 0 at offset 20, opcode 23: class not yet built");
+            "bank.aobj: record 0 at offset 20, opcode 109: class not yet built");
 }
 
 TEST(AudioImageLoad, MissingFileAndBadMagicLoadNothingAndLeakNothing) {

@@ -78,7 +78,7 @@ TEST_F(GraphBuild, RefusedImagesBuildNothingAndLeakNothing) {
   };
   const Case cases[] = {
       {"3, 190, 3", ImageBuilder("g").named(3, "a").op(190, {}).named(3, "b").bytes(), 2},
-      {"a class not yet built", ImageBuilder("g").op(23, std::vector<uint32_t>(24)).bytes(), 2},
+      {"a class not yet built", ImageBuilder("g").op(109, std::vector<uint32_t>(13)).bytes(), 2},
       {"mix output without a source", ImageBuilder("g").named(13, "m", {kNoIndex}).bytes(), 2},
       {"divider 0", ImageBuilder("g").named(3, "a").bytes(), 0},
   };

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/audio/support/assembled_image.h"
 #include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
@@ -31,19 +32,8 @@ double Magnitude(const std::vector<float>& left, size_t from, size_t to, double 
 }
 
 std::string AssembledTwoTones() {
-  prismora::test::audio_register_test_ops();
-  const std::filesystem::path source =
-      std::filesystem::path(PRISMORA_SOURCE_DIR) / "tests/audio/fixtures/two_tones.txt";
-  std::ifstream in(source);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const prismora::aobjc::Result result = prismora::aobjc::Assemble({{source.string(), text}});
-  EXPECT_TRUE(result.errors.empty());
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "graph_listen_two.aobj").string();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(result.image.data()),
-            static_cast<std::streamsize>(result.image.size()));
-  return path;
+  return prismora::test::AssembleToTemporaryImage("tests/audio/fixtures/two_tones.txt",
+                                                  "graph_listen_two.aobj");
 }
 
 TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {

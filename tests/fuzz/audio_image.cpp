@@ -1,5 +1,5 @@
 // "AOBJ" images on arbitrary bytes: parse, validate, build through a graph manager, then create
-// and destroy an instance. Nothing may crash, read outside the image or leak; a refused image
+// an instance, run its control passes and destroy it. Nothing may crash, read outside the image or leak; a refused image
 // builds nothing.
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,11 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
+#include "audio/graph/opcode_table.h"
 #include "runtime/logging/logging.h"
+
+// Control passes each built instance runs before it is destroyed.
+constexpr int kTicks = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
@@ -26,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!images.empty()) std::abort();  // an image is either taken or freed
     if (graph) {
       if (title::GraphInstance* instance = graph->graph_create_instance()) {
+        for (int tick = 0; tick < kTicks; ++tick) {  // control passes over what was bound
+          graph->graph_tick_objects(instance);
+          graph->graph_tick_lists(instance);
+          // Cues and commands as the title would send them: an event and a command (codes
+          // past the op's count included) for one op per pass, chosen by the input's bytes.
+          title::AudioOp* op = graph->op(data[tick % size] % graph->op_count());
+          if (op->flags() & title::kOpFlagEvent) op->deliver_event(instance->inline_area);
+          op->command(instance, data[(tick + 1) % size] % (op->command_count() + 1));
+        }
         title::instance_flags_set(instance, title::kInstanceFinished);
         graph->graph_destroy_instance(instance);
       }

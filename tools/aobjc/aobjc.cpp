@@ -9,8 +9,11 @@
 #include <sstream>
 
 #include "audio/graph/audio_image.h"
+#include "audio/engine/audio_diag.h"
 #include "audio/graph/audio_op.h"
+#include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
+#include "tools/aobjc/node_fields.h"
 
 namespace prismora::aobjc {
 
@@ -77,6 +80,7 @@ class Assembler {
       if (row && row->has_class) rows_[i] = row;
     }
     for (size_t i = 0; i < ops.size(); ++i) Encode(*ops[i], rows_[i]);
+    op_lines_ = ops;
     count_ = static_cast<uint32_t>(ops.size());
     return Finish();
   }
@@ -151,6 +155,10 @@ class Assembler {
     words[0] = Text(line.tokens[1]);
     std::vector<bool> set(row->field_count, false);
     set[0] = true;
+    // Lists of the multi-channel records: they follow the fixed words, inputs first.
+    std::vector<uint32_t> inputs, entries;
+    bool inputs_given = false;
+    std::vector<uint32_t> node_tail;  // the node records' lists and programs
     for (size_t t = 2; t < line.tokens.size(); t += 2) {
       const std::string& key = line.tokens[t];
       uint32_t f = 1;
@@ -166,7 +174,35 @@ class Assembler {
       const std::string& value = line.tokens[t + 1];
       const title::RecordField& field = row->fields[f];
       uint32_t word = 0;
+      const std::string where = "op '" + line.tokens[1] + "' (" + opcode + "): ";
+      if (node_field_kind(field.kind)) {
+        if (!node_field_encode(NodeContext(line, where), field, line.tokens, &t, &words,
+                               &node_tail)) {
+          return;
+        }
+        set[f] = true;
+        continue;
+      }
       switch (field.kind) {
+        case FieldKind::kParam:
+          if (!Param(line, where + key, value, &words[(field.offset - 4) / 4])) return;
+          set[f] = true;
+          continue;
+        case FieldKind::kInputCount:
+          if (inputs_given) {
+            Error(&line, where + "inputs given twice");
+            return;
+          }
+          inputs_given = true;
+          if (!InputList(line, where, value, &inputs)) return;
+          words[(field.offset - 4) / 4] = static_cast<uint32_t>(inputs.size());
+          set[f] = true;
+          continue;
+        case FieldKind::kEntryCount:
+          if (!Entry(line, where, value, &entries)) return;
+          words[(field.offset - 4) / 4] = static_cast<uint32_t>(entries.size() / 4);
+          set[f] = true;
+          continue;
         case FieldKind::kName: word = Text(value); break;
         case FieldKind::kOp:
         case FieldKind::kOpOrNone:
@@ -201,18 +237,109 @@ class Assembler {
           std::memcpy(&word, &v, 4);
           break;
         }
+        default: break;  // the node kinds, encoded above
       }
       words[(field.offset - 4) / 4] = word;
       set[f] = true;
     }
     for (uint32_t f = 1; f < row->field_count; ++f) {
-      if (!set[f]) {
+      const FieldKind kind = row->fields[f].kind;
+      if (!set[f] && kind != FieldKind::kInputCount && kind != FieldKind::kEntryCount &&
+          !node_field_optional(kind)) {
         Error(&line, std::string("missing field '") + row->fields[f].name + "' of " + opcode);
         return;
       }
     }
     program_.push_back(row->opcode);
     program_.insert(program_.end(), words.begin(), words.end());
+    program_.insert(program_.end(), inputs.begin(), inputs.end());
+    program_.insert(program_.end(), entries.begin(), entries.end());
+    program_.insert(program_.end(), node_tail.begin(), node_tail.end());
+  }
+
+  NodeFieldContext NodeContext(const Line& line, const std::string& where) {
+    NodeFieldContext c;
+    c.reference = [this, &line](const std::string& value, bool none, bool event, uint32_t* out) {
+      return Reference(line, value, none, event, out);
+    };
+    c.param = [this, &line, where](const std::string& what, const std::string& value,
+                                   uint32_t* triple) {
+      return Param(line, where + what, value, triple);
+    };
+    c.error = [this, &line, where](const std::string& message) { Error(&line, where + message); };
+    return c;
+  }
+
+  // An input: a number is its constant; NAME or NAME:SELECTOR reads that op's value (@INDEX
+  // in place of a name that several ops share).
+  bool Param(const Line& line, const std::string& what, const std::string& value,
+             uint32_t* triple) {
+    char* end = nullptr;
+    const float v = std::strtof(value.c_str(), &end);
+    if (!value.empty() && *end == 0) {
+      if (!std::isfinite(v)) {
+        Error(&line, what + ": non-finite constant '" + value + "'");
+        return false;
+      }
+      triple[0] = title::kNoIndex;
+      triple[1] = 0;
+      std::memcpy(&triple[2], &v, 4);
+      return true;
+    }
+    const size_t colon = value.find(':');
+    uint32_t selector = 0;
+    if (colon != std::string::npos) {
+      const std::string text = value.substr(colon + 1);
+      errno = 0;
+      const unsigned long long n = std::strtoull(text.c_str(), &end, 0);
+      if (text.empty() || *end || errno || n > 0xFFFFFFFFull || text[0] == '-') {
+        Error(&line, what + ": selector '" + text + "' is not an unsigned number");
+        return false;
+      }
+      selector = static_cast<uint32_t>(n);
+    }
+    std::string op = value.substr(0, colon);
+    if (!op.empty() && op[0] == '@') op.erase(0, 1);
+    uint32_t source = 0;
+    if (!Reference(line, op, false, false, &source)) return false;
+    triple[0] = source;
+    triple[1] = selector;
+    triple[2] = 0;
+    return true;
+  }
+
+  // "a,b,-": the op indices of the kernel inputs, at most eight.
+  bool InputList(const Line& line, const std::string& where, const std::string& value,
+                 std::vector<uint32_t>* inputs) {
+    std::istringstream in(value);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+      uint32_t index = 0;
+      if (!Reference(line, item, true, false, &index)) return false;
+      inputs->push_back(index);
+    }
+    if (inputs->size() > title::kMaxChannelInputs) {
+      Error(&line, where + std::to_string(inputs->size()) + " inputs, at most " +
+                       std::to_string(title::kMaxChannelInputs));
+      return false;
+    }
+    return true;
+  }
+
+  // "TARGET" or "TARGET*GAIN": an output entry (its gain an input, 1 when left out).
+  bool Entry(const Line& line, const std::string& where, const std::string& value,
+             std::vector<uint32_t>* entries) {
+    const size_t star = value.find('*');
+    uint32_t words[4] = {0, title::kNoIndex, 0, 0};
+    if (!Reference(line, value.substr(0, star), true, false, &words[0])) return false;
+    const float unit = 1.0f;
+    std::memcpy(&words[3], &unit, 4);
+    if (star != std::string::npos &&
+        !Param(line, where + "entry gain", value.substr(star + 1), &words[1])) {
+      return false;
+    }
+    entries->insert(entries->end(), std::begin(words), std::end(words));
+    return true;
   }
 
   Result Finish() {
@@ -235,11 +362,50 @@ class Assembler {
     if (fault) {
       result.errors.push_back(title::audio_image_fault_text("output", fault));
       result.image.clear();
+      return result;
+    }
+    // The ops' own checks (their records, their links to other ops, script programs) run in a
+    // trial build, so an image that assembles also loads.
+    const std::string refusal = TrialBuild(out);
+    if (!refusal.empty()) {
+      // The builder names the record: the line that wrote it leads the message.
+      const size_t at = refusal.find("record ");
+      const unsigned long record =
+          at == std::string::npos ? 0 : std::strtoul(refusal.c_str() + at + 7, nullptr, 10);
+      const Line* line = record < op_lines_.size() ? op_lines_[record] : nullptr;
+      result.errors.push_back(
+          line ? line->source->file + ":" + std::to_string(line->number) + ": " + refusal
+               : refusal);
+      result.image.clear();
     }
     return result;
   }
 
+  static std::string TrialBuild(const std::vector<uint8_t>& bytes) {
+    static std::string* captured = nullptr;
+    std::string text;
+    captured = &text;
+    const title::AudioPrintHook previous =
+        title::g_audio_error_print_hook.exchange(+[](const char* line) {
+          if (!line) return;
+          std::string t = line;
+          while (!t.empty() && t.back() == '\n') t.pop_back();
+          *captured += (captured->empty() ? "" : "; ") + t;
+        });
+    {
+      title::AudioImageList images;
+      title::AudioImage* image = title::audio_image_load_bytes(
+          &images, bytes.data(), static_cast<uint32_t>(bytes.size()), "output");
+      title::Graph graph("output", 1);
+      if (image && graph.op_program_build(image, nullptr, &images) == 0) text.clear();
+    }
+    title::g_audio_error_print_hook.store(previous);
+    captured = nullptr;
+    return text;
+  }
+
   std::map<std::string, uint32_t> indices_;
+  std::vector<const Line*> op_lines_;  // the line of every record, for the trial build's faults
   std::vector<const OpcodeRow*> rows_;
   std::vector<char> texts_;
   std::map<std::string, uint32_t> text_offsets_;
@@ -294,17 +460,47 @@ Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) 
   for (const uint8_t* record : records) {
     const OpcodeRow* row = title::opcode_row(title::load_be32(record));
     out += std::string(row->text) + " " + (image.text_area + title::load_be32(record + 4));
+    auto param = [&](const uint8_t* triple) {
+      const uint32_t source = title::load_be32(triple);
+      if (source == title::kNoIndex) return FloatText(title::load_be_float(triple + 8));
+      const uint32_t selector = title::load_be32(triple + 4);
+      std::string op = reference(source);
+      if (std::isdigit(static_cast<unsigned char>(op[0]))) op = "@" + op;  // not a constant
+      return op + (selector ? ":" + std::to_string(selector) : std::string());
+    };
     for (uint32_t f = 1; f < row->field_count; ++f) {
       const title::RecordField& field = row->fields[f];
+      if (node_field_kind(field.kind)) {
+        out += node_field_text(field, *row, record, reference, param);
+        continue;
+      }
       const uint32_t word = title::load_be32(record + field.offset);
+      if (field.kind == FieldKind::kInputCount) {
+        for (uint32_t j = 0; j < word; ++j) {
+          out += j == 0 ? " inputs " : ",";
+          out += reference(title::load_be32(record + field.offset + 8 + 4 * j));
+        }
+        continue;
+      }
+      if (field.kind == FieldKind::kEntryCount) {
+        const uint8_t* entry = record + field.offset + 4 + 4 * title::load_be32(record + field.offset - 4);
+        for (uint32_t j = 0; j < word; ++j, entry += 16) {
+          out += " entry " + reference(title::load_be32(entry)) + "*" + param(entry + 4);
+        }
+        continue;
+      }
       out += std::string(" ") + field.name + " ";
       switch (field.kind) {
+        case FieldKind::kParam: out += param(record + field.offset); break;
+        case FieldKind::kInputCount:
+        case FieldKind::kEntryCount: break;
         case FieldKind::kName: out += image.text_area + word; break;
         case FieldKind::kOp:
         case FieldKind::kOpOrNone:
         case FieldKind::kEventOp: out += reference(word); break;
         case FieldKind::kU32: out += std::to_string(word); break;
         case FieldKind::kF32: out += FloatText(title::load_be_float(record + field.offset)); break;
+        default: break;  // the node kinds, listed above
       }
     }
     out += "\n";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "audio/engine/audio_engine.h"
@@ -207,6 +208,62 @@ void PostDue(const Options& options, const Playing& playing, double seconds,
 
 }  // namespace
 
+std::string ParseLayout(const std::string& text, ScheduledLayout* layout) {
+  std::string spec = text;
+  const size_t at = spec.find('@');
+  if (at != std::string::npos) {
+    if (!ParseTime(spec.substr(at + 1), &layout->seconds)) return "--layout: bad time in " + text;
+    spec.erase(at);
+  }
+  title::OutputLayoutRequest& r = layout->request;
+  r.point_count = 0;
+  std::istringstream in(spec);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    double number = 0.0;
+    if (item == "fold") {
+      r.mode_byte = 0;
+    } else if (item.rfind("focus=", 0) == 0 && ParseNumber(item.c_str() + 6, &number)) {
+      r.value_a = static_cast<float>(number);
+    } else if (item.rfind("rear=", 0) == 0 && ParseNumber(item.c_str() + 5, &number)) {
+      r.mode_value = static_cast<float>(number);
+    } else if (ParseNumber(item.c_str(), &number) &&
+               r.point_count < title::OutputLayoutBlock::kMaxPoints) {
+      r.points[r.point_count++] = static_cast<float>(number);
+    } else {
+      return "--layout: '" + item + "' in " + text + " is no angle, focus=, rear= or fold";
+    }
+  }
+  if (const char* fault = title::output_layout_request_fault(r)) {
+    return std::string("--layout ") + text + ": " + fault;
+  }
+  return {};
+}
+
+std::string ParseSweep(const std::string& text, std::vector<ScheduledControl>* controls) {
+  const size_t eq = text.find('='), colon = text.find(':'), at = text.find('@');
+  const size_t second_colon = at == std::string::npos ? at : text.find(':', at);
+  double from = 0.0, to = 0.0, t0 = 0.0, t1 = 0.0;
+  if (eq == std::string::npos || eq == 0 || colon == std::string::npos || colon < eq ||
+      at == std::string::npos || at < colon || second_colon == std::string::npos ||
+      !ParseNumber(text.substr(eq + 1, colon - eq - 1).c_str(), &from) ||
+      !ParseNumber(text.substr(colon + 1, at - colon - 1).c_str(), &to) ||
+      !ParseTime(text.substr(at + 1, second_colon - at - 1), &t0) ||
+      !ParseTime(text.substr(second_colon + 1), &t1) || !(t1 > t0)) {
+    return "--sweep is NAME=FROM:TO@T0:T1 with T1 after T0";
+  }
+  // One set per pass: the control moves in steps no control frame can see between.
+  const double step = static_cast<double>(zev::audio::kPassFrames) / title::kAudioSampleRate;
+  for (double t = t0; t <= t1; t += step) {
+    ScheduledControl control;
+    control.name = text.substr(0, eq);
+    control.seconds = t;
+    control.value = static_cast<float>(from + (to - from) * (t - t0) / (t1 - t0));
+    controls->push_back(control);
+  }
+  return {};
+}
+
 std::string ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -266,6 +323,16 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         play.entry = item.substr(0, at);
         options->plays.push_back(play);
       }
+    } else if (const char* v = value_of("--layout=")) {
+      ScheduledLayout layout;
+      if (std::string fault = ParseLayout(v, &layout); !fault.empty()) return fault;
+      options->layouts.push_back(layout);
+    } else if (const char* v = value_of("--trace=")) {
+      if (std::string fault = ParseTracePoints(v, &options->trace); !fault.empty()) return fault;
+    } else if (const char* v = value_of("--trace-out=")) {
+      options->trace_out = v;
+    } else if (const char* v = value_of("--sweep=")) {
+      if (std::string fault = ParseSweep(v, &options->controls); !fault.empty()) return fault;
     } else if (const char* v = value_of("--control=")) {
       const std::string text = v;
       const size_t eq = text.find('=');
@@ -284,8 +351,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     }
   }
   if (options->out.empty()) return "--out=F.wav is required";
+  if (!options->trace.empty() && options->image.empty()) return "--trace needs --image";
+  if (!options->trace.empty() && options->trace_out.empty()) {
+    const size_t dot = options->out.rfind('.');
+    options->trace_out = options->out.substr(0, dot) + ".csv";
+  }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
-    return "--cue and --control need --image";
+    return "--cue, --control and --sweep need --image";
   }
   if (!options->plays.empty() && (options->dataset.empty() || !options->test_ops)) {
     return "--play needs --dataset and --test-ops";
@@ -312,16 +384,32 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     output = nullptr;
   }
   std::vector<bool> cues_done(options.cues.size()), controls_done(options.controls.size());
+  std::vector<bool> layouts_done(options.layouts.size());
+  GraphTrace trace;
+  if (playing.instance && fault.empty() && !options.trace.empty()) {
+    fault = trace.Resolve(playing.graph, options.trace);
+    if (!fault.empty()) output = nullptr;
+  }
   for (uint32_t p = 0; output && p < passes; ++p) {
-    StartDuePlays(options, plays.get(), static_cast<double>(p) * zev::audio::kPassFrames /
-                                            title::kAudioSampleRate);
-    if (playing.instance) {
-      PostDue(options, playing, static_cast<double>(p) * zev::audio::kPassFrames / title::kAudioSampleRate,
-              &cues_done, &controls_done);
+    const double seconds =
+        static_cast<double>(p) * zev::audio::kPassFrames / title::kAudioSampleRate;
+    StartDuePlays(options, plays.get(), seconds);
+    for (size_t i = 0; i < options.layouts.size(); ++i) {
+      if (layouts_done[i] || options.layouts[i].seconds > seconds) continue;
+      layouts_done[i] = true;
+      engine->engine_output_layout_post(options.layouts[i].request);
     }
+    if (playing.instance) PostDue(options, playing, seconds, &cues_done, &controls_done);
+    // A pass whose tick counter the divider divides runs the control frame.
+    const uint32_t tick = engine->tick_counter();
+    const bool control_frame = tick % kTickDivider == 0;
+    if (control_frame) trace.BeginFrame(tick / kTickDivider, seconds);
     output->audio_output_step();
     // Streamed entries: every read handed over in this pass arrives by the next.
     if (!options.plays.empty()) engine->streamer().wait_idle(kReadWaitMs);
+    if (control_frame && playing.instance && !options.trace.empty()) {
+      trace.Sample(playing.instance);
+    }
     zev::audio::xaudio_offline_render(
         frames.data() + size_t{p} * zev::audio::kPassFrames * options.channels,
         zev::audio::kPassFrames);
@@ -338,6 +426,14 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   plays.reset();
   zev::audio::xaudio_shutdown();
   if (!output) frames.clear();
+  if (output && !options.trace.empty()) {
+    std::ofstream csv(options.trace_out, std::ios::binary);
+    csv << trace.csv();
+    if (!csv.good()) {
+      fault = "cannot write " + options.trace_out;
+      frames.clear();
+    }
+  }
   if (error) *error = fault;
   return frames;
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/audio_engine.h"
+#include "tools/audio_render/graph_trace.h"
+
 namespace prismora::audio_render {
 
 // The tone's amplitude in the mono set. The final mix folds sets at half gain and the stereo
@@ -31,6 +34,12 @@ struct ScheduledPlay {
   double seconds = 0.0;
 };
 
+// A speaker layout posted at a time of the render.
+struct ScheduledLayout {
+  title::OutputLayoutRequest request;
+  double seconds = 0.0;
+};
+
 struct Options {
   std::string out;
   std::string image;          // an "AOBJ" image to play (its mix outputs bound to the sets)
@@ -43,13 +52,24 @@ struct Options {
   uint32_t channels = 2;     // 2 or 6
   double tone_hz = 0.0;      // 0: no tone
   bool live = false;
+  std::vector<ScheduledLayout> layouts;
+  std::vector<TracePoint> trace;  // sampled once per control frame into trace_out
+  std::string trace_out;          // default: out with ".csv" for its extension
 };
 
 // Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live] [--test-ops]
-// [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]... [--dataset=DIR]
+// [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]...
+// [--sweep=NAME=FROM:TO@T0:T1]... [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
+// [--trace=OP[:PORT],...] [--trace-out=F.csv] [--dataset=DIR]
 // [--play=SET:ENTRY@T,ENTRY@T,...] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
 // set before it; --play needs --dataset and --test-ops); empty on success, else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
+// "NAME=FROM:TO@T0:T1": the control set once per pass along the line from FROM at T0 to TO at
+// T1; empty on success, else the fault.
+std::string ParseSweep(const std::string& text, std::vector<ScheduledControl>* controls);
+// "A1,...,An[,focus=F][,rear=G][,fold][@T]": speaker angles in half turns, ascending, the focus
+// scale, the rear gain and a folded rear; empty on success, else the fault.
+std::string ParseLayout(const std::string& text, ScheduledLayout* layout);
 
 // Offline: interleaved device frames (a whole number of passes covering the seconds). Empty,
 // with the fault in *error when given, when the engine or the image cannot be had.

@@ -2,13 +2,20 @@
 //
 //   audio_render --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
 //                [--test-ops] [--image=F.aobj] [--cue=NAME@T]... [--control=NAME=V@T]...
+//                [--sweep=NAME=FROM:TO@T0:T1]...
+//                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
+//                [--trace=OP[:PORT],...] [--trace-out=F.csv]
 //                [--dataset=DIR --play=SET:ENTRY@T,ENTRY@T,...]
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
-// cues and controls are posted at their times (seconds, "2s" or "2"). With --dataset the sample
-// data sets in DIR (from samplec) can be played: each --play entry starts at its time through
-// the test-only `test_sample` op (so --test-ops is needed too).
+// cues and controls are posted at their times (seconds, "2s" or "2"); --sweep moves a control
+// along a line, one set per pass. --layout posts a speaker layout (angles in half turns) through
+// the engine's ring at its time. --trace writes, once per control frame, the named ops' values
+// at their ports (a mixing op's port indexes its gains), and every value a probe traces, as CSV
+// (default: the output's name with ".csv"). With --dataset the sample data sets in DIR (from
+// samplec) can be played: each --play entry starts at its time through the test-only
+// `test_sample` op (so --test-ops is needed too).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
 // with status 2, a failure with 1.
@@ -28,7 +35,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "audio_render: %s\nusage: audio_render --out=F.wav [--seconds=S] "
                  "[--channels=2|6] [--test-tone=HZ] [--live] [--test-ops] [--image=F]\n"
-                 "       [--cue=NAME@T]... [--control=NAME=V@T]...\n"
+                 "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
+                 "       [--layout=A1,...[@T]]...\n"
+                 "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
                  "       [--dataset=DIR --play=SET:ENTRY@T,ENTRY@T,...]\n",
                  fault.c_str());
     return 2;

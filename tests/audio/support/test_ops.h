@@ -11,7 +11,6 @@ inline constexpr uint32_t kTestToneOpcode = 97;
 inline constexpr uint32_t kTestMixOpcode = 100;
 // `test_sample`: an entry of a loaded sample data set (test_sample_op.cpp); its player state
 // takes a source kind of its own.
-inline constexpr uint32_t kTestSampleOpcode = 175;
 inline constexpr uint32_t kTestSampleStateKind = 15;
 
 void audio_register_test_sample_op();

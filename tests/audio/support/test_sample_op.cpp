@@ -200,11 +200,13 @@ class TestSampleOp final : public AudioOp {
 
 void audio_register_test_sample_op() {
   op_state_register_source(kTestSampleStateKind, &kPlayerOps);
+  opcode_table_use_test_rows(true);
   op_class_register(kTestSampleOpcode, &op_construct<TestSampleOp>, sizeof(TestSampleOp));
 }
 
 void audio_unregister_test_sample_op() {
   op_class_register(kTestSampleOpcode, nullptr, 0);
+  opcode_table_use_test_rows(false);
   op_state_register_source(kTestSampleStateKind, nullptr);
 }
 

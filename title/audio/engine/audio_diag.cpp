@@ -84,6 +84,14 @@ uint32_t audio_align_padding(uint32_t alignment, uint32_t value) {
   return rest == 0 ? 0 : alignment - rest;
 }
 
+std::atomic<AudioTraceHook> g_audio_trace_hook{nullptr};
+
+void trace_routine(const char* format, const char* name, double value, const char* label) {
+  if (AudioTraceHook hook = g_audio_trace_hook.load(std::memory_order_relaxed)) {
+    hook(format, name, value, label);
+  }
+}
+
 uint16_t audio_log_category() {
   static const uint16_t category = zev::kernel::LogCategory("audio");
   return category;

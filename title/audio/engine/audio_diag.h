@@ -44,6 +44,14 @@ void audio_fatal_printf_at(const char* file, int line, const char* format, ...)
 // taken as 1.
 uint32_t audio_align_padding(uint32_t alignment, uint32_t value);
 
+// The trace hook: receives what a tracing op (a probe) hands over each time it is read, with a
+// format for a reader, the op's name, the value and a label. Without a hook tracing costs one
+// load. Offline tools set it; the engine never does.
+using AudioTraceHook = void (*)(const char* format, const char* name, double value,
+                                const char* label);
+extern std::atomic<AudioTraceHook> g_audio_trace_hook;
+void trace_routine(const char* format, const char* name, double value, const char* label);
+
 // The "audio" log category of the engine's own lines.
 uint16_t audio_log_category();
 

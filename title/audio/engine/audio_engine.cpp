@@ -130,15 +130,53 @@ void AudioEngine::engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook er
   g_audio_error_print_hook = error;
 }
 
-void AudioEngine::engine_output_layout_set(const float* points, uint32_t count) {
-  if (count == 0 || count > OutputLayoutBlock::kMaxPoints) {
-    audio_error_printf("audio layout: %u points refused", count);
-    return;
+const char* output_layout_request_fault(const OutputLayoutRequest& r) {
+  if (r.point_count == 0 || r.point_count > OutputLayoutBlock::kMaxPoints) {
+    return "point count outside 1..8";
   }
-  layout_.point_count = count;
-  for (uint32_t i = 0; i < count; ++i) layout_.points[i] = points[i];
-  engine_layout_recompute(&layout_);
-  layout_.changed = 1;
+  if (!std::isfinite(r.value_a) || r.value_a == 0.0f) return "focus scale zero or not finite";
+  if (!std::isfinite(r.mode_value)) return "rear gain not finite";
+  for (uint32_t i = 0; i < r.point_count; ++i) {
+    if (!std::isfinite(r.points[i])) return "point not finite";
+    if (i > 0 && !(r.points[i] > r.points[i - 1])) return "points not ascending";
+  }
+  return nullptr;
+}
+
+void output_layout_apply(OutputLayoutBlock* layout, const OutputLayoutRequest& r) {
+  bool differs = layout->point_count != r.point_count || layout->value_a != r.value_a ||
+                 layout->mode_value != r.mode_value || layout->mode_byte != r.mode_byte;
+  for (uint32_t i = 0; i < r.point_count; ++i) differs |= layout->points[i] != r.points[i];
+  if (!differs) return;
+  layout->point_count = r.point_count;
+  layout->value_a = r.value_a;
+  for (uint32_t i = 0; i < OutputLayoutBlock::kMaxPoints; ++i) {
+    layout->points[i] = i < r.point_count ? r.points[i] : 0.0f;
+  }
+  layout->mode_value = r.mode_value;
+  layout->mode_byte = r.mode_byte;
+  engine_layout_recompute(layout);
+  layout->changed = 1;
+}
+
+uint32_t AudioEngine::engine_output_layout_set(const float* points, uint32_t count) {
+  OutputLayoutRequest request;
+  request.point_count = count;
+  request.value_a = layout_.value_a;
+  request.mode_value = layout_.mode_value;
+  request.mode_byte = layout_.mode_byte;
+  for (uint32_t i = 0; i < count && i < OutputLayoutBlock::kMaxPoints; ++i) {
+    request.points[i] = points[i];
+  }
+  return engine_output_layout_post(request);
+}
+
+uint32_t AudioEngine::engine_output_layout_post(const OutputLayoutRequest& request) {
+  if (const char* fault = output_layout_request_fault(request)) {
+    audio_error_printf("audio layout refused: %s", fault);
+    return 0;
+  }
+  return audio_command_post(&ring_, kCommandLayout, sizeof request, &request);
 }
 
 AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
@@ -196,6 +234,13 @@ void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* paylo
       DeliverEventPayload p;
       std::memcpy(&p, payload, sizeof p);
       static_cast<AudioOp*>(p.op)->deliver_event(static_cast<uint8_t*>(p.inline_area));
+      return;
+    }
+    case kCommandLayout: {
+      if (refuse(sizeof(OutputLayoutRequest))) return;
+      OutputLayoutRequest request;
+      std::memcpy(&request, payload, sizeof request);
+      output_layout_apply(&engine->layout_, request);
       return;
     }
     case kCommandGraph:

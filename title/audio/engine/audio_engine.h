@@ -55,6 +55,21 @@ struct OutputLayoutBlock {
   uint8_t changed = 0;
 };
 static_assert(OutputLayoutBlock::kBoundaryFactor == 0.5f);
+// A whole layout, as the setter posts it: the audio thread takes it between two ticks, so no
+// pass reads half of an old layout and half of a new one.
+struct OutputLayoutRequest {
+  uint32_t point_count = 5;
+  float value_a = 1.0f;
+  float points[OutputLayoutBlock::kMaxPoints] = {};
+  float mode_value = 1.0f;
+  uint8_t mode_byte = 1;
+};
+// Null when the request can be taken, else what it breaks (count 1..8, finite values,
+// ascending points, a non-zero a).
+const char* output_layout_request_fault(const OutputLayoutRequest& request);
+// Takes the request into the block: on any difference the weights are recomputed and the
+// changed byte set. Audio thread (the ring's execution), or tests.
+void output_layout_apply(OutputLayoutBlock* layout, const OutputLayoutRequest& request);
 // The title's initial layout: a and the five points from left to right (p3 at the centre).
 inline constexpr float kLayoutValueA = 1.0f;
 inline constexpr float kLayoutPoints[5] = {-1.0f, -0.5f, kAudioBaseConstant, 0.5f, 1.0f};
@@ -90,7 +105,10 @@ class AudioEngineInterface {
   virtual bool engine_suspended() const = 0;
   virtual void engine_set_render_hooks(AudioRenderHook pre, AudioRenderHook post) = 0;
   virtual void engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook error) = 0;
-  virtual void engine_output_layout_set(const float* points, uint32_t count) = 0;
+  // Posts new points (the rest of the layout kept); 0 when refused or the ring was full.
+  virtual uint32_t engine_output_layout_set(const float* points, uint32_t count) = 0;
+  // Posts a whole layout; 0 when refused (logged) or the ring was full.
+  virtual uint32_t engine_output_layout_post(const OutputLayoutRequest& request) = 0;
   virtual AudioEngineStatistics engine_get_statistics(bool averages) const = 0;
   virtual AudioOutput* engine_output() = 0;
   // Per frame on the title's thread: the music-control word and deferred clean-up.
@@ -115,7 +133,8 @@ class AudioEngine final : public AudioEngineInterface {
   bool engine_suspended() const override { return suspended_ != 0; }
   void engine_set_render_hooks(AudioRenderHook pre, AudioRenderHook post) override;
   void engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook error) override;
-  void engine_output_layout_set(const float* points, uint32_t count) override;
+  uint32_t engine_output_layout_set(const float* points, uint32_t count) override;
+  uint32_t engine_output_layout_post(const OutputLayoutRequest& request) override;
   AudioEngineStatistics engine_get_statistics(bool averages) const override;
   AudioOutput* engine_output() override { return output_.get(); }
   void audio_engine_update() override;

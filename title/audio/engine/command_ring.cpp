@@ -98,7 +98,7 @@ uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute
   const uint32_t code = words[r];
   const uint32_t payload_bytes = words[r + 1];
   const uint32_t need = audio_command_words(payload_bytes);
-  if (code >= kCommandStoreValue && code <= kCommandGraph) {
+  if (code >= kCommandStoreValue && code <= kCommandLayout) {
     execute(context, code, words + r + 2, payload_bytes);
   } else {
     audio_error_printf("audio command ring: unknown code %u skipped (payload %p, %u bytes)", code,

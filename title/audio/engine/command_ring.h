@@ -19,6 +19,7 @@ inline constexpr uint32_t kCommandStoreValue = 1;
 inline constexpr uint32_t kCommandSetVector = 2;
 inline constexpr uint32_t kCommandDeliverEvent = 3;
 inline constexpr uint32_t kCommandGraph = 4;
+inline constexpr uint32_t kCommandLayout = 5;
 
 // Drops between two ring-full warnings (the first drop warns).
 inline constexpr uint32_t kRingFullWarningInterval = 100;
@@ -43,7 +44,7 @@ constexpr uint32_t audio_command_words(uint32_t payload_bytes) {
   return 2 + (payload_bytes + 3) / 4;
 }
 
-// Executes one record of a known code (1 to 4) on the audio thread; payload is word-aligned and
+// Executes one record of a known code (1 to 5) on the audio thread; payload is word-aligned and
 // stays valid only during the call.
 using CommandExecutor = void (*)(void* context, uint32_t code, const void* payload,
                                  uint32_t payload_bytes);
@@ -56,7 +57,7 @@ bool engine_command_ring_init(EngineCommandRing* ring, uint32_t ring_bytes);
 uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
                             const void* payload);
 // Executes at most one record: 1 when one was taken, 0 when the ring was empty. Codes other than
-// 1 to 4 are reported and skipped. Audio thread.
+// 1 to 5 are reported and skipped. Audio thread.
 uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context);
 // Executes every pending record in order. Audio thread.
 void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context);

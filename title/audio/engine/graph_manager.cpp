@@ -473,15 +473,19 @@ void GraphManager::DoResume(GraphInstance* instance) {
   instance->pause = 0;
 }
 
-void GraphManager::graph_manager_tick_instances(uint32_t tick_counter) {
+bool GraphManager::graph_manager_tick_instances(uint32_t tick_counter) {
+  bool every_list_ran = true;
   for (GraphInstance* instance = tick_head_; instance; instance = instance->tick_next) {
     if (instance->pause) continue;
     Graph* graph = instance->graph;
     graph->graph_tick_objects(instance);
     if (tick_counter % graph->tick_divider() == 0 || control_trace.load()) {
       graph->graph_tick_lists(instance);
+    } else {
+      every_list_ran = false;
     }
   }
+  return every_list_ran;
 }
 
 void GraphManager::graph_manager_run_graphs(uint32_t tick_counter) {

@@ -35,7 +35,8 @@ void AudioEngine::audio_render_callback() {
     g_audio_stage_marker = 4;
   });
   Timed(&timers_[kT4Tick], [this] {
-    graph_manager_.graph_manager_tick_instances(tick_counter());
+    // The changed byte stays up until every op has had a control frame to see the change.
+    if (graph_manager_.graph_manager_tick_instances(tick_counter())) layout_.changed = 0;
     g_audio_stage_marker = 5;
     zev::kernel::RtlLeaveCriticalSection(&engine_lock_);
   });

@@ -44,6 +44,79 @@ ImageFault Fault(const char* rule, uint32_t record, uint32_t offset, uint32_t op
   return f;
 }
 
+const char* ParamFault(const uint8_t* triple, uint32_t count) {
+  const uint32_t source = load_be32(triple);
+  if (source != kNoIndex && source >= count) return "input op index >= count";
+  if (!std::isfinite(load_be_float(triple + 8))) return "non-finite constant";
+  return nullptr;
+}
+
+// The framing has already placed the lists inside the record.
+const char* ChannelFieldFault(const uint8_t* record, const RecordField& field, uint32_t count) {
+  switch (field.kind) {
+    case FieldKind::kParam: return ParamFault(record + field.offset, count);
+    case FieldKind::kInputCount: {
+      const uint32_t k = load_be32(record + field.offset);
+      if (k > kMaxChannelInputs) return "input count above 8";
+      for (uint32_t j = 0; j < k; ++j) {
+        const uint32_t index = load_be32(record + field.offset + 8 + 4 * j);
+        if (index != kNoIndex && index >= count) return "input op index >= count";
+      }
+      return nullptr;
+    }
+    case FieldKind::kEntryCount: {
+      const uint32_t k = load_be32(record + field.offset - 4);
+      const uint32_t n = load_be32(record + field.offset);
+      const uint8_t* entry = record + field.offset + 4 + 4 * uint64_t{k};
+      for (uint32_t j = 0; j < n; ++j, entry += 16) {
+        const uint32_t target = load_be32(entry);
+        if (target != kNoIndex && target >= count) return "entry target >= count";
+        if (const char* rule = ParamFault(entry + 4, count)) return rule;
+      }
+      return nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+// Node fields; their lists follow the record's fixed part, which the framing has placed.
+const char* NodeFieldFault(const uint8_t* record, const OpcodeRow& row, const RecordField& field,
+                           uint32_t count) {
+  const uint32_t word = load_be32(record + field.offset);
+  const uint8_t* tail = record + 4 + row.data.base;
+  auto op_or_none = [count](uint32_t index) { return index == kNoIndex || index < count; };
+  switch (field.kind) {
+    case FieldKind::kSource: return word < count ? nullptr : "input op index >= count";
+    case FieldKind::kEventOpOrNone: return op_or_none(word) ? nullptr : "op index >= count";
+    case FieldKind::kVectorInput:
+      if (!op_or_none(word)) return "input op index >= count";
+      for (uint32_t k = 1; k < 4; ++k) {
+        if (!std::isfinite(load_be_float(record + field.offset + 4 * k))) {
+          return "non-finite constant";
+        }
+      }
+      return nullptr;
+    case FieldKind::kParamList:
+    case FieldKind::kChoiceEntries: {
+      const uint32_t per = field.kind == FieldKind::kParamList ? 1 : 4;
+      for (uint64_t j = 0; j < uint64_t{word} * per; ++j) {
+        if (const char* rule = ParamFault(tail + 12 * j, count)) return rule;
+      }
+      return nullptr;
+    }
+    case FieldKind::kCurvePoints:
+      for (uint32_t j = 0; j < word; ++j) {
+        const uint8_t* point = tail + 16 * uint64_t{j};
+        if (!std::isfinite(load_be_float(point)) || !std::isfinite(load_be_float(point + 4))) {
+          return "non-finite constant";
+        }
+        if (!op_or_none(load_be32(point + 8))) return "input op index >= count";
+      }
+      return nullptr;
+    default: return nullptr;  // script programs are checked by the op against the built graph
+  }
+}
+
 }  // namespace
 
 ImageFault audio_image_validate(const AudioImage& image, OpClassBuiltTest built) {
@@ -104,6 +177,24 @@ ImageFault audio_image_validate(const AudioImage& image, OpClassBuiltTest built)
           }
           break;
         case FieldKind::kU32:
+          break;
+        case FieldKind::kParam:
+        case FieldKind::kInputCount:
+        case FieldKind::kEntryCount:
+          if (const char* rule = ChannelFieldFault(record, field, count)) {
+            return Fault(rule, i, offsets[i], row->opcode);
+          }
+          break;
+        case FieldKind::kSource:
+        case FieldKind::kVectorInput:
+        case FieldKind::kEventOpOrNone:
+        case FieldKind::kParamList:
+        case FieldKind::kCurvePoints:
+        case FieldKind::kChoiceEntries:
+        case FieldKind::kScript:
+          if (const char* rule = NodeFieldFault(record, *row, field, count)) {
+            return Fault(rule, i, offsets[i], row->opcode);
+          }
           break;
       }
     }

@@ -41,6 +41,12 @@ class AudioOp {
   virtual void audio_pre_update(GraphInstance*) {}
   virtual void release() {}
   virtual void instance_release(GraphInstance*) {}
+  // Once every op's instance_init has run: binds what the op reads of other ops' states.
+  virtual void connect(GraphInstance*) {}
+  // The kernel the op offers a mixing state's kernel slot: {type, offset in the state area};
+  // ops without one give the empty slot {-1, 0}.
+  virtual uint32_t source_kind(const GraphInstance*) const { return 0xFFFFFFFFu; }
+  virtual uint32_t source_ref(const GraphInstance*) const { return 0; }
   virtual float value(GraphInstance*, uint32_t) const { return kOpDefaultValue; }
   virtual const char* type_name() const = 0;
   virtual uint32_t flags() const = 0;
@@ -53,6 +59,21 @@ class AudioOp {
   virtual void deliver_event(uint8_t*) {}
   // Claims the op's room in the state area: gets the running size, gives the new one.
   virtual uint32_t end_of_build(uint32_t running) { return running; }
+
+  // Node slots. The op's vector output (x, y, z, w) in the instance whose inline area is given;
+  // only ops whose vector_source() holds write it.
+  virtual void vector_value(uint8_t*, float* out) const {
+    if (out) out[0] = out[1] = out[2] = out[3] = 0.0f;
+  }
+  virtual bool vector_source() const { return false; }
+  // A value stored from outside (flag 0x200), in the instance whose inline area is given.
+  virtual void set_value(uint8_t*, float) {}
+  // A command code below command_count().
+  virtual void command(GraphInstance*, uint32_t) {}
+  virtual uint32_t command_count() const { return 0; }
+  // Checked once every op of the graph is built: null when the op's references to other ops
+  // hold, else the rule they break (the build is then refused).
+  virtual const char* link_fault() const { return nullptr; }
 
   const char* name() const { return name_; }
   Graph* graph() const { return graph_; }
@@ -86,8 +107,9 @@ struct OpClassInfo {
 
 // The class registered for an opcode, or null when none is built.
 const OpClassInfo* op_class_find(uint32_t opcode);
-// Registers (or, with a null factory, removes) an opcode's class. The engine's classes register
-// themselves at first use; tests and --test-ops add the test classes.
+// Registers an opcode's class; a null factory puts back the engine's own class, or none. The
+// engine's classes register themselves at first use; tests and --test-ops add the test classes
+// (the sample player's over the probe's row).
 void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size);
 // Whether an opcode's class is built: the image validator's test.
 bool op_class_built(uint32_t opcode);

@@ -113,6 +113,7 @@ GraphInstance* Graph::graph_create_instance() {
   for (; initialised < op_count_; ++initialised) {
     if (!ops_[initialised]->instance_init(instance)) return fail("an op state was refused");
   }
+  for (uint32_t i = 0; i < op_count_; ++i) ops_[i]->connect(instance);
 
   uint32_t position = 0;
   for (uint32_t i = 0; i < list_c_.count; ++i) {

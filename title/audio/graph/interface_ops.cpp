@@ -1,6 +1,7 @@
 #include "audio/graph/interface_ops.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "audio/engine/audio_diag.h"
@@ -52,6 +53,10 @@ float ControlOp::value(GraphInstance* instance, uint32_t k) const {
     return kAudioBaseConstant;
   }
   return *value_address(instance);
+}
+
+void ControlOp::set_value(uint8_t* inline_area, float value) {
+  std::memcpy(inline_area + inline_offset_, &value, sizeof value);
 }
 
 // Output.
@@ -152,6 +157,15 @@ float VectorControlOp::value(GraphInstance* instance, uint32_t k) const {
       AUDIO_ASSERT(false, "vector control value: component past 3");
       return kAudioBaseConstant;
   }
+}
+
+void VectorControlOp::vector_value(uint8_t* inline_area, float* out) const {
+  if (!out) {
+    AUDIO_ASSERT(false, "vector control: no destination");
+    return;
+  }
+  std::memcpy(out, inline_area + inline_offset_, 3 * sizeof(float));
+  out[3] = 0.0f;
 }
 
 // Builders and readers.

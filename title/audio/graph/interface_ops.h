@@ -19,7 +19,9 @@ class ControlOp final : public AudioOp {
   bool instance_init(GraphInstance* instance) override;
   float value(GraphInstance* instance, uint32_t k) const override;
   const char* type_name() const override { return "control"; }
-  uint32_t flags() const override { return 0x00000041; }
+  // 0x200: a script's store reaches it through set_value.
+  uint32_t flags() const override { return 0x00000241; }
+  void set_value(uint8_t* inline_area, float value) override;
   // The record's default, read from the program.
   float control_record_default() const { return default_value_; }
   float* value_address(const GraphInstance* instance) const {
@@ -101,6 +103,9 @@ class VectorControlOp final : public AudioOp {
   float value(GraphInstance* instance, uint32_t k) const override;
   const char* type_name() const override { return "vector control"; }
   uint32_t flags() const override { return 0x00000050; }
+  // x, y, z and 0.
+  void vector_value(uint8_t* inline_area, float* out) const override;
+  bool vector_source() const override { return true; }
   // x, y, z, length.
   float* vector_address(const GraphInstance* instance) const {
     return reinterpret_cast<float*>(inline_record(instance));

@@ -82,6 +82,12 @@ uint32_t mc_state_set_gain(MultiChannelOpState* s, uint32_t i, uint32_t k, uint3
   return 1;
 }
 
+uint32_t mc_state_set_gain_row(MultiChannelOpState* s, uint32_t i, const float* gains) {
+  const uint32_t row = uint32_t{s->channels} * s->outputs;
+  std::memcpy(mc_state_target(s) + i * row, gains, 4 * row);
+  return 1;
+}
+
 uint32_t mc_state_assign_buffers(OpStateBase* base, const TickContext* tick, uint32_t position) {
   auto* s = reinterpret_cast<MultiChannelOpState*>(base);
   if (!base->buffers_assigned) {

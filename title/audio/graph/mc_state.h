@@ -55,6 +55,8 @@ uint32_t mc_state_set_input(MultiChannelOpState* state, uint32_t i, uint32_t kin
 // The target gain from channel k of input i to output j.
 uint32_t mc_state_set_gain(MultiChannelOpState* state, uint32_t i, uint32_t k, uint32_t j,
                            float gain);
+// Copies the m x b target gains of input i, row-major, from gains.
+uint32_t mc_state_set_gain_row(MultiChannelOpState* state, uint32_t i, const float* gains);
 void mc_state_destroy(MultiChannelOpState* state);
 
 ValueBinding* mc_state_inputs(MultiChannelOpState* state);

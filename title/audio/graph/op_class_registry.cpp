@@ -3,11 +3,13 @@
 #include <array>
 #include <mutex>
 
+#include "audio/channels/mc_op.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/port_ops.h"
+#include "audio/nodes/node_classes.h"
 
 namespace title {
 
@@ -16,6 +18,7 @@ namespace {
 struct Registry {
   std::mutex lock;
   std::array<OpClassInfo, kOpcodeCount> classes{};
+  std::array<OpClassInfo, kOpcodeCount> built_in{};  // what a null registration puts back
 };
 
 template <typename Op>
@@ -32,6 +35,9 @@ Registry& TheRegistry() {
     r->classes[3] = Info<EventCounterOp>();
     r->classes[4] = Info<VectorControlOp>();
     register_port_op_classes(r->classes.data());
+    register_node_op_classes(r->classes.data());
+    channels::register_channel_op_classes(r->classes.data());
+    r->built_in = r->classes;
     return r;
   }();
   return *registry;
@@ -56,7 +62,7 @@ void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size)
   if (opcode >= kOpcodeCount || !opcode_row(opcode)->has_class) return;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> hold(r.lock);
-  r.classes[opcode] = {construct, construct ? host_size : 0};
+  r.classes[opcode] = construct ? OpClassInfo{construct, host_size} : r.built_in[opcode];
 }
 
 bool op_class_built(uint32_t opcode) { return op_class_find(opcode) != nullptr; }

@@ -113,6 +113,11 @@ uint32_t Graph::BuildOps(const AudioImage& image) {
     if (next != at + bytes) return refuse(i, at, "load consumed a different record size");
     at = next;
   }
+  for (uint32_t i = 0; i < op_count_; ++i) {
+    if (const char* rule = ops_[i]->link_fault()) {
+      return refuse(i, image.program_start + ops_[i]->record_offset() - 4, rule);
+    }
+  }
 
   state_area_size_ = 0;
   uint32_t inline_offset = 0;

@@ -1,6 +1,7 @@
 #include "audio/graph/opcode_table.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -86,12 +87,17 @@ constexpr uint32_t kAudioFormat1 = 0x00000800;
 constexpr uint32_t kAudioFormat2 = 0x00001000;
 constexpr uint32_t kAudioFormat5 = 0x00004000;
 constexpr uint32_t kAudioFormat6 = 0x00008000;
+constexpr uint32_t kAudioFormat4 = 0x00002000;
 constexpr uint32_t kBusFlags = 0x44410000;  // list D, audio return port
+// Multi-channel ops: list B (their tick is the control frame), 0x10000, and the format of their
+// columns, so an op whose rows match it may take them as an entry.
+constexpr uint32_t kChannelFlags = 0x10010000;
 constexpr uint32_t kMixFlags = 0x24800000;  // list C, audio send port
+constexpr uint32_t kNodeOpFlags = 0x10000040;  // list B, value
 
 uint32_t FlagsOf(uint32_t op) {
   switch (op) {
-    case 0: return 0x00000041;
+    case 0: return 0x00000241;
     case 1: return 0x10000002;
     case 2: return 0x00400004;
     case 3: return 0x00000088;
@@ -109,14 +115,59 @@ uint32_t FlagsOf(uint32_t op) {
     case 17: return kMixFlags | kAudioFormat5;
     case 185: return kMixFlags | kAudioFormat6;
     case 18: return 0x90000080;
+    case 19: case 21: case 22: case 23: case 24: case 26: case 29: case 30: case 31: case 32:
+    case 35: case 36: case 37: case 38: case 39: case 41: case 45: case 46: case 48: case 49:
+    case 170: case 171: case 172: case 174: case 175: case 176: case 177:
+      return kNodeOpFlags;
+    case 169: return 0x90000080;  // script: lists A and B, accepts events
+    case 61: case 64: return kChannelFlags | kAudioFormat1;
+    case 62: case 65: return kChannelFlags | kAudioFormat2;
+    case 186: return kChannelFlags | kAudioFormat4;
+    case 63: case 66: case 69: case 187: return kChannelFlags | kAudioFormat5;
+    case 181: case 182: case 183: return kChannelFlags | kAudioFormat6;
+    case 70: return 0x00010000;  // no state and no tick: in no list
     case 97: return kOpFlagListC | kAudioFormat1;
     case 100: return kOpFlagListC | kAudioFormat1;
-    case 175: return kOpFlagListC | kAudioFormat1;
     default: return 0;
   }
 }
 
 constexpr RecordField kName{"", FieldKind::kName, 4};
+
+// Multi-channel records: the name, the inputs as 12-byte triples from byte 8 (keywords in
+// record order; "" leaves a triple unread and zero), then K and N, behind which the op indices
+// and the entries follow.
+void SetChannelFields(OpcodeRow* row) {
+  auto set = [row](std::initializer_list<const char*> params, uint32_t first = 8) {
+    row->field_count = 1;
+    row->fields[0] = kName;
+    uint32_t offset = first;
+    for (const char* p : params) {
+      if (*p) row->fields[row->field_count++] = {p, FieldKind::kParam, offset};
+      offset += 12;
+    }
+    row->fields[row->field_count++] = {"inputs", FieldKind::kInputCount, offset};
+    row->fields[row->field_count++] = {"entry", FieldKind::kEntryCount, offset + 4};
+  };
+  switch (row->opcode) {
+    case 61: case 183: set({"master"}); break;
+    case 69: set({"gain"}); break;
+    case 64: set({"position"}); break;
+    case 62: set({"master", "pan"}); break;
+    case 182: set({"gain", "level"}); break;
+    case 65: set({"master", "pan0", "pan1"}); break;
+    case 63: set({"master", "angle", "second", "focus"}); break;
+    case 181: set({"master", "angle", "second", "focus", "level"}); break;
+    case 66: set({"master", "angle0", "angle1", "second0", "second1", "focus0", "focus1"}); break;
+    case 186: set({"", "p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}); break;
+    case 187:
+      set({"master", "angle0", "second0", "focus0", "angle1", "second1", "focus1", "angle2",
+           "second2", "focus2", "angle3", "second3", "focus3"});
+      break;
+    case 70: set({}); break;
+    default: row->field_count = 0; break;
+  }
+}
 
 void SetFields(OpcodeRow* row) {
   auto set = [row](std::initializer_list<RecordField> fields) {
@@ -146,11 +197,126 @@ void SetFields(OpcodeRow* row) {
     case 100:  // a multi-channel state over two inputs
       set({{"a", FieldKind::kOp, 8}, {"b", FieldKind::kOp, 12}, {"gain", FieldKind::kF32, 16}});
       break;
-    case 175:  // an entry of a sample data set through its player and a ramp state
-      set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
-           {"rate", FieldKind::kF32, 16}});
+    default: SetChannelFields(row); break;
+  }
+}
+
+// Node records: keyword, kind and byte offset from the opcode word of every field.
+void SetNodeFields(OpcodeRow* row) {
+  using K = FieldKind;
+  auto set = [row](std::initializer_list<RecordField> fields) {
+    row->field_count = 1;
+    row->fields[0] = kName;
+    for (const RecordField& f : fields) row->fields[row->field_count++] = f;
+  };
+  switch (row->opcode) {
+    case 19: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}, {"point", K::kCurvePoints, 28}}); break;
+    case 49: set({{"x", K::kSource, 8}, {"start", K::kParam, 16}, {"value", K::kParamList, 28}}); break;
+    case 48:
+      set({{"x", K::kSource, 8}, {"threshold", K::kParam, 16}, {"width", K::kParam, 28},
+           {"low", K::kParam, 40}, {"high", K::kParam, 52}, {"rising", K::kEventOpOrNone, 64},
+           {"falling", K::kEventOpOrNone, 68}});
       break;
-    default: row->field_count = 0; break;
+    case 22:
+      set({{"x", K::kSource, 8}, {"rolloff", K::kParam, 16}, {"ceiling", K::kParam, 28},
+           {"scale", K::kParam, 40}, {"reference", K::kParam, 52}, {"maximum", K::kParam, 64}});
+      break;
+    case 176:
+      set({{"speed", K::kParam, 8}, {"a", K::kOp, 20}, {"b", K::kOp, 24}, {"c", K::kOp, 28},
+           {"d", K::kOp, 32}});
+      break;
+    case 21:
+      set({{"bias", K::kParam, 8}, {"offset", K::kVectorInput, 20},
+           {"direction", K::kVectorInput, 36}, {"source_origin", K::kVectorInput, 68},
+           {"source_forward", K::kVectorInput, 84}, {"source_up", K::kVectorInput, 100},
+           {"listener_origin", K::kVectorInput, 132}, {"listener_forward", K::kVectorInput, 148},
+           {"listener_up", K::kVectorInput, 164}});
+      break;
+    case 46:
+      set({{"target", K::kSource, 8}, {"rise", K::kParam, 16}, {"hold", K::kParam, 28},
+           {"fall", K::kParam, 40}, {"top", K::kEventOpOrNone, 52},
+           {"hold_over", K::kEventOpOrNone, 56}, {"bottom", K::kEventOpOrNone, 60}});
+      break;
+    case 23:
+      set({{"x", K::kSource, 8}, {"lo", K::kParam, 16}, {"a", K::kParam, 40},
+           {"hi", K::kParam, 52}, {"b", K::kParam, 76}, {"exponent", K::kParam, 88}});
+      break;
+    case 169: set({{"program", K::kScript, 12}}); break;
+    case 170: set({{"threshold", K::kParam, 12}, {"entry", K::kChoiceEntries, 8}}); break;
+    case 29: set({{"low", K::kParam, 8}, {"high", K::kParam, 20}}); break;
+    case 31: case 32: case 36: case 37: set({{"input", K::kParamList, 8}}); break;
+    case 30:
+      set({{"target", K::kSource, 8}, {"stiffness", K::kParam, 16}, {"damping", K::kParam, 28}});
+      break;
+    case 39: set({{"x", K::kSource, 8}, {"step", K::kParam, 16}, {"offset", K::kParam, 28}}); break;
+    case 24: set({{"x", K::kSource, 8}, {"cutoff", K::kParam, 16}}); break;
+    case 35: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}}); break;
+    case 26:
+      set({{"x", K::kParam, 8}, {"y", K::kParam, 20}, {"z", K::kParam, 32},
+           {"source", K::kOpOrNone, 44}});
+      break;
+    case 174:
+      set({{"start", K::kParam, 8}, {"rate", K::kParam, 20}, {"trigger", K::kParam, 32},
+           {"target", K::kEventOpOrNone, 44}});
+      break;
+    case 38: case 41: case 45: case 172: case 177: set({{"x", K::kSource, 8}}); break;
+    case 171: set({{"a", K::kOp, 8}, {"b", K::kOp, 12}, {"c", K::kOp, 16}}); break;
+    case 175: set({{"source", K::kSource, 12}}); break;
+    default: break;
+  }
+}
+
+const char* ChannelText(uint32_t op) {
+  switch (op) {
+    case 61: return "mix1x1";
+    case 62: return "pan2";
+    case 63: return "pan5";
+    case 64: return "xfade";
+    case 65: return "dualpan";
+    case 66: return "dualsurround";
+    case 69: return "diag5";
+    case 70: return "boundlink";
+    case 181: return "pan6";
+    case 182: return "map5to6";
+    case 183: return "diag6";
+    case 186: return "matrix2x4";
+    case 187: return "quadsurround";
+    default: return nullptr;
+  }
+}
+
+// The node ops' assembler names.
+const char* NodeText(uint32_t op) {
+  switch (op) {
+    case 19: return "curve";
+    case 49: return "table";
+    case 48: return "schmitt";
+    case 22: return "rolloff";
+    case 176: return "ratio";
+    case 21: return "listener";
+    case 46: return "slew";
+    case 23: return "foldramp";
+    case 169: return "script";
+    case 170: return "choice";
+    case 29: return "random";
+    case 31: return "product";
+    case 32: return "sum";
+    case 37: return "min";
+    case 36: return "max";
+    case 30: return "spring";
+    case 39: return "quantize";
+    case 24: return "smooth";
+    case 35: return "pow";
+    case 26: return "compose";
+    case 174: return "accumulate";
+    case 38: return "fraction";
+    case 41: return "sine";
+    case 45: return "reciprocal";
+    case 172: return "slope";
+    case 177: return "hold";
+    case 171: return "closest";
+    case 175: return "probe";
+    default: return nullptr;
   }
 }
 
@@ -180,13 +346,15 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     if (op == 185) text = "mix6";
     if (op == 97) text = "test_tone";
     if (op == 100) text = "test_mix";
-    if (op == 175) text = "test_sample";
+    if (const char* node = NodeText(op)) text = node;
+    if (const char* channel = ChannelText(op)) text = channel;
     if (!text) {
       std::snprintf(other_names[op], sizeof other_names[op], "op%u", op);
       text = other_names[op];
     }
     row.text = text;
     if (row.has_class) SetFields(&row);
+    if (row.has_class && row.field_count == 0) SetNodeFields(&row);
   }
   return table;
 }
@@ -196,15 +364,41 @@ const std::array<OpcodeRow, kOpcodeCount>& Table() {
   return table;
 }
 
+// Row 175 is the probe; with the test rows on it is the test-only sample player instead, an
+// entry of a sample data set through its player and a ramp state (same framing).
+const OpcodeRow& TestSampleRow() {
+  static const OpcodeRow row = [] {
+    OpcodeRow r = Table()[kTestSampleOpcode];
+    r.text = "test_sample";
+    r.flags = kOpFlagListC | kAudioFormat1;
+    r.field_count = 1;
+    r.fields[0] = kName;
+    r.fields[r.field_count++] = {"set", FieldKind::kName, 8};
+    r.fields[r.field_count++] = {"entry", FieldKind::kName, 12};
+    r.fields[r.field_count++] = {"rate", FieldKind::kF32, 16};
+    return r;
+  }();
+  return row;
+}
+
+std::atomic<bool> test_rows{false};
+
 }  // namespace
 
+void opcode_table_use_test_rows(bool on) { test_rows.store(on, std::memory_order_relaxed); }
+
 const OpcodeRow* opcode_row(uint32_t opcode) {
-  return opcode < kOpcodeCount ? &Table()[opcode] : nullptr;
+  if (opcode >= kOpcodeCount) return nullptr;
+  if (opcode == kTestSampleOpcode && test_rows.load(std::memory_order_relaxed)) {
+    return &TestSampleRow();
+  }
+  return &Table()[opcode];
 }
 
 const OpcodeRow* opcode_row_by_text(const char* name) {
-  for (const OpcodeRow& row : Table()) {
-    if (std::strcmp(row.text, name) == 0) return &row;
+  for (const OpcodeRow& table_row : Table()) {
+    const OpcodeRow* row = opcode_row(table_row.opcode);
+    if (std::strcmp(row->text, name) == 0) return row;
   }
   return nullptr;
 }

@@ -41,7 +41,20 @@ enum class FieldKind : uint8_t {
   kEventOp,      // op index of an op that accepts events
   kU32,
   kF32,          // finite float
+  kParam,        // a 12-byte input: source op index or 0xFFFFFFFF, selector, finite constant
+  kInputCount,   // K of a multi-channel record (at most 8); its K op indices follow the N word
+  kEntryCount,   // N, right after K; N entries of target op index and gain input follow them
+  kSource,       // node input without a constant: op index, selector
+  kVectorInput,  // 16 bytes: op index or 0xFFFFFFFF, then the constant's x, y, z
+  kEventOpOrNone,
+  kParamList,    // a count word; that many 12-byte inputs follow the fixed part
+  kCurvePoints,  // a count word; that many {key, constant, op index, selector} follow
+  kChoiceEntries,  // a count word; that many {value, weight, scale, increment} inputs follow
+  kScript,       // a word count; that many program words follow
 };
+
+// The most inputs a multi-channel record may list (a state holds eight kernel slots).
+inline constexpr uint32_t kMaxChannelInputs = 8;
 
 struct RecordField {
   const char* name;  // the assembler's keyword (the first field, the op's name, has none)
@@ -49,7 +62,7 @@ struct RecordField {
   uint32_t offset;   // byte offset counted from the opcode word
 };
 
-inline constexpr uint32_t kMaxRecordFields = 6;
+inline constexpr uint32_t kMaxRecordFields = 16;
 
 struct OpcodeRow {
   uint32_t opcode;
@@ -64,6 +77,11 @@ struct OpcodeRow {
 };
 
 // The row of an opcode, or null for 189 and above.
+// The test-only sample player's row: with the test rows on (tests and the tools' --test-ops),
+// images name row 175 `test_sample` with its own fields, and cannot use the probe.
+inline constexpr uint32_t kTestSampleOpcode = 175;
+void opcode_table_use_test_rows(bool on);
+
 const OpcodeRow* opcode_row(uint32_t opcode);
 // The row whose text is name, or null.
 const OpcodeRow* opcode_row_by_text(const char* name);
@@ -97,6 +115,7 @@ inline constexpr uint32_t kOpFlagKind8 = 0x00000008;
 inline constexpr uint32_t kOpFlagKind16 = 0x00000010;
 inline constexpr uint32_t kOpFlagValue = 0x00000040;
 inline constexpr uint32_t kOpFlagEvent = 0x00000080;
+inline constexpr uint32_t kOpFlagSetValue = 0x00000200;
 inline constexpr uint32_t kOpFlagReturn = 0x00400000;
 inline constexpr uint32_t kOpFlagSend = 0x00800000;
 inline constexpr uint32_t kOpFlagValuePort = 0x01000000;

@@ -1,0 +1,39 @@
+// A graph source of the repository assembled (test ops registered) into a temporary "AOBJ" file
+// for the renderer; the caller removes the file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "tests/audio/support/test_ops.h"
+#include "tools/aobjc/aobjc.h"
+
+namespace prismora::test {
+
+// `relative` counts from the source root; the image is written as `image_name` in the
+// temporary folder, whose path is returned.
+inline std::string AssembleToTemporaryImage(const std::string& relative,
+                                            const std::string& image_name) {
+  audio_register_test_ops();
+  const std::filesystem::path source = std::filesystem::path(PRISMORA_SOURCE_DIR) / relative;
+  std::ifstream in(source);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const prismora::aobjc::Result result = prismora::aobjc::Assemble({{source.string(), text}});
+  EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? "" : result.errors[0]);
+  // The process id keeps the test processes that ctest runs side by side off each other's file.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            (std::to_string(::getpid()) + "_" + image_name))
+                               .string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(result.image.data()),
+            static_cast<std::streamsize>(result.image.size()));
+  return path;
+}
+
+}  // namespace prismora::test
