@@ -62,12 +62,7 @@ bool AnyEnemyAlive() {
 void SceneFirstEnemies(int32_t argument) {
   (void)argument;
   title::objects_delete_all();
-  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
-  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
-  title::slot_count = 1;
-  title::side_count = 1;
-  title::side_records[0].bombs = 3;
-  title::side_records[0].lives = 3;
+  single_side_reset(3, 3);
   if (title::Player* ship = SpawnShip()) ship->shield_item_time = kFirstShipShieldItem;
   SpawnEnemies();
   running = true;
