@@ -1,5 +1,6 @@
 // A graph source of the repository assembled (test ops registered) into a temporary "AOBJ" file
-// for the renderer; the caller removes the file.
+// for the renderer; the caller removes the file. The name carries the process id: ctest runs
+// the tests of one suite in parallel processes, each removing its own file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <unistd.h>
 
 #include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"
@@ -24,7 +27,9 @@ inline std::string AssembleToTemporaryImage(const std::string& relative,
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const prismora::aobjc::Result result = prismora::aobjc::Assemble({{source.string(), text}});
   EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? "" : result.errors[0]);
-  const std::string path = (std::filesystem::temp_directory_path() / image_name).string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            (std::to_string(::getpid()) + "-" + image_name))
+                               .string();
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(result.image.data()),
             static_cast<std::streamsize>(result.image.size()));
