@@ -3,6 +3,7 @@
 // Goertzel filter per channel, over windows of 0.1 s, takes the render apart by class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -19,8 +20,8 @@ constexpr size_t kWindow = 4800;  // every tone a whole number of cycles
 constexpr size_t kChannels = 6;
 constexpr double kSeconds = 8.0;
 constexpr size_t kWindows = static_cast<size_t>(kSeconds * kRate) / kWindow;
-// A set reaches the device at the final mix's half gain.
-constexpr double kSetGain = 0.5;
+// A set reaches the device at the final mix's half gain; every tone plays at a quarter.
+constexpr double kSetGain = 0.5 * 0.25;
 // L, R, C, Ls, Rs by angle: slots 0..4 are Ls, L, C, R, Rs.
 const char* const kLayout = "-0.6111,-0.1667,0,0.1667,0.6111";
 constexpr float kSlotAngles[5] = {-0.6111f, -0.1667f, 0.0f, 0.1667f, 0.6111f};
@@ -119,7 +120,12 @@ class PansListenCheck : public ::testing::Test {
 std::vector<float>* PansListenCheck::frames_ = nullptr;
 bool PansListenCheck::second_run_same_ = false;
 
-TEST_F(PansListenCheck, TwoRunsGiveTheSameSamples) { EXPECT_TRUE(second_run_same_); }
+TEST_F(PansListenCheck, TwoRunsGiveTheSameSamplesBelowFullScale) {
+  EXPECT_TRUE(second_run_same_);
+  float peak = 0.0f;  // a 16-bit WAV of the render clips above full scale
+  for (float s : *frames_) peak = std::max(peak, std::fabs(s));
+  EXPECT_LT(peak, 1.0f);
+}
 
 TEST_F(PansListenCheck, FiveColumnPanSweepsTheRingAtConstantPower) {
   ExpectFlatSweepPeakingAtTheSpeakers(500.0, "pan5");

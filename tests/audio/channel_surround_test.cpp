@@ -145,6 +145,26 @@ TEST_F(ChannelSurround, ALayoutChangeTravelsTheRingAndRecomputesUntilEveryOpHasS
   instance_ = nullptr;
 }
 
+TEST_F(ChannelSurround, APausedInstanceKeepsTheLayoutChangeUpUntilItHasSeenIt) {
+  Build(kAllPans);
+  graph_->graph_start_instance(instance_);
+  Render(2);
+  manager_->graph_manager_pause_instance(instance_, 1);
+  Render(2);
+  ASSERT_EQ(engine_->engine_output_layout_post(SurroundRequest()), 1u);
+  Render(4);
+  EXPECT_EQ(engine_->layout().changed, 1);
+  const uint32_t pairs = g_equal_power_pairs.load();
+  manager_->graph_manager_pause_instance(instance_, 0);
+  Render(4);
+  EXPECT_EQ(engine_->layout().changed, 0);
+  EXPECT_GE(g_equal_power_pairs.load(), pairs + 8);
+  graph_->graph_stop_instance(instance_);
+  Render();
+  engine_->audio_engine_update();
+  instance_ = nullptr;
+}
+
 TEST_F(ChannelSurround, LayoutRequestsOutsideTheRulesAreRefused) {
   struct Case {
     const char* what;

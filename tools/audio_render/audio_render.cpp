@@ -209,15 +209,15 @@ void PostDue(const Options& options, const Playing& playing, double seconds,
 }  // namespace
 
 std::string ParseLayout(const std::string& text, ScheduledLayout* layout) {
-  std::string spec = text;
-  const size_t at = spec.find('@');
+  std::string items = text;
+  const size_t at = items.find('@');
   if (at != std::string::npos) {
-    if (!ParseTime(spec.substr(at + 1), &layout->seconds)) return "--layout: bad time in " + text;
-    spec.erase(at);
+    if (!ParseTime(items.substr(at + 1), &layout->seconds)) return "--layout: bad time in " + text;
+    items.erase(at);
   }
   title::OutputLayoutRequest& r = layout->request;
   r.point_count = 0;
-  std::istringstream in(spec);
+  std::istringstream in(items);
   std::string item;
   while (std::getline(in, item, ',')) {
     double number = 0.0;

@@ -1,5 +1,6 @@
 // A graph source of the repository assembled (test ops registered) into a temporary "AOBJ" file
-// for the renderer; the caller removes the file.
+// for the renderer; the caller removes the file. The name carries the process id: ctest runs
+// the tests of one suite in parallel processes, each removing its own file.
 #pragma once
 
 #include <gtest/gtest.h>

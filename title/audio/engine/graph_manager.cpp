@@ -485,6 +485,10 @@ bool GraphManager::graph_manager_tick_instances(uint32_t tick_counter) {
       every_list_ran = false;
     }
   }
+  // A paused instance (off the tick list) has not seen the change either.
+  for (GraphInstance* i = active_head_; i && every_list_ran; i = i->active_next) {
+    if (i->pause) every_list_ran = false;
+  }
   return every_list_ran;
 }
 

@@ -97,8 +97,8 @@ class GraphManager {
   // Audio thread.
   void graph_manager_execute(const void* payload, uint32_t bytes);
   // The control pass: every unpaused listed instance's tick list; its lists A and B when the
-  // tick counter is a multiple of the graph's divider. True when every unpaused instance ran
-  // its lists (or none is listed): then every op has seen the layout as it stands.
+  // tick counter is a multiple of the graph's divider. True when every listed instance ran
+  // its lists and none is paused: then every op has seen the layout as it stands.
   bool graph_manager_tick_instances(uint32_t tick_counter);
   // The graph pass of one tick.
   void graph_manager_run_graphs(uint32_t tick_counter);
