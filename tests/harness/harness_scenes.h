@@ -8,6 +8,10 @@ class Player;
 
 namespace harness {
 
+// Hooks the harness into the game update (harness_front_end.cpp): its test front end, the scene
+// registration and the scenes' per-frame scripts.
+void front_end_install();
+
 // Registers the scene commands with the named-variable registry (once; later calls do nothing).
 void scenes_register();
 // One frame of the running scene's script, after the objects have stepped.

@@ -10,6 +10,7 @@
 #include "game/objects/cell_grids.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/tumbler.h"
+#include "game/flow/flow_globals.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -51,6 +52,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       tumbler_initializers(),
       actor_initializers(),
       world_initializers(),
+      game_flow_initializers(),
   };
   return blocks;
 }
