@@ -7,6 +7,7 @@
 
 #include "game/actors/blast.h"
 #include "game/flow/enemy_count.h"
+#include "game/objects/enemy_kill.h"
 #include "game/objects/gate_crossing.h"
 #include "tests/game/attractor_fixtures.h"
 
