@@ -18,6 +18,7 @@
 #include "game/flow/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
+#include "game/objects/gate_post.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/world_alloc.h"
@@ -27,6 +28,14 @@
 #include "world/arena.h"
 
 namespace prismora::test {
+
+// A gate post past its appear phase: posts are built appearing, and shots and blasts pass over
+// appearing posts.
+inline title::GatePost* AwakeGatePost(title::Point2 at) {
+  title::GatePost* p = title::world_alloc<title::GatePost>(at);
+  p->flags &= ~static_cast<uint32_t>(title::kFlagAppearing);
+  return p;
+}
 
 struct ActorRecord {
   std::vector<int32_t> cues;

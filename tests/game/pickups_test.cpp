@@ -171,8 +171,8 @@ TEST_F(Pickups, ConstructionDrawsFourWordsAndPicksOutlineAndLifetime) {
     EXPECT_EQ(p->outline_count, c.outline_count);
     EXPECT_FLOAT_EQ(p->lifetime, c.lifetime);
     EXPECT_LT(p->age, title::pickup_blink_split);
-    EXPECT_EQ(p->flags & (title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagPushExempt),
-              title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagPushExempt);
+    EXPECT_EQ(p->flags & (title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagFieldExempt),
+              title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagFieldExempt);
   }
 }
 

@@ -33,8 +33,8 @@ constexpr float kFirstShipShieldItem = 8.0f;
 
 title::Player* SpawnShip() {
   title::PlayerSlot& slot = title::player_slots[0];
-  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
-                             0, slot.look, slot.look_index);
+  return title::player_spawn(slot.rest_position, slot.controller_a, slot.controller_b, 0,
+                             0, slot.player_tag, slot.player_number);
 }
 
 bool AnyEnemyAlive() {
@@ -77,12 +77,7 @@ title::CommandEntry scene_first_enemies;
 
 void ResetForOneShip() {
   title::objects_delete_all();
-  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
-  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
-  title::slot_count = 1;
-  title::side_count = 1;
-  title::side_records[0].bombs = 3;
-  title::side_records[0].lives = 3;
+  single_side_reset(3, 3);
 }
 
 void player_scenes_register() {
@@ -106,8 +101,8 @@ void CheckPositionsFinite(const char* scene) {
 void RespawnShipWhenDue() {
   title::PlayerSlot& slot = title::player_slots[0];
   if (slot.player == nullptr || slot.player->dead()) {
-    slot.respawn_timer -= title::frame_time;
-    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) SpawnShip();
+    slot.respawn_wait -= title::frame_time;
+    if (slot.player == nullptr && slot.respawn_wait <= 0.0f) SpawnShip();
   }
 }
 

@@ -26,6 +26,7 @@ constexpr float kFirstShipShieldItem = 8.0f;
 
 void SpawnWave() {
   wave_spawn_chasers();
+  wave_spawn_mass_and_gates();
 }
 
 void SceneWaveEnemies(int32_t argument) {
@@ -50,6 +51,7 @@ void wave_scene_step() {
   ++scene_frame;
   CheckPositionsFinite("scene_wave_enemies");
   RespawnShipWhenDue();
+  wave_mass_gates_step(scene_frame);
   if (scene_frame == kTailKillFrame) {
     if (title::TailLeader* head = wave_tail_leader()) {
       title::GameObject* ship = title::player_slots[0].player;

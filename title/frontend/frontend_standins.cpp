@@ -15,3 +15,28 @@ float composite_bloom_factor = kLevelHigh;
 Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
 }  // namespace title
+
+// The pages the game flow opens, until the front end lands them: each opens an empty page, so the
+// page trace still shows where the flow went.
+#include "frontend/game_flow_pages.h"
+
+namespace title {
+
+JoinSlot join_slots[kJoinSlotCount] = {};
+int32_t selected_game_entry = 0;
+int32_t competitive = 0;
+
+void menu_open_mode_select(SessionInput* /*controls*/) {
+  menu_open(0, nullptr, nullptr, 1, nullptr, 0);
+}
+void ingame_page_draw() {}
+void menu_open_ingame_page() { menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0); }
+void menu_open_pause_menu(uint32_t reset_cursor) {
+  menu_open(2, nullptr, ingame_page_draw, reset_cursor, nullptr, 0);
+}
+void dialog_show(DialogDoneCallback /*on_done*/, MenuDrawCallback backdrop_draw, int32_t /*quick*/) {
+  menu_open(0, nullptr, backdrop_draw, 1, nullptr, 0);
+}
+void menu_open_leaderboards() {}
+
+}  // namespace title
