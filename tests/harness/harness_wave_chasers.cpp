@@ -27,6 +27,10 @@ void wave_spawn_chasers() {
   for (const Point2& p : dodgers) title::world_alloc<title::Dodger>(p);
 }
 
+void wave_replace_tail_leader() {
+  tail_leader = title::world_alloc<title::TailLeader>(Point2{-400.0f, -250.0f});
+}
+
 title::TailLeader* wave_tail_leader() {
   // The head is deleted through the deferred queue: look it up among the live entities rather
   // than trusting a pointer the world may have freed (and its memory reused by another kind).

@@ -21,6 +21,9 @@ int32_t scene_frame = 0;
 // The frame on which the script shoots the TailLeader: its 23 segments then die one by one over
 // the following seconds.
 constexpr int32_t kTailKillFrame = 420;
+// The ship's first volleys often kill the head before its tail has spread: by this frame a lost
+// head is replaced in the far corner, so the look check sees a spread tail and then its death.
+constexpr int32_t kTailReplaceFrame = 150;
 // Like the first-enemies scene's first ship: shielded through its first seconds.
 constexpr float kFirstShipShieldItem = 8.0f;
 
@@ -52,6 +55,7 @@ void wave_scene_step() {
   CheckPositionsFinite("scene_wave_enemies");
   RespawnShipWhenDue();
   wave_mass_gates_step(scene_frame);
+  if (scene_frame == kTailReplaceFrame && wave_tail_leader() == nullptr) wave_replace_tail_leader();
   if (scene_frame == kTailKillFrame) {
     if (title::TailLeader* head = wave_tail_leader()) {
       title::GameObject* ship = title::player_slots[0].player;

@@ -16,6 +16,8 @@ void wave_spawn_chasers();
 // The TailLeader the chasers' helper made last, or null once it is gone: the scene's script
 // kills it at a fixed frame so the look check sees its tail die.
 title::TailLeader* wave_tail_leader();
+// A new TailLeader in the arena's top-left corner, which wave_tail_leader then answers.
+void wave_replace_tail_leader();
 
 // The Attractor, a gate pair and two Tumblers (harness_wave_mass_gates.cpp), and their script on
 // the scene's frame: the Attractor woken by a hit, later the gate swung onto the ship.
