@@ -1,5 +1,6 @@
 // Stand-ins for the audio routines until they are built. When the cue manager lands its real
 // routine, delete its stand-in here in the same commit.
+#include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
 #include "audio/engine/engine_lifecycle.h"
 #include "audio/cues/cue_record.h"
@@ -43,5 +44,10 @@ int32_t audio_cue_count(int32_t cue_id) {
   return n;
 }
 void audio_set_paused(int32_t paused) { (void)paused; }
+// No level controls yet: the reports go nowhere.
+void audio_level_slot_report(const void* key, int32_t level) {
+  (void)key;
+  (void)level;
+}
 
 }  // namespace title

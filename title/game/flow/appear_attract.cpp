@@ -8,7 +8,8 @@
 #include "game/flow/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"
-#include "game/objects/flow_object_services.h"
+#include "game/objects/attractor.h"
+#include "game/objects/world_alloc.h"
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/player_queries.h"
@@ -65,7 +66,7 @@ void attract_screen_step() {
     const float s1 = rng_float_signed(game_random, kUnit);
     const float s2 = rng_float_signed(game_random, kUnit);
     const Point2 p{arena_extent_x * kAttractSpread * s2, arena_extent_y * kAttractSpread * s1};
-    if (GameObject* a = attractor_construct(p)) attractor_make_attract(a);
+    if (Attractor* a = world_alloc<Attractor>(p)) attractor_make_attract(*a);
   }
   if (attract_counter % 2 == 0) {
     for (int32_t i = 0; i < kAttractBursts; ++i) {
