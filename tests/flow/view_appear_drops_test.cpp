@@ -34,6 +34,7 @@ class ViewAppearDropsTest : public flow_test::FlowTest {
     title::view_centre = {0.0f, 0.0f};
     title::view_zoom = 1.0f;
     title::view_offset = {0.0f, 0.0f};
+    title::view_follow.value = 1;  // its default; the globals are not built in this binary
   }
   void TearDown() override {
     title::view_shake_enabled.value = 0;

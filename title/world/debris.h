@@ -60,13 +60,17 @@ void debris_draw_all(const DebrisPool* pool);
 // Exactly one half: the length constraint keeps the rest length only with this value.
 inline constexpr float debris_half = 0.5f;
 static_assert(debris_half == 0.5f);
-inline constexpr float debris_impulse_scale = 1.0f;
+// A fragment's speed grows with the square of its spread vector (the vector times its own
+// length), so the killer's velocity (hundreds of units a second) is scaled far down before it
+// joins: a shot's kill throws fragments at a few hundred units a second, not hundreds of
+// thousands, and a kill without an impulse bursts them out at a few tens.
+inline constexpr float debris_impulse_scale = 0.006f;
 inline constexpr float debris_min_impulse = 0.01f;
 inline constexpr float debris_depth_cap = debris_min_impulse;  // one value in the data
-inline constexpr float debris_spread = 0.05f;
+inline constexpr float debris_spread = 0.3f;
 inline constexpr float debris_life_min = 0.5f;
 inline constexpr float debris_back_factor = debris_life_min;  // one value in the data
-inline constexpr float debris_speed_scale = 1.0f;
+inline constexpr float debris_speed_scale = 5.0f;
 inline constexpr float debris_keep_factor = 0.9f;
 inline constexpr float debris_bounce_factor = -0.8f;
 inline constexpr float debris_fade_floor = 0.0f;

@@ -14,6 +14,7 @@
 #include "game/flow/session.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/game_object.h"
+#include "game/objects/gate_crossing.h"
 #include "game/objects/kill_marker.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"

@@ -1,5 +1,5 @@
-// What the game flow asks of object classes still being built (gate posts, power-ups, capture
-// zones, attractors, the mode-4 edge markers). Until each class lands, its stand-in in
+// What the game flow asks of object classes still being built (power-ups, capture zones, the
+// mode-4 edge markers). Until each class lands, its stand-in in
 // object_standins.cpp does nothing or makes nothing.
 #pragma once
 
@@ -11,8 +11,6 @@ namespace title {
 
 class GameObject;
 
-// Tests the live players against every gate's line; a crossing blows the gate.
-void gate_posts_update();
 // Gives each PowerUp to the nearest live player within reach.
 void power_up_touch_pass();
 // A PowerUp of the kind at the position, in its lists; null when none can be made.
