@@ -18,6 +18,7 @@
 #include "online/user_slots.h"
 #include "render/text/text_box.h"
 #include "render/text/text_paragraph.h"
+#include "tests/frontend/frontend_draw_test.h"
 #include "tests/render/text_layout_support.h"
 
 namespace {
@@ -62,18 +63,10 @@ void HeaderMovesDown(TextBox* box) {
   menu_state.layout_y += 10;
 }
 
-class MenuDraw : public prismora::test::render::TextLayoutTest {
+class MenuDraw : public prismora::test::frontend::FrontendDrawTest {
  protected:
-  static void SetUpTestSuite() {
-    TextLayoutTest::SetUpTestSuite();
-    for (const GlobalInitializer& init : frontend_colour_initializers()) init.construct();
-  }
   void SetUp() override {
-    TextLayoutTest::SetUp();
-    for (QuadBatch* b : global_quad_batches) {
-      quad_batch_reset(*b);
-      quad_batch_begin(*b);
-    }
+    FrontendDrawTest::SetUp();
     frontend_state_init(&frontend_colour_block);
     frontend_colour_block.entries[kColourPanel] = {1, 0, 0, 1};
     frontend_colour_block.entries[kColourSelected] = {0, 1, 0, 1};
@@ -94,7 +87,7 @@ class MenuDraw : public prismora::test::render::TextLayoutTest {
   }
   void TearDown() override {
     ui_set_panel_observer(nullptr);
-    TextLayoutTest::TearDown();
+    FrontendDrawTest::TearDown();
   }
   // A page of n items with the given labels (cycled), the name hidden.
   static void OpenPage(int32_t n, std::vector<MenuTextCallback> labels = {LabelShort},

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "foundation/global_families.h"
+#include "frontend/pages/ingame_page.h"
 #include "game/objects/chaser.h"
 #include "game/flow/sides.h"
 #include "game/objects/entity.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
+#include "render/device/render_tunables.h"
 #include "render/frame/frame_globals.h"
 
 namespace harness {
@@ -96,6 +98,14 @@ void SceneChasers(int32_t argument) {
 
 title::CommandEntry scene_chasers;
 
+// The in-game scoreboard over whatever scene runs, as a game shows it: the front end shown again
+// with the in-game page open.
+void SceneScoreboard(int32_t /*argument*/) {
+  title::show_front_end.value = 1;
+  title::menu_open_ingame_page();
+}
+title::CommandEntry scene_scoreboard;
+
 }  // namespace
 
 void scenes_register() {
@@ -103,6 +113,7 @@ void scenes_register() {
   if (registered) return;
   registered = true;
   title::global_command_entry(scene_chasers, "scene_chasers", SceneChasers, 0);
+  title::global_command_entry(scene_scoreboard, "scene_scoreboard", SceneScoreboard, 0);
   player_scenes_register();
 }
 

@@ -1,10 +1,7 @@
 // Stand-ins for the front end's routines until they are built. When the front end lands its real
 // routine, delete its stand-in here in the same commit.
 #include "frontend/frontend_render.h"
-#include "frontend/pages/hub_pages.h"
-#include "frontend/pages/ingame_page.h"
 #include "frontend/pages/main_backdrop.h"
-#include "frontend/pages/mode_page.h"
 #include "render/device/render_constants.h"
 
 namespace title {
@@ -13,21 +10,7 @@ float composite_bloom_factor = kLevelHigh;
 
 Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
-// The mode page: its title and six mode items without handlers; B goes back to the main menu.
-void menu_open_mode_page(uint8_t /*refresh_friends*/) {
-  menu_open(3, main_menu_return, nullptr, 0, nullptr, 65);
-  constexpr int32_t kModeItems[] = {30, 33, 28, 32, 31, 29};
-  for (int32_t id : kModeItems) menu_add_item(id, nullptr, nullptr, 0, nullptr, 0, nullptr);
-}
-void menu_open_mode_select() { menu_open_mode_page(1); }
-void mode_page_continue(SessionInput*, MenuItemRef) { menu_open_mode_page(1); }
-void mode_unlock_command(int32_t /*argument*/) {}
-
-void menu_open_ingame_page() { menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0); }
-void ingame_page_draw() {}
-void ingame_backdrop_draw() {}
-
-void main_menu_draw() {}
-void main_backdrop_draw() {}
+// Not among the front end's registered rows: a plain value until it has a row of its own.
+TunableFloat banner_phase_scale{{}, 1.0f, 1.0f, 0.0f, 10.0f, 0.0f};
 
 }  // namespace title

@@ -45,6 +45,9 @@ void frontend_state_init(FrontendColourTable* table);
 // and is logged once for the run.
 void frontend_update();
 
+// A colour with all four components times k (the pages' dimmed and pulsed copies).
+inline Vec4 vec4_scaled(const Vec4& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w * k}; }
+
 // Entry k of the block (k outside 0..25 gives entry 0).
 const Vec4* frontend_colour(int32_t k);
 

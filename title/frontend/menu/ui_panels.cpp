@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frontend/menu/frontend_colours.h"
+#include "foundation/saturating_convert.h"
 #include "frontend/menu/menu_state.h"
 #include "game/flow/session_input.h"
 #include "render/batch/quad_batch.h"
@@ -28,17 +29,13 @@ constexpr float SCROLL_SNAP_ROWS = 0.5f;
 constexpr float SCROLL_SMALL_THUMB = 0.05f;
 constexpr double SCROLL_MIN_THUMB = 0.05;
 
-Vec4 Scaled(const Vec4& c, float s) { return {c.x * s, c.y * s, c.z * s, c.w * s}; }
-
 Vec4 EdgeAt(const Vec4& faded, float x) {
-  return Scaled(faded, PANEL_SHADE_PEAK - PANEL_SHADE_SLOPE * std::fabs(x - PANEL_SHADE_CENTRE_X));
+  return vec4_scaled(faded,
+                     PANEL_SHADE_PEAK - PANEL_SHADE_SLOPE * std::fabs(x - PANEL_SHADE_CENTRE_X));
 }
 
 // Truncation toward zero that never overflows (NaN and out-of-range widths give no columns).
-int32_t TruncToInt(float v) {
-  if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0 ? INT32_MAX : INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+int32_t TruncToInt(float v) { return float_to_int32_saturating(v); }
 
 PanelObserver panel_observer = nullptr;
 
@@ -48,7 +45,7 @@ void ui_set_panel_observer(PanelObserver observer) { panel_observer = observer; 
 
 void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags) {
   if (panel_observer != nullptr) panel_observer(x0, y0, x1, y1, colour, flags);
-  const Vec4 faded = Scaled(*colour, session_menu_fade());
+  const Vec4 faded = vec4_scaled(*colour, session_menu_fade());
   const Vec4 grid{faded.x * PANEL_GRID_RGB_SCALE, faded.y * PANEL_GRID_RGB_SCALE,
                   faded.z * PANEL_GRID_RGB_SCALE, faded.w * PANEL_GRID_ALPHA_SCALE};
   const Vec4 fill{UI_K0, UI_K0, UI_K0, UI_K1};

@@ -2,6 +2,7 @@
 // the game flow lands its real routine, delete its stand-in here in the same commit.
 #include "game/flow/game_flow.h"
 #include "game/flow/game_state.h"
+#include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "game/flow/session_input.h"
 #include "foundation/pad_reader.h"
@@ -73,15 +74,19 @@ uint8_t session_is_in_game() { return 0; }
 bool session_is_idle_or_paused() { return true; }
 void game_draw_overlay() {}
 
-// The menus answer to pad 0 until the front end picks a user; no game, so no owner.
 namespace {
 int32_t current_user = 0;
+int32_t session_owner = -1;
+SessionSetupCallback setup_callback = nullptr;
+}  // namespace
+
+// The menus answer to pad 0 until the front end picks a user; no game, so no owner.
+namespace {
 float menu_fade = 0.0f;
 }  // namespace
 int32_t session_get_current_user() { return current_user; }
-void session_set_current_user(int32_t user) { current_user = user; }
+int32_t session_get_owner() { return session_owner; }
 void session_clear_current_user() { current_user = -1; }
-int32_t session_get_owner() { return -1; }
 void session_end_game(int32_t /*reason*/) {}
 // No game is ever paused here.
 void session_resume() {}
@@ -91,5 +96,35 @@ void session_set_menu_fade(float level) { menu_fade = level; }
 void session_begin_game_over(int32_t reason) { (void)reason; }
 void spawn_pacing_relief() {}
 void spawn_pacing_on_player_death() {}
+
+// The game's words at their game-start values; no game ever changes them.
+int32_t end_condition = 0;
+float time_limit = 0.0f;
+int32_t default_lives = 3;
+float stage_time_limit = 0.0f;
+float stage_clock = 0.0f;
+int32_t edge_wave_count = 0;
+uint8_t return_to_join = 0;
+int32_t edge_marker_count = 0;
+int32_t edge_marker_threshold = 25;
+HighScoreTable high_scores[kHighScoreModes] = {};
+HighScoreTable coop_high_scores[kHighScoreModes] = {};
+int32_t progress_max_get() { return 400; }
+
+void session_set_setup_callback(SessionSetupCallback setup) { setup_callback = setup; }
+// Without a session step the claim starts the game at once: the set-up routine runs and the pad
+// owns the session.
+void session_claim_owner(int32_t pad) {
+  if (pad < 0 || pad > 3) return;
+  session_owner = pad;
+  if (setup_callback != nullptr) setup_callback();
+}
+void session_set_current_user(int32_t user) { current_user = user; }
+void mode_start_0() { game_mode = 0; }
+void mode_start_1() { game_mode = 1; }
+void mode_start_2() { game_mode = 2; }
+void mode_start_3() { game_mode = 3; }
+void mode_start_4() { game_mode = 4; }
+void mode_start_5() { game_mode = 5; }
 
 }  // namespace title

@@ -53,6 +53,7 @@ struct SideRecord {
   int32_t shield_kills;        // enemies destroyed by a shield
   uint8_t weapon_used;         // set by firing or bombing
   uint8_t shield_used;         // set when a shield absorbs a hit
+  int32_t collect_count;       // the values of the pickups the side collected
 };
 
 extern PlayerSlot player_slots[kMaxPlayerSlots];

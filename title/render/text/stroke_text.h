@@ -84,6 +84,18 @@ void text_printf_fit_centred(float x, float y, float sx, float sy, float max_wid
 void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,
                       const char* format, ...) ZEV_TEXT_PRINTF_FORMAT(6);
 #undef ZEV_TEXT_PRINTF_FORMAT
+// What one call of the printf family or one wrapped paragraph (text_paragraph.h) drew: the
+// formatted text before alignment and wrapping, with the call's place, scales and colour.
+struct TextDrawCall {
+  float x, y, sx, sy;
+  const Vec4* colour;
+  const char* text;  // valid during the observer call only
+};
+// Tests: every such call is also passed here, after formatting (null: none). Costs one test per
+// call when unset.
+using TextDrawObserver = void (*)(const TextDrawCall& call);
+void text_set_draw_observer(TextDrawObserver observer);
+void text_observe_draw(float x, float y, float sx, float sy, const Vec4& colour, const char* text);
 
 // Formatted texts are cut to this many characters (plus the terminator).
 inline constexpr int kTextLineChars = 255;

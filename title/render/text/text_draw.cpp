@@ -142,14 +142,24 @@ void draw_aligned(const TextLine& line, float x, float y, float sx, float sy, fl
 
 constexpr float kNoLimit = -1.0f;
 
+TextDrawObserver draw_observer = nullptr;
+
 }  // namespace
+
+void text_set_draw_observer(TextDrawObserver observer) { draw_observer = observer; }
+
+void text_observe_draw(float x, float y, float sx, float sy, const Vec4& colour,
+                       const char* text) {
+  if (draw_observer != nullptr) draw_observer({x, y, sx, sy, &colour, text});
+}
 
 #define FORMAT_TEXT_LINE(line, format) \
   TextLine line;                      \
   va_list args;                       \
   va_start(args, format);             \
   format_line(line, format, args);    \
-  va_end(args)
+  va_end(args);                       \
+  text_observe_draw(x, y, sx, sy, colour, line.text)
 
 void text_printf(float x, float y, float sx, float sy, const Vec4& colour, const char* format,
                  ...) {

@@ -119,6 +119,7 @@ void text_printf_wrapped(float x, float y, float sx, float sy, float gap, int32_
   va_start(args, format);
   wrap_paragraph(p, sx, max_width, format, args);
   va_end(args);
+  text_observe_draw(x, y, sx, sy, colour, p.text);
   const int32_t n = p.count;
 
   const float height = block_height(n, sy, gap);

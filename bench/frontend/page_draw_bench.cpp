@@ -1,0 +1,173 @@
+// One front-end frame of the heaviest pages: the menu update, the colour update and the menu draw
+// of the main menu over its backdrop, of the pause menu and the leaderboard list, of the mode page with six tiles (three of them showing a
+// full friends' list), and of the in-game scoreboard in one-side and versus form. Counters: the
+// vertices the frame queues (against the ring's 256 chunks of 4096) and the allocations per
+// frame (expected 0).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "frontend/frontend_globals.h"
+#include "frontend/frontend_render.h"
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_state.h"
+#include "frontend/pages/hub_pages.h"
+#include "frontend/pages/ingame_page.h"
+#include "frontend/pages/mode_page.h"
+#include "frontend/strings/string_slots.h"
+#include "game/flow/game_state.h"
+#include "game/flow/game_words.h"
+#include "game/flow/session_input.h"
+#include "game/flow/sides.h"
+#include "online/friends_board.h"
+#include "online/settings_record.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/screen_rect_queue.h"
+#include "render/batch/vertex_ring.h"
+#include "render/frame/frame_globals.h"
+#include "render/text/stroke_text.h"
+
+namespace {
+
+std::atomic<int64_t> allocations{0};
+
+}  // namespace
+
+// Every allocation of the process is counted, so a frame's allocations can be read off.
+void* operator new(std::size_t bytes) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace title;
+
+uint32_t BatchVertices(const QuadBatch& b) {
+  uint32_t n = b.used;
+  for (uint32_t c = 0; c + 1 < b.chunk_count; ++c) n += b.chunks[c].vertex_count;
+  return n;
+}
+
+void Prepare() {
+  static const bool once = [] {
+    text_init();
+    for (const GlobalInitializer& init : frontend_colour_initializers()) init.construct();
+    for (const GlobalInitializer& init : frontend_global_initializers()) init.construct();
+    // The built-in English texts, so labels and titles are drawn as in the game.
+    strings_reset_for_test(0);
+    strings_reload();
+    return vertex_ring_create();
+  }();
+  if (!once) std::abort();
+  frame_time = 1.0f / 60.0f;
+  session_set_menu_fade(UI_K1);
+}
+
+// One frame as the main loop runs it for the open page; the queued vertices are returned.
+uint32_t Frame(bool update_menu) {
+  for (QuadBatch* b : global_quad_batches) {
+    quad_batch_reset(*b);
+    quad_batch_begin(*b);
+  }
+  screen_rect_queue_clear();
+  if (update_menu) {
+    SessionInput input{-1, 0, 0, 0, 0, 0, 0, 0};
+    menu_update(&input);
+  }
+  frontend_update();
+  menu_draw();
+  uint32_t n = 0;
+  for (const QuadBatch* b : global_quad_batches) n += BatchVertices(*b);
+  return n;
+}
+
+void Run(benchmark::State& state, bool update_menu) {
+  uint32_t vertices = 0;
+  int64_t allocated = 0;
+  for (auto _ : state) {
+    const int64_t before = allocations.load();
+    vertices = Frame(update_menu);
+    allocated += allocations.load() - before;
+  }
+  for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
+  state.counters["vertices"] = vertices;
+  state.counters["ring_share"] = double(vertices) / (256.0 * 4096.0);
+  state.counters["allocations_per_frame"] =
+      benchmark::Counter(double(allocated), benchmark::Counter::kAvgIterations);
+}
+
+void BM_MainMenuFrame(benchmark::State& state) {
+  Prepare();
+  menu_open_main(1);
+  Run(state, true);
+}
+BENCHMARK(BM_MainMenuFrame);
+
+void BM_PauseMenuFrame(benchmark::State& state) {
+  Prepare();
+  menu_open_pause_menu(1);
+  Run(state, true);
+}
+BENCHMARK(BM_PauseMenuFrame);
+
+void BM_LeaderboardListFrame(benchmark::State& state) {
+  Prepare();
+  menu_open_leaderboard_list(1);
+  Run(state, true);
+}
+BENCHMARK(BM_LeaderboardListFrame);
+
+void BM_ModePageFrame(benchmark::State& state) {
+  Prepare();
+  settings_reset(0);
+  settings_for_user(0)->unlocked_slots = 0x1F;  // one mode locked, one locked and reachable
+  for (int32_t& p : settings_for_user(0)->slot_progress) p = 1;
+  menu_open_mode_page(0);
+  friends_board.state = kFriendsBoardComplete;
+  for (int32_t b : {0, 1, 2}) {
+    FriendsBoardTable& t = friends_board.tables[b];
+    t.row_count = 20;
+    t.own_row = 3;
+    for (int32_t i = 0; i < 20; ++i) {
+      std::snprintf(t.rows[i].name, sizeof t.rows[i].name, "FRIEND %d", i);
+      t.rows[i].score = 1000000 - i * 1000;
+      t.rows[i].rank = i + 1;
+    }
+  }
+  Run(state, true);
+  friends_board = FriendsBoard{};
+}
+BENCHMARK(BM_ModePageFrame);
+
+void BM_ScoreboardFrame(benchmark::State& state) {
+  Prepare();
+  const int32_t sides = int32_t(state.range(0));
+  side_count = sides;
+  game_mode = sides > 1 ? 6 : 0;
+  end_condition = 2;
+  time_limit = 180.0f;
+  game_clock = 42.0f;
+  for (int32_t i = 0; i < sides; ++i) {
+    side_records[i] = SideRecord{};
+    side_records[i].member_count = 1;
+    side_records[i].member_slots[0] = i;
+    side_records[i].score = uint64_t(123456 * (i + 1));
+    side_records[i].lives = 3;
+    side_records[i].bombs = 2;
+    player_slots[i].look = sides > 1 ? i + 1 : 0;
+    player_slots[i].look_index = i;
+  }
+  menu_open_ingame_page();
+  Run(state, false);
+  side_count = 0;
+}
+BENCHMARK(BM_ScoreboardFrame)->Arg(1)->Arg(4);
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The in-game scoreboard drawn against fixture games: the status block by mode, the timers and
+// their warning colour, the comparison value against the friends' board, the award lines, the
+// versus rows with their leader marks, and the drawing helpers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_state.h"
+#include "frontend/pages/hud_helpers.h"
+#include "frontend/pages/ingame_page.h"
+#include "frontend/strings/fixed_texts.h"
+#include "frontend/strings/string_slots.h"
+#include "game/flow/game_state.h"
+#include "game/flow/game_words.h"
+#include "game/flow/session.h"
+#include "game/flow/sides.h"
+#include "online/friends_board.h"
+#include "online/mode_slots.h"
+#include "online/settings_record.h"
+#include "online/user_slots.h"
+#include "render/view/views.h"
+#include "tests/frontend/frontend_draw_test.h"
+#include "tests/render/text_layout_support.h"
+#include "tests/support/draw_recorder.h"
+
+namespace ingame_hud_test {
+
+using namespace title;
+using prismora::test::DrawRecorder;
+
+Vec4 Entry(int32_t k) { return {float(k) / 32.0f, 0.5f, 1.0f, 1.0f}; }
+
+class IngameHud : public prismora::test::frontend::FrontendDrawTest {
+ protected:
+  void SetUp() override {
+    FrontendDrawTest::SetUp();
+    for (int32_t k = 0; k < kFrontendColourCount; ++k) frontend_colour_block.entries[k] = Entry(k);
+    session_set_setup_callback(nullptr);
+    session_claim_owner(0);
+    settings_reset(0);
+    UserSlot& user = *user_slot_get(0);
+    user.signin_state = 1;
+    std::snprintf(user.name, sizeof user.name, "OWNER");
+    user.awarded_achievements = 0;
+    friends_board = FriendsBoard{};
+    for (HighScoreTable& t : high_scores) t = HighScoreTable{};
+    for (HighScoreTable& t : coop_high_scores) t = HighScoreTable{};
+    for (SideRecord& s : side_records) s = SideRecord{};
+    for (PlayerSlot& s : player_slots) s = PlayerSlot{};
+    side_count = 1;
+    game_mode = 1;
+    end_condition = 0;
+    default_lives = 3;
+    time_limit = 0;
+    game_clock = 0;
+    stage_time_limit = 0;
+    stage_clock = 0;
+    multiplayer_game = 0;
+    mode_flags = 0;
+    edge_wave_count = 0;
+    edge_marker_count = 0;
+    edge_marker_threshold = 25;
+    free_look.value = 0;
+    for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const char*>>{
+             {122, "SCORE"}, {123, "BEST"}, {163, "ZONES"}, {164, "ZONES DONE"},
+             {165, "ROUNDS"}, {166, "ROUNDS DONE"}, {167, "SHARDS"}, {168, "GATES"},
+             {169, "GATES AGAIN"}}) {
+      std::snprintf(string_slots.slots[id].text, kStringSlotSize, "%s", text);
+    }
+  }
+  void TearDown() override {
+    free_look.value = 0;
+    FrontendDrawTest::TearDown();
+  }
+  std::vector<std::string> Draw() {
+    recorder.Clear();
+    ingame_page_draw();
+    std::vector<std::string> out;
+    for (const auto& t : recorder.texts) out.push_back(t.text);
+    return out;
+  }
+  bool Drew(const std::string& text) {
+    for (const auto& t : recorder.texts) {
+      if (t.text == text) return true;
+    }
+    return false;
+  }
+  static std::string Glyphs(char g, int n) { return std::string(size_t(n), g); }
+  DrawRecorder recorder;
+};
+
+TEST_F(IngameHud, TheStatusBlockByMode) {
+  struct Case {
+    const char* what;
+    int32_t mode, end, lives_setting;
+    float limit, clock, stage_limit, stage_clock;
+    std::vector<std::string> status;  // the texts before the score label
+  };
+  side_records[0].lives = 2;
+  side_records[0].bombs = 5;
+  side_records[0].collect_count = 7;
+  const Case cases[] = {
+      {"wave script: wave timer, lives, bombs, counter", 2, 0, 3, 0, 0, 20, 4.5f,
+       {"15.50", Glyphs(12, 2), std::string("\002") + "5", "7"}},
+      {"time limit: timer, counter, bombs; no lives", 0, 2, 3, 180, 60.5f, 0, 0,
+       {"2:00", "7", std::string("\002") + "5"}},
+      {"no lives: the counter alone", 1, 0, 0, 0, 0, 0, 0, {"7"}},
+      {"lives: lives row, bombs row, counter", 1, 0, 3, 0, 0, 0, 0,
+       {Glyphs(12, 2), std::string("\002") + "5", "7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_mode = c.mode;
+    end_condition = c.end;
+    default_lives = c.lives_setting;
+    time_limit = c.limit;
+    game_clock = c.clock;
+    stage_time_limit = c.stage_limit;
+    stage_clock = c.stage_clock;
+    std::vector<std::string> texts = Draw();
+    std::vector<std::string> status;
+    for (const std::string& t : texts) {
+      if (t == "SCORE") break;
+      status.push_back(t);
+    }
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+TEST_F(IngameHud, TimersAndTheirWarningColour) {
+  const Vec4 warning{Entry(1).x * HUD_FACTOR, Entry(1).y * HUD_FACTOR, Entry(1).z * HUD_FACTOR,
+                     Entry(1).w * HUD_FACTOR};
+  struct Case {
+    const char* what;
+    int32_t sides, mode, end;
+    float limit, clock, stage_limit, stage_clock;
+    std::string text;
+    bool warning;
+  };
+  const Case cases[] = {
+      {"10 seconds left: normal", 1, 0, 2, 120, 110, 0, 0, "0:10", false},
+      {"9 seconds left: warning", 1, 0, 2, 120, 111, 0, 0, "0:09", true},
+      {"past the limit: 0:00 in the warning colour", 1, 0, 2, 120, 500, 0, 0, "0:00", true},
+      {"versus shows at most four minutes", 2, 6, 2, 300, 0, 0, 0, "4:00", false},
+      {"versus after 61 seconds", 2, 6, 2, 300, 61, 0, 0, "3:59", false},
+      {"versus never warns", 2, 6, 2, 300, 295, 0, 0, "0:05", false},
+      {"wave time beyond the allowance: 0.00, warning", 1, 2, 0, 0, 0, 30, 45, "0.00", true},
+      {"wave with 12.25 left: normal", 1, 2, 0, 0, 0, 30, 17.75f, "12.25", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    side_count = c.sides;
+    game_mode = c.mode;
+    end_condition = c.end;
+    time_limit = c.limit;
+    game_clock = c.clock;
+    stage_time_limit = c.stage_limit;
+    stage_clock = c.stage_clock;
+    Draw();
+    const auto* timer = recorder.Find(c.text);
+    ASSERT_NE(timer, nullptr);
+    const Vec4 expected = c.warning ? warning : Entry(2);
+    EXPECT_FLOAT_EQ(timer->colour.x, expected.x);
+    EXPECT_FLOAT_EQ(timer->colour.w, expected.w);
+  }
+}
+
+TEST_F(IngameHud, TheComparisonValue) {
+  struct Case {
+    const char* what;
+    int32_t signin;
+    int32_t choice;
+    int32_t own_row;
+    int64_t score;
+    std::string label;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"not online: the best, or the score when higher", 1, 0, 5, 450, "BEST", 600},
+      {"not online, above the best", 1, 0, 5, 700, "BEST", 700},
+      {"450: the nearest friend still ahead (row 2)", 2, 0, 5, 450, "F2", 500},
+      {"650: row 1", 2, 0, 5, 650, "F1", 700},
+      {"950: the top friend although behind", 2, 0, 5, 950, "F0", 900},
+      {"not on the board: the top friend", 2, 0, -1, 10, "F0", 900},
+      {"choice 1: the owner's own board score", 2, 1, 5, 950, "OWNER", 77},
+  };
+  game_mode = 1;
+  high_scores[1].entries[kHighScoreBest].score = 600;
+  friends_board.state = kFriendsBoardComplete;
+  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(1)];
+  t.row_count = 6;
+  t.own_score = 77;
+  const int64_t scores[] = {900, 700, 500, 300, 100, 77};
+  for (int32_t i = 0; i < 6; ++i) {
+    std::snprintf(t.rows[i].name, sizeof t.rows[i].name, "F%d", i);
+    t.rows[i].score = scores[i];
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user_slot_get(0)->signin_state = c.signin;
+    settings_for_user(0)->choice = c.choice;
+    t.own_row = c.own_row;
+    side_records[0].score = uint64_t(c.score);
+    const std::vector<std::string> texts = Draw();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], c.label);
+    EXPECT_EQ(texts.back(), number_to_text_grouped(c.value));
+  }
+}
+
+TEST_F(IngameHud, AwardLines) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    int32_t captures;
+    uint8_t fired;
+    int32_t edge_waves;
+    int32_t markers, threshold;
+    uint32_t held;
+    bool blocked;
+    std::string line;  // empty: no line
+  };
+  const Case cases[] = {
+      {"mode 5, 9 captures: none", 5, 9, 0, 0, 0, 25, 0, false, ""},
+      {"mode 5, 10 captures", 5, 10, 0, 0, 0, 25, 0, false, "ZONES  10 / 30"},
+      {"mode 5, 31 captures", 5, 31, 0, 0, 0, 25, 0, false, "ZONES DONE  31"},
+      {"mode 5, a shot hides the line", 5, 31, 1, 0, 0, 25, 0, false, ""},
+      {"paused: no line", 5, 31, 0, 0, 0, 25, 0, true, ""},
+      {"mode 3, 4 rounds", 3, 0, 0, 4, 0, 25, 0, false, "ROUNDS  4 / 8"},
+      {"mode 3, 9 rounds", 3, 0, 0, 9, 0, 25, 0, false, "ROUNDS DONE  9"},
+      {"mode 4, 30 markers of 25", 4, 0, 0, 0, 30, 25, 0, false, "GATES  100%"},
+      {"mode 4, 20 markers: none", 4, 0, 0, 0, 20, 25, 0, false, ""},
+      {"mode 4, first award held: against twice the threshold", 4, 0, 0, 0, 30, 25, 0x400, false,
+       "GATES AGAIN  60%"},
+      {"mode 4, a zero threshold does not divide", 4, 0, 0, 0, 30, 0, 0, false, "GATES  100%"},
+      {"mode 1: never a line", 1, 31, 0, 9, 30, 25, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_mode = c.mode;
+    side_records[0].zones_captured = c.captures;
+    side_records[0].weapon_used = c.fired;
+    edge_wave_count = c.edge_waves;
+    edge_marker_count = c.markers;
+    edge_marker_threshold = c.threshold;
+    user_slot_get(0)->awarded_achievements = c.held;
+    free_look.value = c.blocked ? 1 : 0;
+    Draw();
+    std::string line;
+    for (const auto& t : recorder.texts) {
+      if (t.y == recorder.texts.back().y && t.text.find("  ") != std::string::npos) line = t.text;
+    }
+    EXPECT_EQ(line, c.line);
+  }
+}
+
+TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
+  game_mode = 0;
+  player_slots[0].award_counter = 90;
+  for (auto [timer, fade] : {std::pair{0.5f, 0.5f}, std::pair{3.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
+    player_slots[0].award_timer = timer;
+    Draw();
+    const auto* line = recorder.Find("SHARDS  75 / 75");
+    if (fade < 0) {
+      EXPECT_EQ(line, nullptr) << "a run-out timer hides the line";
+      continue;
+    }
+    ASSERT_NE(line, nullptr) << "the counter is held to 75";
+    EXPECT_FLOAT_EQ(line->colour.x, Entry(2).x * fade);
+    EXPECT_FLOAT_EQ(line->colour.w, Entry(2).w) << "alpha is not faded";
+  }
+}
+
+TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
+  side_count = 3;
+  game_mode = 6;
+  for (int32_t i = 0; i < 3; ++i) {
+    side_records[i].member_count = 1;
+    side_records[i].member_slots[0] = i;
+    player_slots[i].look = i + 1;
+    player_slots[i].look_index = i;
+  }
+  const std::string leader = F_LEADER;
+  const auto marks = [&]() {
+    std::vector<std::pair<float, float>> out;  // the mark's red and green
+    for (const auto& t : recorder.texts) {
+      if (t.text == leader) out.push_back({t.colour.x, t.colour.y});
+    }
+    return out;
+  };
+  // All equal (also 0 at the start): every side the grey mark.
+  Draw();
+  EXPECT_EQ(marks(), (std::vector<std::pair<float, float>>(3, {TIE_GREY, TIE_GREY})));
+  // One leader alone: only it, in its colour.
+  side_records[1].score = 50;
+  Draw();
+  Vec4 c1;
+  player_colour_get(&c1, 2);
+  EXPECT_EQ(marks(), (std::vector<std::pair<float, float>>{{c1.x, c1.y}}));
+  // Two tied above the third: both grey, the third none.
+  side_records[2].score = 50;
+  Draw();
+  EXPECT_EQ(marks(), (std::vector<std::pair<float, float>>(2, {TIE_GREY, TIE_GREY})));
+  // Each row carries its mark glyph: player slot look_index + 12.
+  EXPECT_TRUE(Drew(std::string(1, char(12))));
+  EXPECT_TRUE(Drew(std::string(1, char(14))));
+}
+
+TEST_F(IngameHud, PlayerColours) {
+  for (int32_t n : {-1, 0, 5, 9}) {
+    Vec4 c;
+    player_colour_get(&c, n);
+    EXPECT_EQ(c.x, Entry(2).x) << n;
+    EXPECT_EQ(c.y, Entry(2).y) << n;
+  }
+  for (int32_t n = 1; n <= 4; ++n) {
+    Vec4 c;
+    player_colour_get(&c, n);
+    EXPECT_FLOAT_EQ(c.x, Entry(11 + n).x * HUD_FACTOR) << n;
+    EXPECT_FLOAT_EQ(c.w, Entry(11 + n).w) << "alpha unscaled";
+  }
+  SideRecord empty{};
+  Vec4 c;
+  side_colour_get(&c, empty);
+  EXPECT_EQ(c.x, Entry(2).x);
+}
+
+TEST_F(IngameHud, IconCounts) {
+  struct Case {
+    int32_t count;
+    uint8_t numeric;
+    int32_t alignment;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, 0, 0, ""},
+      {-2, 0, 0, ""},  // never every glyph
+      {3, 0, 0, Glyphs(12, 3)},
+      {4, 0, 0, std::string(1, char(12)) + "4"},
+      {4, 0, 1, "4" + std::string(1, char(12))},
+      {2, 1, 2, std::string(1, char(12)) + "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    recorder.Clear();
+    hud_draw_icon_count(100, 50, 0, 1, c.alignment, c.count, 12, c.numeric);
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_EQ(recorder.texts[0].text, c.text);
+    EXPECT_FLOAT_EQ(recorder.texts[0].sx, HUD_SCALE) << "flash 0: the base scale";
+    EXPECT_FLOAT_EQ(recorder.texts[0].y, 50);
+  }
+  recorder.Clear();
+  hud_draw_icon_count(100, 50, 1, 1, 0, 1, 12, 0);
+  EXPECT_LT(recorder.texts[0].y, 50) << "a flash lifts the row";
+  EXPECT_GT(recorder.texts[0].sx, HUD_SCALE) << "and grows it";
+}
+
+TEST_F(IngameHud, SidesInPlay) {
+  SideRecord side{};
+  side.member_count = 1;
+  side.member_slots[0] = 0;
+  player_slots[0].in_play = 0;
+  EXPECT_FALSE(side_is_in_play(side));
+  end_condition = 2;
+  EXPECT_TRUE(side_is_in_play(side)) << "a time-limited game keeps every side";
+  end_condition = 0;
+  side.lives = 1;
+  EXPECT_TRUE(side_is_in_play(side));
+  side.lives = 0;
+  player_slots[0].in_play = 1;
+  EXPECT_TRUE(side_is_in_play(side));
+  SideRecord none{};
+  EXPECT_FALSE(side_is_in_play(none));
+}
+
+}  // namespace ingame_hud_test

@@ -1,0 +1,60 @@
+// The real program walked by a pad timeline from boot to the mode page on a fresh profile: the
+// pages it opens, in order, as the `menu` trace lists them, and no cursor move onto a locked mode.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace mode_page_e2e_test {
+
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::TempDir;
+
+// The `menu` trace's page lines ("page P title T items [...]") and cursor moves, in order.
+std::vector<std::string> MenuTrace(const std::string& log) {
+  std::vector<std::string> out;
+  const std::regex line(R"(\[menu\] \[debug\] ((page \d+ title \d+ items \[[0-9 ]*\])|cursor .*))");
+  std::istringstream in(log);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    if (std::regex_search(text, m, line)) out.push_back(m[1].str());
+  }
+  return out;
+}
+
+TEST(ModePageWalk, FromBootToTheModePageAndItsHelpPages) {
+  TempDir root;
+  RunOptions options;
+  options.args = {"--frame_pacing=false",
+                  "--virtual_clock=true",
+                  "--gpu_plugin=",
+                  "--log_level=debug",
+                  "--user_data_root=" + root.path().string(),
+                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/frontend/fixtures/mode-page-walk.txt",
+                  "--exit_after_frames=240"};
+  const auto run = RunProgram(options);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::vector<std::string> expected = {
+      "page 0 title 0 items []",                      // the intro
+      "page 1 title 0 items [1 2 4 16 5 7]",          // the main menu
+      "page 3 title 0 items [30 33 28 32 31 29]",     // the mode page; down, right refused
+      "page 0 title 30 items [30]",                   // the new first mode's help page
+      "page 3 title 0 items [30 33 28 32 31 29]",     // B: back
+      "page 0 title 30 items []",                     // X: help without items
+      "page 3 title 0 items [30 33 28 32 31 29]",     // A leaves it
+  };
+  std::vector<std::string> pages;
+  for (const std::string& entry : MenuTrace(run.log)) {
+    EXPECT_EQ(entry.rfind("cursor", 0), std::string::npos) << "no cursor move: " << entry;
+    pages.push_back(entry);
+  }
+  EXPECT_EQ(pages, expected) << run.Describe();
+}
+
+}  // namespace mode_page_e2e_test

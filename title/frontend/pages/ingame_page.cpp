@@ -1,0 +1,313 @@
+#include "frontend/pages/ingame_page.h"
+
+#include <algorithm>
+
+#include "foundation/saturating_convert.h"
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_state.h"
+#include "frontend/pages/hud_helpers.h"
+#include "frontend/strings/fixed_texts.h"
+#include "frontend/strings/string_slots.h"
+#include "game/flow/game_state.h"
+#include "game/flow/game_words.h"
+#include "game/flow/session.h"
+#include "game/flow/sides.h"
+#include "online/friends_board.h"
+#include "online/settings_record.h"
+#include "online/user_slots.h"
+#include "render/text/stroke_text.h"
+#include "render/text/text_box.h"
+
+namespace title {
+
+namespace {
+
+// Layout (layout units, 640 x 360): two lines near the top of the screen, inside the part the
+// bent screen never crops; the score at the left,
+// the timer, counter and icon rows in the centre, the comparison value at the right. In versus
+// the rows of even sides start at the left, of odd sides end at the right.
+constexpr float HUD_X_MID = 320.0f;
+constexpr float HUD_Y_TOP = 24.0f;
+constexpr float HUD_Y_VALUES = 36.0f;
+constexpr float HUD_X_SCORE = 48.0f;
+constexpr float HUD_X_BEST = 592.0f;
+constexpr float HUD_BEST_LABEL_WIDTH = 150.0f;
+constexpr float HUD_TEXT_SCALE_X = 8.0f;
+constexpr float HUD_TEXT_SCALE_Y = 8.0f;
+constexpr float TIMER_SCALE_Y = 12.0f;
+constexpr float TIMER_MAX_WIDTH = 80.0f;
+constexpr float COUNTER_SCALE = 7.0f;
+constexpr float COUNTER_Y_LIVES = 40.0f;
+constexpr float COUNTER_Y_WAVE = 48.0f;
+constexpr float ICON_X_A = 250.0f;
+constexpr float ICON_X_B = 390.0f;
+constexpr float ICON_SCALE_SMALL = 0.8f;
+constexpr float LIVES_X = 300.0f;
+constexpr float BOMBS_X = 340.0f;
+constexpr float HINT_Y = 318.0f;
+constexpr float HINT_SCALE = 8.0f;
+constexpr float ROW_X_LEFT = 48.0f;
+constexpr float ROW_X_RIGHT = 592.0f;
+constexpr float ROW_SCALE_X = 8.0f;
+constexpr float ROW_MAX_WIDTH = 240.0f;
+constexpr float MARK_GAP = 6.0f;
+constexpr float K_HUNDRED = 100.0f;
+constexpr float FADE_FULL = 1.0f;
+// Versus timers never show more than four minutes.
+constexpr int32_t kVersusTimerCap = 240;
+constexpr int32_t kWarningSeconds = 10;
+constexpr int32_t kEndConditionClock = 2;
+constexpr int32_t kSignedInOnline = 2;
+constexpr uint8_t kGlyphLife = 12;
+constexpr uint8_t kGlyphBomb = 2;
+
+enum String : uint32_t {
+  kStringScore = 122,
+  kStringBest = 123,
+};
+
+// Award bits of the held-awards word the mode 0 and mode 4 lines read.
+constexpr uint32_t kAwardMode0 = 0x200;
+constexpr uint32_t kAwardMode4First = 0x400;
+constexpr uint32_t kAwardMode4Second = 0x800;
+
+Vec4 Warning() {
+  const Vec4& c = *frontend_colour(kColourSelected);
+  return {c.x * HUD_FACTOR, c.y * HUD_FACTOR, c.z * HUD_FACTOR, c.w * HUD_FACTOR};
+}
+const Vec4& Normal() { return *frontend_colour(kColourText); }
+
+void DrawTimer(int32_t remaining, const Vec4& colour) {
+  text_printf_fit_centred(HUD_X_MID, HUD_Y_TOP, HUD_SCALE, TIMER_SCALE_Y, TIMER_MAX_WIDTH, colour,
+                          F_TIME, remaining / 60, remaining % 60);
+}
+
+// Whole seconds left of a time-limited game, within 0..cap.
+int32_t ClockRemaining(int32_t cap) {
+  const int32_t remaining =
+      float_to_int32_saturating(time_limit) - float_to_int32_saturating(game_clock);
+  return std::clamp(remaining, 0, std::max(cap, 0));
+}
+
+void DrawWaveTimer() {
+  const float remaining = std::clamp(stage_time_limit - stage_clock, 0.0f,
+                                     std::max(stage_time_limit, 0.0f));
+  const int32_t seconds = float_to_int32_saturating(remaining);
+  const int32_t hundredths = float_to_int32_saturating(remaining * K_HUNDRED) % 100;
+  text_printf_fit_centred(HUD_X_MID, HUD_Y_TOP, HUD_SCALE, TIMER_SCALE_Y, TIMER_MAX_WIDTH,
+                          seconds < kWarningSeconds ? Warning() : Normal(), F_TIME_WAVE, seconds,
+                          hundredths);
+}
+
+void DrawCounter(const SideRecord& side, float x, float y, float scale, bool centred) {
+  const char* text = number_to_text_grouped(side.collect_count);
+  if (centred) {
+    text_printf_centred(x, y, scale, scale, Normal(), F_COUNTER, text);
+  } else {
+    text_printf(x, y, scale, scale, Normal(), F_COUNTER, text);
+  }
+}
+
+void DrawStatusBlock(const SideRecord& side) {
+  if (game_mode == 2) {
+    DrawWaveTimer();
+    hud_draw_icon_count(ICON_X_A, HUD_Y_TOP, side.lives_flash, ICON_SCALE_SMALL, 2, side.lives,
+                        kGlyphLife, 0);
+    hud_draw_icon_count(ICON_X_B, HUD_Y_TOP, side.bombs_flash, ICON_SCALE_SMALL, 2, side.bombs,
+                        kGlyphBomb, 0);
+    DrawCounter(side, HUD_X_SCORE, COUNTER_Y_WAVE, HUD_TEXT_SCALE_Y, false);
+  } else if (end_condition == kEndConditionClock) {
+    const int32_t remaining = ClockRemaining(float_to_int32_saturating(time_limit));
+    DrawTimer(remaining, remaining < kWarningSeconds ? Warning() : Normal());
+    DrawCounter(side, ICON_X_A, HUD_Y_TOP, HUD_TEXT_SCALE_Y, true);
+    hud_draw_icon_count(ICON_X_B, HUD_Y_TOP, side.bombs_flash, ICON_SCALE_SMALL, 2, side.bombs,
+                        kGlyphBomb, 0);
+  } else if (default_lives == 0) {
+    DrawCounter(side, HUD_X_MID, HUD_Y_TOP, COUNTER_SCALE, true);
+  } else {
+    hud_draw_icon_count(LIVES_X, HUD_Y_TOP, side.lives_flash, K_ONE, 1, side.lives, kGlyphLife, 0);
+    hud_draw_icon_count(BOMBS_X, HUD_Y_TOP, side.bombs_flash, K_ONE, 0, side.bombs, kGlyphBomb, 0);
+    DrawCounter(side, HUD_X_MID, COUNTER_Y_LIVES, COUNTER_SCALE, true);
+  }
+}
+
+struct Comparison {
+  const char* label;
+  int64_t value;
+};
+
+// The nearest friend above the player on the board who still has at least the player's score;
+// the top friend once the player has passed them all.
+int32_t FriendRow(const FriendsBoardTable& t, int64_t score) {
+  int32_t n = 0;
+  if (t.own_row >= 1) n = std::min(t.own_row - 1, std::max(t.row_count - 1, 0));
+  const int64_t threshold = std::max<int64_t>(score, 1);
+  for (int32_t k = n; k >= 1; --k) {
+    if (t.rows[k].score >= threshold) return k;
+  }
+  return 0;
+}
+
+Comparison ComparisonValue(int64_t score) {
+  Comparison c{strings_get(kStringBest), 0};
+  const int32_t mode = uint32_t(game_mode) < uint32_t(kHighScoreModes) ? game_mode : 0;
+  const HighScoreTable& table = multiplayer_game != 0 ? coop_high_scores[mode] : high_scores[mode];
+  c.value = std::max(table.entries[kHighScoreBest].score, score);
+  if (multiplayer_game != 0) return c;
+  const int32_t owner = session_get_owner();
+  const UserSlot& user = *user_slot_get(owner);
+  const int32_t board = mode_to_board_index(game_mode);
+  if (user.signin_state != kSignedInOnline || !friends_board_has_rows(&friends_board, board)) {
+    return c;
+  }
+  const FriendsBoardTable& t = friends_board.tables[board];
+  if (settings_for_user(owner)->choice == 1) return {user.name, t.own_score};
+  const FriendsBoardRow& row = t.rows[FriendRow(t, score)];
+  return {row.name, row.score};
+}
+
+int32_t Percent(int32_t count, int32_t threshold) {
+  if (threshold == 0) return 100;  // no division by zero: any count has reached it
+  const float p = float(count) / float(threshold) * K_HUNDRED;
+  return std::clamp(float_to_int32_saturating(p), 0, 100);
+}
+
+void DrawAwardLine(const SideRecord& side) {
+  const uint32_t held = user_slot_get(session_get_owner())->awarded_achievements;
+  const bool clean = side.weapon_used == 0 && side.shield_used == 0;
+  const auto line = [](const Vec4& colour, const char* format, auto... args) {
+    text_printf_centred(HUD_X_MID, HINT_Y, HINT_SCALE, HINT_SCALE, colour, format, args...);
+  };
+  switch (game_mode) {
+    case 5:
+      if (!clean || side.zones_captured < 10) return;
+      if (side.zones_captured < 30) {
+        line(Normal(), F_PROGRESS, strings_get(163), side.zones_captured, 30);
+      } else {
+        line(Normal(), F_DONE, strings_get(164), side.zones_captured);
+      }
+      return;
+    case 3:
+      if (!clean || edge_wave_count < 4) return;
+      if (edge_wave_count < 8) {
+        line(Normal(), F_PROGRESS, strings_get(165), edge_wave_count, 8);
+      } else {
+        line(Normal(), F_DONE, strings_get(166), edge_wave_count);
+      }
+      return;
+    case 0: {
+      const PlayerSlot& first = player_slots[0];
+      if ((held & kAwardMode0) != 0 || !(first.award_timer > UI_K0)) return;
+      const float fade = first.award_timer < K_ONE ? first.award_timer : FADE_FULL;
+      const Vec4& n = Normal();
+      line(Vec4{n.x * fade, n.y * fade, n.z * fade, n.w}, F_PROGRESS, strings_get(167),
+           std::clamp(first.award_counter, 0, 75), 75);
+      return;
+    }
+    case 4:
+      if ((held & kAwardMode4First) == 0 && edge_marker_count > 24) {
+        line(Normal(), F_PERCENT, strings_get(168),
+             Percent(edge_marker_count, edge_marker_threshold));
+      } else if ((held & kAwardMode4Second) == 0 && edge_marker_count >= 25) {
+        line(Normal(), F_PERCENT, strings_get(169),
+             Percent(edge_marker_count, 2 * edge_marker_threshold));
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void DrawSingleSide() {
+  const SideRecord& side = side_records[0];
+  DrawStatusBlock(side);
+  const int64_t score = int64_t(side.score);
+  text_printf(HUD_X_SCORE, HUD_Y_TOP, HUD_TEXT_SCALE_X, HUD_TEXT_SCALE_Y, Normal(), "%s",
+              strings_get(kStringScore));
+  text_printf(HUD_X_SCORE, HUD_Y_VALUES, HUD_TEXT_SCALE_X, HUD_SCALE, Normal(), LABEL_FORMAT,
+              number_to_text_grouped(score));
+  const Comparison c = ComparisonValue(score);
+  // The label may be a friend's name: printed as text, never as a format.
+  text_printf_fit_right(HUD_X_BEST, HUD_Y_TOP, HUD_TEXT_SCALE_X, HUD_TEXT_SCALE_Y,
+                        HUD_BEST_LABEL_WIDTH, Normal(), "%s", c.label);
+  text_printf_right(HUD_X_BEST, HUD_Y_VALUES, HUD_TEXT_SCALE_X, HUD_SCALE, Normal(), LABEL_FORMAT,
+                    number_to_text_grouped(c.value));
+  if (multiplayer_game == 0 && session_input_blocked() == 0) DrawAwardLine(side);
+}
+
+void DrawSideRow(int32_t i, int32_t leader, int64_t best, bool show_lives) {
+  const SideRecord& side = side_records[i];
+  Vec4 colour;
+  side_colour_get(&colour, side);
+  const bool odd = (i & 1) != 0;
+  const float x = odd ? ROW_X_RIGHT : ROW_X_LEFT;
+  const float y = (i & 2) != 0 ? HUD_Y_VALUES : HUD_Y_TOP;
+  const bool tied = leader < 0 && int64_t(side.score) == best;
+  const auto add_mark = [&](TextBox* box) -> TextBoxLine* {
+    if (i == leader) return side_row_add_leader_mark(side, box, colour);
+    if (tied) return side_row_add_tied_mark(side, box);
+    return nullptr;
+  };
+  TextBox box;
+  text_box_init(&box);
+  if (!odd) {
+    TextBoxLine* marks = side_row_add_marks(side, &box, colour);
+    TextBoxLine* lives = show_lives ? side_row_add_lives(side, &box, colour) : nullptr;
+    if (TextBoxLine* sep = lives != nullptr ? lives : marks) sep->gap_after += HUD_SCALE;
+    if (TextBoxLine* counter = side_row_add_collected(side, &box, colour)) {
+      counter->gap_after += HUD_SCALE;
+      counter->align = kTextItemLeft;
+    }
+    if (TextBoxLine* score = side_row_add_score(side, &box, colour)) score->align = kTextItemRight;
+    if (TextBoxLine* mark = add_mark(&box)) mark->gap_before = MARK_GAP;
+  } else {
+    if (TextBoxLine* mark = add_mark(&box)) mark->gap_after = MARK_GAP;
+    if (TextBoxLine* score = side_row_add_score(side, &box, colour)) {
+      score->gap_after += HUD_SCALE;
+      score->align = kTextItemLeft;
+    }
+    if (TextBoxLine* counter = side_row_add_collected(side, &box, colour)) {
+      counter->gap_after += HUD_SCALE;
+      counter->align = kTextItemRight;
+    }
+    side_row_add_marks(side, &box, colour);
+    if (show_lives) side_row_add_lives(side, &box, colour);
+  }
+  text_box_draw_row(&box, x, y, ROW_SCALE_X, HINT_SCALE, odd ? kTextRowEnd : kTextRowStart,
+                    ROW_MAX_WIDTH);
+}
+
+void DrawSeveralSides() {
+  const int32_t n = std::min(side_count, kMaxSides);
+  int32_t leader = -1;
+  int64_t best = INT64_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t score = int64_t(side_records[i].score);
+    if (score > best) {
+      best = score;
+      leader = i;
+    } else if (score == best) {
+      leader = -1;
+    }
+  }
+  const bool show_lives = !(default_lives <= 0 && (mode_flags & 1u) != 0);
+  for (int32_t i = 0; i < n; ++i) DrawSideRow(i, leader, best, show_lives);
+  if (end_condition == kEndConditionClock) DrawTimer(ClockRemaining(kVersusTimerCap), Normal());
+  if (game_mode == 2) DrawWaveTimer();
+}
+
+}  // namespace
+
+void menu_open_ingame_page() { menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0); }
+
+void ingame_page_draw() {
+  if (side_count <= 1) {
+    DrawSingleSide();
+  } else {
+    DrawSeveralSides();
+  }
+}
+
+void ingame_backdrop_draw() { ingame_page_draw(); }
+
+}  // namespace title
