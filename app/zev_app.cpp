@@ -8,6 +8,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/signin_screen.h"
+#include "runtime/ui/console_dialog.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/windowed_app_context.h"
 

@@ -1,23 +1,19 @@
 // One front-end frame of the heaviest pages: the menu update, the colour update and the menu draw
-// of the main menu over its backdrop, of the pause menu and the leaderboard list, of the mode page with six tiles (three of them showing a
+// of the main menu over its backdrop, of the mode page with six tiles (three of them showing a
 // full friends' list), and of the in-game scoreboard in one-side and versus form. Counters: the
 // vertices the frame queues (against the ring's 256 chunks of 4096) and the allocations per
 // frame (expected 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
-#include "frontend/frontend_globals.h"
+#include "bench/frontend/allocation_count.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/mode_page.h"
-#include "frontend/strings/string_slots.h"
 #include "game/flow/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/session_input.h"
@@ -30,20 +26,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
 
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-// Every allocation of the process is counted, so a frame's allocations can be read off.
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_frontend::allocations;
 
 namespace {
 
@@ -59,10 +42,6 @@ void Prepare() {
   static const bool once = [] {
     text_init();
     for (const GlobalInitializer& init : frontend_colour_initializers()) init.construct();
-    for (const GlobalInitializer& init : frontend_global_initializers()) init.construct();
-    // The built-in English texts, so labels and titles are drawn as in the game.
-    strings_reset_for_test(0);
-    strings_reload();
     return vertex_ring_create();
   }();
   if (!once) std::abort();
@@ -110,20 +89,6 @@ void BM_MainMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainMenuFrame);
 
-void BM_PauseMenuFrame(benchmark::State& state) {
-  Prepare();
-  menu_open_pause_menu(1);
-  Run(state, true);
-}
-BENCHMARK(BM_PauseMenuFrame);
-
-void BM_LeaderboardListFrame(benchmark::State& state) {
-  Prepare();
-  menu_open_leaderboard_list(1);
-  Run(state, true);
-}
-BENCHMARK(BM_LeaderboardListFrame);
-
 void BM_ModePageFrame(benchmark::State& state) {
   Prepare();
   settings_reset(0);
@@ -161,8 +126,8 @@ void BM_ScoreboardFrame(benchmark::State& state) {
     side_records[i].score = uint64_t(123456 * (i + 1));
     side_records[i].lives = 3;
     side_records[i].bombs = 2;
-    player_slots[i].look = sides > 1 ? i + 1 : 0;
-    player_slots[i].look_index = i;
+    player_slots[i].player_tag = sides > 1 ? i + 1 : 0;
+    player_slots[i].player_number = i;
   }
   menu_open_ingame_page();
   Run(state, false);

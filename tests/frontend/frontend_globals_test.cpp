@@ -16,7 +16,6 @@ using namespace title;
 
 class FrontendGlobals : public ::testing::Test {
  protected:
-  // Built again here: the rows must be in the registry as this suite finds it.
   static void SetUpTestSuite() {
     for (const GlobalInitializer& init : frontend_global_initializers()) init.construct();
   }

@@ -101,7 +101,7 @@ TEST_F(IngameHud, TheStatusBlockByMode) {
   };
   side_records[0].lives = 2;
   side_records[0].bombs = 5;
-  side_records[0].collect_count = 7;
+  side_records[0].multiplier = 7;
   const Case cases[] = {
       {"wave script: wave timer, lives, bombs, counter", 2, 0, 3, 0, 0, 20, 4.5f,
        {"15.50", Glyphs(12, 2), std::string("\002") + "5", "7"}},
@@ -259,9 +259,9 @@ TEST_F(IngameHud, AwardLines) {
 
 TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
   game_mode = 0;
-  player_slots[0].award_counter = 90;
+  player_slots[0].award_count = 90;
   for (auto [timer, fade] : {std::pair{0.5f, 0.5f}, std::pair{3.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
-    player_slots[0].award_timer = timer;
+    player_slots[0].count_display_timer = timer;
     Draw();
     const auto* line = recorder.Find("SHARDS  75 / 75");
     if (fade < 0) {
@@ -280,8 +280,8 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   for (int32_t i = 0; i < 3; ++i) {
     side_records[i].member_count = 1;
     side_records[i].member_slots[0] = i;
-    player_slots[i].look = i + 1;
-    player_slots[i].look_index = i;
+    player_slots[i].player_tag = i + 1;
+    player_slots[i].player_number = i;
   }
   const std::string leader = F_LEADER;
   const auto marks = [&]() {

@@ -7,7 +7,11 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/intro_page.h"
 #include "frontend/strings/string_slots.h"
+#include "game/objects/attractor.h"
 #include "game/objects/cell_grids.h"
+#include "game/objects/gate_post.h"
+#include "game/objects/tumbler.h"
+#include "game/flow/flow_globals.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -45,8 +49,12 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       frontend_colour_initializers(),
       frontend_global_initializers(),
       pickup_initializers(),
+      attractor_initializers(),
+      gate_post_initializers(),
+      tumbler_initializers(),
       actor_initializers(),
       world_initializers(),
+      game_flow_initializers(),
   };
   return blocks;
 }

@@ -1,5 +1,5 @@
-// The score page after a game, as the profile layer opens it (the online leaderboard pages are
-// in online/friends_board.h).
+// The pages of the profile layer: the online leaderboard of one board and the score page after
+// a game.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,9 @@
 
 namespace title {
 
+// The online leaderboard page of board 0..5 with the caller's back handler; its read starts when
+// the user is online.
+void menu_open_online_leaderboard(int32_t board, MenuHandler back_handler, uint8_t flag);
 // The score page after a game; the session's owner becomes the current user.
 void menu_open_leaderboards();
 

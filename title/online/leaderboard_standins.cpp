@@ -3,7 +3,6 @@
 // program with the front end links them. When a page lands, delete its stand-in here.
 #include "frontend/pages/mode_page.h"
 #include "frontend/pages/placeholder_page.h"
-#include "online/friends_board.h"
 #include "online/leaderboard_pages.h"
 
 namespace title {

@@ -12,6 +12,10 @@ void leaderboard_refresh() {}
 // No achievements yet: a settings load queues no listing.
 OnlineTask* achievement_list_task_create(int32_t /*user*/) { return nullptr; }
 
+// No session service yet: a game starts and ends with no online session.
+void online_start_session(int32_t /*owner_pad*/, int32_t /*online*/) {}
+void online_end_session(int32_t /*user*/) {}
+
 // No achievement writes yet: an award queues nothing and never fails.
 uint8_t award_failed = 0;
 int32_t award_failed_user = -1;

@@ -79,12 +79,12 @@ void main_backdrop_draw() {
                     (MENU_PANEL_TOP + menu_state.layout_y) * CENTRE_FACTOR + TITLE_DY);
   }
   if (menu_backdrop_strip.value != 0) {
-    strip_phase += frame_time * strip_rate.value * banner_phase_scale.value;
+    strip_phase += frame_time * strip_rate.value * kBannerPhaseScale;
     const float v = strip_level_base.value + strip_level_swing.value * std::cos(strip_phase);
     QueuePicture(strip_x.value, strip_y.value, MENU_RIGHT_X, strip_h.value, v, banner_image_wide);
   }
   if (menu_backdrop_picture.value != 0) {
-    picture_phase += frame_time * picture_rate.value * banner_phase_scale.value;
+    picture_phase += frame_time * picture_rate.value * kBannerPhaseScale;
     const float s = picture_size.value * PICTURE_SIZE_UNIT;
     const float h = s * CENTRE_FACTOR;
     const float v = picture_level_base.value + picture_level_swing.value * std::cos(picture_phase);

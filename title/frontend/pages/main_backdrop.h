@@ -30,7 +30,7 @@ extern TunableFloat picture_level_base;
 extern TunableFloat picture_level_swing;
 extern TunableFloat picture_rate;
 // Radians of phase per unit of rate and second.
-extern TunableFloat banner_phase_scale;
+inline constexpr float kBannerPhaseScale = 1.0f;
 
 // The phases, advanced on every backdrop draw and never wrapped.
 extern float strip_phase;

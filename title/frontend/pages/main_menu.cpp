@@ -22,9 +22,6 @@ constexpr MainMenuItem kMainMenuItems[] = {
     {16, achievements_select}, {5, options_select},     {7, exit_select},
 };
 
-// The save check's continuation: the mode page, as mode_page_continue opens it.
-void ModePageAfterSaveCheck(SessionInput* /*controls*/, MenuItemRef /*item*/) { mode_page_continue(); }
-
 }  // namespace
 
 void menu_open_main(uint32_t reset_cursor) {
@@ -51,7 +48,7 @@ void main_start_select(SessionInput* controls, MenuItemRef /*item*/) {
     return;
   }
   settings_load_for_user(pad);
-  dialog_show_save_check(ModePageAfterSaveCheck, main_menu_draw);
+  dialog_show_save_check(mode_page_continue, main_menu_draw);
 }
 
 }  // namespace title

@@ -175,7 +175,7 @@ void menu_open_mode_page(uint8_t refresh_friends) {
 
 void mode_page_return(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_page(0); }
 
-void mode_page_continue() { menu_open_mode_page(1); }
+void mode_page_continue(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_page(1); }
 
 int32_t menu_item_to_mode(int32_t id) {
   constexpr int32_t kModeByItem[] = {1, 2, 0, 3, 4, 5};  // items 28..33
