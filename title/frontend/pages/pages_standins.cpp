@@ -5,6 +5,7 @@
 #include "frontend/pages/high_score_commands.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/join_page.h"
+#include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
 #include "frontend/pages/options_pages.h"
 #include "frontend/pages/placeholder_page.h"
@@ -43,7 +44,13 @@ void HelpTopic(SessionInput*, MenuItemRef item) {
 
 void high_score_insert_random(int32_t /*argument*/) {}
 
-void menu_open_join_page(uint32_t /*reset_cursor*/) { placeholder_page_open(kTitleJoinPage, main_menu_return); }
+// Page 6 as the real join page, so the mode selection's route after a multiplayer game shows.
+void menu_open_join_page(uint32_t reset_cursor) {
+  constexpr int32_t kJoinPage = 6;
+  menu_open(kJoinPage, main_menu_return, nullptr, reset_cursor, nullptr, kTitleJoinPage);
+  menu_set_alt_back_handler(main_menu_return);
+  menu_set_header_callback(menu_hint_header_back);
+}
 void join_page_reset(int32_t /*owner_pad*/) {}
 
 void menu_open_options(uint32_t /*reset_cursor*/) {
