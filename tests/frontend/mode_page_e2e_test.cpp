@@ -43,6 +43,7 @@ TEST(ModePageWalk, FromBootToTheModePageAndItsHelpPages) {
   const std::vector<std::string> expected = {
       "page 0 title 0 items []",                      // the intro
       "page 1 title 0 items [1 2 4 16 5 7]",          // the main menu
+      "page 0 title 0 items []",                      // the save check of a fresh profile
       "page 3 title 0 items [30 33 28 32 31 29]",     // the mode page; down, right refused
       "page 0 title 30 items [30]",                   // the new first mode's help page
       "page 3 title 0 items [30 33 28 32 31 29]",     // B: back

@@ -21,8 +21,5 @@ JoinSlot join_slots[kJoinSlotCount] = {};
 int32_t selected_game_entry = 0;
 int32_t competitive = 0;
 
-void menu_open_mode_select(SessionInput* /*controls*/) {
-  menu_open(0, nullptr, nullptr, 1, nullptr, 0);
-}
 
 }  // namespace title

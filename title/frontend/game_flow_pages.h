@@ -30,8 +30,6 @@ extern int32_t selected_game_entry;
 // 1: every team of the join page plays as its own side; 0: all players form one side.
 extern int32_t competitive;
 
-// The game-mode page, or the join page when the game state asks for it.
-void menu_open_mode_select(SessionInput* controls);
 // The page that accompanies a running game (draw only).
 void menu_open_ingame_page();
 void ingame_page_draw();

@@ -3,6 +3,7 @@
 #include "audio/cues/audio_services.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/pages/hub_pages.h"
+#include "frontend/pages/mode_page.h"
 #include "frontend/popup_dialog.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_log.h"
@@ -39,8 +40,7 @@ void game_over_results(SessionInput* /*input*/) {
       page = "main menu";
       break;
     case kEndQuit: {
-      SessionInput empty{-1, 0, 0, 0, kTimerRest, kTimerRest, kTimerRest, kTimerRest};
-      menu_open_mode_select(&empty);
+      menu_open_mode_select();
       page = "mode selection";
       break;
     }
