@@ -8,7 +8,8 @@
 #include "runtime/cvar/log_flags.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/keyboard_map.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_capture_sink.h"
+#include "runtime/logging/log_sinks.h"
 
 namespace zev {
 

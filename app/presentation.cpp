@@ -4,9 +4,9 @@
 #include "app/shell_flags.h"
 #include "app/shell_log.h"
 #include "app/zev_app.h"
-#include "runtime/core/audio_system.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/base/text_values.h"
+#include "runtime/core/audio_system.h"
 #include "runtime/core/kernel_init.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/cvar/cvar.h"
@@ -15,6 +15,7 @@
 #include "runtime/input/input_system.h"
 #include "runtime/online/signin_screen.h"
 #include "runtime/ui/build_stamp.h"
+#include "runtime/ui/console_dialog.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/windowed_app_context.h"
@@ -90,6 +91,8 @@ bool ZevApp::SetupPresentation() {
     return false;
   }
   CloseAfterFrames(cvars::exit_after_frames);
+  // The title leaving for the system menu closes the window as a player would.
+  system::SetTitleCloseHandler([window = window_.get()] { window->RequestClose(); });
 
   if (graphics_system_) {
     ui::Presenter* presenter = graphics_system_->presenter();
@@ -135,6 +138,13 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
     Runtime* rt = runtime();
     if (!imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return false;
     app_context().CallInUIThreadDeferred([this] { OpenSignin(); });
+    return true;
+  });
+  online::SetAchievementsScreenOpener([this] {
+    if (!imgui_drawer_) return false;
+    app_context().CallInUIThreadDeferred([this] {
+      if (!achievements_overlay_) ToggleAchievements();
+    });
     return true;
   });
   OnOverlaysReady(imgui_drawer_.get());

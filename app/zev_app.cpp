@@ -8,6 +8,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/signin_screen.h"
+#include "runtime/ui/console_dialog.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/windowed_app_context.h"
 
@@ -57,6 +58,8 @@ void ZevApp::OnDestroy() {
     achievement_callback_id_ = 0;
   }
   online::SetSigninScreenOpener(nullptr);
+  online::SetAchievementsScreenOpener(nullptr);
+  system::SetTitleCloseHandler(nullptr);
   signin_.reset();
   achievement_toast_.reset();
   achievements_overlay_.reset();

@@ -12,9 +12,7 @@
 #include "app/path_config.h"
 #include "runtime/core/ppc_image_info.h"
 #include "runtime/core/runtime.h"
-#include "runtime/logging/log_capture_sink.h"
 #include "runtime/ui/achievement_dialogs.h"
-#include "runtime/ui/console_dialog.h"
 #include "runtime/ui/debug_overlay_dialog.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/immediate_drawer.h"
@@ -25,6 +23,13 @@
 #include "runtime/ui/windowed_app.h"
 
 namespace zev {
+
+// Held by pointer only, so the files that include the shell's class do not all compile the
+// logging library's sinks; the files that make them include their headers.
+class LogCaptureSink;
+namespace ui {
+class ConsoleDialog;
+}  // namespace ui
 
 class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::WindowInputListener {
  public:

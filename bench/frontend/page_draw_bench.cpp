@@ -24,24 +24,10 @@
 #include "online/settings_record.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/screen_rect_queue.h"
+#include "allocation_counter.h"
 #include "render/batch/vertex_ring.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-// Every allocation of the process is counted, so a frame's allocations can be read off.
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -86,9 +72,9 @@ void Run(benchmark::State& state, bool update_menu) {
   uint32_t vertices = 0;
   int64_t allocated = 0;
   for (auto _ : state) {
-    const int64_t before = allocations.load();
+    const int64_t before = frontend_bench::allocation_count();
     vertices = Frame(update_menu);
-    allocated += allocations.load() - before;
+    allocated += frontend_bench::allocation_count() - before;
   }
   for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
   state.counters["vertices"] = vertices;
@@ -141,8 +127,7 @@ void BM_ScoreboardFrame(benchmark::State& state) {
     side_records[i].score = uint64_t(123456 * (i + 1));
     side_records[i].lives = 3;
     side_records[i].bombs = 2;
-    player_slots[i].look = sides > 1 ? i + 1 : 0;
-    player_slots[i].look_index = i;
+    player_slots[i].player_number = i;
   }
   menu_open_ingame_page();
   Run(state, false);

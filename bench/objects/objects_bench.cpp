@@ -23,39 +23,17 @@
 #include "render/batch/shape_points.h"
 #include "render/batch/vertex_ring.h"
 #include "render/frame/frame_globals.h"
+#include "bench/support/bench_world.h"
 #include "tools/datac/datac_source.h"
 
 namespace {
 
 using namespace title;
 
-// The shipped data module linked into the title's exports, the grids, the batches and the
-// switches: once per process.
-void WorldOnce() {
-  static bool ready = false;
-  if (ready) return;
-  ready = true;
-  shape_point_routines_install();
-  modloader_init();
-  static const std::vector<std::uint8_t> image = datac::CompileFolder(PRISMORA_DATA_SOURCE_DIR);
-  ModulePool* pool =
-      modloader_create_pool(modloader_state(), kModulePoolCapacity, &module_export_record());
-  modloader_load(pool, image.data(), image.size(), nullptr);
-  module_exports_refresh();
-  cell_grids_create();
-  vertex_ring_create();
-  entity_shape_outlines.value = 1;
-  enemies_frozen.value = 0;
-  frame_time = 1.0f / 60.0f;
-  rng_seed(game_rng, 99);
-}
-
-// An invincible stand-in player, so the Chasers have someone to chase.
-class BenchPlayer : public PlayerBase {
- public:
-  explicit BenchPlayer(Point2 at) : PlayerBase(at, "Player") { radius = 12.0f; }
-  void harmful_touch(GameObject* object) override { (void)object; }
-};
+using bench_world::BenchPlayer;
+using bench_world::DrawAll;
+using bench_world::StepAll;
+using bench_world::WorldOnce;
 
 // 1000 Chasers spread over the arena, past their appear phase, and `players` players.
 void Populate(int players) {
@@ -69,25 +47,6 @@ void Populate(int players) {
   for (int p = 0; p < players; ++p) {
     world_alloc<BenchPlayer>(Point2{-300.0f + 200.0f * static_cast<float>(p), 0.0f});
   }
-}
-
-void StepAll() {
-  objects_delete_deferred();
-  for (ListNode* n = object_lists[kListPlayers].next; n->owner != nullptr; n = n->next) {
-    if (!n->owner->dead()) object_update(*n->owner);
-  }
-  for (ListNode* n = object_lists[kListAllObjects].next; n->owner != nullptr; n = n->next) {
-    if ((n->owner->flags & (kFlagDead | kFlagPlayer)) == 0) object_update(*n->owner);
-  }
-}
-
-void DrawAll() {
-  for (QuadBatch* b : global_quad_batches) {
-    quad_batch_reset(*b);
-    quad_batch_begin(*b);
-  }
-  object_list_draw(DrawList::kEntity);
-  object_list_draw(DrawList::kPlayer);
 }
 
 // Words drawn from the generator between two states, by replaying from the first (up to a bound;

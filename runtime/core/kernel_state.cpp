@@ -19,7 +19,15 @@ constexpr uint32_t kStackRegionEnd = 0x7F000000u;
 
 thread_local bool t_is_guest_thread = false;
 
+std::mutex close_handler_mutex;
+std::function<void()> close_handler;
+
 }  // namespace
+
+void SetTitleCloseHandler(std::function<void()> handler) {
+  std::lock_guard lock(close_handler_mutex);
+  close_handler = std::move(handler);
+}
 
 KernelState* kernel_state() { return g_kernel_state.load(); }
 
@@ -30,6 +38,20 @@ namespace zev::kernel {
 bool IsTitleTerminating() {
   const system::KernelState* state = system::kernel_state();
   return state != nullptr && state->IsTitleTerminating();
+}
+
+void RequestTitleClose() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(system::close_handler_mutex);
+    handler = system::close_handler;
+  }
+  if (!handler) {
+    ZEV_LOG_WARN(KernelLogCategory(), "The title asked to close, but no window can close");
+    return;
+  }
+  ZEV_LOG_INFO(KernelLogCategory(), "The title asked to close its window");
+  handler();
 }
 
 }  // namespace zev::kernel

@@ -77,4 +77,7 @@ class KernelState {
 // platform through it.
 KernelState* kernel_state();
 
+// What RequestTitleClose runs: the shell closes its window (null: nothing can close).
+void SetTitleCloseHandler(std::function<void()> handler);
+
 }  // namespace zev::system

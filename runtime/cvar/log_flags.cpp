@@ -37,7 +37,7 @@ void RegisterLogLevelCallback() {
   std::call_once(registered, [] {
     auto on_change = [](std::string_view, std::string_view) {
       SetDefaultLogLevel(ParseLogLevel(EffectiveLogLevel(cvars::log_level, cvars::log_verbose))
-                             .value_or(spdlog::level::info));
+                             .value_or(Severity::kInfo));
     };
     RegisterChangeCallback("log_level", on_change);
     RegisterChangeCallback("log_verbose", on_change);

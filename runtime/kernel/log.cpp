@@ -11,16 +11,16 @@ namespace {
 
 constexpr size_t kLogLineBytes = 4096;
 
-spdlog::level::level_enum ToSpdlog(LogLevel level) {
+Severity ToSeverity(LogLevel level) {
   switch (level) {
-    case LogLevel::kTrace: return spdlog::level::trace;
-    case LogLevel::kDebug: return spdlog::level::debug;
-    case LogLevel::kInfo: return spdlog::level::info;
-    case LogLevel::kWarn: return spdlog::level::warn;
-    case LogLevel::kError: return spdlog::level::err;
-    case LogLevel::kCritical: return spdlog::level::critical;
+    case LogLevel::kTrace: return Severity::kTrace;
+    case LogLevel::kDebug: return Severity::kDebug;
+    case LogLevel::kInfo: return Severity::kInfo;
+    case LogLevel::kWarn: return Severity::kWarn;
+    case LogLevel::kError: return Severity::kError;
+    case LogLevel::kCritical: return Severity::kCritical;
   }
-  return spdlog::level::critical;
+  return Severity::kCritical;
 }
 
 }  // namespace
@@ -28,20 +28,18 @@ spdlog::level::level_enum ToSpdlog(LogLevel level) {
 uint16_t LogCategory(const char* name) { return RegisterLogCategory(name); }
 
 bool LogEnabled(uint16_t category, LogLevel level) {
-  spdlog::logger* logger = GetLoggerRaw(category);
-  return logger != nullptr && logger->should_log(ToSpdlog(level));
+  return ::zev::LogEnabled(category, ToSeverity(level));
 }
 
 void LogPrint(uint16_t category, LogLevel level, const char* file, int line, const char* format,
               ...) {
-  spdlog::logger* logger = GetLoggerRaw(category);
-  if (logger == nullptr) return;
+  if (!::zev::LogEnabled(category, ToSeverity(level))) return;
   char text[kLogLineBytes];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  logger->log(spdlog::source_loc{file, line, ""}, ToSpdlog(level), "{}", text);
+  ::zev::LogAt(category, ToSeverity(level), file, line, "", "{}", static_cast<const char*>(text));
 }
 
 void LogFlush() { FlushLogging(); }

@@ -17,6 +17,8 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "runtime/logging/log_sinks.h"
+
 namespace zev {
 namespace {
 
@@ -93,7 +95,7 @@ LogState& state() {
 
 spdlog::level::level_enum level_for(const LogState& s, const std::string& name) {
   if (auto it = s.category_levels.find(name); it != s.category_levels.end()) {
-    if (auto lvl = ParseLogLevel(it->second)) return *lvl;
+    if (auto lvl = ParseLogLevel(it->second)) return ToSpdlogLevel(*lvl);
   }
   return s.default_level;
 }
@@ -212,7 +214,7 @@ std::filesystem::path InitLogging(const LogConfig& config) {
       s.dist->remove_sink(s.early);
       s.early.reset();
     }
-    s.default_level = default_level.value_or(spdlog::level::info);
+    s.default_level = ToSpdlogLevel(default_level.value_or(Severity::kInfo));
     s.category_levels = config.category_levels;
     s.log_file = path;
     apply_levels_locked(s);
@@ -227,10 +229,10 @@ std::filesystem::path InitLogging(const LogConfig& config) {
   return path;
 }
 
-void SetDefaultLogLevel(spdlog::level::level_enum level) {
+void SetDefaultLogLevel(Severity level) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  s.default_level = level;
+  s.default_level = ToSpdlogLevel(level);
   apply_levels_locked(s);
 }
 
@@ -265,17 +267,32 @@ spdlog::logger* GetLoggerRaw(uint16_t id) {
   return state().raw[id].load(std::memory_order_acquire);
 }
 
+bool LogEnabled(uint16_t category, Severity level) {
+  const spdlog::logger* logger = GetLoggerRaw(category);
+  return logger != nullptr && logger->should_log(ToSpdlogLevel(level));
+}
+
+void LogFormatted(uint16_t category, Severity level, const char* file, int line,
+                  const char* function, fmt::string_view format, fmt::format_args args) {
+  spdlog::logger* logger = GetLoggerRaw(category);
+  if (logger == nullptr) return;
+  fmt::memory_buffer text;
+  fmt::vformat_to(fmt::appender(text), format, args);
+  logger->log(spdlog::source_loc{file, line, function}, ToSpdlogLevel(level),
+              spdlog::string_view_t(text.data(), text.size()));
+}
+
 std::string EffectiveLogLevel(std::string_view level, bool verbose) {
   if (verbose && level == "info") return "trace";
   return std::string(level);
 }
 
-std::optional<spdlog::level::level_enum> ParseLogLevel(std::string_view text) {
-  static constexpr std::pair<std::string_view, spdlog::level::level_enum> kLevels[] = {
-      {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
-      {"info", spdlog::level::info},   {"warn", spdlog::level::warn},
-      {"warning", spdlog::level::warn}, {"error", spdlog::level::err},
-      {"critical", spdlog::level::critical}, {"off", spdlog::level::off},
+std::optional<Severity> ParseLogLevel(std::string_view text) {
+  static constexpr std::pair<std::string_view, Severity> kLevels[] = {
+      {"trace", Severity::kTrace}, {"debug", Severity::kDebug},
+      {"info", Severity::kInfo},   {"warn", Severity::kWarn},
+      {"warning", Severity::kWarn}, {"error", Severity::kError},
+      {"critical", Severity::kCritical}, {"off", Severity::kOff},
   };
   for (auto [name, level] : kLevels) {
     if (text == name) return level;

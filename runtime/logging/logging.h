@@ -1,19 +1,26 @@
-// Logging on spdlog: one logger per category ("core", "cpu", "title", ...), all writing to the
-// same sinks (the run's log file, standard error for warnings, and any sink added with AddSink).
-// Before InitLogging, lines go to standard error and are kept so the log file receives them too.
+// Logging: one logger per category ("core", "cpu", "title", ...), all writing to the same sinks
+// (the run's log file, standard error for warnings, and any sink added with AddSink, see
+// log_sinks.h). Before InitLogging, lines go to standard error and are kept so the log file
+// receives them too.
+//
+// This header is what every logging file includes, so it stays light: the call sites check the
+// format at compile time and hand the arguments over type-erased; the logging library behind it
+// is only seen by log_sinks.h and logging.cpp.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <spdlog/spdlog.h>
+#include <fmt/core.h>
 
 namespace zev {
+
+// The levels, lowest first (the same order as the logging library's).
+enum class Severity : int { kTrace = 0, kDebug, kInfo, kWarn, kError, kCritical, kOff };
 
 struct LogConfig {
   std::optional<std::string> log_file;  // explicit file; none: a new file per run in log_folder
@@ -36,16 +43,24 @@ std::filesystem::path InitLogging(const LogConfig& config);
 
 // Changes the default level of every category while running (a category given its own level
 // keeps it). The flags that set it are wired up in runtime/cvar/log_flags.h.
-void SetDefaultLogLevel(spdlog::level::level_enum level);
+void SetDefaultLogLevel(Severity level);
 
-void AddSink(std::shared_ptr<spdlog::sinks::sink> sink);
-void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink);
 void FlushLogging();
 
 // Returns the id of the named category, creating it on first use. Thread-safe.
 uint16_t RegisterLogCategory(std::string_view name);
-// The category's logger, or null for an unknown id.
-spdlog::logger* GetLoggerRaw(uint16_t id);
+
+// True when the category exists and admits the level.
+bool LogEnabled(uint16_t category, Severity level);
+// Formats and writes one line through the category's logger, with the caller's source location.
+void LogFormatted(uint16_t category, Severity level, const char* file, int line,
+                  const char* function, fmt::string_view format, fmt::format_args args);
+
+template <typename... Args>
+void LogAt(uint16_t category, Severity level, const char* file, int line, const char* function,
+           fmt::format_string<Args...> format, Args&&... args) {
+  LogFormatted(category, level, file, line, function, format, fmt::make_format_args(args...));
+}
 
 // The level text logging runs at: log_verbose turns exactly "info" into "trace"; every other
 // text (including "INFO") is left as it is.
@@ -53,7 +68,7 @@ std::string EffectiveLogLevel(std::string_view level, bool verbose);
 
 // Parses a level text ("trace", "debug", "info", "warn", "error", "critical", "off"); case
 // matters; an unknown text gives none.
-std::optional<spdlog::level::level_enum> ParseLogLevel(std::string_view text);
+std::optional<Severity> ParseLogLevel(std::string_view text);
 
 // The path InitLogging opened (empty before, or when logging only to standard error).
 std::filesystem::path CurrentLogFile();
@@ -61,18 +76,18 @@ std::filesystem::path CurrentLogFile();
 }  // namespace zev
 
 // Writes through the category's logger when it exists and admits the level, with the caller's
-// source location.
-#define ZEV_LOG_AT(category_id, lvl, ...)                                                      \
-  do {                                                                                       \
-    if (auto* zev_logger_ = ::zev::GetLoggerRaw(category_id);                                \
-        zev_logger_ && zev_logger_->should_log(lvl)) {                                       \
-      zev_logger_->log(::spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, lvl,       \
-                       __VA_ARGS__);                                                         \
-    }                                                                                        \
+// source location. The arguments are evaluated only when the line is written.
+#define ZEV_LOG_AT(category_id, lvl, ...)                                                \
+  do {                                                                                 \
+    const uint16_t zev_log_category_ = (category_id);                                  \
+    if (::zev::LogEnabled(zev_log_category_, lvl)) {                                   \
+      ::zev::LogAt(zev_log_category_, lvl, __FILE__, __LINE__,                         \
+                   static_cast<const char*>(__func__), __VA_ARGS__);                   \
+    }                                                                                  \
   } while (0)
-#define ZEV_LOG_TRACE(cat, ...) ZEV_LOG_AT(cat, ::spdlog::level::trace, __VA_ARGS__)
-#define ZEV_LOG_DEBUG(cat, ...) ZEV_LOG_AT(cat, ::spdlog::level::debug, __VA_ARGS__)
-#define ZEV_LOG_INFO(cat, ...) ZEV_LOG_AT(cat, ::spdlog::level::info, __VA_ARGS__)
-#define ZEV_LOG_WARN(cat, ...) ZEV_LOG_AT(cat, ::spdlog::level::warn, __VA_ARGS__)
-#define ZEV_LOG_ERROR(cat, ...) ZEV_LOG_AT(cat, ::spdlog::level::err, __VA_ARGS__)
-#define ZEV_LOG_CRITICAL(cat, ...) ZEV_LOG_AT(cat, ::spdlog::level::critical, __VA_ARGS__)
+#define ZEV_LOG_TRACE(cat, ...) ZEV_LOG_AT(cat, ::zev::Severity::kTrace, __VA_ARGS__)
+#define ZEV_LOG_DEBUG(cat, ...) ZEV_LOG_AT(cat, ::zev::Severity::kDebug, __VA_ARGS__)
+#define ZEV_LOG_INFO(cat, ...) ZEV_LOG_AT(cat, ::zev::Severity::kInfo, __VA_ARGS__)
+#define ZEV_LOG_WARN(cat, ...) ZEV_LOG_AT(cat, ::zev::Severity::kWarn, __VA_ARGS__)
+#define ZEV_LOG_ERROR(cat, ...) ZEV_LOG_AT(cat, ::zev::Severity::kError, __VA_ARGS__)
+#define ZEV_LOG_CRITICAL(cat, ...) ZEV_LOG_AT(cat, ::zev::Severity::kCritical, __VA_ARGS__)

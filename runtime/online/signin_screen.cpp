@@ -8,6 +8,7 @@
 #include "runtime/online/online_log.h"
 #include "runtime/online/online_service.h"
 #include "runtime/online/signin_ui.h"
+#include "runtime/online/achievements_ui.h"
 
 namespace zev::online {
 
@@ -15,12 +16,28 @@ namespace {
 
 std::mutex opener_mutex;
 std::function<bool()> signin_opener;
+std::function<bool()> achievements_opener;
+
+uint32_t OpenScreen(const std::function<bool()>& slot) {
+  std::function<bool()> opener;
+  {
+    std::lock_guard lock(opener_mutex);
+    opener = slot;
+  }
+  if (!opener || !opener()) return kernel::kErrorFunctionFailed;
+  return 0;
+}
 
 }  // namespace
 
 void SetSigninScreenOpener(std::function<bool()> opener) {
   std::lock_guard lock(opener_mutex);
   signin_opener = std::move(opener);
+}
+
+void SetAchievementsScreenOpener(std::function<bool()> opener) {
+  std::lock_guard lock(opener_mutex);
+  achievements_opener = std::move(opener);
 }
 
 void ReportSystemScreen(bool shown) {
@@ -34,14 +51,13 @@ void ReportSystemScreen(bool shown) {
 namespace zev::kernel {
 
 uint32_t XShowSigninUI(uint32_t panes, uint32_t flags) {
-  std::function<bool()> opener;
-  {
-    std::lock_guard lock(online::opener_mutex);
-    opener = online::signin_opener;
-  }
   ZEV_LOG_DEBUG(online::OnlineLogCategory(), "XShowSigninUI({}, {})", panes, flags);
-  if (!opener || !opener()) return kErrorFunctionFailed;
-  return 0;
+  return online::OpenScreen(online::signin_opener);
+}
+
+uint32_t XShowAchievementsUI(uint32_t user_index) {
+  ZEV_LOG_DEBUG(online::OnlineLogCategory(), "XShowAchievementsUI({})", user_index);
+  return online::OpenScreen(online::achievements_opener);
 }
 
 }  // namespace zev::kernel

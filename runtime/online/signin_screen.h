@@ -1,4 +1,4 @@
-// What XShowSigninUI reaches: the shell registers the screen that opens, and every overlay that
+// What XShowSigninUI and XShowAchievementsUI reach: the shell registers the screen that opens, and every overlay that
 // takes the input over the title reports itself, so the title hears of it as a system screen.
 #pragma once
 
@@ -9,6 +9,10 @@ namespace zev::online {
 // The routine XShowSigninUI runs to open the screen; it answers false when it cannot. Null: no
 // screen (the call then fails).
 void SetSigninScreenOpener(std::function<bool()> opener);
+
+// The routine XShowAchievementsUI runs to open the achievements screen; false when it cannot.
+// Null: no screen (the call then fails).
+void SetAchievementsScreenOpener(std::function<bool()> opener);
 
 // A system screen over the title was shown (true) or closed (false): raises notification 9 with
 // 1 or 0 on the active service. Overlays call it on each change only.

@@ -12,10 +12,13 @@
 #include "foundation/pad_reader.h"
 #include "game/actors/actor_globals.h"
 #include "game/actors/actor_services.h"
+#include "game/actors/player.h"
+#include "game/objects/object_calls.h"
 #include "game/flow/game_state.h"
 #include "game/flow/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
+#include "game/objects/gate_post.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/world_alloc.h"
@@ -25,6 +28,14 @@
 #include "world/arena.h"
 
 namespace prismora::test {
+
+// A gate post past its appear phase: posts are built appearing, and shots and blasts pass over
+// appearing posts.
+inline title::GatePost* AwakeGatePost(title::Point2 at) {
+  title::GatePost* p = title::world_alloc<title::GatePost>(at);
+  p->flags &= ~static_cast<uint32_t>(title::kFlagAppearing);
+  return p;
+}
 
 struct ActorRecord {
   std::vector<int32_t> cues;
@@ -117,6 +128,8 @@ class ActorTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    title::object_calls_set_observer(nullptr, nullptr);
+    title::world_alloc_inject_failures(0, 0);
     title::objects_delete_all();
     title::cell_grids_release();
     title::actor_services_reset();
@@ -136,6 +149,23 @@ class ActorTest : public ::testing::Test {
     for (auto& s : title::player_slots) s = title::PlayerSlot{};
     for (auto& s : title::side_records) s = title::SideRecord{};
     title::side_records[0].bombs = 3;
+  }
+
+  // A live ship on slot 0, done appearing and without its spawn shield.
+  title::Player* Ship(float x, float y) {
+    title::Player* p = title::player_spawn({x, y}, 0, 0, 0, 0, 0, 0);
+    p->flags &= ~title::kFlagAppearing;
+    p->shield_time = 0.0f;
+    return p;
+  }
+
+  // The kill cue goes through the object model's calls: record those cues beside the actors'.
+  static void RecordObjectCues() {
+    title::object_calls_set_observer(
+        [](const title::ObjectCall& call, void*) {
+          if (call.kind == title::ObjectCall::kCue) Record().cues.push_back(call.id);
+        },
+        nullptr);
   }
 
   // Stick values in -1..1 (title axes: y down), triggers 0..1.

@@ -54,7 +54,7 @@ TEST_F(BlastTest, KindTable) {
 }
 
 TEST_F(BlastTest, GatePostsAreSparedByGateBlastsOnly) {
-  title::GatePost* post = title::world_alloc<title::GatePost>(title::Point2{20.0f, 0.0f});
+  title::GatePost* post = AwakeGatePost(title::Point2{20.0f, 0.0f});
   title::blast_spawn({0.0f, 0.0f}, nullptr, title::kBlastGate, 100.0f, 1.0e6f);
   EXPECT_FALSE(post->dead());
   title::blast_spawn({0.0f, 0.0f}, nullptr, title::kBlastBomb, 100.0f, 1.0e6f);

@@ -137,13 +137,13 @@ TEST_F(BulletTest, AShotAtTheWallCuesOnceStillHitsAndBurstsNextFrame) {
 }
 
 TEST_F(BulletTest, GateBounceEndsOnTheEntrySideUnspent) {
-  title::GatePost* a = title::world_alloc<title::GatePost>(title::Point2{0.0f, -50.0f});
-  title::GatePost* b = title::world_alloc<title::GatePost>(title::Point2{0.0f, 50.0f});
+  title::GatePost* a = AwakeGatePost(title::Point2{0.0f, -50.0f});
+  title::GatePost* b = AwakeGatePost(title::Point2{0.0f, 50.0f});
   a->is_leader = 1;
   a->partner = b;
   b->partner = a;
-  title::GatePost* c = title::world_alloc<title::GatePost>(title::Point2{10.0f, -50.0f});
-  title::GatePost* d = title::world_alloc<title::GatePost>(title::Point2{10.0f, 50.0f});
+  title::GatePost* c = AwakeGatePost(title::Point2{10.0f, -50.0f});
+  title::GatePost* d = AwakeGatePost(title::Point2{10.0f, 50.0f});
   c->is_leader = 1;
   c->partner = d;
   Bullet* shot = Shot({-20.0f, 0.0f}, {20.0f, 0.0f});
@@ -161,8 +161,8 @@ TEST_F(BulletTest, GateBounceEndsOnTheEntrySideUnspent) {
 }
 
 TEST_F(BulletTest, GateCuesAlternateOutsideTheThrottle) {
-  title::GatePost* a = title::world_alloc<title::GatePost>(title::Point2{0.0f, -50.0f});
-  title::GatePost* b = title::world_alloc<title::GatePost>(title::Point2{0.0f, 50.0f});
+  title::GatePost* a = AwakeGatePost(title::Point2{0.0f, -50.0f});
+  title::GatePost* b = AwakeGatePost(title::Point2{0.0f, 50.0f});
   a->is_leader = 1;
   a->partner = b;
   const uint32_t ticks[] = {10000, 10010, 10050, 10100, 10101};

@@ -5,7 +5,12 @@
 #include "game/actors/actor_math.h"
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
+#include "game/actors/dodger.h"
 #include "game/actors/shooter.h"
+#include "game/actors/spin_homer.h"
+#include "game/actors/splitter.h"
+#include "game/actors/splitter_piece.h"
+#include "game/actors/tail_leader.h"
 #include "game/actors/wanderer.h"
 #include "game/actors/wobble_chaser.h"
 #include "foundation/random.h"
@@ -15,15 +20,7 @@
 namespace prismora::test {
 namespace {
 
-class EnemiesTest : public ActorTest {
- protected:
-  title::Player* Ship(float x, float y) {
-    title::Player* p = title::player_spawn({x, y}, 0, 0, 0, 0, 0, 0);
-    p->flags &= ~title::kFlagAppearing;
-    p->shield_time = 0.0f;
-    return p;
-  }
-};
+using EnemiesTest = ActorTest;
 
 int BulletCount() {
   int n = 0;
@@ -57,6 +54,31 @@ TEST_F(EnemiesTest, ConstructionTable) {
                                   title::Point2{0.0f, 0.0f}); },
        27, title::kFlagHarmful | title::kFlagAppearing, title::shooter_radius,
        title::kShooterOutlinePoints},
+      {"SpinHomer",
+       []() -> title::Entity* { return title::world_alloc<title::SpinHomer>(
+                                  title::Point2{0.0f, 0.0f}); },
+       18, title::kFlagHarmful | title::kFlagAppearing, title::spin_homer_radius,
+       title::kSpinHomerOutlinePoints},
+      {"Dodger",
+       []() -> title::Entity* { return title::world_alloc<title::Dodger>(
+                                  title::Point2{0.0f, 0.0f}); },
+       6, title::kFlagHarmful | title::kFlagAppearing, title::dodger_radius,
+       title::kDodgerOutlinePoints},
+      {"Splitter",
+       []() -> title::Entity* { return title::world_alloc<title::Splitter>(
+                                  title::Point2{0.0f, 0.0f}); },
+       9, title::kFlagHarmful | title::kFlagAppearing, title::splitter_radius,
+       title::kSplitterOutlinePoints},
+      {"SplitterPiece: no appearing phase",
+       []() -> title::Entity* { return title::world_alloc<title::SplitterPiece>(
+                                  title::Point2{0.0f, 0.0f}, title::Point2{0.0f, 0.0f}, 0.5f,
+                                  title::splitter_piece_launch_speed); },
+       10, title::kFlagHarmful, title::splitter_piece_radius, title::kSplitterPieceOutlinePoints},
+      {"TailLeader: the head alone is counted",
+       []() -> title::Entity* { return title::world_alloc<title::TailLeader>(
+                                  title::Point2{0.0f, 0.0f}); },
+       13, title::kFlagHarmful | title::kFlagAppearing, title::tail_leader_radius,
+       title::kTailLeaderOutlinePoints},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,6 +94,9 @@ TEST_F(EnemiesTest, ConstructionTable) {
     EXPECT_EQ(a->radius, c.radius);
     EXPECT_EQ(a->outline_count, c.outline_points);
     EXPECT_EQ(a->outline, b->outline) << "one outline table shared by the class";
+    if (c.type_id == title::kTypeSplitterPiece) {
+      EXPECT_EQ(a->flags & title::kFlagAppearing, 0u);
+    }
     title::objects_delete_all();
     EXPECT_EQ(title::active_enemy_count, before);
   }

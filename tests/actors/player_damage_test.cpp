@@ -98,13 +98,13 @@ TEST_F(PlayerDamageTest, HitTable) {
 TEST_F(PlayerDamageTest, OnlyTheLastLiveDeathSetsAllDown) {
   Player* a = Ship(0, -100.0f);
   Player* b = Ship(1, 100.0f);
-  title::player_slots[0].award_counter = 20;
+  title::player_slots[0].award_count = 20;
   title::respawn_delay = 2.5f;
   ProbeEntity* e1 = MakeProbe(-90.0f, 0.0f, 10.0f);
   a->hit({e1, e1, title::kCauseContact});
   EXPECT_EQ(title::all_players_down, 0);
-  EXPECT_EQ(title::player_slots[0].respawn_timer, 2.5f);
-  EXPECT_EQ(title::player_slots[0].award_timer, title::player_award_hold_time);
+  EXPECT_EQ(title::player_slots[0].respawn_wait, 2.5f);
+  EXPECT_EQ(title::player_slots[0].count_display_timer, title::player_award_hold_time);
   ProbeEntity* e2 = MakeProbe(90.0f, 0.0f, 10.0f);
   b->hit({e2, e2, title::kCauseContact});
   EXPECT_EQ(title::all_players_down, 1);
@@ -139,9 +139,9 @@ TEST_F(PlayerDamageTest, VersusDeathMovesTheSpawnPointAndMarksReentry) {
   title::multiplayer_game = 1;
   title::side_count = 2;
   Player* p = Ship(1, 123.0f);
-  title::player_slots[1].spawn_x = -5.0f;
+  title::player_slots[1].rest_position.x = -5.0f;
   p->kill({nullptr, nullptr, title::kCauseContact});
-  EXPECT_EQ(title::player_slots[1].spawn_x, 123.0f);
+  EXPECT_EQ(title::player_slots[1].rest_position.x, 123.0f);
   EXPECT_EQ(title::player_slots[1].reentry, 1);
   EXPECT_TRUE(p->dead());
   // Without a source nothing is ghosted.

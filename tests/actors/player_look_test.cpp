@@ -67,7 +67,7 @@ TEST_F(PlayerLookTest, ConstructionSetsTheShipUp) {
   EXPECT_EQ(p->shield_shown, 1);
   EXPECT_EQ(p->outline_count, title::kShipShieldOutlinePoints);
   EXPECT_EQ(p->radius, title::player_radius);
-  EXPECT_EQ(p->prev_x, 12.0f);
+  EXPECT_EQ(p->previous_position.x, 12.0f);
   EXPECT_GE(p->created_stamp, title::game_clock);
   EXPECT_LE(p->created_stamp, title::game_clock + title::frame_time);
   // The table's ring closes on itself, and its ship part is the ship outline.

@@ -56,7 +56,7 @@ TEST_F(PlayerWeaponsTest, VolleyTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::player_slots[0].look_index = c.look_index;
+    title::player_slots[0].player_number = c.look_index;
     Player* p = Ship(c.look);
     p->spread_time = c.spread_time;
     Cues().clear();

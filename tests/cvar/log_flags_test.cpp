@@ -9,7 +9,7 @@
 
 #include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/logging/log_capture_sink.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 #include "foundation/datamodule/data_constants.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_module_link.h"

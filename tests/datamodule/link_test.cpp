@@ -152,7 +152,7 @@ TEST_F(Linking, UnknownFieldsAndEnumeratorsAreSkipped) {
   ASSERT_NE(chaser, nullptr);
   EXPECT_EQ(chaser->glow_size, 0.0f) << "an unknown field keeps its constructed value";
   EXPECT_EQ(chaser->kind, ShapeKind::flat) << "an unknown enumerator leaves 0";
-  EXPECT_EQ(link.Find("Dodger").resolve_as<ShapeRef>()->kind, ShapeKind::velocity);
+  EXPECT_EQ(chaser->effect, EffectKind::burst) << "the other enumerators still read";
 }
 
 TEST_F(Linking, PointersIntoBlocksOfAnotherTypeStayNull) {

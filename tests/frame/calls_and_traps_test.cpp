@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/frame/ppc_frame.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 #include "tests/frame/guest_fixture.h"
 #include "tests/kernel/log_lines.h"
 

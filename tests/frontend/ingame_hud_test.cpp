@@ -21,7 +21,6 @@
 #include "online/mode_slots.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
-#include "render/view/views.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/render/text_layout_support.h"
 #include "tests/support/draw_recorder.h"
@@ -38,8 +37,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
   void SetUp() override {
     FrontendDrawTest::SetUp();
     for (int32_t k = 0; k < kFrontendColourCount; ++k) frontend_colour_block.entries[k] = Entry(k);
-    session_set_setup_callback(nullptr);
-    session_claim_owner(0);
+    session.owner_pad = 0;
     settings_reset(0);
     UserSlot& user = *user_slot_get(0);
     user.signin_state = 1;
@@ -63,7 +61,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     edge_wave_count = 0;
     edge_marker_count = 0;
     edge_marker_threshold = 25;
-    free_look.value = 0;
+    session.state = kSessionPlaying;
     for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const char*>>{
              {122, "SCORE"}, {123, "BEST"}, {163, "ZONES"}, {164, "ZONES DONE"},
              {165, "ROUNDS"}, {166, "ROUNDS DONE"}, {167, "SHARDS"}, {168, "GATES"},
@@ -72,7 +70,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     }
   }
   void TearDown() override {
-    free_look.value = 0;
+    session.state = kSessionNone;
     FrontendDrawTest::TearDown();
   }
   std::vector<std::string> Draw() {
@@ -101,7 +99,7 @@ TEST_F(IngameHud, TheStatusBlockByMode) {
   };
   side_records[0].lives = 2;
   side_records[0].bombs = 5;
-  side_records[0].collect_count = 7;
+  side_records[0].multiplier = 7;
   const Case cases[] = {
       {"wave script: wave timer, lives, bombs, counter", 2, 0, 3, 0, 0, 20, 4.5f,
        {"15.50", Glyphs(12, 2), std::string("\002") + "5", "7"}},
@@ -247,7 +245,7 @@ TEST_F(IngameHud, AwardLines) {
     edge_marker_count = c.markers;
     edge_marker_threshold = c.threshold;
     user_slot_get(0)->awarded_achievements = c.held;
-    free_look.value = c.blocked ? 1 : 0;
+    session.state = c.blocked ? kSessionPaused : kSessionPlaying;
     Draw();
     std::string line;
     for (const auto& t : recorder.texts) {
@@ -259,9 +257,9 @@ TEST_F(IngameHud, AwardLines) {
 
 TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
   game_mode = 0;
-  player_slots[0].award_counter = 90;
+  player_slots[0].award_count = 90;
   for (auto [timer, fade] : {std::pair{0.5f, 0.5f}, std::pair{3.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
-    player_slots[0].award_timer = timer;
+    player_slots[0].count_display_timer = timer;
     Draw();
     const auto* line = recorder.Find("SHARDS  75 / 75");
     if (fade < 0) {
@@ -280,8 +278,7 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   for (int32_t i = 0; i < 3; ++i) {
     side_records[i].member_count = 1;
     side_records[i].member_slots[0] = i;
-    player_slots[i].look = i + 1;
-    player_slots[i].look_index = i;
+    player_slots[i].player_number = i;
   }
   const std::string leader = F_LEADER;
   const auto marks = [&]() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/session.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
@@ -324,6 +325,7 @@ TEST_F(MenuDraw, TheHeaderAndThePageDrawReadTheLayoutLine) {
 
 TEST_F(MenuDraw, TheUserNameShowsUnlessThePageHidesIt) {
   std::snprintf(user_slots[0].name, sizeof user_slots[0].name, "PLAYER");
+  session_set_current_user(0);
   for (uint8_t hide : {0, 1}) {
     menu_open(0, nullptr, nullptr, 1, nullptr, 0);
     menu_set_hide_user_name(hide);

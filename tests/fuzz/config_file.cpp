@@ -33,7 +33,7 @@ void CheckQuoted(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     zev::cvar::LinkRuntimeFlags();
-    zev::SetDefaultLogLevel(spdlog::level::off);
+    zev::SetDefaultLogLevel(zev::Severity::kOff);
     return true;
   }();
   (void)ready;

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     zev::cvar::LinkRuntimeFlags();
-    zev::SetDefaultLogLevel(spdlog::level::off);
+    zev::SetDefaultLogLevel(zev::Severity::kOff);
     return true;
   }();
   (void)ready;

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    zev::SetDefaultLogLevel(spdlog::level::off);
+    zev::SetDefaultLogLevel(zev::Severity::kOff);
     return true;
   }();
   (void)ready;

@@ -79,6 +79,22 @@ inline title::GameObject* MakeZone(float x, float y, float radius) {
   return z;
 }
 
+// Sides and slots as a game start leaves them, one side and one slot.
+inline void ResetSidesForGame() {
+  for (auto& s : title::side_records) {
+    s = {};
+    s.multiplier = 1;
+    s.next_milestone = 10;
+    s.next_life_score = 100000;
+    s.next_bomb_score = 100000;
+    s.lives = 3;
+    s.bombs = 3;
+  }
+  for (auto& s : title::player_slots) s = {};
+  title::side_count = 1;
+  title::slot_count = 1;
+}
+
 // Sides and slots as a game start leaves them; mode 1, seeded generator, nothing in the world.
 class KillWorld : public ::testing::Test {
  protected:
@@ -87,18 +103,7 @@ class KillWorld : public ::testing::Test {
     title::game_mode = 1;
     title::multiplayer_game = 0;
     title::rng_seed(title::game_rng, 1234);
-    for (auto& s : title::side_records) {
-      s = {};
-      s.multiplier = 1;
-      s.next_milestone = 10;
-      s.next_life_score = 100000;
-      s.next_bomb_score = 100000;
-      s.lives = 3;
-      s.bombs = 3;
-    }
-    for (auto& s : title::player_slots) s = {};
-    title::side_count = 1;
-    title::slot_count = 1;
+    ResetSidesForGame();
   }
   void TearDown() override {
     title::objects_delete_all();

@@ -63,7 +63,8 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
   attractor_negative->swallowed = -4;
   GameObject* segments[9];
   for (int32_t i = 0; i < 9; ++i) {
-    segments[i] = title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, nullptr, i);
+    segments[i] = title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, nullptr,
+                                                         nullptr, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, i);
   }
   struct Case {
     const char* what;
@@ -170,8 +171,8 @@ TEST_F(Pickups, ConstructionDrawsFourWordsAndPicksOutlineAndLifetime) {
     EXPECT_EQ(p->outline_count, c.outline_count);
     EXPECT_FLOAT_EQ(p->lifetime, c.lifetime);
     EXPECT_LT(p->age, title::pickup_blink_split);
-    EXPECT_EQ(p->flags & (title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagPushExempt),
-              title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagPushExempt);
+    EXPECT_EQ(p->flags & (title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagFieldExempt),
+              title::kFlagPreDraw | title::kFlagCustomDraw | title::kFlagFieldExempt);
   }
 }
 

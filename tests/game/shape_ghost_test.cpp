@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/actors/tail_segment.h"
+#include "game/actors/tail_leader.h"
 #include "game/objects/attractor.h"
 #include "game/objects/chaser.h"
 #include "game/objects/gate_post.h"
@@ -98,21 +98,23 @@ TEST_F(ShapeGhosts, GhostCountsByKiller) {
     all.push_back(title::world_alloc<title::GatePost>(title::Point2{0.0f, 0.0f}));
     return all.back();
   });
-  run({"a tail segment: the leader and every segment, dead ones too", 4, 4},
+  constexpr size_t kTail = 1 + title::kTailSegmentCount;  // the leader and its segments
+  run({"a tail segment: the leader and every segment, dead ones too", kTail, kTail},
       [](std::vector<GameObject*>& all) -> GameObject* {
-        GameObject* leader = Plain(title::kTypeTailLeader);
+        auto* leader = title::world_alloc<title::TailLeader>(title::Point2{0.0f, 0.0f});
         all.push_back(leader);
-        for (int i = 0; i < 3; ++i) {
-          all.push_back(title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, leader, i));
+        for (title::TailSegment* s = leader->first_segment; s != nullptr; s = s->follower) {
+          all.push_back(s);
         }
         title::object_defer_delete(all[3]);
-        // A segment of another tail stays.
-        title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, Plain(13), 0);
+        // The segments of another tail stay.
+        title::world_alloc<title::TailLeader>(title::Point2{0.0f, 0.0f});
         return all[1];
       });
   run({"a leaderless tail segment: ghosted and removed alone", 1, 1},
       [](std::vector<GameObject*>& all) -> GameObject* {
-        all.push_back(title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, nullptr, 2));
+        all.push_back(title::world_alloc<title::TailSegment>(
+            title::Point2{0.0f, 0.0f}, nullptr, nullptr, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 2));
         return all.back();
       });
 }

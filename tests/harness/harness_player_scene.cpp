@@ -29,11 +29,23 @@ bool running = false;
 // bomb through its first seven seconds; later ships come with the spawn shield only.
 constexpr float kFirstShipShieldItem = 8.0f;
 
+}  // namespace
+
 title::Player* SpawnShip() {
   title::PlayerSlot& slot = title::player_slots[0];
-  return title::player_spawn(Point2{slot.spawn_x, slot.spawn_y}, slot.move_pad, slot.aim_pad, 0,
-                             0, slot.look, slot.look_index);
+  return title::player_spawn(slot.rest_position, slot.controller_a, slot.controller_b, 0,
+                             0, slot.player_tag, slot.player_number);
 }
+
+bool AnyEnemyAlive() {
+  const title::ObjectList& entities = title::object_lists[title::kListEntities];
+  for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
+    if (!n->owner->dead() && (n->owner->flags & title::kFlagPlayer) == 0) return true;
+  }
+  return false;
+}
+
+namespace {
 
 void SpawnEnemies() {
   // The WobbleChasers fly out from the corners toward the middle, appearing as the spawn
@@ -51,23 +63,9 @@ void SpawnEnemies() {
   title::world_alloc<title::Shooter>(Point2{0.0f, 250.0f});
 }
 
-bool AnyEnemyAlive() {
-  const title::ObjectList& entities = title::object_lists[title::kListEntities];
-  for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
-    if (!n->owner->dead() && (n->owner->flags & title::kFlagPlayer) == 0) return true;
-  }
-  return false;
-}
-
 void SceneFirstEnemies(int32_t argument) {
   (void)argument;
-  title::objects_delete_all();
-  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
-  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
-  title::slot_count = 1;
-  title::side_count = 1;
-  title::side_records[0].bombs = 3;
-  title::side_records[0].lives = 3;
+  ResetForOneShip();
   if (title::Player* ship = SpawnShip()) ship->shield_item_time = kFirstShipShieldItem;
   SpawnEnemies();
   running = true;
@@ -77,34 +75,41 @@ title::CommandEntry scene_first_enemies;
 
 }  // namespace
 
+void ResetForOneShip() {
+  title::objects_delete_all();
+  single_side_reset(3, 3);
+}
+
 void player_scenes_register() {
   title::global_command_entry(scene_first_enemies, "scene_first_enemies", SceneFirstEnemies, 0);
 }
 
-// A long replay must keep every object somewhere real: the first non-finite position is reported
-// on standard error (once) with the object's type id.
-void CheckPositionsFinite() {
+void CheckPositionsFinite(const char* scene) {
   static bool reported = false;
   if (reported) return;
   const title::ObjectList& all = title::object_lists[title::kListAllObjects];
   for (const title::ListNode* n = all.next; n->owner != nullptr; n = n->next) {
     const title::GameObject& o = *n->owner;
     if (!std::isfinite(o.position.x) || !std::isfinite(o.position.y)) {
-      std::fprintf(stderr, "scene_first_enemies: non-finite position of type %d\n", o.type_id);
+      std::fprintf(stderr, "%s: non-finite position of type %d\n", scene, o.type_id);
       reported = true;
       return;
     }
   }
 }
 
-void player_scene_step() {
-  if (!running) return;
-  CheckPositionsFinite();
+void RespawnShipWhenDue() {
   title::PlayerSlot& slot = title::player_slots[0];
   if (slot.player == nullptr || slot.player->dead()) {
-    slot.respawn_timer -= title::frame_time;
-    if (slot.player == nullptr && slot.respawn_timer <= 0.0f) SpawnShip();
+    slot.respawn_wait -= title::frame_time;
+    if (slot.player == nullptr && slot.respawn_wait <= 0.0f) SpawnShip();
   }
+}
+
+void player_scene_step() {
+  if (!running) return;
+  CheckPositionsFinite("scene_first_enemies");
+  RespawnShipWhenDue();
   if (!AnyEnemyAlive()) SpawnEnemies();
 }
 

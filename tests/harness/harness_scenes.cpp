@@ -70,20 +70,8 @@ void SceneChasers(int32_t argument) {
   (void)argument;
   title::objects_delete_all();
   player = title::world_alloc<CirclingPlayer>();
-  // One player on one side, as a single-player game starts.
-  title::slot_count = 1;
-  title::side_count = 1;
-  title::player_slots[0] = title::PlayerSlot{};
+  single_side_reset(3, 3);
   title::player_slots[0].player = player;
-  title::player_slots[0].in_play = 1;
-  title::side_records[0] = title::SideRecord{};
-  title::side_records[0].member_count = 1;
-  title::side_records[0].lives = 3;
-  title::side_records[0].bombs = 3;
-  title::side_records[0].multiplier = 1;
-  title::side_records[0].next_milestone = 10;
-  title::side_records[0].next_life_score = 100000;
-  title::side_records[0].next_bomb_score = 100000;
   constexpr int32_t kPerRow = 10;
   for (int32_t row = 0; row < 2; ++row) {
     for (int32_t i = 0; i < kPerRow; ++i) {
@@ -108,6 +96,22 @@ title::CommandEntry scene_scoreboard;
 
 }  // namespace
 
+void single_side_reset(int lives, int bombs) {
+  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
+  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
+  title::slot_count = 1;
+  title::side_count = 1;
+  title::player_slots[0].in_play = 1;
+  title::SideRecord& side = title::side_records[0];
+  side.member_count = 1;
+  side.lives = lives;
+  side.bombs = bombs;
+  side.multiplier = 1;
+  side.next_milestone = 10;
+  side.next_life_score = 100000;
+  side.next_bomb_score = 100000;
+}
+
 void scenes_register() {
   static bool registered = false;
   if (registered) return;
@@ -115,10 +119,14 @@ void scenes_register() {
   title::global_command_entry(scene_chasers, "scene_chasers", SceneChasers, 0);
   title::global_command_entry(scene_scoreboard, "scene_scoreboard", SceneScoreboard, 0);
   player_scenes_register();
+  wave_scenes_register();
+  attractor_chain_scene_register();
 }
 
 void scene_step() {
   player_scene_step();
+  wave_scene_step();
+  attractor_chain_scene_step();
   if (scene != Scene::kChasers || player == nullptr) return;
   ++scene_frame;
   if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {

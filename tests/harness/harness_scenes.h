@@ -2,15 +2,48 @@
 // and the per-frame script of the scene that runs.
 #pragma once
 
+namespace title {
+class Player;
+}
+
 namespace harness {
+
+// Hooks the harness into the game update (harness_front_end.cpp): its test front end, the scene
+// registration and the scenes' per-frame scripts.
+void front_end_install();
 
 // Registers the scene commands with the named-variable registry (once; later calls do nothing).
 void scenes_register();
 // One frame of the running scene's script, after the objects have stepped.
 void scene_step();
 
+// One player on one side, as a single-player game starts: slot 0 in play on side 0 with the
+// given lives and bombs, multiplier 1 and the first extra life and bomb at 100,000.
+void single_side_reset(int lives, int bombs);
+
 // The first-enemies scene (harness_player_scene.cpp): its command and its per-frame script.
 void player_scenes_register();
 void player_scene_step();
+
+// What the ship scenes share (harness_player_scene.cpp). Empties the world and the slots, with one
+// side of three lives and three bombs on slot 0.
+void ResetForOneShip();
+// Builds slot 0's ship at its spawn point, steered and fired by pad 0; null when it cannot be had.
+title::Player* SpawnShip();
+// A dead ship's slot counts down its respawn delay; then the ship comes back.
+void RespawnShipWhenDue();
+// True while any entity but a player lives.
+bool AnyEnemyAlive();
+// A long replay must keep every object somewhere real: the first non-finite position is reported
+// on standard error (once per run) with the scene's name and the object's type id.
+void CheckPositionsFinite(const char* scene);
+
+// The wave-enemies scene (harness_wave_scene.cpp): its command and its per-frame script.
+void wave_scenes_register();
+void wave_scene_step();
+
+// The Attractor chain scene (harness_wave_mass_gates.cpp): its command and its per-frame script.
+void attractor_chain_scene_register();
+void attractor_chain_scene_step();
 
 }  // namespace harness

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 
 namespace zev::test_support {
 

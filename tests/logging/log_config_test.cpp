@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
 
@@ -62,15 +62,15 @@ TEST(SetDefaultLogLevel, MovesEveryCategoryButThoseGivenTheirOwnLevel) {
       zev::BuildLogConfig((dir / "run.log").string(), "info", {{"test_default_own", "error"}}));
   const uint16_t plain = zev::RegisterLogCategory("test_default_plain");
   const uint16_t own = zev::RegisterLogCategory("test_default_own");
-  zev::SetDefaultLogLevel(spdlog::level::trace);
+  zev::SetDefaultLogLevel(zev::Severity::kTrace);
   const uint16_t later = zev::RegisterLogCategory("test_default_later");
   EXPECT_TRUE(zev::GetLoggerRaw(plain)->should_log(spdlog::level::trace));
   EXPECT_TRUE(zev::GetLoggerRaw(later)->should_log(spdlog::level::trace));
   EXPECT_FALSE(zev::GetLoggerRaw(own)->should_log(spdlog::level::warn));
-  zev::SetDefaultLogLevel(spdlog::level::err);
+  zev::SetDefaultLogLevel(zev::Severity::kError);
   EXPECT_FALSE(zev::GetLoggerRaw(plain)->should_log(spdlog::level::warn));
   EXPECT_TRUE(zev::GetLoggerRaw(own)->should_log(spdlog::level::err));
-  zev::SetDefaultLogLevel(spdlog::level::info);
+  zev::SetDefaultLogLevel(zev::Severity::kInfo);
 }
 
 TEST(InitLogging, UnknownLevelTextWarnsAndUsesInfo) {

@@ -70,8 +70,8 @@ TEST(SettingsRecord, OutOfRangeFieldsAreHeldAtLoad) {
        {7, 0.5f, 0.5f, 0, 0x3F, {}, 0}},
       {"a choice other than 0 or 1 becomes 0", {2, 0.5f, 0.5f, 2, 2, {}, 0},
        {2, 0.5f, 0.5f, 0, 2, {}, 0}},
-      {"progress is held to 0..progress_max", {2, 0.5f, 0.5f, 0, 2, {-1, title::progress_max + 1}, 0},
-       {2, 0.5f, 0.5f, 0, 2, {0, title::progress_max}, 0}},
+      {"progress is held to 0..progress_max", {2, 0.5f, 0.5f, 0, 2, {-1, title::kStoredProgressMax + 1}, 0},
+       {2, 0.5f, 0.5f, 0, 2, {0, title::kStoredProgressMax}, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

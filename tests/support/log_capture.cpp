@@ -1,6 +1,6 @@
 #include "tests/support/log_capture.h"
 
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 
 namespace prismora::test {
 

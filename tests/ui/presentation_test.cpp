@@ -18,6 +18,7 @@
 #include "runtime/gpu/gl/gl_graphics_system.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/build_stamp.h"
+#include "runtime/ui/console_dialog.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/screenshot.h"
 #include "tests/support/e2e.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/logging/log_capture_sink.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/message_box.h"
 #include "tests/ui/ui_test_support.h"

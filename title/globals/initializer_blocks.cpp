@@ -3,10 +3,15 @@
 #include "audio/engine/audio_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "frontend/frontend_globals.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/intro_page.h"
 #include "frontend/strings/string_slots.h"
+#include "game/objects/attractor.h"
 #include "game/objects/cell_grids.h"
+#include "game/objects/gate_post.h"
+#include "game/objects/tumbler.h"
+#include "game/flow/flow_globals.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -42,9 +47,14 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       intro_initializers(),
       string_table_initializers(),
       frontend_colour_initializers(),
+      frontend_global_initializers(),
       pickup_initializers(),
+      attractor_initializers(),
+      gate_post_initializers(),
+      tumbler_initializers(),
       actor_initializers(),
       world_initializers(),
+      game_flow_initializers(),
   };
   return blocks;
 }

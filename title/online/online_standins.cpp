@@ -1,5 +1,6 @@
 // Stand-ins for the profile and online routines until they are built; each does nothing. When
 // the subsystem lands its real routine, delete its stand-in here in the same commit.
+#include "online/achievement_awards.h"
 #include "online/friends_board.h"
 #include "online/platform_services.h"
 #include "online/profile_tasks.h"
@@ -10,6 +11,16 @@ void leaderboard_refresh() {}
 
 // No achievements yet: a settings load queues no listing.
 OnlineTask* achievement_list_task_create(int32_t /*user*/) { return nullptr; }
+
+// No session service yet: a game starts and ends with no online session.
+void online_start_session(int32_t /*owner_pad*/, int32_t /*online*/) {}
+void online_end_session(int32_t /*user*/) {}
+
+// No achievement writes yet: an award queues nothing and never fails.
+uint8_t award_failed = 0;
+int32_t award_failed_user = -1;
+uint32_t award_failed_bits = 0;
+void online_award_achievement(int32_t /*user*/, uint32_t /*bits*/) {}
 
 }  // namespace title
 
@@ -48,12 +59,6 @@ void friends_board_refresh(FriendsBoard* board, int32_t /*user*/) {
   board->dirty = 0;
   board->pending_user = -1;
   for (FriendsBoardTable& t : board->tables) t = FriendsBoardTable{0, -1, 0, 0, {}};
-}
-
-void menu_open_online_leaderboard(int32_t /*board_index*/, MenuHandler back_handler,
-                                  uint8_t /*flag*/) {
-  constexpr int32_t kLeaderboardsTitle = 4;
-  menu_open(0, back_handler, nullptr, 1, nullptr, kLeaderboardsTitle);
 }
 
 }  // namespace title

@@ -23,4 +23,10 @@ void leaderboard_refresh();
 inline constexpr uint32_t kOnlineCloseDrainMs = 2000;
 void online_close();
 
+// Queues the start of the online game session for the owner and the game's other pads (online
+// flag 0 or 1); no result.
+void online_start_session(int32_t owner_pad, int32_t online);
+// Queues the end of the online game session.
+void online_end_session(int32_t user);
+
 }  // namespace title

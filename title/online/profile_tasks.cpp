@@ -164,7 +164,7 @@ void dialog_mark_award_pending() { popup_dialog.award_pending = 1; }
 
 void settings_reload_and_recheck() {
   settings_load_for_user(session_get_current_user());
-  dialog_show_save_check(popup_dialog.confirm_callback, popup_dialog.confirm_value);
+  dialog_show_save_check(popup_dialog.on_done, popup_dialog.backdrop_draw);
 }
 
 }  // namespace title

@@ -112,8 +112,8 @@ void settings_record_clamp(UserSettingsRecord* r, std::string* changes) {
     note(changes, "unlocked_slots");
   }
   for (int32_t& p : r->slot_progress) {
-    if (p < 0 || p > progress_max) {
-      p = p < 0 ? 0 : progress_max;
+    if (p < 0 || p > kStoredProgressMax) {
+      p = p < 0 ? 0 : kStoredProgressMax;
       note(changes, "slot_progress");
     }
   }

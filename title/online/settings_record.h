@@ -38,7 +38,7 @@ inline constexpr float kSettingsDefaultVolume = 0.8f;
 inline constexpr uint32_t kSettingsOptionsMask = 0x7;
 inline constexpr uint32_t kSettingsUnlockedMask = 0x3F;
 // The largest progress value a mode slot counts to.
-inline constexpr int32_t progress_max = 1000000;
+inline constexpr int32_t kStoredProgressMax = 1000000;
 
 extern UserSettingsRecord user_settings[4];
 extern uint8_t settings_stored[4];

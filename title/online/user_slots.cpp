@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/popup_dialog.h"
+#include "frontend/pages/hub_pages.h"
 #include "frontend/strings/string_slots.h"
 #include "game/flow/session.h"
 #include "online/online_log.h"

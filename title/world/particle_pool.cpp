@@ -117,7 +117,10 @@ void particle_pool_alloc(ParticlePool* pool, const Vec4& position, const Vec4& v
   p.speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
 }
 
+uint64_t particle_alloc_request_count = 0;
+
 void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour) {
+  ++particle_alloc_request_count;
   if (g_particle_pool != nullptr) particle_pool_alloc(g_particle_pool, position, velocity, colour);
 }
 

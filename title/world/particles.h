@@ -31,5 +31,7 @@ void effect_emit_burst(const Vec4& position, int32_t count, float speed);
 
 // Takes one particle from the pool (main thread, workers parked); a full pool drops it silently.
 void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour);
+// Every particle_alloc call counts here, made or dropped (tests and measurements).
+extern uint64_t particle_alloc_request_count;
 
 }  // namespace title

@@ -5,11 +5,6 @@
 
 namespace title {
 
-// No Attractor class yet: every member of the list reads as inactive.
-void attractor_sample_read(const GameObject& attractor, AttractorSample& out) {
-  out = {attractor.position.x, attractor.position.y, 0.0f, 0, 0, 0, 0};
-}
-
 // No shot class yet: a shot dents the grid over its contact radius.
 float bullet_grid_push_radius(const GameObject& bullet) { return bullet.radius; }
 

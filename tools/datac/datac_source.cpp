@@ -31,8 +31,11 @@ namespace datac {
 using namespace title;
 
 bool ClassPlacesOwnShape(const std::string& name) {
-  static const std::set<std::string> kClasses = {"Attractor", "Chaser", "DividingPair", "GatePost",
-                                                 "Spinner", "Wanderer"};
+  static const std::set<std::string> kClasses = {
+      "Attractor", "Chaser", "DividingPair", "GatePost", "Spinner", "Wanderer",
+      "Splitter", "SpinHomer", "TailSegment",
+      "Tumbler",
+  };
   return kClasses.count(name) != 0;
 }
 

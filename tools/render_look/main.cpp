@@ -24,7 +24,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/gl/gl_device_harness.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/log_sinks.h"
 #include "runtime/ui/screenshot.h"
 #include "foundation/global_construction.h"
 #include "globals/initializer_blocks.h"

@@ -17,6 +17,9 @@ void audio_shutdown();
 // is no engine or no bank has the id. Main thread.
 void audio_play_cue(int32_t cue_id);
 
+// Per frame: clears the level slots not refreshed since the last frame and sets controls 3 to 7.
+void audio_update_level_controls();
+
 // Pauses (non-zero) or resumes the game's sounds; resuming plays cue 28 and sets control 16.
 void audio_set_paused(int32_t paused);
 

@@ -15,9 +15,10 @@ inline constexpr float MENU_TEXT_SCALE = 8.0f;
 
 // The list grows upwards from here; the title sits above the list.
 inline constexpr float MENU_BASE_Y = 320.0f;
-// The header (the button hints) sits at the foot of the screen, and a page's list grows upwards
-// from it, so the header's base line is near the bottom.
-inline constexpr float MENU_HEADER_BASE_Y = 326.0f;
+// A page with a header (the button hints) puts the hint band here, under its list: the header
+// leaves layout_y at this line, so the list grows upwards from it and ends one row gap above
+// the band. The band and the user's name below it stay on screen.
+inline constexpr float MENU_HEADER_BASE_Y = 306.0f;
 inline constexpr float MENU_HEADER_H = 14.0f;
 inline constexpr float MENU_HEADER_TEXT_DY = 3.0f;
 inline constexpr float MENU_HEADER_TEXT_W = 600.0f;

@@ -1,4 +1,4 @@
-// The help pages as other pages open them.
+// The help topic list (page 9) and the help page of each single-player mode.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,10 @@
 
 namespace title {
 
-// The help page of a mode slot (0..5) with the back handler. With item_id non-zero the page has
-// one item of that id whose handler is item_handler (a first choice: the item starts the game);
-// with 0 it has no items.
-void menu_open_help_page(int32_t slot, MenuHandler back_handler, int32_t item_id,
+void menu_open_help_list(uint8_t reset);
+// A help page of kind 0..5 with the caller's back handler; with an item id other than 0 the page
+// has that one item and its handler (the mode page's first choice starts the game through it).
+void menu_open_help_page(int32_t kind, MenuHandler back_handler, int32_t item_id,
                          MenuHandler item_handler);
 
 }  // namespace title

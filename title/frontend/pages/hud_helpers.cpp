@@ -41,7 +41,7 @@ void player_colour_get(Vec4* out, int32_t player_number) {
 
 void side_colour_get(Vec4* out, const SideRecord& side) {
   const PlayerSlot* first = side.member_count >= 1 ? MemberSlot(side, 0) : nullptr;
-  player_colour_get(out, first != nullptr ? first->look : 0);
+  player_colour_get(out, first != nullptr ? first->player_number + 1 : 0);
 }
 
 void hud_draw_icon_count(float x, float y, float flash, float scale, int32_t alignment,
@@ -74,7 +74,7 @@ TextBoxLine* side_row_add_marks(const SideRecord& side, TextBox* box, const Vec4
   TextBoxLine* last = nullptr;
   for (int32_t i = 0; i < side.member_count && i < kMaxPlayerSlots; ++i) {
     const PlayerSlot* slot = MemberSlot(side, i);
-    const int32_t mark = slot != nullptr ? slot->look_index : 0;
+    const int32_t mark = slot != nullptr ? slot->player_number : 0;
     last = text_box_add_printf(box, colour, SLOT_GLYPH_FORMAT, mark + kMarkGlyphBase);
     if (last == nullptr) return nullptr;
     last->gap_before = HUD_FACTOR;
@@ -91,7 +91,7 @@ TextBoxLine* side_row_add_lives(const SideRecord& side, TextBox* box, const Vec4
 
 TextBoxLine* side_row_add_collected(const SideRecord& side, TextBox* box, const Vec4& colour) {
   TextBoxLine* line =
-      text_box_add_printf(box, colour, F_COUNTER, number_to_text_grouped(side.collect_count));
+      text_box_add_printf(box, colour, F_COUNTER, number_to_text_grouped(side.multiplier));
   if (line != nullptr) line->min_width = ROW_COUNTER_WIDTH;
   return line;
 }

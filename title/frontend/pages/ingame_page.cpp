@@ -100,7 +100,7 @@ void DrawWaveTimer() {
 }
 
 void DrawCounter(const SideRecord& side, float x, float y, float scale, bool centred) {
-  const char* text = number_to_text_grouped(side.collect_count);
+  const char* text = number_to_text_grouped(side.multiplier);
   if (centred) {
     text_printf_centred(x, y, scale, scale, Normal(), F_COUNTER, text);
   } else {
@@ -150,7 +150,7 @@ int32_t FriendRow(const FriendsBoardTable& t, int64_t score) {
 
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(kStringBest), 0};
-  const int32_t mode = uint32_t(game_mode) < uint32_t(kHighScoreModes) ? game_mode : 0;
+  const int32_t mode = uint32_t(game_mode) < uint32_t(kGameModeCount) ? game_mode : 0;
   const HighScoreTable& table = multiplayer_game != 0 ? coop_high_scores[mode] : high_scores[mode];
   c.value = std::max(table.entries[kHighScoreBest].score, score);
   if (multiplayer_game != 0) return c;
@@ -197,11 +197,11 @@ void DrawAwardLine(const SideRecord& side) {
       return;
     case 0: {
       const PlayerSlot& first = player_slots[0];
-      if ((held & kAwardMode0) != 0 || !(first.award_timer > UI_K0)) return;
-      const float fade = first.award_timer < K_ONE ? first.award_timer : FADE_FULL;
+      if ((held & kAwardMode0) != 0 || !(first.count_display_timer > UI_K0)) return;
+      const float fade = first.count_display_timer < K_ONE ? first.count_display_timer : FADE_FULL;
       const Vec4& n = Normal();
       line(Vec4{n.x * fade, n.y * fade, n.z * fade, n.w}, F_PROGRESS, strings_get(167),
-           std::clamp(first.award_counter, 0, 75), 75);
+           std::clamp(first.award_count, 0, 75), 75);
       return;
     }
     case 4:

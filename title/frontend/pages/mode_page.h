@@ -32,7 +32,7 @@ void menu_open_mode_page(uint8_t refresh_friends);
 // menu_open_mode_page(0): the back handler of the help and online leaderboard pages.
 void mode_page_return(SessionInput* controls, MenuItemRef item);
 // menu_open_mode_page(1): the continuation of the main menu's save check.
-void mode_page_continue();
+void mode_page_continue(SessionInput* controls, MenuItemRef item);
 
 // Ids 28..33 to modes 1, 2, 0, 3, 4, 5; any other id -1.
 int32_t menu_item_to_mode(int32_t id);

@@ -1,49 +1,76 @@
-// Stand-ins for the front end's pages not built yet: each opens its page with its items and
-// title but no handlers (only the main menu's play item opens the mode page), so the page graph
-// and the menu trace can be followed. When a page lands, delete its stand-in here in the same
-// commit.
+// Stand-ins for the front end's pages not built yet: each opens a labelled placeholder with the
+// back handler and items the real page would have, so the page graph and the menu trace can be
+// followed. When a page lands, delete its stand-in here in the same commit.
 #include "frontend/pages/help_pages.h"
+#include "frontend/pages/high_score_commands.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/join_page.h"
-#include "frontend/pages/main_backdrop.h"
-#include "frontend/pages/mode_page.h"
-#include "online/mode_slots.h"
+#include "frontend/pages/options_pages.h"
+#include "frontend/pages/placeholder_page.h"
+#include "game/flow/session.h"
 
 namespace title {
 
 namespace {
 
-constexpr int32_t kMainMenuPage = 1;
-constexpr int32_t kMainMenuItems[] = {1, 2, 4, 16, 5, 7};
+constexpr int32_t kTitleJoinPage = 67;
+constexpr int32_t kTitleOptions = 5;
+constexpr int32_t kTitleControls = 17;
+constexpr int32_t kTitleVolume = 18;
+constexpr int32_t kTitleCredits = 19;
+constexpr int32_t kTitleHelpList = 66;
+constexpr int32_t kFirstModeItem = 28;  // the mode names are items 28..33, help kinds 0..5
+constexpr int32_t kModeItems[] = {30, 33, 28, 32, 31, 29};
 
-// Its backdrop, and play opening the mode page.
-void MainStartSelect(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_page(1); }
+void OptionsBack(SessionInput* controls, MenuItemRef item) {
+  if (session_is_in_game() != 0) {
+    pause_menu_return(controls, item);
+  } else {
+    main_menu_return(controls, item);
+  }
+}
+void OpenHelpList(SessionInput*, MenuItemRef) { menu_open_help_list(1); }
+void OpenControls(SessionInput*, MenuItemRef) { menu_open_controls_options(); }
+void OpenVolume(SessionInput*, MenuItemRef) { menu_open_volume_options(); }
+void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
+void HelpListReturn(SessionInput*, MenuItemRef) { menu_open_help_list(0); }
+void HelpTopic(SessionInput*, MenuItemRef item) {
+  menu_open_help_page(item.id - kFirstModeItem, HelpListReturn, 0, nullptr);
+}
 
 }  // namespace
 
-void menu_open_main(uint32_t reset_cursor) {
-  menu_open(kMainMenuPage, nullptr, main_menu_draw, reset_cursor, nullptr, 0);
-  for (int32_t id : kMainMenuItems) {
-    menu_add_item(id, id == 1 ? MainStartSelect : nullptr, nullptr, 0, nullptr, 0, nullptr);
-  }
+void high_score_insert_random(int32_t /*argument*/) {}
+
+void menu_open_join_page(uint32_t /*reset_cursor*/) { placeholder_page_open(kTitleJoinPage, main_menu_return); }
+void join_page_reset(int32_t /*owner_pad*/) {}
+
+void menu_open_options(uint32_t /*reset_cursor*/) {
+  placeholder_page_open(kTitleOptions, OptionsBack);
+  menu_set_alt_back_handler(nullptr);
+  menu_add_item(15, OpenHelpList, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(17, OpenControls, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(18, OpenVolume, nullptr, 0, nullptr, 0, nullptr);
+  if (session_is_in_game() == 0) menu_add_item(19, OpenCredits, nullptr, 0, nullptr, 0, nullptr);
+}
+void options_reopen(SessionInput*, MenuItemRef) { menu_open_options(0); }
+void menu_open_controls_options() { placeholder_page_open(kTitleControls, options_reopen); }
+void menu_open_volume_options() { placeholder_page_open(kTitleVolume, options_reopen); }
+void menu_open_credits() { placeholder_page_open(kTitleCredits, options_reopen); }
+
+void menu_open_help_list(uint8_t /*reset*/) {
+  placeholder_page_open(kTitleHelpList, options_reopen);
+  menu_set_alt_back_handler(nullptr);
+  for (int32_t id : kModeItems) menu_add_item(id, HelpTopic, nullptr, 0, nullptr, 0, nullptr);
 }
 
-void main_menu_return(SessionInput*, MenuItemRef) { menu_open_main(0); }
-
-// The help page of a slot: titled with its mode's name, with the one item of a first choice.
-void menu_open_help_page(int32_t slot, MenuHandler back_handler, int32_t item_id,
+void menu_open_help_page(int32_t kind, MenuHandler back_handler, int32_t item_id,
                          MenuHandler item_handler) {
-  constexpr int32_t kModeNameByMode[] = {30, 28, 29, 31, 32, 33};
-  const int32_t mode = slot_to_mode(slot);
-  menu_open(0, back_handler, nullptr, 1, nullptr, mode >= 0 ? kModeNameByMode[mode] : 0);
-  menu_set_alt_back_handler(back_handler);
-  if (item_id != 0) menu_add_item(item_id, item_handler, nullptr, 0, nullptr, 0, nullptr);
-}
-
-void menu_open_join_page(uint32_t reset_cursor) {
-  constexpr int32_t kJoinPage = 6;
-  constexpr int32_t kJoinTitle = 67;
-  menu_open(kJoinPage, main_menu_return, nullptr, reset_cursor, nullptr, kJoinTitle);
+  placeholder_page_open(kFirstModeItem + kind, back_handler);
+  if (item_id != 0) {
+    menu_set_alt_back_handler(nullptr);
+    menu_add_item(item_id, item_handler, nullptr, 0, nullptr, 0, nullptr);
+  }
 }
 
 }  // namespace title

@@ -4,10 +4,16 @@
 
 #include "foundation/global_families.h"
 #include "game/actors/blast.h"
+#include "game/actors/dodger.h"
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
 #include "game/actors/shooter.h"
+#include "game/actors/spin_homer.h"
+#include "game/actors/splitter.h"
+#include "game/actors/splitter_piece.h"
+#include "game/actors/tail_leader.h"
+#include "game/actors/tail_segment.h"
 #include "game/actors/wanderer.h"
 #include "game/actors/wobble_chaser.h"
 #include "game/objects/cell_grids.h"
@@ -137,6 +143,23 @@ constexpr GlobalInitializer kInitializers[] = {
     {166, [] {
        global_vec4_tunable(blast_colour_other, "blast_colour_other", 0.5f, 0.6f, 1.0f, 1.0f);
      }},
+    {167, [] {
+       global_vec4_tunable(tail_segment_colour, "tail_segment_colour", 0.2f, 0.8f, 0.9f, 0.9f);
+     }},
+    {168, [] {
+       global_vec4_tunable(tail_leader_colour, "tail_leader_colour", 1.0f, 1.0f, 0.6f, 1.0f);
+     }},
+    {178, [] {
+       global_vec4_tunable(splitter_colour, "splitter_colour", 1.0f, 0.35f, 0.7f, 1.0f);
+     }},
+    {182, [] {
+       global_vec4_tunable(splitter_piece_colour, "splitter_piece_colour", 1.0f, 0.65f, 0.85f,
+                           1.0f);
+     }},
+    {183, [] {
+       global_vec4_tunable(spin_homer_colour, "spin_homer_colour", 1.0f, 0.2f, 1.0f, 1.0f);
+     }},
+    {184, [] { global_vec4_tunable(dodger_colour, "dodger_colour", 0.2f, 1.0f, 0.3f, 1.0f); }},
 };
 
 }  // namespace

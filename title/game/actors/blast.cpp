@@ -1,14 +1,8 @@
-#include "game/objects/attractor.h"
 #include "game/actors/blast.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/actors/actor_math.h"
-#include "game/actors/bullet.h"
-#include "game/actors/cell_walk.h"
-#include "game/objects/entity.h"
-#include "game/objects/gate_post.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
 #include "render/frame/frame_globals.h"
@@ -18,53 +12,6 @@ namespace title {
 int32_t blast_kills_this_frame = 0;
 TunableVec4 blast_colour_bomb;
 TunableVec4 blast_colour_other;
-
-namespace {
-
-struct SweepRule {
-  int32_t excluded_type;  // besides CaptureZones; 0 when none
-  bool overlap;           // circles overlap, else the centre must be inside
-  bool attractors_hit;    // Attractors get `hit` and are not counted
-};
-
-constexpr SweepRule kBombRule{0, false, false};
-constexpr SweepRule kGateRule{kTypeGatePost, true, false};
-constexpr SweepRule kAttractorRule{0, true, true};
-
-// A shot's circle never exceeds the entity bound either.
-static_assert(shot_radius <= entity_radius_bound && enemy_shot_radius <= entity_radius_bound);
-
-void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& c, float r) {
-  // Overlap tests reach members centred up to their radius outside the circle.
-  const float reach = rule.overlap ? r + entity_radius_bound : r;
-  cell_walk(entity_cell_grid, c.x - reach, c.y - reach, c.x + reach, c.y + reach, [&](void* m) {
-    Entity& e = *static_cast<Entity*>(m);
-    if ((e.flags & (kFlagDead | kFlagPlayer | kFlagAppearing)) != 0) return false;
-    if (e.type_id == kTypeCaptureZone || e.type_id == rule.excluded_type) return false;
-    const float dx = e.position.x - c.x;
-    const float dy = e.position.y - c.y;
-    const float limit = rule.overlap ? r + e.radius : r;
-    if (dx * dx + dy * dy > limit * limit) return false;
-    if (rule.attractors_hit && e.type_id == kTypeAttractor) {
-      e.hit(info);
-    } else {
-      e.kill(info);
-      ++blast_kills_this_frame;
-    }
-    return false;
-  });
-  cell_walk(bullet_cell_grid, c.x - reach, c.y - reach, c.x + reach, c.y + reach, [&](void* m) {
-    Bullet& b = *static_cast<Bullet*>(m);
-    if ((b.flags & (kFlagDead | kFlagEnemyShot)) != kFlagEnemyShot) return false;
-    const float dx = b.position.x - c.x;
-    const float dy = b.position.y - c.y;
-    const float limit = rule.overlap ? r + b.radius : r;
-    if (dx * dx + dy * dy <= limit * limit) object_defer_delete(&b);
-    return false;
-  });
-}
-
-}  // namespace
 
 Blast::Blast(const Point2& centre, GameObject* owner, uint32_t kind_in, float max_radius_in,
              float growth_rate_in)
@@ -103,16 +50,6 @@ void blast_apply(Blast& blast) {
     default:
       break;
   }
-}
-
-void blast_sweep_bomb(const KillInfo& info, const Point2& centre, float radius) {
-  Sweep(kBombRule, info, centre, radius);
-}
-void blast_sweep_gate(const KillInfo& info, const Point2& centre, float radius) {
-  Sweep(kGateRule, info, centre, radius);
-}
-void blast_sweep_attractor(const KillInfo& info, const Point2& centre, float radius) {
-  Sweep(kAttractorRule, info, centre, radius);
 }
 
 void Blast::draw() {

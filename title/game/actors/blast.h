@@ -5,6 +5,7 @@
 // touched. Drawn as four concentric rings. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/named_var.h"
@@ -40,10 +41,15 @@ class Blast : public GameObject {
 
 // One application at the current radius.
 void blast_apply(Blast& blast);
-// The three sweeps: the entities, then the enemy shots under the circle.
+// The three sweeps: the entities, then the enemy shots under the circle. A sweep started while
+// another runs (a killed Attractor's Blast) is queued above it and runs to its end before the
+// outer one takes its next member: the order of the nested calls, on a flat native stack.
 void blast_sweep_bomb(const KillInfo& info, const Point2& centre, float radius);
 void blast_sweep_gate(const KillInfo& info, const Point2& centre, float radius);
 void blast_sweep_attractor(const KillInfo& info, const Point2& centre, float radius);
+// The deepest the queue of running sweeps has been since the last reset (for measurements).
+size_t blast_sweep_peak_depth();
+void blast_sweep_peak_reset();
 
 // Builds a blast, or nothing when no memory can be had (null then).
 Blast* blast_spawn(const Point2& centre, GameObject* owner, uint32_t kind, float max_radius,

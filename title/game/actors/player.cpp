@@ -81,8 +81,6 @@ Player::Player(const Point2& position_in, int32_t move_pad_in, int32_t aim_pad_i
   shield_shown = 1;
   radius = player_radius;
   angle = player_start_angle;
-  prev_x = position_in.x;
-  prev_y = position_in.y;
   if (player_outline_built == 0) {
     BuildOutlineTable();
     player_outline_built = 1;

@@ -46,7 +46,6 @@ class Player : public PlayerBase {
   float throttle = 0.0f;         // steering input 0..1, read by the audio controls
   float fade = 0.0f;             // re-entry fade level 0..1
   float fade_time = 0.0f;        // seconds of the re-entry fade-in left
-  float prev_x = 0.0f, prev_y = 0.0f;  // position at the start of the last update
   float boost_time = 0.0f;       // power-up: faster steering
   float spread_time = 0.0f;      // power-up: seven-shot volleys
   float shield_item_time = 0.0f; // power-up: keeps the shield up

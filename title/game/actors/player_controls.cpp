@@ -89,8 +89,7 @@ bool player_sticks_live() {
 }
 
 void Player::update() {
-  prev_x = position.x;
-  prev_y = position.y;
+  previous_position = position;
   const uint32_t move_options = Options(move_pad);
   const uint32_t aim_options = Options(aim_pad);
   const PadRecord* move = Pad(move_pad);

@@ -56,7 +56,7 @@ inline constexpr float player_exhaust_slow_speed = 0.5f;
 inline constexpr float player_exhaust_spacing = 0.25f;
 inline constexpr float player_exhaust_spread = 0.2f;
 inline constexpr float player_exhaust_jitter = 0.15f;
-inline constexpr float player_exhaust_speed_factor_default = 30.0f;
+inline constexpr float player_exhaust_speed_factor_default = 1.5f;
 
 // Cues of the ship's timers and contacts.
 inline constexpr int32_t kCueBoostOver = 103;

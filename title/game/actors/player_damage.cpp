@@ -56,10 +56,10 @@ void Player::hit(const KillInfo& info) {
 void Player::kill(const KillInfo& info) {
   PlayerSlot* slot_record = SlotOf(slot);
   if (multiplayer_game != 0 && slot_record != nullptr) {
-    slot_record->spawn_x = position.x;
-    slot_record->spawn_y = position.y;
+    slot_record->rest_position.x = position.x;
+    slot_record->rest_position.y = position.y;
   }
-  if (slot_record != nullptr) slot_record->respawn_timer = respawn_delay;
+  if (slot_record != nullptr) slot_record->respawn_wait = respawn_delay;
   if (SideRecord* side_record = SideOf(side)) ++side_record->deaths;
   actor_play_cue(kCuePlayerDeath);
   if (info.source != nullptr) {
@@ -67,9 +67,9 @@ void Player::kill(const KillInfo& info) {
     enemy_kill(this, info, kPlayerDeathSuppress);
   }
   if (multiplayer_game == 0 && game_mode == 0 && slot_record != nullptr &&
-      slot_record->award_counter >= kAwardCounterLow &&
-      slot_record->award_counter <= kAwardCounterHigh) {
-    slot_record->award_timer = player_award_hold_time;
+      slot_record->award_count >= kAwardCounterLow &&
+      slot_record->award_count <= kAwardCounterHigh) {
+    slot_record->count_display_timer = player_award_hold_time;
   }
   if (multiplayer_game != 0 && side_count >= 2 && slot_record != nullptr) {
     slot_record->reentry = 1;

@@ -48,7 +48,7 @@ void player_fire(Player& p, const Point2& aim) {
   } else if (p.look < 1) {
     actor_play_cue(kCueShot);
   } else if (p.slot >= 0 && p.slot < kMaxPlayerSlots) {
-    const int32_t look_index = player_slots[p.slot].look_index;
+    const int32_t look_index = player_slots[p.slot].player_number;
     if (look_index >= 0 && look_index < 4) actor_play_cue(kCueLookShotBase + look_index);
   }
   if (SideRecord* side = Side(p)) side->weapon_used = 1;

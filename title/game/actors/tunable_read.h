@@ -3,6 +3,8 @@
 // is read as it is.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/named_var.h"
 
 namespace title {
@@ -10,6 +12,12 @@ namespace title {
 inline float tunable_read(const TunableFloat& v) {
   if ((v.flags & kNamedVarHasRange) == 0) return v.value;
   if (!(v.value >= v.min)) return v.min;  // NaN reads as the minimum
+  return v.value > v.max ? v.max : v.value;
+}
+
+inline int32_t tunable_read(const TunableInt& v) {
+  if ((v.flags & kNamedVarHasRange) == 0) return v.value;
+  if (v.value < v.min) return v.min;
   return v.value > v.max ? v.max : v.value;
 }
 

@@ -1,26 +1,121 @@
-// The game's global state as the world objects read it: the mode and its rules, the clock, the
-// bombs a mode gives, the respawn delay and the all-players-down flag, and the few session
-// operations the objects call back. Main thread only.
+// The game state: one global record of everything a game needs to know about its rules and its
+// players (mode and rules, controllers, player slots, sides, kill statistics, the flags and timers
+// of the running game, the local high-score tables). `game_start` resets it and runs the set-up
+// routine the front end installed. Main thread only; no lock.
 #pragma once
 
 #include <cstdint>
 
+#include "game/flow/sides.h"
+
 namespace title {
 
-extern int32_t game_mode;         // 0..7
-extern uint32_t mode_flags;       // bit 0x2 with start_bombs 0: a mode without bombs
-extern int32_t start_bombs;       // bombs each side starts with
-extern uint8_t multiplayer_game;  // set while the title is in its multiplayer setting
-extern float game_clock;          // seconds since the game started
-extern float respawn_delay;       // seconds between a death and the slot's next ship
-extern int32_t all_players_down;  // set to 1 when no slot holds a live player
-extern int32_t hit_mode;          // 0 default, 1 after mode 6's set-up, 2 after mode 7's
+inline constexpr int32_t kGameModeCount = 8;
+inline constexpr int32_t kObjectTypeCount = 38;
+inline constexpr int32_t kHighScoreEntries = 10;
+inline constexpr int32_t kHighScoreNameBytes = 72;
+
+struct HighScoreEntry {
+  int64_t score;
+  int32_t tag;  // the side's collect count at the end of the game; 1 in a cleared entry
+  char name[kHighScoreNameBytes];
+};
+
+// Entry 0: the last game; entry 1: the best; entries 2..9: the last eight scores above 0.
+struct HighScoreTable {
+  HighScoreEntry entries[kHighScoreEntries];
+};
+
+struct ControllerEntry {
+  int32_t pad;              // pad index 0..3; -1 unused
+  int32_t controller_slot;  // the player slot the pad plays in; -1 unused
+};
+
+struct GameState {
+  HighScoreTable high_scores[kGameModeCount];       // cleared only when asked
+  HighScoreTable coop_high_scores[kGameModeCount];  // never cleared
+  uint32_t kills_by_slot_and_type[kMaxPlayerSlots][kObjectTypeCount];
+  uint32_t kills_by_type[kObjectTypeCount];
+  float game_clock;              // seconds of play
+  float stage_clock;             // seconds in the scripted mode's current stage
+  uint8_t capture_zones_pending; // the next join makes mode 5's CaptureZones
+  uint8_t end_requested;         // the scripted mode asks for the end
+  uint8_t game_over_ready;       // the mode's own ending is ready (mode 2 clears it)
+  uint8_t end_reached;           // set in every frame in which the end sequence runs
+  uint8_t end_cues_played;
+  int32_t leader_side;           // the side last announced as leader; -1 after a tie
+  uint8_t last_side_warned;      // cue 90 played for a trailing last side
+  uint8_t sweep_armed;           // a player joined since the last sweep
+  int32_t edge_wave_count;
+  float rank_timer;
+  float power_up_drop_timer;
+  int32_t controller_count;
+  ControllerEntry controller_table[kMaxControllers];
+  int32_t slot_count;
+  PlayerSlot slots[kMaxPlayerSlots];
+  int32_t side_count;
+  SideRecord sides[kMaxSides];
+  int32_t hit_mode;        // 1 in mode 6, 2 in mode 7: a bullet's hit reaction
+  int32_t end_condition;   // 0 lives, 1 none (mode 6), 2 clock
+  int32_t spinner_batch;   // 1 in mode 7
+  int32_t game_mode;       // 0..7
+  float time_limit;        // clock value that ends a game under end condition 2
+  float stage_time_limit;  // the scripted mode's stage limit
+  int32_t mode_spare;      // reset with the rules; nothing reads it
+  int32_t default_lives;
+  int32_t default_bombs;
+  uint32_t mode_flags;     // bit 0: no extra life from score; bits 1 and 2 as the starts set them
+  float respawn_delay;     // seconds between a death and the slot's next join
+  uint8_t view_track_slots;
+  uint8_t multiplayer;     // no high score, progress, award or online flag
+  uint8_t return_to_join;  // the mode-select opener opens the join page
+};
+
+// The one game state (zero until its initializer constructs it).
+extern GameState game_state;
+
+// Names the object model and the player read.
+inline int32_t& game_mode = game_state.game_mode;
+inline uint32_t& mode_flags = game_state.mode_flags;
+inline int32_t& start_bombs = game_state.default_bombs;
+inline uint8_t& multiplayer_game = game_state.multiplayer;
+inline float& game_clock = game_state.game_clock;
+inline float& respawn_delay = game_state.respawn_delay;
+inline int32_t& hit_mode = game_state.hit_mode;
+inline PlayerSlot (&player_slots)[kMaxPlayerSlots] = game_state.slots;
+inline SideRecord (&side_records)[kMaxSides] = game_state.sides;
+inline int32_t& slot_count = game_state.slot_count;
+inline int32_t& side_count = game_state.side_count;
+
+// Set to 1 by a Player's final death when no slot holds a live player; the other modes' director
+// reacts to it. world_reset clears it.
+extern int32_t all_players_down;
 
 inline constexpr uint32_t kModeFlagNoBombs = 0x2;
 // The reason a player's game-over command gives.
 inline constexpr int32_t kGameOverReasonCommand = 2;
 
-// Starts the game-over hold when the session is playing or paused and it is not running yet.
+// Static construction: every slot's rest position, tracking points and confine rectangle at rest.
+void game_state_block_construct(GameState& block);
+// game_state_block_reset on the one game state.
+void game_state_reset(uint8_t keep_scores);
+// The reset column of every record, in order: controllers, slots, sides, flags and timers,
+// counts, high scores (unless kept), kill statistics, mode rules.
+void game_state_block_reset(GameState& block, uint8_t keep_scores);
+void player_slot_reset(PlayerSlot& slot);
+void side_record_reset(SideRecord& side);
+void mode_rules_reset(GameState& block);
+void kill_stats_reset(GameState& block);
+void kills_by_type_reset(GameState& block);
+void controller_entry_reset(ControllerEntry& entry);
+// With keep_scores 0 every single-player entry gets score 0, tag 1 and the empty name.
+void high_scores_reset(GameState& block, uint8_t keep_scores);
+
+// Diagnostic labels: a fixed text for every object type id and game mode ("?" outside).
+const char* object_type_label(int32_t type_id);
+const char* game_mode_label(int32_t mode);
+
+// Starts the game-over hold when the session is playing or paused and no hold runs.
 void session_begin_game_over(int32_t reason);
 // After a bomb: clears the pacing timer, kill weight and counter, lowers the spawn level.
 void spawn_pacing_relief();

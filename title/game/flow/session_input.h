@@ -20,6 +20,10 @@ inline constexpr uint32_t kInputLeftTrigger = 0x200;
 inline constexpr uint32_t kInputRightTrigger = 0x400;
 inline constexpr uint32_t kInputX = 0x800;
 inline constexpr uint32_t kInputY = 0x1000;
+inline constexpr uint32_t kInputRightStickUp = 0x2000;
+inline constexpr uint32_t kInputRightStickDown = 0x4000;
+inline constexpr uint32_t kInputRightStickLeft = 0x8000;
+inline constexpr uint32_t kInputRightStickRight = 0x10000;
 
 // The frame's controls, built on the stack by the session step and passed by pointer to the
 // menu update, page input callbacks and item handlers.
@@ -28,7 +32,7 @@ struct SessionInput {
   uint32_t held;         // bits held now, over the pads read
   uint32_t pressed;      // bits newly held, after the cross-axis locks
   uint32_t pressed_raw;  // bits newly held, before the locks
-  float left_y;
+  float left_y;          // sums over the pads read of the filtered values
   float right_y;
   float left_trigger;
   float right_trigger;
@@ -41,5 +45,10 @@ void session_set_menu_fade(float level);
 
 // Set by the start-up before the intro opens; the intro clears it when it opens the main menu.
 extern uint8_t intro_active;
+inline uint8_t& frontend_intro_active = intro_active;
+
+// Per frame: a value below the dead zone reads 0; at or beyond a clamp limit it reads the limit's
+// replacement; NaN reads 0.
+float pad_axis_filter(float value);
 
 }  // namespace title

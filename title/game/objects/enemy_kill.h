@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/vector_types.h"
 #include "game/objects/kill_info.h"
 
 namespace title {
@@ -22,6 +23,12 @@ inline constexpr int32_t kCueKill = 2;
 inline constexpr float kill_debris_min_distance = 1.0f;
 // How far out on the victim's radius the debris starts, toward the killer.
 inline constexpr float kill_debris_rim_factor = 0.9f;
+
+// The kill's line debris of the victim's shape (nothing when it does not resolve), in `colour`,
+// flying with the source's velocity from the source's position, or, when the source is farther
+// than `near_distance`, from `rim_factor` of the radius out toward it.
+void entity_kill_debris(Entity& victim, const KillInfo& info, const Vec4& colour,
+                        float near_distance, float rim_factor);
 
 // Does nothing when the victim is already dead, so a second kill changes nothing.
 void enemy_kill(Entity* victim, const KillInfo& info, uint32_t suppress);

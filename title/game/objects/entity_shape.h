@@ -33,9 +33,10 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 // rings instead, scaled about the entity and faded. Nothing for an unresolved shape.
 void entity_draw_shape(Entity& e);
 // The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
-// by each ring, drawn in white faded by the ring; a ring too faint is left out.
+// by each ring, drawn in `tint` (white unless a class draws its own colour) with its alpha faded
+// by the ring; a ring too faint is left out.
 void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
-                              uint32_t layers);
+                              uint32_t layers, const Vec4& tint = Vec4{1.0f, 1.0f, 1.0f, 1.0f});
 // Entity's `pre_draw`: the glow sprite (colour times intensity, pulsing while appearing, alpha 1).
 void entity_draw_glow(Entity& e);
 

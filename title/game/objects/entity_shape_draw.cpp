@@ -28,7 +28,7 @@ void entity_draw_shape(Entity& e) {
 }
 
 void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
-                              uint32_t layers) {
+                              uint32_t layers, const Vec4& tint) {
   for (int32_t ring = 0; ring < 2; ++ring) {
     float fade = 0.0f;
     float s = 0.0f;
@@ -37,7 +37,7 @@ void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& t
     vec_transform_affine(scaled, mat4_identity(), Vec4{s, s, s, s});
     mat4_multiply(scaled, scaled, transform);
     for (uint32_t layer = 0; layer < layers; ++layer) {
-      draw_shape_edges(scaled, edges, Vec4{1.0f, 1.0f, 1.0f, fade}, layer);
+      draw_shape_edges(scaled, edges, Vec4{tint.x, tint.y, tint.z, tint.w * fade}, layer);
     }
   }
 }

@@ -17,10 +17,14 @@ enum ObjectFlag : uint32_t {
   kFlagHarmful = 0x4,           // touching it hurts a player
   kFlagAlwaysMoves = 0x8,       // moves while enemies are frozen; always wall-tested
   kFlagAppearing = 0x10,
+  kFlagHeavyPull = 0x20,        // an Attractor pulls it by the heavy rule (other Attractors)
   kFlagNoPlayerContact = 0x40,
+  kFlagPushExempt = 0x80,       // an Attractor's push passes over it (ghosts)
   kFlagEntity = 0x100,
   kFlagCustomDraw = 0x400,
   kFlagAfterMove = 0x800,
+  kFlagFieldExempt = 0x1000,    // neither pushed nor pulled by an Attractor (pickups)
+  kFlagNeverSwallowed = 0x2000,  // an Attractor never swallows it (other Attractors)
   kFlagTargeted = 0x4000,       // others may hold it in `target`; its destruction clears them
   kFlagCounted = 0x10000,       // counted in the active-enemy count
   kFlagNoAppearEffect = 0x40000,
@@ -80,6 +84,8 @@ static_assert(wall_bounce_factor == 2.0f && appear_ring_fold == 2.0f);
 // A 32-bit random word taken as unsigned, times this, is a fraction in [0, 1).
 inline constexpr float random_word_scale = 0x1p-32f;
 static_assert(random_word_scale == 1.0f / 4294967296.0f);
+// The same word times this, minus 1, is a value in [-1, 1).
+inline constexpr float random_signed_scale = 0x1p-31f;
 
 // The squash-and-stretch pulse of the pulsing enemies: radians of phase per second, and how far
 // the two size factors swing from 1.

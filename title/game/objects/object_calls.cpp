@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
 #include "game/flow/game_rules.h"
 #include "world/debris.h"
 #include "world/floating_texts.h"
+#include "world/particles.h"
 
 namespace title {
 
@@ -98,6 +100,28 @@ void object_achievement(int32_t slot, int32_t bits, int32_t flags) {
     Report(call);
   }
   achievement_award(slot, bits, flags);
+}
+
+void object_burst(const Vec4& at, int32_t count, float speed) {
+  if (call_observer != nullptr) {
+    ObjectCall call{};
+    call.kind = ObjectCall::kBurst;
+    call.id = count;
+    call.at = {at.x, at.y};
+    call.scale = speed;
+    Report(call);
+  }
+  effect_emit_burst(at, count, speed);
+}
+
+void object_level_report(const void* key, int32_t level) {
+  if (call_observer != nullptr) {
+    ObjectCall call{};
+    call.kind = ObjectCall::kLevel;
+    call.id = level;
+    Report(call);
+  }
+  audio_level_slot_report(key, level);
 }
 
 }  // namespace title

@@ -12,13 +12,13 @@
 namespace title {
 
 struct ObjectCall {
-  enum Kind : uint8_t { kDebris, kTextA, kTextB, kCue, kAchievement };
+  enum Kind : uint8_t { kDebris, kTextA, kTextB, kCue, kAchievement, kBurst, kLevel };
   Kind kind;
-  int32_t id;        // cue id; colour selector of a text; award bits of an achievement
+  int32_t id;        // cue id; colour selector of a text; award bits; burst count; level
   Point2 at;         // debris origin or text position
   Point2 velocity;   // debris velocity
   Vec4 colour;       // debris colour
-  float scale;       // text scale
+  float scale;       // text scale; burst speed
   const char* text;  // a text's formatted argument; valid during the report only
   const Shape* edge_data;  // the debris' edge data (null: none)
 };
@@ -41,5 +41,9 @@ void object_text_b2(const Point2& at, int32_t colour_selector, const char* forma
                     const char* caption, const char* number, float scale);
 void object_cue(int32_t cue);
 void object_achievement(int32_t slot, int32_t bits, int32_t flags);
+// A particle burst of `count` (times the emitter's scale) at the point, at the speed factor.
+void object_burst(const Vec4& at, int32_t count, float speed);
+// Reports `level` for the audio level slot keyed by `key` (an Attractor's mass).
+void object_level_report(const void* key, int32_t level);
 
 }  // namespace title

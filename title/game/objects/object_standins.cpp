@@ -1,21 +1,21 @@
-// Stand-ins for the draw hooks of object classes not built yet (gate posts, power-ups, edge
-// markers): none of their objects exist, so each draws nothing. Also the player's team until the
-// player lands. When a class lands its real routine, delete its stand-in here in the same commit.
+// Stand-ins for the draw hooks of object classes not built yet (power-ups, edge markers): none of
+// their objects exist, so each draws nothing; and what the game flow asks of them. When a class
+// lands its real routine, delete its stand-in here in the same commit.
 #include "game/objects/object_draw.h"
-#include "game/objects/player_queries.h"
+#include "game/objects/flow_object_services.h"
 
 namespace title {
-
-void gate_beams_draw() {}
 
 void power_up_labels_draw() {}
 
 void arena_edge_markers_draw() {}
 
-// Until the player lands, players have no team.
-int32_t player_team_number(const GameObject& player) {
-  (void)player;
-  return 0;
-}
+// The classes the game flow asks for that are not built yet: nothing to update, nothing made.
+void power_up_touch_pass() {}
+GameObject* power_up_construct(const Point2& /*position*/, int32_t /*kind*/) { return nullptr; }
+GameObject* capture_zone_construct(const Point2& /*position*/) { return nullptr; }
+void capture_zone_pick_position(Point2& out) { out = {0.0f, 0.0f}; }
+void score_achievements_check() {}
+void arena_edge_markers_reset() {}
 
 }  // namespace title

@@ -23,7 +23,7 @@ const PlayerSlot& SlotOf(const GameObject& player) {
 bool WallTest(GameObject& o, Point2& normal) {
   if ((o.flags & kFlagPlayer) != 0) {
     const PlayerSlot& slot = SlotOf(o);
-    if (slot.confine != 0) {
+    if (slot.confined != 0) {
       return rect_bounce_circle(o.position, normal, o.radius,
                                 Point2{slot.confine_rect[0], slot.confine_rect[1]},
                                 Point2{slot.confine_rect[2], slot.confine_rect[3]});

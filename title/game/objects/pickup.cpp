@@ -57,7 +57,7 @@ void pickup_set_tick_source(uint32_t (*tick)()) {
 Pickup::Pickup(const Point2& position_in, int32_t value_in)
     : GameObject(position_in, kTypePickup), value(value_in) {
   class_node.append_to(object_lists[kListPickups], this);
-  flags |= kFlagPreDraw | kFlagPushExempt | kFlagCustomDraw;
+  flags |= kFlagPreDraw | kFlagFieldExempt | kFlagCustomDraw;
   angle = RandomFraction() * pickup_angle_range;
   if (game_mode == 5) {
     lifetime = pickup_lifetime_mode5;

@@ -14,8 +14,6 @@
 namespace title {
 
 inline constexpr int32_t kTypePickup = 34;
-// The Attractor's push passes over pickups.
-inline constexpr uint32_t kFlagPushExempt = 0x1000;
 
 class Pickup : public GameObject {
  public:

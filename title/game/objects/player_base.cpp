@@ -7,7 +7,7 @@
 namespace title {
 
 PlayerBase::PlayerBase(const Point2& position_in, const char* shape_name)
-    : Entity(position_in, kTypePlayer, shape_name) {
+    : Entity(position_in, kTypePlayer, shape_name), previous_position(position_in) {
   flags |= kFlagPlayer | kFlagTargeted;
   player_node.append_to(object_lists[kListPlayers], this);
 }

@@ -24,6 +24,7 @@ class PlayerBase : public Entity {
   float shield_time = 0.0f;      // seconds of shield left
   float freeze_time = 0.0f;      // set on rivals by a power-up: enemies and pickups ignore it
   float magnet_time = 0.0f;      // while positive, pickups home in from further away
+  Point2 previous_position;      // saved at the very start of its update, before it moves
 };
 
 // The object as a player when it is one (type id 1 with the player flag), else null.

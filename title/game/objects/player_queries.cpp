@@ -75,3 +75,13 @@ void player_mark_leader() {
 }
 
 }  // namespace title
+
+namespace title {
+
+int32_t player_team_number(const GameObject& player) {
+  if ((player.flags & kFlagPlayer) == 0) return 0;
+  const int32_t slot = static_cast<const PlayerBase&>(player).slot;
+  return slot >= 0 && slot < kMaxPlayerSlots ? player_slots[slot].player_tag : 0;
+}
+
+}  // namespace title

@@ -70,7 +70,7 @@ ShapeGhost::ShapeGhost(GameObject& source, const Vec4& tint_in)
       edge_data(default_handle()),
       transform(mat4_identity()) {
   class_node.append_to(object_lists[kListShapeGhosts], this);
-  flags |= kFlagNoPlayerContact | kFlagAttractorPushExempt;
+  flags |= kFlagNoPlayerContact | kFlagPushExempt;
   angle = source.angle;
   size = source.size;
   colour = start_colour = source.colour;
@@ -95,7 +95,7 @@ ShapeGhost::ShapeGhost(const Point2& a, const Point2& b, const Vec4& colour_in)
       edge_data(default_handle()),
       transform(mat4_identity()) {
   class_node.append_to(object_lists[kListShapeGhosts], this);
-  flags |= kFlagNoPlayerContact | kFlagAttractorPushExempt;
+  flags |= kFlagNoPlayerContact | kFlagPushExempt;
   colour = start_colour = colour_in;
   const Point2 ends[2] = {{a.x - position.x, a.y - position.y}, {b.x - position.x, b.y - position.y}};
   saved_outline = CopyPoints(ends, 2);

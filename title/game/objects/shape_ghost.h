@@ -12,8 +12,6 @@
 namespace title {
 
 inline constexpr int32_t kTypeShapeGhost = 7;
-// The Attractor's push passes over ghosts.
-inline constexpr uint32_t kFlagAttractorPushExempt = 0x80;
 
 class ShapeGhost : public GameObject {
  public:

@@ -7,4 +7,9 @@ namespace zev::kernel {
 // launched); the title ends its loop at the next frame boundary. Any thread.
 bool IsTitleTerminating();
 
+// Asks the host to close the title's window, as a player closing it would: the title stops at
+// its next frame boundary, its queued storage writes are flushed and the run ends with status 0.
+// Returns at once; any thread. Without a host window it is only logged.
+void RequestTitleClose();
+
 }  // namespace zev::kernel

@@ -1,0 +1,216 @@
+// CPU time of the Attractor's field, its cascades and overload, the gate crossing pass, and the
+// updates of the Attractor, the gate posts and the Tumbler. Set-up and clean-up are not timed.
+// The shapes are not loaded here, so kills make no debris.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/random.h"
+#include "game/actors/blast.h"
+#include "game/actors/bullet.h"
+#include "game/flow/sides.h"
+#include "game/objects/attractor.h"
+#include "game/objects/attractor_field.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/chaser.h"
+#include "game/objects/gate_crossing.h"
+#include "game/objects/gate_post.h"
+#include "game/objects/player_base.h"
+#include "game/objects/tumbler.h"
+#include "game/objects/world_alloc.h"
+#include "render/frame/frame_globals.h"
+
+namespace {
+
+using title::Point2;
+
+void ResetWorld() {
+  title::objects_delete_all();
+  for (auto& s : title::side_records) {
+    s = {};
+    s.multiplier = 1;
+    s.next_milestone = 10;
+    s.next_life_score = s.next_bomb_score = 100000;
+  }
+  for (auto& s : title::player_slots) s = {};
+  title::side_count = title::slot_count = 1;
+  title::cell_grids_create();
+  title::rng_seed(title::game_rng, 7);
+  title::frame_time = 1.0f / 60.0f;
+  title::attractor_start_mass.value = 6;
+  title::attractor_mass_limit.value = 12;
+  title::gate_post_tether_length.value = 110.0f;
+  title::gate_post_spin_speed.value = 1.5f;
+  title::gate_post_damping.value = 0.9f;
+  title::gate_post_wander_step.value = 1.5f;
+  title::gate_post_wander_decay.value = 0.97f;
+  title::gate_combo_window.value = 3.0f;
+  title::tumbler_step_interval.value = 1.0f;
+}
+
+// A point of a ring of `count` around the origin, `radius` out.
+Point2 Ring(int i, int count, float radius) {
+  const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+  return {radius * std::cos(a), radius * std::sin(a)};
+}
+
+title::Attractor* AwakeAttractor(Point2 at, int32_t mass) {
+  auto* a = title::world_alloc<title::Attractor>(at);
+  a->flags &= ~static_cast<uint32_t>(title::kFlagAppearing);
+  a->active = 1;
+  a->mass = mass;
+  return a;
+}
+
+// One pull of an active Attractor with N non-harmful entities and 200 shots in reach.
+void BM_AttractorPull(benchmark::State& state) {
+  ResetWorld();
+  title::Attractor* a = AwakeAttractor({0.0f, 0.0f}, 6);
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    auto* c = title::world_alloc<title::Chaser>(Ring(i, n, 40.0f + static_cast<float>(i % 200)));
+    c->flags &= ~static_cast<uint32_t>(title::kFlagAppearing | title::kFlagHarmful);
+  }
+  for (int i = 0; i < 200; ++i) {
+    title::bullet_spawn(Ring(i, 200, 60.0f + static_cast<float>(i)), {0.0f, 0.0f},
+                        title::kBulletEnemy, 0, 0.0f, 300.0f);
+  }
+  for (auto _ : state) title::attractor_pull(*a);
+  state.SetItemsProcessed(state.iterations() * (n + 200));
+  ResetWorld();
+}
+BENCHMARK(BM_AttractorPull)->Arg(50)->Arg(200)->Arg(800);
+
+// One hit's push over N objects of the all-objects list.
+void BM_AttractorRepel(benchmark::State& state) {
+  ResetWorld();
+  title::Attractor* a = AwakeAttractor({0.0f, 0.0f}, 6);
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    auto* c = title::world_alloc<title::Chaser>(Ring(i, n, 20.0f + static_cast<float>(i % 400)));
+    c->flags &= ~static_cast<uint32_t>(title::kFlagAppearing);
+  }
+  for (auto _ : state) title::attractor_repel(*a);
+  state.SetItemsProcessed(state.iterations() * n);
+  ResetWorld();
+}
+BENCHMARK(BM_AttractorRepel)->Arg(1000)->Arg(5000);
+
+// A chain of N one-unit Attractors, each in reach of the next one's Blast, set off by one hit:
+// the time, the deepest sweep queue, the allocations and the pickups of the whole cascade.
+void BM_AttractorCascade(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  size_t depth = 0;
+  uint64_t allocations = 0;
+  int64_t pickups = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetWorld();
+    auto* player = title::world_alloc<title::PlayerBase>(Point2{0.0f, 300.0f}, "");
+    std::vector<title::Attractor*> chain;
+    for (int i = 0; i < n; ++i) {
+      // Twenty to a row, 20 apart, rows 20 apart: every Blast's first step reaches a neighbour.
+      const float x = -200.0f + 20.0f * static_cast<float>(i % 20);
+      const float y = -200.0f + 20.0f * static_cast<float>(i / 20);
+      chain.push_back(AwakeAttractor({x, y}, 1));
+    }
+    title::blast_sweep_peak_reset();
+    const uint64_t before = title::world_alloc_count();
+    state.ResumeTiming();
+    chain.front()->hit({player, player, title::kCauseProjectile});
+    state.PauseTiming();
+    depth = title::blast_sweep_peak_depth();
+    allocations = title::world_alloc_count() - before;
+    pickups = 0;
+    for (title::ListNode* m = title::object_lists[title::kListPickups].next; m->owner != nullptr;
+         m = m->next) {
+      ++pickups;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["peak_depth"] = static_cast<double>(depth);
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["pickups"] = static_cast<double>(pickups);
+  ResetWorld();
+}
+BENCHMARK(BM_AttractorCascade)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// An overload: cue, three rings of WobbleChasers.
+void BM_AttractorOverload(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetWorld();
+    title::Attractor* a = AwakeAttractor({0.0f, 0.0f}, 13);
+    state.ResumeTiming();
+    a->update();
+  }
+  ResetWorld();
+}
+BENCHMARK(BM_AttractorOverload);
+
+// The crossing pass with 50 pairs and four players, none crossing.
+void BM_GatePostsUpdate(benchmark::State& state) {
+  ResetWorld();
+  for (int i = 0; i < 50; ++i) {
+    title::gate_post_pair_create(Ring(i, 50, 300.0f));
+  }
+  title::slot_count = 4;
+  for (int p = 0; p < 4; ++p) {
+    auto* ship = title::world_alloc<title::PlayerBase>(Ring(p, 4, 30.0f), "");
+    ship->slot = p;
+  }
+  for (auto _ : state) title::gate_posts_update();
+  ResetWorld();
+}
+BENCHMARK(BM_GatePostsUpdate);
+
+// One crossing in a crowd of 300 enemies around the gate: two gate Blasts, the combo, two kills.
+void BM_GateCrossingInACrowd(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetWorld();
+    for (int i = 0; i < 300; ++i) {
+      const Point2 at = Ring(i, 300, 20.0f + static_cast<float>(i % 150));
+      auto* c = title::world_alloc<title::Chaser>(at);
+      c->flags &= ~static_cast<uint32_t>(title::kFlagAppearing);
+    }
+    auto* leader = title::gate_post_pair_create({0.0f, 0.0f});
+    leader->position = {-55.0f, 0.0f};
+    leader->partner->position = {55.0f, 0.0f};
+    title::world_alloc<title::PlayerBase>(Point2{0.0f, 2.0f}, "");
+    state.ResumeTiming();
+    title::gate_posts_update();
+  }
+  ResetWorld();
+}
+BENCHMARK(BM_GateCrossingInACrowd)->Unit(benchmark::kMicrosecond);
+
+// Update per 1,000 of each class, spread over the arena (the gate posts in 500 pairs).
+Point2 Spread(int i) {
+  const float x = -450.0f + 30.0f * static_cast<float>(i % 30);
+  return {x, -250.0f + 15.0f * static_cast<float>(i / 30)};
+}
+void MakeAttractor(int i) { title::world_alloc<title::Attractor>(Spread(i)); }
+void MakeTumbler(int i) { title::world_alloc<title::Tumbler>(Spread(i)); }
+void MakeGatePair(int i) {
+  if (i % 2 == 0) title::gate_post_pair_create(Spread(i));
+}
+
+void BM_UpdateThousand(benchmark::State& state, void (*make)(int)) {
+  ResetWorld();
+  for (int i = 0; i < 1000; ++i) make(i);
+  std::vector<title::GameObject*> objects;
+  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
+  for (title::ListNode* n = all.next; n != &all; n = n->next) objects.push_back(n->owner);
+  for (auto _ : state) {
+    for (title::GameObject* o : objects) o->update();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()));
+  ResetWorld();
+}
+BENCHMARK_CAPTURE(BM_UpdateThousand, attractor, MakeAttractor);
+BENCHMARK_CAPTURE(BM_UpdateThousand, tumbler, MakeTumbler);
+BENCHMARK_CAPTURE(BM_UpdateThousand, gate_post, MakeGatePair);
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The main road walked by the real program from boot on a fresh profile: the pages the front end
+// opens (the `menu` trace), the same in two runs, and the sign-in screen instead of a game for a
+// pad nobody is signed in on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace main_road_e2e_test {
+
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+
+namespace fs = std::filesystem;
+
+const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-road.txt";
+const std::string kExitTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/exit-road.txt";
+// Past the last press and the game-over hold that follows it.
+constexpr int kFrames = 600;
+// Just past the main menu's Play.
+constexpr int kAfterPlay = 170;
+
+RunResult Walk(int frames, std::vector<std::string> extra = {},
+               const std::string& timeline = kTimeline) {
+  RunOptions options;
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + timeline,
+                  "--exit_after_frames=" + std::to_string(frames), "--log_level=debug",
+                  // The trace needs no pixels: the null device keeps the walk quick.
+                  "--gpu_plugin="};
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  options.timeout = std::chrono::seconds(280);
+  return RunProgram(options);
+}
+
+// The pages in the order they opened: "page P title T items [...]".
+std::vector<std::string> PageTrace(const std::string& log) {
+  std::vector<std::string> pages;
+  const std::regex line(R"(\[menu\] \[debug\] (page \d+ title \d+ items \[[0-9 ]*\]))");
+  std::istringstream in(log);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    if (std::regex_search(text, m, line)) pages.push_back(m[1].str());
+  }
+  return pages;
+}
+
+// True when `wanted` appear in `trace` in this order (other pages may lie between).
+bool InOrder(const std::vector<std::string>& trace, const std::vector<std::string>& wanted) {
+  size_t next = 0;
+  for (const std::string& page : trace) {
+    if (next < wanted.size() && page == wanted[next]) ++next;
+  }
+  return next == wanted.size();
+}
+
+TEST(MainRoad, FromBootToTheModePageTheSameInTwoRuns) {
+  const RunResult first = Walk(kFrames);
+  ASSERT_EQ(first.exit_status, 0) << first.Describe();
+  const std::vector<std::string> trace = PageTrace(first.log);
+  EXPECT_TRUE(InOrder(trace, {"page 0 title 0 items []",                  // the intro
+                              "page 1 title 0 items [1 2 4 16 5 7]",      // the main menu
+                              "page 3 title 0 items [30 33 28 32 31 29]"}))  // the mode page
+      << first.Describe();
+  EXPECT_FALSE(first.LogHas("XShowSigninUI")) << first.Describe();
+
+  const RunResult second = Walk(kFrames);
+  ASSERT_EQ(second.exit_status, 0) << second.Describe();
+  EXPECT_EQ(PageTrace(second.log), trace);
+}
+
+TEST(MainRoad, WithNobodySignedInPlayAsksForTheSignInAndTheMainMenuStays) {
+  const RunResult run = Walk(kAfterPlay, {"--profile_signin="});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::vector<std::string> trace = PageTrace(run.log);
+  ASSERT_FALSE(trace.empty()) << run.Describe();
+  EXPECT_EQ(trace.back(), "page 1 title 0 items [1 2 4 16 5 7]") << run.Describe();
+  EXPECT_TRUE(run.LogHas("XShowSigninUI(1, 0)")) << run.Describe();
+}
+
+TEST(MainRoad, ExitWaitsForAJustQueuedWriteAndEndsWithStatusZero) {
+  prismora::test::TempDir root;
+  // The write is queued at the start behind the profile's two reads; each takes 100 presents, so
+  // it is still on its way when "Yes" is chosen at frame 224.
+  const RunResult run =
+      Walk(1000,
+           {"--user_data_root=" + root.path().string(), "--online_delay_frames=100",
+            "--run_command=settings_cmd_save"},
+           kExitTimeline);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(InOrder(PageTrace(run.log), {"page 1 title 0 items [1 2 4 16 5 7]",
+                                           "page 0 title 115 items [23 22]"}))
+      << run.Describe();
+  EXPECT_TRUE(run.LogHas("The title asked to close its window")) << run.Describe();
+  EXPECT_FALSE(run.LogHas("it is lost")) << run.Describe();
+  bool saved = false;
+  std::error_code ec;
+  for (const auto& profile : fs::directory_iterator(root.path() / "profiles", ec)) {
+    saved = saved || fs::exists(profile.path() / "settings" / "63E83FFF.bin");
+  }
+  EXPECT_TRUE(saved) << run.Describe();
+}
+
+}  // namespace main_road_e2e_test

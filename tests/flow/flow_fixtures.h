@@ -1,0 +1,74 @@
+// Shared set-up of the game-flow tests: fake pads, a clean session and game state, a page whose
+// input callback records the SessionInput it is given, and the cue record.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/cues/cue_record.h"
+#include "foundation/pad_reader.h"
+#include "foundation/random.h"
+#include "frontend/menu/menu_state.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/game_state.h"
+#include "game/flow/session.h"
+#include "game/objects/object_lists.h"
+#include "render/frame/frame_globals.h"
+#include "game/flow/game_log.h"
+#include "runtime/kernel/xinput.h"
+#include "runtime/logging/log_sinks.h"
+
+namespace flow_test {
+
+inline std::vector<title::SessionInput> seen_inputs;
+
+inline void RecordInput(title::SessionInput* controls) { seen_inputs.push_back(*controls); }
+
+// Pad states of one frame: pad i holds buttons[i] and the given stick values.
+struct PadState {
+  bool connected = true;
+  uint16_t buttons = 0;
+  int16_t lx = 0, ly = 0, rx = 0, ry = 0;
+  uint8_t lt = 0, rt = 0;
+};
+
+class FlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (title::pad_block.count == 0) title::input_init(title::pad_block);
+    for (int32_t p = 0; p < 4; ++p) SetPad(p, PadState{});
+    title::objects_delete_all();
+    title::session = title::Session{};
+    title::session.current_user = -1;
+    title::game_state_reset(0);
+    title::frame_time = 1.0f / 60.0f;
+    title::rng_seed(title::game_random, 1);
+    OpenRecordingPage();
+    seen_inputs.clear();
+    title::audio_cues_clear();
+    // The game category's debug lines are what the tests read of the flow's decisions.
+    zev::GetLoggerRaw(title::game_log_category())->set_level(spdlog::level::debug);
+  }
+  void TearDown() override { title::objects_delete_all(); }
+
+  static void OpenRecordingPage() {
+    title::menu_open(0, nullptr, nullptr, 1, RecordInput, 0);
+  }
+  static void SetPad(int32_t p, const PadState& s) {
+    title::PadRecord& r = title::pad_block.records[p];
+    r.connected = s.connected ? 1 : 0;
+    r.state = {};
+    r.state.Gamepad = {s.buttons, s.lt, s.rt, s.lx, s.ly, s.rx, s.ry};
+  }
+  // One frame of the session with these pads; returns the input the page saw (pad index -2 when
+  // the page saw none).
+  static title::SessionInput Frame() {
+    seen_inputs.clear();
+    title::controls_map_from_pad();
+    if (seen_inputs.empty()) return {-2, 0, 0, 0, 0, 0, 0, 0};
+    return seen_inputs.back();
+  }
+};
+
+}  // namespace flow_test

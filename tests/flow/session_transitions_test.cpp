@@ -1,0 +1,193 @@
+// The session's transitions: claims, the game start in the same frame, pauses, ends and the
+// game-over hold, and the results step that opens the next page by the end reason.
+#include <string>
+#include <vector>
+
+#include "game/flow/flow_constants.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/game_over.h"
+#include "game/flow/game_setup.h"
+#include "tests/flow/flow_fixtures.h"
+#include "online/user_slots.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using flow_test::PadState;
+using title::session;
+using zev::kernel::kXInputA;
+using zev::kernel::kXInputStart;
+
+int32_t setup_runs = 0;
+void CountingSetup() {
+  ++setup_runs;
+  title::mode_start_0();
+}
+
+// The page's input callback claims the session for the pad that pressed Start.
+void ClaimOnStart(title::SessionInput* controls) {
+  flow_test::RecordInput(controls);
+  if ((controls->pressed & title::kInputStart) != 0) {
+    title::session_set_setup_callback(CountingSetup);
+    title::session_claim_owner(controls->pad_index);
+  }
+}
+
+class SessionTransitionTest : public flow_test::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    setup_runs = 0;
+  }
+  // A game of mode 0 claimed by pad 0 and started.
+  void StartGame() {
+    title::menu_open(0, nullptr, nullptr, 1, ClaimOnStart, 0);
+    SetPad(0, PadState{true, kXInputStart});
+    title::controls_map_from_pad();
+    SetPad(0, PadState{});
+    title::controls_map_from_pad();
+    title::audio_cues_clear();
+  }
+};
+
+TEST_F(SessionTransitionTest, AClaimStartsTheGameInTheSameFrameWithoutPressesForTheRepeatedSteps) {
+  title::menu_open(0, nullptr, nullptr, 1, ClaimOnStart, 0);
+  SetPad(0, PadState{true, kXInputStart});
+  title::controls_map_from_pad();
+  EXPECT_EQ(session.state, title::kSessionPlaying);
+  EXPECT_EQ(session.owner_pad, 0);
+  EXPECT_EQ(setup_runs, 1);
+  EXPECT_EQ(session.setup_callback, nullptr) << "the set-up runs once and is cleared";
+  EXPECT_EQ(title::game_state.game_mode, 0);
+  // The playing step saw Start held but not pressed: no pause, no cue 24.
+  EXPECT_EQ(title::audio_cue_count(title::kCuePause), 0);
+}
+
+TEST_F(SessionTransitionTest, IgnoredClaims) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    int32_t pad;
+  };
+  const Case cases[] = {{"pad 4", title::kSessionNone, 4},
+                        {"pad -1", title::kSessionNone, -1},
+                        {"while playing", title::kSessionPlaying, 0}};
+  for (const Case& c : cases) {
+    session.state = c.state;
+    session.owner_pad = 2;
+    title::session_claim_owner(c.pad);
+    EXPECT_EQ(session.state, c.state) << c.what;
+    EXPECT_EQ(session.owner_pad, 2) << c.what;
+  }
+}
+
+TEST_F(SessionTransitionTest, PausesByStartByALostPadAndByTheSystemInterface) {
+  struct Case {
+    const char* what;
+    PadState pad;
+    int32_t cue_24;
+  };
+  const Case cases[] = {{"Start pauses with cue 24", PadState{true, kXInputStart}, 1},
+                        {"pulling out the owner's pad pauses without it", PadState{false}, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    StartGame();
+    SetPad(0, c.pad);
+    title::controls_map_from_pad();
+    EXPECT_EQ(session.state, title::kSessionPaused) << c.what;
+    EXPECT_EQ(title::menu_current_page(), 2) << c.what << ": the pause menu";
+    EXPECT_EQ(title::audio_cue_count(title::kCuePause), c.cue_24) << c.what;
+  }
+  // The system interface pauses without the cue.
+  SetUp();
+  StartGame();
+  title::system_ui_shown = 1;
+  title::controls_map_from_pad();
+  title::system_ui_shown = 0;
+  EXPECT_EQ(session.state, title::kSessionPaused);
+  EXPECT_EQ(title::audio_cue_count(title::kCuePause), 0);
+  // Nothing pressed and nothing lost: play goes on.
+  SetUp();
+  StartGame();
+  title::controls_map_from_pad();
+  EXPECT_EQ(session.state, title::kSessionPlaying);
+}
+
+TEST_F(SessionTransitionTest, EndsAndTheFade) {
+  struct Case {
+    int32_t reason;
+    bool fade_reset;
+  };
+  const Case cases[] = {{1, false}, {2, true}, {3, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    StartGame();
+    session.menu_fade = 0.7f;
+    title::session_end_game(c.reason);
+    EXPECT_EQ(session.state, title::kSessionGameOver) << c.reason;
+    EXPECT_EQ(session.end_reason, c.reason);
+    EXPECT_EQ(session.menu_fade, c.fade_reset ? 0.0f : 0.7f) << c.reason;
+  }
+  session.state = title::kSessionNone;
+  title::session_end_game(2);
+  EXPECT_EQ(session.state, title::kSessionNone) << "no end outside a game";
+}
+
+TEST_F(SessionTransitionTest, AInTheHoldEndsItWithTheStoredReason) {
+  StartGame();
+  title::session_begin_game_over(2);
+  title::session_begin_game_over(1);
+  EXPECT_EQ(session.end_reason, 2) << "a second call keeps the first reason";
+  title::controls_map_from_pad();
+  EXPECT_EQ(session.state, title::kSessionPlaying) << "the hold runs in state 2";
+  EXPECT_TRUE(title::session_gameplay_held());
+  SetPad(0, PadState{true, kXInputA});
+  title::controls_map_from_pad();
+  // The end and the results step run in the same frame.
+  EXPECT_EQ(session.state, title::kSessionNone);
+  EXPECT_EQ(session.end_reason, 0);
+}
+
+TEST_F(SessionTransitionTest, AHoldThatRunsOutReachesTheResultsAndTheNextPageFollowsTheReason) {
+  struct Case {
+    int32_t reason;
+    const char* page;
+  };
+  const Case cases[] = {
+      {0, "main menu"}, {1, "mode selection"}, {2, "dialog"}, {3, "start page"}};
+  for (const Case& c : cases) {
+    SetUp();
+    StartGame();
+    prismora::test::ScopedLogCapture log;
+    title::session_begin_game_over(2);
+    session.end_reason = c.reason;
+    std::vector<int32_t> states;
+    for (int f = 0; f < 200 && session.state != title::kSessionNone; ++f) {
+      title::controls_map_from_pad();
+      states.push_back(session.state);
+    }
+    ASSERT_EQ(session.state, title::kSessionNone) << c.reason;
+    const std::string page = std::string("): ") + c.page;
+    EXPECT_EQ(log.Matching({"results step (reason " + std::to_string(c.reason), page}).size(),
+              1u)
+        << log.All();
+    // About kGameOverHold seconds of state 2, then states 4 and 0 in the last frame.
+    EXPECT_GE(states.size(), static_cast<size_t>(title::kGameOverHold * 60.0f) - 1);
+    EXPECT_LE(states.size(), static_cast<size_t>(title::kGameOverHold * 60.0f) + 1);
+  }
+}
+
+TEST_F(SessionTransitionTest, TheResultsStepResetsTheMainMenuCursor) {
+  title::menu_open(1, nullptr, nullptr, 1, nullptr, 0);
+  title::menu_add_item(1, nullptr, nullptr, 0, nullptr, 0, nullptr);
+  title::menu_add_item(2, nullptr, nullptr, 0, nullptr, 0, nullptr);
+  title::menu_set_cursor(1);
+  StartGame();
+  session.state = title::kSessionGameOver;
+  session.end_reason = 0;
+  title::game_over_results(nullptr);
+  EXPECT_EQ(title::menu_current_page(), 1);
+  EXPECT_EQ(title::menu_get_cursor(), 0);
+}
+
+}  // namespace

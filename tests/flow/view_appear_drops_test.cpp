@@ -1,0 +1,241 @@
+// The view's tracking and shake, the appear burst and the attract screen, and the versus drops.
+#include <cmath>
+#include <vector>
+
+#include "foundation/random.h"
+#include "game/actors/blast.h"
+#include "game/objects/side_ranking.h"
+#include "game/flow/flow_constants.h"
+#include "game/flow/flow_globals.h"
+#include "game/flow/frame_steps.h"
+#include "game/flow/game_setup.h"
+#include "game/flow/scripted_mode.h"
+#include "game/objects/player_base.h"
+#include "game/objects/world_alloc.h"
+#include "render/view/views.h"
+#include "tests/flow/flow_fixtures.h"
+#include "world/particles.h"
+
+namespace {
+
+using title::game_state;
+
+class Ship : public title::PlayerBase {
+ public:
+  explicit Ship(const title::Point2& p) : PlayerBase(p, "Player") {}
+  void update() override {}
+  void harmful_touch(title::GameObject*) override {}
+};
+
+class ViewAppearDropsTest : public flow_test::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    title::view_centre = {0.0f, 0.0f};
+    title::view_zoom = 1.0f;
+    title::view_offset = {0.0f, 0.0f};
+  }
+  void TearDown() override {
+    title::view_shake_enabled.value = 0;
+    title::attract_screen.value = 0;
+    title::spawning_disabled.value = 0;
+    FlowTest::TearDown();
+  }
+  static void StartMode(void (*setup)()) {
+    title::session.owner_pad = 0;
+    title::session.state = title::kSessionClaimed;
+    title::session_set_setup_callback(setup);
+    title::game_start();
+    title::audio_cues_clear();
+  }
+  static Ship* Player(int32_t slot, const title::Point2& p) {
+    Ship* s = title::world_alloc<Ship>(p);
+    s->slot = slot;
+    game_state.slots[slot].player = s;
+    return s;
+  }
+};
+
+TEST_F(ViewAppearDropsTest, OneSlotConvergesOnTwiceTheMidScaleOfItsPlayer) {
+  StartMode(title::mode_start_1);
+  Player(0, {100.0f, -40.0f});
+  for (int f = 0; f < 400; ++f) title::view_update_step();
+  const float k = 2.0f * title::kMidScale;
+  EXPECT_NEAR(title::view_centre.x, k * 100.0f, 1e-3f);
+  EXPECT_NEAR(title::view_centre.y, k * -40.0f, 1e-3f);
+  EXPECT_EQ(game_state.slots[0].track_points[2].x, 100.0f);
+}
+
+TEST_F(ViewAppearDropsTest, MultiplayerTrackingPointsLagInOrder) {
+  StartMode(title::mode_start_1);
+  game_state.multiplayer = 1;
+  Ship* s = Player(0, {0.0f, 0.0f});
+  title::view_update_step();
+  s->position = {200.0f, 0.0f};
+  for (int f = 0; f < 5; ++f) title::view_update_step();
+  const title::Point2* t = game_state.slots[0].track_points;
+  EXPECT_GT(t[0].x, t[1].x);
+  EXPECT_GT(t[1].x, t[2].x);
+  EXPECT_GT(t[2].x, 0.0f);
+  EXPECT_LT(t[0].x, 200.0f);
+}
+
+TEST_F(ViewAppearDropsTest, OnlyBombBlastsShake) {
+  StartMode(title::mode_start_1);
+  title::view_shake_enabled.value = 1;
+  title::view_update_step();
+  EXPECT_EQ(title::view_offset.x, 0.0f);
+  EXPECT_EQ(title::view_offset.y, 0.0f);
+  for (uint32_t kind : {1u, 2u}) {
+    title::world_alloc<title::Blast>(title::Point2{300.0f, 300.0f}, nullptr, kind, 100.0f, 10.0f);
+  }
+  title::view_update_step();
+  EXPECT_EQ(title::view_offset.x, 0.0f) << "gate and attractor blasts do not shake";
+  auto* bomb = title::world_alloc<title::Blast>(title::Point2{300.0f, 300.0f}, nullptr, 0u, 100.0f,
+                                               10.0f);
+  bomb->blast_radius = 30.0f;
+  title::view_update_step();
+  EXPECT_NE(std::hypot(title::view_offset.x, title::view_offset.y), 0.0f);
+}
+
+TEST_F(ViewAppearDropsTest, TheViewHoldsWhileBlocked) {
+  StartMode(title::mode_start_1);
+  Player(0, {100.0f, 0.0f});
+  title::game_frame_update();
+  title::session.state = title::kSessionPaused;
+  const title::Point2 centre = title::view_centre;
+  for (int f = 0; f < 10; ++f) title::game_frame_update();
+  EXPECT_EQ(title::view_centre.x, centre.x);
+}
+
+TEST_F(ViewAppearDropsTest, TheAppearEdgeAsksForTheBurstOnceInSinglePlayerOnly) {
+  struct Case {
+    const char* what;
+    uint8_t multiplayer;
+    bool player;
+    uint64_t requests;
+  };
+  const Case cases[] = {{"single player", 0, true, 2880},
+                        {"multiplayer", 1, true, 0},
+                        {"no lead player", 0, false, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    StartMode(title::mode_start_1);
+    game_state.multiplayer = c.multiplayer;
+    Ship* s = c.player ? Player(0, {0.0f, 0.0f}) : nullptr;
+    if (s != nullptr) s->flags |= title::kFlagAppearing;
+    if (!c.player) {
+      // An appearing player that is dying: no lead player.
+      Ship* d = Player(0, {0.0f, 0.0f});
+      d->flags |= title::kFlagAppearing;
+      d->created_stamp = 2e30f;
+    }
+    const uint64_t before = title::particle_alloc_request_count;
+    title::appear_burst_step();
+    title::appear_burst_step();
+    EXPECT_EQ(title::particle_alloc_request_count - before, c.requests) << c.what;
+  }
+}
+
+TEST_F(ViewAppearDropsTest, AttractBurstsComeEverySecondFrameOutOfAGameAfterTheIntro) {
+  title::attract_screen.value = 1;
+  title::frontend_intro_active = 0;
+  title::attract_counter = 0;
+  std::vector<int32_t> counters;
+  for (int f = 0; f < 4; ++f) {
+    title::attract_screen_step();
+    counters.push_back(title::attract_counter);
+  }
+  EXPECT_EQ(counters, (std::vector<int32_t>{1, 2, 3, 4}));
+  title::frontend_intro_active = 1;
+  title::attract_screen_step();
+  EXPECT_EQ(title::attract_counter, 4) << "paused while the intro is up";
+  title::frontend_intro_active = 0;
+}
+
+TEST_F(ViewAppearDropsTest, VersusDropsNeverInSinglePlayerAndNotStoppedBySpawningDisabled) {
+  StartMode(title::mode_start_1);
+  Player(0, {0.0f, 0.0f});
+  const float timer = game_state.power_up_drop_timer;
+  title::gameplay_update();
+  EXPECT_EQ(game_state.power_up_drop_timer, timer) << "single player: no countdown";
+
+  game_state.multiplayer = 1;
+  game_state.side_count = 2;
+  title::spawning_disabled.value = 1;
+  game_state.power_up_drop_timer = title::frame_time / 2.0f;
+  title::gameplay_update();
+  EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1);
+  EXPECT_EQ(game_state.power_up_drop_timer, title::kDropInterval);
+}
+
+// How many words of the game generator `step` draws from the seed (searched up to 1000).
+template <class F>
+int32_t WordsUsed(uint32_t seed, F step) {
+  title::rng_seed(title::game_random, seed);
+  step();
+  const uint32_t next = title::rng_next_u32(title::game_random);
+  title::MtRandom fresh{};
+  title::rng_seed(fresh, seed);
+  for (int32_t k = 0; k < 1000; ++k) {
+    if (title::rng_next_u32(fresh) == next) return k;
+  }
+  return -1;
+}
+
+// The drop's place: near the trailing side's player when that side is strictly last and a
+// candidate fits in the arena, else the away point. The PowerUp class is not built yet, so the
+// place is read from the generator: after the away point's words the chance takes one, the member
+// draw one and each placement try one more.
+TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayPoint) {
+  struct Case {
+    const char* what;
+    uint64_t score0, score1;
+    title::Point2 trailing_player;
+    int32_t extra_draws;  // beyond the away point and the chance word
+  };
+  const Case cases[] = {
+      {"shared last place", 100, 100, {0.0f, 0.0f}, 0},
+      // Slot 1 trails; its player stands far outside the arena, so all ten tries miss.
+      {"ten misses", 200, 100, {5000.0f, 5000.0f}, 1 + 10},
+      {"a fitting try ends the tries", 200, 100, {0.0f, 0.0f}, 1 + 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    StartMode(title::mode_start_1);
+    game_state.multiplayer = 1;
+    game_state.side_count = 2;
+    game_state.slot_count = 2;
+    game_state.slots[1] = game_state.slots[0];
+    game_state.slots[1].side = 1;
+    for (int32_t j = 0; j < 2; ++j) {
+      game_state.sides[j].member_count = 1;
+      game_state.sides[j].member_slots[0] = j;
+      game_state.sides[j].lives = 1;
+    }
+    game_state.sides[0].score = c.score0;
+    game_state.sides[1].score = c.score1;
+    title::sides_assign_ranks();
+    Player(0, {0.0f, 0.0f});
+    Player(1, c.trailing_player);
+    // A seed whose chance word (right after the away point's words) passes, so the trailing
+    // side is tried.
+    uint32_t seed = 1;
+    int32_t away_words = 0;
+    for (;; ++seed) {
+      away_words = WordsUsed(seed, [] {
+        title::Point2 p{};
+        title::arena_point_away_from_players(p, title::kDropClearance);
+      });
+      title::rng_seed(title::game_random, seed);
+      for (int32_t d = 0; d < away_words; ++d) title::rng_next_u32(title::game_random);
+      if (title::rng_float(title::game_random, title::kUnit) > title::kDropChance) break;
+    }
+    const int32_t used = WordsUsed(seed, [] { title::versus_power_up_drop(); });
+    const int32_t extra = c.score0 == c.score1 ? 0 : c.extra_draws;
+    EXPECT_EQ(used, away_words + 1 + extra) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1) << c.what;
+  }
+}
+
+}  // namespace

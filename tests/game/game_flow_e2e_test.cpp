@@ -1,0 +1,82 @@
+// A mode-0 game in the world harness, headless with the virtual clock and a replayed pad: the
+// "game" trace shows the claim, the start, the join and the game seconds; two runs trace the same;
+// pulling out the pad pauses the game without the pause cue. The run to the time limit (the end
+// cues, the hold, the results step) takes minutes on the software renderer's machines, so it runs
+// on demand: --gtest_also_run_disabled_tests.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+
+RunResult RunGame(const std::string& timeline, int frames, int timeout_seconds) {
+  RunOptions options;
+  options.program = WORLD_HARNESS_EXE;
+  options.timeout = std::chrono::seconds(timeout_seconds);
+  options.args = {"--gpu_plugin=",
+                  "--frame_pacing=false",
+                  "--virtual_clock=true",
+                  "--log_level=trace",
+                  "--input_replay=" + std::string(PRISMORA_TEST_DATA_DIR) + "/game/fixtures/" +
+                      timeline,
+                  "--exit_after_frames=" + std::to_string(frames)};
+  RunResult result = RunProgram(options);
+  EXPECT_EQ(result.exit_status, 0) << result.Describe();
+  return result;
+}
+
+// The "game" and "cue" lines of the log without their time stamps and thread ids.
+std::vector<std::string> GameTrace(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    for (const char* category : {"[game] ", "[cue] "}) {
+      const size_t at = line.find(category);
+      if (at != std::string::npos) lines.push_back(line.substr(at));
+    }
+  }
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& trace, const std::string& text) {
+  for (const std::string& line : trace) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) {
+  const RunResult first = RunGame("claim-mode0-unplug.txt", 660, 280);
+  const RunResult second = RunGame("claim-mode0-unplug.txt", 660, 280);
+  const std::vector<std::string> trace = GameTrace(first.log);
+  EXPECT_EQ(trace, GameTrace(second.log)) << "two runs traced differently";
+  EXPECT_TRUE(Has(trace, "frame 60: state 0 -> 1 (claim)")) << first.log;
+  EXPECT_TRUE(Has(trace, "game start: mode 0 (timed), lives 0, bombs 3, time limit 180.00"));
+  EXPECT_TRUE(Has(trace, "frame 60: state 1 -> 2 (game start)"));
+  EXPECT_TRUE(Has(trace, "frame 60: join slot 0 (side 0, lives 0), cue 3"));
+  EXPECT_TRUE(Has(trace, "[cue] [debug] cue 3"));
+  EXPECT_TRUE(Has(trace, "second 9: clock 9.000, objects 1, active enemies 0"));
+  EXPECT_TRUE(Has(trace, "frame 600: state 2 -> 3"));
+  EXPECT_FALSE(Has(trace, "cue 24")) << "a lost pad pauses without the pause cue";
+}
+
+TEST(GameFlowE2e, DISABLED_AGameRunsToItsTimeLimitAndBackToTheFrontEnd) {
+  const RunResult run = RunGame("claim-mode0.txt", 11100, 1500);
+  const std::vector<std::string> trace = GameTrace(run.log);
+  EXPECT_TRUE(Has(trace, "frame 10859: end sequence (clock 180.000, winner 0)")) << run.log;
+  EXPECT_TRUE(Has(trace, "frame 10859: game over hold 3.00 s (reason 2)"));
+  EXPECT_TRUE(Has(trace, "state 2 -> 4 (hold ran out)"));
+  EXPECT_TRUE(Has(trace, "results step (reason 2): dialog"));
+  EXPECT_TRUE(Has(trace, "state 4 -> 0 (results recorded)"));
+  EXPECT_TRUE(Has(trace, "[cue] [debug] cue 37"));
+}
+
+}  // namespace

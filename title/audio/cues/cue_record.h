@@ -1,0 +1,19 @@
+// The cues played since the last clear, in order, for tests that check cue sequences; each cue is
+// also logged at debug on the "cue" category. Main thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace title {
+
+// The cues played, oldest first (at most kCueRecordLimit; older ones are dropped in a block).
+const std::vector<int32_t>& audio_cues_played();
+void audio_cues_clear();
+// How often the cue was played since the last clear.
+int32_t audio_cue_count(int32_t cue_id);
+
+inline constexpr size_t kCueRecordLimit = 65536;
+
+}  // namespace title

@@ -1,0 +1,54 @@
+#include "frontend/pages/hub_pages.h"
+#include "frontend/pages/main_backdrop.h"
+#include "frontend/pages/menu_actions.h"
+#include "frontend/pages/mode_page.h"
+#include "frontend/popup_dialog.h"
+#include "game/flow/session.h"
+#include "online/profile_tasks.h"
+#include "online/settings_record.h"
+
+namespace title {
+
+namespace {
+
+constexpr int32_t kMainMenuPage = 1;
+
+struct MainMenuItem {
+  int32_t id;
+  MenuHandler handler;
+};
+constexpr MainMenuItem kMainMenuItems[] = {
+    {1, main_start_select},   {2, multiplayer_select}, {4, leaderboard_list_select},
+    {16, achievements_select}, {5, options_select},     {7, exit_select},
+};
+
+}  // namespace
+
+void menu_open_main(uint32_t reset_cursor) {
+  menu_open(kMainMenuPage, nullptr, main_menu_draw, reset_cursor, nullptr, 0);
+  menu_set_header_callback(menu_hint_header);
+  for (const MainMenuItem& item : kMainMenuItems) {
+    menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
+  }
+  session_clear_current_user();
+}
+
+void main_menu_return(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_main(0); }
+
+void main_start_select(SessionInput* controls, MenuItemRef /*item*/) {
+  if (controls->pad_index == -1) return;
+  if (!menu_pad_signed_in(controls)) {
+    menu_show_signin();
+    return;
+  }
+  const int32_t pad = controls->pad_index;
+  session_set_current_user(pad);
+  if (settings_is_stored(pad) != 0) {
+    menu_open_mode_page(1);
+    return;
+  }
+  settings_load_for_user(pad);
+  dialog_show_save_check(mode_page_continue, main_menu_draw);
+}
+
+}  // namespace title

@@ -1,0 +1,105 @@
+#include "frontend/pages/menu_actions.h"
+
+#include "runtime/kernel/log.h"
+#include "runtime/kernel/title_state.h"
+#include "runtime/online/achievements_ui.h"
+#include "runtime/online/signin_ui.h"
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/pages/hub_pages.h"
+#include "frontend/pages/join_page.h"
+#include "frontend/pages/options_pages.h"
+#include "frontend/popup_dialog.h"
+#include "frontend/strings/fixed_texts.h"
+#include "game/flow/session.h"
+#include "online/user_slots.h"
+#include "render/text/text_box.h"
+
+namespace title {
+
+namespace {
+
+constexpr int32_t kHintMove = 44;
+constexpr int32_t kHintSelect = 51;
+constexpr int32_t kHintBack = 46;
+
+// Space between one hint pair and the next, and between a glyph and its text.
+constexpr float kHintPairGap = 10.0f;
+constexpr float kHintGlyphGap = 1.5f;
+
+void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
+  const bool first = box->lines_used == 0;
+  if (TextBoxLine* glyph = text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", glyphs)) {
+    glyph->gap_before = first ? 0.0f : kHintPairGap;
+    glyph->gap_after = kHintGlyphGap;
+  }
+  text_box_add_string(box, *frontend_colour(kColourText), uint32_t(string_id));
+}
+
+// The dialog's continuation when leaving: the title closes as if its window were closed.
+void CloseTitle(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  TITLE_LOG_INFO(menu_log_category(), "Leaving for the system menu (%s)", SYSTEM_MENU_PATH);
+  // An empty page replaces the waiting screen, so nothing runs again while the window closes.
+  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+  zev::kernel::RequestTitleClose();
+}
+
+}  // namespace
+
+bool menu_pad_signed_in(const SessionInput* controls) {
+  const int32_t pad = controls->pad_index;
+  return pad >= 0 && pad <= 3 && user_slot_get(pad)->signin_state != 0;
+}
+
+void menu_show_signin() { zev::kernel::XShowSigninUI(1, 0); }
+
+void multiplayer_select(SessionInput* controls, MenuItemRef /*item*/) {
+  if (controls->pad_index == -1) return;
+  if (!menu_pad_signed_in(controls)) {
+    menu_show_signin();
+    return;
+  }
+  session_set_current_user(controls->pad_index);
+  join_page_reset(controls->pad_index);
+  menu_open_join_page(1);
+}
+
+void options_select(SessionInput* controls, MenuItemRef /*item*/) {
+  if (controls->pad_index == -1) return;
+  if (!menu_pad_signed_in(controls)) {
+    menu_show_signin();
+    return;
+  }
+  menu_open_options(1);
+  if (session_is_in_game() == 0) session_set_current_user(controls->pad_index);
+}
+
+void achievements_select(SessionInput* controls, MenuItemRef /*item*/) {
+  const int32_t pad = controls->pad_index;
+  if (pad < 0 || pad > 3) return;
+  const int32_t state = user_slot_get(pad)->signin_state;
+  if (state == 1 || state == 2) {
+    zev::kernel::XShowAchievementsUI(uint32_t(pad));
+  } else {
+    menu_show_signin();
+  }
+}
+
+void exit_select(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_quit_confirm(); }
+
+void leave_to_system(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  dialog_show_until_idle(CloseTitle, nullptr);
+}
+
+void pause_resume(SessionInput* /*controls*/, MenuItemRef /*item*/) { session_resume(); }
+
+void menu_hint_header(TextBox* box) {
+  AddHint(box, HINT_GLYPH_44, kHintMove);
+  AddHint(box, HINT_GLYPH_51, kHintSelect);
+}
+
+void menu_hint_header_back(TextBox* box) {
+  menu_hint_header(box);
+  AddHint(box, HELP_HINT_BACK_GLYPH, kHintBack);
+}
+
+}  // namespace title

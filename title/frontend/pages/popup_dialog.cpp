@@ -1,0 +1,258 @@
+#include "frontend/popup_dialog.h"
+
+#include <cassert>
+
+#include "runtime/kernel/log.h"
+#include "frontend/pages/hub_pages.h"
+#include "frontend/pages/menu_actions.h"
+#include "game/flow/session.h"
+#include "online/achievement_awards.h"
+#include "online/online_task.h"
+#include "online/profile_tasks.h"
+#include "online/settings_record.h"
+#include "render/frame/frame_globals.h"
+
+namespace title {
+
+DialogState popup_dialog{0, 0, 0, 0.0f, nullptr, nullptr, 0, 0, -1, -1, 0, 0};
+
+namespace {
+
+// A slow dialog shows its wait message for a noticeable moment before it steps at all, then
+// looks again a few times a second; a quick one steps from its first input frame.
+constexpr float DIALOG_WAIT_LONG = 1.0f;
+constexpr float DIALOG_SPLIT_TIME = 3.0f;
+constexpr float DIALOG_LATE_STEP = 0.25f;
+
+// Titles and items of the dialog screens.
+constexpr int32_t kTitleWaiting = 129;
+constexpr int32_t kTitleSaveFailed = 116;
+constexpr int32_t kTitleAwardFailed = 117;
+constexpr int32_t kTitleUnread = 118;
+constexpr int32_t kTitleFirstSaveFailed = 119;
+constexpr int32_t kItemRetry = 20;
+constexpr int32_t kItemSkip = 21;
+constexpr int32_t kItemReset = 27;
+
+void OpenWaitingScreen() {
+  menu_open(0, nullptr, dialog_draw, 0, dialog_input, 0);
+  menu_set_title_flag(1);
+}
+
+// A result screen: page 0, back runs on_done, the hint header, items with only a handler.
+struct ScreenItem {
+  int32_t id;
+  MenuHandler handler;
+};
+template <size_t N>
+void OpenResultScreen(int32_t title, const ScreenItem (&items)[N]) {
+  menu_open(0, popup_dialog.on_done, dialog_draw, 0, nullptr, title);
+  menu_set_header_callback(menu_hint_header);
+  for (const ScreenItem& item : items) menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
+}
+
+// The profile layer's reload is the unread-record screen's first item.
+void ReloadAndCheck(SessionInput* /*controls*/, MenuItemRef /*item*/) { settings_reload_and_recheck(); }
+
+void OpenAwardFailure() {
+  if (award_failed != 0) {
+    popup_dialog.failed_award_user = award_failed_user;
+    popup_dialog.failed_award_bits = award_failed_bits;
+  }
+  OpenResultScreen(kTitleAwardFailed, {{kItemRetry, dialog_retry_award}, {kItemSkip, dialog_skip_award}});
+}
+
+void OpenSaveFailure() {
+  if (profile_write_failed != 0) popup_dialog.failed_save_user = profile_write_failed_user;
+  OpenResultScreen(popup_dialog.first_save != 0 ? kTitleFirstSaveFailed : kTitleSaveFailed,
+                   {{kItemRetry, dialog_retry_save}, {kItemSkip, dialog_skip_save}});
+}
+
+void OpenUnreadRecord() {
+  OpenResultScreen(kTitleUnread, {{kItemRetry, ReloadAndCheck},
+                                  {kItemSkip, dialog_continue_unsaved},
+                                  {kItemReset, dialog_reset_and_save}});
+}
+
+// A continuation was missing: the main menu is a safe place to end up.
+void MissingContinuation(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_main(0); }
+
+MenuHandler CheckedContinuation(MenuHandler on_done, const char* caller) {
+  assert(on_done != nullptr && "dialog shown without a continuation");
+  if (on_done != nullptr) return on_done;
+  TITLE_LOG_ERROR(menu_log_category(), "%s without a continuation; the main menu follows", caller);
+  return MissingContinuation;
+}
+
+void Reshow() { dialog_show(popup_dialog.on_done, popup_dialog.backdrop_draw, popup_dialog.quick); }
+
+void ReshowKeepingFirstSave(uint8_t first_save) {
+  Reshow();
+  popup_dialog.first_save = first_save;
+}
+
+// The queue stayed busy past the time-out: the pending kind's failure screen, with retry and
+// skip, or for the save check the unread-record screen (its record was never read).
+bool OpenTimeoutScreen() {
+  DialogState& d = popup_dialog;
+  TITLE_LOG_WARN(menu_log_category(), "Profile queue still busy after %.0f s; asking the player",
+                 double(DIALOG_TIMEOUT));
+  if (d.drain != 0) return false;
+  if (d.award_pending != 0) {
+    OpenAwardFailure();
+  } else if (d.save_pending != 0) {
+    if (d.failed_save_user < 0) d.failed_save_user = session_get_current_user();
+    OpenSaveFailure();
+  } else if (d.save_check != 0) {
+    d.save_check = 0;
+    OpenUnreadRecord();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Always opens the waiting screen, steps from the first input frame, and steps once now.
+void WaitQuickly(MenuHandler on_done, MenuDrawCallback backdrop_draw, uint8_t save_check,
+                 uint8_t drain) {
+  DialogState& d = popup_dialog;
+  d.timer = UI_K0;
+  d.on_done = on_done;
+  d.backdrop_draw = backdrop_draw;
+  d.quick = 1;
+  d.save_check = save_check;
+  d.first_save = 0;
+  d.drain = drain;
+  OpenWaitingScreen();
+  SessionInput neutral = dialog_neutral_input();
+  dialog_step(&neutral);
+}
+
+void Finish(SessionInput* controls) {
+  popup_dialog.save_pending = 0;
+  popup_dialog.award_pending = 0;
+  popup_dialog.drain = 0;
+  popup_dialog.failed_save_user = -1;
+  popup_dialog.failed_award_user = -1;
+  popup_dialog.failed_award_bits = 0;
+  popup_dialog.on_done(controls, {-1, 0});
+}
+
+}  // namespace
+
+SessionInput dialog_neutral_input() { return {-1, 0, 0, 0, UI_K0, UI_K0, UI_K0, UI_K0}; }
+
+void dialog_show(MenuHandler on_done, MenuDrawCallback backdrop_draw, uint8_t quick) {
+  DialogState& d = popup_dialog;
+  d.on_done = CheckedContinuation(on_done, "dialog_show");
+  d.backdrop_draw = backdrop_draw;
+  d.timer = UI_K0;
+  d.quick = (backdrop_draw == nullptr || quick != 0) ? 1 : 0;
+  d.save_check = 0;
+  d.first_save = 0;
+  d.drain = 0;
+  SessionInput neutral = dialog_neutral_input();
+  if (d.save_pending != 0 || d.award_pending != 0) {
+    OpenWaitingScreen();
+    dialog_step(&neutral);
+  } else {
+    d.on_done(&neutral, {-1, 0});
+  }
+}
+
+void dialog_show_save_check(MenuHandler on_done, MenuDrawCallback backdrop_draw) {
+  WaitQuickly(CheckedContinuation(on_done, "dialog_show_save_check"), backdrop_draw, 1, 0);
+}
+
+void dialog_show_until_idle(MenuHandler on_done, MenuDrawCallback backdrop_draw) {
+  WaitQuickly(CheckedContinuation(on_done, "dialog_show_until_idle"), backdrop_draw, 0, 1);
+}
+
+void dialog_input(SessionInput* controls) {
+  DialogState& d = popup_dialog;
+  d.timer += frame_time;
+  const float wait = d.quick != 0 ? UI_K0 : DIALOG_WAIT_LONG;
+  float threshold = UI_K0;
+  if (d.timer < wait) {
+    menu_set_title(kTitleWaiting);
+    threshold = d.timer < DIALOG_SPLIT_TIME ? UI_K1 : DIALOG_LATE_STEP;
+  }
+  if (d.timer >= threshold) dialog_step(controls);
+}
+
+void dialog_draw() {
+  if (popup_dialog.backdrop_draw != nullptr) popup_dialog.backdrop_draw();
+}
+
+void dialog_step(SessionInput* controls) {
+  DialogState& d = popup_dialog;
+  if (!online_queue_b_idle()) {
+    // Busy: keep waiting, unless the wait has outlasted the time-out.
+    if (d.timer < DIALOG_TIMEOUT) return;
+    if (OpenTimeoutScreen()) return;
+    Finish(controls);
+    return;
+  }
+  if (d.save_check != 0) {
+    d.save_check = 0;
+    const int32_t user = session_get_current_user();
+    if (settings_uses_defaults(user) != 0) {
+      d.save_pending = 1;
+      d.first_save = 1;
+      settings_save_for_user(user);
+      return;
+    }
+    if (settings_is_stored(user) != 0) return;
+    OpenUnreadRecord();
+    return;
+  }
+  if (d.award_pending != 0 && award_failed != 0) {
+    OpenAwardFailure();
+    return;
+  }
+  if (d.save_pending != 0 && profile_write_failed != 0) {
+    OpenSaveFailure();
+    return;
+  }
+  Finish(controls);
+}
+
+void dialog_retry_award(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  const uint8_t first_save = popup_dialog.first_save;
+  if (popup_dialog.failed_award_user >= 0 && popup_dialog.failed_award_bits != 0) {
+    online_award_achievement(popup_dialog.failed_award_user, popup_dialog.failed_award_bits);
+  }
+  ReshowKeepingFirstSave(first_save);
+}
+
+void dialog_skip_award(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  popup_dialog.award_pending = 0;
+  popup_dialog.failed_award_user = -1;
+  popup_dialog.failed_award_bits = 0;
+  Reshow();
+}
+
+void dialog_retry_save(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  const uint8_t first_save = popup_dialog.first_save;
+  if (popup_dialog.failed_save_user >= 0) settings_save_for_user(popup_dialog.failed_save_user);
+  ReshowKeepingFirstSave(first_save);
+}
+
+void dialog_skip_save(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  popup_dialog.save_pending = 0;
+  popup_dialog.failed_save_user = -1;
+  Reshow();
+}
+
+void dialog_continue_unsaved(SessionInput* /*controls*/, MenuItemRef /*item*/) { Reshow(); }
+
+void dialog_reset_and_save(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  const int32_t user = session_get_current_user();
+  settings_reset(user);
+  popup_dialog.save_pending = 1;
+  popup_dialog.first_save = 1;
+  settings_save_for_user(user);
+  ReshowKeepingFirstSave(1);
+}
+
+}  // namespace title

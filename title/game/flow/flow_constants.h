@@ -1,0 +1,127 @@
+// The game flow's constants, by role. Where one value serves several roles it is written once and
+// the other names are aliases of it, so the equalities the code relies on cannot drift apart.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/title_constants.h"
+
+namespace title {
+
+// --- Shared values -------------------------------------------------------------------------
+// kTimerRest = kOrigin = 0 and kUnit = 1 come from foundation/title_constants.h.
+// The 0.5 group: a half used as seconds, a probability, a fraction and a midpoint factor.
+inline constexpr float kHalf = 0.5f;
+inline constexpr float kEmptyArenaWait = kHalf;
+inline constexpr float kChanceMid = kHalf;
+inline constexpr float kCentring = kHalf;
+inline constexpr float kMidScale = kHalf;  // box sum (min + max) to the single-player centre
+inline constexpr float kStartDelay = kUnit;
+
+// Frame time of the video mode: 1/60 s, or 1/50 s in a 50 Hz mode (the renderer picks one).
+inline constexpr float kFrameTime60Hz = 1.0f / 60.0f;
+inline constexpr float kFrameTime50Hz = 1.0f / 50.0f;
+
+// --- Arena -----------------------------------------------------------------------------------
+// Half extents set by world_reset. With wall lines of 35-unit steps from 17.5 they give 29 and 14
+// places on the long walls and 19 and 9 on the short ones, which the wave scripts count on.
+inline constexpr float kArenaExtentX = 500.0f;
+inline constexpr float kArenaExtentY = 330.0f;
+
+// --- Session input ---------------------------------------------------------------------------
+inline constexpr float kPressThreshold = 0.5f;     // above +: pressed one way; below -: the other
+inline constexpr float kDeadZone = 0.25f;          // smaller magnitudes read 0
+inline constexpr float kClampHigh = 0.95f;         // at or above: becomes kClampHighValue
+inline constexpr float kClampHighValue = 1.0f;
+inline constexpr float kClampLow = -0.95f;         // at or below: becomes kClampLowValue
+inline constexpr float kClampLowValue = -1.0f;
+inline constexpr int32_t kDirectionBlockFrames = 6;
+
+// --- Mode rules ------------------------------------------------------------------------------
+inline constexpr float kTimeLimitMode0 = 180.0f;   // seconds of a timed game
+inline constexpr float kStageTimeLimit = 60.0f;    // seconds of a scripted stage
+inline constexpr int32_t kDefaultLives = 3;
+inline constexpr int32_t kDefaultBombs = 3;
+inline constexpr int32_t kTimedModeLives = 0;
+inline constexpr float kRespawnDelay = kUnit;           // reset value of respawn_delay
+inline constexpr float kRespawnDelayScripted = 2.0f;    // multiplayer in mode 2
+inline constexpr float kRespawnDelayMultiplayer = 1.5f; // multiplayer in every other mode
+inline constexpr float kSlotRespawnWait = kTimerRest;   // a slot's first join comes at once
+inline constexpr float kSlotSpareFloat = kTimerRest;
+inline constexpr float kPowerUpDropFirst = 10.0f;       // seconds to the first versus drop
+// Multiplayer start offsets: one slot at the centre, two side by side, more in a square.
+inline constexpr float kStartOffsetP = 150.0f;
+inline constexpr float kStartOffsetQ = -150.0f;
+inline constexpr uint64_t kFirstExtraScore = 100000;
+inline constexpr int32_t kSideSpareReset = 10;
+// Points of a multiplayer game by side count (row) and rank (column).
+inline constexpr int32_t kPointsByRank[4][4] = {
+    {1, 0, 0, 0}, {3, 1, 0, 0}, {4, 2, 1, 0}, {5, 3, 2, 1}};
+
+// --- End of game -----------------------------------------------------------------------------
+inline constexpr float kGameOverHold = 3.0f;  // seconds the last picture holds
+
+// --- Frame update ----------------------------------------------------------------------------
+inline constexpr float kFlashDecay = 0.95f;   // per frame, not scaled by the frame time
+
+// --- Versus drops ----------------------------------------------------------------------------
+inline constexpr float kDropInterval = 20.0f;
+inline constexpr float kDropClearance = 150.0f;
+inline constexpr float kDropChance = kChanceMid;
+inline constexpr float kDropRadius = 120.0f;
+inline constexpr float kDropAngle = 3.14159265f;  // a signed random to a full turn either way
+
+// --- View --------------------------------------------------------------------------------------
+inline constexpr float kZoomRate = 0.05f;
+inline constexpr float kCentreRate = 0.1f;
+inline constexpr float kCentreRateMulti = 0.05f;
+inline constexpr float kMidScaleMulti = 0.70710678f;  // applied twice: a half
+inline constexpr float kTrackRateA = 0.2f;
+inline constexpr float kTrackRateB = 0.1f;
+inline constexpr float kTrackRateC = 0.05f;
+inline constexpr float kSpanScale = 0.5f;
+inline constexpr float kFitX = 2.0f;
+inline constexpr float kFitY = 2.6f;
+inline constexpr float kSpreadMarginX = 200.0f;
+inline constexpr float kSpreadMarginY = 120.0f;
+inline constexpr float kArenaMarginX = 100.0f;
+inline constexpr float kArenaMarginY = 60.0f;
+inline constexpr double kRatioLow = 0.0;
+inline constexpr double kRatioHigh = 1.0;
+inline constexpr float kViewHalfX = 400.0f;
+inline constexpr float kViewHalfY = 225.0f;
+inline constexpr float kPhaseRatio = 1.618034f;
+inline constexpr double kPhaseWrapIn = 0.15915494309189535;  // 1 / (2 pi): angle to turns
+inline constexpr double kPhaseWrapOut = 6.283185307179586;   // 2 pi: turns to angle
+inline constexpr float kBlastRise = 2.0f;
+inline constexpr float kBlastFall = 2.0f;
+inline constexpr float kShakeScale = 8.0f;
+inline constexpr float kShakeRate = 40.0f;  // initial shake_rate, radians per second
+
+// --- Appear burst and attract screen -------------------------------------------------------------
+inline constexpr int32_t kBurstRounds = 40;
+inline constexpr int32_t kBurstRoundLarge = 64;
+inline constexpr int32_t kBurstRoundSmall = 8;
+inline constexpr float kBurstColourB = 1.0f;
+inline constexpr float kBurstRadiusA = 12.0f;  // per-frame speeds, as every particle's
+inline constexpr float kBurstRadiusB = 6.0f;
+inline constexpr float kAttractSpread = 0.8f;
+inline constexpr float kFireworkSpeed = 8.0f;
+inline constexpr int32_t kAttractCycle = 300;
+inline constexpr int32_t kAttractBursts = 10;
+inline constexpr int32_t kAttractBurstParticles = 20;
+
+// --- Cues the game flow plays ------------------------------------------------------------------
+inline constexpr int32_t kCueEndWinner = 81;
+inline constexpr int32_t kCueEndA = 1;
+inline constexpr int32_t kCueEndB = 37;
+inline constexpr int32_t kCueJoin = 3;
+inline constexpr int32_t kCueJoinVersusBase = 86;
+inline constexpr int32_t kCueLeaderBase = 82;
+inline constexpr int32_t kCueLastSideTrailing = 90;
+inline constexpr int32_t kCueSweep = 80;
+inline constexpr int32_t kCuePause = 24;
+inline constexpr int32_t kCueSecond = 75;
+inline constexpr int32_t kCuePowerUpDrop = 96;
+
+}  // namespace title

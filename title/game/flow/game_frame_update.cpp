@@ -1,0 +1,141 @@
+// One frame of the game: the 22 steps in their order. A frame in which the session's input is
+// blocked (paused, the input-block switch, free look) runs only the first and the last step, so
+// the clock, the objects, every countdown, the grid and the particles stand still.
+#include "audio/cues/audio_services.h"
+#include "frontend/menu/frontend_colours.h"
+#include "game/actors/blast.h"
+#include "game/actors/bullet_hits.h"
+#include "game/flow/enemy_count.h"
+#include "game/flow/flow_constants.h"
+#include "game/flow/frame_steps.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/game_log.h"
+#include "game/flow/game_state.h"
+#include "game/flow/session.h"
+#include "game/objects/flow_object_services.h"
+#include "game/objects/game_object.h"
+#include "game/objects/kill_marker.h"
+#include "game/objects/object_lists.h"
+#include "game/objects/object_update.h"
+#include "game/objects/pickup.h"
+#include "render/batch/glow_line_queue.h"
+#include "render/frame/frame_globals.h"
+#include "runtime/kernel/crt.h"
+#include "runtime/kernel/log.h"
+#include "world/world_frame.h"
+
+namespace title {
+
+namespace {
+
+void (*step_observer)(int32_t step) = nullptr;
+
+void Step(int32_t n) {
+  if (step_observer != nullptr) step_observer(n);
+}
+
+// Updates every member of the list that carries none of `skip`. The successor is read after the
+// owner's update, so an object linked behind the cursor during the walk is updated this frame.
+void UpdateMembers(ObjectList& list, uint32_t skip) {
+  for (ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    if ((n->owner->flags & skip) == 0) object_update(*n->owner);
+  }
+}
+
+int32_t CountObjects() {
+  int32_t n = 0;
+  for (const ListNode* p = object_lists[kListAllObjects].next; p->owner != nullptr; p = p->next) {
+    ++n;
+  }
+  return n;
+}
+
+void GameClockStep() {
+  const int32_t before = zev::kernel::crt::ToInt32Saturating(game_clock);
+  game_clock += frame_time;
+  if (session_is_in_game() == 0) return;
+  const int32_t after = zev::kernel::crt::ToInt32Saturating(game_clock);
+  if (after == before) return;
+  if (game_mode == 0) audio_play_cue(kCueSecond);
+  if (zev::kernel::LogEnabled(game_log_category(), zev::kernel::LogLevel::kTrace)) {
+    const SideRecord& s = side_records[0];
+    TITLE_LOG_TRACE(game_log_category(),
+                    "second %d: clock %.3f, objects %d, active enemies %d, score %llu, lives %d, "
+                    "bombs %d",
+                    after, static_cast<double>(game_clock), CountObjects(), active_enemy_count,
+                    static_cast<unsigned long long>(s.score), s.lives, s.bombs);
+  }
+}
+
+void CountDisplayTimersStep() {
+  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+    const float t = player_slots[s].count_display_timer - frame_time;
+    player_slots[s].count_display_timer = t >= 0.0f ? t : kTimerRest;
+  }
+}
+
+}  // namespace
+
+void game_frame_set_step_observer(void (*observer)(int32_t step)) { step_observer = observer; }
+
+void game_frame_update() {
+  Step(1);
+  frontend_update();
+  Step(2);
+  if (session_input_blocked() == 0) {
+    Step(3);
+    glow_line_queue_clear();
+    blast_kills_this_frame = 0;
+    Step(4);
+    gameplay_update();
+    Step(5);
+    GameClockStep();
+    Step(6);
+    kill_markers_expire();
+    Step(7);
+    objects_delete_deferred();
+    Step(8);
+    UpdateMembers(object_lists[kListPlayers], kFlagDead);
+    Step(9);
+    UpdateMembers(object_lists[kListAllObjects], kFlagDead | kFlagPlayer);
+    Step(10);
+    bullets_update_all();
+    gate_posts_update();
+    pickups_update();
+    power_up_touch_pass();
+    Step(11);
+    for (int32_t j = 0; j < side_count && j < kMaxSides; ++j) {
+      side_records[j].lives_flash *= kFlashDecay;
+      side_records[j].bombs_flash *= kFlashDecay;
+    }
+    Step(12);
+    appear_burst_step();
+    Step(13);
+    audio_update_level_controls();
+    Step(14);
+    view_update_step();
+    Step(15);
+    attract_screen_step();
+    Step(16);
+    arena_sweep_step();
+    Step(17);
+    if (multiplayer_game != 0) lead_change_step();
+    Step(18);
+    if (session_is_in_game() != 0 && !session_gameplay_held()) {
+      joins_step();
+      end_conditions_step();
+    }
+    Step(19);
+    CountDisplayTimersStep();
+    Step(20);
+    score_achievements_check();
+    // The world's frame opens with the effect colour phase, so step 20's second half and step 21
+    // (grid begin, particle workers, grid end) run together here.
+    Step(21);
+    world_frame_run();
+  }
+  Step(22);
+  award_conditions_check();
+}
+
+}  // namespace title

@@ -1,0 +1,111 @@
+// The session record, its accessors and transitions, the start-up step and the game start.
+#include "game/flow/session.h"
+
+#include "audio/cues/audio_services.h"
+#include "frontend/game_flow_pages.h"
+#include "frontend/pages/intro_page.h"
+#include "game/flow/flow_constants.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/game_log.h"
+#include "game/flow/game_setup.h"
+#include "game/flow/game_state.h"
+#include "game/flow/session_state_log.h"
+#include "online/platform_services.h"
+#include "online/user_slots.h"
+#include "render/view/views.h"
+#include "runtime/kernel/log.h"
+
+namespace title {
+
+Session session{};
+uint8_t intro_active = 0;
+
+float session_menu_fade() { return session.menu_fade; }
+void session_set_menu_fade(float level) { session.menu_fade = level; }
+
+void session_set_setup_callback(SessionSetupCallback routine) { session.setup_callback = routine; }
+
+void session_claim_owner(int32_t pad) {
+  // The unsigned test: -1 is as far out of range as 4.
+  if (session.state != kSessionNone || static_cast<uint32_t>(pad) > 3u) return;
+  session.owner_pad = pad;
+  session_set_state(kSessionClaimed, "claim");
+}
+
+void session_pause() {
+  if (session.state != kSessionPlaying) return;
+  menu_open_pause_menu(1);
+  session_set_state(kSessionPaused, "pause");
+}
+
+void session_resume() {
+  if (session.state != kSessionPaused) return;
+  menu_open_ingame_page();
+  session_set_state(kSessionPlaying, "resume");
+}
+
+void session_end_game(int32_t reason) {
+  if (session.state != kSessionPlaying && session.state != kSessionPaused) return;
+  if (reason == kEndGameOver) session.menu_fade = kTimerRest;
+  session.hold_timer = kTimerRest;
+  session.end_reason = reason;
+  session_set_state(kSessionGameOver, "end");
+}
+
+int32_t session_get_owner() { return session.owner_pad; }
+
+uint8_t session_is_in_game() {
+  return session.state == kSessionPlaying || session.state == kSessionPaused ? 1 : 0;
+}
+
+bool session_gameplay_held() {
+  return session.state == kSessionGameOver || session.hold_timer > kTimerRest;
+}
+
+bool session_is_idle_or_paused() {
+  return session.state == kSessionNone || session.state == kSessionPaused;
+}
+
+uint8_t session_input_blocked() {
+  if (session.state == kSessionPaused || input_block_switch.value != 0) return 1;
+  return free_look.value != 0 && free_look_play_switch.value == 0 ? 1 : 0;
+}
+
+void session_set_current_user(int32_t user) { session.current_user = user; }
+int32_t session_get_current_user() { return session.current_user; }
+void session_clear_current_user() { session.current_user = -1; }
+
+int32_t progress_max_get() { return progress_max.value; }
+
+void session_init() {
+  game_state_reset(0);
+  session.menu_fade = kTimerRest;
+  frontend_intro_active = 1;
+  session.current_user = -1;
+  menu_open_intro();
+}
+
+void game_start() {
+  game_state_reset(1);
+  if (session.setup_callback != nullptr) {
+    const SessionSetupCallback setup = session.setup_callback;
+    setup();
+    session.setup_callback = nullptr;
+  }
+  sides_build_from_slots();
+  audio_set_paused(1);
+  world_reset();
+  const int32_t online = game_state.multiplayer != 0 ? 0 : (user_owner_on_live() ? 1 : 0);
+  online_start_session(session.owner_pad, online);
+  TITLE_LOG_DEBUG(game_log_category(),
+                  "game start: mode %d (%s), lives %d, bombs %d, time limit %.2f, slots %d, "
+                  "sides %d",
+                  game_state.game_mode, game_mode_label(game_state.game_mode),
+                  game_state.default_lives, game_state.default_bombs,
+                  static_cast<double>(game_state.time_limit), game_state.slot_count,
+                  game_state.side_count);
+  session.hold_timer = kTimerRest;
+  session_set_state(kSessionPlaying, "game start");
+}
+
+}  // namespace title

@@ -1,0 +1,29 @@
+// What the game flow asks of object classes still being built (gate posts, power-ups, capture
+// zones, attractors, the mode-4 edge markers). Until each class lands, its stand-in in
+// object_standins.cpp does nothing or makes nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/vector_types.h"
+
+namespace title {
+
+class GameObject;
+
+// Tests the live players against every gate's line; a crossing blows the gate.
+void gate_posts_update();
+// Gives each PowerUp to the nearest live player within reach.
+void power_up_touch_pass();
+// A PowerUp of the kind at the position, in its lists; null when none can be made.
+GameObject* power_up_construct(const Point2& position, int32_t kind);
+// A CaptureZone at the position, in its lists; null when none can be made.
+GameObject* capture_zone_construct(const Point2& position);
+// A start position for a new CaptureZone.
+void capture_zone_pick_position(Point2& out);
+// Mode 4's per-frame edge-marker award check.
+void score_achievements_check();
+// Clears the arena's edge-marker tables and count.
+void arena_edge_markers_reset();
+
+}  // namespace title
