@@ -4,8 +4,10 @@
 // (expected 0).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
-#include "bench/frontend/allocation_count.h"
 #include "foundation/global_construction.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/frontend_render.h"
@@ -15,11 +17,10 @@
 #include "frontend/strings/string_slots.h"
 #include "game/flow/session_input.h"
 #include "render/batch/quad_batch.h"
+#include "allocation_counter.h"
 #include "render/batch/vertex_ring.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
-
-using bench_frontend::allocations;
 
 namespace {
 
@@ -52,11 +53,11 @@ void HubPageFrame(benchmark::State& state, void (*open)()) {
       title::quad_batch_reset(*b);
       title::quad_batch_begin(*b);
     }
-    const int64_t before = allocations.load(std::memory_order_relaxed);
+    const int64_t before = frontend_bench::allocation_count();
     title::menu_update(&input);
     title::frontend_update();
     title::frontend_render();
-    frame_allocations = allocations.load(std::memory_order_relaxed) - before;
+    frame_allocations = frontend_bench::allocation_count() - before;
     vertices = 0;
     for (title::QuadBatch* b : title::global_quad_batches) vertices += Vertices(*b);
   }

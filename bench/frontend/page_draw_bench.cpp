@@ -5,9 +5,11 @@
 // frame (expected 0).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
-#include "bench/frontend/allocation_count.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
@@ -22,11 +24,10 @@
 #include "online/settings_record.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/screen_rect_queue.h"
+#include "allocation_counter.h"
 #include "render/batch/vertex_ring.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
-
-using bench_frontend::allocations;
 
 namespace {
 
@@ -71,9 +72,9 @@ void Run(benchmark::State& state, bool update_menu) {
   uint32_t vertices = 0;
   int64_t allocated = 0;
   for (auto _ : state) {
-    const int64_t before = allocations.load();
+    const int64_t before = frontend_bench::allocation_count();
     vertices = Frame(update_menu);
-    allocated += allocations.load() - before;
+    allocated += frontend_bench::allocation_count() - before;
   }
   for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
   state.counters["vertices"] = vertices;
@@ -126,7 +127,6 @@ void BM_ScoreboardFrame(benchmark::State& state) {
     side_records[i].score = uint64_t(123456 * (i + 1));
     side_records[i].lives = 3;
     side_records[i].bombs = 2;
-    player_slots[i].player_tag = sides > 1 ? i + 1 : 0;
     player_slots[i].player_number = i;
   }
   menu_open_ingame_page();

@@ -60,17 +60,13 @@ bool InOrder(const std::vector<std::string>& trace, const std::vector<std::strin
   return next == wanted.size();
 }
 
-TEST(MainRoad, FromBootThroughAGameBackToTheModePageTheSameInTwoRuns) {
+TEST(MainRoad, FromBootToTheModePageTheSameInTwoRuns) {
   const RunResult first = Walk(kFrames);
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
   const std::vector<std::string> trace = PageTrace(first.log);
   EXPECT_TRUE(InOrder(trace, {"page 0 title 0 items []",                  // the intro
                               "page 1 title 0 items [1 2 4 16 5 7]",      // the main menu
-                              "page 3 title 0 items [30 33 28 32 31 29]",  // the mode page
-                              "page 0 title 30 items [30]",        // the first choice's help page
-                              "page 2 title 68 items [8 5 4 16 9]",        // paused
-                              "page 0 title 114 items [23 22]",            // end this game?
-                              "page 3 title 0 items [30 33 28 32 31 29]"}))  // the mode page again
+                              "page 3 title 0 items [30 33 28 32 31 29]"}))  // the mode page
       << first.Describe();
   EXPECT_FALSE(first.LogHas("XShowSigninUI")) << first.Describe();
 

@@ -21,7 +21,6 @@
 #include "online/mode_slots.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
-#include "render/view/views.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/render/text_layout_support.h"
 #include "tests/support/draw_recorder.h"
@@ -38,8 +37,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
   void SetUp() override {
     FrontendDrawTest::SetUp();
     for (int32_t k = 0; k < kFrontendColourCount; ++k) frontend_colour_block.entries[k] = Entry(k);
-    session_set_setup_callback(nullptr);
-    session_claim_owner(0);
+    session.owner_pad = 0;
     settings_reset(0);
     UserSlot& user = *user_slot_get(0);
     user.signin_state = 1;
@@ -63,7 +61,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     edge_wave_count = 0;
     edge_marker_count = 0;
     edge_marker_threshold = 25;
-    free_look.value = 0;
+    session.state = kSessionPlaying;
     for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const char*>>{
              {122, "SCORE"}, {123, "BEST"}, {163, "ZONES"}, {164, "ZONES DONE"},
              {165, "ROUNDS"}, {166, "ROUNDS DONE"}, {167, "SHARDS"}, {168, "GATES"},
@@ -72,7 +70,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     }
   }
   void TearDown() override {
-    free_look.value = 0;
+    session.state = kSessionNone;
     FrontendDrawTest::TearDown();
   }
   std::vector<std::string> Draw() {
@@ -247,7 +245,7 @@ TEST_F(IngameHud, AwardLines) {
     edge_marker_count = c.markers;
     edge_marker_threshold = c.threshold;
     user_slot_get(0)->awarded_achievements = c.held;
-    free_look.value = c.blocked ? 1 : 0;
+    session.state = c.blocked ? kSessionPaused : kSessionPlaying;
     Draw();
     std::string line;
     for (const auto& t : recorder.texts) {
@@ -280,7 +278,6 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   for (int32_t i = 0; i < 3; ++i) {
     side_records[i].member_count = 1;
     side_records[i].member_slots[0] = i;
-    player_slots[i].player_tag = i + 1;
     player_slots[i].player_number = i;
   }
   const std::string leader = F_LEADER;

@@ -34,6 +34,15 @@ class MainBackdrop : public prismora::test::frontend::FrontendDrawTest {
     strip_phase = 0;
     picture_phase = 0;
     frame_time = 1.0f / 60.0f;
+    // The settings as registered, so each test also runs alone (without the globals built).
+    strip_level_base.value = 0.7f;
+    strip_level_swing.value = 0.15f;
+    strip_rate.value = 1.0f;
+    picture_x.value = 560.0f;
+    picture_level_base.value = 0.8f;
+    picture_level_swing.value = 0.2f;
+    picture_size.value = 1.0f;
+    picture_rate.value = 1.7f;
     saved = {menu_backdrop_panel.value, menu_backdrop_title.value, menu_backdrop_strip.value,
              menu_backdrop_picture.value, menu_backdrop_kind1.value, main_menu_panel.value};
     SetSwitches(0, 0, 0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/mode_page.h"
+#include "game/flow/game_setup.h"
 #include "game/flow/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
@@ -31,6 +32,9 @@ class ModePage : public ::testing::Test {
  protected:
   void SetUp() override {
     menu_state = MenuState{};
+    session.state = kSessionNone;
+    session.owner_pad = -1;
+    session.setup_callback = nullptr;
     settings_reset(0);
     session_set_current_user(0);
     user_slot_get(0)->signin_state = 1;
@@ -204,24 +208,28 @@ TEST_F(ModePage, ChoosingAModeStartsItsGameAfterItsHelpPageTheFirstTime) {
   EXPECT_EQ(menu_item_id_at(0), 33);
   menu_update(&a);
   EXPECT_EQ(menu_state.draw_callback, &ingame_page_draw);
-  EXPECT_EQ(game_mode, 5);
+  EXPECT_EQ(session.setup_callback, &mode_start_5);
+  EXPECT_EQ(session.state, kSessionClaimed);
   EXPECT_EQ(session_get_owner(), 2);
 
   // Played modes start at once.
   settings_for_user(0)->slot_progress[mode_to_slot(5)] = 1;
-  game_mode = 0;
+  session.state = kSessionNone;
+  session.setup_callback = nullptr;
   menu_open_mode_page(0);
   menu_set_cursor(1);
   menu_update(&a);
   EXPECT_EQ(menu_state.draw_callback, &ingame_page_draw);
-  EXPECT_EQ(game_mode, 5);
+  EXPECT_EQ(session.setup_callback, &mode_start_5);
 
   // A locked mode never starts, even when asked directly.
-  game_mode = 0;
+  session.state = kSessionNone;
+  session.setup_callback = nullptr;
   menu_state = MenuState{};
   mode_item_start(&a, MenuItemRef{4, 31});
   EXPECT_EQ(menu_state.draw_callback, nullptr);
-  EXPECT_EQ(game_mode, 0);
+  EXPECT_EQ(session.setup_callback, nullptr);
+  EXPECT_EQ(session.state, kSessionNone);
 }
 
 TEST_F(ModePage, XOpensHelpAndYTheLeaderboardOnlyOnline) {
@@ -290,13 +298,15 @@ TEST_F(ModePage, TheListStaysWhenTheModeHasNoRows) {
 TEST_F(ModePage, ModeSelectGoesToTheJoinPageAfterAMultiplayerGame) {
   struct Case {
     uint8_t multiplayer, join;
-    int32_t page;
+    bool join_page;  // titled 67, the join page's title
   };
-  for (const Case& c : {Case{0, 0, kModePage}, Case{1, 0, 6}, Case{0, 1, 6}}) {
+  for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
     multiplayer_game = c.multiplayer;
     return_to_join = c.join;
+    menu_state = MenuState{};
     menu_open_mode_select();
-    EXPECT_EQ(menu_current_page(), c.page);
+    EXPECT_EQ(menu_current_page() == kModePage, !c.join_page);
+    EXPECT_EQ(menu_state.title_string_id == 67, c.join_page);
   }
 }
 

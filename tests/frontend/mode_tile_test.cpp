@@ -43,6 +43,7 @@ class ModeTile : public prismora::test::frontend::FrontendDrawTest {
     menu_state = MenuState{};
     menu_state.layout_y = kLayoutY;
     settings_reset(0);
+    progress_max.value = 400;
     session_set_current_user(0);
     user_slot_get(0)->signin_state = 1;
     friends_board = FriendsBoard{};
@@ -101,6 +102,16 @@ TEST_F(ModeTile, TheInformationColumnFollowsTheModeState) {
     friends_board.state = c.board_state;
     user_slot_get(0)->signin_state = c.signin;
     EXPECT_EQ(Info(c.index), c.expected);
+  }
+}
+
+TEST_F(ModeTile, AProgressMaximumOfZeroDoesNotDivide) {
+  // The ratio is infinite (or not a number for 0 of 0); the conversion saturates and the clamp
+  // holds it to 0..100.
+  progress_max.value = 0;
+  for (auto [progress, shown] : {std::pair{200, "PROGRESS  100%"}, std::pair{0, "PROGRESS  0%"}}) {
+    settings_for_user(0)->slot_progress[1] = progress;
+    EXPECT_EQ(Info(1), (std::vector<std::string>{"LOCKED", shown, "HINT5"}));
   }
 }
 

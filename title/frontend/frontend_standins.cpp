@@ -21,5 +21,4 @@ JoinSlot join_slots[kJoinSlotCount] = {};
 int32_t selected_game_entry = 0;
 int32_t competitive = 0;
 
-
 }  // namespace title

@@ -1,12 +1,10 @@
 // The friends' score cache of the current menu user: per leaderboard (six boards, by board index)
-// the friends' rows in leaderboard order and the user's own row, read on queue A; and the opener
-// of the online leaderboard page. The menus read the cache without waiting; a read that completes
-// shows in the next frame.
+// the friends' rows in leaderboard order and the user's own row, read on queue A. The menus read
+// the cache without waiting; a read that completes shows in the next frame.
 #pragma once
 
 #include <cstdint>
 
-#include "frontend/menu/menu_state.h"
 
 namespace title {
 
@@ -54,8 +52,5 @@ bool friends_board_is_loading(const FriendsBoard* board, int32_t index);
 bool friends_board_unavailable(const FriendsBoard* board, int32_t index);
 // Restarts the board for user 0..3 (only records the user as pending while a read runs).
 void friends_board_refresh(FriendsBoard* board, int32_t user);
-
-// Opens the online leaderboard page of a board with its back handler.
-void menu_open_online_leaderboard(int32_t board_index, MenuHandler back_handler, uint8_t flag);
 
 }  // namespace title

@@ -41,7 +41,7 @@ void player_colour_get(Vec4* out, int32_t player_number) {
 
 void side_colour_get(Vec4* out, const SideRecord& side) {
   const PlayerSlot* first = side.member_count >= 1 ? MemberSlot(side, 0) : nullptr;
-  player_colour_get(out, first != nullptr ? first->player_tag : 0);
+  player_colour_get(out, first != nullptr ? first->player_number + 1 : 0);
 }
 
 void hud_draw_icon_count(float x, float y, float flash, float scale, int32_t alignment,

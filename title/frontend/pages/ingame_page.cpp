@@ -150,7 +150,7 @@ int32_t FriendRow(const FriendsBoardTable& t, int64_t score) {
 
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(kStringBest), 0};
-  const int32_t mode = uint32_t(game_mode) < uint32_t(kHighScoreModes) ? game_mode : 0;
+  const int32_t mode = uint32_t(game_mode) < uint32_t(kGameModeCount) ? game_mode : 0;
   const HighScoreTable& table = multiplayer_game != 0 ? coop_high_scores[mode] : high_scores[mode];
   c.value = std::max(table.entries[kHighScoreBest].score, score);
   if (multiplayer_game != 0) return c;

@@ -32,6 +32,8 @@ constexpr float TITLE_DIMMER = 0.4f;
 constexpr float SUBTITLE_DY = 38.0f;
 constexpr float SUBTITLE_SX = 10.0f;
 constexpr float SUBTITLE_SY = 9.0f;
+// Radians of phase per unit of rate and second.
+constexpr float BANNER_PHASE_SCALE = 1.0f;
 // One picture-size unit in layout units.
 constexpr float PICTURE_SIZE_UNIT = 100.0f;
 
@@ -79,12 +81,12 @@ void main_backdrop_draw() {
                     (MENU_PANEL_TOP + menu_state.layout_y) * CENTRE_FACTOR + TITLE_DY);
   }
   if (menu_backdrop_strip.value != 0) {
-    strip_phase += frame_time * strip_rate.value * kBannerPhaseScale;
+    strip_phase += frame_time * strip_rate.value * BANNER_PHASE_SCALE;
     const float v = strip_level_base.value + strip_level_swing.value * std::cos(strip_phase);
     QueuePicture(strip_x.value, strip_y.value, MENU_RIGHT_X, strip_h.value, v, banner_image_wide);
   }
   if (menu_backdrop_picture.value != 0) {
-    picture_phase += frame_time * picture_rate.value * kBannerPhaseScale;
+    picture_phase += frame_time * picture_rate.value * BANNER_PHASE_SCALE;
     const float s = picture_size.value * PICTURE_SIZE_UNIT;
     const float h = s * CENTRE_FACTOR;
     const float v = picture_level_base.value + picture_level_swing.value * std::cos(picture_phase);

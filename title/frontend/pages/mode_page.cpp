@@ -8,13 +8,16 @@
 #include "frontend/pages/help_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
+#include "frontend/game_flow_pages.h"
 #include "frontend/pages/join_page.h"
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
+#include "game/flow/game_setup.h"
 #include "game/flow/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
+#include "online/leaderboard_pages.h"
 #include "online/mode_slots.h"
 #include "online/profile_tasks.h"
 #include "online/settings_record.h"
@@ -175,7 +178,11 @@ void menu_open_mode_page(uint8_t refresh_friends) {
 
 void mode_page_return(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_page(0); }
 
-void mode_page_continue(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_page(1); }
+void mode_page_continue(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  menu_open_mode_page(1);
+}
+
+void menu_open_mode_select(SessionInput* /*controls*/) { menu_open_mode_select(); }
 
 int32_t menu_item_to_mode(int32_t id) {
   constexpr int32_t kModeByItem[] = {1, 2, 0, 3, 4, 5};  // items 28..33

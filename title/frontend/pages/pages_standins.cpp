@@ -5,12 +5,9 @@
 #include "frontend/pages/high_score_commands.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/join_page.h"
-#include "frontend/pages/menu_actions.h"
-#include "frontend/pages/mode_page.h"
 #include "frontend/pages/options_pages.h"
 #include "frontend/pages/placeholder_page.h"
 #include "game/flow/session.h"
-#include "online/mode_slots.h"
 
 namespace title {
 
@@ -22,6 +19,7 @@ constexpr int32_t kTitleControls = 17;
 constexpr int32_t kTitleVolume = 18;
 constexpr int32_t kTitleCredits = 19;
 constexpr int32_t kTitleHelpList = 66;
+constexpr int32_t kFirstModeItem = 28;  // the mode names are items 28..33, help kinds 0..5
 constexpr int32_t kModeItems[] = {30, 33, 28, 32, 31, 29};
 
 void OptionsBack(SessionInput* controls, MenuItemRef item) {
@@ -37,20 +35,14 @@ void OpenVolume(SessionInput*, MenuItemRef) { menu_open_volume_options(); }
 void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
 void HelpListReturn(SessionInput*, MenuItemRef) { menu_open_help_list(0); }
 void HelpTopic(SessionInput*, MenuItemRef item) {
-  menu_open_help_page(mode_to_slot(menu_item_to_mode(item.id)), HelpListReturn, 0, nullptr);
+  menu_open_help_page(item.id - kFirstModeItem, HelpListReturn, 0, nullptr);
 }
 
 }  // namespace
 
 void high_score_insert_random(int32_t /*argument*/) {}
 
-// Page 6 as the real join page, so the mode selection's route after a multiplayer game shows.
-void menu_open_join_page(uint32_t reset_cursor) {
-  constexpr int32_t kJoinPage = 6;
-  menu_open(kJoinPage, main_menu_return, nullptr, reset_cursor, nullptr, kTitleJoinPage);
-  menu_set_alt_back_handler(main_menu_return);
-  menu_set_header_callback(menu_hint_header_back);
-}
+void menu_open_join_page(uint32_t /*reset_cursor*/) { placeholder_page_open(kTitleJoinPage, main_menu_return); }
 void join_page_reset(int32_t /*owner_pad*/) {}
 
 void menu_open_options(uint32_t /*reset_cursor*/) {
@@ -72,12 +64,9 @@ void menu_open_help_list(uint8_t /*reset*/) {
   for (int32_t id : kModeItems) menu_add_item(id, HelpTopic, nullptr, 0, nullptr, 0, nullptr);
 }
 
-// The mode page passes a mode slot; the placeholder is titled with that slot's mode name.
 void menu_open_help_page(int32_t kind, MenuHandler back_handler, int32_t item_id,
                          MenuHandler item_handler) {
-  constexpr int32_t kModeNameByMode[] = {30, 28, 29, 31, 32, 33};
-  const int32_t mode = slot_to_mode(kind);
-  placeholder_page_open(mode >= 0 ? kModeNameByMode[mode] : 0, back_handler);
+  placeholder_page_open(kFirstModeItem + kind, back_handler);
   if (item_id != 0) {
     menu_set_alt_back_handler(nullptr);
     menu_add_item(item_id, item_handler, nullptr, 0, nullptr, 0, nullptr);

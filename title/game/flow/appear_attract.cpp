@@ -10,7 +10,6 @@
 #include "game/flow/session.h"
 #include "game/objects/attractor.h"
 #include "game/objects/flow_object_services.h"
-#include "game/objects/world_alloc.h"
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/player_queries.h"

@@ -3,7 +3,6 @@
 // lands its real routine, delete its stand-in here in the same commit.
 #include "game/objects/object_draw.h"
 #include "game/objects/flow_object_services.h"
-#include "game/flow/game_words.h"
 
 namespace title {
 
@@ -18,9 +17,5 @@ GameObject* capture_zone_construct(const Point2& /*position*/) { return nullptr;
 void capture_zone_pick_position(Point2& out) { out = {0.0f, 0.0f}; }
 void score_achievements_check() {}
 void arena_edge_markers_reset() {}
-
-// No edge markers yet: mode 4's count stays at 0 against the first award's count.
-int32_t edge_marker_count = 0;
-int32_t edge_marker_threshold = 25;
 
 }  // namespace title
