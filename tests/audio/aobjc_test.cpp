@@ -41,13 +41,19 @@ TEST_F(Aobjc, AssembleDisassembleAssembleIsByteIdenticalForEveryFixture) {
   }
   ASSERT_GE(fixtures.size(), 3u);
   for (const std::filesystem::path& path : fixtures) {
-    const Result first = Assemble({{path.string(), ReadText(path)}});
+    // Row 175 is the probe, or the test-only sample player while the test ops are in: a source
+    // that uses no test op is assembled without them.
+    const std::string text = ReadText(path);
+    const bool uses_test_ops = text.find("test_") != std::string::npos;
+    if (!uses_test_ops) prismora::test::audio_unregister_test_ops();
+    const Result first = Assemble({{path.string(), text}});
     ASSERT_TRUE(first.errors.empty()) << path << ": " << first.errors[0];
     const Listing listing = Disassemble(first.image, path.string());
     ASSERT_TRUE(listing.error.empty()) << listing.error;
     const Result second = Assemble({{"listing", listing.text}});
     ASSERT_TRUE(second.errors.empty()) << second.errors[0] << "\n" << listing.text;
     EXPECT_EQ(second.image, first.image) << path;
+    if (!uses_test_ops) prismora::test::audio_register_test_ops();
   }
 }
 
