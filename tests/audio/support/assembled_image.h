@@ -1,5 +1,6 @@
-// A graph source of the repository assembled (test ops registered) into a temporary "AOBJ" file
-// for the renderer; the caller removes the file. The name carries the process id: ctest runs
+// A graph source of the repository assembled into a temporary "AOBJ" file for the renderer; the
+// caller removes the file. The test ops are registered when the source uses one and removed
+// otherwise (row 175 is the probe without them, the test-only sample player with them). The name carries the process id: ctest runs
 // the tests of one suite in parallel processes, each removing its own file.
 #pragma once
 
@@ -21,10 +22,14 @@ namespace prismora::test {
 // temporary folder, whose path is returned.
 inline std::string AssembleToTemporaryImage(const std::string& relative,
                                             const std::string& image_name) {
-  audio_register_test_ops();
   const std::filesystem::path source = std::filesystem::path(PRISMORA_SOURCE_DIR) / relative;
   std::ifstream in(source);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.find("test_") != std::string::npos) {
+    audio_register_test_ops();
+  } else {
+    audio_unregister_test_ops();
+  }
   const prismora::aobjc::Result result = prismora::aobjc::Assemble({{source.string(), text}});
   EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? "" : result.errors[0]);
   // The process id keeps the test processes that ctest runs side by side off each other's file.
