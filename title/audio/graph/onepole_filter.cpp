@@ -36,10 +36,11 @@ void audio_onepole_filter_inplace(float* buffer, AudioVec4* input_history,
   float previous_y = y_before[3];
   float inputs_seen[4] = {x_before[1], x_before[2], x_before[3], x_before[4]};
   float outputs_seen[4] = {y_before[0], y_before[1], y_before[2], y_before[3]};
-  for (; n < count && n < 4; ++n) {
-    const float x = buffer[n];
+  // One step of the plain recursion, keeping the last four inputs and outputs.
+  auto step = [&](uint32_t at) {
+    const float x = buffer[at];
     const float y = a.x * previous_y + b.x * (x + previous_x);
-    buffer[n] = y;
+    buffer[at] = y;
     previous_x = x;
     previous_y = y;
     for (int k = 0; k < 3; ++k) {
@@ -48,7 +49,8 @@ void audio_onepole_filter_inplace(float* buffer, AudioVec4* input_history,
     }
     inputs_seen[3] = x;
     outputs_seen[3] = y;
-  }
+  };
+  for (; n < count && n < 4; ++n) step(n);
   // Groups of four: the raw inputs of the previous group are kept beside the outputs.
   float raw[8];
   for (int k = 0; k < 4; ++k) raw[k] = inputs_seen[k];
@@ -77,19 +79,7 @@ void audio_onepole_filter_inplace(float* buffer, AudioVec4* input_history,
     inputs_seen[k] = raw[k];
     outputs_seen[k] = out_prev[k];
   }
-  for (; n < count; ++n) {
-    const float x = buffer[n];
-    const float y = a.x * previous_y + b.x * (x + previous_x);
-    buffer[n] = y;
-    previous_x = x;
-    previous_y = y;
-    for (int k = 0; k < 3; ++k) {
-      inputs_seen[k] = inputs_seen[k + 1];
-      outputs_seen[k] = outputs_seen[k + 1];
-    }
-    inputs_seen[3] = x;
-    outputs_seen[3] = y;
-  }
+  for (; n < count; ++n) step(n);
   *input_history = AudioVec4{inputs_seen[0], inputs_seen[1], inputs_seen[2], inputs_seen[3]};
   *output_history = AudioVec4{outputs_seen[0], outputs_seen[1], outputs_seen[2], outputs_seen[3]};
 }

@@ -86,7 +86,12 @@ bool opus_player_init(OpusPlayer* player, const SampleSource& source) {
     audio_error_printf("compressed entry: no decoder");
     return false;
   }
-  return opus_player_seek(player, 0);
+  if (!opus_player_seek(player, 0)) {
+    opus_player_release(player);  // a failed start holds nothing
+    audio_error_printf("compressed entry: no record at its start");
+    return false;
+  }
+  return true;
 }
 
 void opus_player_release(OpusPlayer* player) {
