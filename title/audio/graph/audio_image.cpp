@@ -140,8 +140,10 @@ ImageFault audio_image_validate(const AudioImage& image, OpClassBuiltTest built)
   uint64_t at = kAudioImageHeaderBytes;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* record = image.data + at;
-    const uint32_t opcode = load_be32(record);
     const uint32_t where = static_cast<uint32_t>(at);
+    // Long records before it may have used up the program: its opcode word would lie past it.
+    if (at + 4 > text_offset) return Fault("record past end", i, where, 0);
+    const uint32_t opcode = load_be32(record);
     const OpcodeRow* row = opcode_row(opcode);
     if (!row || !row->has_class) return Fault("unknown opcode", i, where, opcode);
     if (!built(opcode)) return Fault("class not yet built", i, where, opcode);
