@@ -5,6 +5,8 @@
 #include "frontend/strings/string_slots.h"
 #include "game/flow/game_rules.h"
 #include "game/flow/game_state.h"
+#include "game/objects/attractor.h"
+#include "game/objects/gate_post.h"
 #include "game/objects/kill_facts.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/player_base.h"
@@ -17,9 +19,7 @@ namespace {
 
 constexpr int32_t kTypeBullet = 5;
 constexpr int32_t kTypeBlast = 15;
-constexpr int32_t kTypeAttractor = 3;
 constexpr int32_t kTypeTailSegment = 14;
-constexpr int32_t kTypeGatePost = 24;
 constexpr int32_t kTypeWanderer = 22;
 constexpr int32_t kGateComboCap = 5;
 constexpr int32_t kAwardGateCombo = 0x1;

@@ -5,8 +5,10 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "game/actors/tail_segment.h"
+#include "game/objects/attractor.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_shape.h"
+#include "game/objects/gate_post.h"
 #include "game/objects/kill_facts.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/shape_draw.h"
@@ -17,11 +19,9 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kTypeAttractor = 3;
 constexpr int32_t kTypeCharger = 11;
 constexpr int32_t kTypeChildSpawner = 20;
 constexpr int32_t kTypeSpawnedChild = 21;
-constexpr int32_t kTypeGatePost = 24;
 constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A private copy of n points; null when the memory cannot be had.
