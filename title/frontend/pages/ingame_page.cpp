@@ -22,10 +22,10 @@ namespace title {
 
 namespace {
 
-// Layout (layout units, 640 x 360): two lines near the top of the screen, inside the part the
-// bent screen never crops; the score at the left,
-// the timer, counter and icon rows in the centre, the comparison value at the right. In versus
-// the rows of even sides start at the left, of odd sides end at the right.
+// Layout (layout units, 640 x 360): two lines near the top of the screen, inside the area the
+// bent screen never crops; the score at the left, the timer, counter and icon rows in the
+// centre, the comparison value at the right. In versus the rows of even sides start at the left,
+// of odd sides end at the right.
 constexpr float HUD_X_MID = 320.0f;
 constexpr float HUD_Y_TOP = 24.0f;
 constexpr float HUD_Y_VALUES = 36.0f;
