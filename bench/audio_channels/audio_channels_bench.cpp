@@ -9,25 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "audio/channels/channel_ops.h"
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "tools/aobjc/aobjc.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of the process; the timed loops report their share.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace title {
 namespace {
@@ -67,7 +55,7 @@ std::string Entries(int count) {
 
 void ReportAllocations(benchmark::State& state, uint64_t before) {
   state.counters["allocations"] = benchmark::Counter(
-      static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+      static_cast<double>(bench_support::allocation_count() - before), benchmark::Counter::kAvgIterations);
 }
 
 // One class's control frame, inputs unchanged after the first (cache hits).
@@ -76,7 +64,7 @@ void BM_ChannelTick(benchmark::State& state, const char* record) {
   Playing playing(std::string(record) + Entries(entries) + "\n");
   AudioOp* op = playing.op("x");
   op->control_frame(playing.instance);
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) op->control_frame(playing.instance);
   ReportAllocations(state, before);
 }
@@ -109,7 +97,7 @@ void BM_QuadSurroundMoving(benchmark::State& state) {
   Playing playing(std::string(kQuad) + Entries(8) + "\n");
   AudioOp* op = playing.op("x");
   float* angle = static_cast<ControlOp*>(playing.op("a"))->value_address(playing.instance);
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     *angle = *angle > 0.5f ? -0.5f : *angle + 0.001f;
     op->control_frame(playing.instance);
@@ -129,7 +117,7 @@ void BM_TenPansPerFrame(benchmark::State& state) {
   Playing playing(lines);
   float* angle = static_cast<ControlOp*>(playing.op("a"))->value_address(playing.instance);
   const bool moving = state.range(0) != 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     if (moving) *angle = *angle > 0.5f ? -0.5f : *angle + 0.001f;
     playing.graph->graph_tick_lists(playing.instance);

@@ -11,23 +11,9 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "audio/nodes/kernels/dsp_kernel.h"
 #include "audio/nodes/kernels/pitch_analysis.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process, so a pass that allocates shows in its counter.
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace title::kernels {
 namespace {
@@ -103,13 +89,13 @@ void BM_KernelPass(benchmark::State& state) {
   int32_t stamp = 0;
   const KernelSlot slot{type, 0};
   int32_t stored = -3;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     b.context.stamp = ++stamp;
     dsp_kernel_run_list(&slot, 1, &stored, b.bytes(), b.fresh(), b.context, 1);
     benchmark::DoNotOptimize(b.block.data());
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocations"] = static_cast<double>(bench_support::allocation_count() - before);
   state.counters["samples_per_s_per_channel"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kBlockSamples * channels, benchmark::Counter::kIsRate);
 }
@@ -128,13 +114,13 @@ void BM_ResamplingDelay(benchmark::State& state) {
   b.claim(&k->header, &words);
   b.attach_memory(words);
   k->target_lag = 8000;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     k->lag = k->target_lag - (m - 256);
     dsp_kernel_process_11(k, b.fresh(), b.context);
     benchmark::DoNotOptimize(b.block.data());
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocations"] = static_cast<double>(bench_support::allocation_count() - before);
   state.counters["samples_per_s_per_channel"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBlockSamples, benchmark::Counter::kIsRate);
 }
@@ -172,7 +158,7 @@ void BM_HundredFiltersGliding(benchmark::State& state) {
     slots.push_back({type, static_cast<uint32_t>(i * stride)});
   }
   int32_t stamp = 0, stored = -3;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     for (int i = 0; i < kFilters; ++i) {
       float* target = reinterpret_cast<float*>(b.bytes() + slots[i].offset + sizeof(DspKernel));
@@ -181,7 +167,7 @@ void BM_HundredFiltersGliding(benchmark::State& state) {
     b.context.stamp = ++stamp;
     dsp_kernel_run_list(slots.data(), kFilters, &stored, b.bytes(), b.fresh(), b.context, 1);
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocations"] = static_cast<double>(bench_support::allocation_count() - before);
   state.counters["share_of_tick"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kTickSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -206,13 +192,13 @@ void BM_HundredMixedKernelsPerPass(benchmark::State& state) {
   }
   b.attach_memory(words);
   int32_t stamp = 0, stored = -3;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     b.context.stamp = ++stamp;
     dsp_kernel_run_list(slots.data(), kKernels, &stored, b.bytes(), b.fresh(), b.context, 1);
     benchmark::DoNotOptimize(b.block.data());
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocations"] = static_cast<double>(bench_support::allocation_count() - before);
   // Seconds per pass over the tick's 5.33 ms: the share of the audio thread's budget.
   state.counters["share_of_tick"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kTickSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -10,22 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_memory.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "tools/aobjc/aobjc.h"
-
-// Every heap allocation of the process, so a tick's share can be read off.
-std::atomic<uint64_t> g_bench_allocations{0};
-void* operator new(std::size_t size) {
-  g_bench_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace title {
 namespace {
@@ -182,13 +173,13 @@ void BM_AllocationsPerTick(benchmark::State& state) {
   Playing playing(HundredOps());
   playing.Tick(0.1f);
   uint64_t ticks = 0;
-  const uint64_t before = g_bench_allocations.load();
+  const uint64_t before = bench_support::allocation_count();
   for (auto _ : state) {
     playing.Tick(static_cast<float>(ticks % 300) * 0.01f);
     ++ticks;
   }
   state.counters["allocations_per_tick"] =
-      static_cast<double>(g_bench_allocations.load() - before) / static_cast<double>(ticks);
+      static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(ticks);
 }
 BENCHMARK(BM_AllocationsPerTick);
 

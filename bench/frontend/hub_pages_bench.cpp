@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/allocation_counter.h"
 #include "foundation/global_construction.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/frontend_render.h"
@@ -17,7 +18,6 @@
 #include "frontend/strings/string_slots.h"
 #include "game/flow/session_input.h"
 #include "render/batch/quad_batch.h"
-#include "allocation_counter.h"
 #include "render/batch/vertex_ring.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
@@ -53,11 +53,11 @@ void HubPageFrame(benchmark::State& state, void (*open)()) {
       title::quad_batch_reset(*b);
       title::quad_batch_begin(*b);
     }
-    const int64_t before = frontend_bench::allocation_count();
+    const int64_t before = bench_support::allocation_count();
     title::menu_update(&input);
     title::frontend_update();
     title::frontend_render();
-    frame_allocations = frontend_bench::allocation_count() - before;
+    frame_allocations = bench_support::allocation_count() - before;
     vertices = 0;
     for (title::QuadBatch* b : title::global_quad_batches) vertices += Vertices(*b);
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/allocation_counter.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
@@ -24,7 +25,6 @@
 #include "online/settings_record.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/screen_rect_queue.h"
-#include "allocation_counter.h"
 #include "render/batch/vertex_ring.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
@@ -72,9 +72,9 @@ void Run(benchmark::State& state, bool update_menu) {
   uint32_t vertices = 0;
   int64_t allocated = 0;
   for (auto _ : state) {
-    const int64_t before = frontend_bench::allocation_count();
+    const int64_t before = bench_support::allocation_count();
     vertices = Frame(update_menu);
-    allocated += frontend_bench::allocation_count() - before;
+    allocated += bench_support::allocation_count() - before;
   }
   for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
   state.counters["vertices"] = vertices;

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
 #include "foundation/global_construction.h"
 #include "foundation/random.h"
 #include "render/device/physical_resources.h"
@@ -23,21 +24,6 @@
 #include "world/particle_frame.h"
 #include "world/particles.h"
 #include "world/world_tunables.h"
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-// Every allocation of the process is counted, so a frame's allocations can be read off.
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -116,12 +102,12 @@ void BM_ParticleAndGridFrame(benchmark::State& state) {
     state.PauseTiming();
     TopUp(pool, particles);
     state.ResumeTiming();
-    const int64_t before = allocations.load();
+    const int64_t before = bench_support::allocation_count();
     grid_begin_frame(sources);
     particle_frame_index = (particle_frame_index + 1) % kFrameSlots;
     particle_pool_kick_and_wait(pool, sources);
     grid_end_frame();
-    allocs += allocations.load() - before;
+    allocs += bench_support::allocation_count() - before;
     ++frames;
   }
   int64_t written = 0;

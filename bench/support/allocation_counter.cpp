@@ -1,4 +1,4 @@
-#include "allocation_counter.h"
+#include "bench/support/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<int64_t> allocations{0};
+std::atomic<uint64_t> allocations{0};
 
 }  // namespace
 
@@ -18,8 +18,8 @@ void* operator new(std::size_t bytes) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-namespace frontend_bench {
+namespace bench_support {
 
-int64_t allocation_count() { return allocations.load(std::memory_order_relaxed); }
+uint64_t allocation_count() { return allocations.load(std::memory_order_relaxed); }
 
-}  // namespace frontend_bench
+}  // namespace bench_support
