@@ -10,6 +10,7 @@
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_setup.h"
 #include "game/flow/scripted_mode.h"
+#include "game/flow/spawn_placement.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/view/views.h"

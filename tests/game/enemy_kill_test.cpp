@@ -33,7 +33,10 @@ class EnemyKill : public prismora::test::EntityWorld {
   void SetUp() override {
     EntityWorld::SetUp();
     title::game_mode = 1;
-    for (auto& s : title::side_records) s = {}, s.multiplier = 1, s.next_milestone = 10;
+    // Sides with a life left, so their kills count.
+    for (auto& s : title::side_records) {
+      s = {}, s.multiplier = 1, s.next_milestone = 10, s.lives = 1;
+    }
     title::side_records[0].next_life_score = title::side_records[0].next_bomb_score = 1000000;
     previous_burst_ = title::shape_effects_set_burst_routine(&RecordBurst);
     effect_trace = &events_;

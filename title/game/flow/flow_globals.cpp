@@ -51,7 +51,6 @@ CommandEntry director_debug_bump_entry;
 
 constexpr int32_t kLastStage = kScriptStages - 1;
 constexpr int32_t kTestSpawnCodeDefault = 19;
-constexpr int32_t kTestSpawnCountMax = 250;
 
 void StageRecordsClear() {
   for (ScriptStageRecord& r : script_stage_records) r = {};
@@ -119,7 +118,7 @@ constexpr GlobalInitializer kInitializers[] = {
                                    test_spawn_nothing, 0); }},
     {60, [] { global_command_entry(test_spawn_row_across_lead_entry,
                                    "test_spawn_row_across_lead", test_spawn_row_across_lead, 0); }},
-    {61, [] { global_int_tunable(test_spawn_count, "test_spawn_count", 1, 1,
+    {61, [] { global_int_tunable(test_spawn_count, "test_spawn_count", 1, kTestSpawnCountMin,
                                  kTestSpawnCountMax); }},
     {62, [] { global_command_entry(director_debug_bump_entry, "director_debug_bump",
                                    director_debug_bump, 0); }},

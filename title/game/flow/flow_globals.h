@@ -28,6 +28,8 @@ extern TunableFlag attractor_spawn_block;  // unforced Attractor spawns make not
 extern TunableFlag spawning_disabled;      // no director and no wave script runs
 extern NamedVarRefInt test_spawn_code;     // the spawn code of the test actions (19)
 extern TunableInt test_spawn_count;        // how many a test action makes (1, 1..250)
+inline constexpr int32_t kTestSpawnCountMin = 1;
+inline constexpr int32_t kTestSpawnCountMax = 250;
 
 // One record per stage of the scripted mode: outcome, two spare words, count, kills.
 struct ScriptStageRecord {

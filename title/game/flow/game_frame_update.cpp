@@ -12,6 +12,7 @@
 #include "game/flow/game_log.h"
 #include "game/flow/game_state.h"
 #include "game/flow/session.h"
+#include "game/flow/spawn_pacing.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/game_object.h"
 #include "game/objects/gate_crossing.h"
@@ -62,9 +63,10 @@ void GameClockStep() {
     const SideRecord& s = side_records[0];
     TITLE_LOG_TRACE(game_log_category(),
                     "second %d: clock %.3f, objects %d, active enemies %d, score %llu, lives %d, "
-                    "bombs %d",
+                    "bombs %d, level %d",
                     after, static_cast<double>(game_clock), CountObjects(), active_enemy_count,
-                    static_cast<unsigned long long>(s.score), s.lives, s.bombs);
+                    static_cast<unsigned long long>(s.score), s.lives, s.bombs,
+                    spawn_pacing.level);
   }
 }
 

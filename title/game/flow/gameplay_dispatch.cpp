@@ -11,6 +11,7 @@
 #include "game/flow/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"
+#include "game/flow/spawn_placement.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/game_object.h"
 #include "game/objects/player_queries.h"

@@ -1,6 +1,5 @@
-// The scripted mode (game mode 2) and the spawning as the game flow calls them. Their routines
-// come with the spawning's own work; until then the stand-ins in spawning_standins.cpp do
-// nothing.
+// The scripted mode (game mode 2) and the spawning as the game flow calls them. The scripted
+// mode and the other modes' director are stand-ins in spawning_standins.cpp until they land.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +15,13 @@ bool scripted_mode_finished();
 // The timed director (mode 0) and the other modes' director, while a player is alive.
 void timed_director_update();
 void director_update();
-// At every world reset: the pacing, the directors and the wave script back to their start.
+// At every world reset: the pacing, the directors and the wave script back to their start
+// (spawn_pacing.h).
 void spawn_state_reset();
 // The wave script's state block back to its start contents (draws from the game generator).
 void script_state_reset();
-// A random arena point at least `clearance` from every live player.
-void arena_point_away_from_players(Point2& out, float clearance);
+// The other modes' director back to its start.
+void director_state_reset();
 
 // The debug commands of the wave script, the test spawns and the director; each entry is
 // registered with the globals now and does its work once its routine lands.

@@ -1,39 +1,39 @@
-// Stand-ins for the spawning and the scripted mode until they are built: the directors and the
-// wave script bring nothing in, the debug commands do nothing, and the away-from-players point is
-// a plain random arena point. When the spawning lands its real routine, delete its stand-in here
-// in the same commit.
+// Stand-ins for the scripted mode, the other modes' director and the spawn classes still being
+// built: the wave script and the director bring nothing in, their debug commands do nothing, and
+// a class without its constructor makes nothing (the spawn factory treats that as a failed
+// allocation). When the real routine lands, delete its stand-in here in the same commit.
 #include "game/flow/frame_steps.h"
 #include "game/flow/scripted_mode.h"
-#include "world/arena.h"
+#include "game/flow/spawn_constructors.h"
 
 namespace title {
 
 void scripted_mode_update() {}
 bool scripted_mode_finished() { return false; }
-void timed_director_update() {}
 void director_update() {}
-void spawn_state_reset() {}
+void director_state_reset() {}
 void script_state_reset() {}
-void arena_point_away_from_players(Point2& out, float clearance) {
-  (void)clearance;
-  arena_random_point(out);
-}
 
 void script_debug_reset(int32_t) {}
 void script_debug_end_stage_1(int32_t) {}
 void script_debug_end_stage_2(int32_t) {}
 void script_debug_end_stage_3(int32_t) {}
-void test_spawn_random_positions(int32_t) {}
-void test_spawn_edge_line_0(int32_t) {}
-void test_spawn_edge_line_1(int32_t) {}
-void test_spawn_edge_line_2(int32_t) {}
-void test_spawn_edge_line_3(int32_t) {}
-void test_spawn_rings_around_lead(int32_t) {}
-void test_spawn_row_across_lead(int32_t) {}
 void director_debug_bump(int32_t) {}
 void award_conditions_check() {}
 
-void spawn_pacing_relief() {}
-void spawn_pacing_on_player_death() {}
+GameObject* charger_construct(const Point2&) { return nullptr; }
+GameObject* darter_construct(const Point2&) { return nullptr; }
+GameObject* dividing_pair_construct(const Point2&) { return nullptr; }
+void dividing_pair_link(GameObject*, GameObject*) {}
+GameObject* spinner_construct(const Point2&) { return nullptr; }
+GameObject* child_spawner_construct(const Point2&) { return nullptr; }
+GameObject* spiral_orbiter_construct(const Point2&) { return nullptr; }
+GameObject* inflater_construct(const Point2&) { return nullptr; }
+GameObject* proximity_shell_construct(const Point2&) { return nullptr; }
+GameObject* knockback_blob_construct(const Point2&) { return nullptr; }
+GameObject* fuse_target_construct(const Point2&) { return nullptr; }
+GameObject* wall_bouncer_construct(const Point2&) { return nullptr; }
+GameObject* arc_guard_construct(const Point2&) { return nullptr; }
+GameObject* chain_root_construct(const Point2&, float) { return nullptr; }
 
 }  // namespace title

@@ -167,7 +167,7 @@ void GatePost::draw() {
   draw_shape_edges(t, edges, Vec4{g, g, g, 1.0f}, 0);
 }
 
-GatePost* gate_post_pair_create(const Point2& p) {
+void gate_post_pair_place(const Point2& p, Point2& first, Point2& second) {
   Point2 a;
   rng_point_in_square(a, game_rng, gate_pair_spread);
   a = {p.x + a.x, p.y + a.y};
@@ -181,18 +181,31 @@ GatePost* gate_post_pair_create(const Point2& p) {
   Point2 u{1.0f, 0.0f};
   if (!(h < gate_pair_min_spread)) u = {vx * (1.0f / h), vy * (1.0f / h)};
   const float half = gate_half_factor * tunable_read(gate_post_tether_length);
+  first = {mid.x - u.x * half, mid.y - u.y * half};
+  second = {mid.x + u.x * half, mid.y + u.y * half};
+}
 
-  GatePost* first = world_alloc<GatePost>(Point2{mid.x - u.x * half, mid.y - u.y * half});
+void gate_post_pair_link(GatePost* first, GatePost* second) {
+  if (first != nullptr) {
+    first->partner = second;
+    first->is_leader = 1;
+  }
+  if (second != nullptr) second->partner = first;
+}
+
+GatePost* gate_post_pair_create(const Point2& p) {
+  Point2 a;
+  Point2 b;
+  gate_post_pair_place(p, a, b);
+  GatePost* first = world_alloc<GatePost>(a);
   if (first == nullptr) return nullptr;
-  GatePost* second = world_alloc<GatePost>(Point2{mid.x + u.x * half, mid.y + u.y * half});
+  GatePost* second = world_alloc<GatePost>(b);
   if (second == nullptr) {
     // Both or neither: a lone post would only kill itself next update.
     first->destroy(true);
     return nullptr;
   }
-  first->partner = second;
-  second->partner = first;
-  first->is_leader = 1;
+  gate_post_pair_link(first, second);
   object_cue(kCueGatePair);
   return first;
 }

@@ -51,6 +51,12 @@ class GatePost : public Entity {
   float spin_sign = 1.0f;        // the leader's decides which way the pair turns
 };
 
+// The two posts' places for a pair around `p`: two random seeds (two draws each, the first seed
+// first), the posts across their midpoint along the seeds' line at the tether length ((1, 0)
+// when the seeds nearly coincide).
+void gate_post_pair_place(const Point2& p, Point2& first, Point2& second);
+// Partners both ways and the leader flag on the first; a missing member leaves its link null.
+void gate_post_pair_link(GatePost* first, GatePost* second);
 // Makes a pair around `p`, links it, marks the first as leader, plays cue 49 and returns the
 // first post. Both posts or neither: when the second cannot be had, the first is destroyed
 // unlinked and null comes back (no cue).

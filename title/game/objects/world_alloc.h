@@ -20,6 +20,13 @@ T* world_alloc(Args&&... args) {
   return new (std::nothrow) T(std::forward<Args>(args)...);
 }
 
+// Decides the next allocation's outcome now, for a caller that must know it before drawing
+// random numbers for the object (one injected failure is consumed per object, here or in
+// world_alloc, never both). False: that allocation has failed.
+bool world_alloc_decide_next();
+// Drops a decision that no world_alloc used (the constructor made nothing).
+void world_alloc_forget_decision();
+
 // Test hook: the next `skip` allocations succeed, then `count` fail, then all succeed again.
 void world_alloc_inject_failures(uint32_t skip, uint32_t count);
 // Allocations asked for since start-up (for the per-frame allocation measurements).

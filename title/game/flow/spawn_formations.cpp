@@ -1,0 +1,162 @@
+// Spawn formations. The arena extents are read afresh at every step, so a formation made while
+// the arena changes follows the new walls.
+#include "game/flow/spawn_formations.h"
+
+#include <cmath>
+
+#include "foundation/random.h"
+#include "game/flow/spawn_constants.h"
+#include "game/flow/spawn_factory.h"
+#include "game/flow/spawn_placement.h"
+#include "game/objects/game_object.h"
+#include "game/objects/player_queries.h"
+#include "world/arena.h"
+
+namespace title {
+
+namespace {
+
+constexpr int32_t kClusterTries = 4;
+constexpr uint32_t kCornerCount = 4;
+
+void MakeAt(int32_t code, Point2 p, float heading, uint8_t force) {
+  spawn_entity_by_type(code, p, heading, force);
+}
+
+bool InsideArena(const Point2& p) {
+  return -arena_extent_x <= p.x && p.x <= arena_extent_x && -arena_extent_y <= p.y &&
+         p.y <= arena_extent_y;
+}
+
+// The C runtime's double-precision sin and cos of a single-precision angle; the sums are formed
+// in double and rounded once.
+Point2 OnCircle(const Point2& centre, float a, float radius) {
+  const double r = radius;
+  return {static_cast<float>(centre.x + std::cos(static_cast<double>(a)) * r),
+          static_cast<float>(centre.y + std::sin(static_cast<double>(a)) * r)};
+}
+
+}  // namespace
+
+void spawn_line_along_edge(int32_t code, int32_t side, uint8_t force) {
+  switch (side) {
+    case 0:
+      for (float t = kEdgeStart - arena_extent_x; t < arena_extent_x; t += kEdgeStep) {
+        MakeAt(code, {t, -arena_extent_y}, kHeadingInFromNegY, force);
+      }
+      return;
+    case 1:
+      for (float t = kEdgeStart - arena_extent_x; t < arena_extent_x; t += kEdgeStep) {
+        MakeAt(code, {t, arena_extent_y}, kHeadingInFromPosY, force);
+      }
+      return;
+    case 2:
+      for (float t = kEdgeStart - arena_extent_y; t < arena_extent_y; t += kEdgeStep) {
+        MakeAt(code, {-arena_extent_x, t}, kHeadingInFromNegX, force);
+      }
+      return;
+    case 3:
+      for (float t = kEdgeStart - arena_extent_y; t < arena_extent_y; t += kEdgeStep) {
+        MakeAt(code, {arena_extent_x, t}, kHeadingInFromPosX, force);
+      }
+      return;
+    default: return;
+  }
+}
+
+void spawn_half_line_along_edge(int32_t code, int32_t half, uint8_t opposite) {
+  const bool flip = opposite != 0;
+  switch (half) {
+    case 0:
+      for (float x = kEdgeStart - arena_extent_x; x < kOrigin; x += kEdgeStep) {
+        MakeAt(code, {x, flip ? arena_extent_y : -arena_extent_y},
+               flip ? kHeadingInFromPosY : kHeadingInFromNegY, 0);
+      }
+      return;
+    case 1:
+      for (float x = kEdgeStart; x < arena_extent_x; x += kEdgeStep) {
+        MakeAt(code, {x, flip ? -arena_extent_y : arena_extent_y},
+               flip ? kHeadingInFromNegY : kHeadingInFromPosY, 0);
+      }
+      return;
+    case 2:
+      for (float y = kEdgeStart - arena_extent_y; y < kOrigin; y += kEdgeStep) {
+        MakeAt(code, {flip ? arena_extent_x : -arena_extent_x, y},
+               flip ? kHeadingInFromPosX : kHeadingInFromNegX, 0);
+      }
+      return;
+    case 3:
+      for (float y = kEdgeStart; y < arena_extent_y; y += kEdgeStep) {
+        MakeAt(code, {flip ? -arena_extent_x : arena_extent_x, y},
+               flip ? kHeadingInFromNegX : kHeadingInFromPosX, 0);
+      }
+      return;
+    default: return;
+  }
+}
+
+void spawn_line_between(int32_t code, const Point2& a, const Point2& b, int32_t count) {
+  if (count < 1) return;
+  const float s = kUnit / static_cast<float>(count);
+  const Point2 step{(b.x - a.x) * s, (b.y - a.y) * s};
+  for (int32_t i = 0; i < count; ++i) {
+    const float k = static_cast<float>(i) + kCentring;
+    MakeAt(code, {a.x + k * step.x, a.y + k * step.y}, kOrigin, 0);
+  }
+}
+
+void spawn_at_four_corners(int32_t code) {
+  for (uint32_t k = 0; k < kCornerCount; ++k) {
+    Point2 p;
+    arena_edge_point(p, k);
+    MakeAt(code, p, kOrigin, 0);
+  }
+}
+
+void spawn_cluster(int32_t code, const Point2& centre, float spread, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    Point2 p;
+    for (int32_t t = 0; t < kClusterTries; ++t) {
+      Point2 offset;
+      rng_point_in_square(offset, game_random, spread);
+      p = {centre.x + offset.x, centre.y + offset.y};
+      if (InsideArena(p)) break;
+    }
+    const float heading = random_axis_heading();
+    MakeAt(code, p, heading, 0);
+  }
+}
+
+void spawn_ring_around_lead(int32_t code, int32_t count, float radius) {
+  if (count < 1 || player_find_highest() == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    // The lead may change while the ring is made (an object's construction can kill it).
+    const GameObject* lead = player_find_highest();
+    if (lead == nullptr) return;
+    const float a = static_cast<float>(i) / static_cast<float>(count) * ring_angle_span;
+    MakeAt(code, OnCircle(lead->position, a, radius), a + kAxisTurn, 0);
+  }
+}
+
+void spawn_ring_around(int32_t code, int32_t count, const Point2& centre, float radius,
+                       float start) {
+  for (int32_t i = 0; i < count; ++i) {
+    const float a = static_cast<float>(i) / static_cast<float>(count) * ring_angle_span + start;
+    MakeAt(code, OnCircle(centre, a, radius), a + kAxisTurn, 0);
+  }
+}
+
+void spawn_row_across(int32_t code, int32_t count, const Point2& centre, float angle, float first,
+                      float spacing) {
+  const double c = std::cos(static_cast<double>(angle));
+  const double s = std::sin(static_cast<double>(angle));
+  for (int32_t i = 0; i < count; ++i) {
+    const double d = static_cast<float>(i) * spacing + first;
+    MakeAt(code, {static_cast<float>(centre.x - s * d), static_cast<float>(centre.y + c * d)},
+           angle - kSideTurn, 0);
+    MakeAt(code, {static_cast<float>(centre.x + s * d), static_cast<float>(centre.y - c * d)},
+           angle + kSideTurn, 0);
+  }
+}
+
+}  // namespace title
