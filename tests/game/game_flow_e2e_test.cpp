@@ -63,7 +63,8 @@ TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) 
   EXPECT_TRUE(Has(trace, "frame 60: state 1 -> 2 (game start)"));
   EXPECT_TRUE(Has(trace, "frame 60: join slot 0 (side 0, lives 0), cue 3"));
   EXPECT_TRUE(Has(trace, "[cue] [debug] cue 3"));
-  EXPECT_TRUE(Has(trace, "second 9: clock 9.000, objects 1, active enemies 0"));
+  EXPECT_TRUE(Has(trace, "second 9: clock 9.000, objects "));
+  EXPECT_TRUE(Has(trace, "wave level 2, spent 2, codes [1 22]")) << "the first wave";
   EXPECT_TRUE(Has(trace, "frame 600: state 2 -> 3"));
   EXPECT_FALSE(Has(trace, "cue 24")) << "a lost pad pauses without the pause cue";
 }

@@ -16,6 +16,7 @@
 #include "game/flow/spawn_factory.h"
 #include "game/flow/spawn_pacing.h"
 #include "game/objects/game_object.h"
+#include "game/objects/gate_post.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
@@ -89,6 +90,7 @@ class SpawnTest : public ::testing::Test {
     title::spawn_pacing.gate_cooldown = 0;
     title::active_enemy_count = 0;
     title::attractor_spawn_block.value = 0;
+    title::gate_post_tether_length.value = 110.0f;
     title::test_spawn_code.value = 19;
     title::test_spawn_count.value = 1;
     title::world_alloc_inject_failures(0, 0);

@@ -180,7 +180,8 @@ void timed_director_update() {
   p.wave_timer = kWaveInterval;
   p.kill_weight = 0;
   p.collected = 0;
-  p.level = level;
+  // A target driven below 0 by pickups must not hold the next waves down: the level stays >= 0.
+  p.level = level < 0 ? 0 : level;
   audio_play_cue(kCueWave);
   TraceWave(level, spent, wave);
 }

@@ -1,0 +1,101 @@
+// The timed director's waves at levels 46, 79 and 400 through the real factory (factory calls,
+// CPU time, allocations per wave), and the placement query at its worst: four players and a
+// clearance nothing satisfies, so all 32 candidates are drawn and tested. Clearing the world
+// between waves is not timed. The shapes are not loaded here, so the classes draw nothing.
+#include <benchmark/benchmark.h>
+
+#include "bench/support/allocation_counter.h"
+#include "foundation/random.h"
+#include "game/flow/enemy_count.h"
+#include "game/flow/game_state.h"
+#include "game/flow/scripted_mode.h"
+#include "game/flow/spawn_factory.h"
+#include "game/flow/spawn_pacing.h"
+#include "game/flow/spawn_placement.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/object_lists.h"
+#include "game/objects/player_base.h"
+#include "game/objects/world_alloc.h"
+#include "render/frame/frame_globals.h"
+#include "world/arena.h"
+
+namespace {
+
+using title::Point2;
+
+class Ship : public title::PlayerBase {
+ public:
+  explicit Ship(const Point2& p) : PlayerBase(p, "Player") {}
+  void update() override {}
+  void harmful_touch(title::GameObject*) override {}
+};
+
+void ResetWorld() {
+  title::objects_delete_all();
+  title::cell_grids_create();
+  title::game_state_reset(0);
+  title::arena_extent_x = title::kArenaExtentX;
+  title::arena_extent_y = title::kArenaExtentY;
+  title::frame_time = 1.0f / 60.0f;
+  title::game_state.time_limit = 180.0f;
+  title::rng_seed(title::game_random, 7);
+  title::spawn_seen_reset();
+}
+
+int32_t CountObjects() {
+  int32_t n = 0;
+  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
+  for (const title::ListNode* p = all.next; p->owner != nullptr; p = p->next) ++n;
+  return n;
+}
+
+void BM_TimedWave(benchmark::State& state) {
+  const int32_t level = static_cast<int32_t>(state.range(0));
+  ResetWorld();
+  title::world_alloc<Ship>(Point2{0.0f, 0.0f});
+  int64_t waves = 0;
+  int64_t objects = 0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    title::spawn_pacing.resume_delay = title::kTimerRest;
+    title::spawn_pacing.wave_timer = title::kTimerRest;
+    title::spawn_pacing.level = level;
+    title::spawn_pacing.kill_weight = 0;
+    title::spawn_pacing.collected = 0;
+    title::spawn_pacing.attractor_cooldown = 0;
+    title::spawn_pacing.gate_cooldown = 0;
+    const int32_t before = CountObjects();
+    const uint64_t allocs_before = bench_support::allocation_count();
+    title::timed_director_update();
+    allocations += bench_support::allocation_count() - allocs_before;
+    state.PauseTiming();
+    objects += CountObjects() - before;
+    ++waves;
+    title::objects_delete_all();
+    title::world_alloc<Ship>(Point2{0.0f, 0.0f});
+    state.ResumeTiming();
+  }
+  state.counters["objects_per_wave"] =
+      static_cast<double>(objects) / static_cast<double>(waves);
+  state.counters["allocs_per_wave"] =
+      static_cast<double>(allocations) / static_cast<double>(waves);
+  title::objects_delete_all();
+}
+BENCHMARK(BM_TimedWave)->Arg(46)->Arg(79)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementImpossibleClearance(benchmark::State& state) {
+  ResetWorld();
+  for (const Point2 p :
+       {Point2{-200, -100}, Point2{200, -100}, Point2{-200, 100}, Point2{200, 100}}) {
+    title::world_alloc<Ship>(p);
+  }
+  Point2 out{};
+  for (auto _ : state) {
+    title::arena_point_away_from_players(out, 1.0e5f);
+    benchmark::DoNotOptimize(out);
+  }
+  title::objects_delete_all();
+}
+BENCHMARK(BM_PlacementImpossibleClearance);
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The first playable game from boot on a fresh user data root: the front end's main road into
+// mode 0, then flying and firing while the timed director sends its waves. The `menu` trace walks
+// the pages, the `game` trace shows the start, waves with cue 39 and a rising level, kills and a
+// sweep, the same in two runs; the save check's profile record is on disk. The whole game to its
+// time limit (the end cues, the hold, the results step) takes minutes on the software renderer's
+// machines, so it runs on demand: --gtest_also_run_disabled_tests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace main_road_mode0_e2e_test {
+
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+using prismora::test::TempDir;
+
+namespace fs = std::filesystem;
+
+const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-road-mode0.txt";
+// Past the third wave, the first kills and the first loss of the ship (about frame 1306).
+constexpr int kOpeningFrames = 1400;
+// Past the end at frame 11000 (the game starts at frame 200), the 3 s hold and the results step.
+constexpr int kWholeGameFrames = 11400;
+
+RunResult Play(const fs::path& root, int frames, int timeout_seconds) {
+  RunOptions options;
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
+                  "--exit_after_frames=" + std::to_string(frames), "--log_level=trace",
+                  "--user_data_root=" + root.string(),
+                  // The traces need no pixels: the null device keeps the game quick.
+                  "--gpu_plugin="};
+  options.timeout = std::chrono::seconds(timeout_seconds);
+  return RunProgram(options);
+}
+
+// The lines of these categories without their time stamps and thread ids.
+std::vector<std::string> Trace(const std::string& log, const std::vector<std::string>& categories) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string& category : categories) {
+      const size_t at = line.find("[" + category + "] ");
+      if (at != std::string::npos) lines.push_back(line.substr(at));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& trace, const std::regex& re) {
+  std::vector<std::string> out;
+  for (const std::string& line : trace) {
+    if (std::regex_search(line, re)) out.push_back(line);
+  }
+  return out;
+}
+
+bool Has(const std::vector<std::string>& trace, const std::string& text) {
+  for (const std::string& line : trace) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The wave levels in order, from the per-wave lines.
+std::vector<int> WaveLevels(const std::vector<std::string>& game) {
+  std::vector<int> levels;
+  const std::regex wave(R"(wave level (-?\d+), spent)");
+  for (const std::string& line : game) {
+    std::smatch m;
+    if (std::regex_search(line, m, wave)) levels.push_back(std::stoi(m[1].str()));
+  }
+  return levels;
+}
+
+bool ProfileSaved(const fs::path& root) {
+  std::error_code ec;
+  for (const auto& profile : fs::directory_iterator(root / "profiles", ec)) {
+    if (fs::exists(profile.path() / "settings" / "63E83FFF.bin")) return true;
+  }
+  return false;
+}
+
+TEST(MainRoadMode0, FromBootIntoWavesTheSameInTwoRuns) {
+  TempDir root_a;
+  TempDir root_b;
+  const RunResult first = Play(root_a.path(), kOpeningFrames, 280);
+  ASSERT_EQ(first.exit_status, 0) << first.Describe();
+  const std::vector<std::string> menu = Matching(Trace(first.log, {"menu"}),
+                                                 std::regex(R"(page \d+ title \d+ items)"));
+  const std::vector<std::string> pages = {
+      "page 0 title 0 items []",                   // the intro
+      "page 1 title 0 items [1 2 4 16 5 7]",       // the main menu
+      "page 0 title 0 items []",                   // the save check
+      "page 3 title 0 items [30 33 28 32 31 29]",  // the mode page
+      "page 0 title 29 items [30]"};               // the first mode's first-choice page
+  ASSERT_EQ(menu.size(), pages.size()) << first.Describe();
+  for (size_t i = 0; i < pages.size(); ++i) EXPECT_NE(menu[i].find(pages[i]), std::string::npos);
+
+  const std::vector<std::string> game = Trace(first.log, {"game", "cue"});
+  EXPECT_TRUE(Has(game, "game start: mode 0 (timed)")) << first.Describe();
+  EXPECT_TRUE(Has(game, "state 1 -> 2 (game start)"));
+  const std::vector<int> levels = WaveLevels(game);
+  ASSERT_GE(levels.size(), 3u) << first.Describe();
+  EXPECT_GT(levels.back(), levels.front()) << "kills raise the level";
+  EXPECT_EQ(Matching(game, std::regex(R"(\[cue\] \[debug\] cue 39$)")).size(), levels.size());
+  EXPECT_TRUE(Has(game, "codes [1 22]")) << "the first wave: a SpinHomer and a Tumbler";
+  EXPECT_FALSE(Matching(game, std::regex(R"(second \d+: .* score [1-9])")).empty())
+      << "kills score";
+  EXPECT_TRUE(Has(game, "sweep (no player alive)")) << "an enemy reached the ship";
+  EXPECT_TRUE(ProfileSaved(root_a.path())) << first.Describe();
+
+  const RunResult second = Play(root_b.path(), kOpeningFrames, 280);
+  ASSERT_EQ(second.exit_status, 0) << second.Describe();
+  EXPECT_EQ(Trace(second.log, {"game", "cue", "menu"}), Trace(first.log, {"game", "cue", "menu"}))
+      << "two runs traced differently";
+}
+
+TEST(MainRoadMode0, DISABLED_AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
+  TempDir root;
+  const RunResult run = Play(root.path(), kWholeGameFrames, 1500);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::vector<std::string> game = Trace(run.log, {"game", "cue", "menu"});
+  EXPECT_TRUE(Has(game, "end sequence (clock 180.000")) << run.Describe();
+  EXPECT_TRUE(Has(game, "game over hold 3.00 s (reason 2)"));
+  EXPECT_TRUE(Has(game, "[cue] [debug] cue 1"));
+  EXPECT_TRUE(Has(game, "[cue] [debug] cue 37"));
+  EXPECT_TRUE(Has(game, "state 2 -> 4 (hold ran out)"));
+  EXPECT_TRUE(Has(game, "results step (reason 2): dialog"));
+  EXPECT_TRUE(Has(game, "state 4 -> 0 (results recorded)"));
+  const std::vector<int> levels = WaveLevels(game);
+  ASSERT_FALSE(levels.empty());
+  // No wave after the limit: the last second traced is the limit's.
+  EXPECT_FALSE(Has(game, "second 181:"));
+  EXPECT_TRUE(ProfileSaved(root.path()));
+}
+
+}  // namespace main_road_mode0_e2e_test
