@@ -6,6 +6,7 @@
 // machines, so it runs on demand: --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -122,6 +123,23 @@ TEST(MainRoadMode0, FromBootIntoWavesTheSameInTwoRuns) {
       << "two runs traced differently";
 }
 
+// The test commands run from the command line: 250 Chasers, each with its spawn cue after one
+// first-spawn cue. (The registry refuses a count outside 1..250 from the command line; the clamp
+// where the actions read it is checked by the unit tests.)
+TEST(TestSpawnCommands, MakeTheCountedObjectsFromTheCommandLine) {
+  TempDir root;
+  RunOptions options;
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--exit_after_frames=5",
+                  "--log_level=debug", "--user_data_root=" + root.path().string(),
+                  "--gpu_plugin=", "--set_var=test_spawn_code=2,test_spawn_count=250",
+                  "--run_command=test_spawn_random_positions"};
+  const RunResult run = RunProgram(options);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::vector<std::string> cues = Trace(run.log, {"cue"});
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), "[cue] [debug] cue 40"), 1) << run.Describe();
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), "[cue] [debug] cue 11"), 250);
+}
+
 TEST(MainRoadMode0, DISABLED_AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
   TempDir root;
   const RunResult run = Play(root.path(), kWholeGameFrames, 1500);
@@ -134,10 +152,21 @@ TEST(MainRoadMode0, DISABLED_AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
   EXPECT_TRUE(Has(game, "state 2 -> 4 (hold ran out)"));
   EXPECT_TRUE(Has(game, "results step (reason 2): dialog"));
   EXPECT_TRUE(Has(game, "state 4 -> 0 (results recorded)"));
-  const std::vector<int> levels = WaveLevels(game);
-  ASSERT_FALSE(levels.empty());
-  // No wave after the limit: the last second traced is the limit's.
-  EXPECT_FALSE(Has(game, "second 181:"));
+  EXPECT_TRUE(Has(game, "page 0 title 100 items []")) << "the results dialog";
+  // Waves come until the end and none after it.
+  std::smatch m;
+  const std::regex end_line(R"(frame (\d+): end sequence)");
+  const std::regex wave_line(R"(frame (\d+): wave level)");
+  int end_frame = -1;
+  int last_wave = -1;
+  for (const std::string& line : game) {
+    if (std::regex_search(line, m, end_line)) end_frame = std::stoi(m[1].str());
+    if (std::regex_search(line, m, wave_line)) last_wave = std::stoi(m[1].str());
+  }
+  ASSERT_GT(end_frame, 0);
+  constexpr int kTwoWaveIntervals = 2 * 6 * 60;  // frames
+  EXPECT_GT(last_wave, end_frame - kTwoWaveIntervals) << "waves up to the last seconds";
+  EXPECT_LT(last_wave, end_frame);
   EXPECT_TRUE(ProfileSaved(root.path()));
 }
 
