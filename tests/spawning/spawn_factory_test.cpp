@@ -144,6 +144,24 @@ TEST_F(SpawnFactory, AFailedDarterAllocationDrawsNoOffset) {
   }
 }
 
+// The allocation hook the factory draws by: one injected failure per object, taken either by the
+// early decision or by world_alloc, never by both.
+TEST_F(SpawnFactory, AnEarlyAllocationDecisionTakesTheObjectsOneInjectedFailure) {
+  title::world_alloc_inject_failures(0, 1);
+  EXPECT_FALSE(title::world_alloc_decide_next());
+  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "the failure was used up";
+
+  title::world_alloc_inject_failures(1, 1);
+  ASSERT_TRUE(title::world_alloc_decide_next());
+  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "decided: no second take";
+  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "the next object's failure";
+
+  title::world_alloc_inject_failures(1, 1);
+  ASSERT_TRUE(title::world_alloc_decide_next());
+  title::world_alloc_forget_decision();
+  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "a forgotten decision";
+}
+
 TEST_F(SpawnFactory, DividingPairIsLinkedFirstToSecondBothAppearingTheFirstAtThePosition) {
   title::MtRandom reference = title::game_random;
   const Point2 at{-40.0f, 5.0f};

@@ -22,6 +22,8 @@ void spawn_state_reset();
 void script_state_reset();
 // The other modes' director back to its start.
 void director_state_reset();
+// A random arena point at least `clearance` from every live player (spawn_placement.h).
+void arena_point_away_from_players(Point2& out, float clearance);
 
 // The debug commands of the wave script, the test spawns and the director; each entry is
 // registered with the globals now and does its work once its routine lands.
