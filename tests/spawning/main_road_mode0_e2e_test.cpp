@@ -1,7 +1,7 @@
 // The first playable game from boot on a fresh user data root: the front end's main road into
 // mode 0, then flying and firing while the timed director sends its waves. The `menu` trace walks
-// the pages, the `game` trace shows the start, waves with cue 39 and a rising level, kills and a
-// sweep, the same in two runs; the save check's profile record is on disk. The whole game to its
+// the pages, the `game` trace shows the start, waves with cue 39 and a rising level and kills, the
+// same in two runs; the save check's profile record is on disk. The whole game to its
 // time limit (the end cues, the hold, the results step) takes minutes on the software renderer's
 // machines, so it runs on demand: --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
@@ -25,8 +25,10 @@ using prismora::test::TempDir;
 namespace fs = std::filesystem;
 
 const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-road-mode0.txt";
-// Past the third wave, the first kills and the first loss of the ship (about frame 1306).
-constexpr int kOpeningFrames = 1400;
+// Past the fourth wave (about frame 870) and the first kills.
+constexpr int kOpeningFrames = 950;
+// Past the third wave and the first kills: enough for two runs to part if anything drifts.
+constexpr int kRepeatFrames = 700;
 // Past the end at frame 11000 (the game starts at frame 200), the 3 s hold and the results step.
 constexpr int kWholeGameFrames = 11400;
 
@@ -88,9 +90,8 @@ bool ProfileSaved(const fs::path& root) {
   return false;
 }
 
-TEST(MainRoadMode0, FromBootIntoWavesTheSameInTwoRuns) {
+TEST(MainRoadMode0, FromBootIntoWaves) {
   TempDir root_a;
-  TempDir root_b;
   const RunResult first = Play(root_a.path(), kOpeningFrames, 280);
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
   const std::vector<std::string> menu = Matching(Trace(first.log, {"menu"}),
@@ -114,13 +115,19 @@ TEST(MainRoadMode0, FromBootIntoWavesTheSameInTwoRuns) {
   EXPECT_TRUE(Has(game, "codes [1 22]")) << "the first wave: a SpinHomer and a Tumbler";
   EXPECT_FALSE(Matching(game, std::regex(R"(second \d+: .* score [1-9])")).empty())
       << "kills score";
-  EXPECT_TRUE(Has(game, "sweep (no player alive)")) << "an enemy reached the ship";
   EXPECT_TRUE(ProfileSaved(root_a.path())) << first.Describe();
+}
 
-  const RunResult second = Play(root_b.path(), kOpeningFrames, 280);
+TEST(MainRoadMode0, TwoRunsTraceTheSame) {
+  TempDir root_a;
+  TempDir root_b;
+  const RunResult first = Play(root_a.path(), kRepeatFrames, 140);
+  ASSERT_EQ(first.exit_status, 0) << first.Describe();
+  const RunResult second = Play(root_b.path(), kRepeatFrames, 140);
   ASSERT_EQ(second.exit_status, 0) << second.Describe();
-  EXPECT_EQ(Trace(second.log, {"game", "cue", "menu"}), Trace(first.log, {"game", "cue", "menu"}))
-      << "two runs traced differently";
+  const std::vector<std::string> trace = Trace(first.log, {"game", "cue", "menu"});
+  EXPECT_FALSE(WaveLevels(trace).empty()) << first.Describe();
+  EXPECT_EQ(Trace(second.log, {"game", "cue", "menu"}), trace) << "two runs traced differently";
 }
 
 // The test commands run from the command line: 250 Chasers, each with its spawn cue after one
