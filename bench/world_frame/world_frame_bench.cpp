@@ -1,7 +1,8 @@
 // The world's per-frame cost: particles plus grid rows on 1 to 6 workers at several pool sizes,
-// with and without the 32 point forces and a full hash; the bare hand-shake; worker 0's extra
-// tasks; the grid rows alone with flush-to-zero on and off; the bytes the frame leaves for upload
-// and the allocations a frame makes after start-up. Run under `taskset` to pin the core count.
+// with and without the 32 point forces and a full hash; the bare hand-shake; the join of the
+// workers on shutdown; worker 0's extra tasks; the grid rows alone with flush-to-zero on and off;
+// the bytes the frame leaves for upload and the allocations a frame makes after start-up. Run
+// under `taskset` to pin the core count.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -139,6 +140,22 @@ void BM_Handshake(benchmark::State& state) {
   particle_pool_delete(pool);
 }
 BENCHMARK(BM_Handshake)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Orderly shutdown: the quit flag and the join of every parked worker, timed apart from the
+// start (which waits for each worker's first ready report).
+void BM_StopAndJoin(benchmark::State& state) {
+  TheWorld();
+  WorldSources& sources = Sources(false, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ParticlePool* pool = particle_pool_create(
+        kParticleListCount, static_cast<int32_t>(state.range(0)), &particle_vertex_targets);
+    particle_pool_kick_and_wait(pool, sources);  // every worker has run once and parked
+    state.ResumeTiming();
+    particle_pool_delete(pool);
+  }
+}
+BENCHMARK(BM_StopAndJoin)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Worker 0's extras (debris with a full pool, texts, the point field) against one worker's grid
 // share of the rows, on the calling thread.

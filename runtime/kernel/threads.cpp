@@ -9,11 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
+ZEV_DEFINE_uint32(create_thread_fails_at, 0,
+                  "Fault injection: the Nth thread creation of the run (counted from 1) fails as "
+                  "if the host refused it; 0 injects nothing.",
+                  "Testing");
+
 namespace zev::kernel {
 namespace {
+
+// Thread creations so far, for the fault injection.
+std::atomic<uint32_t> creations{0};
 
 class ThreadObject final : public KernelObject {
  public:
@@ -104,6 +113,12 @@ Handle CreateThread(const void* /*attributes*/, uint32_t stack_bytes, ThreadEntr
   if (creation_flags != 0) {
     ZEV_LOG_WARN(KernelLogCategory(), "CreateThread: creation flags {:#x} ignored; runs at once",
                  creation_flags);
+  }
+  const uint32_t ordinal = creations.fetch_add(1) + 1;
+  if (ordinal == cvars::create_thread_fails_at) {
+    ZEV_LOG_ERROR(KernelLogCategory(), "CreateThread: creation {} refused (injected fault)",
+                  ordinal);
+    return kNullHandle;
   }
   auto thread = std::make_shared<ThreadObject>(entry, parameter);
   thread->id = next_thread_id.fetch_add(1);

@@ -6,6 +6,7 @@
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"
 #include "game/objects/gate_post.h"
+#include "world/world_sources.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {
@@ -45,6 +46,10 @@ TEST_F(BulletTest, ConstructionByKind) {
   EXPECT_EQ(enemy->outline, title::ring_outline_table);  // the enemy shot uses the ring
   EXPECT_EQ(enemy->outline_count, title::kRingOutlinePoints);
   EXPECT_EQ(enemy->colour.w, 1.0f);                      // fully opaque, whatever its red
+  // The grid reads each kind's push radius, not the hit radius.
+  EXPECT_EQ(title::bullet_grid_push_radius(*side), title::shot_grid_push);
+  EXPECT_EQ(title::bullet_grid_push_radius(*enemy), title::enemy_shot_grid_push);
+  EXPECT_NE(title::shot_grid_push, side->radius);
   // A shot created anywhere gets a cell (the mapping repeats).
   Bullet* far = title::bullet_spawn({-5000.5f, 70000.0f}, {0.0f, 0.0f}, title::kBulletEnemy, 0,
                                     0.0f, 1.0f);
@@ -118,16 +123,17 @@ TEST_F(BulletTest, EnemyShotsHitOnlyPlayersAndOthersOnlyHarmfulEntities) {
 }
 
 TEST_F(BulletTest, AShotAtTheWallCuesOnceStillHitsAndBurstsNextFrame) {
-  Bullet* b = Shot({400.0f, 0.0f}, {470.0f, 0.0f});
+  const float x = title::arena_extent_x;  // the right wall
+  Bullet* b = Shot({x - 80.0f, 0.0f}, {x - 10.0f, 0.0f});
   b->velocity = {600.0f, 0.0f};
-  ProbeEntity* e = MakeProbe(460.0f, 0.0f, 10.0f);
+  ProbeEntity* e = MakeProbe(x - 20.0f, 0.0f, 10.0f);
   StepObject(*b);  // reaches the wall this frame
   EXPECT_EQ(b->spent, 1);
   EXPECT_EQ(CueCount(title::kCueShotWall), 1);
   title::bullets_update_all();
   EXPECT_EQ(e->hits, 1) << "a spent shot still takes part in the frame's hit pass";
 
-  Bullet* c = Shot({400.0f, 100.0f}, {470.0f, 100.0f});
+  Bullet* c = Shot({x - 80.0f, 100.0f}, {x - 10.0f, 100.0f});
   c->velocity = {600.0f, 0.0f};
   StepObject(*c);
   StepObject(*c);  // next frame: bursts and goes; the wall repeats only the deferral

@@ -1,4 +1,6 @@
-// The view's tracking and shake, the appear burst and the attract screen, and the versus drops.
+// The view's tracking, zoom, debug rectangles and shake, the appear burst and the attract screen
+// with its Attractors, and the versus drops.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,8 +13,12 @@
 #include "game/flow/game_setup.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/spawn_placement.h"
+#include "game/objects/attractor.h"
+#include "game/objects/flow_object_services.h"
+#include "game/objects/object_lists.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
+#include "render/batch/glow_line_queue.h"
 #include "render/view/views.h"
 #include "tests/flow/flow_fixtures.h"
 #include "world/particles.h"
@@ -238,6 +244,132 @@ TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayP
     EXPECT_EQ(used, away_words + 1 + extra) << c.what;
     EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ViewZoomAndDebugTest : public ViewAppearDropsTest {
+ protected:
+  void TearDown() override {
+    title::view_debug_draw.value = 0;
+    ViewAppearDropsTest::TearDown();
+  }
+  // Two slots whose players stand still at a and b; the tracking points settle on them.
+  void TwoPlayersSettled(const title::Point2& a, const title::Point2& b) {
+    StartMode(title::mode_start_1);
+    game_state.multiplayer = 1;
+    game_state.slot_count = 2;
+    game_state.view_track_slots = 1;
+    Player(0, a);
+    Player(1, b);
+    for (int f = 0; f < 600; ++f) title::view_update_step();
+  }
+};
+
+TEST_F(ViewZoomAndDebugTest, MultiplayerZoomFollowsTheLargerSpreadRatioUpToTheWholeArena) {
+  // S, the whole-arena zoom, from the arena the game start set (500 x 330): the y term wins.
+  const float s = std::max(500.0f * title::kSpanScale * title::kFitX,
+                           330.0f * title::kSpanScale * title::kFitY);
+  EXPECT_NEAR(s, 330.0f / title::kViewHalfY, 1e-5f) << "at S the view reaches the arena's edge";
+  struct Case {
+    const char* what;
+    title::Point2 a, b;
+    float ratio;  // the larger clamped spread ratio
+  };
+  const Case cases[] = {
+      {"close together: ratio 0, zoom 1", {-10.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
+      // x: (300 - 200) / ((500 - 100) x kSpanScale) = 0.5; y: below its margin, 0.
+      {"300 apart in x: half way", {-150.0f, 0.0f}, {150.0f, 0.0f}, 0.5f},
+      // y: (200 - 120) / ((330 - 60) x kSpanScale) = 0.593 beats x, below its margin.
+      {"200 apart in y", {0.0f, -100.0f}, {0.0f, 100.0f}, 80.0f / 135.0f},
+      {"corner to corner: clamped to 1", {-500.0f, -330.0f}, {500.0f, 330.0f}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    TwoPlayersSettled(c.a, c.b);
+    EXPECT_NEAR(title::view_zoom, 1.0f + (s - 1.0f) * c.ratio, 1e-4f);
+    EXPECT_LE(title::view_zoom, s + 1e-4f);
+  }
+}
+
+TEST_F(ViewZoomAndDebugTest, DebugDrawQueuesTheTrackingSquaresAndInMultiplayerThreeRectangles) {
+  title::view_debug_draw.value = 1;
+  const auto colour_of = [](int32_t rect) {
+    const title::GlowLineQueueEntry& e = title::glow_line_queue.entries[rect * 4];
+    return std::vector<float>{e.r, e.g, e.b, e.a};
+  };
+  const std::vector<float> yellow{1, 1, 0, 1}, white{1, 1, 1, 1}, green{0, 1, 0, 1},
+      red{1, 0, 0, 1};
+
+  // One slot in single player: its three tracking points, yellow squares, nothing else.
+  StartMode(title::mode_start_1);
+  Player(0, {100.0f, -40.0f});
+  title::glow_line_queue_clear();
+  title::view_update_step();
+  ASSERT_EQ(title::glow_line_queue.count, 3 * 4);
+  for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(colour_of(r), yellow);
+  const title::GlowLineQueueEntry& first = title::glow_line_queue.entries[0];
+  EXPECT_EQ(first.x0, 100.0f - title::kSpanScale);
+  EXPECT_EQ(first.y0, -40.0f - title::kSpanScale);
+
+  // Two slots in multiplayer: six squares, then the centre target, the box and the view, the
+  // view limited to the arena however far the zoom reaches.
+  SetUp();
+  title::view_debug_draw.value = 1;
+  TwoPlayersSettled({-500.0f, -330.0f}, {500.0f, 330.0f});
+  title::glow_line_queue_clear();
+  title::view_update_step();
+  ASSERT_EQ(title::glow_line_queue.count, (6 + 3) * 4);
+  for (int32_t r = 0; r < 6; ++r) EXPECT_EQ(colour_of(r), yellow);
+  EXPECT_EQ(colour_of(6), white);
+  EXPECT_EQ(colour_of(7), green);
+  EXPECT_EQ(colour_of(8), red);
+  const title::GlowLineQueueEntry& box = title::glow_line_queue.entries[7 * 4];
+  EXPECT_NEAR(box.x0, -500.0f, 1e-2f);
+  EXPECT_NEAR(box.y0, -330.0f, 1e-2f);
+  const title::GlowLineQueueEntry& view = title::glow_line_queue.entries[8 * 4];
+  EXPECT_NEAR(view.x0, title::view_centre.x - std::min(title::view_zoom * title::kViewHalfX, 500.0f),
+              1e-3f);
+  EXPECT_NEAR(view.y0, title::view_centre.y - 330.0f, 1e-3f) << "limited to the arena";
+
+  // Without the switch nothing is queued.
+  title::view_debug_draw.value = 0;
+  title::glow_line_queue_clear();
+  title::view_update_step();
+  EXPECT_EQ(title::glow_line_queue.count, 0);
+}
+
+TEST_F(ViewAppearDropsTest, TheAttractScreenAddsOneAttractorEvery300Frames) {
+  title::attract_screen.value = 1;
+  title::frontend_intro_active = 0;
+  const auto attract_attractors = [] {
+    int32_t n = 0;
+    const title::ObjectList& list = title::object_lists[title::kListAttractors];
+    for (const title::ListNode* node = list.next; node->owner != nullptr; node = node->next) {
+      const auto* a = static_cast<const title::Attractor*>(node->owner);
+      EXPECT_EQ(a->attract_mode, 1) << "an attract-screen Attractor";
+      ++n;
+    }
+    return n;
+  };
+  for (uint8_t enabled : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(enabled ? "attract_attractors on" : "attract_attractors off");
+    title::attract_attractors.value = enabled;
+    title::attract_counter = 0;
+    std::vector<int32_t> counts;
+    for (int f = 0; f < 601; ++f) {
+      title::attract_screen_step();
+      if (f == 0 || f == 299 || f == 300 || f == 600) counts.push_back(attract_attractors());
+    }
+    const std::vector<int32_t> want =
+        enabled ? std::vector<int32_t>{1, 1, 2, 3} : std::vector<int32_t>{0, 0, 0, 0};
+    EXPECT_EQ(counts, want);
+    title::objects_delete_all();
+  }
+  title::attract_attractors.value = 0;
 }
 
 }  // namespace

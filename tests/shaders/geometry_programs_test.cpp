@@ -180,9 +180,9 @@ TEST_F(CurvedPrograms, CurvedSpriteWarpsAtDepthZeroAndSquaresItsTexel) {
 }
 
 TEST_F(GeometryPrograms, GridSquaresTheLightMapClampsTo16AndWeighsTheEdge) {
-  // World x -300..300 and y 200..-200 onto an 8 x 8 target: the light map's texel (i, j) lands
-  // on pixel (i, j) when the mapping is right.
-  constexpr float kWorldToPixels[16] = {8.0f / 600, 0, 0, 4, 0, -8.0f / 400, 0, 4,
+  // The light map's window (the arena, x -500..500 and y 330..-330) onto an 8 x 8 target: the
+  // light map's texel (i, j) lands on pixel (i, j) when the mapping is right.
+  constexpr float kWorldToPixels[16] = {8.0f / 1000, 0, 0, 4, 0, -8.0f / 660, 0, 4,
                                         0,          0, 0, 0.5f, 0, 0, 0, 1};
   const Image pattern = PatternImage(8, 8, 61);
   struct Case {
@@ -207,10 +207,10 @@ TEST_F(GeometryPrograms, GridSquaresTheLightMapClampsTo16AndWeighsTheEdge) {
     SetTransform(kWorldToPixels);
     Bind(grid_program);
     const float i = c.intensity, e = c.edge;
-    const GridVertex quad[4] = {{-300, 200, 0, 9, 9, i, e},
-                                {300, 200, 0, 9, 9, i, e},
-                                {300, -200, 0, 9, 9, i, e},
-                                {-300, -200, 0, 9, 9, i, e}};
+    const GridVertex quad[4] = {{-500, 330, 0, 9, 9, i, e},
+                                {500, 330, 0, 9, 9, i, e},
+                                {500, -330, 0, 9, 9, i, e},
+                                {-500, -330, 0, 9, 9, i, e}};
     Inline(D3DPT_QUADLIST, quad, 4, sizeof(GridVertex));
     const float w = std::clamp(1.0f - std::fabs(e), 0.0f, 1.0f);
     Image want(8, 8);

@@ -16,10 +16,11 @@ namespace title {
 extern float arena_extent_x;
 extern float arena_extent_y;
 
-// The extents the world reset stores, and the largest the game ever uses; the spatial hash's cell
-// geometry is built for the largest, so no arena falls out of it.
-inline constexpr float arena_default_extent_x = 480.0f;
-inline constexpr float arena_default_extent_y = 320.0f;
+// The extents the world reset stores (the game flow's arena), and the largest the game ever uses;
+// the spatial hash's cell geometry and the background light map's window are built for the
+// largest, so no part of the arena falls out of either.
+inline constexpr float arena_default_extent_x = 500.0f;
+inline constexpr float arena_default_extent_y = 330.0f;
 inline constexpr float arena_largest_extent_x = arena_default_extent_x;
 inline constexpr float arena_largest_extent_y = arena_default_extent_y;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/batch/blend_presets.h"
+#include "render/device/render_constants.h"
 #include "render/frame/frame_globals.h"
 #include "render/shaders/shader_program.h"
 #include "render/view/views.h"
@@ -17,6 +18,9 @@ namespace {
 
 // The texture is sampled a default half-height inside each wall.
 constexpr float wall_sample_offset = arena_default_extent_y;
+// The bands map the arena onto the light map's whole window, as the background view drew it.
+static_assert(arena_largest_extent_x == kLightMapHalfWidth &&
+              arena_largest_extent_y == kLightMapHalfHeight);
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 

@@ -88,7 +88,9 @@ constexpr GlobalInitializer kInitializers[] = {
     {199, grid_weight_construct<5>},
     {200, grid_weight_construct<6>},
     {201, grid_weight_construct<7>},
-    {202, [] { global_float_tunable(grid_brightness, "grid_brightness", 3.0f, 0.0f, 8.0f); }},
+    // A line shows (light x weight x brightness) squared: at 6 a light map of 0.05 draws a
+    // dim line (0.09) and 0.2 a bright one.
+    {202, [] { global_float_tunable(grid_brightness, "grid_brightness", 6.0f, 0.0f, 8.0f); }},
     {203, [] { global_float_tunable(grid_line_width, "grid_line_width", 1.0f, 0.0f, 8.0f); }},
     {204, [] { global_float_tunable(grid_plane_z, "grid_plane_z", 0.0f, -100.0f, 100.0f); }},
     {205, [] { std::memset(arena_walls, 0, sizeof(arena_walls)); }},

@@ -7,6 +7,7 @@
 #include "game/actors/cue_throttle.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
+#include "world/world_sources.h"
 
 namespace title {
 
@@ -166,6 +167,11 @@ void Bullet::on_hit(GameObject& hit) {
 Bullet* bullet_spawn(const Point2& start, const Point2& base_velocity, uint32_t kind,
                      int32_t look, float angle, float speed) {
   return world_alloc<Bullet>(start, base_velocity, kind, look, angle, speed);
+}
+
+// The world's reader: a shot dents the grid over its kind's push radius, not its hit radius.
+float bullet_grid_push_radius(const GameObject& bullet) {
+  return static_cast<const Bullet&>(bullet).grid_push_radius;
 }
 
 }  // namespace title

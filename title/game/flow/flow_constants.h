@@ -80,16 +80,20 @@ inline constexpr float kTrackRateA = 0.2f;
 inline constexpr float kTrackRateB = 0.1f;
 inline constexpr float kTrackRateC = 0.05f;
 inline constexpr float kSpanScale = 0.5f;
-inline constexpr float kFitX = 2.0f;
-inline constexpr float kFitY = 2.6f;
+// The whole-arena zoom S = the larger of extent x kSpanScale x kFit per axis. The view shows
+// kViewHalfX x kViewHalfY around its centre at zoom 1 (the debug rectangle's size), so S is the
+// zoom whose view reaches the arena's extents: 500 / 400 and 330 / 225, so 1.47. (Factors of 2
+// and 2.6 gave S = 500: a field of view 500 times the normal one.)
+inline constexpr float kViewHalfX = 400.0f;
+inline constexpr float kViewHalfY = 225.0f;
+inline constexpr float kFitX = 1.0f / (kSpanScale * kViewHalfX);
+inline constexpr float kFitY = 1.0f / (kSpanScale * kViewHalfY);
 inline constexpr float kSpreadMarginX = 200.0f;
 inline constexpr float kSpreadMarginY = 120.0f;
 inline constexpr float kArenaMarginX = 100.0f;
 inline constexpr float kArenaMarginY = 60.0f;
 inline constexpr double kRatioLow = 0.0;
 inline constexpr double kRatioHigh = 1.0;
-inline constexpr float kViewHalfX = 400.0f;
-inline constexpr float kViewHalfY = 225.0f;
 inline constexpr float kPhaseRatio = 1.618034f;
 inline constexpr double kPhaseWrapIn = 0.15915494309189535;  // 1 / (2 pi): angle to turns
 inline constexpr double kPhaseWrapOut = 6.283185307179586;   // 2 pi: turns to angle

@@ -11,6 +11,9 @@
 
 namespace title {
 
+// The grid's hash and the light map are built for the largest arena; this one must fit.
+static_assert(kArenaExtentX <= arena_largest_extent_x && kArenaExtentY <= arena_largest_extent_y);
+
 void world_reset() {
   objects_delete_all();
   all_players_down = 0;

@@ -103,9 +103,13 @@ inline constexpr float kLayoutRangeMax = 100.0f;
 // Ranges of the projection tunables.
 inline constexpr float kTunableRangeMax = 10.0f;
 inline constexpr float kShiftMin = -10.0f;
-// Background view: grid space to clip space.
-inline constexpr float kBackgroundScaleX = 1.0f / 300.0f;
-inline constexpr float kBackgroundScaleY = 1.0f / 200.0f;
+// Background view: arena space to clip space. The light map's window is the whole arena (half
+// extents 500 x 330), the same span the grid mesh warps it over and the wall bands sample it on;
+// the grid lines' program reads it back with the same mapping (x / 1000 + 0.5, 0.5 - y / 660).
+inline constexpr float kLightMapHalfWidth = 500.0f;
+inline constexpr float kLightMapHalfHeight = 330.0f;
+inline constexpr float kBackgroundScaleX = 1.0f / kLightMapHalfWidth;
+inline constexpr float kBackgroundScaleY = 1.0f / kLightMapHalfHeight;
 // Screen view: 640 x 360 screen units to back-buffer pixels.
 inline constexpr float kScreenScaleX = 1.0f / 640.0f;
 inline constexpr float kScreenScaleY = 1.0f / 360.0f;
@@ -219,14 +223,17 @@ inline constexpr float kDisplayGammaDefault = 2.0f;
 inline constexpr float kOverlayShadowScaleDefault = 0.0f;
 inline constexpr float kOverlayShadowFloorDefault = 0.75f;
 inline constexpr float kOverlayShadowMixDefault = 0.5f;
-// Background layer: a wider blur than the scene's; the final mix keeps half of the warped
-// previous frame, so a constant input settles at glow / (1 - warp) = 1.5 times itself.
+// Background layer: a wider blur than the scene's. The grid lines and the wall bands are lit only
+// by this light map, so it must hold light: the final mix keeps 95% of the warped previous frame
+// (a light fades over about a second and its trail flows with the grid), and a constant input
+// settles at glow / (1 - warp) = 20 times itself. With half kept, the map stayed near 0.02 away
+// from the brightest glows and the squared grid colour was black.
 inline constexpr float kBackgroundBlurSigmaDefault = 2.0f;
 inline constexpr float kBackgroundBlurGainDefault = 1.0f;
-inline constexpr float kBackgroundBaseWeightDefault = 0.25f;
+inline constexpr float kBackgroundBaseWeightDefault = 1.0f;
 inline constexpr float kBackgroundBloomWeightDefault = 0.75f;
-inline constexpr float kBackgroundGlowWeightDefault = 0.75f;
-inline constexpr float kBackgroundWarpWeightDefault = 0.5f;
+inline constexpr float kBackgroundGlowWeightDefault = 1.0f;
+inline constexpr float kBackgroundWarpWeightDefault = 0.95f;
 inline constexpr float kBackgroundWarpWeightMin = 0.0f;
 // The test-pattern selector: -1 draws the frame, 0..7 one pattern.
 inline constexpr int32_t kTestPatternModeOff = -1;

@@ -91,13 +91,14 @@ void main() { out_colour = vec4(0.125, 0.125, 0.125, 0.5); }
 // ---- Grid, wall, point and mesh vertices -------------------------------------------------
 
 // Grid lines: position (x, y, z); COLOR.z the intensity, COLOR.w the edge parameter. The light
-// map is read at 1/600 and -1/400 per world unit, centred on 0.5.
+// map is read where the background view drew it: its window is the arena (kLightMapHalfWidth x
+// kLightMapHalfHeight), so 1/1000 and -1/660 per world unit, centred on 0.5.
 const D3DShaderCode kGridVs{"grid_vs", ZEV_TRANSFORM_GLSL R"(
 out vec2 v_uv;
 out float v_intensity;
 out float v_edge;
 void main() {
-  v_uv = vec2(in_position.x / 600.0 + 0.5, 0.5 - in_position.y / 400.0);
+  v_uv = vec2(in_position.x / 1000.0 + 0.5, 0.5 - in_position.y / 660.0);
   v_intensity = in_color.z;
   v_edge = in_color.w;
   zev_set_position(transform(vec4(in_position.xyz, 1.0)));
