@@ -31,7 +31,6 @@ void test_spawn_edge_line_3(int32_t) {}
 void test_spawn_rings_around_lead(int32_t) {}
 void test_spawn_row_across_lead(int32_t) {}
 void director_debug_bump(int32_t) {}
-void award_conditions_check() {}
 
 void spawn_pacing_relief() {}
 void spawn_pacing_on_player_death() {}
