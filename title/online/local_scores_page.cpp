@@ -9,6 +9,7 @@
 #include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_pages.h"
+#include "online/online_log.h"
 
 namespace title {
 
@@ -61,6 +62,8 @@ void menu_open_leaderboards() {
     const FriendsBoardTable& t = friends_board.tables[board];
     if (t.own_row >= 0) score_page_top_row = clamp_top_row(t.own_row - kOwnRowOffset, t.row_count);
   }
+  TITLE_LOG_DEBUG(OnlineLog(), "score page: mode %d, board %d, first friends' row %d", game_mode,
+                  board, score_page_top_row);
 }
 
 void local_board_input(SessionInput* controls) {
