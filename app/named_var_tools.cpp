@@ -1,5 +1,6 @@
 #include "app/named_var_tools.h"
 
+#include <charconv>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -242,14 +243,30 @@ bool ApplySetVarFlag() {
   return all;
 }
 
-bool RunCommandFlag() {
+bool RunCommandFlag(uint64_t frame_number) {
   bool all = true;
-  for (const std::string& name : cvars::run_command) {
+  for (const std::string& entry : cvars::run_command) {
+    const size_t at = entry.find('@');
+    const std::string_view name = TrimBlanks(std::string_view(entry).substr(0, at));
+    uint64_t due = 1;
+    if (at != std::string::npos) {
+      const std::string_view text = TrimBlanks(std::string_view(entry).substr(at + 1));
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), due);
+      if (ec != std::errc() || end != text.data() + text.size() || text.empty() || due == 0) {
+        if (frame_number == 1) {
+          ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: the frame after '@' must be a "
+                        "whole number from 1", entry);
+          all = false;
+        }
+        continue;
+      }
+    }
+    if (due != frame_number) continue;
     std::string error;
-    if (named_var_run_command(TrimBlanks(name), &error)) {
-      ZEV_LOG_INFO(ToolsLog(), "run_command: ran {}", name);
+    if (named_var_run_command(name, &error)) {
+      ZEV_LOG_INFO(ToolsLog(), "run_command: ran {}", entry);
     } else {
-      ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: {}", name, error);
+      ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: {}", entry, error);
       all = false;
     }
   }
@@ -292,7 +309,7 @@ void StartNamedVarTools() {
       [] { return TunablesTakeErrors(); },
   });
   zev::frame::AddPresentListener([](uint64_t frame_number) {
-    if (frame_number == 1) RunCommandFlag();
+    RunCommandFlag(frame_number);
     TunablesServe();
   });
 }

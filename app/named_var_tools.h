@@ -1,7 +1,8 @@
 // Run-time tools over the named-variable registry, for playing with the values we choose and for
 // tests. The title itself never looks a variable up by name; these tools do:
 // - the set_var flag ("name=value" entries) sets variables once the globals are built;
-// - the run_command flag (names) runs command entries once the title has started (first frame);
+// - the run_command flag (names) runs command entries once the title has started (first frame),
+//   or at a later presented frame given as "name@frame", so a scripted run can act mid-game;
 // - the settings overlay's "Tunables" page lists every variable and sets one by name.
 //
 // The registry has no lock and belongs to the title thread. Everything marked "title thread"
@@ -9,6 +10,7 @@
 // and reaches the registry only through TunablesServe, which the title thread runs each frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +45,16 @@ bool named_var_run_command(std::string_view name, std::string* error);
 // list, so a list item without '=' continues the value before it ("colour=1,0,0,1" sets four
 // components). Returns false when any failed.
 bool ApplySetVarFlag();
-// Title thread. Runs every run_command entry in order; an unknown name or a variable that is not
-// a command logs one error. Returns false when any failed.
-bool RunCommandFlag();
+// Title thread. Runs, in order, every run_command entry due at this presented frame: "name" at
+// frame 1, "name@N" at frame N. An unknown name, a variable that is not a command or a frame that
+// is not a whole number from 1 logs one error (a bad frame at frame 1). Returns false when any
+// failed.
+bool RunCommandFlag(uint64_t frame_number = 1);
 
 // Title thread, once, right after the globals are built (the title calls it through the hook
 // PrismoraApp sets): applies set_var now, adds the "Tunables"
 // page to the settings overlay, and from then on, at each presented frame (presents happen on
-// the title thread), serves that page and, at the first one, runs run_command.
+// the title thread), serves that page and runs the run_command entries due.
 void StartNamedVarTools();
 
 // Title thread, once per frame: applies the page's pending requests (errors logged) and refreshes

@@ -62,7 +62,8 @@ ZEV_DEFINE_path(screenshot_dir, "",
                 "Folder for screenshots, named frame-NNNNNN.png. Empty: the log folder.",
                 "Testing");
 ZEV_DEFINE_string_list(run_command,
-                       "Comma-separated named command entries to run once the title has started.",
+                       "Comma-separated named command entries to run once the title has started; "
+                       "name@N runs at presented frame N instead.",
                        "Testing");
 ZEV_DEFINE_string_list(set_var,
                        "Comma-separated name=value pairs of named variables to set once the "

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-road.txt";
 const std::string kExitTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/exit-road.txt";
+const std::string kResultsTimeline =
+    std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/results-road.txt";
 // Past the last press and the game-over hold that follows it.
 constexpr int kFrames = 600;
 // Just past the main menu's Play.
@@ -105,6 +107,27 @@ TEST(MainRoad, ExitWaitsForAJustQueuedWriteAndEndsWithStatusZero) {
     saved = saved || fs::exists(profile.path() / "settings" / "63E83FFF.bin");
   }
   EXPECT_TRUE(saved) << run.Describe();
+}
+
+TEST(MainRoad, AGameOverRecordsTheResultAndShowsTheScorePage) {
+  // Two random scores go into the mode's table during the game, then the game ends by command;
+  // A on the score page leads back to the mode page.
+  const RunResult run =
+      Walk(600,
+           {"--run_command=hiscore_cmd_random_1@240,hiscore_cmd_random_0@241,"
+            "player_cmd_game_over@300"},
+           kResultsTimeline);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(run.LogHas("run_command: ran player_cmd_game_over@300")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("frame 300: game over hold 3.00 s (reason 2)")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("result: mode 0 score 0 kills 0 awards 0x0 saved 0")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("results step (reason 2): dialog")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("score page: mode 0, board 0, first friends' row 0")) << run.Describe();
+  const std::vector<std::string> trace = PageTrace(run.log);
+  EXPECT_TRUE(InOrder(trace, {"page 0 title 29 items [30]",                    // the help page
+                              "page 0 title 0 items []",                       // the score page
+                              "page 3 title 0 items [30 33 28 32 31 29]"}))    // back: modes
+      << run.Describe();
 }
 
 }  // namespace main_road_e2e_test

@@ -45,7 +45,7 @@ void FirstFrame() {
 }
 
 void KeepTestPageOpen() {
-  if (title::session.state != title::kSessionNone ||
+  if (title::session.state != title::kSessionNone || scene_keeps_page ||
       title::menu_state.input_callback == TestPageInput) {
     return;
   }

@@ -121,6 +121,7 @@ void scenes_register() {
   player_scenes_register();
   wave_scenes_register();
   attractor_chain_scene_register();
+  score_scenes_register();
 }
 
 void scene_step() {

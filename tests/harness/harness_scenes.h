@@ -21,6 +21,11 @@ void scene_step();
 // given lives and bombs, multiplier 1 and the first extra life and bomb at 100,000.
 void single_side_reset(int lives, int bombs);
 
+// The score-page scenes (harness_score_scenes.cpp): the page after a co-op and a versus game.
+void score_scenes_register();
+// Set by a scene that opens a front-end page of its own: the test page is then not reopened.
+extern bool scene_keeps_page;
+
 // The first-enemies scene (harness_player_scene.cpp): its command and its per-frame script.
 void player_scenes_register();
 void player_scene_step();

@@ -161,6 +161,28 @@ TEST_F(ToolsTest, FlagsApplyEveryGoodEntryAndReportTheBadOnes) {
   EXPECT_FALSE(RunCommandFlag());
 }
 
+TEST_F(ToolsTest, RunCommandEntriesRunAtTheirFrame) {
+  struct Case {
+    const char* entry;
+    uint64_t frame;
+    bool ok;
+    int32_t ran_with;
+  };
+  const Case cases[] = {
+      {"command", 1, true, 2},       {"command", 2, true, -1},  // a plain name: the first frame
+      {"command@400", 399, true, -1}, {"command@400", 400, true, 2},
+      {" command @ 7 ", 7, true, 2},  {"command@0", 1, false, -1},
+      {"command@soon", 1, false, -1}, {"command@soon", 5, true, -1},  // reported once, at frame 1
+      {"missing@3", 3, false, -1},
+  };
+  for (const Case& c : cases) {
+    ran_with = -1;
+    cvars::run_command = {c.entry};
+    EXPECT_EQ(RunCommandFlag(c.frame), c.ok) << c.entry << " at " << c.frame;
+    EXPECT_EQ(ran_with, c.ran_with) << c.entry << " at " << c.frame;
+  }
+}
+
 TEST_F(ToolsTest, PageRequestsApplyOnTheNextServe) {
   TunablesServe();
   TunablesTakeErrors();

@@ -1,7 +1,6 @@
 // Stand-ins for the profile layer's pages until they are built: labelled placeholders with the
 // back handler the real page would have. Kept apart from the other stand-ins so that only a
 // program with the front end links them. When a page lands, delete its stand-in here.
-#include "frontend/pages/mode_page.h"
 #include "frontend/pages/placeholder_page.h"
 #include "online/leaderboard_pages.h"
 
@@ -10,14 +9,11 @@ namespace title {
 namespace {
 // Board 0..5 -> the string of its name (the mode names' order, 59..64).
 constexpr int32_t kBoardTitles[6] = {61, 59, 60, 63, 62, 64};
-constexpr int32_t kScorePageTitle = 100;
-void ScorePageBack(SessionInput*, MenuItemRef) { menu_open_mode_select(); }
 }  // namespace
 
-// Labelled placeholders until the leaderboard and score pages exist.
+// A labelled placeholder until the online leaderboard page exists.
 void menu_open_online_leaderboard(int32_t board, MenuHandler back_handler, uint8_t /*flag*/) {
   placeholder_page_open(board >= 0 && board < 6 ? kBoardTitles[board] : 4, back_handler);
 }
-void menu_open_leaderboards() { placeholder_page_open(kScorePageTitle, ScorePageBack); }
 
 }  // namespace title

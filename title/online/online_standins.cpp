@@ -15,6 +15,8 @@ OnlineTask* achievement_list_task_create(int32_t /*user*/) { return nullptr; }
 // No session service yet: a game starts and ends with no online session.
 void online_start_session(int32_t /*owner_pad*/, int32_t /*online*/) {}
 void online_end_session(int32_t /*user*/) {}
+// No leaderboard writes yet: a posted score goes nowhere.
+void online_post_score(int32_t /*user*/, int64_t /*score*/) {}
 
 // No achievement writes yet: an award queues nothing and never fails.
 uint8_t award_failed = 0;

@@ -28,5 +28,8 @@ void online_close();
 void online_start_session(int32_t owner_pad, int32_t online);
 // Queues the end of the online game session.
 void online_end_session(int32_t user);
+// Queues the write of the score to the current game mode's leaderboard; nothing for a mode
+// without a board. The user is not used: the session's owner writes.
+void online_post_score(int32_t user, int64_t score);
 
 }  // namespace title

@@ -48,7 +48,7 @@ void settings_reset(int32_t user) {
   r.choice = 0;
   r.unlocked_slots = kSettingsDefaultUnlockedSlots;
   for (int32_t& p : r.slot_progress) p = 0;
-  r.reserved = 0;
+  r.million_bits = 0;
   settings_stored[user] = 0;
   settings_defaults_used[user] = 0;
 }
@@ -74,7 +74,7 @@ std::array<uint8_t, kSettingsRecordBytes> settings_record_write(const UserSettin
   put_be32(&out[12], static_cast<uint32_t>(r.choice));
   put_be32(&out[16], r.unlocked_slots);
   for (int i = 0; i < 6; ++i) put_be32(&out[20 + 4 * i], static_cast<uint32_t>(r.slot_progress[i]));
-  put_be32(&out[44], r.reserved);
+  put_be32(&out[44], r.million_bits);
   return out;
 }
 
@@ -86,7 +86,7 @@ UserSettingsRecord settings_record_read(std::span<const uint8_t, kSettingsRecord
   r.choice = static_cast<int32_t>(get_be32(&in[12]));
   r.unlocked_slots = get_be32(&in[16]);
   for (int i = 0; i < 6; ++i) r.slot_progress[i] = static_cast<int32_t>(get_be32(&in[20 + 4 * i]));
-  r.reserved = get_be32(&in[44]);
+  r.million_bits = get_be32(&in[44]);
   return r;
 }
 

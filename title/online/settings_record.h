@@ -18,7 +18,7 @@ struct UserSettingsRecord {
   int32_t choice;
   uint32_t unlocked_slots;
   int32_t slot_progress[6];
-  uint32_t reserved;
+  uint32_t million_bits;  // bit (1 << slot): a game of that slot's mode scored above 1,000,000
 };
 
 inline constexpr uint32_t kSettingsRecordBytes = 48;

@@ -2,7 +2,6 @@
 // back handler and items the real page would have, so the page graph and the menu trace can be
 // followed. When a page lands, delete its stand-in here in the same commit.
 #include "frontend/pages/help_pages.h"
-#include "frontend/pages/high_score_commands.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/join_page.h"
 #include "frontend/pages/options_pages.h"
@@ -40,7 +39,6 @@ void HelpTopic(SessionInput*, MenuItemRef item) {
 
 }  // namespace
 
-void high_score_insert_random(int32_t /*argument*/) {}
 
 void menu_open_join_page(uint32_t /*reset_cursor*/) { placeholder_page_open(kTitleJoinPage, main_menu_return); }
 void join_page_reset(int32_t /*owner_pad*/) {}

@@ -60,6 +60,14 @@ inline constexpr int32_t kPointsByRank[4][4] = {
 
 // --- End of game -----------------------------------------------------------------------------
 inline constexpr float kGameOverHold = 3.0f;  // seconds the last picture holds
+// A cleared high-score entry's name, and the prefix of the first name of a joined co-op name.
+// Empty, so the score page shows a cleared row as its placeholder.
+inline constexpr const char* kEmptyName = "";
+// A high-score entry's name from the gamer name (one string argument).
+inline constexpr const char* kNameFormat = "%s";
+// One piece of a joined co-op name: a prefix (kEmptyName or kJoinSeparator), then a gamer name.
+inline constexpr const char* kJoinFormat = "%s%s";
+inline constexpr const char* kJoinSeparator = " & ";
 
 // --- Frame update ----------------------------------------------------------------------------
 inline constexpr float kFlashDecay = 0.95f;   // per frame, not scaled by the frame time

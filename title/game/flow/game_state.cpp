@@ -1,21 +1,12 @@
 #include "game/flow/game_state.h"
 
-#include <cstdio>
-
 #include "game/flow/flow_constants.h"
+#include "game/flow/high_scores.h"
 
 namespace title {
 
 GameState game_state{};
 int32_t all_players_down = 0;
-
-namespace {
-
-// The name of a cleared high-score entry; cut to 15 characters like every entry name.
-constexpr const char* kEmptyName = "---";
-constexpr int kEntryNameLimit = 15;
-
-}  // namespace
 
 void game_state_block_construct(GameState& block) {
   for (PlayerSlot& slot : block.slots) {
@@ -98,9 +89,7 @@ void high_scores_reset(GameState& block, uint8_t keep_scores) {
   if (keep_scores != 0) return;
   for (HighScoreTable& table : block.high_scores) {
     for (HighScoreEntry& e : table.entries) {
-      e.score = 0;
-      e.tag = 1;
-      std::snprintf(e.name, kEntryNameLimit + 1, "%s", kEmptyName);
+      high_score_entry_set(&e, 0, 1, kEmptyName);
     }
   }
 }

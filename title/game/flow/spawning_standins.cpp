@@ -19,7 +19,6 @@ void script_debug_end_stage_1(int32_t) {}
 void script_debug_end_stage_2(int32_t) {}
 void script_debug_end_stage_3(int32_t) {}
 void director_debug_bump(int32_t) {}
-void award_conditions_check() {}
 
 GameObject* charger_construct(const Point2&) { return nullptr; }
 GameObject* darter_construct(const Point2&) { return nullptr; }
