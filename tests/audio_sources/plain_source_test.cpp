@@ -279,9 +279,8 @@ TEST_F(PlainSource, PitchOfOneOctavePlaysTwiceAsFast) {
   ASSERT_NE(BuildSource(title::kOpcodeSource1, "long", in), nullptr);
   Play();
   Tick(10);
-  // The first tick still plays at rate 1; the rate of 2 takes over from the second.
-  EXPECT_NEAR(title::source_reader_progress(reader()), (256.0f + 9 * 512.0f) / kLongFrames,
-              2.0f / kLongFrames);
+  // The play refreshes the rate before it starts: 10 ticks of 512 frames from the first.
+  EXPECT_NEAR(title::source_reader_progress(reader()), 5120.0f / kLongFrames, 2.0f / kLongFrames);
 }
 
 TEST_F(PlainSource, BadPortsAreReported) {

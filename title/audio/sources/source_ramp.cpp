@@ -45,6 +45,8 @@ void source_ramp_start(RampState* ramp, GraphInstance* instance) {
   ramp->last_gain = kFloorValue;
   SourceReader* reader = Reader(ramp, instance);
   if (!reader) return;
+  // The ramp hands its rate over only while it plays: a stopped voice takes the latest now.
+  source_reader_set_rate(reader, ramp->input_value);
   source_reader_start(reader);
   ramp->input_active = reader->running;
 }

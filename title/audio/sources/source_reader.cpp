@@ -47,14 +47,9 @@ bool Ended(const SourceReader* r) {
   }
 }
 
-// The ramp hands its input value, the playback rate, to its input every tick.
+// The ramp hands its input value, the playback rate, to its input every tick it plays.
 void SetRate(OpStateBase* state, const TickContext*, float rate) {
-  auto* r = reinterpret_cast<SourceReader*>(state);
-  if (!r->resample) return;  // a copied sample keeps rate 1
-  const float next = player_clamp_rate(r->rate_base * (rate > 0.0f ? rate : kFloorValue));
-  if (r->sample_kind == kSourceKindPcm) PlayerOf<SampleReader>(r)->rate_next = next;
-  if (r->sample_kind == kSourceKindCursor) PlayerOf<SampleCursor>(r)->rate_next = next;
-  // The compressed players keep their own rate.
+  source_reader_set_rate(reinterpret_cast<SourceReader*>(state), rate);
 }
 
 uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
@@ -163,21 +158,25 @@ SourceReader* source_reader_at(uint8_t* state_area, uint32_t offset) {
 }
 
 void source_reader_start(SourceReader* r) {
+  // A stopped reader's rates stood still: a new start plays at the rate asked last from its
+  // first tick, not from a glide left over from the previous play.
   switch (r->sample_kind) {
     case kSourceKindPcm: {
       SampleReader* pcm = PlayerOf<SampleReader>(r);
       if (pcm->position >= r->frames && r->frames > 0) return;  // a start at the end plays nothing
+      pcm->rate_from = pcm->rate_to = pcm->rate_next;
       break;
     }
     case kSourceKindCursor: {
       SampleCursor* c = PlayerOf<SampleCursor>(r);
       const uint32_t read_offset = c->read_offset;
       const int32_t position = c->position;
+      const float rate = r->resample ? c->rate_next : kUnitCeiling;
       if (!adpcm_cursor_start(c)) return;
       // The start rewinds: keep the block a seek chose.
       c->read_offset = read_offset;
       c->position = position < 0 ? 0 : position;
-      if (!r->resample) c->rate_from = c->rate_to = c->rate_next = kUnitCeiling;
+      c->rate_from = c->rate_to = c->rate_next = rate;
       break;
     }
     default:
@@ -185,6 +184,14 @@ void source_reader_start(SourceReader* r) {
       break;
   }
   r->running = 1;
+}
+
+void source_reader_set_rate(SourceReader* r, float rate) {
+  if (!r->resample) return;  // a copied sample keeps rate 1
+  const float next = player_clamp_rate(r->rate_base * (rate > 0.0f ? rate : kFloorValue));
+  if (r->sample_kind == kSourceKindPcm) PlayerOf<SampleReader>(r)->rate_next = next;
+  if (r->sample_kind == kSourceKindCursor) PlayerOf<SampleCursor>(r)->rate_next = next;
+  // The compressed players keep their own rate.
 }
 
 void source_reader_stop(SourceReader* r) {

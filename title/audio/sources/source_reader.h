@@ -48,7 +48,10 @@ bool source_reader_construct(void* block, uint32_t kind, uint32_t channels, uint
 // The reader at an offset of the state area, or null when none was built there.
 SourceReader* source_reader_at(uint8_t* state_area, uint32_t offset);
 
+// Starts at the rate asked last, with no glide left over from an earlier play.
 void source_reader_start(SourceReader* reader);
+// The playback rate factor (times the sample's own rate); a copied sample keeps rate 1.
+void source_reader_set_rate(SourceReader* reader, float rate);
 // Stops playback and lets go of the stream the reader holds.
 void source_reader_stop(SourceReader* reader);
 // Moves to a frame; a frame at or past the end is refused (the position stays).
