@@ -320,5 +320,18 @@ TEST_F(PlainSource, DestinationsBindTheRampInputs) {
   }
 }
 
+TEST_F(PlainSource, StoppingTheInstanceStopsItsSources) {
+  ASSERT_NE(BuildSource(title::kOpcodeSource1, "long"), nullptr);
+  graph_->graph_start_instance(instance_);
+  Render();
+  Play();
+  EXPECT_EQ(Port(1), 1.0f);
+  graph_->graph_stop_instance(instance_);
+  Render();
+  EXPECT_EQ(Port(1), 0.0f);
+  EXPECT_FALSE(title::source_ramp_is_running(ramp()));
+  instance_ = nullptr;  // the manager collects it
+}
+
 }  // namespace
 }  // namespace prismora::test

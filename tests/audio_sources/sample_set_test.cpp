@@ -85,7 +85,7 @@ TEST_F(SampleSet, SamplesOfEveryKindGetTheirOwnReaders) {
   std::string error;
   ASSERT_TRUE(samplec::CompileSets({(dir_ / "kinds.txt").string()}, dir_.path().string(), &error))
       << error;
-  ASSERT_NE(BuildSet({"pcm", "adpcm", "opus"}, 1, 1, kNoIndex, "kinds"), nullptr);
+  ASSERT_NE(BuildSet({"pcm", "adpcm", "opus"}, 1, 1, 0, "kinds"), nullptr);
   const uint32_t readers = title::source_reader_size(title::kSourceKindPcm) +
                            title::source_reader_size(title::kSourceKindCursor) +
                            title::source_reader_size(title::kSourceKindFilter);
@@ -101,7 +101,9 @@ TEST_F(SampleSet, SamplesOfEveryKindGetTheirOwnReaders) {
     float energy = 0.0f;
     for (uint32_t i = 0; i < 256; ++i) energy += Output(1)[i] * Output(1)[i];
     EXPECT_GT(energy, 0.01f) << "the selected sample sounds";
-    Stop();
+    Tick(30);  // 0.1 s ends within 19 ticks
+    EXPECT_EQ(op<Probe>(0)->events, static_cast<int>(k + 1)) << "every kind reports its end";
+    EXPECT_FALSE(Running(k, 0));
   }
 }
 

@@ -64,6 +64,8 @@ class Graph {
   void graph_update_list_d(GraphInstance* instance);
   void graph_notify_ops(uint32_t argument);
   void graph_notify_sample_sources(uint32_t argument);
+  // The stop pass: every sample source of the instance gets its stop event (port 1).
+  void graph_stop_sample_sources(GraphInstance* instance);
 
   // Lookups by exact name among the ops whose flags hold every bit of `bits`, in program order.
   AudioOp* graph_find(uint32_t bits, const char* name) const;

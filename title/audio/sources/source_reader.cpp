@@ -76,6 +76,10 @@ uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
   // The end was reported from inside the render; a reader the op does not keep lets go of its
   // stream at once, one that is kept holds it for the next play.
   if (Ended(r)) {
+    // The PCM and ADPCM players report their end themselves; the compressed one tells no one.
+    if (r->sample_kind == kSourceKindFilter || r->sample_kind == kSourceKindFilterAlt) {
+      source_op_notify(r->end_target);
+    }
     r->running = 0;
     if (!r->keep_alive) source_reader_stop(r);
   }
