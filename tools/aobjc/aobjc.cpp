@@ -159,6 +159,7 @@ class Assembler {
     std::vector<uint32_t> inputs, entries;
     bool inputs_given = false;
     std::vector<uint32_t> node_tail;  // the node records' lists and programs
+    std::vector<uint32_t> op_list, name_list;  // the sources' destinations, then sample names
     for (size_t t = 2; t < line.tokens.size(); t += 2) {
       const std::string& key = line.tokens[t];
       uint32_t f = 1;
@@ -203,6 +204,28 @@ class Assembler {
           words[(field.offset - 4) / 4] = static_cast<uint32_t>(entries.size() / 4);
           set[f] = true;
           continue;
+        case FieldKind::kOpList:
+        case FieldKind::kNameList: {
+          std::vector<uint32_t>* list = field.kind == FieldKind::kOpList ? &op_list : &name_list;
+          if (!list->empty()) {
+            Error(&line, where + key + " given twice");
+            return;
+          }
+          std::istringstream items(value);
+          std::string item;
+          while (std::getline(items, item, ',')) {
+            uint32_t entry = 0;
+            if (field.kind == FieldKind::kNameList) {
+              entry = Text(item);
+            } else if (!Reference(line, item, true, false, &entry)) {
+              return;
+            }
+            list->push_back(entry);
+          }
+          words[(field.offset - 4) / 4] = static_cast<uint32_t>(list->size());
+          set[f] = true;
+          continue;
+        }
         case FieldKind::kName: word = Text(value); break;
         case FieldKind::kOp:
         case FieldKind::kOpOrNone:
@@ -245,7 +268,7 @@ class Assembler {
     for (uint32_t f = 1; f < row->field_count; ++f) {
       const FieldKind kind = row->fields[f].kind;
       if (!set[f] && kind != FieldKind::kInputCount && kind != FieldKind::kEntryCount &&
-          !node_field_optional(kind)) {
+          kind != FieldKind::kOpList && !node_field_optional(kind)) {
         Error(&line, std::string("missing field '") + row->fields[f].name + "' of " + opcode);
         return;
       }
@@ -255,6 +278,8 @@ class Assembler {
     program_.insert(program_.end(), inputs.begin(), inputs.end());
     program_.insert(program_.end(), entries.begin(), entries.end());
     program_.insert(program_.end(), node_tail.begin(), node_tail.end());
+    program_.insert(program_.end(), op_list.begin(), op_list.end());
+    program_.insert(program_.end(), name_list.begin(), name_list.end());
   }
 
   NodeFieldContext NodeContext(const Line& line, const std::string& where) {
@@ -486,6 +511,24 @@ Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) 
         const uint8_t* entry = record + field.offset + 4 + 4 * title::load_be32(record + field.offset - 4);
         for (uint32_t j = 0; j < word; ++j, entry += 16) {
           out += " entry " + reference(title::load_be32(entry)) + "*" + param(entry + 4);
+        }
+        continue;
+      }
+      if (field.kind == FieldKind::kOpList || field.kind == FieldKind::kNameList) {
+        // Names follow the destinations, which follow the record's fixed part.
+        const uint8_t* list = record + 4 + row->data.base;
+        if (field.kind == FieldKind::kNameList) {
+          for (uint32_t g = 0; g < row->field_count; ++g) {
+            if (row->fields[g].kind == FieldKind::kOpList) {
+              list += 4 * title::load_be32(record + row->fields[g].offset);
+            }
+          }
+        }
+        for (uint32_t j = 0; j < word; ++j) {
+          out += j == 0 ? std::string(" ") + field.name + " " : ",";
+          const uint32_t entry = title::load_be32(list + 4 * j);
+          out += field.kind == FieldKind::kOpList ? reference(entry)
+                                                  : std::string(image.text_area + entry);
         }
         continue;
       }

@@ -82,7 +82,9 @@ struct Playing {
   title::GraphInstance* instance = nullptr;
 };
 
-Playing StartImage(title::AudioEngine* engine, const Options& options, std::string* error) {
+// The image's sample sources find their samples in `resources` (null: the image plays none).
+Playing StartImage(title::AudioEngine* engine, const Options& options,
+                   title::AudioResourceTable* resources, std::string* error) {
   Playing playing;
   std::ifstream in(options.image, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -93,7 +95,7 @@ Playing StartImage(title::AudioEngine* engine, const Options& options, std::stri
   }
   title::GraphManager* manager = engine->engine_graph_manager();
   playing.graph = manager->graph_manager_load_image(
-      bytes.data(), static_cast<uint32_t>(bytes.size()), options.image.c_str(), nullptr,
+      bytes.data(), static_cast<uint32_t>(bytes.size()), options.image.c_str(), resources,
       kTickDivider);
   if (!playing.graph) {
     *error = options.image + ": refused (see the log)";
@@ -134,11 +136,15 @@ struct Plays {
   std::vector<bool> started;
 };
 
-bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays,
-                std::string* error) {
+// The sets of --dataset, for the plays and the image's sources alike.
+void OpenDataset(title::AudioEngine* engine, const Options& options, Plays* plays) {
   zev::kernel::SetGameDataRoot(options.dataset);
   plays->table.resource_table_add_search_path("game:\\");
   plays->table.set_stream_service(&engine->streamer());
+}
+
+bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays,
+                std::string* error) {
   title::GraphManager* manager = engine->engine_graph_manager();
   for (const ScheduledPlay& play : options.plays) {
     const std::string label = play.set + ":" + play.entry;
@@ -374,12 +380,14 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   if (zev::audio::xaudio_initialize_offline(options.channels) != zev::audio::kVoiceOk) return {};
   title::AudioEngine* engine = StartEngine(options, true);
   title::AudioOutput* output = engine ? engine->engine_output() : nullptr;
+  auto plays = std::make_unique<Plays>();
+  if (output && !options.dataset.empty()) OpenDataset(engine, options, plays.get());
   Playing playing;
   if (output && !options.image.empty()) {
-    playing = StartImage(engine, options, &fault);
+    playing = StartImage(engine, options, options.dataset.empty() ? nullptr : &plays->table,
+                         &fault);
     if (!fault.empty()) output = nullptr;
   }
-  auto plays = std::make_unique<Plays>();
   if (output && !options.plays.empty() && !BuildPlays(engine, options, plays.get(), &fault)) {
     output = nullptr;
   }
@@ -406,7 +414,7 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     if (control_frame) trace.BeginFrame(tick / kTickDivider, seconds);
     output->audio_output_step();
     // Streamed entries: every read handed over in this pass arrives by the next.
-    if (!options.plays.empty()) engine->streamer().wait_idle(kReadWaitMs);
+    if (!options.dataset.empty()) engine->streamer().wait_idle(kReadWaitMs);
     if (control_frame && playing.instance && !options.trace.empty()) {
       trace.Sample(playing.instance);
     }

@@ -5,7 +5,7 @@
 //                [--sweep=NAME=FROM:TO@T0:T1]...
 //                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
-//                [--dataset=DIR --play=SET:ENTRY@T,ENTRY@T,...]
+//                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
@@ -14,8 +14,9 @@
 // the engine's ring at its time. --trace writes, once per control frame, the named ops' values
 // at their ports (a mixing op's port indexes its gains), and every value a probe traces, as CSV
 // (default: the output's name with ".csv"). With --dataset the sample data sets in DIR (from
-// samplec) can be played: each --play entry starts at its time through the test-only
-// `test_sample` op (so --test-ops is needed too).
+// samplec) are where the image's sample sources find their samples, and can be played
+// directly: each --play entry starts at its time through the test-only `test_sample` op (so
+// --test-ops is needed too).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
 // with status 2, a failure with 1.
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
                  "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
                  "       [--layout=A1,...[@T]]...\n"
                  "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
-                 "       [--dataset=DIR --play=SET:ENTRY@T,ENTRY@T,...]\n",
+                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]\n",
                  fault.c_str());
     return 2;
   }

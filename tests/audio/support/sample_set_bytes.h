@@ -27,7 +27,7 @@ class SampleSetBytes {
   // first words are rate, frames and channels).
   SampleSetBytes& Entry(uint32_t type, const std::string& name, uint32_t data_size,
                         uint32_t chunk_size, uint32_t channels = 1, bool looping = false,
-                        uint32_t frames = 0) {
+                        uint32_t frames = 0, uint32_t rate = 48000) {
     Word(title::kSampleEntryTag);
     Word(chunk_size);
     Word(type);
@@ -42,7 +42,7 @@ class SampleSetBytes {
         format[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
       }
     };
-    put(0, 48000);
+    put(0, rate);
     put(4, frames);
     put(8, channels);
     if (looping && type == title::kSampleTypePcm16) put(16, 0xFF000000u);
@@ -51,9 +51,9 @@ class SampleSetBytes {
     return *this;
   }
   SampleSetBytes& Pcm16(const std::string& name, uint32_t channels = 1, bool looping = false,
-                        uint32_t data_size = 0) {
+                        uint32_t data_size = 0, uint32_t rate = 48000) {
     return Entry(title::kSampleTypePcm16, name, data_size, 80, channels, looping,
-                 channels ? data_size / (2 * channels) : 0);
+                 channels ? data_size / (2 * channels) : 0, rate);
   }
   SampleSetBytes& Data(const std::vector<uint8_t>& body) {
     return Chunk(title::kSampleDataTag, body);

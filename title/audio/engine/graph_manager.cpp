@@ -441,6 +441,8 @@ void GraphManager::DoStop(GraphInstance* instance) {
   TickUnlink(instance);
   port_links_clear(instance, active_head_);
   Graph* graph = instance->graph;
+  // Sources let go of their readers' streams now, not when the instance is destroyed.
+  graph->graph_stop_sample_sources(instance);
   if (flags & kInstancePaused) graph->graph_paused_decrement();
   if (flags & kInstancePlaying) graph->graph_ref_decrement();
   // Last: once listed as finished, the title's thread may destroy the instance at any moment.

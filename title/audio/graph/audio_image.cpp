@@ -113,8 +113,27 @@ const char* NodeFieldFault(const uint8_t* record, const OpcodeRow& row, const Re
         if (!op_or_none(load_be32(point + 8))) return "input op index >= count";
       }
       return nullptr;
+    case FieldKind::kOpList:
+      for (uint32_t j = 0; j < word; ++j) {
+        if (!op_or_none(load_be32(tail + 4 * uint64_t{j}))) return "destination op index >= count";
+      }
+      return nullptr;
     default: return nullptr;  // script programs are checked by the op against the built graph
   }
+}
+
+// A record's name list follows its op list; every entry must name a text of the image.
+const char* NameListFault(const AudioImage& image, uint64_t text_offset, const uint8_t* record,
+                          const OpcodeRow& row, const RecordField& field) {
+  uint32_t listed_ops = 0;
+  for (uint32_t f = 0; f < row.field_count; ++f) {
+    if (row.fields[f].kind == FieldKind::kOpList) listed_ops = load_be32(record + row.fields[f].offset);
+  }
+  const uint8_t* names = record + 4 + row.data.base + 4 * uint64_t{listed_ops};
+  for (uint32_t j = 0, n = load_be32(record + field.offset); j < n; ++j) {
+    if (!TextFits(image, text_offset + load_be32(names + 4 * uint64_t{j}))) return "name past end";
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -194,7 +213,13 @@ ImageFault audio_image_validate(const AudioImage& image, OpClassBuiltTest built)
         case FieldKind::kCurvePoints:
         case FieldKind::kChoiceEntries:
         case FieldKind::kScript:
+        case FieldKind::kOpList:
           if (const char* rule = NodeFieldFault(record, *row, field, count)) {
+            return Fault(rule, i, offsets[i], row->opcode);
+          }
+          break;
+        case FieldKind::kNameList:
+          if (const char* rule = NameListFault(image, text_offset, record, *row, field)) {
             return Fault(rule, i, offsets[i], row->opcode);
           }
           break;

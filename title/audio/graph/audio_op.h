@@ -53,6 +53,10 @@ class AudioOp {
   virtual void graph_notify(uint32_t) {}
   // The sample-source broadcast (sources only).
   virtual void source_notify(uint32_t) {}
+  // A reader of the op's reached the end of its data while playing in that instance (sources).
+  virtual void source_end_of_data(GraphInstance*) {}
+  // Kernel slots the op offers a source that feeds it (one per channel of its kernel).
+  virtual uint32_t source_channel_count(const GraphInstance*) const { return 1; }
   virtual uint32_t binding_kind() const { return kBindingUnbound; }
   virtual uint32_t state_offset() const { return 0xFFFFFFFFu; }
   // An event for this op in the instance whose inline area is given (only ops of event kind).

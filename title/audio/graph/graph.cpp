@@ -219,6 +219,16 @@ void Graph::graph_notify_sample_sources(uint32_t argument) {
   }
 }
 
+void Graph::graph_stop_sample_sources(GraphInstance* instance) {
+  constexpr uint32_t kStopPort = 1;
+  for (uint32_t i = 0; i < op_count_; ++i) {
+    switch (ops_[i]->opcode()) {
+      case 52: case 53: case 54: case 56: case 57: ops_[i]->command(instance, kStopPort); break;
+      default: break;
+    }
+  }
+}
+
 AudioOp* Graph::graph_find(uint32_t bits, const char* name) const {
   if (!name) return nullptr;
   for (uint32_t i = 0; i < op_count_; ++i) {

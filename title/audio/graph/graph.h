@@ -64,6 +64,8 @@ class Graph {
   void graph_update_list_d(GraphInstance* instance);
   void graph_notify_ops(uint32_t argument);
   void graph_notify_sample_sources(uint32_t argument);
+  // The stop pass: every sample source of the instance gets its stop event (port 1).
+  void graph_stop_sample_sources(GraphInstance* instance);
 
   // Lookups by exact name among the ops whose flags hold every bit of `bits`, in program order.
   AudioOp* graph_find(uint32_t bits, const char* name) const;
@@ -116,6 +118,9 @@ class Graph {
     sample_pool_floats_ = pool_floats;
   }
   AudioResourceTable* resources() const { return resources_; }
+  // Sample lookups at build time that found their data set streamed.
+  uint32_t flagged_source_count() const { return flagged_sources_; }
+  void graph_flagged_source_increment() { ++flagged_sources_; }
 
  private:
   uint32_t BuildOps(const AudioImage& image);
@@ -128,6 +133,7 @@ class Graph {
   uint32_t state_area_size_ = 0;
   GraphManager* owner_ = nullptr;
   AudioResourceTable* resources_ = nullptr;
+  uint32_t flagged_sources_ = 0;
   std::atomic<int32_t> reference_count_{0};
   std::atomic<uint32_t> live_instances_{0};
   uint32_t op_table_size_ = 0;

@@ -10,6 +10,7 @@
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/port_ops.h"
 #include "audio/nodes/node_classes.h"
+#include "audio/sources/source_classes.h"
 
 namespace title {
 
@@ -36,6 +37,7 @@ Registry& TheRegistry() {
     r->classes[4] = Info<VectorControlOp>();
     register_port_op_classes(r->classes.data());
     register_node_op_classes(r->classes.data());
+    register_source_op_classes(r->classes.data());
     channels::register_channel_op_classes(r->classes.data());
     r->built_in = r->classes;
     return r;

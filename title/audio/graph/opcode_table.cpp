@@ -94,6 +94,9 @@ constexpr uint32_t kBusFlags = 0x44410000;  // list D, audio return port
 constexpr uint32_t kChannelFlags = 0x10010000;
 constexpr uint32_t kMixFlags = 0x24800000;  // list C, audio send port
 constexpr uint32_t kNodeOpFlags = 0x10000040;  // list B, value
+// Sample sources: list C (their update and their playback run in the audio pass), value,
+// 0x10000 and the format of their output, so mixing ops and mix outputs take them as entries.
+constexpr uint32_t kSourceFlags = 0x20010040;
 
 uint32_t FlagsOf(uint32_t op) {
   switch (op) {
@@ -128,6 +131,8 @@ uint32_t FlagsOf(uint32_t op) {
     case 70: return 0x00010000;  // no state and no tick: in no list
     case 97: return kOpFlagListC | kAudioFormat1;
     case 100: return kOpFlagListC | kAudioFormat1;
+    case 52: case 54: case 56: return kSourceFlags | kAudioFormat1;
+    case 53: case 57: return kSourceFlags | kAudioFormat2;
     default: return 0;
   }
 }
@@ -196,6 +201,27 @@ void SetFields(OpcodeRow* row) {
       break;
     case 100:  // a multi-channel state over two inputs
       set({{"a", FieldKind::kOp, 8}, {"b", FieldKind::kOp, 12}, {"gain", FieldKind::kF32, 16}});
+      break;
+    case 56: case 57:
+      set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
+           {"pitch", FieldKind::kParam, 16}, {"rate", FieldKind::kParam, 28},
+           {"level", FieldKind::kParam, 40}, {"gain", FieldKind::kParam, 52},
+           {"start", FieldKind::kParam, 64}, {"done", FieldKind::kEventOpOrNone, 76},
+           {"dest", FieldKind::kOpList, 80}});
+      break;
+    case 52: case 53:
+      set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
+           {"voices", FieldKind::kU32, 16}, {"pitch", FieldKind::kParam, 20},
+           {"rate", FieldKind::kParam, 32}, {"level", FieldKind::kParam, 44},
+           {"gain", FieldKind::kParam, 56}, {"done", FieldKind::kEventOpOrNone, 68},
+           {"dest", FieldKind::kOpList, 72}});
+      break;
+    case 54:
+      set({{"voices", FieldKind::kU32, 8}, {"set", FieldKind::kName, 12},
+           {"entry", FieldKind::kNameList, 16}, {"select", FieldKind::kParam, 20},
+           {"pitch", FieldKind::kParam, 32}, {"rate", FieldKind::kParam, 44},
+           {"level", FieldKind::kParam, 56}, {"gain", FieldKind::kParam, 68},
+           {"done", FieldKind::kEventOpOrNone, 80}, {"dest", FieldKind::kOpList, 84}});
       break;
     default: SetChannelFields(row); break;
   }
@@ -320,6 +346,18 @@ const char* NodeText(uint32_t op) {
   }
 }
 
+// The sample sources' assembler names.
+const char* SourceText(uint32_t op) {
+  switch (op) {
+    case 52: return "poly1";
+    case 53: return "poly2";
+    case 54: return "sampleset";
+    case 56: return "source1";
+    case 57: return "source2";
+    default: return nullptr;
+  }
+}
+
 bool HasClass(uint32_t op) {
   if (op >= kOpcodeCount || op == 102) return false;
   return ShapeOf(op).object_size != 0;
@@ -346,6 +384,7 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     if (op == 185) text = "mix6";
     if (op == 97) text = "test_tone";
     if (op == 100) text = "test_mix";
+    if (const char* source = SourceText(op)) text = source;
     if (const char* node = NodeText(op)) text = node;
     if (const char* channel = ChannelText(op)) text = channel;
     if (!text) {

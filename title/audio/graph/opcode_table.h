@@ -51,6 +51,8 @@ enum class FieldKind : uint8_t {
   kCurvePoints,  // a count word; that many {key, constant, op index, selector} follow
   kChoiceEntries,  // a count word; that many {value, weight, scale, increment} inputs follow
   kScript,       // a word count; that many program words follow
+  kOpList,       // a count word; that many op indices (or 0xFFFFFFFF) follow the fixed part
+  kNameList,     // a count word; that many text offsets follow the record's op list
 };
 
 // The most inputs a multi-channel record may list (a state holds eight kernel slots).

@@ -45,7 +45,11 @@ void source_op_notify(const PlayerOwner& owner) {
   if (owner.opcode == 0 || !owner.op) return;
   switch (owner.opcode) {
     case 52: case 53: case 54: case 56: case 57:
-      owner.op->source_notify(0);
+      if (owner.instance) {
+        owner.op->source_end_of_data(owner.instance);
+      } else {
+        owner.op->source_notify(0);
+      }
       return;
     default: {
       const OpcodeRow* row = opcode_row(owner.opcode);

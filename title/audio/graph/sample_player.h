@@ -10,6 +10,7 @@
 namespace title {
 
 class AudioOp;
+struct GraphInstance;
 
 // Source frames fetched per tick at rate 1 (the block length).
 inline constexpr float kPlayerBlockLength = 256.0f;
@@ -43,13 +44,15 @@ void player_smoothing_coefficients(float rate, float* gain, float* feedback);
 void player_advance_rates(float* rate_from, float* rate_to, float rate_next, uint16_t tick_index,
                           uint16_t ticks_per_control_frame);
 
-// The owner told at the end of the data: opcode 0 means none.
+// The owner told at the end of the data: opcode 0 means none. The sources name the instance
+// that plays the reader, so the notice never depends on which instance happens to be ticking.
 struct PlayerOwner {
   uint32_t opcode = 0;
   AudioOp* op = nullptr;
+  GraphInstance* instance = nullptr;
 };
-// Runs the end-of-data entry of the sample-source classes (and the test classes); every other
-// opcode does nothing.
+// Runs the end-of-data entry of the sample-source classes (with the owner's instance; the
+// plain broadcast without one) and of the test classes; every other opcode does nothing.
 void source_op_notify(const PlayerOwner& owner);
 
 

@@ -1,0 +1,208 @@
+// The polyphonic sources (53 stereo, 52 mono): layout, voices started in turn, the active-voice
+// count, the completion trigger per voice, the output object and the refused records.
+#include <gtest/gtest.h>
+
+#include "audio/graph/mc_state.h"
+#include "audio/sources/source_ramp.h"
+#include "tests/audio/audio_hooks.h"
+#include "tests/audio_sources/source_fixture.h"
+
+namespace prismora::test {
+namespace {
+
+using title::kNoIndex;
+using title::PolySampleSourceOp;
+
+class PolySource : public SourceFixture {
+ protected:
+  // Probe (op 0), then the poly source (op 1): voices, entry, completion target, destinations.
+  PolySampleSourceOp* BuildPoly(uint32_t opcode, const std::string& entry, uint32_t voices,
+                                uint32_t done = kNoIndex, std::vector<uint32_t> destinations = {}) {
+    ImageBuilder b("g");
+    ProbeOp(b);
+    std::vector<uint32_t> words =
+        Cat({{b.text("src"), b.text(entry), voices}, K(0.0f), K(1.0f), K(0.0f), K(1.0f),
+             {done, static_cast<uint32_t>(destinations.size())}});
+    words.insert(words.end(), destinations.begin(), destinations.end());
+    b.named(opcode, "poly", words);
+    if (!Build(b)) return nullptr;
+    return op<PolySampleSourceOp>(1);
+  }
+  PolySampleSourceOp* poly() { return op<PolySampleSourceOp>(1); }
+  void Play() { poly()->command(instance_, title::kSourcePortPlay); }
+  void Stop() { poly()->command(instance_, title::kSourcePortStop); }
+  float Count() { return poly()->value(instance_, 1); }
+  // The voices whose ramp runs, as a bit set.
+  uint32_t Running() {
+    uint32_t bits = 0;
+    for (uint32_t v = 0; v < poly()->voices(); ++v) {
+      if (title::source_ramp_is_running(poly()->ramp(instance_, v))) bits |= 1u << v;
+    }
+    return bits;
+  }
+};
+
+TEST_F(PolySource, LayoutOfVoicesMixerAndRamps) {
+  const uint32_t reader = title::source_reader_size(title::kSourceKindPcm);
+  struct Case {
+    const char* what;
+    uint32_t opcode, voices, destinations, bytes;
+    bool mixer;
+  };
+  const Case cases[] = {
+      // 4 readers, a mixing state of 4 inputs of 2 x 2 gains and 2 outputs (240), 4 ramps.
+      {"four stereo voices, two destinations", title::kOpcodePolySource2, 4, 2,
+       4 * reader + 240 + 4 * 96, true},
+      {"one voice: no mixing state", title::kOpcodePolySource2, 1, 2, reader + 96, false},
+      {"two mono voices, no destination", title::kOpcodePolySource1, 2, 0,
+       2 * reader + title::op_state_size(2, 1, 1, 0) + 2 * 80, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string entry = c.opcode == title::kOpcodePolySource2 ? "stereo" : "mono";
+    std::vector<uint32_t> destinations(c.destinations, kNoIndex);
+    ASSERT_NE(BuildPoly(c.opcode, entry, c.voices, kNoIndex, destinations), nullptr);
+    EXPECT_EQ(graph_->state_area_size() - poly()->reader_offset(), c.bytes);
+    EXPECT_EQ(poly()->mixer(instance_) != nullptr, c.mixer);
+    const uint32_t output = poly()->state_offset();
+    EXPECT_EQ(title::op_state_at(&instance_->tick, output)->kind,
+              c.mixer ? title::kStateKindMultiChannel : title::kStateKindRamp);
+    Reset();
+  }
+}
+
+TEST_F(PolySource, StereoVoicesPassStraightThroughTheMixer) {
+  ASSERT_NE(BuildPoly(title::kOpcodePolySource2, "stereo", 4), nullptr);
+  title::MultiChannelOpState* mc = poly()->mixer(instance_);
+  ASSERT_NE(mc, nullptr);
+  ASSERT_EQ(mc->input_count, 4);
+  const float* target = title::mc_state_target(mc);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(title::mc_state_inputs(mc)[i].offset,
+              reinterpret_cast<uint8_t*>(poly()->ramp(instance_, i)) - instance_->state_area);
+    const float* g = target + 4 * i;
+    EXPECT_EQ(g[0], 1.0f);
+    EXPECT_EQ(g[1], 0.0f);
+    EXPECT_EQ(g[2], 0.0f);
+    EXPECT_EQ(g[3], 1.0f);
+  }
+}
+
+TEST_F(PolySource, PlaysTakeTheVoicesInTurnAndCountTheIdleOnesTheyStart) {
+  struct Step {
+    char event;  // p play, s stop
+    uint32_t running;
+    float count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"five plays: 0, 1, 2, 3, then 0 again",
+       {{'p', 0b0001, 1}, {'p', 0b0011, 2}, {'p', 0b0111, 3}, {'p', 0b1111, 4}, {'p', 0b1111, 4}}},
+      {"a stop after two plays, then a play takes voice 2",
+       {{'p', 0b0001, 1}, {'p', 0b0011, 2}, {'s', 0, 0}, {'p', 0b0100, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(BuildPoly(title::kOpcodePolySource1, "long", 4), nullptr);
+    for (const Step& s : c.steps) {
+      if (s.event == 'p') Play();
+      if (s.event == 's') Stop();
+      Tick();
+      EXPECT_EQ(Running(), s.running);
+      EXPECT_EQ(Count(), s.count);
+    }
+    Reset();
+  }
+}
+
+TEST_F(PolySource, TheFifthPlayRestartsVoiceZeroFromItsStart) {
+  ASSERT_NE(BuildPoly(title::kOpcodePolySource1, "long", 4), nullptr);
+  for (int i = 0; i < 4; ++i) {
+    Play();
+    Tick();
+  }
+  EXPECT_GT(title::source_reader_progress(poly()->reader(instance_, 0)), 0.0f);
+  Play();
+  EXPECT_EQ(title::source_reader_progress(poly()->reader(instance_, 0)), 0.0f);
+  EXPECT_GT(title::source_reader_progress(poly()->reader(instance_, 1)), 0.0f);
+}
+
+TEST_F(PolySource, EveryVoiceThatEndsTriggersTheTargetAndLeavesTheCount) {
+  ASSERT_NE(BuildPoly(title::kOpcodePolySource1, "mono", 4, 0), nullptr);
+  Play();
+  Tick();
+  Play();
+  EXPECT_EQ(Count(), 2.0f);
+  Tick(6);
+  EXPECT_EQ(op<Probe>(0)->events, 2);
+  EXPECT_EQ(Count(), 0.0f);
+  EXPECT_EQ(Running(), 0u);
+}
+
+TEST_F(PolySource, TheCountNeverWrapsBelowZero) {
+  ASSERT_NE(BuildPoly(title::kOpcodePolySource1, "mono", 2), nullptr);
+  Play();
+  Stop();
+  // An end reported after the stop reset the count (the voice had already reached its end).
+  poly()->source_end_of_data(instance_);
+  EXPECT_EQ(Count(), 0.0f);
+}
+
+TEST_F(PolySource, ProgressFollowsTheLatestVoiceAndFallsBackAtItsEnd) {
+  ASSERT_NE(BuildPoly(title::kOpcodePolySource1, "mono", 2), nullptr);
+  EXPECT_EQ(poly()->value(instance_, 0), title::kFloorValue);
+  Play();
+  Tick();
+  Tick();
+  const float p = poly()->value(instance_, 0);
+  EXPECT_GT(p, 0.0f);
+  EXPECT_LT(p, 1.0f);
+  Tick(4);
+  EXPECT_EQ(poly()->value(instance_, 0), title::kFloorValue);
+}
+
+TEST_F(PolySource, OverlappingVoicesSum) {
+  ASSERT_NE(BuildPoly(title::kOpcodePolySource1, "long", 2), nullptr);
+  Play();
+  Tick(3);  // voice 0 one frame behind 512..767, at unit gain in the mixer from the second frame
+  const float one = Output(1)[100];
+  Play();
+  Tick(2);  // voice 1 at frames 256..511 while voice 0 plays 1024..1279
+  EXPECT_FLOAT_EQ(Output(1)[100], (1024.0f + 100.0f + 256.0f + 100.0f) / 32768.0f);
+  EXPECT_FLOAT_EQ(one, (512.0f + 100.0f) / 32768.0f);
+}
+
+TEST_F(PolySource, RecordsWithoutVoicesOrWithMoreThanEightDestinationsAreRefused) {
+  AudioPrintCapture capture;
+  EXPECT_EQ(BuildPoly(title::kOpcodePolySource1, "mono", 0), nullptr);
+  Reset();
+  EXPECT_EQ(BuildPoly(title::kOpcodePolySource1, "mono", 2, kNoIndex,
+                      std::vector<uint32_t>(9, kNoIndex)),
+            nullptr);
+}
+
+TEST_F(PolySource, DestinationsBindTheOutputObject) {
+  for (uint32_t voices : {1u, 3u}) {
+    SCOPED_TRACE(voices);
+    ImageBuilder b("g");
+    ProbeOp(b);
+    b.named(title::kOpcodePolySource1, "poly",
+            Cat({{b.text("src"), b.text("mono"), voices}, K(0.0f), K(1.0f), K(0.0f), K(1.0f),
+                 {kNoIndex, 2, kNoIndex, 2}}));
+    DestinationOp(b, 1, 1);
+    ASSERT_NE(Build(b), nullptr);
+    const title::OpStateBase* output = title::op_state_at(&instance_->tick, poly()->state_offset());
+    ASSERT_EQ(output->kernel_slot_count, 2);
+    const title::KernelSlot* slots =
+        title::op_state_kernel_slots(const_cast<title::OpStateBase*>(output));
+    EXPECT_EQ(slots[0].type, -1);
+    EXPECT_EQ(slots[1].type, static_cast<int32_t>(kDestinationKernel));
+    Reset();
+  }
+}
+
+}  // namespace
+}  // namespace prismora::test

@@ -1,0 +1,135 @@
+// The sources' listen check: content/audio/graphs/demo_sources.txt over the demo set, rendered
+// offline the way `audio_render --image=... --dataset=...` renders it. Each class sounds when
+// its cue asks, the plain chord's end starts the polyphonic source through its completion
+// target, plays overlap, the sample set plays the kind the control picks, pitch moves by
+// octaves, a stop silences, and two runs give the same samples. Also: the assembler's text form
+// of the source records round-trips, and its faults name the record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tools/aobjc/aobjc.h"
+#include "tools/audio_render/audio_render.h"
+#include "tools/samplec/samplec.h"
+
+namespace prismora::audio_render {
+namespace {
+
+constexpr double kRate = 48000.0;
+
+std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
+  std::vector<float> out;
+  for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>((from + seconds) * kRate); ++i) {
+    out.push_back(frames[2 * i]);
+  }
+  return out;
+}
+
+double Rms(const std::vector<float>& x) {
+  double e = 0.0;
+  for (float s : x) e += double{s} * s;
+  return std::sqrt(e / static_cast<double>(x.size()));
+}
+
+int Crossings(const std::vector<float>& x) {
+  int n = 0;
+  for (size_t i = 1; i < x.size(); ++i) n += (x[i - 1] < 0.0f) != (x[i] < 0.0f);
+  return n;
+}
+
+double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
+  double signal = 0.0, noise = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    signal += double{a[i]} * a[i];
+    noise += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
+  }
+  return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
+}
+
+std::string SourceText() {
+  std::ifstream in(std::string(PRISMORA_SOURCE_DIR) + "/content/audio/graphs/demo_sources.txt");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
+  test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets(
+      {std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
+      (dir / "data").string(), &error))
+      << error;
+  const aobjc::Result image = aobjc::Assemble({{"demo_sources.txt", SourceText()}});
+  ASSERT_TRUE(image.errors.empty()) << image.errors.front();
+  test::WriteFile(dir / "sources.aobj", std::string(image.image.begin(), image.image.end()));
+
+  const std::string image_arg = "--image=" + (dir / "sources.aobj").string();
+  const std::string data_arg = "--dataset=" + (dir / "data").string();
+  std::vector<std::string> args = {image_arg,           data_arg,          "--out=x.wav",
+                                   "--seconds=15",      "--cue=plain@0.2", "--cue=poly@4",
+                                   "--cue=poly@4.25",   "--cue=poly@4.5",  "--control=pick=1@7",
+                                   "--cue=set@7.2",     "--control=pitch=1@10",
+                                   "--cue=plain@10.2",  "--cue=hush@10.8", "--control=pitch=0@11",
+                                   "--cue=plain@12.2"};
+  std::vector<char*> argv{const_cast<char*>("audio_render")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  Options options;
+  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
+  const std::vector<float> frames = RenderOffline(options, &error);
+  ASSERT_FALSE(frames.empty()) << error;
+
+  const double chord = Rms(Left(frames, 0.4, 1.0));
+  EXPECT_GT(chord, 0.02) << "the plain source plays its chord";
+  EXPECT_GT(Rms(Left(frames, 2.0, 0.8)), 0.01)
+      << "the chord's end starts the polyphonic source through its completion target";
+  EXPECT_LT(Rms(Left(frames, 3.6, 0.3)), 1e-4) << "silence once both have ended";
+  EXPECT_GT(Rms(Left(frames, 4.6, 0.3)), 1.8 * Rms(Left(frames, 4.05, 0.15)))
+      << "three overlapping voices play louder than one";
+  EXPECT_GT(Rms(Left(frames, 7.4, 1.0)), 0.01) << "the sample set plays the picked ADPCM chord";
+  EXPECT_GE(SnrDb(Left(frames, 12.25, 1.2), Left(frames, 0.25, 1.2)), 60.0)
+      << "a later play of the plain source is the same chord";
+  const int low = Crossings(Left(frames, 0.4, 0.3)), high = Crossings(Left(frames, 10.3, 0.3));
+  EXPECT_NEAR(static_cast<double>(high) / low, 2.0, 0.1) << "pitch 1 plays an octave up";
+  EXPECT_LT(Rms(Left(frames, 10.85, 0.2)), 1e-4) << "the stop silences within a tick";
+  EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+}
+
+TEST(SourceListenCheck, SourceRecordsRoundTripThroughTheirTextForm) {
+  const aobjc::Result first = aobjc::Assemble({{"demo_sources.txt", SourceText()}});
+  ASSERT_TRUE(first.errors.empty()) << first.errors.front();
+  const aobjc::Listing listing = aobjc::Disassemble(first.image, "demo_sources.aobj");
+  ASSERT_TRUE(listing.error.empty()) << listing.error;
+  const aobjc::Result second = aobjc::Assemble({{"listing", listing.text}});
+  ASSERT_TRUE(second.errors.empty()) << second.errors.front();
+  EXPECT_EQ(second.image, first.image);
+}
+
+TEST(SourceListenCheck, FaultsInSourceRecordsNameTheRecord) {
+  struct Case {
+    const char* line;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"source1 s set demo entry a pitch 0 rate 1 level 0 gain 1 start 0 done - dest nowhere",
+       "unknown reference 'nowhere'"},
+      {"source1 s set demo entry a pitch 0 rate 1 level 0 gain 1 start 0 done c", "no event kind"},
+      {"source1 s set demo entry a pitch 0 rate 1 level 0 gain 1 done -", "missing field 'start'"},
+      {"sampleset s voices 2 set demo select 0 pitch 0 rate 1 level 0 gain 1 done -",
+       "missing field 'entry'"},
+      {"poly1 s set demo entry a voices 2 pitch 0 rate nan level 0 gain 1 done -", "non-finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const aobjc::Result r =
+        aobjc::Assemble({{"bad.txt", std::string("graph g\ncontrol c default 0\n") + c.line}});
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_NE(r.errors.front().find("bad.txt:3"), std::string::npos) << r.errors.front();
+    EXPECT_NE(r.errors.front().find(c.fault), std::string::npos) << r.errors.front();
+  }
+}
+
+}  // namespace
+}  // namespace prismora::audio_render

@@ -1,0 +1,86 @@
+// The readers of the sources: PCM frame and sample counts, and reader blocks of every kind that
+// stay inside the size their op reserves for them through a whole play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "audio/graph/op_state_kinds.h"
+#include "audio/sources/source_reader.h"
+#include "tests/audio_sources/source_fixture.h"
+#include "tools/samplec/samplec.h"
+
+namespace prismora::test {
+namespace {
+
+TEST(SourceReaderCounts, PcmFramesAndSamples) {
+  struct Case {
+    uint32_t channels, bytes, frames, samples;
+  };
+  const Case cases[] = {{0, 4000, 0, 2000}, {2, 4000, 1000, 2000}, {1, 4000, 2000, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    title::SampleReader reader;
+    title::sample_reader_construct(&reader, c.channels, 48000, nullptr, c.bytes, -1, false);
+    EXPECT_EQ(title::sample_reader_frames(&reader), c.frames);
+    EXPECT_EQ(title::pcm_reader_samples(&reader), c.samples);
+    title::sample_reader_destroy(&reader);
+  }
+}
+
+class SourceReaderBlock : public SourceFixture {};
+
+TEST_F(SourceReaderBlock, EveryKindStaysInsideItsReservedBlock) {
+  WriteFile(dir_ / "kinds.txt",
+            "set kinds\n"
+            "entry pcm pcm synth \"sine 440 0.05\"\n"
+            "entry adpcm adpcm synth \"sine 440 0.05\"\n"
+            "entry opus opus synth \"sine 440 0.05\" bitrate 64k\n");
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({(dir_ / "kinds.txt").string()}, dir_.path().string(), &error))
+      << error;
+  title::source_reader_register();
+  struct Case {
+    const char* set;
+    const char* entry;
+    uint32_t kind, channels;
+  };
+  const Case cases[] = {{"kinds", "pcm", title::kSourceKindPcm, 1},
+                        {"src", "stereo", title::kSourceKindPcm, 2},
+                        {"kinds", "adpcm", title::kSourceKindCursor, 1},
+                        {"kinds", "opus", title::kSourceKindFilter, 1}};
+  constexpr uint8_t kCanary = 0xA5;
+  constexpr uint32_t kCanaryBytes = 64;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    title::SampleSource source;
+    uint32_t handle = 0;
+    ASSERT_EQ(table_.resource_table_acquire(c.set, c.entry, &handle, nullptr), title::kResourceOk);
+    ASSERT_EQ(table_.resolve_by_handle(handle, &source), title::kResourceOk);
+    const uint32_t size = title::source_reader_size(c.kind);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> block(size + kCanaryBytes + 16, kCanary);
+    auto* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15});
+    ASSERT_TRUE(title::source_reader_construct(at, c.kind, c.channels, 0, 1, source));
+    auto* reader = reinterpret_cast<title::SourceReader*>(at);
+    title::source_reader_start(reader);
+    const title::SourceStateOps* ops = title::op_state_source_ops(title::kStateKindSourceReader);
+    ASSERT_NE(ops, nullptr);
+    title::TickContext tick;
+    float out[2 * 256];
+    for (int t = 0; t < 12; ++t) {
+      tick.tick_stamp = t;
+      ops->set_input_value(&reader->base, &tick, 1.5f);
+      ops->render(&reader->base, out, &tick);
+    }
+    EXPECT_FALSE(ops->is_active(&reader->base)) << "0.05 s ends within 12 ticks at rate 1.5";
+    title::source_reader_stop(reader);
+    title::source_reader_destroy(reader);
+    EXPECT_TRUE(std::all_of(at + size, at + size + kCanaryBytes,
+                            [](uint8_t b) { return b == kCanary; }));
+    table_.audio_resource_release(handle);
+  }
+}
+
+}  // namespace
+}  // namespace prismora::test

@@ -1,0 +1,285 @@
+#include "audio/sources/source_reader.h"
+
+#include <new>
+
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/adpcm_format.h"
+#include "audio/graph/adpcm_cursor.h"
+#include "audio/graph/op_state_kinds.h"
+#include "audio/graph/opus_player.h"
+#include "audio/sources/source_constants.h"
+
+namespace title {
+
+namespace {
+
+constexpr uint32_t RoundUp16(uint32_t n) { return (n + 15) & ~15u; }
+constexpr uint32_t kHeadBytes = RoundUp16(sizeof(SourceReader));
+
+template <typename Player>
+Player* PlayerOf(SourceReader* r) {
+  return reinterpret_cast<Player*>(reinterpret_cast<uint8_t*>(r) + kHeadBytes);
+}
+template <typename Player>
+const Player* PlayerOf(const SourceReader* r) {
+  return reinterpret_cast<const Player*>(reinterpret_cast<const uint8_t*>(r) + kHeadBytes);
+}
+
+uint32_t Position(const SourceReader* r) {
+  switch (r->sample_kind) {
+    case kSourceKindPcm: return PlayerOf<SampleReader>(r)->position;
+    case kSourceKindCursor: {
+      const int32_t p = PlayerOf<SampleCursor>(r)->position;
+      return p < 0 ? r->frames : static_cast<uint32_t>(p) / r->channels;
+    }
+    default: return PlayerOf<OpusPlayer>(r)->position;
+  }
+}
+
+bool Ended(const SourceReader* r) {
+  switch (r->sample_kind) {
+    case kSourceKindPcm: {
+      const SampleReader* pcm = PlayerOf<SampleReader>(r);
+      return !pcm->looping && sample_reader_at_end(pcm);
+    }
+    case kSourceKindCursor: return !PlayerOf<SampleCursor>(r)->started;
+    default: return PlayerOf<OpusPlayer>(r)->ended;
+  }
+}
+
+// The ramp hands its input value, the playback rate, to its input every tick it plays.
+void SetRate(OpStateBase* state, const TickContext*, float rate) {
+  source_reader_set_rate(reinterpret_cast<SourceReader*>(state), rate);
+}
+
+uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
+  auto* r = reinterpret_cast<SourceReader*>(state);
+  if (!r->running) return 0;
+  const bool stereo = r->channels == 2;
+  uint32_t sounded = 0;
+  switch (r->sample_kind) {
+    case kSourceKindPcm: {
+      SampleReader* pcm = PlayerOf<SampleReader>(r);
+      sounded = stereo ? pcm_reader_render_stereo(pcm, out, tick)
+                       : pcm_reader_render_mono(pcm, out, tick);
+      break;
+    }
+    case kSourceKindCursor: {
+      SampleCursor* c = PlayerOf<SampleCursor>(r);
+      sounded = stereo ? adpcm_block_decode_b(c, out, tick) : adpcm_block_decode_a(c, out, tick);
+      break;
+    }
+    default:
+      sounded = opus_player_render(PlayerOf<OpusPlayer>(r), out) > 0 ? 1 : 0;
+      break;
+  }
+  // The end was reported from inside the render; a reader the op does not keep lets go of its
+  // stream at once, one that is kept holds it for the next play.
+  if (Ended(r)) {
+    // The PCM and ADPCM players report their end themselves; the compressed one tells no one.
+    if (r->sample_kind == kSourceKindFilter || r->sample_kind == kSourceKindFilterAlt) {
+      source_op_notify(r->end_target);
+    }
+    r->running = 0;
+    if (!r->keep_alive) source_reader_stop(r);
+  }
+  return sounded;
+}
+
+uint32_t IsActive(const OpStateBase* state) {
+  return reinterpret_cast<const SourceReader*>(state)->running;
+}
+
+const SourceStateOps kReaderOps{&SetRate, &Render, &IsActive};
+
+}  // namespace
+
+uint32_t source_reader_size(uint32_t kind) {
+  switch (kind) {
+    case kSourceKindPcm: return kHeadBytes + RoundUp16(sizeof(SampleReader));
+    case kSourceKindCursor: return kHeadBytes + RoundUp16(sizeof(SampleCursor));
+    case kSourceKindFilter:
+    case kSourceKindFilterAlt: return kHeadBytes + RoundUp16(sizeof(OpusPlayer));
+    default: return 0;
+  }
+}
+
+bool source_kind_supported(uint32_t kind) { return source_reader_size(kind) != 0; }
+
+bool source_reader_construct(void* block, uint32_t kind, uint32_t channels, uint8_t keep_alive,
+                             uint8_t resample, const SampleSource& d) {
+  auto* r = static_cast<SourceReader*>(block);
+  r->base.kind = 0;  // nothing built until the player takes the data
+  if (!source_kind_supported(kind)) return false;
+  if (d.channels != channels) {
+    audio_error_printf("sample source: a %u-channel sample on a %u-channel reader", d.channels,
+                       channels);
+    return false;
+  }
+  const float rate_base = static_cast<float>(d.rate) / static_cast<float>(kSourceNativeRate);
+  switch (kind) {
+    case kSourceKindPcm: {
+      auto* pcm = new (PlayerOf<SampleReader>(r)) SampleReader;
+      sample_reader_construct(pcm, channels, d.rate, d.data, d.data_size, d.stream, d.looping);
+      pcm->filtered = resample;
+      if (channels == 2) {
+        sample_reader_reset_pair_smoothing(pcm);
+      } else {
+        sample_reader_reset_smoothing(pcm);
+      }
+      break;
+    }
+    case kSourceKindCursor: {
+      auto* c = new (PlayerOf<SampleCursor>(r)) SampleCursor;
+      sample_cursor_init(c, channels, d.rate, d.data, d.data_size, d.stream, d.looping,
+                         resample != 0);
+      if (d.stream != -1) c->end_position = d.frames * channels;
+      break;
+    }
+    default: {
+      auto* opus = new (PlayerOf<OpusPlayer>(r)) OpusPlayer;
+      if (!opus_player_init(opus, d)) return false;
+      break;
+    }
+  }
+  op_state_base_construct(&r->base, kStateKindSourceReader, 0, channels);
+  r->sample_kind = kind;
+  r->channels = channels;
+  r->keep_alive = keep_alive;
+  r->resample = resample;
+  r->running = 0;
+  r->looping = d.looping ? 1 : 0;
+  r->rate_base = rate_base;
+  r->frames = d.frames;
+  if (kind == kSourceKindPcm) r->frames = sample_reader_frames(PlayerOf<SampleReader>(r));
+  r->end_target = {};
+  return true;
+}
+
+SourceReader* source_reader_at(uint8_t* state_area, uint32_t offset) {
+  auto* r = reinterpret_cast<SourceReader*>(state_area + offset);
+  return r->base.kind == kStateKindSourceReader ? r : nullptr;
+}
+
+void source_reader_start(SourceReader* r) {
+  // A stopped reader's rates stood still: a new start plays at the rate asked last from its
+  // first tick, not from a glide left over from the previous play.
+  switch (r->sample_kind) {
+    case kSourceKindPcm: {
+      SampleReader* pcm = PlayerOf<SampleReader>(r);
+      if (pcm->position >= r->frames && r->frames > 0) return;  // a start at the end plays nothing
+      pcm->rate_from = pcm->rate_to = pcm->rate_next;
+      break;
+    }
+    case kSourceKindCursor: {
+      SampleCursor* c = PlayerOf<SampleCursor>(r);
+      const uint32_t read_offset = c->read_offset;
+      const int32_t position = c->position;
+      const float rate = r->resample ? c->rate_next : kUnitCeiling;
+      if (!adpcm_cursor_start(c)) return;
+      // The start rewinds: keep the block a seek chose.
+      c->read_offset = read_offset;
+      c->position = position < 0 ? 0 : position;
+      c->rate_from = c->rate_to = c->rate_next = rate;
+      break;
+    }
+    default:
+      if (PlayerOf<OpusPlayer>(r)->ended) return;
+      break;
+  }
+  r->running = 1;
+}
+
+void source_reader_set_rate(SourceReader* r, float rate) {
+  if (!r->resample) return;  // a copied sample keeps rate 1
+  const float next = player_clamp_rate(r->rate_base * (rate > 0.0f ? rate : kFloorValue));
+  if (r->sample_kind == kSourceKindPcm) PlayerOf<SampleReader>(r)->rate_next = next;
+  if (r->sample_kind == kSourceKindCursor) PlayerOf<SampleCursor>(r)->rate_next = next;
+  // The compressed players keep their own rate.
+}
+
+void source_reader_stop(SourceReader* r) {
+  r->running = 0;
+  switch (r->sample_kind) {
+    case kSourceKindPcm: sample_reader_stop(PlayerOf<SampleReader>(r)); break;
+    case kSourceKindCursor: adpcm_cursor_stop(PlayerOf<SampleCursor>(r)); break;
+    default: break;  // the decoder is released with the reader
+  }
+}
+
+void source_reader_seek(SourceReader* r, uint32_t frame) {
+  if (frame >= r->frames) return;
+  switch (r->sample_kind) {
+    case kSourceKindPcm: {
+      SampleReader* pcm = PlayerOf<SampleReader>(r);
+      sample_reader_seek(pcm, frame);
+      if (r->channels == 2) {
+        sample_reader_reset_pair_smoothing(pcm);
+      } else {
+        sample_reader_reset_smoothing(pcm);
+      }
+      break;
+    }
+    case kSourceKindCursor: {
+      // ADPCM decodes whole blocks: the seek lands on the block that holds the frame.
+      SampleCursor* c = PlayerOf<SampleCursor>(r);
+      sample_cursor_rewind(c);
+      if (c->stream == -1) {
+        const uint32_t block = frame / kAdpcmBlockSamples;
+        c->read_offset = block * kAdpcmBlockBytes * r->channels;
+        c->position = static_cast<int32_t>(block * kAdpcmBlockSamples * r->channels);
+      }
+      break;
+    }
+    default: {
+      OpusPlayer* opus = PlayerOf<OpusPlayer>(r);
+      opus_player_seek(opus, frame);
+      break;
+    }
+  }
+}
+
+void source_reader_set_end_target(SourceReader* r, const PlayerOwner& target) {
+  // A looping sample never ends: it reports nothing.
+  const PlayerOwner owner = r->looping ? PlayerOwner{} : target;
+  r->end_target = owner;
+  switch (r->sample_kind) {
+    case kSourceKindPcm: sample_reader_set_owner(PlayerOf<SampleReader>(r), owner); break;
+    case kSourceKindCursor: PlayerOf<SampleCursor>(r)->owner = owner; break;
+    default: break;  // the compressed player's end is seen after its render
+  }
+}
+
+float source_reader_progress(const SourceReader* r) {
+  if (r->frames == 0) return kFloorValue;
+  return static_cast<float>(Position(r)) / static_cast<float>(r->frames);
+}
+
+uint32_t source_reader_length(const SourceReader* r) { return r->frames; }
+
+void source_reader_destroy(SourceReader* r) {
+  if (r->base.kind != kStateKindSourceReader) return;
+  source_reader_stop(r);
+  switch (r->sample_kind) {
+    case kSourceKindPcm: {
+      SampleReader* pcm = PlayerOf<SampleReader>(r);
+      sample_reader_destroy(pcm);
+      pcm->~SampleReader();
+      break;
+    }
+    case kSourceKindCursor: PlayerOf<SampleCursor>(r)->~SampleCursor(); break;
+    default: {
+      OpusPlayer* opus = PlayerOf<OpusPlayer>(r);
+      opus_player_release(opus);
+      opus->~OpusPlayer();
+      break;
+    }
+  }
+  op_state_destroy(&r->base);
+}
+
+uint32_t pcm_reader_samples(const SampleReader* reader) { return reader->data_size / 2; }
+
+void source_reader_register() { op_state_register_source(kStateKindSourceReader, &kReaderOps); }
+
+}  // namespace title
