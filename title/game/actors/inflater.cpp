@@ -37,6 +37,7 @@ void AddKick(GameObject& o) {
 // The Inflater's own death on a shot or a touch: credit, drops, removal and the kill cue, without
 // the debris and marker of the full kill sequence.
 void KillQuietly(Inflater& inflater, const KillInfo& info) {
+  if (inflater.dead()) return;  // a second report of the same death: one award, one set of drops
   player_award_kill(&info, &inflater);
   pickups_spawn_for_kill(info, inflater);
   object_defer_delete(&inflater);
