@@ -196,15 +196,9 @@ void Charger::hit(const KillInfo& info) {
 }
 
 void Charger::draw() {
-  const ShapeRef* record = shape_record();
-  if (record == nullptr) return;
-  const auto* edges = record->shape.resolve_as<const Shape>();
+  const Shape* edges = nullptr;
   Mat4 m;
-  entity_shape_transform(m, *this);
-  if ((flags & kFlagAppearing) != 0) {
-    entity_draw_appear_rings(*this, edges, m, 2);
-    return;
-  }
+  if (!entity_draw_begin(*this, 2, edges, m)) return;
   const float g0 = 1.0f + flash * charger_flash_glow;
   const float g1 = 1.0f + flash;
   draw_shape_edges(m, edges, {g0, g0, g0, 1.0f}, 0);
