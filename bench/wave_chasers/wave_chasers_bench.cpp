@@ -1,6 +1,8 @@
 // The chasers of the timed mode's waves: one frame's update and draw of 40 TailLeaders with their
 // tails (960 objects), releasing all 40 tails at once, and the update and draw of 1,000 of each
-// other class (SpinHomer, Dodger, Splitter, SplitterPiece) with one player to chase.
+// other class (SpinHomer, Dodger, Splitter, SplitterPiece) with one player to chase. Then the
+// shielded enemies and the orbiter, 1,000 of each: the Inflaters also at their largest radius,
+// where each one's shove pass reaches a few dozen neighbours.
 #include <functional>
 #include <vector>
 
@@ -9,8 +11,13 @@
 #include "bench/support/bench_world.h"
 #include "foundation/random.h"
 #include "game/actors/actor_globals.h"
+#include "game/actors/arc_guard.h"
+#include "game/actors/charger.h"
 #include "game/actors/dodger.h"
+#include "game/actors/inflater.h"
+#include "game/actors/knockback_blob.h"
 #include "game/actors/spin_homer.h"
+#include "game/actors/spiral_orbiter.h"
 #include "game/actors/splitter.h"
 #include "game/actors/splitter_piece.h"
 #include "game/actors/tail_leader.h"
@@ -129,5 +136,32 @@ BENCHMARK(BM_SplitterUpdate);
 BENCHMARK(BM_SplitterDraw);
 BENCHMARK(BM_SplitterPieceUpdate);
 BENCHMARK(BM_SplitterPieceDraw);
+
+void MakeCharger(const Point2& p) { charger_construct(p); }
+void MakeInflater(const Point2& p) { inflater_construct(p); }
+void MakeFullInflater(const Point2& p) {
+  auto* i = static_cast<Inflater*>(inflater_construct(p));
+  if (i != nullptr) i->radius = inflater_max_radius;
+}
+void MakeArcGuard(const Point2& p) { arc_guard_construct(p); }
+void MakeBlob(const Point2& p) { knockback_blob_construct(p); }
+void MakeOrbiter(const Point2& p) { spiral_orbiter_construct(p); }
+
+void BM_ChargerUpdate(benchmark::State& s) { PerThousand(s, MakeCharger, false); }
+void BM_ChargerDraw(benchmark::State& s) { PerThousand(s, MakeCharger, true); }
+void BM_InflaterUpdate(benchmark::State& s) { PerThousand(s, MakeInflater, false); }
+void BM_InflaterAtLargestRadiusUpdate(benchmark::State& s) {
+  PerThousand(s, MakeFullInflater, false);
+}
+void BM_ArcGuardUpdate(benchmark::State& s) { PerThousand(s, MakeArcGuard, false); }
+void BM_KnockbackBlobUpdate(benchmark::State& s) { PerThousand(s, MakeBlob, false); }
+void BM_SpiralOrbiterUpdate(benchmark::State& s) { PerThousand(s, MakeOrbiter, false); }
+BENCHMARK(BM_ChargerUpdate);
+BENCHMARK(BM_ChargerDraw);
+BENCHMARK(BM_InflaterUpdate);
+BENCHMARK(BM_InflaterAtLargestRadiusUpdate);
+BENCHMARK(BM_ArcGuardUpdate);
+BENCHMARK(BM_KnockbackBlobUpdate);
+BENCHMARK(BM_SpiralOrbiterUpdate);
 
 }  // namespace

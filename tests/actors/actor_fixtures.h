@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,41 @@ inline ProbeEntity* MakeProbe(float x, float y, float r, int32_t type_id = 90,
 
 // One frame of the object update for one object.
 inline void StepObject(title::GameObject& o) { title::object_update(o); }
+
+// Members of one object list.
+inline int ObjectListSize(int32_t list) {
+  int n = 0;
+  const title::ObjectList& l = title::object_lists[list];
+  for (const title::ListNode* node = l.next; node != &l; node = node->next) ++n;
+  return n;
+}
+
+// Something struck an enemy: a probe of the shot's type (or any other) at `at`, moving at `v`.
+inline ProbeEntity* MakeSource(title::Point2 at, title::Point2 v,
+                               int32_t type_id = 5 /* a Bullet */) {
+  ProbeEntity* p = MakeProbe(at.x, at.y, 2.0f, type_id, 0);
+  p->velocity = v;
+  return p;
+}
+
+// A point about `distance` from the origin whose direction (the double arc tangent) lies within
+// 1e-9 of `angle` (|cos angle| well above 0), so a test of a bound at that angle meets it exactly
+// once rounded to a float. Float coordinates rarely point exactly along an angle: for a run of
+// x values the float y nearest the ray is tried until one does.
+inline title::Point2 PointAtAngle(float angle, float distance) {
+  const double a = angle;
+  const double slope = std::tan(a);
+  const float x0 = static_cast<float>(std::cos(a) * distance);
+  for (int i = 0; i < 4000; ++i) {
+    const float x = x0 + static_cast<float>(i) * 1e-3f;
+    const float y = static_cast<float>(double{x} * slope);
+    for (const float c : {y, std::nextafter(y, -1e30f), std::nextafter(y, 1e30f)}) {
+      if (std::fabs(std::atan2(double{c}, double{x}) - a) < 1e-9) return {x, c};
+    }
+  }
+  ADD_FAILURE() << "no point found along " << angle;
+  return {x0, static_cast<float>(double{x0} * slope)};
+}
 
 class ActorTest : public ::testing::Test {
  protected:

@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include "game/actors/actor_math.h"
+#include "game/actors/arc_guard.h"
 #include "game/actors/bullet.h"
+#include "game/actors/charger.h"
+#include "game/actors/inflater.h"
 #include "game/actors/player.h"
 #include "game/actors/dodger.h"
 #include "game/actors/shooter.h"
 #include "game/actors/spin_homer.h"
+#include "game/actors/spiral_orbiter.h"
 #include "game/actors/splitter.h"
 #include "game/actors/splitter_piece.h"
 #include "game/actors/tail_leader.h"
@@ -79,6 +83,26 @@ TEST_F(EnemiesTest, ConstructionTable) {
                                   title::Point2{0.0f, 0.0f}); },
        13, title::kFlagHarmful | title::kFlagAppearing, title::tail_leader_radius,
        title::kTailLeaderOutlinePoints},
+      {"Charger",
+       []() -> title::Entity* { return title::world_alloc<title::Charger>(
+                                  title::Point2{0.0f, 0.0f}); },
+       11, title::kFlagHarmful | title::kFlagAppearing, title::charger_radius,
+       title::kChargerOutlinePoints},
+      {"Inflater",
+       []() -> title::Entity* { return title::world_alloc<title::Inflater>(
+                                  title::Point2{0.0f, 0.0f}); },
+       26, title::kFlagHarmful | title::kFlagAppearing, title::inflater_start_radius,
+       title::kInflaterOutlinePoints},
+      {"ArcGuard",
+       []() -> title::Entity* { return title::world_alloc<title::ArcGuard>(
+                                  title::Point2{0.0f, 0.0f}); },
+       37, title::kFlagHarmful | title::kFlagAppearing, title::arc_guard_radius,
+       title::kArcGuardOutlinePoints},
+      {"SpiralOrbiter",
+       []() -> title::Entity* { return title::world_alloc<title::SpiralOrbiter>(
+                                  title::Point2{0.0f, 0.0f}); },
+       23, title::kFlagHarmful | title::kFlagAppearing, title::spiral_orbiter_radius,
+       title::kSpiralOrbiterOutlinePoints},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

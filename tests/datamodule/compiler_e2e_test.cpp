@@ -121,7 +121,8 @@ TEST(Datac, CheckListsEveryBaseExportAndTheTwelveShapeSetMembers) {
   for (const char* name : {"Player", "PlayerShip1", "PlayerShip2", "PlayerShip3", "PlayerShip4", "PlayerLook1",
                            "PlayerLook2", "PlayerLook3", "PlayerLook4", "Chaser", "WobbleChaser", "Wanderer", "Shooter",
                            "Dodger", "Splitter", "SplitterPiece", "Attractor",
-                           "TailLeader", "TailSegment", "SpinHomer"}) {
+                           "TailLeader", "TailSegment", "SpinHomer",
+                           "Charger", "Inflater", "ArcGuard", "KnockbackBlob", "SpiralOrbiter"}) {
     EXPECT_NE(r.output.find(std::string("export: ") + name + " -> shape resolves"), std::string::npos) << name;
   }
   EXPECT_NE(r.output.find("shape set: resolves"), std::string::npos);

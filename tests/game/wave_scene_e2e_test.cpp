@@ -51,6 +51,14 @@ TEST(WaveScene, WaveEnemiesRunCleanPastTheAttractorsWaking) {
   EXPECT_FALSE(shots[1].empty());
 }
 
+TEST(WaveScene, TheShieldedEnemiesSceneRunsCleanWithEveryShapeResolved) {
+  // By frame 240 the Chargers have charged, an Inflater has grown and the blobs have closed in.
+  TempDir dir;
+  const auto shots = RunScene(dir, "shielded", "scene_actors_more", 241);
+  EXPECT_FALSE(shots[0].empty());
+  EXPECT_FALSE(shots[1].empty());
+}
+
 TEST(WaveScene, TheAttractorChainRepeatsFrameForFrame) {
   // The chain goes off at frame 120; frame 150 shows its Blasts.
   TempDir dir;

@@ -51,4 +51,11 @@ void wave_scene_step();
 void attractor_chain_scene_register();
 void attractor_chain_scene_step();
 
+// The shielded-enemies scene (harness_actors_more.cpp): its command, its per-frame script, and
+// its spawn helper (two each of the Charger, Inflater, ArcGuard and KnockbackBlob and one
+// SpiralOrbiter, appearing, clear of the ship's spawn point).
+void actors_more_scene_register();
+void actors_more_scene_step();
+void actors_more_spawn();
+
 }  // namespace harness

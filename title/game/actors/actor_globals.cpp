@@ -3,9 +3,13 @@
 #include <new>
 
 #include "foundation/global_families.h"
+#include "game/actors/arc_guard.h"
 #include "game/actors/blast.h"
+#include "game/actors/charger.h"
 #include "game/actors/dodger.h"
 #include "game/actors/bullet.h"
+#include "game/actors/inflater.h"
+#include "game/actors/knockback_blob.h"
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
 #include "game/actors/shooter.h"
@@ -69,6 +73,20 @@ void FillDefault(T (&table)[N]) {
   for (T& p : table) p = T{kRangeLow, kRangeLow};
 }
 
+// Points first..N-1 of a table whose leading points are fixed data.
+template <class T, int N>
+void FillDefaultFrom(T (&table)[N], int first) {
+  for (int i = first; i < N; ++i) table[i] = T{kRangeLow, kRangeLow};
+}
+
+// The Charger's thrust is added each update while charging: the top charging speed is
+// thrust x damping / (1 - damping).
+constexpr float kChargerThrustMax = 200.0f;
+// A damping of 1 or more would never bring the ArcGuard to rest.
+constexpr float kArcGuardDampingMin = 0.5f;
+constexpr float kArcGuardDampingMax = 0.99f;
+static_assert(kArcGuardDampingMax < 1.0f);
+
 constexpr GlobalInitializer kInitializers[] = {
     {133, [] { global_flag_tunable(player_invulnerable, "player_invulnerable", false); }},
     {134, [] { global_flag_tunable(player_keep_stick_input, "player_keep_stick_input", false); }},
@@ -102,6 +120,27 @@ constexpr GlobalInitializer kInitializers[] = {
     {144, [] { globals_atexit(ReleaseBulletGrid, &bullet_cell_grid); }},
     {145, [] { FillDefault(ring_outline_table); }},
     {146, [] { FillDefault(wobble_chaser_outline); }},
+    {147, [] {
+       global_float_tunable(charger_thrust, "charger_charge_thrust", 20.0f, kRangeLow,
+                            kChargerThrustMax);
+     }},
+    {148, [] {
+       global_float_tunable(charger_deflect_push, "charger_deflect_push", 0.3f, kRangeLow,
+                            kRangeUnit);
+     }},
+    {149, [] {
+       global_float_tunable(charger_deflect_kick, "charger_deflect_kick", 0.5f, kRangeLow,
+                            kRangeUnit);
+     }},
+    {150, [] {
+       global_float_tunable(charger_deflect_kick_falloff, "charger_deflect_kick_falloff", 1.0f,
+                            kRangeLow, kRangeWide);
+     }},
+    {151, [] {
+       global_float_tunable(charger_deflect_pause, "charger_deflect_pause", 0.5f, kRangeLow,
+                            kRangeUnit);
+     }},
+    {152, [] { FillDefault(charger_outline); }},
     {153, [] {
        global_float_tunable(wanderer_thrust, "wanderer_thrust", 12.0f, kRangeLow, kRangeWide);
      }},
@@ -137,6 +176,7 @@ constexpr GlobalInitializer kInitializers[] = {
        global_float_tunable(shooter_spare_interval, "shooter_spare_interval", 0.5f, kRangeLow,
                             kFireIntervalMax);
      }},
+    {164, [] { global_inline_float_tunable(inflater_growth, "inflater_grow_step", 1.0f); }},
     {165, [] {
        global_vec4_tunable(blast_colour_bomb, "blast_colour_bomb", 1.0f, 0.6f, 0.3f, 1.0f);
      }},
@@ -149,9 +189,49 @@ constexpr GlobalInitializer kInitializers[] = {
     {168, [] {
        global_vec4_tunable(tail_leader_colour, "tail_leader_colour", 1.0f, 1.0f, 0.6f, 1.0f);
      }},
+    {169, [] {
+       global_vec4_tunable(arc_guard_colour, "arc_guard_colour", 0.3f, 0.8f, 1.0f, 1.0f);
+     }},
+    {170, [] {
+       global_float_tunable(arc_guard_aim_offset, "arc_guard_aim_offset", 0.25f, kRangeLow,
+                            kRangeUnit);
+     }},
+    {171, [] {
+       global_float_tunable(arc_guard_turn_gain, "arc_guard_turn_gain", 0.05f, kRangeLow,
+                            kRangeUnit);
+     }},
+    {172, [] {
+       global_float_tunable(arc_guard_spin_damping, "arc_guard_spin_damping", 0.8f, kRangeLow,
+                            kArcGuardDampingMax);
+     }},
+    {173, [] {
+       global_float_tunable(arc_guard_approach, "arc_guard_approach", 3.0f, kRangeLow,
+                            kRangeWide);
+     }},
+    {174, [] {
+       global_float_tunable(arc_guard_thrust, "arc_guard_thrust", 2.0f, kRangeLow, kRangeWide);
+     }},
+    {175, [] {
+       global_float_tunable(arc_guard_damping, "arc_guard_damping", 0.94f, kArcGuardDampingMin,
+                            kArcGuardDampingMax);
+     }},
+    {176, [] { FillDefaultFrom(arc_guard_outline, kArcGuardBodyPoints); }},
+    {177, [] {
+       global_float_tunable(arc_guard_push, "arc_guard_deflect_factor", 0.3f, kRangeLow,
+                            kRangeUnit);
+     }},
     {178, [] {
        global_vec4_tunable(splitter_colour, "splitter_colour", 1.0f, 0.35f, 0.7f, 1.0f);
      }},
+    {179, [] {
+       global_vec4_tunable(knockback_blob_colour, "knockback_blob_colour", 1.0f, 0.45f, 0.1f,
+                           1.0f);
+     }},
+    {180, [] {
+       global_float_tunable(knockback_push, "knockback_blob_push_factor", 0.3f, kRangeLow,
+                            kRangeUnit);
+     }},
+    {181, [] { FillDefault(knockback_blob_outline); }},
     {182, [] {
        global_vec4_tunable(splitter_piece_colour, "splitter_piece_colour", 1.0f, 0.65f, 0.85f,
                            1.0f);

@@ -23,10 +23,14 @@ static_assert(wall_reflect_factor == 2.0f && appear_pulse_fold == 2.0f,
               "the reflection mirrors and the appear pulse folds at the same constant");
 
 // An angle difference reduced to [-half turn, half turn]: the nearest whole number of turns is
-// taken off, ties to even (so exactly half a turn stays half a turn, never grows).
-inline float angle_reduce(float difference) {
-  const double turns = static_cast<double>(difference) * k_turn_inv;
+// taken off, ties to even (so exactly half a turn stays half a turn, never grows). The double
+// form reduces a difference formed in double precision (from an arc tangent) before rounding.
+inline float angle_reduce_double(double difference) {
+  const double turns = difference * k_turn_inv;
   return static_cast<float>((turns - std::nearbyint(turns)) * k_turn);
+}
+inline float angle_reduce(float difference) {
+  return angle_reduce_double(static_cast<double>(difference));
 }
 
 // v -= n (v . n) wall_reflect_factor; the wall test has already moved the object back inside.

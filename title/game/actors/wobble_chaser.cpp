@@ -111,15 +111,9 @@ void WobbleChaser::pre_draw() {
 }
 
 void WobbleChaser::draw() {
-  const ShapeRef* record = shape_record();
-  if (record == nullptr) return;
-  const auto* edges = record->shape.resolve_as<const Shape>();
+  const Shape* edges = nullptr;
   Mat4 m;
-  entity_shape_transform(m, *this);
-  if ((flags & kFlagAppearing) != 0) {
-    entity_draw_appear_rings(*this, edges, m, 1);
-    return;
-  }
+  if (!entity_draw_begin(*this, 1, edges, m)) return;
   draw_shape_edges(m, edges, {1.0f, 1.0f, 1.0f, pulse}, 0);
 }
 

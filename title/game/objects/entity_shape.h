@@ -32,6 +32,10 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 // Entity's `draw`: the shape's edges in their stored colours; while appearing, the two appear
 // rings instead, scaled about the entity and faded. Nothing for an unresolved shape.
 void entity_draw_shape(Entity& e);
+// The start of a class's own draw: writes the shape's edges and transform and returns true when
+// the class is to draw them now; false when the shape does not resolve (nothing is drawn) or the
+// entity is appearing (the appear rings of outlines 0..appear_layers-1 are drawn instead).
+bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, Mat4& transform);
 // The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
 // by each ring, drawn in `tint` (white unless a class draws its own colour) with its alpha faded
 // by the ring; a ring too faint is left out.

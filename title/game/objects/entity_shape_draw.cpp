@@ -15,16 +15,20 @@ void Entity::pre_draw() { entity_draw_glow(*this); }
 void Entity::draw() { entity_draw_shape(*this); }
 
 void entity_draw_shape(Entity& e) {
-  const ShapeRef* record = e.shape_record();
-  if (record == nullptr) return;
-  const auto* edges = record->shape.resolve_as<const Shape>();
+  const Shape* edges = nullptr;
   Mat4 m;
-  entity_shape_transform(m, e);
-  if ((e.flags & kFlagAppearing) == 0) {
-    draw_shape_edges(m, edges, Vec4{1.0f, 1.0f, 1.0f, 1.0f}, 0);
-    return;
-  }
-  entity_draw_appear_rings(e, edges, m, 1);
+  if (!entity_draw_begin(e, 1, edges, m)) return;
+  draw_shape_edges(m, edges, Vec4{1.0f, 1.0f, 1.0f, 1.0f}, 0);
+}
+
+bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, Mat4& transform) {
+  const ShapeRef* record = e.shape_record();
+  if (record == nullptr) return false;
+  edges = record->shape.resolve_as<const Shape>();
+  entity_shape_transform(transform, e);
+  if ((e.flags & kFlagAppearing) == 0) return true;
+  entity_draw_appear_rings(e, edges, transform, appear_layers);
+  return false;
 }
 
 void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
