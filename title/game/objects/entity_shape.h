@@ -24,6 +24,8 @@ void entity_shape_log_reset();
 // The flat transform: a turn about z by the angle, then the move to the position.
 Mat4& entity_flat_transform(Mat4& out, const Entity& e);
 
+// The size pair's scale, then the flat transform: for the classes whose shape pulses.
+Mat4& entity_scaled_turn_transform(Mat4& out, const Entity& e);
 // out = the orthonormal frame at (x, y) along forward with up, turned first by `angle` about its
 // own z axis. False (out untouched) when forward or up cannot give a finite frame.
 bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
@@ -32,6 +34,9 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 // Entity's `draw`: the shape's edges in their stored colours; while appearing, the two appear
 // rings instead, scaled about the entity and faded. Nothing for an unresolved shape.
 void entity_draw_shape(Entity& e);
+// The same with the edges' stored colours multiplied by `tint`, and the appear rings by
+// `ring_tint` (its alpha then faded by the ring).
+void entity_draw_shape_tinted(Entity& e, const Vec4& tint, const Vec4& ring_tint);
 // The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
 // by each ring, drawn in `tint` (white unless a class draws its own colour) with its alpha faded
 // by the ring; a ring too faint is left out.

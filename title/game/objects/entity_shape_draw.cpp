@@ -15,16 +15,21 @@ void Entity::pre_draw() { entity_draw_glow(*this); }
 void Entity::draw() { entity_draw_shape(*this); }
 
 void entity_draw_shape(Entity& e) {
+  const Vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
+  entity_draw_shape_tinted(e, white, white);
+}
+
+void entity_draw_shape_tinted(Entity& e, const Vec4& tint, const Vec4& ring_tint) {
   const ShapeRef* record = e.shape_record();
   if (record == nullptr) return;
   const auto* edges = record->shape.resolve_as<const Shape>();
   Mat4 m;
   entity_shape_transform(m, e);
   if ((e.flags & kFlagAppearing) == 0) {
-    draw_shape_edges(m, edges, Vec4{1.0f, 1.0f, 1.0f, 1.0f}, 0);
+    draw_shape_edges(m, edges, tint, 0);
     return;
   }
-  entity_draw_appear_rings(e, edges, m, 1);
+  entity_draw_appear_rings(e, edges, m, 1, ring_tint);
 }
 
 void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
