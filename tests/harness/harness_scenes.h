@@ -46,4 +46,8 @@ void wave_scene_step();
 void attractor_chain_scene_register();
 void attractor_chain_scene_step();
 
+// The second object scene (harness_objects_two_scene.cpp): its command and its per-frame script.
+void objects_two_scene_register();
+void objects_two_scene_step();
+
 }  // namespace harness

@@ -82,8 +82,8 @@ inline constexpr double dividing_pair_retry_period = 1.0;
 // The colour phase wraps here: two ramp lengths.
 inline constexpr double dividing_pair_colour_period = 2.0;
 inline constexpr float dividing_pair_colour_scale = 1.0f;
-inline constexpr float dividing_pair_glow_brightness = 0.6f;
-inline constexpr float dividing_pair_glow_size = 18.0f;
+inline constexpr float dividing_pair_glow_brightness = 1.0f;
+inline constexpr float dividing_pair_glow_size = 20.0f;
 inline constexpr float dividing_pair_outline_turn = 6.28318531f;
 inline constexpr float dividing_pair_outline_fraction = 1.0f / 12.0f;
 static_assert(dividing_pair_damping < 1.0f);
