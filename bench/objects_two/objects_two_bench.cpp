@@ -7,50 +7,29 @@
 #include <vector>
 
 #include "foundation/random.h"
-#include "game/flow/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/chain.h"
 #include "game/objects/child_spawner.h"
 #include "game/objects/dividing_pair.h"
 #include "game/objects/object_update.h"
-#include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/frame/frame_globals.h"
+#include "tests/game/objects_two_defaults.h"
 
 namespace {
 
 using title::Point2;
 
+// An empty world with the grids, a fixed seed and frame time, and the tunables at their defaults
+// (the pairs' cap raised so a large crowd can be built).
 void ResetWorld() {
   title::objects_delete_all();
-  for (auto& s : title::side_records) {
-    s = {};
-    s.multiplier = 1;
-    s.next_milestone = 10;
-    s.next_life_score = s.next_bomb_score = 100000;
-  }
-  for (auto& s : title::player_slots) s = {};
-  title::side_count = title::slot_count = 1;
   title::cell_grids_create();
   title::rng_seed(title::game_rng, 7);
   title::frame_time = 1.0f / 60.0f;
-  title::spawned_child_damping.value = 0.92f;
-  title::spawned_child_spring.value = 0.05f;
-  title::spawned_child_velocity_match.value = 0.05f;
-  title::spawned_child_min_radius.value = 3.0f;
-  title::spawned_child_max_radius.value = 6.0f;
-  title::spawned_child_pulse_rate.value = 5.0f;
-  title::child_spawner_spawn_interval.value = 1.0f;
-  title::child_spawner_spawn_batch.value = 1;
-  title::child_spawner_initial_children.value = 40;
-  title::child_spawner_max_children.value = 40;
-  title::dividing_pair_divide_interval.value = 5.0f;
+  prismora::test::ObjectsTwoTunablesAtDefaults();
   title::dividing_pair_population_cap.value = 1000;
-  title::chain_turn_spread.value = 0.5f;
-  title::chain_grow_interval.value = 0.6f;
   title::chain_max_segments.value = 20;
-  title::chain_segments_per_hit.value = 1;
-  title::chain_segment_hits_root.value = 0;
 }
 
 void WakeAll() {
