@@ -1,6 +1,7 @@
 // The wave enemies' scene in the world harness with a replayed pad runs past the Attractor's
 // waking with every position finite and nothing drawn flat; the Attractor chain scene sets off its
-// cascade, and two runs with the virtual clock draw the same frames. (The full look check, to
+// cascade, the second object scene runs through its script, and two runs with the virtual clock
+// draw the same frames. (The full look check, to
 // frame 480 with the gate's crossing, is run by hand.)
 #include <gtest/gtest.h>
 
@@ -55,6 +56,14 @@ TEST(WaveScene, TheShieldedEnemiesSceneRunsCleanWithEveryShapeResolved) {
   // By frame 240 the Chargers have charged, an Inflater has grown and the blobs have closed in.
   TempDir dir;
   const auto shots = RunScene(dir, "shielded", "scene_actors_more", 241);
+  EXPECT_FALSE(shots[0].empty());
+  EXPECT_FALSE(shots[1].empty());
+}
+
+TEST(WaveScene, TheSecondObjectSceneRunsCleanThroughItsScript) {
+  // Frame 240 hits the chain's third segment, frame 300 kills a dividing pair.
+  TempDir dir;
+  const auto shots = RunScene(dir, "objects_two", "scene_objects_two", 311);
   EXPECT_FALSE(shots[0].empty());
   EXPECT_FALSE(shots[1].empty());
 }

@@ -123,6 +123,7 @@ void scenes_register() {
   attractor_chain_scene_register();
   score_scenes_register();
   actors_more_scene_register();
+  objects_two_scene_register();
 }
 
 void scene_step() {
@@ -130,6 +131,7 @@ void scene_step() {
   wave_scene_step();
   attractor_chain_scene_step();
   actors_more_scene_step();
+  objects_two_scene_step();
   if (scene != Scene::kChasers || player == nullptr) return;
   ++scene_frame;
   if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {

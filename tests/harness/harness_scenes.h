@@ -57,5 +57,8 @@ void attractor_chain_scene_step();
 void actors_more_scene_register();
 void actors_more_scene_step();
 void actors_more_spawn();
+// The second object scene (harness_objects_two_scene.cpp): its command and its per-frame script.
+void objects_two_scene_register();
+void objects_two_scene_step();
 
 }  // namespace harness

@@ -13,6 +13,11 @@
 #include "game/flow/flow_globals.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/tumbler.h"
+#include "game/objects/dividing_pair.h"
+#include "game/objects/spinner.h"
+#include "game/objects/chain.h"
+#include "game/objects/child_spawner.h"
+#include "game/objects/capture_zone.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -54,6 +59,11 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       attractor_initializers(),
       gate_post_initializers(),
       tumbler_initializers(),
+      dividing_pair_initializers(),
+      spinner_initializers(),
+      chain_initializers(),
+      child_spawner_initializers(),
+      capture_zone_initializers(),
       actor_initializers(),
       world_initializers(),
       game_flow_initializers(),

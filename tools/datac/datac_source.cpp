@@ -34,7 +34,7 @@ bool ClassPlacesOwnShape(const std::string& name) {
   static const std::set<std::string> kClasses = {
       "Attractor", "Chaser", "DividingPair", "GatePost", "Spinner", "Wanderer",
       "Splitter", "SpinHomer", "TailSegment",
-      "Tumbler",
+      "Tumbler", "SpawnedChild", "CaptureZone",
   };
   return kClasses.count(name) != 0;
 }

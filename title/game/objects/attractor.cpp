@@ -199,11 +199,7 @@ void Attractor::kill(const KillInfo& info) {
 }
 
 bool Attractor::build_transform(Mat4& out) {
-  Mat4 turn;
-  mat4_from_axis_angle(turn, Vec4{0.0f, 0.0f, 1.0f, 0.0f}, angle);
-  Mat4 scaled;
-  vec_transform_affine(scaled, turn, Vec4{size.x, size.y, 1.0f, 0.0f});
-  mat4_copy_with_translation(out, scaled, Vec4{position.x, position.y, 0.0f, 0.0f});
+  entity_scaled_turn_transform(out, *this);
   return true;
 }
 
@@ -224,18 +220,9 @@ void Attractor::pre_draw() {
 }
 
 void Attractor::draw() {
-  const ShapeRef* record = shape_record();
-  if (record == nullptr) return;
-  const auto* edges = record->shape.resolve_as<const Shape>();
-  Mat4 m;
-  entity_shape_transform(m, *this);
   const Vec4 e{colour.x * attractor_colour_scale, colour.y * attractor_colour_scale,
                colour.z * attractor_colour_scale, colour.w * attractor_colour_scale};
-  if ((flags & kFlagAppearing) == 0) {
-    draw_shape_edges(m, edges, e, 0);
-    return;
-  }
-  entity_draw_appear_rings(*this, edges, m, 1, e);
+  entity_draw_shape_tinted(*this, e, e);
 }
 
 // The world's reader: the grid force scales with the pulse, hits and swallows flash the sources.

@@ -24,6 +24,8 @@ void entity_shape_log_reset();
 // The flat transform: a turn about z by the angle, then the move to the position.
 Mat4& entity_flat_transform(Mat4& out, const Entity& e);
 
+// The size pair's scale, then the flat transform: for the classes whose shape pulses.
+Mat4& entity_scaled_turn_transform(Mat4& out, const Entity& e);
 // out = the orthonormal frame at (x, y) along forward with up, turned first by `angle` about its
 // own z axis. False (out untouched) when forward or up cannot give a finite frame.
 bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
@@ -34,8 +36,13 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 void entity_draw_shape(Entity& e);
 // The start of a class's own draw: writes the shape's edges and transform and returns true when
 // the class is to draw them now; false when the shape does not resolve (nothing is drawn) or the
-// entity is appearing (the appear rings of outlines 0..appear_layers-1 are drawn instead).
-bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, Mat4& transform);
+// entity is appearing (the appear rings of outlines 0..appear_layers-1 are drawn instead, in
+// `ring_tint`).
+bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, Mat4& transform,
+                       const Vec4& ring_tint = Vec4{1.0f, 1.0f, 1.0f, 1.0f});
+// The same as `entity_draw_shape` with the edges' stored colours multiplied by `tint`, and the
+// appear rings by `ring_tint` (its alpha then faded by the ring).
+void entity_draw_shape_tinted(Entity& e, const Vec4& tint, const Vec4& ring_tint);
 // The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
 // by each ring, drawn in `tint` (white unless a class draws its own colour) with its alpha faded
 // by the ring; a ring too faint is left out.

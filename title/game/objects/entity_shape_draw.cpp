@@ -15,19 +15,25 @@ void Entity::pre_draw() { entity_draw_glow(*this); }
 void Entity::draw() { entity_draw_shape(*this); }
 
 void entity_draw_shape(Entity& e) {
-  const Shape* edges = nullptr;
-  Mat4 m;
-  if (!entity_draw_begin(e, 1, edges, m)) return;
-  draw_shape_edges(m, edges, Vec4{1.0f, 1.0f, 1.0f, 1.0f}, 0);
+  const Vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
+  entity_draw_shape_tinted(e, white, white);
 }
 
-bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, Mat4& transform) {
+void entity_draw_shape_tinted(Entity& e, const Vec4& tint, const Vec4& ring_tint) {
+  const Shape* edges = nullptr;
+  Mat4 m;
+  if (!entity_draw_begin(e, 1, edges, m, ring_tint)) return;
+  draw_shape_edges(m, edges, tint, 0);
+}
+
+bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, Mat4& transform,
+                       const Vec4& ring_tint) {
   const ShapeRef* record = e.shape_record();
   if (record == nullptr) return false;
   edges = record->shape.resolve_as<const Shape>();
   entity_shape_transform(transform, e);
   if ((e.flags & kFlagAppearing) == 0) return true;
-  entity_draw_appear_rings(e, edges, transform, appear_layers);
+  entity_draw_appear_rings(e, edges, transform, appear_layers, ring_tint);
   return false;
 }
 

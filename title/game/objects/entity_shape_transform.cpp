@@ -38,6 +38,15 @@ Mat4& entity_flat_transform(Mat4& out, const Entity& e) {
   return out;
 }
 
+Mat4& entity_scaled_turn_transform(Mat4& out, const Entity& e) {
+  Mat4 turn;
+  mat4_from_axis_angle(turn, kAxisZ, e.angle);
+  Mat4 scaled;
+  vec_transform_affine(scaled, turn, Vec4{e.size.x, e.size.y, 1.0f, 0.0f});
+  mat4_copy_with_translation(out, scaled, Vec4{e.position.x, e.position.y, 0.0f, 0.0f});
+  return out;
+}
+
 bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
                                const Vec4& forward, const Vec4& up) {
   Mat4 basis;

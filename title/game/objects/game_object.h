@@ -28,6 +28,7 @@ enum ObjectFlag : uint32_t {
   kFlagTargeted = 0x4000,       // others may hold it in `target`; its destruction clears them
   kFlagCounted = 0x10000,       // counted in the active-enemy count
   kFlagNoAppearEffect = 0x40000,
+  kFlagNoParticleHash = 0x400000,  // kept out of the particles' collision hash
   kFlagNoWallTest = 0x800000,
   kFlagPreDraw = 0x01000000,
 };

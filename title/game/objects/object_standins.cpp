@@ -13,8 +13,6 @@ void arena_edge_markers_draw() {}
 // The classes the game flow asks for that are not built yet: nothing to update, nothing made.
 void power_up_touch_pass() {}
 GameObject* power_up_construct(const Point2& /*position*/, int32_t /*kind*/) { return nullptr; }
-GameObject* capture_zone_construct(const Point2& /*position*/) { return nullptr; }
-void capture_zone_pick_position(Point2& out) { out = {0.0f, 0.0f}; }
 void score_achievements_check() {}
 void arena_edge_markers_reset() {}
 

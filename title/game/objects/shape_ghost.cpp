@@ -6,6 +6,7 @@
 #include "foundation/datamodule/data_schema.h"
 #include "game/actors/tail_segment.h"
 #include "game/objects/attractor.h"
+#include "game/objects/child_spawner.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/gate_post.h"
@@ -20,8 +21,6 @@ namespace title {
 namespace {
 
 constexpr int32_t kTypeCharger = 11;
-constexpr int32_t kTypeChildSpawner = 20;
-constexpr int32_t kTypeSpawnedChild = 21;
 constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A private copy of n points; null when the memory cannot be had.
