@@ -21,13 +21,8 @@ void script_debug_end_stage_3(int32_t) {}
 void director_debug_bump(int32_t) {}
 
 GameObject* darter_construct(const Point2&) { return nullptr; }
-GameObject* dividing_pair_construct(const Point2&) { return nullptr; }
-void dividing_pair_link(GameObject*, GameObject*) {}
-GameObject* spinner_construct(const Point2&) { return nullptr; }
-GameObject* child_spawner_construct(const Point2&) { return nullptr; }
 GameObject* proximity_shell_construct(const Point2&) { return nullptr; }
 GameObject* fuse_target_construct(const Point2&) { return nullptr; }
 GameObject* wall_bouncer_construct(const Point2&) { return nullptr; }
-GameObject* chain_root_construct(const Point2&, float) { return nullptr; }
 
 }  // namespace title
