@@ -121,12 +121,14 @@ void scenes_register() {
   player_scenes_register();
   wave_scenes_register();
   attractor_chain_scene_register();
+  objects_one_scenes_register();
 }
 
 void scene_step() {
   player_scene_step();
   wave_scene_step();
   attractor_chain_scene_step();
+  objects_one_scene_step();
   if (scene != Scene::kChasers || player == nullptr) return;
   ++scene_frame;
   if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {

@@ -46,4 +46,9 @@ void wave_scene_step();
 void attractor_chain_scene_register();
 void attractor_chain_scene_step();
 
+// The Darter, fuse, bouncer, shell and PowerUp scene and the edge-marker lighting
+// (harness_objects_one.cpp): their commands and their per-frame script.
+void objects_one_scenes_register();
+void objects_one_scene_step();
+
 }  // namespace harness

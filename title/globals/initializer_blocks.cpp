@@ -13,6 +13,10 @@
 #include "game/flow/flow_globals.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/tumbler.h"
+#include "game/objects/fuse_target.h"
+#include "game/objects/power_up.h"
+#include "game/objects/proximity_shell.h"
+#include "game/objects/wall_bouncer.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -54,6 +58,10 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       attractor_initializers(),
       gate_post_initializers(),
       tumbler_initializers(),
+      fuse_target_initializers(),
+      wall_bouncer_initializers(),
+      power_up_initializers(),
+      proximity_shell_initializers(),
       actor_initializers(),
       world_initializers(),
       game_flow_initializers(),

@@ -9,6 +9,7 @@
 namespace title {
 
 class Entity;
+class GameObject;
 struct Shape;
 
 // Writes the entity's shape transform into out and returns it. Kind 1 follows the velocity, kind
@@ -32,11 +33,13 @@ bool entity_oriented_transform(Mat4& out, const Point2& position, float angle,
 // Entity's `draw`: the shape's edges in their stored colours; while appearing, the two appear
 // rings instead, scaled about the entity and faded. Nothing for an unresolved shape.
 void entity_draw_shape(Entity& e);
-// The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
-// by each ring, drawn in `tint` (white unless a class draws its own colour) with its alpha faded
-// by the ring; a ring too faint is left out.
-void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
-                              uint32_t layers, const Vec4& tint = Vec4{1.0f, 1.0f, 1.0f, 1.0f});
+// The two appear rings of the shape's outlines first_layer..first_layer+layers-1: the transform
+// scaled about the object by each ring, drawn in `tint` (white unless a class draws its own
+// colour) with its alpha faded by the ring; a ring too faint is left out. Only the object's appear
+// progress is read, so items with a shape of their own (PowerUps) use it too.
+void entity_draw_appear_rings(const GameObject& o, const Shape* edges, const Mat4& transform,
+                              uint32_t layers, const Vec4& tint = Vec4{1.0f, 1.0f, 1.0f, 1.0f},
+                              uint32_t first_layer = 0);
 // Entity's `pre_draw`: the glow sprite (colour times intensity, pulsing while appearing, alpha 1).
 void entity_draw_glow(Entity& e);
 
