@@ -10,10 +10,9 @@
 
 #include "game/flow/game_words.h"  // edge_marker_count, edge_marker_threshold
 #include "game/objects/game_object.h"
+#include "game/objects/player_queries.h"  // leader_shield_time
 
 namespace title {
-
-class PlayerBase;
 
 inline constexpr int32_t kEdgeMarkerColumns = 30;
 inline constexpr int32_t kEdgeMarkerRows = 20;
@@ -64,9 +63,11 @@ inline constexpr float edge_marker_columns = 30.0f;
 inline constexpr float edge_marker_rows = 20.0f;
 // The arena spans twice its extent: one constant of the data with the wall bounce.
 inline constexpr float edge_span_factor = wall_bounce_factor;
-inline constexpr float edge_touch_margin = 3.0f;   // beyond the player's radius
+// Beyond the player's radius; one constant of the data with the leader's shield time.
+inline constexpr float edge_touch_margin = leader_shield_time;
 inline constexpr float edge_column_step = 1.0f / 30.0f;
 inline constexpr float edge_row_step = 1.0f / 20.0f;
+// Also the ProximityShell's damping in the data; both are one half.
 inline constexpr float edge_segment_centre = 0.5f;
 inline constexpr float edge_line_width = 1.0f;     // the glow line's cap factor
 static_assert(edge_marker_columns == kEdgeMarkerColumns && edge_marker_rows == kEdgeMarkerRows);

@@ -57,7 +57,8 @@ inline constexpr float proximity_shell_start_radius = 10.0f;  // until the first
 inline constexpr float proximity_shell_radius_open = award_text_offset;
 inline constexpr float proximity_shell_radius_closed = 24.0f;
 inline constexpr float proximity_shell_size = 1.0f;  // the outline is in arena units
-// Per-frame damping: it drifts only as far as the separation pushes it.
+// Per-frame damping: it drifts only as far as the separation pushes it. One constant of the
+// data with the edge markers' segment centre (one half).
 inline constexpr float proximity_shell_damping = 0.5f;
 inline constexpr float proximity_shell_ring_radius = 22.0f;
 inline constexpr float proximity_shell_ring_step = 1.0f / 12.0f;
