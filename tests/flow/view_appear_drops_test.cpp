@@ -192,9 +192,9 @@ int32_t WordsUsed(uint32_t seed, F step) {
 }
 
 // The drop's place: near the trailing side's player when that side is strictly last and a
-// candidate fits in the arena, else the away point. The PowerUp class is not built yet, so the
-// place is read from the generator: after the away point's words the chance takes one, the member
-// draw one and each placement try one more.
+// candidate fits in the arena, else the away point. The place is read from the generator: after
+// the away point's words the chance takes one, the member draw one and each placement try one
+// more, and the PowerUp made there draws its own.
 TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayPoint) {
   struct Case {
     const char* what;
@@ -241,7 +241,9 @@ TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayP
     }
     const int32_t used = WordsUsed(seed, [] { title::versus_power_up_drop(); });
     const int32_t extra = c.score0 == c.score1 ? 0 : c.extra_draws;
-    EXPECT_EQ(used, away_words + 1 + extra) << c.what;
+    // The PowerUp's own: its angle, then its drift's y and x.
+    constexpr int32_t kPowerUpWords = 3;
+    EXPECT_EQ(used, away_words + 1 + extra + kPowerUpWords) << c.what;
     EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1) << c.what;
   }
 }

@@ -124,6 +124,7 @@ void scenes_register() {
   score_scenes_register();
   actors_more_scene_register();
   objects_two_scene_register();
+  objects_one_scenes_register();
 }
 
 void scene_step() {
@@ -132,6 +133,7 @@ void scene_step() {
   attractor_chain_scene_step();
   actors_more_scene_step();
   objects_two_scene_step();
+  objects_one_scene_step();
   if (scene != Scene::kChasers || player == nullptr) return;
   ++scene_frame;
   if (scene_frame >= kFirstKillFrame && (scene_frame - kFirstKillFrame) % kKillInterval == 0) {

@@ -60,5 +60,9 @@ void actors_more_spawn();
 // The second object scene (harness_objects_two_scene.cpp): its command and its per-frame script.
 void objects_two_scene_register();
 void objects_two_scene_step();
+// The Darter, fuse, bouncer, shell and PowerUp scene and the edge-marker lighting
+// (harness_objects_one.cpp): their commands and their per-frame script.
+void objects_one_scenes_register();
+void objects_one_scene_step();
 
 }  // namespace harness

@@ -18,6 +18,10 @@
 #include "game/objects/chain.h"
 #include "game/objects/child_spawner.h"
 #include "game/objects/capture_zone.h"
+#include "game/objects/fuse_target.h"
+#include "game/objects/power_up.h"
+#include "game/objects/proximity_shell.h"
+#include "game/objects/wall_bouncer.h"
 #include "game/objects/entity_switches.h"
 #include "game/actors/actor_globals.h"
 #include "game/objects/object_lists.h"
@@ -64,6 +68,10 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       chain_initializers(),
       child_spawner_initializers(),
       capture_zone_initializers(),
+      fuse_target_initializers(),
+      wall_bouncer_initializers(),
+      power_up_initializers(),
+      proximity_shell_initializers(),
       actor_initializers(),
       world_initializers(),
       game_flow_initializers(),

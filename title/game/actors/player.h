@@ -46,15 +46,11 @@ class Player : public PlayerBase {
   float throttle = 0.0f;         // steering input 0..1, read by the audio controls
   float fade = 0.0f;             // re-entry fade level 0..1
   float fade_time = 0.0f;        // seconds of the re-entry fade-in left
-  float boost_time = 0.0f;       // power-up: faster steering
-  float spread_time = 0.0f;      // power-up: seven-shot volleys
-  float shield_item_time = 0.0f; // power-up: keeps the shield up
-  float slow_time = 0.0f;        // an opponent's power-up: slower steering
   ResourceHandle look_handle;    // the look record; the default handle for look 0 or above 4
   // From the player base: `slot`, `side`, `created_stamp` (the lead player has the smallest),
-  // `shield_time` (a hit destroys the attacker while above 0), `magnet_time` (power-up: pickups
-  // from further away; the ship pulses), `freeze_time` (an opponent's power-up: no steering,
-  // firing or bombs) and the player-list node.
+  // `shield_time` (a hit destroys the attacker while above 0), the power-up timers
+  // (`boost_time`, `spread_time`, `shield_item_time`, `slow_time`, `magnet_time`: the ship
+  // pulses; `freeze_time`: no steering, firing or bombs) and the player-list node.
 };
 
 inline constexpr uint32_t kFlagPlayerShip = kFlagPlayer | kFlagAppearing | kFlagTargeted;

@@ -20,9 +20,5 @@ void script_debug_end_stage_2(int32_t) {}
 void script_debug_end_stage_3(int32_t) {}
 void director_debug_bump(int32_t) {}
 
-GameObject* darter_construct(const Point2&) { return nullptr; }
-GameObject* proximity_shell_construct(const Point2&) { return nullptr; }
-GameObject* fuse_target_construct(const Point2&) { return nullptr; }
-GameObject* wall_bouncer_construct(const Point2&) { return nullptr; }
 
 }  // namespace title

@@ -9,6 +9,7 @@
 namespace title {
 
 class Entity;
+class GameObject;
 struct Shape;
 
 // Writes the entity's shape transform into out and returns it. Kind 1 follows the velocity, kind
@@ -43,11 +44,13 @@ bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, M
 // The same as `entity_draw_shape` with the edges' stored colours multiplied by `tint`, and the
 // appear rings by `ring_tint` (its alpha then faded by the ring).
 void entity_draw_shape_tinted(Entity& e, const Vec4& tint, const Vec4& ring_tint);
-// The two appear rings of the shape's outlines 0..layers-1: the transform scaled about the entity
-// by each ring, drawn in `tint` (white unless a class draws its own colour) with its alpha faded
-// by the ring; a ring too faint is left out.
-void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
-                              uint32_t layers, const Vec4& tint = Vec4{1.0f, 1.0f, 1.0f, 1.0f});
+// The two appear rings of the shape's outlines first_layer..first_layer+layers-1: the transform
+// scaled about the object by each ring, drawn in `tint` (white unless a class draws its own
+// colour) with its alpha faded by the ring; a ring too faint is left out. Only the object's appear
+// progress is read, so items with a shape of their own (PowerUps) use it too.
+void entity_draw_appear_rings(const GameObject& o, const Shape* edges, const Mat4& transform,
+                              uint32_t layers, const Vec4& tint = Vec4{1.0f, 1.0f, 1.0f, 1.0f},
+                              uint32_t first_layer = 0);
 // Entity's `pre_draw`: the glow sprite (colour times intensity, pulsing while appearing, alpha 1).
 void entity_draw_glow(Entity& e);
 

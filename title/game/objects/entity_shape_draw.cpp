@@ -37,16 +37,16 @@ bool entity_draw_begin(Entity& e, uint32_t appear_layers, const Shape*& edges, M
   return false;
 }
 
-void entity_draw_appear_rings(const Entity& e, const Shape* edges, const Mat4& transform,
-                              uint32_t layers, const Vec4& tint) {
+void entity_draw_appear_rings(const GameObject& o, const Shape* edges, const Mat4& transform,
+                              uint32_t layers, const Vec4& tint, uint32_t first_layer) {
   for (int32_t ring = 0; ring < 2; ++ring) {
     float fade = 0.0f;
     float s = 0.0f;
-    if (!object_appear_ring(e.appear_progress, ring, &fade, &s)) continue;
+    if (!object_appear_ring(o.appear_progress, ring, &fade, &s)) continue;
     Mat4 scaled;
     vec_transform_affine(scaled, mat4_identity(), Vec4{s, s, s, s});
     mat4_multiply(scaled, scaled, transform);
-    for (uint32_t layer = 0; layer < layers; ++layer) {
+    for (uint32_t layer = first_layer; layer < first_layer + layers; ++layer) {
       draw_shape_edges(scaled, edges, Vec4{tint.x, tint.y, tint.z, tint.w * fade}, layer);
     }
   }

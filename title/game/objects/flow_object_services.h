@@ -1,6 +1,5 @@
-// What the game flow asks of object classes still being built (power-ups, capture zones, the
-// mode-4 edge markers). Until each class lands, its stand-in in
-// object_standins.cpp does nothing or makes nothing.
+// What the game flow asks of the object classes it drives by name (power-ups, capture zones, the
+// mode-4 edge markers), so the flow needs none of their class headers.
 #pragma once
 
 #include <cstdint>

@@ -23,8 +23,6 @@ constexpr int32_t kTypeTailSegment = 14;
 constexpr int32_t kTypeWanderer = 22;
 constexpr int32_t kGateComboCap = 5;
 constexpr int32_t kAwardGateCombo = 0x1;
-// The one-argument format every award text is printed through.
-constexpr const char* kAwardTextFormat = "%s";
 
 // An Attractor is worth more the more it swallowed.
 constexpr int64_t kAttractorScores[12] = {100, 300, 500, 700, 900, 1100,
@@ -164,15 +162,15 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   const Point2 at = player->position;
   const int32_t colour = player->colour_selector;
   if (life && bomb) {
-    object_text_b({at.x, at.y - award_text_offset}, colour, kAwardTextFormat,
+    object_text_b({at.x, at.y - award_text_offset}, colour, text_format_plain,
                   strings_get(kStringExtraLife), award_text_scale);
-    object_text_b({at.x, at.y + award_text_offset}, colour, kAwardTextFormat,
+    object_text_b({at.x, at.y + award_text_offset}, colour, text_format_plain,
                   strings_get(kStringExtraBomb), award_text_scale);
   } else if (life || bomb) {
-    object_text_b(at, colour, kAwardTextFormat,
+    object_text_b(at, colour, text_format_plain,
                   strings_get(life ? kStringExtraLife : kStringExtraBomb), award_text_scale);
   }
-  object_text_a(victim->position, colour, kAwardTextFormat, number_to_text_grouped(award), 1.0f);
+  object_text_a(victim->position, colour, text_format_plain, number_to_text_grouped(award), 1.0f);
 }
 
 }  // namespace title

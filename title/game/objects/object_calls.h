@@ -11,6 +11,10 @@
 
 namespace title {
 
+// The one-argument format every award, effect and label text is printed through: texts from the
+// data are always its argument, never a format.
+inline constexpr const char* text_format_plain = "%s";
+
 struct ObjectCall {
   enum Kind : uint8_t { kDebris, kTextA, kTextB, kCue, kAchievement, kBurst, kLevel };
   Kind kind;

@@ -22,8 +22,14 @@ class PlayerBase : public Entity {
   int32_t colour_selector = 0;   // which team colour its texts show
   float created_stamp = 0.0f;    // game clock at joining plus a jitter; lowest leads
   float shield_time = 0.0f;      // seconds of shield left
-  float freeze_time = 0.0f;      // set on rivals by a power-up: enemies and pickups ignore it
-  float magnet_time = 0.0f;      // while positive, pickups home in from further away
+  // The power-up timers (seconds), started by PowerUp effects and counted down by the Player.
+  float boost_time = 0.0f;       // faster steering
+  float shield_item_time = 0.0f; // keeps the shield up
+  float slow_time = 0.0f;        // set on rivals: slower steering
+  float magnet_time = 0.0f;      // pickups home in from further away
+  float spread_time = 0.0f;      // seven-shot volleys
+  float freeze_time = 0.0f;      // set on rivals: enemies and pickups ignore it
+  float rank_label_fade = 0.0f;  // above 0 while its side's rank label shows over it
   Point2 previous_position;      // saved at the very start of its update, before it moves
 };
 

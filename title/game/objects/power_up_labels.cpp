@@ -1,0 +1,64 @@
+// The label hook of the object draw pass: the hint over every PowerUp during the first seconds
+// of a game, and the side's rank over each player whose rank label is showing.
+#include "frontend/strings/string_slots.h"
+#include "game/flow/game_state.h"
+#include "game/flow/sides.h"
+#include "game/objects/object_calls.h"
+#include "game/objects/object_draw.h"
+#include "game/objects/power_up.h"
+#include "render/text/stroke_text.h"
+
+namespace title {
+
+namespace {
+
+Vec4 Scaled(const Vec4& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w * k}; }
+
+// Full until the last second of the hint, then fading with the time left.
+float HintFade() {
+  const double left = static_cast<double>(power_up_label_time) - static_cast<double>(game_clock);
+  const auto f = static_cast<float>(left);
+  if (f >= 1.0f) return static_cast<float>(appear_ring_period);
+  if (!(left > 0.0)) return label_fade_floor;
+  return f;
+}
+
+void DrawHints() {
+  if (!(game_clock < power_up_label_time)) return;
+  const float fade = HintFade();
+  ObjectList& list = object_lists[kListPowerUps];
+  for (ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    const GameObject& p = *n->owner;
+    text_printf_glow(p.position.x + power_up_start_speed, p.position.y - appear_ring_rate,
+                     power_up_label_scale, power_up_label_scale, Scaled(p.colour, fade),
+                     text_format_plain, strings_get(kStringPowerUpHint));
+  }
+}
+
+void DrawRankLabels() {
+  for (int32_t s = 0; s < side_count && s < kMaxSides; ++s) {
+    const SideRecord& side = side_records[s];
+    for (int32_t j = 0; j < side.member_count && j < kMaxPlayerSlots; ++j) {
+      const PlayerBase* p =
+          as_player(player_slots[player_record_index(side.member_slots[j])].player);
+      if (p == nullptr || !(p->rank_label_fade > 0.0f)) continue;
+      const char* text = side.rank >= 0 && side.rank <= 3
+                             ? strings_get(kStringRankFirst + static_cast<uint32_t>(side.rank))
+                             : rank_label_fallback;
+      const float x = p->position.x +
+                      (p->shield_time > 0.0f ? rank_label_offset_marked : rank_label_offset);
+      text_printf_glow(x, p->position.y - appear_ring_rate, power_up_label_scale,
+                       power_up_label_scale, Scaled(p->colour, p->rank_label_fade),
+                       text_format_plain, text);
+    }
+  }
+}
+
+}  // namespace
+
+void power_up_labels_draw() {
+  DrawHints();
+  DrawRankLabels();
+}
+
+}  // namespace title
