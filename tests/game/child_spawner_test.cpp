@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/objects/pickup.h"
 #include "tests/game/objects_two_fixtures.h"
 
 namespace prismora::test {
