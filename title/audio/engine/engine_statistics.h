@@ -13,10 +13,9 @@
 namespace title {
 
 // Compressed-voice counts: voices built and not yet destroyed, decoder streams created and not
-// yet released (never above kXmaStreamLimit).
+// yet released. Nothing builds compressed voices yet, so both read 0.
 extern std::atomic<uint32_t> xma_voice_count;
 extern std::atomic<uint32_t> xma_stream_count;
-inline constexpr uint32_t kXmaStreamLimit = 316;
 // Set to 0 by the engine's constructor and raised by nothing; a fill resets the first.
 extern std::atomic<uint32_t> event_count;
 extern std::atomic<uint32_t> engine_count;
