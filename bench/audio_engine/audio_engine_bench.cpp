@@ -55,8 +55,8 @@ void BM_RenderCallback(benchmark::State& state) {
   AudioEngine* engine = audio_engine_create(AudioEngineParams{});
   for (auto _ : state) engine->audio_render_callback();
   const AudioEngineStatistics stats = engine->engine_get_statistics(true);
-  state.counters["drain_s"] = stats.stage_seconds[kT2Drain];
-  state.counters["tick_s"] = stats.stage_seconds[kT4Tick];
+  state.counters["drain_us"] = stats.stage_times[kTimeDrain];
+  state.counters["tick_us"] = stats.stage_times[kTimeTick];
   audio_engine_destroy();
 }
 BENCHMARK(BM_RenderCallback);

@@ -20,6 +20,10 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
+ZEV_DEFINE_uint32(audio_device_frames, 512,
+                  "Frames the audio device asks for at a time (64 to 8192; a longer buffer adds "
+                  "latency, a shorter one risks gaps).",
+                  "Audio");
 ZEV_DEFINE_path(audio_capture_wav, "",
                 "Write every audio pass, as played, to this 16-bit WAV file.", "Audio");
 
@@ -29,8 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames the device asks for at a time.
-constexpr uint16_t kDeviceBufferFrames = 512;
+// Frames the device may ask for at a time (the flag is clamped into this range).
+constexpr uint32_t kDeviceFramesMin = 64;
+constexpr uint32_t kDeviceFramesMax = 8192;
 // How often the clock thread checks the device; a loss is noticed within this.
 constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(10);
 constexpr auto kDeviceRetryPeriod = std::chrono::seconds(2);
@@ -93,6 +98,7 @@ class Backend {
     s.device_losses = losses_.load();
     s.reopens = reopens_.load();
     s.on_null_clock = realtime_ && device_.load() == 0;
+    s.first_sound_ns = first_sound_ns_.load();
     return s;
   }
   void InjectLoss() { inject_loss_ = true; }
@@ -105,7 +111,8 @@ class Backend {
     want.freq = static_cast<int>(kStackSampleRate);
     want.format = AUDIO_F32SYS;
     want.channels = static_cast<Uint8>(stack_->device_channels());
-    want.samples = kDeviceBufferFrames;
+    want.samples = static_cast<Uint16>(
+        std::clamp(cvars::audio_device_frames, kDeviceFramesMin, kDeviceFramesMax));
     want.callback = &Backend::DeviceCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -127,6 +134,7 @@ class Backend {
     auto* out = reinterpret_cast<float*>(stream);
     uint32_t frames = static_cast<uint32_t>(length) / (channels * sizeof(float));
     self->device_frames_ += frames;
+    float* const start = out;
     while (frames) {
       if (self->carry_pos_ == kPassFrames) {
         self->stack_->RenderPass(self->carry_.data());
@@ -140,6 +148,15 @@ class Backend {
       self->carry_pos_ += n;
       frames -= n;
     }
+    if (self->first_sound_ns_.load(std::memory_order_relaxed) == 0) self->NoteFirstSound(start, out);
+  }
+
+  // The moment the device was first handed a sample that is not silence (latency checks).
+  void NoteFirstSound(const float* begin, const float* end) {
+    if (std::find_if(begin, end, [](float s) { return s != 0.0f; }) == end) return;
+    first_sound_ns_ = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count());
   }
 
   void ClockLoop() {
@@ -191,6 +208,7 @@ class Backend {
   std::atomic<bool> stop_{false};
   std::atomic<bool> inject_loss_{false};
   std::atomic<uint64_t> device_frames_{0};
+  std::atomic<uint64_t> first_sound_ns_{0};
   std::atomic<uint32_t> losses_{0};
   std::atomic<uint32_t> reopens_{0};
   std::thread clock_;

@@ -172,7 +172,12 @@ TEST_F(Engine, DestroyJoinsTheOutputThreadAndTheStreamingWorkerQuickly) {
   AudioEngine* engine = audio_engine_create(AudioEngineParams{});
   ASSERT_NE(engine, nullptr);
   engine->engine_start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Running, not only started: on a loaded machine the pinned thread may wait for its core.
+  const auto started = std::chrono::steady_clock::now();
+  while (engine->streamer().scans() == 0 &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_GT(engine->streamer().scans(), 0u);
   const auto before = std::chrono::steady_clock::now();
   audio_engine_destroy();

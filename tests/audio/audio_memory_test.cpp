@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "audio/engine/audio_thread.h"
 
@@ -64,9 +67,11 @@ class Probe final : public AudioThread {
   ~Probe() override { audio_thread_join(1000); }
   std::atomic<bool> ran{false};
   std::atomic<uint32_t> parameter{0};
+  std::atomic<int> cpu{-1};  // where run() found itself
 
  protected:
   void run(uint32_t p) override {
+    cpu = sched_getcpu();
     parameter = p;
     ran = true;
   }
@@ -81,6 +86,32 @@ TEST(AudioThreadObject, AThreadAskingForHardwareThreadFiveAtPriorityTwoRuns) {
   EXPECT_EQ(probe.parameter, 42u);
   EXPECT_EQ(probe.hardware_thread(), 5u);
   EXPECT_EQ(probe.priority(), 2);
+}
+
+// Hardware thread 5 does not exist on a two-core machine: the pin falls onto one of the cores
+// there are and the thread still runs. The process is held to two cores for the test (threads
+// inherit the creator's mask), then given its mask back.
+TEST(AudioThreadObject, OnTwoCoresAThreadAskingForHardwareThreadFiveRunsOnOneOfThem) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> two;
+  for (int c = 0; c < CPU_SETSIZE && two.size() < 2; ++c) {
+    if (CPU_ISSET(c, &original)) two.push_back(c);
+  }
+  if (two.size() < 2) GTEST_SKIP() << "fewer than two cores to run on";
+  cpu_set_t held;
+  CPU_ZERO(&held);
+  for (int c : two) CPU_SET(c, &held);
+  ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+  {
+    Probe probe;
+    const bool started = probe.audio_thread_start(7);
+    const bool joined = started && probe.audio_thread_join(5000);
+    sched_setaffinity(0, sizeof original, &original);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(probe.ran);
+    EXPECT_EQ(probe.cpu, two[5 % 2]) << "pinned to the second of the two cores";
+  }
 }
 
 }  // namespace

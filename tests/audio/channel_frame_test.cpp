@@ -194,6 +194,27 @@ TEST_F(ChannelFrame, AnEntryTargetLackingTheFormatOrTheMixingFlagIsReportedOnceA
   EXPECT_EQ(inputs[2].offset, Channel("x")->state_offset());
 }
 
+// Two mixing ops taking each other as entries, one of them played: every pass that follows the
+// bindings (buffers, kernel memory, processing) stops where the ring closes instead of recursing
+// until the stack runs out.
+TEST_F(ChannelFrame, OpsBoundInACycleAreCutWhereTheCycleCloses) {
+  AudioPrintCapture capture;
+  Build("control v default 1\n"
+        "mix1x1 a master 1 entry b\n"
+        "mix1x1 b master 1 entry a\n"
+        "mix1 out source a\n");
+  EXPECT_EQ(title::mc_state_inputs(State("a"))[0].offset, Channel("b")->state_offset());
+  EXPECT_EQ(title::mc_state_inputs(State("b"))[0].offset, Channel("a")->state_offset());
+  graph_->graph_start_instance(instance_);
+  Render(4);
+  EXPECT_EQ(State("a")->base.in_pass, 0);
+  EXPECT_EQ(State("b")->base.in_pass, 0);
+  graph_->graph_stop_instance(instance_);
+  Render();
+  engine_->audio_engine_update();
+  instance_ = nullptr;
+}
+
 TEST_F(ChannelFrame, ReleasingTwiceDestroysTheStateOnce) {
   Build("mix1x1 a master 1 entry -\n");
   const uint32_t live = title::live_mc_states.load();

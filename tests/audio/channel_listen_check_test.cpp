@@ -1,5 +1,6 @@
 // The pans' listen check: the demo graph of every multi-channel class rendered offline at six
-// channels while its angle sweeps the ring. Each chain plays a tone of its own frequency, so one
+// channels while its angle sweeps the ring (its "sweep" cue at 0 starts a clock, which a folded
+// ramp turns into the angle). Each chain plays a tone of its own frequency, so one
 // Goertzel filter per channel, over windows of 0.1 s, takes the render apart by class.
 #include <gtest/gtest.h>
 
@@ -67,9 +68,9 @@ class PansListenCheck : public ::testing::Test {
     options.channels = kChannels;
     options.test_ops = true;
     options.image = AssembledPans();
-    std::string fault = ParseSweep("angle=-1:1@0:8", &options.controls);
+    options.cues.push_back({"sweep", 0.0});
     ScheduledLayout layout;
-    fault += ParseLayout(kLayout, &layout);
+    const std::string fault = ParseLayout(kLayout, &layout);
     ASSERT_TRUE(fault.empty()) << fault;
     options.layouts.push_back(layout);
     std::string error;

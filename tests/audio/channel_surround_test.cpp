@@ -14,6 +14,7 @@ namespace prismora::test {
 namespace {
 
 using title::channels::g_equal_power_pairs;
+using title::channels::g_gain_square_roots;
 using title::channels::kColumnSlot;
 using title::channels::Pan1x5State;
 using title::channels::QuadSurroundPanState;
@@ -96,10 +97,11 @@ const char* const kAllPans =
     "angle2 -0.2 second2 0 focus2 1 angle3 0.9 second3 0 focus3 1 entry -\n"
     "pan6 six master 1 angle a second 0 focus f level 0.5 entry -\n";
 
-TEST_F(ChannelSurround, UnchangedInputsSkipThePairButEveryElementIsStillWritten) {
+TEST_F(ChannelSurround, UnchangedInputsSkipThePairAndTheRootsButEveryElementIsStillWritten) {
   Build(kAllPans);
   Frame();
   const uint32_t pairs = g_equal_power_pairs.load();
+  const uint32_t roots = g_gain_square_roots.load();
   for (const char* name : {"five", "dual", "quad", "six"}) {
     title::MultiChannelOpState* s = State(name);
     const uint32_t count = uint32_t{s->channels} * s->outputs;
@@ -108,11 +110,13 @@ TEST_F(ChannelSurround, UnchangedInputsSkipThePairButEveryElementIsStillWritten)
     Frame();
     EXPECT_EQ(Matrix(name, 0), before) << name;
   }
-  EXPECT_EQ(g_equal_power_pairs.load(), pairs);
+  EXPECT_EQ(g_equal_power_pairs.load(), pairs) << "no search of the ring";
+  EXPECT_EQ(g_gain_square_roots.load(), roots) << "no square root";
 
   SetControl("a", 0.31f);  // one row of each op moves
   Frame();
   EXPECT_EQ(g_equal_power_pairs.load(), pairs + 4);
+  EXPECT_GE(g_gain_square_roots.load(), roots + 8) << "each moved pair takes its two roots";
 }
 
 TEST_F(ChannelSurround, ALayoutChangeTravelsTheRingAndRecomputesUntilEveryOpHasSeenIt) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/engine/audio_output.h"
+#include "audio/engine/sample_globals.h"
 
 namespace title {
 namespace {
@@ -66,7 +67,7 @@ TEST(FinalMixGuard, BrokenSamplesAndRunawayLevelsBecomeSilence) {
     bool silenced;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  const float limit = g_final_mix_rms_limit.load();
+  const float limit = audio_final_mix_rms_limit();
   const std::vector<Case> cases = {
       {"NaN", std::nanf(""), 0.1f, true},
       {"+inf", inf, 0.1f, true},
@@ -88,6 +89,23 @@ TEST(FinalMixGuard, BrokenSamplesAndRunawayLevelsBecomeSilence) {
       EXPECT_EQ(buffer[300], c.sample);
     }
   }
+}
+
+// Once the globals have built `stream_level_limit`, the guard takes its limit from it (the
+// console can change it); a frame at full scale passes the default.
+TEST(FinalMixGuard, TheLevelLimitIsTheStreamLevelLimitOnceBuilt) {
+  std::vector<float> loud(2 * kN, 1.0f);
+  EXPECT_FALSE(audio_final_mix_guard(loud.data(), 2)) << "full scale is below the default";
+  for (const GlobalInitializer& i : sample_data_initializers()) {
+    if (i.index == 427) i.construct();
+  }
+  ASSERT_TRUE(stream_level_limit_built());
+  EXPECT_EQ(audio_final_mix_rms_limit(), kStreamLevelLimit);
+  const float kept = stream_level_limit.value;
+  stream_level_limit.value = 0.5f;
+  EXPECT_TRUE(audio_final_mix_guard(loud.data(), 2));
+  EXPECT_EQ(loud[0], 0.0f);
+  stream_level_limit.value = kept;
 }
 
 TEST(FinalMix, FoldsTheReadyMainSetsAtHalfGainIntoTheSixChannelPass) {

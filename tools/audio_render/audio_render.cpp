@@ -24,6 +24,7 @@
 #include "tests/audio/support/test_ops.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
+ZEV_DECLARE_uint32(audio_device_frames)
 
 namespace prismora::audio_render {
 
@@ -38,11 +39,12 @@ constexpr uint32_t kReadWaitMs = 1000;
 struct Tone {
   double hz = 0.0;
   uint64_t sample = 0;  // position of the next sample, so the phase never jumps
+  float gate = 1.0f;    // 0 until the ring's store switches it on (written on the audio thread)
 } g_tone;
 
 void AddTone(void*) {
   title::AudioEngine* engine = title::audio_engine_get();
-  if (!engine || !engine->engine_output() || g_tone.hz <= 0.0) return;
+  if (!engine || !engine->engine_output() || g_tone.hz <= 0.0 || g_tone.gate == 0.0f) return;
   float* mono = engine->engine_output()->main_port(title::kMonoSet)->buffer.load();
   for (uint32_t i = 0; i < title::kAudioFrameSamples; ++i, ++g_tone.sample) {
     const double phase = 2.0 * kPi * g_tone.hz * static_cast<double>(g_tone.sample) /
@@ -54,7 +56,7 @@ void AddTone(void*) {
 title::AudioEngine* StartEngine(const Options& options, bool stepped) {
   title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
   if (!engine) return nullptr;
-  g_tone = Tone{options.tone_hz, 0};
+  g_tone = Tone{options.tone_hz, 0, options.tone_at > 0.0 ? 0.0f : 1.0f};
   engine->engine_set_render_hooks(&AddTone, nullptr);
   if (stepped) {
     engine->engine_start_stepped();
@@ -289,6 +291,16 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (const char* v = value_of("--test-tone=")) {
       if (!ParseNumber(v, &number) || number <= 0.0 || number >= 24000.0) return "bad --test-tone";
       options->tone_hz = number;
+    } else if (const char* v = value_of("--tone-at=")) {
+      if (!ParseTime(v, &options->tone_at) || options->tone_at <= 0.0) return "bad --tone-at";
+    } else if (const char* v = value_of("--device-frames=")) {
+      if (!ParseNumber(v, &number) || number < 64.0 || number > 8192.0) {
+        return "--device-frames is 64 to 8192";
+      }
+      options->device_frames = static_cast<uint32_t>(number);
+    } else if (const char* v = value_of("--busy=")) {
+      if (!ParseNumber(v, &number) || number < 0.0 || number >= 1.0) return "--busy is 0 to 0.99";
+      options->busy = number;
     } else if (arg == "--live") {
       options->live = true;
     } else if (arg == "--test-ops") {
@@ -361,6 +373,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   if (!options->trace.empty() && options->trace_out.empty()) {
     const size_t dot = options->out.rfind('.');
     options->trace_out = options->out.substr(0, dot) + ".csv";
+  }
+  if (!options->live && (options->tone_at > 0.0 || options->busy > 0.0 ||
+                        options->device_frames != 512)) {
+    return "--tone-at, --device-frames and --busy need --live";
   }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue, --control and --sweep need --image";
@@ -446,13 +462,48 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   return frames;
 }
 
+namespace {
+
+uint64_t SteadyNanoseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+// The calling thread's part of a live run: a 60 Hz loop that spins its busy share of each frame
+// (as a loaded game thread would) and posts the tone when its time comes. The post's moment.
+uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto end =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+  const auto frame = std::chrono::duration<double>(1.0 / 60.0);
+  uint64_t posted_at = 0;
+  for (auto next = start; next < end;) {
+    if (options.tone_at > 0.0 && posted_at == 0 &&
+        Clock::now() - start >= std::chrono::duration<double>(options.tone_at)) {
+      posted_at = SteadyNanoseconds();
+      if (!engine->engine_set_control(nullptr, &g_tone.gate, 1.0f)) posted_at = 0;
+    }
+    const auto spin_until = next + std::chrono::duration_cast<Clock::duration>(frame * options.busy);
+    while (Clock::now() < spin_until) {
+    }
+    next += std::chrono::duration_cast<Clock::duration>(frame);
+    std::this_thread::sleep_until(std::min(next, end));
+  }
+  return posted_at;
+}
+
+}  // namespace
+
 bool RenderLive(const Options& options) {
   cvars::audio_capture_wav = options.out;
+  cvars::audio_device_frames = options.device_frames;
   if (zev::audio::xaudio_initialize(zev::audio::kStackChannels) != zev::audio::kVoiceOk) {
     return false;
   }
   title::AudioEngine* engine = StartEngine(options, false);
-  std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+  const uint64_t posted_at = engine ? RunTitleLoop(options, engine) : 0;
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
@@ -463,6 +514,16 @@ bool RenderLive(const Options& options) {
               static_cast<unsigned long long>(stats.passes),
               static_cast<unsigned long long>(stats.device_frames), underruns,
               stats.device_losses);
+  if (options.tone_at > 0.0) {
+    if (posted_at == 0 || stats.first_sound_ns < posted_at) {
+      std::printf("audio_render: the tone never reached the device\n");
+    } else {
+      std::printf("audio_render: tone posted at %.3f s reached the device %.2f ms later "
+                  "(%u-frame device buffer)\n",
+                  options.tone_at, (stats.first_sound_ns - posted_at) / 1.0e6,
+                  options.device_frames);
+    }
+  }
   return engine != nullptr;
 }
 

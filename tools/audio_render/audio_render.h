@@ -52,6 +52,11 @@ struct Options {
   uint32_t channels = 2;     // 2 or 6
   double tone_hz = 0.0;      // 0: no tone
   bool live = false;
+  // Live only: the tone is posted through the engine's ring at this time (0: plays from the
+  // start), and the delay until the device is handed its first sound is printed.
+  double tone_at = 0.0;
+  uint32_t device_frames = 512;  // live only: the device's buffer in frames
+  double busy = 0.0;             // live only: share of each 1/60 s the calling thread spins
   std::vector<ScheduledLayout> layouts;
   std::vector<TracePoint> trace;  // sampled once per control frame into trace_out
   std::string trace_out;          // default: out with ".csv" for its extension
@@ -61,8 +66,9 @@ struct Options {
 // [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]...
 // [--sweep=NAME=FROM:TO@T0:T1]... [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 // [--trace=OP[:PORT],...] [--trace-out=F.csv] [--dataset=DIR]
-// [--play=SET:ENTRY@T,ENTRY@T,...] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
-// set before it; --play needs --dataset and --test-ops); empty on success, else the fault.
+// [--play=SET:ENTRY@T,ENTRY@T,...] [--tone-at=T] [--device-frames=N] [--busy=F] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
+// set before it; --play needs --dataset and --test-ops; --tone-at, --device-frames and --busy
+// need --live); empty on success, else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
 // "NAME=FROM:TO@T0:T1": the control set once per pass along the line from FROM at T0 to TO at
 // T1; empty on success, else the fault.

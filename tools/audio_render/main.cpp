@@ -6,6 +6,7 @@
 //                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
 //                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]
+//                [--tone-at=T] [--device-frames=N] [--busy=F]   (with --live)
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
@@ -18,7 +19,10 @@
 // directly: each --play entry starts at its time through the test-only `test_sample` op (so
 // --test-ops is needed too).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
-// real time (SDL_AUDIODRIVER picks the driver) and captures what was played. A usage fault ends
+// real time (SDL_AUDIODRIVER picks the driver) and captures what was played; --tone-at posts the
+// tone through the engine's ring at T and prints how long it took to reach the device,
+// --device-frames sets the device's buffer and --busy makes the calling thread a 60 Hz loop
+// spinning that share of each frame (underruns are printed at the end). A usage fault ends
 // with status 2, a failure with 1.
 #include <cmath>
 #include <cstdio>
@@ -39,7 +43,8 @@ int main(int argc, char** argv) {
                  "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
                  "       [--layout=A1,...[@T]]...\n"
                  "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
-                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]\n",
+                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]\n"
+                 "       [--tone-at=T] [--device-frames=N] [--busy=F]  (with --live)\n",
                  fault.c_str());
     return 2;
   }

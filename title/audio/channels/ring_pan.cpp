@@ -9,8 +9,10 @@
 namespace title::channels {
 
 std::atomic<uint32_t> g_equal_power_pairs{0};
+std::atomic<uint32_t> g_gain_square_roots{0};
 
 float gain_sqrt(float x) {
+  g_gain_square_roots.fetch_add(1, std::memory_order_relaxed);
   if (x > 0.0f) return std::sqrt(x);
   return std::isnan(x) ? x : kZero;
 }

@@ -33,7 +33,9 @@ void equal_power_pair(const SpeakerLayout& layout, float s, float gains[8]);
 // The speaker count the pans use: clamped to 1..8, so no table is read past its end.
 uint32_t pan_speaker_count(const SpeakerLayout& layout);
 
-// Recomputations of equal-power pairs so far (the pans' cache is tested against it).
+// Recomputations of equal-power pairs (each a search of the ring) and gain square roots so far:
+// the pans' cache is tested against them, as unchanged inputs must cost neither.
 extern std::atomic<uint32_t> g_equal_power_pairs;
+extern std::atomic<uint32_t> g_gain_square_roots;
 
 }  // namespace title::channels

@@ -57,6 +57,8 @@ AudioEngine::AudioEngine(const AudioEngineParams& params)
   g_audio_debug_print_hook = nullptr;
   g_audio_error_print_hook = nullptr;
   engine_command_ring_init(&ring_, params.ring_bytes);
+  event_count = 0;
+  engine_count = 0;
 }
 
 AudioEngine::~AudioEngine() {
@@ -181,15 +183,12 @@ uint32_t AudioEngine::engine_output_layout_post(const OutputLayoutRequest& reque
 
 AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
   AudioEngineStatistics stats{};
-  for (int i = 0; i < kStageTimerCount; ++i) {
-    const EngineStageTimer& t = timers_[i];
-    stats.stage_seconds[i] = averages ? t.average : t.samples[t.sample_index];
-  }
-  stats.tick_counter = tick_counter();
-  stats.commands_dropped = ring_.dropped_count.load(std::memory_order_relaxed);
-  if (output_) {
-    stats.output_frames = output_->frames_rendered();
-    stats.output_underruns = output_->underrun_count();
+  engine_statistics_fill(&stats, image_list_);
+  constexpr int kReported[kReportedStageTimers] = {kT1PreRender, kT2Drain,      kT4Tick,
+                                                   kT5Graphs,    kT6PostRender, kT7Streamer};
+  for (int i = 0; i < kReportedStageTimers; ++i) {
+    const EngineStageTimer& t = timers_[kReported[i]];
+    stats.stage_times[i] = (averages ? t.average : t.samples[t.sample_index]) * kStageTimeScale;
   }
   return stats;
 }

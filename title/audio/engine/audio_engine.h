@@ -14,6 +14,7 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/command_ring.h"
 #include "audio/engine/engine_standins.h"
+#include "audio/engine/engine_statistics.h"
 #include "audio/engine/streamer.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/audio_image.h"
@@ -80,15 +81,6 @@ void engine_layout_recompute(OutputLayoutBlock* layout);
 
 using AudioRenderHook = void (*)(void* argument);
 
-struct AudioEngineStatistics {
-  float stage_seconds[kStageTimerCount];  // T1..T7, newest sample or average
-  uint32_t tick_counter;
-  uint32_t commands_dropped;
-  uint32_t output_frames;
-  uint32_t output_underruns;
-  uint32_t mix_guard_trips;
-};
-
 class AudioEngineInterface {
  public:
   virtual ~AudioEngineInterface() = default;
@@ -109,6 +101,8 @@ class AudioEngineInterface {
   virtual uint32_t engine_output_layout_set(const float* points, uint32_t count) = 0;
   // Posts a whole layout; 0 when refused (logged) or the ring was full.
   virtual uint32_t engine_output_layout_post(const OutputLayoutRequest& request) = 0;
+  // The fifteen live counts, then T1, T2, T4, T5, T6 and T7 (newest samples, or their
+  // averages), in microseconds.
   virtual AudioEngineStatistics engine_get_statistics(bool averages) const = 0;
   virtual AudioOutput* engine_output() = 0;
   // Per frame on the title's thread: the music-control word and deferred clean-up.

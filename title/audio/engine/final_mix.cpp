@@ -7,10 +7,9 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/audio_output.h"
+#include "audio/engine/sample_globals.h"
 
 namespace title {
-
-std::atomic<float> g_final_mix_rms_limit{kDefaultRmsLimit};
 
 namespace {
 
@@ -77,20 +76,26 @@ bool audio_final_mix_guard(float* buffer, uint32_t channels) {
   for (uint32_t i = 0; i < count; ++i) {
     // The magnitude: a runaway negative sample is as broken as a positive one.
     if (!std::isfinite(buffer[i]) || std::fabs(buffer[i]) > kSampleLimit) {
+      // Named before the clear, which would make every sample read as merely too large.
+      const char* why = std::isfinite(buffer[i]) ? "sample beyond the limit" : "non-finite sample";
       std::memset(buffer, 0, count * sizeof(float));
-      ReportTrip(std::isfinite(buffer[i]) ? "sample beyond the limit" : "non-finite sample");
+      ReportTrip(why);
       return true;
     }
   }
   float energy = kAudioBaseConstant;
   for (uint32_t i = 0; i < count; ++i) energy += buffer[i] * buffer[i];
   const float level = count ? std::sqrt(energy / static_cast<float>(count)) : 0.0f;
-  if (level > g_final_mix_rms_limit.load(std::memory_order_relaxed)) {
+  if (level > audio_final_mix_rms_limit()) {
     std::memset(buffer, 0, count * sizeof(float));
     ReportTrip("level above the limit");
     return true;
   }
   return false;
+}
+
+float audio_final_mix_rms_limit() {
+  return stream_level_limit_built() ? stream_level_limit_value() : kStreamLevelLimit;
 }
 
 uint32_t audio_final_mix_guard_trips() { return g_guard_trips.load(std::memory_order_relaxed); }

@@ -23,9 +23,9 @@ inline constexpr float kFinalMixGain = 0.5f;
 // Magnitude above which a sample means the graphs ran away: the pass becomes silence.
 inline constexpr float kSampleLimit = 8.0f;
 static_assert(kSampleLimit == 8.0f);
-// The RMS level limit's default (a title named variable may change it).
-inline constexpr float kDefaultRmsLimit = 4.0f;
-extern std::atomic<float> g_final_mix_rms_limit;
+// The RMS level limit: the `stream_level_limit` named variable once the globals have built it
+// (the console may change it), its default before.
+float audio_final_mix_rms_limit();
 
 // Selector of the four main sets; any other value is the index of an extra mono set.
 inline constexpr uint32_t kFinalMixMainSets = 0xFFFFFFFFu;

@@ -17,6 +17,7 @@ TunableFloat stream_level_limit;
 namespace {
 
 std::atomic<bool> g_step_built{false};
+std::atomic<bool> g_level_limit_built{false};
 
 void request_bytes_construct() {
   global_inline_int_tunable(stream_request_bytes, "stream_request_bytes", 131072);
@@ -29,6 +30,7 @@ void requests_step_construct() {
 }
 void level_limit_construct() {
   global_inline_float_tunable(stream_level_limit, "stream_level_limit", kStreamLevelLimit);
+  g_level_limit_built = true;
 }
 
 void select_ab_construct() { global_flag_tunable(pcm_convert_select_ab, "pcm_convert_select_ab", true); }
@@ -46,6 +48,13 @@ InitializerBlock sample_data_initializers() { return kInitializers; }
 
 bool streaming_enabled() {
   return !g_step_built.load(std::memory_order_relaxed) || tunable_flag_value(stream_requests_step);
+}
+
+bool stream_level_limit_built() { return g_level_limit_built.load(std::memory_order_acquire); }
+
+// Read on the audio thread while the console may write it on the title's.
+float stream_level_limit_value() {
+  return std::atomic_ref<const float>(stream_level_limit.value).load(std::memory_order_relaxed);
 }
 
 bool tunable_flag_value(const TunableFlag& flag) {

@@ -17,9 +17,12 @@ extern TunableInt xma_count_limit;          // 2048: the stream threshold of com
 extern TunableFlag xma_trace;
 // While 0 the streamer hands no queued read to its worker (before construction streaming is on).
 extern TunableFlag stream_requests_step;
-// Above full scale: no block of valid data is ever muted by it.
+// The final mix's RMS limit: a frame whose level is above it is muted (logged, at most once a
+// second). Above full scale, so no frame of valid data is ever muted by it.
 extern TunableFloat stream_level_limit;
-inline constexpr float kStreamLevelLimit = 2.0f;
+inline constexpr float kStreamLevelLimit = 4.0f;
+bool stream_level_limit_built();
+float stream_level_limit_value();
 
 // Indices 418, 420, 421, 424, 427, 428 and 429 of the sequence.
 InitializerBlock sample_data_initializers();

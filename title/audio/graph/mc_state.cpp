@@ -62,7 +62,11 @@ MultiChannelOpState* op_state_init(void* block, uint32_t owner, uint16_t l, uint
 }
 
 void mc_state_destroy(MultiChannelOpState* s) {
-  if (s->base.active) --active_mc_states;
+  // As for ramp states: a state destroyed while active leaves the count of active states.
+  if (s->base.active) {
+    --active_mc_states;
+    --active_op_states;
+  }
   --live_mc_states;
   op_state_destroy(&s->base);
 }

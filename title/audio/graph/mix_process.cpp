@@ -2,6 +2,7 @@
 // input that sounds this tick through gains gliding from the current to the target matrix
 // across the control frame, run the kernels, and make the targets current at the frame's end.
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -26,7 +27,9 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   float* current = mc_state_current(s);
   float* target = mc_state_target(s);
 
-  uint8_t sounded[kMaxInputs] = {};
+  // Bits, not bytes: inputs pull their own inputs through this frame, so a chain of mixing
+  // states stacks one of these per link on the audio thread.
+  std::bitset<kMaxInputs> sounded;
   uint32_t any = 0;
   for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
     if (inputs[i].kind == 0xFFFFFFFFu) continue;
@@ -34,8 +37,8 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
     for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) peak = std::max(peak, std::fabs(target[g]));
     // Magnitudes: a phase-inverting gain is as audible as its positive twin.
     const uint32_t audible = peak >= kAudibilityThreshold ? 1 : 0;
-    sounded[i] = audio_value_kind_eval_a(&inputs[i], t, audible) ? 1 : 0;
-    any |= sounded[i];
+    sounded[i] = audio_value_kind_eval_a(&inputs[i], t, audible) != 0;
+    any |= sounded[i] ? 1u : 0u;
   }
 
   float* out = op_state_output(base, t);

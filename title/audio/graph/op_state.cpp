@@ -1,5 +1,6 @@
 #include "audio/graph/op_state.h"
 
+#include "audio/engine/audio_diag.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/port_ops.h"
 
@@ -91,10 +92,41 @@ uint32_t op_state_process(OpStateBase* state, const TickContext* tick, uint32_t 
   }
 }
 
+namespace {
+
+// A pass reaching a state whose inputs it is still inside has followed a cycle of bindings (an
+// image can bind ops to each other in a ring); it is cut there, or the pass would recurse until
+// the stack ran out. Reported once.
+void ReportCycle(const OpStateBase* state) {
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) {
+    audio_error_printf("audio graph: op states bound in a cycle (state kind %u); cut where it "
+                       "closes",
+                       state->kind);
+  }
+}
+
+// Runs a pass into the bound state with its cycle guard up; `cut` is the answer at a cycle.
+template <typename Pass>
+uint32_t Guarded(OpStateBase* state, uint32_t cut, Pass&& pass) {
+  if (state->in_pass) {
+    ReportCycle(state);
+    return cut;
+  }
+  state->in_pass = 1;
+  const uint32_t result = pass(state);
+  state->in_pass = 0;
+  return result;
+}
+
+}  // namespace
+
 uint32_t audio_value_kind_eval_a(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t audible) {
   if (!Bound(binding)) return 0;
-  return op_state_process(op_state_at(tick, binding->offset), tick, audible);
+  return Guarded(op_state_at(tick, binding->offset), 0, [&](OpStateBase* state) {
+    return op_state_process(state, tick, audible);
+  });
 }
 
 float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* tick) {
@@ -107,13 +139,17 @@ float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* t
 uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t position) {
   if (!Bound(binding)) return 0;
-  return op_state_assign_buffers(op_state_at(tick, binding->offset), tick, position);
+  return Guarded(op_state_at(tick, binding->offset), position, [&](OpStateBase* state) {
+    return op_state_assign_buffers(state, tick, position);
+  });
 }
 
 uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t count) {
   if (!Bound(binding)) return 0;
-  return op_state_assign_kernel_memory(op_state_at(tick, binding->offset), tick, count);
+  return Guarded(op_state_at(tick, binding->offset), count, [&](OpStateBase* state) {
+    return op_state_assign_kernel_memory(state, tick, count);
+  });
 }
 
 }  // namespace title

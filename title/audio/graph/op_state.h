@@ -27,7 +27,7 @@ struct OpStateBase {
   uint32_t kind;                // 4
   uint32_t output_position;     // 8: first output block, in floats of the sample buffer area
   uint8_t active;               // 12
-  uint8_t pad13;
+  uint8_t in_pass;              // 13: a pass is inside this state's inputs (cycle guard)
   uint16_t kernel_slots_offset;  // 14
   uint8_t buffers_assigned;     // 16
   uint8_t kernel_memory_assigned;  // 17

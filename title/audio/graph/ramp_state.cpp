@@ -33,7 +33,12 @@ void ramp_state_init(RampState* s, uint32_t owner, uint32_t channels, uint16_t k
 }
 
 void ramp_state_destroy(RampState* s) {
-  if (s->base.active) --active_ramp_states;
+  // The count of every active state comes down too, or each state destroyed while sounding
+  // would leave it one higher for good.
+  if (s->base.active) {
+    --active_ramp_states;
+    --active_op_states;
+  }
   --live_ramp_states;
   op_state_destroy(&s->base);
 }

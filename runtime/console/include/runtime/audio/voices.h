@@ -117,6 +117,9 @@ struct StackStatistics {
   uint32_t device_losses = 0;
   uint32_t reopens = 0;
   bool on_null_clock = false;
+  // Steady-clock nanoseconds at which the device was first handed a sample other than
+  // silence; 0 until then.
+  uint64_t first_sound_ns = 0;
 };
 StackStatistics xaudio_statistics();
 // Tests and tools: behave as if the device had been removed.
