@@ -81,9 +81,9 @@ class Destination final : public title::AudioOp {
 // Record words of an input triple: a constant or op `index`'s port.
 inline std::vector<uint32_t> K(float v) { return {title::kNoIndex, 0, ImageBuilder::f(v)}; }
 inline std::vector<uint32_t> From(uint32_t index, uint32_t port = 0) { return {index, port, 0}; }
-inline std::vector<uint32_t> Cat(std::initializer_list<std::vector<uint32_t>> parts) {
+inline std::vector<uint32_t> Cat(std::initializer_list<std::vector<uint32_t>> chunks) {
   std::vector<uint32_t> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : chunks) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 

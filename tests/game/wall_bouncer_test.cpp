@@ -55,7 +55,7 @@ TEST_F(WallBouncerTest, AWallReflectsTheHeadingWithTheVelocity) {
   const float s = std::sqrt(0.5f);
   const Case cases[] = {
       {"head on: reversed", {-1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}},
-      {"diagonal: the normal part flips", {-s, s}, {1.0f, 0.0f}, {s, s}},
+      {"diagonal: the normal component flips", {-s, s}, {1.0f, 0.0f}, {s, s}},
       {"grazing: unchanged", {0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}},
   };
   for (const Case& c : cases) {

@@ -87,7 +87,7 @@ TEST_F(ToolsTest, BadTextsAreRefusedWithTheReasonAndChangeNothing) {
   struct Case {
     const char* name;
     const char* text;
-    const char* reason;  // a part of the error text
+    const char* reason;  // a fragment of the error text
   };
   const Case cases[] = {
       {"nothing", "1", "no variable named 'nothing'"},

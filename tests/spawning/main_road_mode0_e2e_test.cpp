@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-road-mode0.txt";
 // Past the fourth wave (about frame 870) and the first kills.
 constexpr int kOpeningFrames = 950;
-// Past the third wave and the first kills: enough for two runs to part if anything drifts.
+// Past the third wave and the first kills: enough for two runs to diverge if anything drifts.
 constexpr int kRepeatFrames = 700;
 // Past the end at frame 11000 (the game starts at frame 200), the 3 s hold and the results step.
 constexpr int kWholeGameFrames = 11400;

@@ -18,7 +18,7 @@ extern float arena_extent_y;
 
 // The extents the world reset stores (the game flow's arena), and the largest the game ever uses;
 // the spatial hash's cell geometry and the background light map's window are built for the
-// largest, so no part of the arena falls out of either.
+// largest, so nothing of the arena falls out of either.
 inline constexpr float arena_default_extent_x = 500.0f;
 inline constexpr float arena_default_extent_y = 330.0f;
 inline constexpr float arena_largest_extent_x = arena_default_extent_x;

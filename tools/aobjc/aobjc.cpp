@@ -515,7 +515,7 @@ Listing Disassemble(const std::vector<uint8_t>& bytes, const std::string& file) 
         continue;
       }
       if (field.kind == FieldKind::kOpList || field.kind == FieldKind::kNameList) {
-        // Names follow the destinations, which follow the record's fixed part.
+        // Names follow the destinations, which follow the record's fixed fields.
         const uint8_t* list = record + 4 + row->data.base;
         if (field.kind == FieldKind::kNameList) {
           for (uint32_t g = 0; g < row->field_count; ++g) {

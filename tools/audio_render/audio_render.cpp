@@ -470,7 +470,7 @@ uint64_t SteadyNanoseconds() {
                                    .count());
 }
 
-// The calling thread's part of a live run: a 60 Hz loop that spins its busy share of each frame
+// The calling thread's share of a live run: a 60 Hz loop that spins its busy share of each frame
 // (as a loaded game thread would) and posts the tone when its time comes. The post's moment.
 uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
   using Clock = std::chrono::steady_clock;

@@ -79,7 +79,7 @@ const char* ChannelFieldFault(const uint8_t* record, const RecordField& field, u
   }
 }
 
-// Node fields; their lists follow the record's fixed part, which the framing has placed.
+// Node fields; their lists follow the record's fixed fields, which the framing has placed.
 const char* NodeFieldFault(const uint8_t* record, const OpcodeRow& row, const RecordField& field,
                            uint32_t count) {
   const uint32_t word = load_be32(record + field.offset);

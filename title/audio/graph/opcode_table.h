@@ -47,11 +47,11 @@ enum class FieldKind : uint8_t {
   kSource,       // node input without a constant: op index, selector
   kVectorInput,  // 16 bytes: op index or 0xFFFFFFFF, then the constant's x, y, z
   kEventOpOrNone,
-  kParamList,    // a count word; that many 12-byte inputs follow the fixed part
+  kParamList,    // a count word; that many 12-byte inputs follow the fixed fields
   kCurvePoints,  // a count word; that many {key, constant, op index, selector} follow
   kChoiceEntries,  // a count word; that many {value, weight, scale, increment} inputs follow
   kScript,       // a word count; that many program words follow
-  kOpList,       // a count word; that many op indices (or 0xFFFFFFFF) follow the fixed part
+  kOpList,       // a count word; that many op indices (or 0xFFFFFFFF) follow the fixed fields
   kNameList,     // a count word; that many text offsets follow the record's op list
 };
 

@@ -43,7 +43,7 @@ void BuildOutline() {
   }
 }
 
-// A divided member's fresh timer: a random part of dividing_pair_step of the interval.
+// A divided member's fresh timer: a random fraction (dividing_pair_step) of the interval.
 float FreshTimer() {
   const uint32_t w = rng_next_u32(game_rng);
   return static_cast<float>(w) * random_word_scale * dividing_pair_step *

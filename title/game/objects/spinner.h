@@ -28,7 +28,7 @@ class Spinner : public Entity {
   // Below spinner_wall_death_charge (outside mode 7) the wall kills it as the last shooter's
   // projectile kill; otherwise a damped bounce.
   void wall_contact(const Point2& normal) override;
-  // Scaled by the radius and moved to the position; the angle plays no part.
+  // Scaled by the radius and moved to the position; the angle is not used.
   bool build_transform(Mat4& out) override;
   // A projectile records a player attacker as the last shooter and takes the impact; any other
   // cause kills.
