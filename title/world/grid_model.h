@@ -104,9 +104,9 @@ inline constexpr float attractor_grid_gain = 6.0f;
 inline constexpr float attractor_pulse_cap = 8.0f;
 inline constexpr float attractor_pulse_strength = -40.0f;
 inline constexpr float grid_zone_push = 2.0f;
-inline constexpr float grid_bullet_push = 6.0f;
+inline constexpr float grid_bullet_push = 1.2f;
 inline constexpr float grid_marker_radius = 60.0f;
-inline constexpr float grid_marker_push = 20.0f;
+inline constexpr float grid_marker_push = 2.5f;
 // Flag of an object that neither enters the hash nor pushes the grid.
 inline constexpr uint32_t kFlagNoGridForce = 0x100000;
 

@@ -55,8 +55,8 @@ class Bullet : public GameObject {
 inline constexpr float shot_radius = 4.0f;
 inline constexpr float shot_size = 1.0f;
 inline constexpr float shot_muzzle_offset = 12.0f;
-inline constexpr float shot_grid_push = 24.0f;
-inline constexpr float enemy_shot_grid_push = 32.0f;
+inline constexpr float shot_grid_push = 16.0f;
+inline constexpr float enemy_shot_grid_push = 20.0f;
 inline constexpr float enemy_shot_radius = 1.0f;
 inline constexpr float shot_pull_2 = 0.5f;
 inline constexpr float shot_tint_low = 0.2f;
