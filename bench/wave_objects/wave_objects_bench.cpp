@@ -1,8 +1,9 @@
-// CPU time of the Attractor's field, its cascades and overload, the gate crossing pass, and the
+// CPU time of the Attractor's field, its cascades and overloads, the gate crossing pass, and the
 // updates of the Attractor, the gate posts and the Tumbler. Set-up and clean-up are not timed.
 // The shapes are not loaded here, so kills make no debris.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,18 @@ title::Attractor* AwakeAttractor(Point2 at, int32_t mass) {
   a->active = 1;
   a->mass = mass;
   return a;
+}
+
+// Sixteen to a row, 60 apart in both directions, centred on the origin.
+Point2 Grid(int i) {
+  return {-450.0f + 60.0f * static_cast<float>(i % 16),
+          -210.0f + 60.0f * static_cast<float>(i / 16)};
+}
+
+void AllObjects(std::vector<title::GameObject*>& out) {
+  out.clear();
+  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
+  for (title::ListNode* n = all.next; n != &all; n = n->next) out.push_back(n->owner);
 }
 
 // One pull of an active Attractor with N non-harmful entities and 200 shots in reach.
@@ -149,6 +162,76 @@ void BM_AttractorOverload(benchmark::State& state) {
 }
 BENCHMARK(BM_AttractorOverload);
 
+// N Attractors past their limit in one update pass, each overloading into its three rings of
+// WobbleChasers, then the next pass: the Attractors go and every WobbleChaser takes its first step.
+void BM_AttractorOverloadBursts(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  uint64_t allocations = 0;
+  std::vector<title::GameObject*> objects;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetWorld();
+    std::vector<title::Attractor*> crowd;
+    for (int i = 0; i < n; ++i) crowd.push_back(AwakeAttractor(Grid(i), 13));
+    const uint64_t before = title::world_alloc_count();
+    state.ResumeTiming();
+    for (title::Attractor* a : crowd) a->update();
+    AllObjects(objects);
+    for (title::GameObject* o : objects) o->update();
+    title::objects_delete_deferred();
+    state.PauseTiming();
+    allocations = title::world_alloc_count() - before;
+    state.ResumeTiming();
+  }
+  state.counters["allocations"] = static_cast<double>(allocations);
+  ResetWorld();
+}
+BENCHMARK(BM_AttractorOverloadBursts)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// A chain of Blasts over frames: N one-unit Attractors 60 apart, so a Blast reaches its
+// neighbours only as it grows; one hit sets it off and every frame updates the Blasts until the
+// last has reached its full size. Counters: the frames, the Blasts made, the deepest sweep queue.
+void BM_BlastChainOverFrames(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  int64_t frames = 0;
+  int64_t blasts = 0;
+  size_t depth = 0;
+  std::vector<title::GameObject*> growing;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetWorld();
+    auto* player = title::world_alloc<title::PlayerBase>(Point2{0.0f, 300.0f}, "");
+    std::vector<title::Attractor*> chain;
+    for (int i = 0; i < n; ++i) chain.push_back(AwakeAttractor(Grid(i), 1));
+    title::blast_sweep_peak_reset();
+    frames = 0;
+    blasts = 0;
+    state.ResumeTiming();
+    chain.front()->hit({player, player, title::kCauseProjectile});
+    for (;;) {
+      // The frame's Blasts as they stand: one made during the pass waits for the next frame.
+      growing.clear();
+      const title::ObjectList& list = title::object_lists[title::kListBlasts];
+      for (title::ListNode* m = list.next; m->owner != nullptr; m = m->next) {
+        growing.push_back(m->owner);
+      }
+      if (growing.empty()) break;
+      for (title::GameObject* b : growing) b->update();
+      title::objects_delete_deferred();
+      ++frames;
+      blasts = std::max<int64_t>(blasts, static_cast<int64_t>(growing.size()));
+    }
+    state.PauseTiming();
+    depth = title::blast_sweep_peak_depth();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["peak_blasts"] = static_cast<double>(blasts);
+  state.counters["peak_depth"] = static_cast<double>(depth);
+  ResetWorld();
+}
+BENCHMARK(BM_BlastChainOverFrames)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // The crossing pass with 50 pairs and four players, none crossing.
 void BM_GatePostsUpdate(benchmark::State& state) {
   ResetWorld();
@@ -201,8 +284,7 @@ void BM_UpdateThousand(benchmark::State& state, void (*make)(int)) {
   ResetWorld();
   for (int i = 0; i < 1000; ++i) make(i);
   std::vector<title::GameObject*> objects;
-  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
-  for (title::ListNode* n = all.next; n != &all; n = n->next) objects.push_back(n->owner);
+  AllObjects(objects);
   for (auto _ : state) {
     for (title::GameObject* o : objects) o->update();
   }

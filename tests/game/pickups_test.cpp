@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "game/actors/splitter.h"
 #include "game/actors/tail_segment.h"
 #include "game/objects/attractor.h"
 #include "game/objects/capture_zone_queries.h"
+#include "game/objects/gate_post.h"
 #include "game/objects/pickup.h"
 #include "tests/game/kill_fixtures.h"
 
@@ -61,6 +63,8 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
   auto* attractor0 = title::world_alloc<title::Attractor>(title::Point2{0.0f, 0.0f});
   auto* attractor_negative = title::world_alloc<title::Attractor>(title::Point2{0.0f, 0.0f});
   attractor_negative->swallowed = -4;
+  GameObject* splitter = title::world_alloc<title::Splitter>(title::Point2{0.0f, 0.0f});
+  GameObject* post = title::world_alloc<title::GatePost>(title::Point2{0.0f, 0.0f});
   GameObject* segments[9];
   for (int32_t i = 0; i < 9; ++i) {
     segments[i] = title::world_alloc<title::TailSegment>(title::Point2{0.0f, 0.0f}, nullptr,
@@ -78,9 +82,9 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
       {"Chaser swept", Victim(2), 1, 0, 0},
       {"Chaser by contact", Victim(2), 5, 2, 0},
       {"Chaser bombed still drops", Victim(2), 1, 4, 2},
-      {"Splitter shot breaks instead", Victim(9), 1, 1, 0},
-      {"Splitter by a chain", Victim(9), 1, 3, 2},
-      {"Splitter by a chain, mode 5", Victim(9), 5, 3, 4},
+      {"Splitter shot breaks instead", splitter, 1, 1, 0},
+      {"Splitter by a chain", splitter, 1, 3, 2},
+      {"Splitter by a chain, mode 5", splitter, 5, 3, 4},
       {"Attractor with 20 swallowed", attractor20, 1, 1, 41},
       {"Attractor with none", attractor0, 1, 1, 5},
       {"Attractor with a negative count", attractor_negative, 1, 1, 5},
@@ -97,7 +101,7 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
       {"mode 3: anything drops 1", Victim(23), 3, 1, 1},
       {"mode 3: a Wanderer 4", Victim(22), 3, 1, 4},
       {"mode 3: sweeps still drop nothing", Victim(23), 3, 0, 0},
-      {"mode 4: a GatePost 1", Victim(24), 4, 1, 1},
+      {"mode 4: a GatePost 1", post, 4, 1, 1},
       {"mode 4: anything else 2", Victim(11), 4, 1, 2},
       {"mode 5 doubles", Victim(11), 5, 1, 16},
   };
@@ -118,7 +122,10 @@ TEST_F(Pickups, EveryKillsPickupsAddUpToItsTotal) {
     const int32_t type = types[w % std::size(types)];
     title::game_mode = modes[(w >> 8) % std::size(modes)];
     attractor->swallowed = static_cast<int32_t>((w >> 16) % 20);
-    GameObject* victim = type == 3 ? attractor : Victim(type);
+    GameObject* victim = type == 3                       ? attractor
+                         : type == title::kTypeSplitter ? title::world_alloc<title::Splitter>(
+                                                              title::Point2{0.0f, 0.0f})
+                                                        : Victim(type);
     const KillInfo info{victim, victim, title::kCauseChain};
     const int32_t total = title::pickup_drop_total(info, *victim);
     title::pickups_spawn_for_kill(info, *victim);
