@@ -145,13 +145,16 @@ std::optional<std::chrono::system_clock::time_point> LogLineTime(const std::file
 }
 
 // Whole-process time from spawning the program (built game data, the gl graphics system on the
-// offscreen driver, a run that ends after one frame) to the first log line holding `needle`.
-void TimeToLogLine(benchmark::State& state, const std::string& needle) {
+// offscreen driver, a run that ends after `frames` frames) to the first log line holding `needle`.
+// `extra` arguments follow the usual ones.
+void TimeToLogLine(benchmark::State& state, const std::string& needle, int frames = 1,
+                   const std::vector<std::string>& extra = {}) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
   const auto log = std::filesystem::temp_directory_path() / "prismora-log-line-bench.log";
-  const std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
-                                         "--exit_after_frames=1", "--frame_pacing=false",
-                                         "--virtual_clock=true"};
+  std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
+                                   "--exit_after_frames=" + std::to_string(frames),
+                                   "--frame_pacing=false", "--virtual_clock=true"};
+  args.insert(args.end(), extra.begin(), extra.end());
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   for (auto _ : state) {
     std::error_code ec;
@@ -168,6 +171,10 @@ void TimeToLogLine(benchmark::State& state, const std::string& needle) {
   std::error_code ec;
   std::filesystem::remove(log, ec);
 }
+
+// Enough frames for the intro to hand over to the main menu with no input (splash and logo
+// phases of four seconds each, then the fade) and a few more.
+constexpr int kFramesPastTheIntro = 560;
 
 // To the first instruction of the guest main thread (the title start routine's first line).
 void BM_ProcessStartToGuestMainThread(benchmark::State& state) {
@@ -186,6 +193,21 @@ BENCHMARK(BM_ProcessStartToFirstPresentedFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// To the main menu's first frame: the intro runs untouched, its frames as fast as they render,
+// and the menu logs its page line in the frame it opens. Argument: graphics (1: the gl system on
+// the offscreen driver; 0: none, so the figure is the start-up and the intro's update alone).
+void BM_ProcessStartToFirstMainMenuFrame(benchmark::State& state) {
+  const bool graphics = state.range(0) != 0;
+  TimeToLogLine(state, "page 1 title 0 items", kFramesPastTheIntro,
+                {std::string("--gpu_plugin=") + (graphics ? "gl" : "")});
+}
+BENCHMARK(BM_ProcessStartToFirstMainMenuFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The frame loop's own pace: one run of `frames` + 1 presents; the time between the first
 // presented frame and the window-close line covers `frames` frames. The iteration time is one
