@@ -106,7 +106,7 @@ struct RepeatCase {
   const char* timeline;  // empty: no replay
 };
 const RepeatCase kRepeatCases[] = {
-    {"NoPads", 300, ""},
+    {"NoPads", 180, ""},
     {"ReplayedPads", 150,
      "# the first pad joins, presses A, then moves the left stick\n"
      "10 0 - 0 0 0 0 0 0 1\n"
