@@ -159,7 +159,10 @@ TEST(MainRoadMode0, DISABLED_AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
   EXPECT_TRUE(Has(game, "state 2 -> 4 (hold ran out)"));
   EXPECT_TRUE(Has(game, "results step (reason 2): dialog"));
   EXPECT_TRUE(Has(game, "state 4 -> 0 (results recorded)"));
-  EXPECT_TRUE(Has(game, "page 0 title 100 items []")) << "the results dialog";
+  // No profile write is pending after a plain game, so the dialog hands straight over to the
+  // score page.
+  EXPECT_TRUE(run.LogHas("result: mode 0 score")) << "the recorded result";
+  EXPECT_TRUE(run.LogHas("score page: mode 0, board 0")) << "the score page after the results";
   // Waves come until the end and none after it.
   std::smatch m;
   const std::regex end_line(R"(frame (\d+): end sequence)");
