@@ -4,6 +4,8 @@
 // the objects' steps, not their drawing.
 #include <benchmark/benchmark.h>
 
+#include "bench/game/claimed_game.h"
+
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "game/flow/frame_steps.h"
@@ -29,19 +31,7 @@ class Ship : public PlayerBase {
 };
 
 // A mode-1 game claimed by pad 0, with no enemies.
-void StartGame() {
-  if (pad_block.count == 0) input_init(pad_block);
-  for (int32_t p = 0; p < 4; ++p) pad_block.records[p].connected = 1;
-  frame_time = 1.0f / 60.0f;
-  rng_seed(game_random, 1);
-  objects_delete_all();
-  session = Session{};
-  session.current_user = -1;
-  session.owner_pad = 0;
-  session.state = kSessionClaimed;
-  session_set_setup_callback(mode_start_1);
-  game_start();
-}
+void StartGame() { bench_game::start_claimed_game(mode_start_1); }
 
 void BM_SessionInputAndStep(benchmark::State& state) {
   StartGame();

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/game/claimed_game.h"
+
 #include "foundation/global_construction.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
@@ -50,16 +52,7 @@ void StartWorld() {
 
 void BM_Mode0GameFrame(benchmark::State& state) {
   StartWorld();
-  if (pad_block.count == 0) input_init(pad_block);
-  for (int32_t p = 0; p < 4; ++p) pad_block.records[p].connected = 1;
-  rng_seed(game_random, 1);
-  objects_delete_all();
-  session = Session{};
-  session.current_user = -1;
-  session.owner_pad = 0;
-  session.state = kSessionClaimed;
-  session_set_setup_callback(mode_start_0);
-  game_start();
+  bench_game::start_claimed_game(mode_start_0);
   std::vector<double> frame_us;
   frame_us.reserve(static_cast<size_t>(state.max_iterations));
   int64_t frame = 0;
