@@ -72,7 +72,9 @@ class NineBanks {
   ~NineBanks() {
     for (const Bank& b : banks_) b.graph->graph_stop_instance(b.instance);
     engine_->audio_render_callback();
-    for (const Bank& b : banks_) engine_->engine_graph_manager()->graph_manager_release_graph(b.graph);
+    for (const Bank& b : banks_) {
+      engine_->engine_graph_manager()->graph_manager_release_graph(b.graph);
+    }
     engine_->audio_render_callback();
     audio_engine_destroy();
     fs::remove_all(dir_);

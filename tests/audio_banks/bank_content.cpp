@@ -49,8 +49,8 @@ BankContent::BankContent() {
 }
 
 const BankContent& BankContent::Get() {
-  static const BankContent* content = new BankContent();
-  return *content;
+  static const BankContent content;  // its folder goes at exit
+  return content;
 }
 
 const BankImage* BankContent::ForFile(const std::string& console_file) const {

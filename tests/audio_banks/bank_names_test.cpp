@@ -132,7 +132,9 @@ class BankGraphs : public ::testing::Test {
     }
   }
   void TearDown() override {
-    for (auto& [slot, graph] : graphs_) engine_->engine_graph_manager()->graph_manager_release_graph(graph);
+    for (auto& [slot, graph] : graphs_) {
+      engine_->engine_graph_manager()->graph_manager_release_graph(graph);
+    }
     graphs_.clear();
     engine_->audio_render_callback();
     engine_->engine_graph_manager()->graph_manager_update();

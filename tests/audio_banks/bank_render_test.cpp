@@ -1,8 +1,9 @@
 // The banks heard through the engine (offline, on no device): each bank alone with its mix
 // outputs bound to the engine's sets, the way `audio_render --image --dataset` renders it. Every
 // effect cue sounds, stays finite and below clipping, and ends; every music cue starts a bed
-// that loops and replaces the one before; the controls shape the mix; bank 3's beat follows
-// the beds' tempo; two runs give the same samples.
+// that loops and replaces the one before, and leaving a game returns to the front end's bed;
+// the controls shape the mix; bank 3's beat follows the beds' tempo; two runs give the same
+// samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,6 +153,18 @@ TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
   alone.cues = {{"music_mode_3", 4 * kControlFrame}};
   const Render a = RenderBank(both), b = RenderBank(alone);
   EXPECT_GT(SnrDb(b.Left(0.5, 3.0), a.Left(0.5 + 200 * kControlFrame, 3.0)), 30.0);
+
+  // The leave cue after a game starts the front end's bed; over a front-end bed that already
+  // plays (the intro handing over to the menus) it lets it play on.
+  audio_render::Options front = Options("bank_b", 6.0), game_then_leave = Options("bank_b", 6.0),
+                        front_then_leave = Options("bank_b", 6.0);
+  front.cues = {{"frontend_music", 4 * kControlFrame}};
+  game_then_leave.cues = {{"music_mode_0", 4 * kControlFrame}, {"game_leave", 282 * kControlFrame}};
+  front_then_leave.cues = {{"frontend_music", 4 * kControlFrame},
+                           {"game_leave", 282 * kControlFrame}};
+  const Render f = RenderBank(front), g = RenderBank(game_then_leave);
+  EXPECT_GT(SnrDb(f.Left(0.5, 2.0), g.Left(0.5 + 278 * kControlFrame, 2.0)), 30.0);
+  EXPECT_EQ(RenderBank(front_then_leave).frames, f.frames);
 }
 
 TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
