@@ -2,8 +2,8 @@
 // outputs bound to the engine's sets, the way `audio_render --image --dataset` renders it. Every
 // effect cue sounds, stays finite and below clipping, and ends; every music cue starts a bed
 // that loops and replaces the one before, and leaving a game returns to the front end's bed;
-// the controls shape the mix; bank 3's beat follows the beds' tempo; two runs give the same
-// samples.
+// the controls shape the mix and place the ship's sounds; bank 3's beat follows the beds'
+// tempo; two runs give the same samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +189,35 @@ TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
     const double ratio = r.Rms(9.0, 2.0) / r.Rms(1.0, 2.0);
     EXPECT_GE(ratio, c.ratio_low);
     EXPECT_LE(ratio, c.ratio_high);
+  }
+}
+
+TEST_F(BankRender, TheShipsSoundsComeFromWhereTheFirstPlayerIs) {
+  struct Case {
+    const char* what;
+    float x;
+    double left_over_right_low, left_over_right_high;
+  } cases[] = {
+      {"at the left wall", -500.0f, 1.5, 100.0},
+      {"in the middle", 0.0f, 0.99, 1.01},
+      {"at the right wall", 500.0f, 0.01, 0.67},
+      {"past the right wall: no further than at it", 2000.0f, 0.3, 0.67},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio_render::Options options = Options("bank_1", 1.0);
+    options.controls = {{"player_x", c.x, 0.0}};
+    options.cues = {{"player_shot", 0.1}, {"bomb", 0.2}};
+    const Render r = RenderBank(options);
+    double left = 0.0, right = 0.0;
+    for (size_t i = 0; i + 1 < r.frames.size(); i += 2) {
+      left += double{r.frames[i]} * r.frames[i];
+      right += double{r.frames[i + 1]} * r.frames[i + 1];
+    }
+    ASSERT_GT(left + right, 0.0);
+    const double ratio = std::sqrt(left / right);
+    EXPECT_GE(ratio, c.left_over_right_low);
+    EXPECT_LE(ratio, c.left_over_right_high);
   }
 }
 
