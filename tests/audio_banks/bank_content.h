@@ -46,7 +46,7 @@ class BankContent {
 
 // Sources of a content folder (*.txt but the CMake list), sorted.
 std::vector<std::string> ContentSources(const std::string& folder);
-// The file-name part of a console path: "game:\\audio\\bank_3.aob" -> "bank_3".
+// The bare file name of a console path: "game:\\audio\\bank_3.aob" -> "bank_3".
 std::string ConsoleStem(const std::string& console_file);
 
 }  // namespace prismora::test
