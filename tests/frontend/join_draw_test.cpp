@@ -151,6 +151,38 @@ TEST_F(JoinDraw, EachCellListsThePlayersAsItWouldGroupThem) {
   }
 }
 
+TEST_F(JoinDraw, LayoutAndPairsCellsGroupThePlayersTheirOwnWay) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> joined;
+    int32_t team_layout;
+    int32_t index;
+    int32_t layout;
+    uint8_t pairs, many;
+  };
+  const Case cases[] = {
+      {"a layout cell shows its own layout, everybody while fewer than three", {0, 1}, 0, 14, 2,
+       0, 0},
+      {"a layout cell with three lists the joined", {0, 1, 2}, 0, 13, 1, 0, 1},
+      {"pairs off with two: no teams", {0, 2}, 2, 16, 0, 0, 1},
+      {"pairs off with three: the current layout", {0, 1, 2}, 3, 16, 3, 0, 1},
+      {"pairs on with two: the layout that puts them together", {0, 3}, 0, 17, 3, 1, 1},
+      {"pairs on: at least layout 1", {0, 1, 2}, 0, 17, 1, 1, 1},
+      {"pairs on: a later current layout wins", {0, 1}, 2, 17, 2, 1, 1},
+      {"pairs on alone: layout 1, everybody", {0}, 0, 17, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetJoined({});
+    for (int32_t p : c.joined) join_slots[p].joined = 1;
+    join_page_state.team_layout = c.team_layout;
+    const JoinCellGrouping g = join_cell_grouping(c.index);
+    EXPECT_EQ(g.layout, c.layout);
+    EXPECT_EQ(g.pairs, c.pairs);
+    EXPECT_EQ(g.many, c.many);
+  }
+}
+
 TEST_F(JoinDraw, AFullBoxTakesNoMoreLines) {
   SetJoined({0, 1, 2, 3});
   TextBox box;

@@ -102,20 +102,10 @@ void DrawModeContent(int32_t id, float cx, float cy, const Vec4& colour) {
 }
 
 void DrawGroupingContent(int32_t i, bool selected, bool disabled, float b, float cx, float cy) {
-  const int32_t n = join_count_joined();
+  const JoinCellGrouping g = join_cell_grouping(i);
   TextBox box;
   text_box_init(&box);
-  if (i < kJoinFirstPairsItem) {
-    join_team_text_build(&box, i - kJoinFirstLayoutItem, 0, n >= 3);
-  } else if (i == kJoinFirstPairsItem) {
-    // With fewer than three the pairs-off cell lists the players without teams.
-    join_team_text_build(&box, n < 3 ? 0 : join_page_state.team_layout, 0, n >= 2);
-  } else {
-    int32_t s = join_find_shared_layout();
-    if (s < 1) s = 1;
-    const int32_t t = join_page_state.team_layout > s ? join_page_state.team_layout : s;
-    join_team_text_build(&box, t, 1, n >= 2);
-  }
+  join_team_text_build(&box, g.layout, g.pairs, g.many);
   if (disabled) text_box_set_colour(&box, *frontend_colour(kColourDisabledText));
   if (selected) text_box_colour_transform(&box, {b, b, b, b}, {UI_K1, UI_K1, UI_K1, UI_K1});
   text_box_draw_row(&box, cx, cy - CELL_TEXT_LIFT, CELL_TEXT_SCALE, CELL_TEXT_SCALE,
@@ -163,6 +153,20 @@ void join_cell_draw(MenuItemRef item, bool selected, bool disabled) {
   } else {
     DrawGroupingContent(i, selected, disabled, b, cx, cy);
   }
+}
+
+JoinCellGrouping join_cell_grouping(int32_t index) {
+  const int32_t n = join_count_joined();
+  if (index < kJoinFirstPairsItem) {
+    return {index - kJoinFirstLayoutItem, 0, uint8_t(n >= 3)};
+  }
+  if (index == kJoinFirstPairsItem) {
+    // With fewer than three the pairs-off cell lists the players without teams.
+    return {n < 3 ? 0 : join_page_state.team_layout, 0, uint8_t(n >= 2)};
+  }
+  int32_t s = join_find_shared_layout();
+  if (s < 1) s = 1;
+  return {join_page_state.team_layout > s ? join_page_state.team_layout : s, 1, uint8_t(n >= 2)};
 }
 
 void join_team_text_build(TextBox* box, int32_t layout, uint8_t pairs, uint8_t many) {

@@ -114,6 +114,14 @@ void join_grid_move_down(int32_t* column, int32_t* row);
 
 // Drawing: the cells (the item-draw callback), the page (player panels, block frames).
 void join_cell_draw(MenuItemRef item, bool selected, bool disabled);
+// How a layout cell (index 12..15) or pairs cell (16, 17) groups the players it lists: the
+// arguments its player list is built with.
+struct JoinCellGrouping {
+  int32_t layout;
+  uint8_t pairs;
+  uint8_t many;
+};
+JoinCellGrouping join_cell_grouping(int32_t index);
 // Fills an initialised box with the player lines of a layout (limited to 0..3 for the slot order;
 // any non-zero layout lists teams). pairs names complete two-member teams as pairs; many lists
 // joined slots only.
