@@ -11,14 +11,17 @@
 #include <new>
 
 #include "bench/support/allocation_counter.h"
+#include "foundation/pad_reader.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
+#include "frontend/pages/join_page.h"
 #include "frontend/pages/mode_page.h"
 #include "game/flow/game_state.h"
 #include "game/flow/game_words.h"
+#include "game/flow/session.h"
 #include "game/flow/session_input.h"
 #include "game/flow/sides.h"
 #include "online/friends_board.h"
@@ -111,6 +114,28 @@ void BM_ModePageFrame(benchmark::State& state) {
   friends_board = FriendsBoard{};
 }
 BENCHMARK(BM_ModePageFrame);
+
+// The join page with four pads joined as two pairs: 18 cells with their player lists, four
+// player panels, four pad reads and two team normalisations a frame.
+void BM_JoinPageFrame(benchmark::State& state) {
+  Prepare();
+  static PadRecord pads[4];
+  for (PadRecord& r : pads) r = PadRecord{0, 1, {}};
+  const PadBlock saved = pad_block;
+  pad_block = {4, pads};
+  settings_reset(0);
+  settings_for_user(0)->unlocked_slots = 0x3F;
+  session_set_current_user(0);
+  join_page_reset(0);
+  for (JoinSlot& s : join_slots) s.joined = 1;
+  join_page_state.team_layout = 2;
+  join_page_state.pairs_on = 1;
+  menu_open_join_page(1);
+  Run(state, true);
+  pad_block = saved;
+  session_set_current_user(-1);
+}
+BENCHMARK(BM_JoinPageFrame);
 
 void BM_ScoreboardFrame(benchmark::State& state) {
   Prepare();

@@ -3,7 +3,11 @@
 // pad nobody is signed in on.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,6 +27,9 @@ const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/main-r
 const std::string kExitTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/exit-road.txt";
 const std::string kResultsTimeline =
     std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/results-road.txt";
+const std::string kOptionsTimeline =
+    std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/options-road.txt";
+const std::string kJoinTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/join-road.txt";
 // Past the last press and the game-over hold that follows it.
 constexpr int kFrames = 600;
 // Just past the main menu's Play.
@@ -128,6 +135,49 @@ TEST(MainRoad, AGameOverRecordsTheResultAndShowsTheScorePage) {
                               "page 0 title 0 items []",                       // the score page
                               "page 3 title 0 items [30 33 28 32 31 29]"}))    // back: modes
       << run.Describe();
+}
+
+TEST(MainRoad, EveryOptionPageOpensAndLeavingSavesTheChanges) {
+  prismora::test::TempDir root;
+  const RunResult run = Walk(520, {"--user_data_root=" + root.path().string()}, kOptionsTimeline);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::string list = "page 4 title 5 items [15 17 18 19]";
+  EXPECT_TRUE(InOrder(PageTrace(run.log),
+                      {"page 1 title 0 items [1 2 4 16 5 7]", list,
+                       "page 0 title 66 items [30 33 28 32 31 29]", list,  // help topics
+                       "page 0 title 0 items [12 13 14]", list,            // controls
+                       "page 0 title 18 items [11 10 26]", list,           // volume
+                       "page 0 title 19 items []", list,                   // credits
+                       "page 1 title 0 items [1 2 4 16 5 7]"}))
+      << run.Describe();
+  // The stored record ends the settings file: the first control option set beside the default
+  // one, the first volume one step down from its default.
+  std::vector<uint8_t> record;
+  std::error_code ec;
+  for (const auto& profile : fs::directory_iterator(root.path() / "profiles", ec)) {
+    std::ifstream in(profile.path() / "settings" / "63E83FFF.bin", std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GE(record.size(), 48u) << run.Describe();
+  const uint8_t* r = record.data() + record.size() - 48;
+  auto word = [r](int k) {
+    return uint32_t(r[k]) << 24 | uint32_t(r[k + 1]) << 16 | uint32_t(r[k + 2]) << 8 | r[k + 3];
+  };
+  EXPECT_EQ(word(0), 0x3u);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(word(4)), 0.7f);
+}
+
+TEST(MainRoad, TwoPadsJoinAndAMultiplayerGameStartsWithTwoPlayers) {
+  const RunResult run = Walk(300, {}, kJoinTimeline);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(InOrder(PageTrace(run.log),
+                      {"page 1 title 0 items [1 2 4 16 5 7]",
+                       "page 6 title 0 items [30 33 28 30 33 28 32 31 29 32 31 29 24 24 24 24 25 "
+                       "25]"}))
+      << run.Describe();
+  EXPECT_TRUE(run.LogHas("state 0 -> 1 (claim)")) << run.Describe();
+  // The competitive block: each of the two players is a side of its own.
+  EXPECT_TRUE(run.LogHas("slots 2, sides 2")) << run.Describe();
 }
 
 }  // namespace main_road_e2e_test

@@ -9,6 +9,7 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/ingame_page.h"
+#include "frontend/pages/join_page.h"
 #include "frontend/pages/mode_page.h"
 #include "game/flow/game_setup.h"
 #include "game/flow/game_state.h"
@@ -298,7 +299,7 @@ TEST_F(ModePage, TheListStaysWhenTheModeHasNoRows) {
 TEST_F(ModePage, ModeSelectGoesToTheJoinPageAfterAMultiplayerGame) {
   struct Case {
     uint8_t multiplayer, join;
-    bool join_page;  // titled 67, the join page's title
+    bool join_page;
   };
   for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
     multiplayer_game = c.multiplayer;
@@ -306,7 +307,7 @@ TEST_F(ModePage, ModeSelectGoesToTheJoinPageAfterAMultiplayerGame) {
     menu_state = MenuState{};
     menu_open_mode_select();
     EXPECT_EQ(menu_current_page() == kModePage, !c.join_page);
-    EXPECT_EQ(menu_state.title_string_id == 67, c.join_page);
+    EXPECT_EQ(menu_current_page() == kJoinPage, c.join_page);
   }
 }
 

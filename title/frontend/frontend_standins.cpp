@@ -11,14 +11,3 @@ Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
 }  // namespace title
 
-// The pages the game flow opens, until the front end lands them: each opens an empty page, so the
-// page trace still shows where the flow went.
-#include "frontend/game_flow_pages.h"
-
-namespace title {
-
-JoinSlot join_slots[kJoinSlotCount] = {};
-int32_t selected_game_entry = 0;
-int32_t competitive = 0;
-
-}  // namespace title

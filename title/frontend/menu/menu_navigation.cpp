@@ -20,11 +20,8 @@ constexpr int32_t kCueSelect = 24;
 // The fade rises to the full level in half a second of 60 Hz frames.
 constexpr float kMenuFadeStep = 1.0f / 30.0f;
 constexpr float kMenuFadeFull = UI_K1;
-// The highlight pulse: rate in radians per frame-time unit and its period; R must be exactly
-// 1 / P or the phase drifts out of its range.
+// The highlight pulse's rate in radians per frame-time unit.
 constexpr float kMenuPulseRate = 6.0f;
-constexpr double kMenuPulsePeriod = 6.283185307179586;
-constexpr double kMenuPulseReciprocal = 1.0 / kMenuPulsePeriod;
 
 void (*cue_observer)(int32_t) = nullptr;
 
@@ -104,8 +101,12 @@ void menu_update(SessionInput* controls) {
     menu_default_navigation(controls);
   }
   session_set_menu_fade(std::min(session_menu_fade() + kMenuFadeStep, kMenuFadeFull));
-  const double p = (double(menu_state.pulse) + double(frame_time * kMenuPulseRate)) * kMenuPulseReciprocal;
-  menu_state.pulse = float((p - std::nearbyint(p)) * kMenuPulsePeriod);
+  menu_state.pulse = menu_phase_advance(menu_state.pulse, frame_time * kMenuPulseRate);
+}
+
+float menu_phase_advance(float phase, float step) {
+  const double p = (double(phase) + double(step)) * kMenuPhaseReciprocal;
+  return float((p - std::nearbyint(p)) * kMenuPhasePeriod);
 }
 
 void menu_default_navigation(SessionInput* controls) {

@@ -109,6 +109,13 @@ void menu_update(SessionInput* controls);
 // and sideways, with cues 22 (moved), 23 (back) and 24 (select).
 void menu_default_navigation(SessionInput* controls);
 
+// The period of the front end's animation angles (one turn of the cosine) and its reciprocal,
+// which must be exactly 1 / period or an angle drifts out of its range.
+inline constexpr double kMenuPhasePeriod = 6.283185307179586;
+inline constexpr double kMenuPhaseReciprocal = 1.0 / kMenuPhasePeriod;
+// The angle advanced by step, wrapped to within half a period of zero (ties to even).
+float menu_phase_advance(float phase, float step);
+
 // Plays an interface cue and logs it on the `menu` category.
 void menu_play_cue(int32_t cue);
 // Tests: every cue the menu plays is also passed here (null: none).

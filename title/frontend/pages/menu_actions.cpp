@@ -27,12 +27,8 @@ constexpr float kHintPairGap = 10.0f;
 constexpr float kHintGlyphGap = 1.5f;
 
 void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
-  const bool first = box->lines_used == 0;
-  if (TextBoxLine* glyph = text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", glyphs)) {
-    glyph->gap_before = first ? 0.0f : kHintPairGap;
-    glyph->gap_after = kHintGlyphGap;
-  }
-  text_box_add_string(box, *frontend_colour(kColourText), uint32_t(string_id));
+  menu_add_hint(box, glyphs, string_id, *frontend_colour(kColourHighlight),
+                *frontend_colour(kColourText));
 }
 
 // The dialog's continuation when leaving: the title closes as if its window were closed.
@@ -91,6 +87,16 @@ void leave_to_system(SessionInput* /*controls*/, MenuItemRef /*item*/) {
 }
 
 void pause_resume(SessionInput* /*controls*/, MenuItemRef /*item*/) { session_resume(); }
+
+void menu_add_hint(TextBox* box, const char* glyphs, int32_t string_id, const Vec4& glyph_colour,
+                   const Vec4& text_colour) {
+  const bool first = box->lines_used == 0;
+  if (TextBoxLine* glyph = text_box_add_printf(box, glyph_colour, "%s", glyphs)) {
+    glyph->gap_before = first ? 0.0f : kHintPairGap;
+    glyph->gap_after = kHintGlyphGap;
+  }
+  text_box_add_string(box, text_colour, uint32_t(string_id));
+}
 
 void menu_hint_header(TextBox* box) {
   AddHint(box, HINT_GLYPH_44, kHintMove);

@@ -3,6 +3,7 @@
 // leaving the title) and the hint headers most list pages use.
 #pragma once
 
+#include "foundation/vector_types.h"
 #include "frontend/menu/menu_state.h"
 
 namespace title {
@@ -32,6 +33,11 @@ void pause_resume(SessionInput* controls, MenuItemRef item);
 void end_game_select(SessionInput* controls, MenuItemRef item);
 // End-game confirmation item 22: the game ends with reason 1 (back to the mode selection).
 void end_game_confirm(SessionInput* controls, MenuItemRef item);
+
+// Appends one hint to a header: the button glyphs, a small gap, the string; a wider gap before
+// every pair but the first.
+void menu_add_hint(TextBox* box, const char* glyphs, int32_t string_id, const Vec4& glyph_colour,
+                   const Vec4& text_colour);
 
 // Header of the main, pause and confirmation pages: move and select hints.
 void menu_hint_header(TextBox* box);

@@ -1,0 +1,171 @@
+// The option list and the openers, header and drawing of its two pages; leaving the list writes
+// the record when something changed.
+#include "frontend/pages/options_pages.h"
+
+#include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_layout.h"
+#include "frontend/menu/ui_panels.h"
+#include "frontend/pages/controls_diagram.h"
+#include "frontend/pages/help_pages.h"
+#include "frontend/pages/hub_pages.h"
+#include "frontend/pages/ingame_page.h"
+#include "frontend/pages/main_backdrop.h"
+#include "frontend/pages/menu_actions.h"
+#include "frontend/popup_dialog.h"
+#include "frontend/strings/fixed_texts.h"
+#include "frontend/strings/string_slots.h"
+#include "game/flow/session.h"
+#include "online/profile_tasks.h"
+#include "render/batch/wide_lines.h"
+#include "render/text/stroke_text.h"
+#include "render/text/text_box.h"
+
+namespace title {
+
+uint8_t options_changed = 0;
+
+namespace {
+
+constexpr int32_t kOptionsPage = 4;
+constexpr int32_t kTitleOptions = 5;
+constexpr int32_t kTitleVolume = 18;
+
+enum Item : int32_t {
+  kItemHelp = 15,
+  kItemControls = 17,
+  kItemVolume = 18,
+  kItemCredits = 19,
+  kItemFunction12 = 12,
+  kItemFunction13 = 13,
+  kItemFunction14 = 14,
+  kItemVolume1 = 11,
+  kItemVolume2 = 10,
+  kItemChoice = 26,
+};
+
+enum HeaderString : int32_t {
+  kHintChange = 45,
+  kHintMove = 44,
+  kHintBack = 46,
+};
+
+// Least widths of the three lists: the option pages' rows hold a name and a value.
+constexpr float OPTIONS_LIST_W = 160.0f;
+constexpr float OPTIONS_CONTROLS_LIST_W = 300.0f;
+constexpr float OPTIONS_VOLUME_LIST_W = 300.0f;
+
+// The controls page: a title band, the pad diagram framed above the list, side panels beside the
+// list, and a sawtooth of lines under the title band.
+constexpr float CONTROLS_BAND_TOP = 8.0f;
+constexpr float CONTROLS_BAND_BOTTOM = 36.0f;
+constexpr float CONTROLS_TITLE_Y = 13.0f;
+constexpr float CONTROLS_TITLE_SCALE = 16.0f;
+constexpr float CONTROLS_TITLE_W = 560.0f;
+constexpr float CONTROLS_FRAME_X0 = 150.0f;
+constexpr float CONTROLS_FRAME_X1 = 490.0f;
+constexpr float CONTROLS_FRAME_TOP = 46.0f;
+constexpr float CONTROLS_FRAME_GAP = 4.0f;
+constexpr float CONTROLS_SIDE_W = 140.0f;
+constexpr float CONTROLS_SIDE_BOTTOM = MENU_HEADER_BASE_Y - 4.0f;
+constexpr float CONTROLS_DIAGRAM_W = 230.0f;
+constexpr float CONTROLS_DIAGRAM_LIFT = 80.0f;
+constexpr int32_t kHatchLines = 40;
+constexpr float HATCH_SPACING = 16.0f;
+constexpr float HATCH_Y = 38.0f;
+constexpr float HATCH_DROP = 5.0f;
+constexpr float HATCH_DIM = 0.5f;
+
+bool InGame() { return session_is_in_game() != 0; }
+
+MenuDrawCallback Backdrop() { return InGame() ? ingame_backdrop_draw : main_backdrop_draw; }
+
+void OpenHelpList(SessionInput*, MenuItemRef) { menu_open_help_list(1); }
+void OpenControls(SessionInput*, MenuItemRef) { menu_open_controls_options(); }
+void OpenVolume(SessionInput*, MenuItemRef) { menu_open_volume_options(); }
+void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
+
+}  // namespace
+
+void menu_open_options(uint32_t reset_cursor) {
+  menu_open(kOptionsPage, options_back, Backdrop(), reset_cursor, nullptr, kTitleOptions);
+  menu_set_layout_float(OPTIONS_LIST_W);
+  menu_set_header_callback(menu_hint_header_back);
+  menu_add_item(kItemHelp, OpenHelpList, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(kItemControls, OpenControls, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(kItemVolume, OpenVolume, nullptr, 0, nullptr, 0, nullptr);
+  if (!InGame()) menu_add_item(kItemCredits, OpenCredits, nullptr, 0, nullptr, 0, nullptr);
+  if ((reset_cursor & 0xFF) != 0) options_changed = 0;
+}
+
+void options_reopen(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_options(0); }
+
+void menu_open_controls_options() {
+  menu_open(0, options_reopen, controls_options_draw, 0, nullptr, 0);
+  menu_set_header_callback(options_header);
+  menu_set_layout_float(OPTIONS_CONTROLS_LIST_W);
+  menu_add_item(kItemFunction12, option_flag_bit0_change, option_flag_bit0_label, 1, nullptr, 0,
+                nullptr);
+  menu_add_item(kItemFunction13, option_flag_bit1_change, option_flag_bit1_label, 1, nullptr, 0,
+                nullptr);
+  menu_add_item(kItemFunction14, option_flag_bit2_change, option_flag_bit2_label, 1, nullptr, 0,
+                nullptr);
+}
+
+void menu_open_volume_options() {
+  menu_open(0, options_reopen, Backdrop(), 0, nullptr, kTitleVolume);
+  menu_set_header_callback(options_header);
+  menu_set_layout_float(OPTIONS_VOLUME_LIST_W);
+  menu_add_item(kItemVolume1, volume_1_change, volume_1_label, 1, nullptr, 0, nullptr);
+  menu_add_item(kItemVolume2, volume_2_change, volume_2_label, 1, nullptr, 0, nullptr);
+  menu_add_item(kItemChoice, choice_change, choice_label, 1, nullptr, 0, nullptr);
+}
+
+void options_back(SessionInput* controls, MenuItemRef item) {
+  const int32_t user = session_get_current_user();
+  if (user != -1 && options_changed != 0) {
+    settings_save_for_user(user);
+    dialog_mark_save_pending();
+    if (InGame()) {
+      dialog_show(pause_menu_return, ingame_backdrop_draw, 1);
+    } else {
+      dialog_show(main_menu_return, nullptr, 1);
+    }
+    return;
+  }
+  if (InGame()) {
+    pause_menu_return(controls, item);
+  } else {
+    main_menu_return(controls, item);
+  }
+}
+
+void options_header(TextBox* box) {
+  const Vec4& marker = *frontend_colour(kColourHighlight);
+  const Vec4& text = *frontend_colour(kColourText);
+  menu_add_hint(box, OPTIONS_HINT_GLYPH_45, kHintChange, marker, text);
+  menu_add_hint(box, HINT_GLYPH_44, kHintMove, marker, text);
+  menu_add_hint(box, HELP_HINT_BACK_GLYPH, kHintBack, marker, text);
+}
+
+void controls_options_draw() {
+  ui_draw_panel_std(CONTROLS_BAND_TOP, CONTROLS_BAND_BOTTOM);
+  text_printf_fit_centred(MENU_CENTRE_X, CONTROLS_TITLE_Y, CONTROLS_TITLE_SCALE,
+                          CONTROLS_TITLE_SCALE, CONTROLS_TITLE_W, *frontend_colour(kColourText),
+                          LABEL_FORMAT, strings_get(kItemControls));
+  const float list_top = menu_state.layout_y;
+  const Vec4* panel = frontend_colour(kColourPanel);
+  ui_draw_panel(UI_K0, list_top, CONTROLS_SIDE_W, CONTROLS_SIDE_BOTTOM, panel, PANEL_NO_LEFT);
+  ui_draw_panel(STD_PANEL_RIGHT_X - CONTROLS_SIDE_W, list_top, STD_PANEL_RIGHT_X,
+                CONTROLS_SIDE_BOTTOM, panel, PANEL_NO_RIGHT);
+  ui_draw_panel(CONTROLS_FRAME_X0, CONTROLS_FRAME_TOP, CONTROLS_FRAME_X1,
+                list_top - CONTROLS_FRAME_GAP, panel, 0);
+  const Vec4 hatch = vec4_scaled(*panel, HATCH_DIM);
+  for (int32_t k = 0; k < kHatchLines; ++k) {
+    draw_wide_line_c(float(k) * HATCH_SPACING, HATCH_Y, float(k + 1) * HATCH_SPACING,
+                     HATCH_Y + HATCH_DROP, hatch, hatch);
+  }
+  ui_draw_controls_diagram(MENU_CENTRE_X, list_top - CONTROLS_DIAGRAM_LIFT, CONTROLS_DIAGRAM_W, 1,
+                           1, 1);
+}
+
+}  // namespace title
