@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "audio/cues/audio_bank_record.h"
@@ -31,9 +33,13 @@ std::unique_ptr<EngineCueEngine> g_cue_engine;
 // Shipped data have an audio folder; then a bank file that cannot be read is a broken install
 // (the disc-error screen). Without the folder the program runs without sound content.
 bool AudioFolderPresent(const char* search_path) {
-  const auto folder = zev::kernel::ResolveGuestPath(search_path);
+  constexpr std::string_view kDevice = "game:\\";
+  std::string_view path(search_path);
+  if (path.substr(0, kDevice.size()) != kDevice) return false;
+  std::string relative(path.substr(kDevice.size()));
+  for (char& c : relative) c = c == '\\' ? '/' : c;
   std::error_code error;
-  return folder && std::filesystem::is_directory(*folder, error);
+  return std::filesystem::is_directory(zev::kernel::GameDataRoot() / relative, error);
 }
 
 }  // namespace
