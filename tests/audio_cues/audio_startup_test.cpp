@@ -108,7 +108,8 @@ TEST_F(AudioStartup, WithoutAnAudioFolderTheTitleRunsWithoutBanks) {
   EXPECT_EQ(audio_cues_played(), (std::vector<int32_t>{38, 0}));
   EXPECT_EQ(disc_errors_.errors(), 0);
   EXPECT_FALSE(audio_banks().master.loaded());
-  EXPECT_FALSE(log.Matching({"master.aob", "missing"}).empty()) << log.All();
+  EXPECT_EQ(log.Matching({"no 'game:\\audio' folder"}).size(), 1u) << log.All();
+  EXPECT_TRUE(log.Matching({"master.aob"}).empty()) << "no file is tried: " << log.All();
   audio_update();
 }
 

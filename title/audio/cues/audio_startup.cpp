@@ -71,7 +71,8 @@ void audio_banks_startup(AudioResourceTable* resources) {
 }
 
 bool audio_engine_setup() {
-  audio_files_set_required(AudioFolderPresent(audio_vocabulary().banks->search_path));
+  const bool content = AudioFolderPresent(audio_vocabulary().banks->search_path);
+  audio_files_set_required(content);
   // Registered before the start: no engine thread reads the callbacks while they change.
   audio_file_set_callbacks(audio_memory_file_callbacks());
   if (!audio_engine_startup()) return false;
@@ -80,6 +81,12 @@ bool audio_engine_setup() {
   g_resources->set_stream_service(&engine->streamer());
   g_cue_engine = std::make_unique<EngineCueEngine>(engine, g_resources.get());
   audio_cue_engine_set(g_cue_engine.get());
+  if (!content) {
+    TITLE_LOG_INFO(audio_log_category(),
+                   "audio: the game data has no '%s' folder; the title runs without its banks",
+                   audio_vocabulary().banks->search_path);
+    return true;
+  }
   audio_banks_startup(g_resources.get());
   return true;
 }
