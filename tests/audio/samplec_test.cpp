@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,7 +84,9 @@ TEST(SampleSets, FaultsNameTheFileAndLine) {
 }
 
 TEST(SampleSets, RecipeFaultsNameTheEntryAndItsLine) {
-  const char* recipes[] = {"hum 3 1", "sine 440", "sine 440 x", "noise -1", "sweep 0 100 1", ""};
+  const char* recipes[] = {"hum 3 1",     "sine 440",      "sine 440 x",      "noise -1",
+                           "sweep 0 100 1", "",            "shape -1 0",      "shape 0",
+                           "repeat 0 1",  "repeat 2.5 1", "repeat 3 400; sine 1 1"};
   for (const char* recipe : recipes) {
     SCOPED_TRACE(recipe);
     std::vector<SetSource> sets;
@@ -94,6 +97,32 @@ TEST(SampleSets, RecipeFaultsNameTheEntryAndItsLine) {
     EXPECT_FALSE(BuildSetFile(sets[0], &bytes, &error));
     EXPECT_EQ(error.rfind("s.txt:2: entry zap: ", 0), 0u) << error;
   }
+}
+
+// A shaped layer rises over the attack and then falls by e every decay time; a repeated layer
+// lies again every gap, each copy shaped on its own, and the rendering ends with the last copy.
+TEST(SampleRecipes, ShapeAndRepeatLayEachHitOnItsOwnEnvelope) {
+  Pcm pcm;
+  std::string error;
+  ASSERT_TRUE(RenderRecipe("gain 1; shape 0.01 0.1; repeat 3 0.5; square 100 0.4", 1000, &pcm,
+                           &error))
+      << error;
+  ASSERT_EQ(pcm.samples.size(), 1400u);  // last copy at 1.0 s, 0.4 s long
+  auto magnitude = [&](size_t i) { return std::fabs(pcm.samples[i]); };
+  for (size_t copy : {0u, 500u, 1000u}) {
+    SCOPED_TRACE(copy);
+    EXPECT_NEAR(magnitude(copy + 5), 0.5, 1e-6);                 // half way up the attack
+    EXPECT_NEAR(magnitude(copy + 10 + 100), std::exp(-1.0), 1e-6);  // one decay time later
+    EXPECT_NEAR(magnitude(copy + 10 + 200), std::exp(-2.0), 1e-6);
+  }
+  EXPECT_EQ(pcm.samples[450], 0.0f);  // the gap between copies is silent
+
+  // "shape 0 0" and "repeat 1 0" give the plain layer back.
+  ASSERT_TRUE(RenderRecipe("gain 1; shape 0.01 0.1; repeat 2 1; shape 0 0; repeat 1 0; "
+                           "square 100 0.2", 1000, &pcm, &error))
+      << error;
+  ASSERT_EQ(pcm.samples.size(), 200u);
+  for (float v : pcm.samples) EXPECT_EQ(std::fabs(v), 1.0f);
 }
 
 TEST(SampleSets, CompiledSetsLoadAndRebuildByteForByte) {

@@ -1,5 +1,6 @@
 #include "tools/samplec/sample_recipe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -36,15 +37,31 @@ struct Renderer {
   std::vector<float> out;
   double gain = 0.5;
   double start = 0.0;
+  double attack = 0.0;  // shape: per-layer envelope
+  double decay = 0.0;
+  uint32_t repeats = 1;  // repeat: copies of each layer
+  double every = 0.0;
   Noise noise;
 
-  float* Layer(double seconds, size_t* count) {
-    const size_t first = static_cast<size_t>(std::llround(start * rate));
-    *count = static_cast<size_t>(std::llround(seconds * rate));
-    if (out.size() < first + *count) out.resize(first + *count, 0.0f);
-    return out.data() + first;
+  // Lays one rendered layer (unit gain) at the start time, shaped and repeated.
+  void Add(const std::vector<double>& layer) {
+    const double attack_frames = attack * rate, decay_frames = decay * rate;
+    for (uint32_t k = 0; k < repeats; ++k) {
+      const size_t first = static_cast<size_t>(std::llround((start + k * every) * rate));
+      if (out.size() < first + layer.size()) out.resize(first + layer.size(), 0.0f);
+      for (size_t i = 0; i < layer.size(); ++i) {
+        double g = gain;
+        if (attack_frames > 0.0 && i < attack_frames) g *= i / attack_frames;
+        if (decay_frames > 0.0) g *= std::exp(-std::max(0.0, i - attack_frames) / decay_frames);
+        out[first + i] += static_cast<float>(g * layer[i]);
+      }
+    }
   }
 };
+
+size_t Frames(double seconds, uint32_t rate) {
+  return static_cast<size_t>(std::llround(seconds * rate));
+}
 
 std::vector<std::string> Words(const std::string& statement) {
   std::istringstream in(statement);
@@ -79,41 +96,43 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
       return false;
     };
     auto duration_ok = [&](double d) {
-      if (d > 0.0 && d <= kMaxSeconds && r.start + d <= kMaxSeconds) return true;
+      const double last_start = r.start + (r.repeats - 1) * r.every;
+      if (d > 0.0 && d <= kMaxSeconds && last_start + d <= kMaxSeconds) return true;
       *error = "recipe \"" + statement + "\": duration out of range";
       return false;
     };
     const double two_pi = 2.0 * std::numbers::pi;
-    size_t count = 0;
     if (op == "sine" || op == "square" || op == "saw") {
       if (!need(2) || !duration_ok(args[1])) return false;
-      float* dst = r.Layer(args[1], &count);
-      for (size_t i = 0; i < count; ++i) {
+      std::vector<double> layer(Frames(args[1], rate));
+      for (size_t i = 0; i < layer.size(); ++i) {
         const double phase = std::fmod(args[0] * static_cast<double>(i) / rate, 1.0);
         double v = std::sin(two_pi * phase);
         if (op == "square") v = phase < 0.5 ? 1.0 : -1.0;
         if (op == "saw") v = 2.0 * phase - 1.0;
-        dst[i] += static_cast<float>(r.gain * v);
+        layer[i] = v;
       }
+      r.Add(layer);
     } else if (op == "sweep") {
       if (!need(3) || !duration_ok(args[2])) return false;
       if (args[0] <= 0.0 || args[1] <= 0.0) {
         *error = "recipe \"" + statement + "\": sweep frequencies must be above 0";
         return false;
       }
-      float* dst = r.Layer(args[2], &count);
+      std::vector<double> layer(Frames(args[2], rate));
       double phase = 0.0;
-      for (size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(count);
+      for (size_t i = 0; i < layer.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(layer.size());
         const double hz = args[0] * std::pow(args[1] / args[0], t);  // exponential glide
-        dst[i] += static_cast<float>(r.gain * std::sin(two_pi * phase));
+        layer[i] = std::sin(two_pi * phase);
         phase = std::fmod(phase + hz / rate, 1.0);
       }
+      r.Add(layer);
     } else if (op == "noise" || op == "pink") {
       if (!need(1) || !duration_ok(args[0])) return false;
-      float* dst = r.Layer(args[0], &count);
+      std::vector<double> layer(Frames(args[0], rate));
       double b0 = 0, b1 = 0, b2 = 0;
-      for (size_t i = 0; i < count; ++i) {
+      for (size_t i = 0; i < layer.size(); ++i) {
         double v = r.noise.Next();
         if (op == "pink") {  // three-pole approximation of a -3 dB/octave slope
           b0 = 0.99765 * b0 + v * 0.0990460;
@@ -121,8 +140,9 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
           b2 = 0.57000 * b2 + v * 1.0526913;
           v = (b0 + b1 + b2 + v * 0.1848) * 0.25;
         }
-        dst[i] += static_cast<float>(r.gain * v);
+        layer[i] = v;
       }
+      r.Add(layer);
     } else if (op == "gain" || op == "mix") {
       if (!need(1)) return false;
       r.gain = args[0];
@@ -133,6 +153,24 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
         return false;
       }
       r.start = args[0];
+    } else if (op == "shape") {
+      if (!need(2)) return false;
+      if (args[0] < 0.0 || args[1] < 0.0 || args[0] > kMaxSeconds || args[1] > kMaxSeconds) {
+        *error = "recipe \"" + statement + "\": shape times must be 0 to 600 seconds";
+        return false;
+      }
+      r.attack = args[0];
+      r.decay = args[1];
+    } else if (op == "repeat") {
+      if (!need(2)) return false;
+      if (args[0] < 1.0 || args[0] > 1000.0 || args[0] != std::floor(args[0]) || args[1] < 0.0 ||
+          (args[0] - 1.0) * args[1] > kMaxSeconds) {
+        *error = "recipe \"" + statement + "\": repeat takes a count of 1 to 1000 and a gap of 0 "
+                 "or more within 600 seconds";
+        return false;
+      }
+      r.repeats = static_cast<uint32_t>(args[0]);
+      r.every = args[1];
     } else if (op == "seed") {
       if (!need(1)) return false;
       r.noise.state = static_cast<uint32_t>(args[0]) | 1u;

@@ -6,6 +6,11 @@
 //     gain G (or mix G)   gain of the layers that follow (default 0.5)
 //     at T                start time of the layers that follow (default 0)
 //     env ATTACK RELEASE  linear fade in and out of everything so far
+//     shape ATTACK DECAY  envelope of each layer that follows: a linear rise over ATTACK, then
+//                         an exponential fall with time constant DECAY (0: none); "shape 0 0"
+//                         turns it off. Lets one recipe hold many separate hits.
+//     repeat N EVERY      each layer that follows is laid N times, EVERY seconds apart
+//                         ("repeat 1 0" turns it off): the beats of a looping bed
 //     seed N              noise seed (default 1)
 //   DUR, T, ATTACK and RELEASE in seconds ("0.15s" or "0.15").
 #pragma once

@@ -1,0 +1,260 @@
+// The banks heard through the engine (offline, on no device): each bank alone with its mix
+// outputs bound to the engine's sets, the way `audio_render --image --dataset` renders it. Every
+// effect cue sounds, stays finite and below clipping, and ends; every music cue starts a bed
+// that loops and replaces the one before, and leaving a game returns to the front end's bed;
+// the controls shape the mix and place the ship's sounds; bank 3's beat follows the beds'
+// tempo; two runs give the same samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/audio_banks/bank_content.h"
+#include "tools/audio_render/audio_render.h"
+
+namespace prismora::test {
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr double kGap = 3.0;         // seconds between two effect cues: each must end within it
+constexpr double kSilent = 2e-4;     // RMS of a window that counts as silent
+constexpr double kAudible = 2e-3;    // RMS a sound must reach in its first second
+// The control frame (two ticks of 256 frames): cue times on it start sounds on a whole frame.
+constexpr double kControlFrame = 512.0 / kRate;
+
+struct Render {
+  std::vector<float> frames;  // interleaved stereo
+  double Rms(double from, double seconds) const {
+    double e = 0.0;
+    size_t n = 0;
+    for (size_t i = static_cast<size_t>(from * kRate);
+         i < static_cast<size_t>((from + seconds) * kRate) && 2 * i + 1 < frames.size(); ++i) {
+      e += double{frames[2 * i]} * frames[2 * i] + double{frames[2 * i + 1]} * frames[2 * i + 1];
+      n += 2;
+    }
+    return n ? std::sqrt(e / static_cast<double>(n)) : 0.0;
+  }
+  // Left channel, for comparing two stretches of one render or two renders.
+  std::vector<float> Left(double from, double seconds) const {
+    std::vector<float> out;
+    for (size_t i = static_cast<size_t>(std::lround(from * kRate));
+         i < static_cast<size_t>(std::lround((from + seconds) * kRate)); ++i) {
+      out.push_back(frames[2 * i]);
+    }
+    return out;
+  }
+};
+
+double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
+  double signal = 0.0, noise = 0.0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    signal += double{a[i]} * a[i];
+    noise += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
+  }
+  return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
+}
+
+const BankImage& Bank(const std::string& stem) {
+  for (const BankImage& bank : BankContent::Get().banks()) {
+    if (bank.stem == stem) return bank;
+  }
+  ADD_FAILURE() << "no bank " << stem;
+  return BankContent::Get().banks().front();
+}
+
+// The cue names a bank source defines, in source order.
+std::vector<std::string> CueNames(const BankImage& bank) {
+  std::vector<std::string> names;
+  std::istringstream in(bank.source_text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string op, name;
+    if (words >> op >> name && op == "cue") names.push_back(name);
+  }
+  return names;
+}
+
+std::set<std::string> MusicCues() {
+  const std::vector<std::string> names = CueNames(Bank("bank_b"));
+  return {names.begin(), names.end()};
+}
+
+audio_render::Options Options(const std::string& stem, double seconds) {
+  audio_render::Options options;
+  options.image = (BankContent::Get().audio_folder() / (stem + ".aob")).string();
+  options.dataset = BankContent::Get().audio_folder().string();
+  options.seconds = seconds;
+  return options;
+}
+
+Render RenderBank(const audio_render::Options& options) {
+  std::string error;
+  Render r{audio_render::RenderOffline(options, &error)};
+  EXPECT_FALSE(r.frames.empty()) << error;
+  return r;
+}
+
+class BankRender : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(BankContent::Get().error(), ""); }
+};
+
+TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
+  const std::set<std::string> music = MusicCues();
+  int heard = 0;
+  for (const BankImage& bank : BankContent::Get().banks()) {
+    if (bank.stem == "master" || bank.stem == "bank_b") continue;
+    std::vector<std::string> cues;
+    for (const std::string& cue : CueNames(bank)) {
+      if (!music.count(cue)) cues.push_back(cue);
+    }
+    audio_render::Options options = Options(bank.stem, kGap * static_cast<double>(cues.size()));
+    for (size_t k = 0; k < cues.size(); ++k) {
+      options.cues.push_back({cues[k], kGap * static_cast<double>(k) + kControlFrame});
+    }
+    const Render r = RenderBank(options);
+    for (float v : r.frames) {
+      ASSERT_TRUE(std::isfinite(v)) << bank.stem;
+      ASSERT_LT(std::fabs(v), 1.0f) << bank.stem << " clips";
+    }
+    for (size_t k = 0; k < cues.size(); ++k) {
+      SCOPED_TRACE(bank.stem + " " + cues[k]);
+      const double at = kGap * static_cast<double>(k);
+      EXPECT_GT(r.Rms(at, 1.0), kAudible) << "the cue makes no sound";
+      EXPECT_LT(r.Rms(at + kGap - 0.15, 0.15), kSilent) << "the sound does not end";
+      ++heard;
+    }
+  }
+  EXPECT_GT(heard, 90);  // the banks hold the game's effects, not a handful
+}
+
+TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
+  for (const std::string& cue : MusicCues()) {
+    SCOPED_TRACE(cue);
+    audio_render::Options options = Options("bank_b", 18.0);
+    options.cues.push_back({cue, 4 * kControlFrame});
+    const Render r = RenderBank(options);
+    for (double t = 0.5; t < 17.5; t += 1.0) {
+      EXPECT_GT(r.Rms(t, 1.0), kAudible) << "silent at " << t << " s";
+    }
+    // An 8-second bed: the stretch 8 s on is the same music again.
+    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(9.0, 2.0)), 20.0) << "the bed does not loop";
+    float peak = 0.0f;
+    for (float v : r.frames) peak = std::fmax(peak, std::fabs(v));
+    EXPECT_LT(peak, 0.9f);
+  }
+  // A second music cue stops the first bed: what follows is the second bed alone.
+  audio_render::Options both = Options("bank_b", 8.0), alone = Options("bank_b", 4.0);
+  both.cues = {{"music_mode_0", 4 * kControlFrame}, {"music_mode_3", 204 * kControlFrame}};
+  alone.cues = {{"music_mode_3", 4 * kControlFrame}};
+  const Render a = RenderBank(both), b = RenderBank(alone);
+  EXPECT_GT(SnrDb(b.Left(0.5, 3.0), a.Left(0.5 + 200 * kControlFrame, 3.0)), 30.0);
+
+  // The leave cue after a game starts the front end's bed; over a front-end bed that already
+  // plays (the intro handing over to the menus) it lets it play on.
+  audio_render::Options front = Options("bank_b", 6.0), game_then_leave = Options("bank_b", 6.0),
+                        front_then_leave = Options("bank_b", 6.0);
+  front.cues = {{"frontend_music", 4 * kControlFrame}};
+  game_then_leave.cues = {{"music_mode_0", 4 * kControlFrame}, {"game_leave", 282 * kControlFrame}};
+  front_then_leave.cues = {{"frontend_music", 4 * kControlFrame},
+                           {"game_leave", 282 * kControlFrame}};
+  const Render f = RenderBank(front), g = RenderBank(game_then_leave);
+  EXPECT_GT(SnrDb(f.Left(0.5, 2.0), g.Left(0.5 + 278 * kControlFrame, 2.0)), 30.0);
+  EXPECT_EQ(RenderBank(front_then_leave).frames, f.frames);
+}
+
+TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
+  struct Case {
+    const char* what;
+    std::vector<audio_render::ScheduledControl> controls;
+    double ratio_low, ratio_high;  // RMS at 9 to 11 s over RMS at 1 to 3 s (the same music)
+  } cases[] = {
+      {"unchanged", {}, 0.95, 1.05},
+      {"music volume off", {{"music_volume", 0.0f, 8.0}}, 0.0, 0.01},
+      {"paused ducks", {{"paused", 1.0f, 8.0}}, 0.3, 0.4},
+      {"time running out adds tension", {{"time_left", 5.0f, 8.0}}, 1.05, 3.0},
+      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 8.0}}, 1.05, 3.0},
+      {"a long time left adds none", {{"time_left", 60.0f, 8.0}}, 0.95, 1.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio_render::Options options = Options("bank_b", 12.0);
+    options.cues.push_back({"music_mode_1", 4 * kControlFrame});
+    options.controls = c.controls;
+    const Render r = RenderBank(options);
+    const double ratio = r.Rms(9.0, 2.0) / r.Rms(1.0, 2.0);
+    EXPECT_GE(ratio, c.ratio_low);
+    EXPECT_LE(ratio, c.ratio_high);
+  }
+}
+
+TEST_F(BankRender, TheShipsSoundsComeFromWhereTheFirstPlayerIs) {
+  struct Case {
+    const char* what;
+    float x;
+    double left_over_right_low, left_over_right_high;
+  } cases[] = {
+      {"at the left wall", -500.0f, 1.5, 100.0},
+      {"in the middle", 0.0f, 0.99, 1.01},
+      {"at the right wall", 500.0f, 0.01, 0.67},
+      {"past the right wall: no further than at it", 2000.0f, 0.3, 0.67},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio_render::Options options = Options("bank_1", 1.0);
+    options.controls = {{"player_x", c.x, 0.0}};
+    options.cues = {{"player_shot", 0.1}, {"bomb", 0.2}};
+    const Render r = RenderBank(options);
+    double left = 0.0, right = 0.0;
+    for (size_t i = 0; i + 1 < r.frames.size(); i += 2) {
+      left += double{r.frames[i]} * r.frames[i];
+      right += double{r.frames[i + 1]} * r.frames[i + 1];
+    }
+    ASSERT_GT(left + right, 0.0);
+    const double ratio = std::sqrt(left / right);
+    EXPECT_GE(ratio, c.left_over_right_low);
+    EXPECT_LE(ratio, c.left_over_right_high);
+  }
+}
+
+TEST_F(BankRender, BankThreesBeatPulsesTwiceASecondFromEachMusicCue) {
+  test::TempDir dir;
+  audio_render::Options options = Options("bank_3", 4.0);
+  options.cues.push_back({"music_mode_2", 1.0});
+  options.trace.push_back({"beat", 0});  // the op that output beat_level reads
+  options.out = (dir / "beat.wav").string();
+  options.trace_out = (dir / "beat.csv").string();
+  RenderBank(options);
+  // "frame,seconds,name,port,value": the seconds at which the level jumps to a beat.
+  std::vector<double> beats;
+  double before = 0.0;
+  std::istringstream csv(ReadFile(dir / "beat.csv"));
+  std::string line;
+  std::getline(csv, line);
+  while (std::getline(csv, line)) {
+    std::vector<std::string> cells;
+    std::istringstream cell_in(line);
+    for (std::string cell; std::getline(cell_in, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 5u) << line;
+    const double value = std::stod(cells[4]);
+    if (value > 0.5 && before <= 0.5) beats.push_back(std::stod(cells[1]));
+    before = value;
+  }
+  ASSERT_GE(beats.size(), 5u);
+  EXPECT_NEAR(beats[0], 1.0, 0.03) << "no beat before the music starts; the first is the cue";
+  for (size_t k = 1; k < beats.size(); ++k) EXPECT_NEAR(beats[k] - beats[k - 1], 0.5, 0.02);
+}
+
+TEST_F(BankRender, TwoRunsGiveTheSameSamples) {
+  audio_render::Options options = Options("bank_1", 2.0);
+  options.cues = {{"player_shot", 0.1}, {"bomb", 0.3}, {"player_death", 1.0}};
+  const Render first = RenderBank(options), second = RenderBank(options);
+  EXPECT_EQ(first.frames, second.frames);
+}
+
+}  // namespace
+}  // namespace prismora::test

@@ -1,0 +1,55 @@
+// Every sample a bank plays is an entry of the sample set it names, and a mono source plays a
+// mono entry: a name that misses would leave its cue silent with nothing but a log line.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/audio_banks/bank_content.h"
+#include "tools/samplec/samplec.h"
+
+namespace prismora::test {
+namespace {
+
+TEST(BankSamples, EverySampleABankPlaysIsInItsSet) {
+  ASSERT_EQ(BankContent::Get().error(), "");
+  std::map<std::string, std::set<std::string>> entries;  // set -> entry names
+  for (const std::string& file : BankContent::Get().set_sources()) {
+    std::vector<samplec::SetSource> sets;
+    std::string error;
+    ASSERT_TRUE(samplec::ParseSetFile(file, &sets, &error)) << error;
+    for (const samplec::SetSource& set : sets) {
+      for (const samplec::EntrySource& entry : set.entries) {
+        entries[set.name].insert(entry.name);
+        samplec::Pcm pcm;
+        ASSERT_TRUE(samplec::EntryAudio(entry, &pcm, &error)) << error;
+        EXPECT_EQ(pcm.channels, 1u) << entry.where << " is played by a mono source";
+      }
+    }
+  }
+  // "set NAME entry A" of the one-voice and many-voice sources; "entry A,B,C" of a sample set.
+  const std::regex source(R"(\bset\s+(\w+)\s+entry\s+([\w,]+))");
+  int references = 0;
+  for (const BankImage& bank : BankContent::Get().banks()) {
+    const std::string& text = bank.source_text;
+    for (std::sregex_iterator m(text.begin(), text.end(), source), end; m != end; ++m) {
+      const std::string set = (*m)[1];
+      std::string list = (*m)[2];
+      ASSERT_TRUE(entries.count(set)) << bank.stem << ": no sample set " << set;
+      for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        EXPECT_TRUE(entries[set].count(name)) << bank.stem << ": " << set << " has no " << name;
+        ++references;
+        start = comma + 1;
+      }
+    }
+  }
+  EXPECT_GT(references, 100);  // the scan saw the banks' sources
+}
+
+}  // namespace
+}  // namespace prismora::test
