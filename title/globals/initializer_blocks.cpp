@@ -1,5 +1,6 @@
 #include "globals/initializer_blocks.h"
 
+#include "audio/cues/cue_manager_globals.h"
 #include "audio/engine/audio_globals.h"
 #include "audio/engine/sample_globals.h"
 #include "foundation/global_families.h"
@@ -52,6 +53,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       shader_program_release_initializers(),
       renderer_support_initializers(),
       registry_head_initializers(),
+      audio_cue_manager_initializers(),
       audio_engine_initializers(),
       sample_data_initializers(),
       online_initializers(),

@@ -55,7 +55,7 @@ constexpr int32_t kCueIntroSecondPhase = 112;
 constexpr uint32_t kRegionGroupMask = 0x0000FF00u;
 
 void Leave() {
-  audio_set_paused(0);
+  audio_set_in_game(0);
   menu_open_main(0);
   intro_active = 0;
   composite_bloom_factor = UI_K1;

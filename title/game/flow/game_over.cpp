@@ -137,7 +137,7 @@ void open_local_scores(SessionInput* /*controls*/, MenuItemRef /*item*/) {
 
 void game_over_results(SessionInput* /*input*/) {
   objects_delete_all();
-  audio_set_paused(0);
+  audio_set_in_game(0);
   const int32_t o = session.owner_pad;
   if (session.end_reason == kEndGameOver) {
     if (game_state.multiplayer == 0 && o != -1) {

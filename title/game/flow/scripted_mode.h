@@ -12,6 +12,8 @@ namespace title {
 void scripted_mode_update();
 // True once the last stage is over and the mode waits for a press.
 bool scripted_mode_finished();
+// The wave-script mode's value the audio update sends as control 15.
+int32_t scripted_mode_get_value();
 // The timed director (mode 0) and the other modes' director, while a player is alive.
 void timed_director_update();
 void director_update();

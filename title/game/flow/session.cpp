@@ -93,7 +93,7 @@ void game_start() {
     session.setup_callback = nullptr;
   }
   sides_build_from_slots();
-  audio_set_paused(1);
+  audio_set_in_game(1);
   world_reset();
   const int32_t online = game_state.multiplayer != 0 ? 0 : (user_owner_on_live() ? 1 : 0);
   online_start_session(session.owner_pad, online);

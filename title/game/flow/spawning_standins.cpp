@@ -10,6 +10,7 @@ namespace title {
 
 void scripted_mode_update() {}
 bool scripted_mode_finished() { return false; }
+int32_t scripted_mode_get_value() { return 0; }
 void director_update() {}
 void director_state_reset() {}
 void script_state_reset() {}

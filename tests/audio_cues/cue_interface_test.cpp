@@ -1,0 +1,146 @@
+// Cues, controls and outputs by id over the nine banks: which banks take part, in which order,
+// what a closed bank or a missing engine does, and the name prints.
+#include "audio/cues/cue_interface.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/cues/audio_services.h"
+#include "audio/cues/bank_loading.h"
+#include "audio/cues/cue_manager_globals.h"
+#include "tests/audio_cues/support/cue_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace title {
+namespace {
+
+using prismora::test::BankText;
+using prismora::test::MasterText;
+
+class CueInterface : public prismora::test::CueFixture {
+ protected:
+  // A and 2 define "hit", the master defines cue "master_only" and control "paused", bank 3 the
+  // output "beat".
+  void SetUp() override {
+    CueFixture::SetUp();
+    recorder_->AddFile("master.aob", MasterText({"master_only"}, {"paused"}));
+    recorder_->AddFile("bank_a.aob", BankText("bank_a", {"hit"}, {"speed"}));
+    recorder_->AddFile("bank_2.aob", BankText("bank_2", {"hit", "boom"}, {"speed", "paused"}));
+    recorder_->AddFile("bank_3.aob",
+                       BankText("bank_3", {}, {}, "output beat input - arg 0 const 0.75\n"));
+    OpenAll();
+  }
+};
+
+TEST_F(CueInterface, PlaysOnEveryDefiningBankInVisitOrderButNeverOnTheMaster) {
+  struct Case {
+    int32_t cue;
+    std::vector<std::string> triggers;
+  };
+  const Case cases[] = {
+      {1, {"trigger bank_a:hit", "trigger bank_2:hit"}},
+      {2, {"trigger bank_2:boom"}},
+      {3, {}},  // only the master defines it
+      {7, {}},  // no bank defines it
+      {200, {}},  // outside the id space: ignored, no table read past its end
+  };
+  for (const Case& c : cases) {
+    audio_play_cue(c.cue);
+    EXPECT_EQ(recorder_->Take("trigger"), c.triggers) << "cue " << c.cue;
+  }
+  EXPECT_EQ(audio_cues_played(), (std::vector<int32_t>{1, 2, 3, 7, 200}))
+      << "every id stays in the cue record";
+}
+
+TEST_F(CueInterface, ControlsReachEveryDefiningBankTheMasterIncluded) {
+  audio_set_control(1, 0.5f);
+  EXPECT_EQ(recorder_->Take("control"),
+            (std::vector<std::string>{"control master:paused=0.5", "control bank_2:paused=0.5"}));
+  audio_set_control(0, 2.0f);
+  EXPECT_EQ(recorder_->Take("control"),
+            (std::vector<std::string>{"control bank_a:speed=2", "control bank_2:speed=2"}));
+  audio_set_control(-1, 1.0f);
+  audio_set_control(22, 1.0f);
+  EXPECT_TRUE(recorder_->Take("control").empty());
+}
+
+TEST_F(CueInterface, OneBankOperationsUseThatBankOnly) {
+  audio_bank_play_cue(&audio_banks().master, 3);
+  audio_bank_play_cue(&audio_numbered_bank(2), 1);
+  audio_bank_set_control(&audio_banks().a, 0, 1.0f);
+  audio_bank_play_cue(nullptr, 1);
+  EXPECT_EQ(recorder_->Take(),
+            (std::vector<std::string>{"trigger master:master_only", "trigger bank_2:hit",
+                                      "control bank_a:speed=1"}));
+}
+
+TEST_F(CueInterface, Bank3OutputZeroOrTheFallback) {
+  EXPECT_FLOAT_EQ(audio_get_bank3_output0(), 0.75f);
+  audio_bank_close(&audio_numbered_bank(3));
+  EXPECT_FLOAT_EQ(audio_get_bank3_output0(), kAudioOutputFallback);
+}
+
+TEST_F(CueInterface, ClosedBankKeepsItsHandlesButIsSkipped) {
+  AudioBankRecord& a = audio_banks().a;
+  audio_bank_close(&a);
+  recorder_->Take();
+  EXPECT_EQ(audio_bank_has_cue(&a, 1), 1);
+  EXPECT_EQ(audio_bank_has_control(&a, 0), 1);
+  EXPECT_EQ(audio_bank_has_cue(nullptr, 1), 0);
+  EXPECT_EQ(audio_bank_has_output(&audio_numbered_bank(3), 0), 1);
+  EXPECT_EQ(audio_bank_has_output(&audio_numbered_bank(3), 13), 0);
+  audio_play_cue(1);
+  EXPECT_EQ(recorder_->Take("trigger"), std::vector<std::string>{"trigger bank_2:hit"});
+}
+
+TEST_F(CueInterface, DefinedTestsLookAtEveryBankTheMasterIncluded) {
+  struct Case {
+    int32_t (*defined)(int32_t);
+    int32_t id;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {audio_cue_defined, 1, 1},     {audio_cue_defined, 3, 1},  // master only
+      {audio_cue_defined, 7, 0},     {audio_cue_defined, 4, 0},
+      {audio_control_defined, 1, 1}, {audio_control_defined, 9, 0},
+      {audio_output_defined, 0, 1},  {audio_output_defined, 1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.defined(c.id), c.expected) << c.id;
+}
+
+TEST_F(CueInterface, NullEngineDoesNothing) {
+  audio_cue_engine_set(nullptr);
+  audio_play_cue(1);
+  audio_set_control(1, 1.0f);
+  EXPECT_FLOAT_EQ(audio_get_bank3_output0(), kAudioOutputFallback);
+  audio_cue_engine_set(recorder_.get());
+  EXPECT_TRUE(recorder_->Take().empty());
+  EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{1}) << "the record still sees the cue";
+}
+
+TEST_F(CueInterface, TracePrintsEveryNameOfTheIdEvenWhenNoBankPlaysIt) {
+  prismora::test::ScopedLogCapture log;
+  audio_trace_cues.value = 1;
+  audio_play_cue(7);
+  audio_play_cue(1);
+  audio_trace_cues.value = 0;
+  audio_play_cue(2);
+  EXPECT_EQ(log.Matching({"audio cue: "}).size(), 3u) << log.All();
+  EXPECT_EQ(log.Matching({"audio cue: nowhere"}).size(), 1u) << log.All();
+  EXPECT_EQ(log.Matching({"audio cue: hit_alias"}).size(), 1u) << log.All();
+  EXPECT_EQ(recorder_->Take("trigger").size(), 3u) << "1 on two banks, 2 on one, 7 nowhere";
+}
+
+TEST_F(CueInterface, CheckNamesPrintsOnlyNamesNoBankDefines) {
+  prismora::test::ScopedLogCapture log;
+  audio_check_names();
+  for (const char* missing : {"cue name 'nowhere'", "cue name 'four_only'",
+                              "control name 'music'", "output name 'room'"}) {
+    EXPECT_EQ(log.Matching({missing, "defined by no bank"}).size(), 1u) << missing;
+  }
+  for (const char* present : {"'hit'", "'hit_alias'", "'master_only'", "'paused'", "'beat'"}) {
+    EXPECT_TRUE(log.Matching({present, "defined by no bank"}).empty()) << present;
+  }
+}
+
+}  // namespace
+}  // namespace title

@@ -1,0 +1,110 @@
+#include "audio/cues/audio_startup.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "audio/cues/audio_bank_record.h"
+#include "audio/cues/audio_level_slots.h"
+#include "audio/cues/audio_services.h"
+#include "audio/cues/bank_loading.h"
+#include "audio/cues/master_reverb.h"
+#include "audio/cues/memory_file_callbacks.h"
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_file.h"
+#include "audio/engine/engine_lifecycle.h"
+#include "audio/engine/resource_table.h"
+#include "runtime/kernel/files.h"
+#include "runtime/kernel/log.h"
+
+namespace title {
+
+namespace {
+
+constexpr int32_t kStartupCueFirst = 38;
+constexpr int32_t kStartupCueSecond = 0;
+
+std::unique_ptr<AudioResourceTable> g_resources;
+std::unique_ptr<EngineCueEngine> g_cue_engine;
+
+// Shipped data have an audio folder; then a bank file that cannot be read is a broken install
+// (the disc-error screen). Without the folder the program runs without sound content.
+bool AudioFolderPresent(const char* search_path) {
+  constexpr std::string_view kDevice = "game:\\";
+  std::string_view path(search_path);
+  if (path.substr(0, kDevice.size()) != kDevice) return false;
+  std::string relative(path.substr(kDevice.size()));
+  for (char& c : relative) c = c == '\\' ? '/' : c;
+  std::error_code error;
+  return std::filesystem::is_directory(zev::kernel::GameDataRoot() / relative, error);
+}
+
+}  // namespace
+
+void audio_banks_startup(AudioResourceTable* resources) {
+  CueEngine* engine = audio_cue_engine();
+  if (!engine) return;
+  const AudioBankNames& names = *audio_vocabulary().banks;
+  if (resources) resources->resource_table_add_search_path(names.search_path);
+  AudioBankRecord& master = audio_banks().master;
+  if (!audio_bank_open(&master, names.master_file, names.master_graph)) {
+    TITLE_LOG_WARN(audio_log_category(), "audio: master bank '%s' not loaded; no sound reaches the output",
+                   names.master_file);
+  }
+  audio_banks_load();
+  if (master.loaded()) {
+    // The game's mix: the first-kind send into the output's mono set, the optional second-kind
+    // (stereo) send into its stereo set.
+    if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kFirst,
+                                        names.master_output_send)) {
+      engine->bind_output(master.instance, send);
+    }
+    if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kSecond,
+                                        names.master_indexed_send)) {
+      engine->bind_output(master.instance, send);
+    }
+  }
+  audio_reverb_init(&master);
+}
+
+bool audio_engine_setup() {
+  const bool content = AudioFolderPresent(audio_vocabulary().banks->search_path);
+  audio_files_set_required(content);
+  // Registered before the start: no engine thread reads the callbacks while they change.
+  audio_file_set_callbacks(audio_memory_file_callbacks());
+  if (!audio_engine_startup()) return false;
+  AudioEngine* engine = audio_engine_get();
+  g_resources = std::make_unique<AudioResourceTable>();
+  g_resources->set_stream_service(&engine->streamer());
+  g_cue_engine = std::make_unique<EngineCueEngine>(engine, g_resources.get());
+  audio_cue_engine_set(g_cue_engine.get());
+  if (!content) {
+    TITLE_LOG_INFO(audio_log_category(),
+                   "audio: the game data has no '%s' folder; the title runs without its banks",
+                   audio_vocabulary().banks->search_path);
+    return true;
+  }
+  audio_banks_startup(g_resources.get());
+  return true;
+}
+
+void audio_init() {
+  audio_engine_setup();
+  audio_level_slots_clear();
+  audio_play_cue(kStartupCueFirst);
+  audio_play_cue(kStartupCueSecond);
+}
+
+void audio_shutdown() {
+  audio_cue_engine_set(nullptr);
+  audio_engine_shutdown();  // joins every audio thread and frees graphs and instances
+  if (g_resources) g_resources->set_stream_service(nullptr);
+  g_resources.reset();
+  g_cue_engine.reset();
+  audio_banks() = AudioBanks{};
+}
+
+}  // namespace title

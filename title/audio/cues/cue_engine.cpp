@@ -1,0 +1,96 @@
+#include "audio/cues/cue_engine.h"
+
+#include "audio/engine/audio_engine.h"
+#include "audio/engine/engine_bind_output.h"
+#include "audio/engine/graph_manager.h"
+#include "audio/graph/graph.h"
+#include "audio/graph/interface_ops.h"
+#include "runtime/kernel/threads.h"
+
+namespace title {
+
+namespace {
+
+CueEngine* g_cue_engine = nullptr;
+
+// The link request sub-codes of each kind: binds of port kind a (mono) and b (stereo), undone
+// from the bank's end by the unbind of the same kind.
+uint32_t LinkSubCode(AudioLinkKind kind) {
+  return kind == AudioLinkKind::kFirst ? kGraphBindA : kGraphBindA + 1;
+}
+uint32_t UnlinkSubCode(AudioLinkKind kind) {
+  return kind == AudioLinkKind::kFirst ? kGraphUnbindA : kGraphUnbindA + 1;
+}
+
+}  // namespace
+
+CueEngine* audio_cue_engine() { return g_cue_engine; }
+void audio_cue_engine_set(CueEngine* engine) { g_cue_engine = engine; }
+
+Graph* EngineCueEngine::load_graph(const char* file_name, const char* graph_name) {
+  return engine_->engine_graph_manager()->graph_manager_load_graph(file_name, graph_name,
+                                                                  resources_, kBankTickDivider);
+}
+
+void EngineCueEngine::release_graph(Graph* graph) {
+  engine_->engine_graph_manager()->graph_manager_release_graph(graph);
+}
+
+GraphInstance* EngineCueEngine::create_instance(Graph* graph) {
+  return graph->graph_create_instance();
+}
+
+void EngineCueEngine::start_instance(Graph* graph, GraphInstance* instance) {
+  graph->graph_start_instance(instance);
+}
+
+// Waits for the stop to be executed rather than a fixed time: the release that follows must
+// not find the instance still running, and a quick audio thread costs no 100 ms per bank.
+void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
+  graph->graph_stop_instance(instance);
+  for (uint32_t waited = 0; waited < kStopWaitMs; ++waited) {
+    if (instance_flags_get(instance) & kInstanceFinished) return;
+    zev::kernel::Sleep(1);
+  }
+}
+
+void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {
+  engine_->engine_graph_manager()->graph_manager_pause_instance(instance, paused);
+}
+
+void EngineCueEngine::link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send,
+                           GraphInstance* master, AudioOp* return_op) {
+  engine_->engine_graph_manager()->graph_manager_post_link(LinkSubCode(kind), bank, send, master,
+                                                           return_op);
+}
+
+void EngineCueEngine::unlink(AudioLinkKind kind, GraphInstance* bank, AudioOp* send) {
+  engine_->engine_graph_manager()->graph_manager_post_unlink(UnlinkSubCode(kind), bank, send);
+}
+
+void EngineCueEngine::trigger_cue(AudioOp* cue, GraphInstance* instance) {
+  engine_post_trigger(static_cast<CueOp*>(cue), instance);
+}
+
+void EngineCueEngine::set_control(AudioOp* control, GraphInstance* instance, float value) {
+  engine_post_set_control(static_cast<ControlOp*>(control), instance, value);
+}
+
+float EngineCueEngine::get_output(AudioOp* output, GraphInstance* instance) {
+  return engine_read_output_locked(static_cast<OutputOp*>(output), instance);
+}
+
+bool EngineCueEngine::bind_output(GraphInstance* instance, AudioOp* send) {
+  return engine_bind_output(engine_, instance, send);
+}
+
+void EngineCueEngine::set_effect_params(const AudioReverbParams& params) {
+  last_params_ = params;
+  ++params_count_;
+}
+
+void EngineCueEngine::update() { engine_->audio_engine_update(); }
+
+void EngineCueEngine::wait_ms(uint32_t milliseconds) { zev::kernel::Sleep(milliseconds); }
+
+}  // namespace title

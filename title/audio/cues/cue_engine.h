@@ -1,0 +1,108 @@
+// What the cue manager asks of the audio engine, as one small interface: graph loading and
+// release, instance start, stop and pause, send-to-return links, cue triggers, control values,
+// output reads, the output binding of the master bank and the reverb block. The title's
+// implementation forwards to the engine; tests put a recording one in its place.
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+class AudioEngine;
+class AudioOp;
+class Graph;
+struct AudioResourceTable;
+struct GraphInstance;
+
+// The two kinds of send-to-return link between a bank and the master bank: mono audio (a mix1
+// send bound to a bus1 return) and stereo audio (mix2 into bus2).
+enum class AudioLinkKind : uint8_t { kFirst, kSecond };
+
+// The reverb parameter block handed to output voice 0: twelve words in the order of the
+// I3DL2 parameter set; words 0, 1, 5 and 7 are integers, the others floats.
+struct AudioReverbParams {
+  int32_t room;
+  int32_t room_hf;
+  float room_rolloff_factor;
+  float decay_time;
+  float decay_hf_ratio;
+  int32_t reflections;
+  float reflections_delay;
+  int32_t reverb;
+  float reverb_delay;
+  float diffusion;
+  float density;
+  float hf_reference;
+};
+static_assert(sizeof(AudioReverbParams) == 48);
+
+class CueEngine {
+ public:
+  virtual ~CueEngine() = default;
+  // The bank's graph (tick divider kBankTickDivider), or null when it cannot be loaded.
+  virtual Graph* load_graph(const char* file_name, const char* graph_name) = 0;
+  virtual void release_graph(Graph* graph) = 0;
+  virtual GraphInstance* create_instance(Graph* graph) = 0;
+  virtual void start_instance(Graph* graph, GraphInstance* instance) = 0;
+  // Requests the stop and waits (at most kStopWaitMs) until the audio thread has executed it.
+  virtual void stop_instance(Graph* graph, GraphInstance* instance) = 0;
+  virtual void pause_instance(GraphInstance* instance, uint8_t paused) = 0;
+  virtual void link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send,
+                    GraphInstance* master, AudioOp* return_op) = 0;
+  virtual void unlink(AudioLinkKind kind, GraphInstance* bank, AudioOp* send) = 0;
+  virtual void trigger_cue(AudioOp* cue, GraphInstance* instance) = 0;
+  virtual void set_control(AudioOp* control, GraphInstance* instance, float value) = 0;
+  virtual float get_output(AudioOp* output, GraphInstance* instance) = 0;
+  // Binds a master send to the output's main set of its channel count; false when refused.
+  virtual bool bind_output(GraphInstance* instance, AudioOp* send) = 0;
+  virtual void set_effect_params(const AudioReverbParams& params) = 0;
+  // The engine's per-frame work on the main thread (finished instances, released graphs).
+  virtual void update() = 0;
+  virtual void wait_ms(uint32_t milliseconds) = 0;
+};
+
+inline constexpr uint32_t kBankTickDivider = 2;
+inline constexpr uint32_t kStopWaitMs = 100;
+
+// The title's implementation over the engine singleton and the resource table.
+class EngineCueEngine : public CueEngine {
+ public:
+  EngineCueEngine(AudioEngine* engine, AudioResourceTable* resources)
+      : engine_(engine), resources_(resources) {}
+  Graph* load_graph(const char* file_name, const char* graph_name) override;
+  void release_graph(Graph* graph) override;
+  GraphInstance* create_instance(Graph* graph) override;
+  void start_instance(Graph* graph, GraphInstance* instance) override;
+  void stop_instance(Graph* graph, GraphInstance* instance) override;
+  void pause_instance(GraphInstance* instance, uint8_t paused) override;
+  void link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send, GraphInstance* master,
+            AudioOp* return_op) override;
+  void unlink(AudioLinkKind kind, GraphInstance* bank, AudioOp* send) override;
+  void trigger_cue(AudioOp* cue, GraphInstance* instance) override;
+  void set_control(AudioOp* control, GraphInstance* instance, float value) override;
+  float get_output(AudioOp* output, GraphInstance* instance) override;
+  bool bind_output(GraphInstance* instance, AudioOp* send) override;
+  void set_effect_params(const AudioReverbParams& params) override;
+  void update() override;
+  void wait_ms(uint32_t milliseconds) override;
+
+  AudioEngine* engine() const { return engine_; }
+  AudioResourceTable* resources() const { return resources_; }
+  // The last block set_effect_params received and how many arrived (the output has no reverb
+  // effect yet: the block is kept for the tools and tests).
+  const AudioReverbParams& last_effect_params() const { return last_params_; }
+  uint32_t effect_params_count() const { return params_count_; }
+
+ private:
+  AudioEngine* engine_;
+  AudioResourceTable* resources_;
+  AudioReverbParams last_params_{};
+  uint32_t params_count_ = 0;
+};
+
+// The engine reference of the cue manager: null until start-up (and in a silent run); every
+// cue, control and output operation does nothing while it is null.
+CueEngine* audio_cue_engine();
+void audio_cue_engine_set(CueEngine* engine);
+
+}  // namespace title

@@ -1,0 +1,32 @@
+#include "audio/cues/cue_record.h"
+
+#include "runtime/kernel/log.h"
+
+namespace title {
+
+namespace {
+
+std::vector<int32_t> cues_played;
+
+uint16_t cue_log_category() {
+  static const uint16_t id = zev::kernel::LogCategory("cue");
+  return id;
+}
+
+}  // namespace
+
+void audio_cue_record_append(int32_t cue_id) {
+  if (cues_played.size() >= kCueRecordLimit) cues_played.clear();
+  cues_played.push_back(cue_id);
+  TITLE_LOG_DEBUG(cue_log_category(), "cue %d", cue_id);
+}
+
+const std::vector<int32_t>& audio_cues_played() { return cues_played; }
+void audio_cues_clear() { cues_played.clear(); }
+int32_t audio_cue_count(int32_t cue_id) {
+  int32_t n = 0;
+  for (int32_t c : cues_played) n += c == cue_id ? 1 : 0;
+  return n;
+}
+
+}  // namespace title
