@@ -1,7 +1,7 @@
 // The in-game switch: a game starting plays its mode's music cue and sets control 16 to the
 // mode's value; a game ending or left plays the leave cue (28) and sets the leave value. The
 // routine the game calls (`audio_set_in_game`, audio_services.h) re-syncs the banks' pause from
-// the session first; this is its part on the banks.
+// the session first; this is what it does to the banks.
 #pragma once
 
 #include <cstdint>
