@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "audio/graph/audio_op.h"
 #include "tests/audio/support/fixture_bytes.h"
 #include "tests/audio/support/test_ops.h"
 
@@ -79,23 +80,27 @@ TEST_F(Aobjc, ErrorsNameTheFileAndLine) {
        "g.txt:2: non-finite constant 'inf' in field 'default'"},
       {"cue target without event kind", "graph g\ncontrol v default 1\ncue c target v\n",
        "g.txt:3: cue target 'v' has no event kind"},
-      {"unbuilt class", "graph g\nop109 k\n", "g.txt:2: class of 'op109' is not built"},
+      {"unbuilt class", "graph g\nsaturator1 k\n", "g.txt:2: class of 'saturator1' is not built"},
       {"no graph line", "counter n\n", "g.txt:1: the first line must be 'graph NAME'"},
       {"a required reference left out", "graph g\nmix1 m source -\n",
        "g.txt:2: a reference is required here"},
   };
+  title::op_class_remove(109);  // every class is built: take one out
   for (const Case& c : cases) {
     const Result result = Assemble({{"g.txt", c.source}});
-    ASSERT_FALSE(result.errors.empty()) << c.what;
+    EXPECT_FALSE(result.errors.empty()) << c.what;
+    if (result.errors.empty()) continue;
     EXPECT_EQ(result.errors[0], c.error) << c.what;
     EXPECT_TRUE(result.image.empty()) << c.what;
   }
+  title::op_class_register(109, nullptr, 0);
 }
 
-TEST(AobjcTestOps, TestClassesAreUnbuiltWithoutTheSwitch) {
+TEST(AobjcTestOps, TestClassesAreUnknownWithoutTheSwitch) {
+  // Without the switch rows 97 and 100 are the gain and sample-length ops.
   const Result result = Assemble({{"t.txt", "graph g\ntest_tone t freq 440 level - glide 0\n"}});
   ASSERT_FALSE(result.errors.empty());
-  EXPECT_EQ(result.errors[0], "t.txt:2: class of 'test_tone' is not built");
+  EXPECT_EQ(result.errors[0], "t.txt:2: unknown opcode 'test_tone'");
 }
 
 }  // namespace

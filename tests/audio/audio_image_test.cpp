@@ -223,7 +223,9 @@ TEST(AudioImageValidate, MalformedImagesAreRefusedWithTheirRule) {
 
 TEST(AudioImageValidate, ClassesNotBuiltAreRefused) {
   std::vector<uint8_t> bytes = ImageBuilder("g").op(109, std::vector<uint32_t>(13, 0)).bytes();
+  op_class_remove(109);  // every class is built: take one out
   const ImageFault fault = audio_image_validate(Parsed(bytes), &op_class_built);
+  op_class_register(109, nullptr, 0);
   EXPECT_EQ(fault.rule, "class not yet built");
   EXPECT_EQ(fault.opcode, 109u);
   EXPECT_EQ(audio_image_fault_text("bank.aobj", fault),

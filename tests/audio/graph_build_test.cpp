@@ -82,12 +82,14 @@ TEST_F(GraphBuild, RefusedImagesBuildNothingAndLeakNothing) {
       {"mix output without a source", ImageBuilder("g").named(13, "m", {kNoIndex}).bytes(), 2},
       {"divider 0", ImageBuilder("g").named(3, "a").bytes(), 0},
   };
+  op_class_remove(109);  // every class is built: take one out
   for (const Case& c : cases) {
     AudioPrintCapture capture;
     EXPECT_EQ(Load(c.bytes, c.divider), nullptr) << c.what;
     EXPECT_EQ(capture.errors().size(), 1u) << c.what;
     EXPECT_TRUE(engine_->engine_image_list()->empty()) << c.what;
   }
+  op_class_register(109, nullptr, 0);
   EXPECT_EQ(g_audio_live_blocks.load(), blocks);
 }
 

@@ -122,18 +122,7 @@ class SourceFixture : public EngineFixture {
     EngineFixture::TearDown();
   }
   // Stops, destroys and releases the graph under test, so a table can build one per case.
-  void Reset() {
-    if (graph_) {
-      if (instance_) {
-        title::instance_flags_set(instance_, title::kInstanceFinished);
-        graph_->graph_destroy_instance(instance_);
-      }
-      manager_->graph_manager_release_graph(graph_);
-      Render();
-    }
-    graph_ = nullptr;
-    instance_ = nullptr;
-  }
+  void Reset() { DropGraph(graph_, instance_); }
 
   // Builds the image (divider 1: every tick is a control frame) and one instance that the test
   // ticks by hand; null when either is refused.

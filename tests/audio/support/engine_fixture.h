@@ -29,6 +29,20 @@ class EngineFixture : public ::testing::Test {
     return manager_->graph_manager_load_image(bytes.data(), static_cast<uint32_t>(bytes.size()),
                                               name, nullptr, divider);
   }
+  // Finishes and destroys the instance (when there is one), releases the graph and lets the
+  // engine take it; both pointers are null afterwards, so a table can build one graph per case.
+  void DropGraph(title::Graph*& graph, title::GraphInstance*& instance) {
+    if (graph) {
+      if (instance) {
+        title::instance_flags_set(instance, title::kInstanceFinished);
+        graph->graph_destroy_instance(instance);
+      }
+      manager_->graph_manager_release_graph(graph);
+      Render();
+    }
+    graph = nullptr;
+    instance = nullptr;
+  }
   // One tick of the output thread.
   void Render(int ticks = 1) {
     for (int i = 0; i < ticks; ++i) engine_->audio_render_callback();

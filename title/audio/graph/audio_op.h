@@ -115,6 +115,9 @@ const OpClassInfo* op_class_find(uint32_t opcode);
 // engine's classes register themselves at first use; tests and --test-ops add the test classes
 // (the sample player's over the probe's row).
 void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size);
+// Takes an opcode's class out, so a test can show how an image naming an unbuilt class is
+// refused; a null registration puts the engine's own class back.
+void op_class_remove(uint32_t opcode);
 // Whether an opcode's class is built: the image validator's test.
 bool op_class_built(uint32_t opcode);
 

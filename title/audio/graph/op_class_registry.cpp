@@ -9,6 +9,7 @@
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/port_ops.h"
+#include "audio/kernel_ops/kernel_op_classes.h"
 #include "audio/nodes/node_classes.h"
 #include "audio/sources/source_classes.h"
 
@@ -39,6 +40,7 @@ Registry& TheRegistry() {
     register_node_op_classes(r->classes.data());
     register_source_op_classes(r->classes.data());
     channels::register_channel_op_classes(r->classes.data());
+    register_kernel_op_classes(r->classes.data());
     r->built_in = r->classes;
     return r;
   }();
@@ -65,6 +67,13 @@ void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size)
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> hold(r.lock);
   r.classes[opcode] = construct ? OpClassInfo{construct, host_size} : r.built_in[opcode];
+}
+
+void op_class_remove(uint32_t opcode) {
+  if (opcode >= kOpcodeCount) return;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.classes[opcode] = OpClassInfo{};
 }
 
 bool op_class_built(uint32_t opcode) { return op_class_find(opcode) != nullptr; }

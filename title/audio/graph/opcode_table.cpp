@@ -77,7 +77,7 @@ OpFamily FamilyOf(uint32_t op) {
     case 12: case 14: case 16: case 184: return OpFamily::kBusPort;
     case 13: case 15: case 17: case 185: return OpFamily::kMixOutput;
     case 18: return OpFamily::kRelay;
-    case 97: case 100: case 175: return OpFamily::kTest;
+    case 175: return OpFamily::kTest;
     default: return OpFamily::kOther;
   }
 }
@@ -97,6 +97,10 @@ constexpr uint32_t kNodeOpFlags = 0x10000040;  // list B, value
 // Sample sources: list C (their update and their playback run in the audio pass), value,
 // 0x10000 and the format of their output, so mixing ops and mix outputs take them as entries.
 constexpr uint32_t kSourceFlags = 0x20010040;
+// Kernel-backed ops: list B (their update is the control frame, when the inputs they read move)
+// and value; the gated curve takes events too.
+constexpr uint32_t kKernelOpFlags = 0x10000040;
+constexpr uint32_t kTestOpFlags = kOpFlagListC | kAudioFormat1;
 
 uint32_t FlagsOf(uint32_t op) {
   switch (op) {
@@ -129,8 +133,12 @@ uint32_t FlagsOf(uint32_t op) {
     case 63: case 66: case 69: case 187: return kChannelFlags | kAudioFormat5;
     case 181: case 182: case 183: return kChannelFlags | kAudioFormat6;
     case 70: return 0x00010000;  // no state and no tick: in no list
-    case 97: return kOpFlagListC | kAudioFormat1;
-    case 100: return kOpFlagListC | kAudioFormat1;
+    case 97: case 100: case 109: case 110: case 111: case 112: case 118: case 119: case 127:
+    case 128: case 129: case 130: case 131: case 133: case 134: case 135: case 139: case 141:
+    case 142: case 144: case 145: case 146: case 147: case 148: case 149: case 150: case 173:
+    case 178: case 179:
+      return kKernelOpFlags;
+    case 188: return kKernelOpFlags | kOpFlagEvent;
     case 52: case 54: case 56: return kSourceFlags | kAudioFormat1;
     case 53: case 57: return kSourceFlags | kAudioFormat2;
     default: return 0;
@@ -138,6 +146,46 @@ uint32_t FlagsOf(uint32_t op) {
 }
 
 constexpr RecordField kName{"", FieldKind::kName, 4};
+
+// Kernel-backed records: the name, then input triples from byte 8 (keywords in record order);
+// the delay lines put their maximum delay in front of them. False for other opcodes.
+bool SetKernelOpFields(OpcodeRow* row) {
+  auto set = [row](std::initializer_list<const char*> params, uint32_t first = 8) {
+    row->field_count = 1;
+    row->fields[0] = kName;
+    if (first != 8) row->fields[row->field_count++] = {"max", FieldKind::kF32, 8};
+    uint32_t offset = first;
+    for (const char* p : params) {
+      row->fields[row->field_count++] = {p, FieldKind::kParam, offset};
+      offset += 12;
+    }
+  };
+  switch (row->opcode) {
+    case 97: set({"gain"}); break;
+    case 100: set({"length"}); break;
+    case 112: set({"dry", "wet", "phase", "rate", "depth", "feedback"}); break;
+    case 118: case 119: set({"delay", "feedback", "wet", "dry"}, 12); break;
+    case 109: case 110: case 111: set({"drive", "knee", "argument", "factor"}); break;
+    case 127: case 128: case 129: case 130: case 131:
+      set({"cutoff", "exponent", "scale", "level", "gain"});
+      break;
+    case 148: case 149: case 150: case 173:
+      set({"attack", "release", "threshold", "slope", "gain"});
+      break;
+    case 188: set({"p0", "p1", "p2", "p3", "p4"}); break;
+    case 133: case 134: case 135: case 139: case 141: case 142: case 144: case 145: case 146:
+    case 147:
+      set({"freq", "exponent", "scale", "shape", "level", "gain", "limit"});
+      break;
+    case 178: case 179:
+      set({"level1", "gain1", "freq", "slope", "level2", "gain2", "drive", "knee", "argument",
+           "factor"});
+      break;
+    case 115: set({}); break;
+    default: return false;
+  }
+  return true;
+}
 
 // Multi-channel records: the name, the inputs as 12-byte triples from byte 8 (keywords in
 // record order; "" leaves a triple unread and zero), then K and N, behind which the op indices
@@ -195,13 +243,6 @@ void SetFields(OpcodeRow* row) {
     case 8: set({{"word", FieldKind::kU32, 8}}); break;
     case 13: case 15: case 17: case 185: set({{"source", FieldKind::kOp, 8}}); break;
     case 18: set({{"target", FieldKind::kEventOp, 8}}); break;
-    case 97:  // a sine through a ramp state whose target follows a control
-      set({{"freq", FieldKind::kF32, 8}, {"level", FieldKind::kOpOrNone, 12},
-           {"glide", FieldKind::kU32, 16}});
-      break;
-    case 100:  // a multi-channel state over two inputs
-      set({{"a", FieldKind::kOp, 8}, {"b", FieldKind::kOp, 12}, {"gain", FieldKind::kF32, 16}});
-      break;
     case 56: case 57:
       set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
            {"pitch", FieldKind::kParam, 16}, {"rate", FieldKind::kParam, 28},
@@ -223,7 +264,9 @@ void SetFields(OpcodeRow* row) {
            {"level", FieldKind::kParam, 56}, {"gain", FieldKind::kParam, 68},
            {"done", FieldKind::kEventOpOrNone, 80}, {"dest", FieldKind::kOpList, 84}});
       break;
-    default: SetChannelFields(row); break;
+    default:
+      if (!SetKernelOpFields(row)) SetChannelFields(row);
+      break;
   }
 }
 
@@ -346,6 +389,44 @@ const char* NodeText(uint32_t op) {
   }
 }
 
+// The kernel-backed ops' assembler names.
+const char* KernelOpText(uint32_t op) {
+  switch (op) {
+    case 97: return "gain";
+    case 100: return "sample_length";
+    case 112: return "direct_control";
+    case 118: return "delay1";
+    case 119: return "delay2";
+    case 109: return "saturator1";
+    case 110: return "saturator2";
+    case 111: return "saturator5";
+    case 127: return "onepole_lowpass1";
+    case 128: return "onepole_highpass1";
+    case 129: return "onepole_highpass2";
+    case 130: return "onepole_lowpass2";
+    case 131: return "onepole_lowpass5";
+    case 148: return "compressor1";
+    case 149: return "compressor2";
+    case 150: return "compressor5";
+    case 173: return "compressor6";
+    case 188: return "gated_curve";
+    case 133: return "peaking1";
+    case 134: return "peaking2";
+    case 135: return "peaking5";
+    case 139: return "lowshelf1";
+    case 141: return "lowshelf5";
+    case 142: return "highshelf1";
+    case 144: return "highshelf5";
+    case 145: return "lowpass1";
+    case 146: return "lowpass2";
+    case 147: return "lowpass5";
+    case 178: return "shelf_saturator1";
+    case 179: return "shelf_saturator2";
+    case 115: return "record_only";
+    default: return nullptr;
+  }
+}
+
 // The sample sources' assembler names.
 const char* SourceText(uint32_t op) {
   switch (op) {
@@ -382,8 +463,7 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     const char* text = op < std::size(kTexts) ? kTexts[op] : nullptr;
     if (op == 184) text = "bus6";
     if (op == 185) text = "mix6";
-    if (op == 97) text = "test_tone";
-    if (op == 100) text = "test_mix";
+    if (const char* kernel_op = KernelOpText(op)) text = kernel_op;
     if (const char* source = SourceText(op)) text = source;
     if (const char* node = NodeText(op)) text = node;
     if (const char* channel = ChannelText(op)) text = channel;
@@ -409,12 +489,47 @@ const OpcodeRow& TestSampleRow() {
   static const OpcodeRow row = [] {
     OpcodeRow r = Table()[kTestSampleOpcode];
     r.text = "test_sample";
-    r.flags = kOpFlagListC | kAudioFormat1;
+    r.flags = kTestOpFlags;
     r.field_count = 1;
     r.fields[0] = kName;
     r.fields[r.field_count++] = {"set", FieldKind::kName, 8};
     r.fields[r.field_count++] = {"entry", FieldKind::kName, 12};
     r.fields[r.field_count++] = {"rate", FieldKind::kF32, 16};
+    return r;
+  }();
+  return row;
+}
+
+// Rows 97 and 100 are the gain and sample-length ops; with the test rows on they are the
+// test-only tone (a sine through a ramp state whose target follows a control) and mix (a
+// multi-channel state over two inputs), with the same framing.
+const OpcodeRow& TestToneRow() {
+  static const OpcodeRow row = [] {
+    OpcodeRow r = Table()[97];
+    r.text = "test_tone";
+    r.family = OpFamily::kTest;
+    r.flags = kTestOpFlags;
+    r.field_count = 1;
+    r.fields[0] = kName;
+    r.fields[r.field_count++] = {"freq", FieldKind::kF32, 8};
+    r.fields[r.field_count++] = {"level", FieldKind::kOpOrNone, 12};
+    r.fields[r.field_count++] = {"glide", FieldKind::kU32, 16};
+    return r;
+  }();
+  return row;
+}
+
+const OpcodeRow& TestMixRow() {
+  static const OpcodeRow row = [] {
+    OpcodeRow r = Table()[100];
+    r.text = "test_mix";
+    r.family = OpFamily::kTest;
+    r.flags = kTestOpFlags;
+    r.field_count = 1;
+    r.fields[0] = kName;
+    r.fields[r.field_count++] = {"a", FieldKind::kOp, 8};
+    r.fields[r.field_count++] = {"b", FieldKind::kOp, 12};
+    r.fields[r.field_count++] = {"gain", FieldKind::kF32, 16};
     return r;
   }();
   return row;
@@ -428,8 +543,10 @@ void opcode_table_use_test_rows(bool on) { test_rows.store(on, std::memory_order
 
 const OpcodeRow* opcode_row(uint32_t opcode) {
   if (opcode >= kOpcodeCount) return nullptr;
-  if (opcode == kTestSampleOpcode && test_rows.load(std::memory_order_relaxed)) {
-    return &TestSampleRow();
+  if (test_rows.load(std::memory_order_relaxed)) {
+    if (opcode == kTestSampleOpcode) return &TestSampleRow();
+    if (opcode == 97) return &TestToneRow();
+    if (opcode == 100) return &TestMixRow();
   }
   return &Table()[opcode];
 }

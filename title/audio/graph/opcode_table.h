@@ -29,7 +29,7 @@ enum class OpFamily : uint8_t {
   kBusPort,     // 12, 14, 16, 184
   kMixOutput,   // 13, 15, 17, 185
   kRelay,       // 18: event relay
-  kTest,        // 97, 100, 175: test-only classes, registered by tests and --test-ops
+  kTest,        // test rows 97, 100, 175: test-only classes, registered by tests and --test-ops
   kOther,       // classes of the sources, multi-channel ops and kernel-backed nodes
 };
 
@@ -79,8 +79,9 @@ struct OpcodeRow {
 };
 
 // The row of an opcode, or null for 189 and above.
-// The test-only sample player's row: with the test rows on (tests and the tools' --test-ops),
-// images name row 175 `test_sample` with its own fields, and cannot use the probe.
+// The test-only rows: with them on (tests and the tools' --test-ops), images name row 175
+// `test_sample`, 97 `test_tone` and 100 `test_mix` with their own fields, and cannot use the
+// probe, the gain op or the sample-length op.
 inline constexpr uint32_t kTestSampleOpcode = 175;
 void opcode_table_use_test_rows(bool on);
 
