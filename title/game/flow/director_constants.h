@@ -12,7 +12,7 @@
 
 namespace title {
 
-// --- Shared by every mode of the director ---------------------------------------------------------
+// --- Shared by every mode of the director --------------------------------------------------------
 // The first event's wait after a reset; the wait while mode 7's Spinners live; the base of mode
 // 1's pause ramp and its first opening's limit; and the third count factor of late corner phases.
 inline constexpr float kStartPause = 2.0f;
@@ -41,14 +41,14 @@ inline constexpr double kEdgeFloorValue = 1.5;
 inline constexpr double kEdgeCeilingValue = 3.0;
 inline constexpr float kEdgeRushBase = 3.0f;
 
-// --- Modes 3 (rush), 4 and 5: the shared ramp ------------------------------------------------------
+// --- Modes 3 (rush), 4 and 5: the shared ramp ----------------------------------------------------
 // Base kDeathDelay, slope kEmptyArenaWait: 3 s less half a second an event; at 1 s or less it
 // holds kRampFloorValue, and the first two events (3 s and 2.5 s unclamped) wait kRampCeilingValue.
 inline constexpr float kRampCeiling = 2.5f;
 inline constexpr double kRampCeilingValue = 2.0;
 inline constexpr double kRampFloorValue = 1.25;
 
-// --- Mode 4 (Chaser clusters and gates) -----------------------------------------------------------
+// --- Mode 4 (Chaser clusters and gates) ----------------------------------------------------------
 // Until this progress the cluster comes from a corner across the arena from the lead player.
 inline constexpr float kCornerFreeFrom = kRemainLow;
 // Negative, so the cluster grows by one Chaser every ten events (3 at the start).
@@ -73,12 +73,12 @@ inline constexpr float kChaserSlope = 0.05f;
 inline constexpr double kChaserFloorValue = 0.75;
 inline constexpr double kChaserCeilingValue = 2.0;
 
-// --- Side order ------------------------------------------------------------------------------------
+// --- Side order ----------------------------------------------------------------------------------
 inline constexpr int32_t kEdgeSides = 4;
 inline constexpr int32_t kEdgeIndexUnbuilt = 5;  // after a reset: no order built yet
 inline constexpr int32_t kEdgeFlagStep = 5;       // progress per flagged (full-wall) position
 
-// --- Mode 1: wave picker --------------------------------------------------------------------------
+// --- Mode 1: wave picker -------------------------------------------------------------------------
 // The progress step of a mixed wave; also the second of the trio's thresholds, which rise in
 // steps of a quarter or less so all five trios come.
 inline constexpr float kPhaseStep = 0.5f;
@@ -127,7 +127,7 @@ inline constexpr float kTripleFourBelow = 180.0f;
 // A random word to a fraction in [0, 1].
 inline constexpr double kWordScale = 1.0 / 4294967296.0;
 
-// --- Mode 1: phase machine -------------------------------------------------------------------------
+// --- Mode 1: phase machine -----------------------------------------------------------------------
 // Corner phase: kCornerPhaseScale x (0.65 s less 0.004 s a unit of progress, at least 0.3 s).
 inline constexpr float kCornerPhaseBase = kKindThird;
 inline constexpr float kCornerPhaseSlope = 0.004f;
@@ -158,7 +158,7 @@ inline constexpr float kPhaseSplitterFrom = kChargerFromC;
 inline constexpr float kPhaseLateFrom = 45.0f;
 inline constexpr float kTripleChargerFrom = 70.0f;
 
-// --- Cues -----------------------------------------------------------------------------------------
+// --- Cues ----------------------------------------------------------------------------------------
 inline constexpr int32_t kCueEdgeEvent = 56;
 inline constexpr int32_t kCuePhaseStart = 65;
 

@@ -1,8 +1,8 @@
-// Mode 1's mixed waves (phase 0). Every wave raises the progress by kPhaseStep and picks its make-up
-// by the band the progress has reached: two fixed openings, an early mix, a middle mix that may
-// start a corner or wall phase, and a late mix with corner attacks, Chargers, fixed extras and
-// all four phase starts. Random draws: r is a fresh rng_float(kUnit) unless one draw is said to
-// serve several tests; corner indices come from the C runtime's rand.
+// Mode 1's mixed waves (phase 0). Every wave raises the progress by kPhaseStep and picks its
+// make-up by the band the progress has reached: two fixed openings, an early mix, a middle mix
+// that may start a corner or wall phase, and a late mix with corner attacks, Chargers, fixed
+// extras and all four phase starts. Random draws: r is a fresh rng_float(kUnit) unless one draw
+// is said to serve several tests; corner indices come from the C runtime's rand.
 #include <cstdint>
 
 #include "audio/cues/audio_services.h"
@@ -216,7 +216,9 @@ void LateMix() {
   DirectorState& d = director_state;
   Trio();
   ExtraPairs();
-  if (R() < kExtraChanceB) spawn_at_four_corners(R() < kWandererChance ? kCodeDodger : kCodeTailLeader);
+  if (R() < kExtraChanceB) {
+    spawn_at_four_corners(R() < kWandererChance ? kCodeDodger : kCodeTailLeader);
+  }
   if (d.progress > kMixPairFrom) Far(R() < kChanceMid ? kCodeChaser : kCodeDodger);
   if (d.progress > kChargerFromA && R() < kExtraChanceA) {
     spawn_at_corner(kCodeCharger, static_cast<int32_t>(RandomCorner()));
