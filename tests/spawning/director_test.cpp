@@ -297,6 +297,8 @@ TEST_F(DirectorTest, Mode5BatchesGrowWithProgressAndGainTailLeadersAndWobbleChas
     for (int32_t i = 0; i < n; ++i) all.insert(all.end(), b.begin(), b.end());
     return all;
   };
+  // The ramp's floor, times the mode's multiplier.
+  const float kFloor = static_cast<float>(title::kRampFloorValue) * title::kWaveInterval;
   struct Case {
     const char* what;
     float progress;
@@ -306,11 +308,11 @@ TEST_F(DirectorTest, Mode5BatchesGrowWithProgressAndGainTailLeadersAndWobbleChas
   const Case cases[] = {
       {"the first event: two batches, the ceiling pause", 0.0f, times(batch, 2), 12.0f},
       {"on the ramp's line", 3.0f, times(batch, 2), 9.0f},
-      {"past kLateProgress: a TailLeader each", 9.0f, times(late, 2), 7.5f},
-      {"past kRushRatio: a WobbleChaser each", 11.0f, times(later, 2), 7.5f},
-      {"progress 20: a third batch", 20.0f, times(later, 3), 7.5f},
+      {"past kLateProgress: a TailLeader each", 9.0f, times(late, 2), kFloor},
+      {"past kRushRatio: a WobbleChaser each", 11.0f, times(later, 2), kFloor},
+      {"progress 20: a third batch", 20.0f, times(later, 3), kFloor},
       {"a far progress: held at the most batches", 1e6f, times(later, title::kBatchCountMax),
-       7.5f},
+       kFloor},
       {"trunc(kBatchFactor x progress) at 2: no batch at all", -40.0f, {}, 12.0f},
   };
   for (const Case& c : cases) {
@@ -350,10 +352,11 @@ TEST_F(DirectorTest, Mode4ClustersChasersAtACornerAcrossFromTheLeadAndAddsGates)
   };
   const Case cases[] = {
       {"the start: three", 0.0f, 3, true},
-      {"one more every ten events", 10.0f, 4, true},
-      {"2 mod 3: no gate", 11.0f, 4, false},
+      {"one more every twenty events", 20.0f, 4, false},
+      {"2 mod 3: no gate", 11.0f, 3, false},
+      {"0 mod 3: a gate", 21.0f, 4, true},
       {"held at the most a cluster holds", 1e6f, title::kClusterCountMax, true},
-      {"a count below 1: no Chaser", -30.0f, 0, true},
+      {"a count below 1: no Chaser", -60.0f, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -412,8 +415,11 @@ TEST_F(DirectorTest, Mode3LinesWanderersInACalmEventOrRushesWhenPickupsComeFast)
       {"calm at the start: a half wall", 0.0f, 0, false, 12, {}, 3.0f},
       {"calm, exactly at the ratio", 0.0f, 10, false, 12, {}, 3.0f},
       {"calm later: a whole wall and the gated extras", 25.0f, 0, true, 13, {22, 2, 3, 16, 16},
-       1.5f},
-      {"rush: a whole wall and corner clusters", 20.0f, 300, true, 13, {22, 2, 3, 16, 16}, 1.5f},
+       title::kEdgeBase - 25.0f * title::kEdgeSlope},
+      {"calm late: the floor", 60.0f, 0, true, 13, {22, 2, 3, 16, 16},
+       static_cast<float>(title::kEdgeFloorValue)},
+      {"rush: a whole wall and corner clusters", 20.0f, 300, true, 13, {22, 2, 3, 16, 16},
+       title::kEdgeRushBase - 20.0f * title::kEdgeSlope},
       {"rush early: only the Tumbler", 2.0f, 40, false, 13, {22}, 2.0f},
   };
   for (const Case& c : cases) {

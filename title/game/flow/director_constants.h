@@ -33,9 +33,10 @@ inline constexpr float kRushChaserFrom = 3.0f;
 inline constexpr float kRushDodgerFrom = 8.0f;
 inline constexpr float kRushGateFrom = 15.0f;
 inline constexpr float kRushSpread = 120.0f;  // half-size of the square around the corner
-// The calm ramp: 4 s falling by 0.1 s an event to 1.5 s; the very first event waits 3 s.
+// The calm ramp: 4 s falling by 0.05 s an event to 1.5 s; the very first event waits 3 s. A wall
+// of Wanderers keeps sweeping the arena, so walls must not come much faster than one in 3 s.
 inline constexpr float kEdgeBase = 4.0f;
-inline constexpr float kEdgeSlope = 0.1f;
+inline constexpr float kEdgeSlope = 0.05f;
 inline constexpr float kEdgeFloor = 1.5f;
 inline constexpr double kEdgeFloorValue = 1.5;
 inline constexpr double kEdgeCeilingValue = 3.0;
@@ -46,13 +47,13 @@ inline constexpr float kEdgeRushBase = 3.0f;
 // holds kRampFloorValue, and the first two events (3 s and 2.5 s unclamped) wait kRampCeilingValue.
 inline constexpr float kRampCeiling = 2.5f;
 inline constexpr double kRampCeilingValue = 2.0;
-inline constexpr double kRampFloorValue = 1.25;
+inline constexpr double kRampFloorValue = 1.75;
 
 // --- Mode 4 (Chaser clusters and gates) ----------------------------------------------------------
 // Until this progress the cluster comes from a corner across the arena from the lead player.
 inline constexpr float kCornerFreeFrom = kRemainLow;
-// Negative, so the cluster grows by one Chaser every ten events (3 at the start).
-inline constexpr float kClusterFactor = -0.1f;
+// Negative, so the cluster grows by one Chaser every twenty events (3 at the start).
+inline constexpr float kClusterFactor = -0.05f;
 inline constexpr float kClusterSpread = 60.0f;
 // A cluster never holds more than this, however far a debug bump pushes the progress.
 inline constexpr int32_t kClusterCountMax = 12;
