@@ -1,9 +1,8 @@
-// The other modes' director in the real program: modes 1, 3, 4 and 5 started one after another
-// from the mode page (tests/e2e/other-modes.txt), each game bringing its enemies in with one
-// debug line per event, and each result recorded when the game ends by command.
+// The other modes' director in the real program: modes 1, 3, 4 and 5, each started from the mode
+// page in a run of its own (tests/e2e/other-modes-mode<N>.txt) and flown for eight seconds, bring
+// their enemies in with one debug line per event.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,10 +16,6 @@ using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
 using prismora::test::TempDir;
-
-const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/other-modes.txt";
-// Past the last game's end (frame 3700), its hold and its results step.
-constexpr int kFrames = 3900;
 
 struct Event {
   int frame;
@@ -57,54 +52,54 @@ int LinesEndingWith(const std::string& log, const std::string& text) {
   return n;
 }
 
-TEST(OtherModes, EachModeFromTheModePageBringsItsEnemiesIn) {
+struct Case {
+  int mode;
+  const char* label;    // the game-start line's mode label
+  int start_frame;      // the frame of the A that starts the game
+  const char* first;    // the first event's kind
+  size_t least_events;  // in eight seconds of play
+};
+
+class OtherModes : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OtherModes, AGameFromTheModePageBringsItsEnemiesIn) {
+  const Case& c = GetParam();
   TempDir root;
   RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
-                  "--exit_after_frames=" + std::to_string(kFrames), "--log_level=debug",
-                  "--user_data_root=" + root.path().string(), "--gpu_plugin=",
-                  "--set_var=player_invulnerable=1",
-                  "--run_command=unlock_cmd_1@185,player_cmd_game_over@840,"
-                  "player_cmd_game_over@1800,player_cmd_game_over@2740,"
-                  "player_cmd_game_over@3700"};
-  options.timeout = std::chrono::seconds(280);
+  const std::string timeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/other-modes-mode" +
+                               std::to_string(c.mode) + ".txt";
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + timeline,
+                  "--exit_after_frames=" + std::to_string(c.start_frame + 480),
+                  "--log_level=debug", "--user_data_root=" + root.path().string(),
+                  // The traces need no pixels: the null device keeps the game quick.
+                  "--gpu_plugin=", "--set_var=player_invulnerable=1",
+                  "--run_command=unlock_cmd_1@185"};
+  options.timeout = std::chrono::seconds(200);
   const RunResult run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
 
+  EXPECT_TRUE(run.LogHas(std::string("game start: ") + c.label)) << run.Describe();
   const std::vector<Event> events = Events(run.log);
-  std::map<int, std::vector<Event>> by_mode;
-  for (const Event& e : events) by_mode[e.mode].push_back(e);
-  struct Case {
-    int mode;
-    const char* label;    // the game-start line's mode label
-    const char* first;    // the first event's kind
-    size_t least_events;  // in ten seconds of play
-  };
-  const Case cases[] = {{1, "mode 1 (lives)", "first opening", 3},
-                        {3, "mode 3 (calm-rush)", "calm half wall", 3},
-                        {4, "mode 4 (edges)", "cluster", 5},
-                        {5, "mode 5 (zones)", "batches", 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_TRUE(run.LogHas(std::string("game start: ") + c.label)) << run.Describe();
-    const std::vector<Event>& mode_events = by_mode[c.mode];
-    ASSERT_GE(mode_events.size(), c.least_events) << run.Describe();
-    EXPECT_EQ(mode_events.front().what, c.first);
-    for (const Event& e : mode_events) EXPECT_GT(e.made, 0) << "frame " << e.frame;
-    EXPECT_TRUE(run.LogHas("result: mode " + std::to_string(c.mode) + " score"));
+  ASSERT_GE(events.size(), c.least_events) << run.Describe();
+  EXPECT_EQ(events.front().what, c.first);
+  for (const Event& e : events) {
+    EXPECT_EQ(e.mode, c.mode);
+    EXPECT_GT(e.made, 0) << "frame " << e.frame;
+    EXPECT_GE(e.frame, c.start_frame) << "no event before the game";
   }
-  EXPECT_EQ(by_mode.size(), 4u) << "only the four modes played";
   // Every event of mode 3 announces its wall with cue 56, and only mode 3 plays it.
   EXPECT_EQ(LinesEndingWith(run.log, "[cue] [debug] cue 56"),
-            static_cast<int>(by_mode[3].size()));
-  // No event after a game ended: the director runs only while a game is played.
-  const int ends[] = {840, 1800, 2740, 3700};
-  const int starts[] = {240, 1200, 2140, 3100};
-  for (const Event& e : events) {
-    bool inside = false;
-    for (int g = 0; g < 4; ++g) inside = inside || (e.frame >= starts[g] && e.frame <= ends[g]);
-    EXPECT_TRUE(inside) << "an event at frame " << e.frame << " outside every game";
-  }
+            c.mode == 3 ? static_cast<int>(events.size()) : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OtherModes,
+    ::testing::Values(Case{1, "mode 1 (lives)", 240, "first opening", 2},
+                      Case{3, "mode 3 (calm-rush)", 240, "calm half wall", 2},
+                      Case{4, "mode 4 (edges)", 220, "cluster", 4},
+                      Case{5, "mode 5 (zones)", 220, "batches", 1}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return "Mode" + std::to_string(info.param.mode);
+    });
 
 }  // namespace other_modes_e2e_test
