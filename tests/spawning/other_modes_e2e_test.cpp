@@ -3,6 +3,7 @@
 // their enemies in with one debug line per event.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -59,6 +60,8 @@ struct Case {
   const char* first;    // the first event's kind
   size_t least_events;  // in eight seconds of play
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << "mode " << c.mode; }
 
 class OtherModes : public ::testing::TestWithParam<Case> {};
 
