@@ -79,24 +79,24 @@ class ShelfSaturatorTest : public KernelOpFixture {
  protected:
   // Inputs: level1, gain1, freq, slope, level2, gain2, drive, knee, argument, factor.
   static constexpr float kBase[10] = {0, 1, 1000, 0.5f, 0, 1, 0, 0.5f, 0, 1};
-  struct Parts {
+  struct Stages {
     k::BiquadKernel* first;
     k::SoftClipperKernel* clip;
     k::BiquadKernel* second;
   };
-  Parts parts() const {
+  Stages stages() const {
     auto* s = static_cast<title::ShelfSaturatorOp*>(op());
     return {kernel<k::BiquadKernel>(), s->kernel_at<k::SoftClipperKernel>(instance_, s->shaper_offset()),
             s->kernel_at<k::BiquadKernel>(instance_, s->second_shelf_offset())};
   }
   void MarkAll() {
-    const Parts p = parts();
+    const Stages p = stages();
     for (k::BiquadKernel* b : {p.first, p.second}) b->frequency = b->q = b->gain = b->clamp = kMark;
     p.clip->drive_target = p.clip->knee_target = p.clip->output_gain_target = kMark;
   }
   // The names of the parameters no longer at the mark.
   std::set<std::string> Written() const {
-    const Parts p = parts();
+    const Stages p = stages();
     std::set<std::string> out;
     auto check = [&](const char* name, float v) {
       if (v != kMark) out.insert(name);
@@ -169,7 +169,7 @@ TEST_F(ShelfSaturatorTest, ShelfParametersAreBounded) {
     if (c.input == 0) driver()->values[1] = 0.5f;
     driver()->values[c.input] = c.value;
     Frame();
-    const Parts p = parts();
+    const Stages p = stages();
     EXPECT_EQ(p.first->frequency, c.freq);
     EXPECT_EQ(p.second->frequency, c.freq);
     EXPECT_EQ(p.first->q, c.slope);

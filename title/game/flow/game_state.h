@@ -90,6 +90,8 @@ inline int32_t& side_count = game_state.side_count;
 // Set to 1 by a Player's final death when no slot holds a live player; the other modes' director
 // reacts to it. world_reset clears it.
 extern int32_t all_players_down;
+// The other modes' director's name for it: it moves 1 to 2 (the long pause) and back to 0.
+inline int32_t& all_down_state = all_players_down;
 
 inline constexpr uint32_t kModeFlagNoBombs = 0x2;
 // The reason a player's game-over command gives.

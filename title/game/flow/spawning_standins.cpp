@@ -11,15 +11,12 @@ namespace title {
 void scripted_mode_update() {}
 bool scripted_mode_finished() { return false; }
 int32_t scripted_mode_get_value() { return 0; }
-void director_update() {}
-void director_state_reset() {}
 void script_state_reset() {}
 
 void script_debug_reset(int32_t) {}
 void script_debug_end_stage_1(int32_t) {}
 void script_debug_end_stage_2(int32_t) {}
 void script_debug_end_stage_3(int32_t) {}
-void director_debug_bump(int32_t) {}
 
 
 }  // namespace title
