@@ -184,12 +184,12 @@ TEST_F(ShelfSaturatorTest, AMoveBetweenTwoGainsBelowZeroIsNoChange) {
   Feed(kBase);
   driver()->values[1] = -1;
   Frame();
-  EXPECT_EQ(parts().first->gain, title::kGainFloor);
+  EXPECT_EQ(stages().first->gain, title::kGainFloor);
   EXPECT_EQ(cache()[0], 0.0f) << "the floored gain is what the cache holds";
   MarkAll();
   driver()->values[1] = -2;
   Frame();
-  EXPECT_EQ(parts().first->gain, kMark);
+  EXPECT_EQ(stages().first->gain, kMark);
 }
 
 }  // namespace
