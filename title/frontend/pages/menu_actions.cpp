@@ -26,7 +26,9 @@ constexpr int32_t kHintBack = 46;
 constexpr float kHintPairGap = 10.0f;
 constexpr float kHintGlyphGap = 1.5f;
 
-void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
+}  // namespace
+
+void menu_hint_pair(TextBox* box, const char* glyphs, int32_t string_id) {
   const bool first = box->lines_used == 0;
   if (TextBoxLine* glyph = text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", glyphs)) {
     glyph->gap_before = first ? 0.0f : kHintPairGap;
@@ -34,6 +36,8 @@ void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
   }
   text_box_add_string(box, *frontend_colour(kColourText), uint32_t(string_id));
 }
+
+namespace {
 
 // The dialog's continuation when leaving: the title closes as if its window were closed.
 void CloseTitle(SessionInput* /*controls*/, MenuItemRef /*item*/) {
@@ -93,13 +97,13 @@ void leave_to_system(SessionInput* /*controls*/, MenuItemRef /*item*/) {
 void pause_resume(SessionInput* /*controls*/, MenuItemRef /*item*/) { session_resume(); }
 
 void menu_hint_header(TextBox* box) {
-  AddHint(box, HINT_GLYPH_44, kHintMove);
-  AddHint(box, HINT_GLYPH_51, kHintSelect);
+  menu_hint_pair(box, HINT_GLYPH_44, kHintMove);
+  menu_hint_pair(box, HINT_GLYPH_51, kHintSelect);
 }
 
 void menu_hint_header_back(TextBox* box) {
   menu_hint_header(box);
-  AddHint(box, HELP_HINT_BACK_GLYPH, kHintBack);
+  menu_hint_pair(box, HELP_HINT_BACK_GLYPH, kHintBack);
 }
 
 }  // namespace title

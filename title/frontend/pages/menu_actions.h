@@ -33,6 +33,9 @@ void end_game_select(SessionInput* controls, MenuItemRef item);
 // End-game confirmation item 22: the game ends with reason 1 (back to the mode selection).
 void end_game_confirm(SessionInput* controls, MenuItemRef item);
 
+// Appends one hint to a header box: the button glyphs in the highlight colour, then the text of
+// string_id; pairs after the first are spaced from the one before.
+void menu_hint_pair(TextBox* box, const char* glyphs, int32_t string_id);
 // Header of the main, pause and confirmation pages: move and select hints.
 void menu_hint_header(TextBox* box);
 // Header of the list pages that go back: move, select and back hints.

@@ -16,10 +16,6 @@ constexpr int32_t kTitleJoinPage = 67;
 constexpr int32_t kTitleOptions = 5;
 constexpr int32_t kTitleControls = 17;
 constexpr int32_t kTitleVolume = 18;
-constexpr int32_t kTitleCredits = 19;
-constexpr int32_t kTitleHelpList = 66;
-constexpr int32_t kFirstModeItem = 28;  // the mode names are items 28..33, help kinds 0..5
-constexpr int32_t kModeItems[] = {30, 33, 28, 32, 31, 29};
 
 void OptionsBack(SessionInput* controls, MenuItemRef item) {
   if (session_is_in_game() != 0) {
@@ -32,10 +28,6 @@ void OpenHelpList(SessionInput*, MenuItemRef) { menu_open_help_list(1); }
 void OpenControls(SessionInput*, MenuItemRef) { menu_open_controls_options(); }
 void OpenVolume(SessionInput*, MenuItemRef) { menu_open_volume_options(); }
 void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
-void HelpListReturn(SessionInput*, MenuItemRef) { menu_open_help_list(0); }
-void HelpTopic(SessionInput*, MenuItemRef item) {
-  menu_open_help_page(item.id - kFirstModeItem, HelpListReturn, 0, nullptr);
-}
 
 }  // namespace
 
@@ -54,21 +46,5 @@ void menu_open_options(uint32_t /*reset_cursor*/) {
 void options_reopen(SessionInput*, MenuItemRef) { menu_open_options(0); }
 void menu_open_controls_options() { placeholder_page_open(kTitleControls, options_reopen); }
 void menu_open_volume_options() { placeholder_page_open(kTitleVolume, options_reopen); }
-void menu_open_credits() { placeholder_page_open(kTitleCredits, options_reopen); }
-
-void menu_open_help_list(uint8_t /*reset*/) {
-  placeholder_page_open(kTitleHelpList, options_reopen);
-  menu_set_alt_back_handler(nullptr);
-  for (int32_t id : kModeItems) menu_add_item(id, HelpTopic, nullptr, 0, nullptr, 0, nullptr);
-}
-
-void menu_open_help_page(int32_t kind, MenuHandler back_handler, int32_t item_id,
-                         MenuHandler item_handler) {
-  placeholder_page_open(kFirstModeItem + kind, back_handler);
-  if (item_id != 0) {
-    menu_set_alt_back_handler(nullptr);
-    menu_add_item(item_id, item_handler, nullptr, 0, nullptr, 0, nullptr);
-  }
-}
 
 }  // namespace title
