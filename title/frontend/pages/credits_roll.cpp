@@ -13,19 +13,6 @@ namespace title {
 
 namespace {
 
-// Spacing before a line and advance of the layout cursor (they include the space), by kind; the
-// gap from one line to the next is advance - space + the next line's space.
-constexpr float CREDITS_SPACE_A = 24.0f;
-constexpr float CREDITS_ADVANCE_A = 38.0f;
-constexpr float CREDITS_SPACE_B = 14.0f;
-constexpr float CREDITS_ADVANCE_B = 24.0f;
-constexpr float CREDITS_STEP_C = 11.0f;
-constexpr float CREDITS_ADVANCE_C = 20.0f;
-// Text scales: section headings, role and name lines, the title line.
-constexpr float CREDITS_SCALE_0 = 11.0f;
-constexpr float CREDITS_SCALE_1 = 7.0f;
-constexpr float CREDITS_SCALE_4 = 18.0f;
-
 struct CreditStyle {
   float space;
   float advance;

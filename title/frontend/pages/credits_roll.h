@@ -32,6 +32,20 @@ struct CreditsScroll {
 extern CreditLine credit_lines[];
 extern CreditsScroll credits_scroll;
 
+// Spacing before a line and advance of the layout cursor (they include the space), by kind: 0
+// section headings, 1 sub-headings, 2 roles, 3 names, 4 the title line. The gap from one line to
+// the next is its advance - its space + the next line's space.
+inline constexpr float CREDITS_SPACE_A = 24.0f;
+inline constexpr float CREDITS_ADVANCE_A = 38.0f;
+inline constexpr float CREDITS_SPACE_B = 14.0f;
+inline constexpr float CREDITS_ADVANCE_B = 24.0f;
+inline constexpr float CREDITS_STEP_C = 11.0f;
+inline constexpr float CREDITS_ADVANCE_C = 20.0f;
+// Text scales: section headings, role and name lines, the title line.
+inline constexpr float CREDITS_SCALE_0 = 11.0f;
+inline constexpr float CREDITS_SCALE_1 = 7.0f;
+inline constexpr float CREDITS_SCALE_4 = 18.0f;
+
 // Where the layout starts, the window of positions drawn, the centre of every line.
 inline constexpr float CREDITS_START_Y = 300.0f;
 inline constexpr float CREDITS_VIEW_TOP = 50.0f;
