@@ -8,6 +8,7 @@
 #include "frontend/strings/fixed_texts.h"
 #include "render/frame/frame_globals.h"
 #include "render/text/stroke_text.h"
+#include "runtime/kernel/log.h"
 
 namespace title {
 
@@ -101,6 +102,7 @@ void credits_layout() {
     }
   }
   credits_scroll.total = c;
+  TITLE_LOG_DEBUG(menu_log_category(), "credits roll over %.1f units", double(c));
 }
 
 void credits_draw() {

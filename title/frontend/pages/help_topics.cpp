@@ -65,6 +65,7 @@ void menu_open_help_page(int32_t kind, MenuHandler back_handler, int32_t item_id
                     kind);
     return;
   }
+  TITLE_LOG_DEBUG(menu_log_category(), "help page kind %d", kind);
   menu_open(0, back_handler, help_page_draw_of_kind(kind), 0, help_page_input, 0);
   menu_set_item_draw_callback(menu_item_draw_none);
   if (item_handler != nullptr) {
