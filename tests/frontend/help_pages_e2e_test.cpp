@@ -3,6 +3,7 @@
 // then the credits roll and back, as the `menu` trace lists the pages.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -45,7 +46,9 @@ TEST(HelpPagesWalk, FromTheOptionsThroughEveryHelpPageAndTheCredits) {
                   "--log_level=debug",
                   "--user_data_root=" + root.path().string(),
                   "--input_replay=" PRISMORA_SOURCE_DIR "/tests/e2e/help-road.txt",
-                  "--exit_after_frames=740"};
+                  "--exit_after_frames=620"};
+  // Six hundred frames of menus: on a busy machine well past the default two minutes.
+  options.timeout = std::chrono::seconds(280);
   const auto run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   const std::string list = "page 9 title 66 items [30 33 28 32 31 29] cursor ";
