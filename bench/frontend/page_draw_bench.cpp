@@ -15,10 +15,12 @@
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/pages/help_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/join_page.h"
 #include "frontend/pages/mode_page.h"
+#include "frontend/strings/string_slots.h"
 #include "game/flow/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
@@ -159,5 +161,19 @@ void BM_ScoreboardFrame(benchmark::State& state) {
   side_count = 0;
 }
 BENCHMARK(BM_ScoreboardFrame)->Arg(1)->Arg(4);
+
+// A help page of each kind (0, the fullest, has three samples and two paragraphs beside the
+// controls diagram) with captions and paragraphs of about a hundred characters, so each wraps.
+void BM_HelpPageFrame(benchmark::State& state) {
+  Prepare();
+  for (int32_t id = 69; id <= 99; ++id) {
+    std::snprintf(string_slots.slots[id].text, kStringSlotSize, "%s",
+                  "A caption as long as the longer ones: it wraps onto two or three lines of the "
+                  "column beside the sample");
+  }
+  menu_open_help_page(int32_t(state.range(0)), nullptr, 0, nullptr);
+  Run(state, true);
+}
+BENCHMARK(BM_HelpPageFrame)->DenseRange(0, 5);
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(MainRoad, AGameOverRecordsTheResultAndShowsTheScorePage) {
   EXPECT_TRUE(run.LogHas("results step (reason 2): dialog")) << run.Describe();
   EXPECT_TRUE(run.LogHas("score page: mode 0, board 0, first friends' row 0")) << run.Describe();
   const std::vector<std::string> trace = PageTrace(run.log);
-  EXPECT_TRUE(InOrder(trace, {"page 0 title 29 items [30]",                    // the help page
+  EXPECT_TRUE(InOrder(trace, {"page 0 title 0 items [30]",                     // the help page
                               "page 0 title 0 items []",                       // the score page
                               "page 3 title 0 items [30 33 28 32 31 29]"}))    // back: modes
       << run.Describe();

@@ -40,8 +40,9 @@ TunableVec3 controls_anchors[kControlsAnchorCount];
 
 namespace {
 
-// Layout units: the screen is 640 x 360. The strip keeps the banner's 1920 x 300 shape across
-// the full width; the square picture sits at its right end.
+// Layout units: the screen is 640 x 360. The strip runs the full width near the top and ends,
+// with the square picture at its right end, above the main menu's first row (its top at about
+// 101 units with the menu's six items).
 constexpr float kScreenW = 640.0f;
 constexpr float kScreenH = 360.0f;
 
@@ -63,24 +64,25 @@ void menu_panel() { global_flag_tunable(main_menu_panel, "main_menu_panel", true
 void backdrop_picture() { global_flag_tunable(menu_backdrop_picture, "menu_backdrop_picture", true); }
 void backdrop_kind1() { global_flag_tunable(menu_backdrop_kind1, "menu_backdrop_kind1", false); }
 void strip_x_c() { global_float_tunable(strip_x, "strip_x", 0.0f, -kScreenW, kScreenW); }
-void strip_y_c() { global_float_tunable(strip_y, "strip_y", 24.0f, -kScreenH, kScreenH); }
-void strip_h_c() { global_float_tunable(strip_h, "strip_h", 100.0f, 0.0f, kScreenH); }
+void strip_y_c() { global_float_tunable(strip_y, "strip_y", 4.0f, -kScreenH, kScreenH); }
+void strip_h_c() { global_float_tunable(strip_h, "strip_h", 88.0f, 0.0f, kScreenH); }
 void strip_base_c() { global_float_tunable(strip_level_base, "strip_level_base", 0.7f, 0.0f, 2.0f); }
 void strip_swing_c() { global_float_tunable(strip_level_swing, "strip_level_swing", 0.15f, 0.0f, 2.0f); }
 void strip_rate_c() { global_float_tunable(strip_rate, "strip_rate", 1.0f, 0.0f, 10.0f); }
 void picture_x_c() { global_float_tunable(picture_x, "picture_x", 560.0f, 0.0f, kScreenW); }
-void picture_dy_c() { global_float_tunable(picture_dy, "picture_dy", 50.0f, -kScreenH, kScreenH); }
+void picture_dy_c() { global_float_tunable(picture_dy, "picture_dy", 44.0f, -kScreenH, kScreenH); }
 void picture_base_c() { global_float_tunable(picture_level_base, "picture_level_base", 0.8f, 0.0f, 2.0f); }
-void picture_size_c() { global_float_tunable(picture_size, "picture_size", 1.0f, 0.0f, 4.0f); }
+void picture_size_c() { global_float_tunable(picture_size, "picture_size", 0.84f, 0.0f, 4.0f); }
 void picture_swing_c() { global_float_tunable(picture_level_swing, "picture_level_swing", 0.2f, 0.0f, 2.0f); }
 void picture_rate_c() { global_float_tunable(picture_rate, "picture_rate", 1.7f, 0.0f, 10.0f); }
-// Left stick, right stick, then the left and right pairs of shoulder and trigger.
-void anchor_0() { global_vec3_tunable(controls_anchors[0], "controls_anchor_0", -0.42f, -0.05f, 0.0f); }
-void anchor_1() { global_vec3_tunable(controls_anchors[1], "controls_anchor_1", 0.22f, 0.32f, 0.0f); }
-void anchor_2() { global_vec3_tunable(controls_anchors[2], "controls_anchor_2", -0.55f, -0.78f, 0.0f); }
-void anchor_3() { global_vec3_tunable(controls_anchors[3], "controls_anchor_3", -0.50f, -0.62f, 0.0f); }
-void anchor_4() { global_vec3_tunable(controls_anchors[4], "controls_anchor_4", 0.55f, -0.78f, 0.0f); }
-void anchor_5() { global_vec3_tunable(controls_anchors[5], "controls_anchor_5", 0.50f, -0.62f, 0.0f); }
+// On the pad picture (800 x 512): the left and right sticks, then the left and right triggers
+// and the left and right shoulder buttons.
+void anchor_0() { global_vec3_tunable(controls_anchors[0], "controls_anchor_0", -0.3625f, -0.121f, 0.0f); }
+void anchor_1() { global_vec3_tunable(controls_anchors[1], "controls_anchor_1", 0.2f, 0.172f, 0.0f); }
+void anchor_2() { global_vec3_tunable(controls_anchors[2], "controls_anchor_2", -0.3925f, -0.68f, 0.0f); }
+void anchor_3() { global_vec3_tunable(controls_anchors[3], "controls_anchor_3", 0.3925f, -0.68f, 0.0f); }
+void anchor_4() { global_vec3_tunable(controls_anchors[4], "controls_anchor_4", -0.45f, -0.54f, 0.0f); }
+void anchor_5() { global_vec3_tunable(controls_anchors[5], "controls_anchor_5", 0.45f, -0.54f, 0.0f); }
 
 constexpr GlobalInitializer kInitializers[] = {
     {342, hiscore_0},      {343, hiscore_1},       {344, hiscore_2},        {345, page_a},

@@ -26,10 +26,14 @@ constexpr int32_t kHintBack = 46;
 constexpr float kHintPairGap = 10.0f;
 constexpr float kHintGlyphGap = 1.5f;
 
-void AddHint(TextBox* box, const char* glyphs, int32_t string_id) {
+}  // namespace
+
+void menu_hint_pair(TextBox* box, const char* glyphs, int32_t string_id) {
   menu_add_hint(box, glyphs, string_id, *frontend_colour(kColourHighlight),
                 *frontend_colour(kColourText));
 }
+
+namespace {
 
 // The dialog's continuation when leaving: the title closes as if its window were closed.
 void CloseTitle(SessionInput* /*controls*/, MenuItemRef /*item*/) {
@@ -99,13 +103,13 @@ void menu_add_hint(TextBox* box, const char* glyphs, int32_t string_id, const Ve
 }
 
 void menu_hint_header(TextBox* box) {
-  AddHint(box, HINT_GLYPH_44, kHintMove);
-  AddHint(box, HINT_GLYPH_51, kHintSelect);
+  menu_hint_pair(box, HINT_GLYPH_44, kHintMove);
+  menu_hint_pair(box, HINT_GLYPH_51, kHintSelect);
 }
 
 void menu_hint_header_back(TextBox* box) {
   menu_hint_header(box);
-  AddHint(box, HELP_HINT_BACK_GLYPH, kHintBack);
+  menu_hint_pair(box, HELP_HINT_BACK_GLYPH, kHintBack);
 }
 
 }  // namespace title

@@ -39,6 +39,8 @@ void end_game_confirm(SessionInput* controls, MenuItemRef item);
 void menu_add_hint(TextBox* box, const char* glyphs, int32_t string_id, const Vec4& glyph_colour,
                    const Vec4& text_colour);
 
+// The same in the header colours: glyphs in the highlight colour, the text in the text colour.
+void menu_hint_pair(TextBox* box, const char* glyphs, int32_t string_id);
 // Header of the main, pause and confirmation pages: move and select hints.
 void menu_hint_header(TextBox* box);
 // Header of the list pages that go back: move, select and back hints.
