@@ -28,10 +28,10 @@ constexpr int32_t kPercentFull = 100;
 constexpr float MARKER_GAP = 4.0f;
 
 enum ValueString : uint32_t {
-  kValueOff = 34,
-  kValueOn = 35,
-  kValueLeftStick = 36,
-  kValueRightStick = 37,
+  kValueLeftStick = 34,
+  kValueRightStick = 35,
+  kValueTriggers = 36,
+  kValueShoulders = 37,
   kChoiceOne = 39,
   kChoiceZero = 40,
 };
@@ -160,13 +160,13 @@ void choice_change(SessionInput* controls, MenuItemRef /*item*/) {
 }
 
 void option_flag_bit0_label(TextBox* box) {
-  FlagLabel(box, kNameFunction12, 0x1, kValueOff, kValueOn);
+  FlagLabel(box, kNameFunction12, 0x1, kValueLeftStick, kValueRightStick);
 }
 void option_flag_bit1_label(TextBox* box) {
-  FlagLabel(box, kNameFunction13, 0x2, kValueOff, kValueOn);
+  FlagLabel(box, kNameFunction13, 0x2, kValueLeftStick, kValueRightStick);
 }
 void option_flag_bit2_label(TextBox* box) {
-  FlagLabel(box, kNameFunction14, 0x4, kValueLeftStick, kValueRightStick);
+  FlagLabel(box, kNameFunction14, 0x4, kValueTriggers, kValueShoulders);
 }
 void volume_1_label(TextBox* box) { VolumeLabel(box, kNameVolume1, ShownRecord().volume_a); }
 void volume_2_label(TextBox* box) { VolumeLabel(box, kNameVolume2, ShownRecord().volume_b); }
