@@ -1,5 +1,6 @@
 // Stand-ins for the audio routines until they are built. When the cue manager lands its real
 // routine, delete its stand-in here in the same commit.
+#include "audio/cues/audio_bank_output.h"
 #include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
 #include "audio/engine/engine_lifecycle.h"
@@ -17,6 +18,8 @@ void audio_init() {
 void audio_update() {}
 void audio_shutdown() { audio_engine_shutdown(); }
 void audio_update_level_controls() {}
+// No banks: the beat output rests.
+float audio_get_bank3_output0() { return 0.0f; }
 
 namespace {
 

@@ -7,7 +7,5 @@ namespace title {
 void achievement_award(int32_t slot, int32_t bits, int32_t flags) {
   (void)slot, (void)bits, (void)flags;
 }
-void scripted_mode_count_kill(const GameObject* victim) { (void)victim; }
-void scripted_mode_stage_add(int32_t n) { (void)n; }
 
 }  // namespace title

@@ -1,5 +1,5 @@
-// Stand-ins for the scripted mode, the other modes' director and the spawn classes still being
-// built: the wave script and the director bring nothing in, their debug commands do nothing, and
+// Stand-ins for the other modes' director and the spawn classes still being built: the director
+// brings nothing in, its debug command does nothing, and
 // a class without its constructor makes nothing (the spawn factory treats that as a failed
 // allocation). When the real routine lands, delete its stand-in here in the same commit.
 #include "game/flow/frame_steps.h"
@@ -8,16 +8,9 @@
 
 namespace title {
 
-void scripted_mode_update() {}
-bool scripted_mode_finished() { return false; }
 void director_update() {}
 void director_state_reset() {}
-void script_state_reset() {}
 
-void script_debug_reset(int32_t) {}
-void script_debug_end_stage_1(int32_t) {}
-void script_debug_end_stage_2(int32_t) {}
-void script_debug_end_stage_3(int32_t) {}
 void director_debug_bump(int32_t) {}
 
 
