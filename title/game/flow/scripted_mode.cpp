@@ -321,8 +321,12 @@ void script_run_commands() {
     }
   }
   while (cursor.next_command < script_commands.count && !(cursor.wait > kTimerRest)) {
-    ScriptCommand* c = script_commands.items[cursor.next_command++];
-    if (c != nullptr) c->execute(cursor);
+    const int32_t index = cursor.next_command++;
+    ScriptCommand* c = script_commands.items[index];
+    if (c == nullptr) continue;
+    TITLE_LOG_DEBUG(game_log_category(), "frame %u: scripted stage %d runs command %d of %d",
+                    session_frame_count, cursor.stage, index + 1, script_commands.count);
+    c->execute(cursor);
   }
 }
 

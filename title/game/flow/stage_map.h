@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/vector_types.h"
+#include "game/flow/flow_constants.h"
 
 namespace title {
 
@@ -49,7 +50,7 @@ extern StageMapView stage_map_view;
 // Where the left-hand panels start (the right-hand ones start at kUnit): a whole screen away.
 inline constexpr float kSlideStartLeft = -1.0f;
 // The spring's half-step factor of the frame time; the same half as the empty-arena wait.
-inline constexpr float kSpringHalfStep = 0.5f;
+inline constexpr float kSpringHalfStep = kEmptyArenaWait;
 // A 32-bit random word to a fraction in [0, 1).
 inline constexpr float kRandomScale = 2.3283064e-10f;
 // Fly-in delays: the outer cells follow the inner ones at random gaps (seconds).
