@@ -10,6 +10,7 @@
 #include "game/flow/spawn_placement.h"
 #include "game/objects/player_queries.h"
 #include "game/wave_script/script_words.h"
+#include "render/device/render_constants.h"
 #include "world/arena.h"
 
 namespace title {
@@ -92,6 +93,7 @@ void ScriptRingCommand::parse(const ScriptArgs& args) {
   count_ = CountArg(args);
   radius_ = script_arg_float(args, kScriptKeyNear);
   code_ = script_keyword_code(args, kScriptKeyType);
+  // Script angles are degrees; the formations turn in radians.
   start_angle_ = script_arg_float(args, kScriptKeyAngle) * kAngleUnit;
   const int32_t place = script_place_code(script_find_name(args, kScriptKeyPlace));
   if (place == kPlaceLead) anchor_ = 0;

@@ -33,8 +33,6 @@ class ScriptCommand {
 
 // The default distance band of a scatter: from the spawn clearance to a third of the arena.
 inline constexpr float kScatterFar = 400.0f;
-// Script angles are degrees; the formations turn in radians.
-inline constexpr float kAngleUnit = 0.0174532925f;
 
 class ScriptScatterCommand final : public ScriptCommand {
  public:
@@ -87,7 +85,7 @@ class ScriptRingCommand final : public ScriptCommand {
   float radius_;
   int32_t code_ = 0;
   int32_t anchor_ = 0;  // 0 the lead player (the origin without one), 1 the origin
-  float start_angle_;
+  float start_angle_;  // radians: the script's degrees times kAngleUnit
   ScriptRingCommand();
 };
 
