@@ -137,7 +137,7 @@ const T* Object(const ModulePool* pool, const char* symbol) {
 
 TEST(SchemaAgreement, OneInstanceOfEveryTitleTypeReadsBackFieldForField) {
   prismora::test::TempDir dir;
-  prismora::test::WriteFile(dir / "script.txt", "wait(2)\nspawn(chaser)\n");
+  prismora::test::WriteFile(dir / "script.txt", "wait seconds(2)\nscatter count(3) type(Chaser)\n");
   datac::CompileOptions options;
   const datac::CompileResult r = datac::Compile({{"every.toml", kEveryType, dir.path()}}, options);
   ASSERT_TRUE(r.ok) << r.errors.front();
@@ -238,7 +238,7 @@ TEST(SchemaAgreement, OneInstanceOfEveryTitleTypeReadsBackFieldForField) {
 
   const auto* text = export_find_by_key(link.exports, 4000000000u).resolve_as<TextEntry>();
   ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text->text, "wait(2)\nspawn(chaser)\n");
+  EXPECT_STREQ(text->text, "wait seconds(2)\nscatter count(3) type(Chaser)\n");
 }
 
 // A canonical text of every object in the pool, read through the registered types.

@@ -11,6 +11,7 @@
 #include "foundation/random.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/game_state.h"
+#include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"
 
 namespace title {
@@ -22,7 +23,7 @@ class FlowGlobalsTest : public ::testing::Test {
     globals_run_exit_routines();
     named_var_registry = NamedVar{};
     named_var_registry_changed = 0;
-    for (ScriptStageRecord& r : script_stage_records) r = {7, 7, 7, 7, 7};
+    for (StageRecord& r : script_stage_records) r = {7, 7, 7, 7, 7};
     game_state.slots[2].confine_rect[1] = 9.0f;
     const GlobalInitializer head[] = {{432, global_registry_head}};
     const InitializerBlock blocks[] = {game_flow_initializers(), head};
@@ -111,13 +112,14 @@ TEST_F(FlowGlobalsTest, TheRowsInOrderWithTheirDefaultsAndRanges) {
 }
 
 TEST_F(FlowGlobalsTest, StageRecordsSlotFloatsAndTheSeed) {
-  for (const ScriptStageRecord& r : script_stage_records) {
-    EXPECT_EQ(r.outcome | r.spare_a | r.spare_b | r.count | r.kills, 0);
+  for (const StageRecord& r : script_stage_records) {
+    EXPECT_EQ(r.grade | r.expected_value | r.scheduled | r.collected | r.kills, 0);
   }
   EXPECT_EQ(game_state.slots[2].confine_rect[1], 0.0f);
-  // No reset drew from the generator yet: it is where the fixed seed left it.
+  // The stage map's first layout drew its 20 words from the fixed seed, and nothing else did.
   MtRandom expected{};
   rng_seed(expected, kConstructionSeed);
+  for (int32_t i = 0; i < 20; ++i) rng_next_u32(expected);
   EXPECT_EQ(rng_next_u32(game_random), rng_next_u32(expected));
 }
 

@@ -24,6 +24,7 @@
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/datamodule/data_type_registry.h"
 #include "tools/datac/datac_image.h"
+#include "tools/datac/datac_script_checks.h"
 #include "tools/datac/datac_shape_checks.h"
 
 namespace datac {
@@ -63,6 +64,7 @@ class Compiler {
   void Error(const SourceText& src, int line, const std::string& message) {
     errors_.push_back(fmt::format("{}:{}: {}", src.name, line, message));
   }
+  std::vector<std::string>& errors() { return errors_; }
   const LoaderState& state() const { return state_; }
   const SchemaLayout& layout() const { return layout_; }
   const SourceObject* Find(const std::string& name) const {
@@ -98,6 +100,8 @@ class ObjectBuilder {
   };
 
   void Error(const toml::node& n, const std::string& message) { c_.Error(*obj_.source, LineOf(n), message); }
+  // Text entries are the wave scripts.
+  bool IsScript() const { return obj_.type != nullptr && std::strcmp(obj_.type->name, "TextEntry") == 0; }
   void EncodeRecordTable(const TypeEntry* type, const toml::table& t, std::uint8_t* dst, bool skip_keys);
   void EncodeValue(const TypeEntry* type, const toml::node& n, std::uint8_t* dst, const char* what);
   void EncodeField(const FieldRecord& f, const toml::node& n, std::uint8_t* dst);
@@ -350,6 +354,7 @@ void ObjectBuilder::EncodePrimitive(std::uint32_t code, const toml::node& n, std
     }
     case kPrimString: {
       if (const toml::value<std::string>* s = n.as_string()) {
+        if (IsScript()) CheckScriptText(s->get(), obj_.source->name, LineOf(n), c_.errors());
         PutBe32(dst, String(s->get()));
       } else if (const toml::table* t = n.as_table(); t != nullptr && t->get("file") != nullptr &&
                                                       t->get("file")->is_string() && t->size() == 1) {
@@ -359,6 +364,7 @@ void ObjectBuilder::EncodePrimitive(std::uint32_t code, const toml::node& n, std
         std::ostringstream text;
         text << in.rdbuf();
         if (text.str().find('\0') != std::string::npos) return Error(n, fmt::format("'{}' holds a zero byte", file.string()));
+        if (IsScript()) CheckScriptText(text.str(), file.string(), 1, c_.errors());
         PutBe32(dst, String(text.str()));
       } else {
         return Error(n, fmt::format("'{}' wants a string or {{ file = \"...\" }}", what));

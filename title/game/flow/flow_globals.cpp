@@ -3,7 +3,9 @@
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "game/flow/game_state.h"
+#include "game/flow/script_load.h"
 #include "game/flow/scripted_mode.h"
+#include "game/flow/stage_map.h"
 #include "game/flow/session.h"
 
 namespace title {
@@ -28,7 +30,7 @@ TunableFlag attractor_spawn_block;
 TunableFlag spawning_disabled;
 NamedVarRefInt test_spawn_code;
 TunableInt test_spawn_count;
-ScriptStageRecord script_stage_records[kScriptStages];
+StageRecord script_stage_records[kStageCount];
 
 namespace {
 
@@ -49,22 +51,24 @@ CommandEntry test_spawn_nothing_entry;
 CommandEntry test_spawn_row_across_lead_entry;
 CommandEntry director_debug_bump_entry;
 
-constexpr int32_t kLastStage = kScriptStages - 1;
+constexpr int32_t kLastStage = kStageCount - 1;
 constexpr int32_t kTestSpawnCodeDefault = 19;
 
 void StageRecordsClear() {
-  for (ScriptStageRecord& r : script_stage_records) r = {};
+  for (StageRecord& r : script_stage_records) r = {};
 }
 
-// The wave script's state reset draws from the game generator: seed it first, so the draws are
-// the same at every start-up.
-void ScriptStateConstruct() {
+// The stage map's reset draws from the game generator: seed it first, so the draws are the same
+// at every start-up.
+void StageMapConstruct() {
   rng_seed(game_random, kConstructionSeed);
-  script_state_reset();
+  stage_map_reset();
 }
 
-// The command table's exit routine: the table is released with the wave script's own work.
-void ScriptCommandTableExit() { globals_atexit(empty_exit_routine, nullptr); }
+// At exit the command list frees its commands and its storage.
+void ScriptCommandTableExit() {
+  globals_atexit([](void*) { script_commands_clear(); }, nullptr);
+}
 void FlowEmptyExit() { globals_atexit(empty_exit_routine, nullptr); }
 
 constexpr GlobalInitializer kInitializers[] = {
@@ -87,15 +91,15 @@ constexpr GlobalInitializer kInitializers[] = {
     {42, [] { global_float_tunable(sway_damping, "sway_damping", 0.0f, 0.0f, 100.0f); }},
     {43, ScriptCommandTableExit},
     {44, StageRecordsClear},
-    {45, ScriptStateConstruct},
+    {45, StageMapConstruct},
     {46, [] { global_command_entry(script_debug_reset_entry, "script_debug_reset",
-                                   script_debug_reset, 0); }},
+                                   stage_map_debug_reset, 0); }},
     {47, [] { global_command_entry(script_debug_end_stage_1_entry, "script_debug_end_stage_1",
-                                   script_debug_end_stage_1, 0); }},
+                                   stage_finish_cleared, 0); }},
     {48, [] { global_command_entry(script_debug_end_stage_2_entry, "script_debug_end_stage_2",
-                                   script_debug_end_stage_2, 0); }},
+                                   stage_finish_failed, 0); }},
     {49, [] { global_command_entry(script_debug_end_stage_3_entry, "script_debug_end_stage_3",
-                                   script_debug_end_stage_3, 0); }},
+                                   stage_finish_timeout, 0); }},
     {50, [] { global_flag_tunable(attractor_spawn_block, "attractor_spawn_block", false); }},
     {51, [] { global_flag_tunable(spawning_disabled, "spawning_disabled", false); }},
     {52, [] { global_var_ref_int(test_spawn_code, "test_spawn_code", &test_spawn_code_storage,

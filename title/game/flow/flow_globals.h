@@ -31,16 +31,7 @@ extern TunableInt test_spawn_count;        // how many a test action makes (1, 1
 inline constexpr int32_t kTestSpawnCountMin = 1;
 inline constexpr int32_t kTestSpawnCountMax = 250;
 
-// One record per stage of the scripted mode: outcome, two spare words, count, kills.
-struct ScriptStageRecord {
-  int32_t outcome;
-  int32_t spare_a;
-  int32_t spare_b;
-  int32_t count;
-  int32_t kills;
-};
-inline constexpr int32_t kScriptStages = 20;
-extern ScriptStageRecord script_stage_records[kScriptStages];
+// The stage records of the scripted mode: scripted_mode.h.
 
 // The game generator's seed before the wave script's state is first reset: a fixed seed, so two
 // start-ups draw the same numbers there (main seeds the generator again from the clock).

@@ -3,8 +3,4 @@
 #include "game/flow/game_flow.h"
 
 namespace title {
-
-// The stage map's overlay comes with the scripted mode.
-void game_draw_overlay() {}
-
 }  // namespace title

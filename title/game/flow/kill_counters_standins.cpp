@@ -1,5 +1,5 @@
-// Stand-ins for the scripted mode's kill counters and the award record until they are built. When
-// the game flow lands its real routine, delete its stand-in here in the same commit.
+// Stand-in for the award record as the object model calls it, until it is joined to the real one
+// (achievement_award.h). When the game flow lands its real routine, delete the stand-in here.
 #include "game/flow/game_rules.h"
 
 namespace title {
@@ -7,7 +7,5 @@ namespace title {
 void achievement_award(int32_t slot, int32_t bits, int32_t flags) {
   (void)slot, (void)bits, (void)flags;
 }
-void scripted_mode_count_kill(const GameObject* victim) { (void)victim; }
-void scripted_mode_stage_add(int32_t n) { (void)n; }
 
 }  // namespace title

@@ -1,10 +1,11 @@
-// The scripted mode (game mode 2) and the spawning as the game flow calls them. The scripted
-// mode and the other modes' director are stand-ins in spawning_standins.cpp until they land.
+// The scripted mode (game mode 2) and the spawning as the game flow calls them. The other modes'
+// director is a stand-in in spawning_standins.cpp until it lands.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/vector_types.h"
+#include "game/flow/flow_constants.h"
 
 namespace title {
 
@@ -20,19 +21,12 @@ void director_update();
 // At every world reset: the pacing, the directors and the wave script back to their start
 // (spawn_pacing.h).
 void spawn_state_reset();
-// The wave script's state block back to its start contents (draws from the game generator).
-void script_state_reset();
 // The other modes' director back to its start.
 void director_state_reset();
 // A random arena point at least `clearance` from every live player (spawn_placement.h).
 void arena_point_away_from_players(Point2& out, float clearance);
 
-// The debug commands of the wave script, the test spawns and the director; each entry is
-// registered with the globals now and does its work once its routine lands.
-void script_debug_reset(int32_t argument);
-void script_debug_end_stage_1(int32_t argument);
-void script_debug_end_stage_2(int32_t argument);
-void script_debug_end_stage_3(int32_t argument);
+// The debug commands of the test spawns and the director (the scripted mode's are below).
 void test_spawn_random_positions(int32_t argument);
 void test_spawn_edge_line_0(int32_t argument);
 void test_spawn_edge_line_1(int32_t argument);
@@ -42,5 +36,91 @@ void test_spawn_rings_around_lead(int32_t argument);
 void test_spawn_nothing(int32_t argument);
 void test_spawn_row_across_lead(int32_t argument);
 void director_debug_bump(int32_t argument);
+
+// --- The scripted mode ------------------------------------------------------------------------
+// Twenty stages, one wave script each. Between stages the stage map shows the run and zooms into
+// the next stage; a stage ends cleared (every command ran, no enemy left), failed (every player
+// was down at once) or timed out (the stage clock reached stage_time_limit). After the last stage,
+// or when the game ends early, a closing phase hands over to the game's end sequence.
+
+inline constexpr int32_t kStageCount = 20;
+
+// Controller states.
+enum ScriptedModeState : int32_t {
+  kStageIntro = 0,      // the map flies in; stage 0 goes straight to the zoom
+  kStageAnnounced = 1,  // the next stage is highlighted
+  kStageZoom = 2,       // the view zooms into the stage's panel
+  kStagePlaying = 3,
+  kStageOver = 4,       // waits for the stage's pickups to go
+  kRunDone = 5,         // every stage played
+  kRunClosing = 6,      // the map's last look; then the end sequence takes over
+};
+
+// Stage grades.
+inline constexpr int32_t kGradeNotPlayed = 0;
+inline constexpr int32_t kGradeCleared = 1;
+inline constexpr int32_t kGradeFailed = 2;
+inline constexpr int32_t kGradeTimedOut = 3;
+
+// Cues of the scripted mode.
+inline constexpr int32_t kCueStageSecond = 66;
+inline constexpr int32_t kCueStageOver = 67;
+inline constexpr int32_t kCueStageCleared = 68;
+inline constexpr int32_t kCueStageFailed = 69;
+inline constexpr int32_t kCueStageTimedOut = 70;
+inline constexpr int32_t kCueStageBegins = 76;
+
+// Awards of a whole run (single player only).
+inline constexpr uint32_t kAwardRunFinished = 4;
+inline constexpr uint32_t kAwardRunPattern = 8;
+
+// Map times (seconds of the stage map's clock) and rates of the controller.
+inline constexpr float kFirstStageDelay = 1.5f;  // before the first stage zooms in: the map has settled
+inline constexpr float kStageIntroDelay = kEmptyArenaWait;  // before a later stage is announced
+inline constexpr float kAnnounceTime = 2.0f;     // an announced stage, or the run's end, moves on
+inline constexpr float kBeatLevel = kEmptyArenaWait;  // a beat this loud moves them on earlier
+inline constexpr float kMapZoomRate = 1.25f;     // zoom per second: 0.8 s into a panel
+inline constexpr float kClosingTime = 3.0f;      // the closing phase
+
+// Counted per stage: the grade when it ended, its totals when it began, what was collected and
+// killed while it ran.
+struct StageRecord {
+  int32_t grade;
+  int32_t expected_value;  // sum of the commands' expected values
+  int32_t scheduled;       // sum of the commands' counts
+  int32_t collected;       // values of the pickups collected
+  int32_t kills;
+};
+extern StageRecord script_stage_records[kStageCount];
+
+struct ScriptCursor;
+extern int32_t shown_stage;  // the stage the map shows as current; 20 once all are done
+extern int32_t mode_state;   // a ScriptedModeState
+ScriptCursor& script_cursor();
+
+// Once per frame in mode 2 (gameplay_update): the controller's step, then the map's animation
+// or the due commands.
+void scripted_mode_update();
+// At every game start: records zero, the cursor at start_stage, the map reset, state 0.
+void scripted_mode_reset();
+// True in states 5 and 6: the player may skip the closing phase.
+bool scripted_mode_finished();
+// shown_stage, for audio control 15.
+int32_t scripted_mode_get_value();
+// Enemies (killed with their effects when a player leads, else removed) and enemy shots leave
+// the arena; Blasts too when also_blasts is not 0.
+void clear_all_enemies(uint8_t also_blasts);
+// Ends the current stage with the grade: cues, the arena cleared, state 4, every slot may rejoin.
+void stage_finish(int32_t grade);
+// The same with the grade fixed; the debug command entries hold them.
+void stage_finish_cleared(int32_t argument);
+void stage_finish_failed(int32_t argument);
+void stage_finish_timeout(int32_t argument);
+// Loads the current stage's script and writes its totals into the stage's record.
+void stage_begin();
+// On to the next stage, or to state 5 and the run's awards after the last; resets the map.
+void stage_advance();
+// Runs the commands due this frame: up to the next wait that has not run down.
+void script_run_commands();
 
 }  // namespace title

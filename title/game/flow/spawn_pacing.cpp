@@ -64,7 +64,7 @@ int32_t saturating_sub(int32_t a, int32_t b) { return Saturated(static_cast<int6
 void spawn_state_reset() {
   spawn_seen_reset();
   director_state_reset();
-  script_state_reset();
+  scripted_mode_reset();
   spawn_pacing_reset();
 }
 
