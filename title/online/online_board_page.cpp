@@ -122,7 +122,8 @@ float slot_y(int32_t slot) { return OB_SLOT_TOP + float(slot) * OB_SLOT_STEP; }
 
 void draw_slot(int32_t slot, const Vec4& c) {
   const float y = slot_y(slot);
-  ui_draw_panel(OB_SLOT_X0, y, OB_SLOT_X1, y + OB_SLOT_H, &c, 0);
+  // Slots are plain bars: a grid of their own over the list's would crowd the rows.
+  ui_draw_panel(OB_SLOT_X0, y, OB_SLOT_X1, y + OB_SLOT_H, &c, PANEL_NO_GRID);
 }
 
 void draw_empty_slots(int32_t from) {
@@ -232,8 +233,10 @@ void online_board_header(TextBox* box) {
 void online_board_draw() {
   const LeaderboardView& v = view();
   ui_draw_panel_std(OB_PAGE_TOP, OB_PAGE_BOTTOM);
-  ui_draw_panel(OB_LEFT_X, OB_TITLE_TOP, OB_RIGHT_X, OB_TITLE_BOTTOM, &colour(kPanelColour), 0);
-  ui_draw_panel(OB_LEFT_X, OB_LIST_TOP, OB_RIGHT_X, OB_LIST_BOTTOM, &colour(kPanelColour), 0);
+  ui_draw_panel(OB_LEFT_X, OB_TITLE_TOP, OB_RIGHT_X, OB_TITLE_BOTTOM, &colour(kPanelColour),
+                PANEL_NO_GRID);
+  ui_draw_panel(OB_LEFT_X, OB_LIST_TOP, OB_RIGHT_X, OB_LIST_BOTTOM, &colour(kPanelColour),
+                PANEL_NO_GRID);
   text_printf_fit_centred(OB_CENTRE_X, OB_TITLE_Y, OB_TITLE_SCALE_X, OB_TITLE_SCALE_Y,
                           OB_TITLE_WIDTH, colour(kTextColour), OB_TITLE_FORMAT,
                           board_name(v.board_index), view_name(v.view_kind));
