@@ -115,6 +115,8 @@ class OnlineService {
                      uint32_t* items, kernel::XOVERLAPPED* overlapped);
   // Closes a session or enumerator handle of the service; false when it names neither.
   bool CloseServiceHandle(kernel::Handle handle);
+  // Sessions and enumerators whose handles are not closed yet (tests look for leaks).
+  size_t OpenServiceHandles() const;
   // Logs the player's name and best ratings (the service has no card screen).
   uint32_t ShowGamerCard(uint32_t user_index, kernel::XUID xuid);
   ScoreStore& scores() { return scores_; }

@@ -126,6 +126,11 @@ bool OnlineService::CloseServiceHandle(k::Handle handle) {
   return sessions_.erase(handle) + enumerators_.erase(handle) > 0;
 }
 
+size_t OnlineService::OpenServiceHandles() const {
+  std::lock_guard lock(mutex_);
+  return sessions_.size() + enumerators_.size();
+}
+
 bool CloseServiceHandle(k::Handle handle) {
   OnlineService* service = ActiveService();
   return service != nullptr && service->CloseServiceHandle(handle);

@@ -3,6 +3,7 @@
 #include "online/friends_board.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -91,78 +92,78 @@ struct RowOrder {
   }
 };
 
-class FriendsBoardStatsTask : public FriendsStatsReadTask {
- public:
-  explicit FriendsBoardStatsTask(FriendsBoard* target)
-      : FriendsStatsReadTask(board_ids(), kFriendsBoardCount), board(target) {}
-
-  int32_t GetXuids(uint64_t* buffer, int32_t capacity) override {
-    const int32_t n = std::clamp(board->friend_count, 0, std::min(capacity, kFriendsBoardRows));
-    for (int32_t i = 0; i < n; ++i) buffer[i] = board->friends[i].xuid;
-    return n;
-  }
-
-  void OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) override {
-    if (results == nullptr) return;
-    for (uint32_t v = 0; v < results->dwNumViews; ++v) {
-      const k::XUSER_STATS_VIEW& view = results->pViews[v];
-      const int32_t index = board_id_to_index(static_cast<int32_t>(view.dwViewId));
-      if (index < 0) continue;
-      FriendsBoardTable& table = board->tables[index];
-      table.row_count = static_cast<int32_t>(
-          std::min<uint32_t>(view.dwNumRows, static_cast<uint32_t>(kFriendsBoardRows)));
-      table.total = static_cast<int32_t>(std::min<uint32_t>(view.dwTotalViewRows, INT32_MAX));
-      for (int32_t r = 0; r < table.row_count; ++r) {
-        leaderboard_row_from_stats(view.pRows[r], &table.rows[r]);
-      }
-      friends_board_sort_table(board, &table);
-    }
-  }
-
-  void OnReadDone(bool delivered_rows) override {
-    board->state = delivered_rows ? kFriendsBoardComplete : kFriendsBoardFailed;
-    if (delivered_rows) friends_board_combine(board);
-  }
-
-  FriendsBoard* board;
-
- private:
-  static const int32_t* board_ids() {
-    static int32_t ids[kFriendsBoardCount];
-    for (int32_t i = 0; i < kFriendsBoardCount; ++i) ids[i] = leaderboard_view_id(i);
-    return ids;
-  }
-};
-
-class FriendsBoardEnumerateTask : public FriendsEnumerateTask {
- public:
-  explicit FriendsBoardEnumerateTask(FriendsBoard* target)
-      : FriendsEnumerateTask(target->user), board(target) {
-    board->state = kFriendsBoardReading;
-  }
-
-  void OnFriendsEnumerated(const k::XONLINE_FRIEND* friends, int32_t count) override {
-    // Room for the user's own entry after the friends.
-    const int32_t n = friends == nullptr ? 0 : std::clamp(count, 0, kFriendsBoardRows - 1);
-    board->friend_count = n;
-    for (int32_t i = 0; i < n; ++i) {
-      board->friends[i] =
-          make_entry(friends[i].xuid, friends[i].szGamertag, sizeof friends[i].szGamertag);
-    }
-    board->friends[n] = make_entry(board->xuid, board->name, sizeof board->name);
-    ++board->friend_count;
-    if (board->pending_user != -1) {
-      board->state = kFriendsBoardFailed;
-      return;
-    }
-    board->state = kFriendsBoardReadingRows;
-    submit_or_fail(board, new (std::nothrow) FriendsBoardStatsTask(board));
-  }
-
-  FriendsBoard* board;
-};
-
 }  // namespace
+
+// ---- the two reads ----
+
+namespace {
+const int32_t* all_board_ids() {
+  static const auto ids = [] {
+    std::array<int32_t, kFriendsBoardCount> a{};
+    for (int32_t i = 0; i < kFriendsBoardCount; ++i) a[i] = leaderboard_view_id(i);
+    return a;
+  }();
+  return ids.data();
+}
+}  // namespace
+
+FriendsBoardStatsTask::FriendsBoardStatsTask(FriendsBoard* target)
+    : FriendsStatsReadTask(all_board_ids(), kFriendsBoardCount), board(target) {}
+
+int32_t FriendsBoardStatsTask::GetXuids(uint64_t* buffer, int32_t capacity) {
+  const int32_t n = std::clamp(board->friend_count, 0, std::min(capacity, kFriendsBoardRows));
+  for (int32_t i = 0; i < n; ++i) buffer[i] = board->friends[i].xuid;
+  return n;
+}
+
+void FriendsBoardStatsTask::OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) {
+  if (results == nullptr) return;
+  for (uint32_t v = 0; v < results->dwNumViews; ++v) {
+    const k::XUSER_STATS_VIEW& view = results->pViews[v];
+    const int32_t index = board_id_to_index(static_cast<int32_t>(view.dwViewId));
+    if (index < 0) continue;
+    FriendsBoardTable& table = board->tables[index];
+    // A service that answers more rows than were asked for is held to the table's size.
+    table.row_count = static_cast<int32_t>(
+        std::min<uint32_t>(view.dwNumRows, static_cast<uint32_t>(kFriendsBoardRows)));
+    table.total = static_cast<int32_t>(std::min<uint32_t>(view.dwTotalViewRows, INT32_MAX));
+    for (int32_t r = 0; r < table.row_count; ++r) {
+      leaderboard_row_from_stats(view.pRows[r], &table.rows[r]);
+    }
+    friends_board_sort_table(board, &table);
+  }
+}
+
+void FriendsBoardStatsTask::OnReadDone(bool delivered_rows) {
+  board->state = delivered_rows ? kFriendsBoardComplete : kFriendsBoardFailed;
+  if (delivered_rows) friends_board_combine(board);
+}
+
+FriendsBoardEnumerateTask::FriendsBoardEnumerateTask(FriendsBoard* target)
+    : FriendsEnumerateTask(target->user), board(target) {
+  board->state = kFriendsBoardReading;
+}
+
+void FriendsBoardEnumerateTask::OnFriendsEnumerated(const k::XONLINE_FRIEND* friends,
+                                                    int32_t count) {
+  // Room for the user's own entry after the friends.
+  const int32_t n = friends == nullptr ? 0 : std::clamp(count, 0, kFriendsBoardRows - 1);
+  board->friend_count = n;
+  for (int32_t i = 0; i < n; ++i) {
+    board->friends[i] =
+        make_entry(friends[i].xuid, friends[i].szGamertag, sizeof friends[i].szGamertag);
+  }
+  board->friends[n] = make_entry(board->xuid, board->name, sizeof board->name);
+  ++board->friend_count;
+  if (board->pending_user != -1) {
+    board->state = kFriendsBoardFailed;
+    return;
+  }
+  board->state = kFriendsBoardReadingRows;
+  submit_or_fail(board, new (std::nothrow) FriendsBoardStatsTask(board));
+}
+
+// ---- the cache ----
 
 void friends_board_init(FriendsBoard* board) {
   board->state = kFriendsBoardIdle;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "online/leaderboard_view.h"
+#include "online/read_tasks.h"
 
 namespace title {
 
@@ -81,5 +82,26 @@ void friends_board_sort_table(FriendsBoard* board, FriendsBoardTable* table);
 void friends_board_combine(FriendsBoard* board);
 // The overall rating of six board scores.
 double friends_board_rating(const int64_t (&scores)[kFriendsBoardCount]);
+
+// The cache's two reads: the user's friends (the board reads their rows next), then their rows
+// on the six boards in board-index order.
+class FriendsBoardEnumerateTask : public FriendsEnumerateTask {
+ public:
+  // Puts the board in the enumerating state.
+  explicit FriendsBoardEnumerateTask(FriendsBoard* target);
+  void OnFriendsEnumerated(const zev::kernel::XONLINE_FRIEND* friends, int32_t count) override;
+
+  FriendsBoard* board;
+};
+
+class FriendsBoardStatsTask : public FriendsStatsReadTask {
+ public:
+  explicit FriendsBoardStatsTask(FriendsBoard* target);
+  int32_t GetXuids(uint64_t* buffer, int32_t capacity) override;
+  void OnStatsRead(const zev::kernel::XUSER_STATS_READ_RESULTS* results) override;
+  void OnReadDone(bool delivered_rows) override;
+
+  FriendsBoard* board;
+};
 
 }  // namespace title

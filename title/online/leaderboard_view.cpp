@@ -58,113 +58,101 @@ void copy_rows(const k::XUSER_STATS_VIEW& from, int32_t count, LeaderboardRow* t
   for (int32_t i = 0; i < count; ++i) leaderboard_row_from_stats(from.pRows[i], &to[i]);
 }
 
+}  // namespace
+
 // ---- the four reads ----
 
-class LeaderboardPageRankTask : public LeaderboardRankReadTask {
- public:
-  using LeaderboardRankReadTask::LeaderboardRankReadTask;
-  void OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) override {
-    LeaderboardView& v = view();
-    const k::XUSER_STATS_VIEW* first = first_view(results);
-    if (first == nullptr) {
-      v.no_rows = true;
-    } else {
-      v.row_count = clamp_count(first->dwNumRows, kLeaderboardPageRows);
-      v.total = clamp_total(first->dwTotalViewRows);
-      if (v.total == 0 || v.row_count == 0) {
-        v.no_rows = true;
-        v.row_count = 0;  // rows of an empty board are not shown
-      } else {
-        copy_rows(*first, v.row_count, v.page_rows);
-      }
-    }
-    v.busy = false;
-  }
-};
-
-class LeaderboardPageAroundTask : public LeaderboardAroundUserTask {
- public:
-  using LeaderboardAroundUserTask::LeaderboardAroundUserTask;
-  void OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) override {
-    LeaderboardView& v = view();
-    const k::XUSER_STATS_VIEW* first = first_view(results);
-    if (first == nullptr) {
-      v.no_rows = true;
-      v.busy = false;
-      return;
-    }
-    // The user has no entry: busy is still set, so this only asks for a refresh, which reads
-    // the first page by rank (the centre request is spent).
-    if (first->dwNumRows == 0) leaderboard_fetch();
+void LeaderboardPageRankTask::OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) {
+  LeaderboardView& v = view();
+  const k::XUSER_STATS_VIEW* first = first_view(results);
+  if (first == nullptr) {
+    v.no_rows = true;
+  } else {
     v.row_count = clamp_count(first->dwNumRows, kLeaderboardPageRows);
     v.total = clamp_total(first->dwTotalViewRows);
     if (v.total == 0 || v.row_count == 0) {
       v.no_rows = true;
+      v.row_count = 0;  // rows of an empty board are not shown
     } else {
       copy_rows(*first, v.row_count, v.page_rows);
-      for (int32_t i = 0; i < v.row_count; ++i) {
-        if (v.page_rows[i].xuid == pivot_xuid) v.selected_row = i;
-      }
-      const int64_t first_rank = int64_t{v.page_rows[0].rank} - 1;
-      v.start = static_cast<int32_t>(
-          std::clamp<int64_t>(first_rank, 0, (v.total / kLeaderboardPageRows) * kLeaderboardPageRows));
     }
+  }
+  v.busy = false;
+}
+
+void LeaderboardPageAroundTask::OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) {
+  LeaderboardView& v = view();
+  const k::XUSER_STATS_VIEW* first = first_view(results);
+  if (first == nullptr) {
+    v.no_rows = true;
     v.busy = false;
+    return;
   }
-};
-
-class LeaderboardPageFriendsTask : public FriendsEnumerateTask {
- public:
-  using FriendsEnumerateTask::FriendsEnumerateTask;
-  void OnFriendsEnumerated(const k::XONLINE_FRIEND* friends, int32_t count) override {
-    LeaderboardView& v = view();
-    const int32_t n = friends == nullptr ? 0 : std::clamp(count, 0, kLeaderboardFriendsRows - 1);
-    v.xuid_list_count = n;
-    for (int32_t i = 0; i < n; ++i) v.xuid_list[i] = friends[i].xuid;
-    if (k::XUserGetXUID(static_cast<uint32_t>(user), &v.xuid_list[n]) == 0) ++v.xuid_list_count;
-  }
-};
-
-class LeaderboardPageFriendsStatsTask : public FriendsStatsReadTask {
- public:
-  LeaderboardPageFriendsStatsTask(uint64_t own_xuid, int32_t board_id)
-      : FriendsStatsReadTask(&board_id, 1), xuid(own_xuid) {}
-
-  int32_t GetXuids(uint64_t* buffer, int32_t capacity) override {
-    const int32_t n = std::clamp(view().xuid_list_count, 0, std::min(capacity, kLeaderboardFriendsRows));
-    std::copy_n(view().xuid_list, n, buffer);
-    return n;
-  }
-
-  void OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) override {
-    LeaderboardView& v = view();
-    const k::XUSER_STATS_VIEW* first = first_view(results);
-    if (first == nullptr) {
-      v.no_rows = true;
-      v.busy = false;
-      return;
+  // The user has no entry: busy is still set, so this only asks for a refresh, which reads the
+  // first page by rank (the centre request is spent).
+  if (first->dwNumRows == 0) leaderboard_fetch();
+  v.row_count = clamp_count(first->dwNumRows, kLeaderboardPageRows);
+  v.total = clamp_total(first->dwTotalViewRows);
+  if (v.total == 0 || v.row_count == 0) {
+    v.no_rows = true;
+  } else {
+    copy_rows(*first, v.row_count, v.page_rows);
+    for (int32_t i = 0; i < v.row_count; ++i) {
+      if (v.page_rows[i].xuid == pivot_xuid) v.selected_row = i;
     }
-    const int32_t n = clamp_count(first->dwNumRows, kLeaderboardFriendsRows);
-    v.total = n;
-    v.friends_rows_count = n;
-    copy_rows(*first, n, v.friends_rows);
-    std::sort(v.friends_rows, v.friends_rows + n, leaderboard_row_compare_rank);
-    v.start = 0;
-    v.selected_row = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      if (v.friends_rows[i].xuid != xuid) continue;
-      v.start = std::clamp(i - kFriendsOwnRowOffset, 0, std::max(n - kLeaderboardPageRows, 0));
-      v.selected_row = std::clamp(i - v.start, 0, kLeaderboardPageRows - 1);
-      break;
-    }
-    leaderboard_show_friends_page();
+    const int64_t first_rank = int64_t{v.page_rows[0].rank} - 1;
+    v.start = static_cast<int32_t>(std::clamp<int64_t>(
+        first_rank, 0, (v.total / kLeaderboardPageRows) * kLeaderboardPageRows));
+  }
+  v.busy = false;
+}
+
+void LeaderboardPageFriendsTask::OnFriendsEnumerated(const k::XONLINE_FRIEND* friends,
+                                                     int32_t count) {
+  LeaderboardView& v = view();
+  // Room for the user's own XUID after the friends.
+  const int32_t n = friends == nullptr ? 0 : std::clamp(count, 0, kLeaderboardFriendsRows - 1);
+  v.xuid_list_count = n;
+  for (int32_t i = 0; i < n; ++i) v.xuid_list[i] = friends[i].xuid;
+  if (k::XUserGetXUID(static_cast<uint32_t>(user), &v.xuid_list[n]) == 0) ++v.xuid_list_count;
+}
+
+LeaderboardPageFriendsStatsTask::LeaderboardPageFriendsStatsTask(uint64_t own_xuid,
+                                                                 int32_t board_id)
+    : FriendsStatsReadTask(&board_id, 1), xuid(own_xuid) {}
+
+int32_t LeaderboardPageFriendsStatsTask::GetXuids(uint64_t* buffer, int32_t capacity) {
+  const int32_t n =
+      std::clamp(view().xuid_list_count, 0, std::min(capacity, kLeaderboardFriendsRows));
+  std::copy_n(view().xuid_list, n, buffer);
+  return n;
+}
+
+void LeaderboardPageFriendsStatsTask::OnStatsRead(const k::XUSER_STATS_READ_RESULTS* results) {
+  LeaderboardView& v = view();
+  const k::XUSER_STATS_VIEW* first = first_view(results);
+  if (first == nullptr) {
+    v.no_rows = true;
     v.busy = false;
+    return;
   }
-
-  uint64_t xuid;
-};
-
-}  // namespace
+  // A service that answers more rows than were asked for is held to the cache's size.
+  const int32_t n = clamp_count(first->dwNumRows, kLeaderboardFriendsRows);
+  v.total = n;
+  v.friends_rows_count = n;
+  copy_rows(*first, n, v.friends_rows);
+  std::sort(v.friends_rows, v.friends_rows + n, leaderboard_row_compare_rank);
+  v.start = 0;
+  v.selected_row = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (v.friends_rows[i].xuid != xuid) continue;
+    v.start = std::clamp(i - kFriendsOwnRowOffset, 0, std::max(n - kLeaderboardPageRows, 0));
+    v.selected_row = std::clamp(i - v.start, 0, kLeaderboardPageRows - 1);
+    break;
+  }
+  leaderboard_show_friends_page();
+  v.busy = false;
+}
 
 // ---- mapping ----
 

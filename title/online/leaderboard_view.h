@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "online/read_tasks.h"
 #include "runtime/online/stats.h"
 
 namespace title {
@@ -74,5 +75,37 @@ void leaderboard_show_friends_page();
 void leaderboard_row_from_stats(const zev::kernel::XUSER_STATS_ROW& in, LeaderboardRow* out);
 // Ranked rows first by ascending rank; two unranked rows are equal.
 bool leaderboard_row_compare_rank(const LeaderboardRow& a, const LeaderboardRow& b);
+
+// The view's four reads: each fills the view from its results (or marks no rows) and ends the
+// read in flight (busy).
+class LeaderboardPageRankTask : public LeaderboardRankReadTask {
+ public:
+  using LeaderboardRankReadTask::LeaderboardRankReadTask;
+  void OnStatsRead(const zev::kernel::XUSER_STATS_READ_RESULTS* results) override;
+};
+
+class LeaderboardPageAroundTask : public LeaderboardAroundUserTask {
+ public:
+  using LeaderboardAroundUserTask::LeaderboardAroundUserTask;
+  void OnStatsRead(const zev::kernel::XUSER_STATS_READ_RESULTS* results) override;
+};
+
+// Fills the XUID list: the friends, then the user's own.
+class LeaderboardPageFriendsTask : public FriendsEnumerateTask {
+ public:
+  using FriendsEnumerateTask::FriendsEnumerateTask;
+  void OnFriendsEnumerated(const zev::kernel::XONLINE_FRIEND* friends, int32_t count) override;
+};
+
+// Reads the XUID list's rows on one board into the friends' rows and opens the page on the
+// user's row.
+class LeaderboardPageFriendsStatsTask : public FriendsStatsReadTask {
+ public:
+  LeaderboardPageFriendsStatsTask(uint64_t own_xuid, int32_t board_id);
+  int32_t GetXuids(uint64_t* buffer, int32_t capacity) override;
+  void OnStatsRead(const zev::kernel::XUSER_STATS_READ_RESULTS* results) override;
+
+  uint64_t xuid;
+};
 
 }  // namespace title
