@@ -77,6 +77,8 @@ void LeaderboardPageRankTask::OnStatsRead(const k::XUSER_STATS_READ_RESULTS* res
       copy_rows(*first, v.row_count, v.page_rows);
     }
   }
+  TITLE_LOG_DEBUG(OnlineLog(), "Leaderboard view: board %d by rank, %d of %d rows", board,
+                  v.row_count, v.total);
   v.busy = false;
 }
 
@@ -104,6 +106,8 @@ void LeaderboardPageAroundTask::OnStatsRead(const k::XUSER_STATS_READ_RESULTS* r
     v.start = static_cast<int32_t>(std::clamp<int64_t>(
         first_rank, 0, (v.total / kLeaderboardPageRows) * kLeaderboardPageRows));
   }
+  TITLE_LOG_DEBUG(OnlineLog(), "Leaderboard view: board %d around the user, %d of %d rows", board,
+                  v.row_count, v.total);
   v.busy = false;
 }
 
@@ -151,6 +155,7 @@ void LeaderboardPageFriendsStatsTask::OnStatsRead(const k::XUSER_STATS_READ_RESU
     break;
   }
   leaderboard_show_friends_page();
+  TITLE_LOG_DEBUG(OnlineLog(), "Leaderboard view: %d friends' rows, the page from %d", n, v.start);
   v.busy = false;
 }
 
