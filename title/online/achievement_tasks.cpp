@@ -60,12 +60,7 @@ bool AchievementWriteTask::Step() {
       if (count == 0) return false;
       const uint32_t answer =
           k::XUserWriteAchievements(static_cast<uint32_t>(count), entries, &overlapped);
-      if (answer != k::kErrorIoPending) {
-        Error(answer);
-        return false;
-      }
-      ++step;
-      return true;
+      return task_await_call(this, answer);
     }
     case 1:
       if (user_slot_get(user)->xuid == xuid) user_slot_get(user)->awarded_achievements |= bits;

@@ -98,6 +98,11 @@ void task_list_insert_tail(TaskListNode* node, TaskListNode* head);
 OnlineTask* task_list_pop_front(TaskListNode* head);
 OnlineTask* task_list_pop_back(TaskListNode* head);
 
+// The end of a step that started an asynchronous call with the task's record: true (the next
+// step runs once the call completes) when the call answered pending; otherwise the task's Error
+// with the answer, and false.
+bool task_await_call(OnlineTask* task, uint32_t answer);
+
 bool online_queue_b_idle();
 bool online_queues_idle();
 

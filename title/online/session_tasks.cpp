@@ -202,12 +202,7 @@ bool ScoreWriteTask::Step() {
       }
       const uint32_t answer = k::XSessionWriteStats(session->handle, session->members[0].xuid, 1,
                                                     &view, &overlapped);
-      if (answer != k::kErrorIoPending) {
-        Error(answer);
-        return false;
-      }
-      ++step;
-      return true;
+      return task_await_call(this, answer);
     }
     case 1:
       if (UserSlot* slot = own_slot(&s)) slot->best_online_score[s] = score;
