@@ -66,9 +66,9 @@ bool ForEachLine(std::string_view text, std::string* fault, LineFn line_fn) {
   return true;
 }
 
-bool RowOrder(const BoardEntry* a, const BoardEntry* b) {
-  if (a->rating != b->rating) return a->rating > b->rating;
-  return a->order < b->order;
+bool RowOrder(const BoardEntry& a, const BoardEntry& b) {
+  if (a.rating != b.rating) return a.rating > b.rating;
+  return a.order < b.order;
 }
 
 RankedRow MakeRow(const BoardEntry& entry, size_t index) {
@@ -168,6 +168,7 @@ bool ScoreStore::LoadBoards() {
                                loaded, &why)) {
     for (uint32_t b = 0; b < kBoardCount; ++b) {
       for (const BoardEntry& e : loaded[b]) next_order_ = std::max(next_order_, e.order + 1);
+      std::sort(loaded[b].begin(), loaded[b].end(), RowOrder);
       boards_[b] = std::move(loaded[b]);
     }
     return true;
@@ -210,6 +211,8 @@ RatingWrite ScoreStore::WriteRating(uint32_t board, uint64_t xuid, std::string_v
   } else {
     *it = BoardEntry{xuid, rating, next_order_, shown};
   }
+  // Boards stay sorted best first, so a read takes its rows in place.
+  std::sort(entries.begin(), entries.end(), RowOrder);
   if (!SaveBoardsLocked(changed)) return RatingWrite::kFailed;
   ++next_order_;
   boards_[board] = std::move(entries);
@@ -221,7 +224,6 @@ std::vector<const BoardEntry*> ScoreStore::Sorted(uint32_t board) const {
   if (board >= kBoardCount) return rows;
   rows.reserve(boards_[board].size());
   for (const BoardEntry& e : boards_[board]) rows.push_back(&e);
-  std::sort(rows.begin(), rows.end(), RowOrder);
   return rows;
 }
 

@@ -74,6 +74,7 @@ class ScoreStore {
   std::filesystem::path AchievementsPath(uint64_t xuid) const;
 
  private:
+  // The board's entries, best first (boards are kept sorted).
   std::vector<const BoardEntry*> Sorted(uint32_t board) const;
   bool SaveBoardsLocked(const std::vector<BoardEntry> (&boards)[kBoardCount]);
   std::map<uint32_t, int64_t> AchievementsLocked(uint64_t xuid);
