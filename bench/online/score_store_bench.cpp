@@ -5,7 +5,9 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "runtime/logging/logging.h"
