@@ -55,7 +55,9 @@ class OnlineTask {
 
 struct TaskQueue {
   OnlineTask* current = nullptr;
-  TaskListNode list;  // sentinel: owner always null
+  // Sentinel: owner always null; an empty ring even before task_queue_construct, so a task
+  // submitted by a program (or test) that never built the queue waits in it harmlessly.
+  TaskListNode list{nullptr, &list, &list};
   CriticalSection lock;  // guards posted
   HandleWord event = 0;  // kInvalidHandleValue until task_queue_start
   OnlineTask* posted = nullptr;
