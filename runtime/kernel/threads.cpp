@@ -12,6 +12,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
+#include "runtime/online/online_service.h"
 
 ZEV_DEFINE_uint32(create_thread_fails_at, 0,
                   "Fault injection: the Nth thread creation of the run (counted from 1) fails as "
@@ -184,8 +185,10 @@ uint32_t SignalObjectAndWait(Handle to_signal, Handle to_wait_on, uint32_t milli
 
 int32_t CloseHandle(Handle handle) {
   std::shared_ptr<KernelObject> object = LookupObject(handle);
+  // Sessions and enumerators are the online service's handles, closed the same way.
+  if (!object) return online::CloseServiceHandle(handle) ? 1 : 0;
   // Of two racing closes only the one that removes the handle runs the close.
-  if (!object || !RemoveObject(handle)) return 0;
+  if (!RemoveObject(handle)) return 0;
   return object->Close() ? 1 : 0;
 }
 

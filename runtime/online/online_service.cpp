@@ -10,6 +10,7 @@
 
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_log.h"
+#include "runtime/online/service_call.h"
 
 namespace zev::online {
 
@@ -45,16 +46,6 @@ uint64_t RandomXuid() {
 
 }  // namespace
 
-struct OnlineService::Call {
-  k::XOVERLAPPED* overlapped = nullptr;
-  uint64_t due = 0;
-  uint32_t status = 0;
-  uint32_t extended = 0;
-  uint32_t items = 0;
-  std::function<void(Call&)> work;
-  std::function<void(Call&)> deliver;
-  std::vector<std::pair<uint32_t, SettingValue>> read;  // {source, value} per setting read
-};
 
 OnlineService* ActiveService() { return active_service.load(std::memory_order_acquire); }
 void SetActiveService(OnlineService* service) {
@@ -62,8 +53,10 @@ void SetActiveService(OnlineService* service) {
 }
 
 OnlineService::OnlineService(OnlineServiceOptions options)
-    : options_(std::move(options)), store_(options_.user_data_root) {
+    : options_(std::move(options)), store_(options_.user_data_root),
+      scores_(options_.user_data_root) {
   faults_.Set(options_.faults);
+  scores_.LoadBoards();
   std::vector<ProfileFile> files = store_.LoadProfiles();
   for (ProfileFile& file : files) profiles_.push_back(Profile{std::move(file)});
   if (profiles_.empty()) FirstStartLocked(options_.system_user_name);

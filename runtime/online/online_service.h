@@ -26,11 +26,16 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/online/achievements.h"
 #include "runtime/online/fault_injection.h"
+#include "runtime/online/friends.h"
 #include "runtime/online/notify.h"
 #include "runtime/online/overlapped.h"
 #include "runtime/online/profile_settings.h"
 #include "runtime/online/profile_store.h"
+#include "runtime/online/score_store.h"
+#include "runtime/online/sessions.h"
+#include "runtime/online/stats.h"
 #include "runtime/online/users.h"
 
 namespace zev::online {
@@ -81,6 +86,41 @@ class OnlineService {
                                 const kernel::XUSER_PROFILE_SETTING* settings,
                                 kernel::XOVERLAPPED* overlapped);
 
+  // Sessions, leaderboards, achievements, friends and enumerators (online_service_scores.cpp).
+  uint32_t SessionCreate(uint32_t flags, uint32_t user_index, uint32_t public_slots,
+                         uint32_t private_slots, uint64_t* nonce, kernel::XSESSION_INFO* info,
+                         kernel::XOVERLAPPED* overlapped, kernel::Handle* session);
+  uint32_t SessionJoinLocal(kernel::Handle session, uint32_t user_count,
+                            const uint32_t* user_indexes, kernel::XOVERLAPPED* overlapped);
+  uint32_t SessionStart(kernel::Handle session, kernel::XOVERLAPPED* overlapped);
+  uint32_t SessionWriteStats(kernel::Handle session, kernel::XUID xuid, uint32_t view_count,
+                             const kernel::XSESSION_VIEW_PROPERTIES* views,
+                             kernel::XOVERLAPPED* overlapped);
+  uint32_t SessionEnd(kernel::Handle session, kernel::XOVERLAPPED* overlapped);
+  uint32_t SessionDelete(kernel::Handle session, kernel::XOVERLAPPED* overlapped);
+  uint32_t CreateStatsEnumerator(uint32_t start_rank, kernel::XUID pivot, uint32_t rows,
+                                 uint32_t spec_count, const kernel::XUSER_STATS_SPEC* specs,
+                                 uint32_t* buffer_bytes, kernel::Handle* enumerator);
+  uint32_t ReadStats(uint32_t xuid_count, const kernel::XUID* xuids, uint32_t spec_count,
+                     const kernel::XUSER_STATS_SPEC* specs, uint32_t* results_bytes,
+                     kernel::XUSER_STATS_READ_RESULTS* results, kernel::XOVERLAPPED* overlapped);
+  uint32_t WriteAchievements(uint32_t count, const kernel::XUSER_ACHIEVEMENT* achievements,
+                             kernel::XOVERLAPPED* overlapped);
+  uint32_t CreateAchievementEnumerator(uint32_t user_index, kernel::XUID xuid,
+                                       uint32_t first_index, uint32_t count,
+                                       uint32_t* buffer_bytes, kernel::Handle* enumerator);
+  uint32_t CreateFriendsEnumerator(uint32_t user_index, uint32_t first_index, uint32_t count,
+                                   uint32_t* buffer_bytes, kernel::Handle* enumerator);
+  uint32_t Enumerate(kernel::Handle enumerator, void* buffer, uint32_t buffer_bytes,
+                     uint32_t* items, kernel::XOVERLAPPED* overlapped);
+  // Closes a session or enumerator handle of the service; false when it names neither.
+  bool CloseServiceHandle(kernel::Handle handle);
+  // Sessions and enumerators whose handles are not closed yet (tests look for leaks).
+  size_t OpenServiceHandles() const;
+  // Logs the player's name and best ratings (the service has no card screen).
+  uint32_t ShowGamerCard(uint32_t user_index, kernel::XUID xuid);
+  ScoreStore& scores() { return scores_; }
+
   // One present happened: publishes the completions now due.
   void OnPresent();
   // Blocks until the queued file work is done (the host's last flush before the process ends).
@@ -108,6 +148,8 @@ class OnlineService {
     ProfileFile file;
   };
   struct Call;
+  struct GameSession;
+  struct Enumerator;
 
   Profile* ProfileOnPad(uint32_t pad);
   Profile* FindProfile(uint64_t xuid);
@@ -118,9 +160,15 @@ class OnlineService {
   void Publish(Call& call);
   void PublishDoneLocked(bool ignore_due);
   bool FirstStartLocked(const std::string& system_user_name);
+  kernel::Handle NewServiceHandleLocked();
+  GameSession* FindSessionLocked(kernel::Handle handle);
+  uint32_t SessionStep(kernel::Handle session, kernel::XOVERLAPPED* overlapped,
+                       std::string_view call_name, int from_state, int to_state);
+  std::string NameOfLocked(uint64_t xuid);
 
   OnlineServiceOptions options_;
   ProfileStore store_;
+  ScoreStore scores_;
   FaultInjection faults_;
 
   mutable std::mutex mutex_;
@@ -133,9 +181,16 @@ class OnlineService {
   std::deque<std::shared_ptr<Call>> queue_;     // calls waiting for or in file work, in order
   std::vector<std::shared_ptr<Call>> done_;     // work done, not yet published
   uint64_t presents_ = 0;
+  std::map<kernel::Handle, std::shared_ptr<GameSession>> sessions_;
+  std::map<kernel::Handle, std::shared_ptr<Enumerator>> enumerators_;
+  uint32_t next_service_handle_ = 1;
   bool stop_ = false;
   std::thread thread_;
 };
+
+// Closes a session or enumerator handle of the active service (the kernel's CloseHandle asks
+// for handles that are no kernel object); false when there is none or it names neither.
+bool CloseServiceHandle(kernel::Handle handle);
 
 // The service the console calls reach; null when none runs (the calls then answer as if nobody
 // were signed in and refuse profile calls).

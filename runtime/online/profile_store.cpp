@@ -28,27 +28,6 @@ constexpr const char* kTempPrefix = ".";
 
 std::atomic<uint64_t> temp_counter{0};
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uintmax_t limit,
-                                                  std::string* why) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    *why = ec.message();
-    return std::nullopt;
-  }
-  if (size > limit) {
-    *why = fmt::format("{} bytes, more than the {} a record may have", size, limit);
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    *why = "read failed";
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   const uint8_t* data = bytes.data();
   size_t left = bytes.size();
@@ -123,7 +102,28 @@ void ProfileStore::RemoveLeftovers(const fs::path& folder) {
   }
 }
 
-void ProfileStore::SetAside(const fs::path& file, const std::string& fault) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uintmax_t limit,
+                                                  std::string* why) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) {
+    *why = ec.message();
+    return std::nullopt;
+  }
+  if (size > limit) {
+    *why = fmt::format("{} bytes, more than the {} a record may have", size, limit);
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    *why = "read failed";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+void SetFileAside(const fs::path& file, const std::string& fault) {
   fs::path aside = file;
   aside += ".bad";
   std::error_code ec;
@@ -212,11 +212,11 @@ std::optional<SettingValue> ProfileStore::ReadSetting(uint64_t xuid, uint32_t id
   // One byte more than the limit is enough to tell an oversized file.
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kSettingsFileMaxBytes, &why);
   if (!bytes) {
-    SetAside(file, why);
+    SetFileAside(file, why);
     return std::nullopt;
   }
   std::optional<SettingValue> value = DecodeSettingsFile(*bytes, id, &why);
-  if (!value) SetAside(file, why);
+  if (!value) SetFileAside(file, why);
   return value;
 }
 

@@ -47,7 +47,6 @@ class ProfileStore {
 
  private:
   void RemoveLeftovers(const std::filesystem::path& folder);
-  void SetAside(const std::filesystem::path& file, const std::string& fault);
 
   std::filesystem::path root_;
 };
@@ -56,6 +55,14 @@ class ProfileStore {
 // folder. False with the host's reason in *why; the old target is untouched then.
 bool WriteFileDurably(const std::filesystem::path& target, const std::vector<uint8_t>& bytes,
                       std::string* why);
+
+// The file's bytes; none with the reason in *why (missing, unreadable, above `limit` bytes).
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                  uintmax_t limit, std::string* why);
+
+// Renames a file that failed its checks aside (".bad", then ".bad1", ...) and logs the fault with
+// the new name: nothing is deleted, and the file reads as absent from then on.
+void SetFileAside(const std::filesystem::path& file, const std::string& fault);
 
 // True for a name the store's writes give their temporary files.
 bool IsStoreTemporaryName(const std::string& file_name);

@@ -16,6 +16,7 @@
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
+#include "online/leaderboard_view.h"
 #include "online/mode_slots.h"
 #include "online/online_task.h"
 #include "online/settings_record.h"
@@ -46,12 +47,16 @@ class ModePage : public ::testing::Test {
     return_to_join = 0;
     mode_cues.clear();
     menu_set_cue_observer(RecordModeCue);
-    // The unlock commands queue a settings write; the queue is never pumped here.
+    // The unlock commands queue a settings write and the leaderboard page its first read; the
+    // queues are never pumped here.
     task_queue_b.list.next = task_queue_b.list.previous = &task_queue_b.list;
+    task_queue_a.list.next = task_queue_a.list.previous = &task_queue_a.list;
+    leaderboard_view = LeaderboardView{};
   }
   void TearDown() override {
     menu_set_cue_observer(nullptr);
     task_queue_teardown(&task_queue_b);
+    task_queue_teardown(&task_queue_a);
   }
 
   static SessionInput Press(uint32_t bits, uint32_t raw = 0) {

@@ -17,7 +17,7 @@ TEST(Signin, FirstPollFillsTheSignedInSlotAndLoadsItsSettings) {
   EXPECT_NE(slot->xuid, 0u);
   EXPECT_EQ(slot->signin_state, 2);
   EXPECT_STREQ(slot->name, "Tester");
-  EXPECT_EQ(f.QueuedOnB(), 1u) << "the settings read";
+  EXPECT_EQ(f.QueuedOnB(), 2u) << "the settings read and the achievement listing";
   EXPECT_STREQ(title::user_slot_get(1)->name, "Player 2") << "an empty slot shows its default name";
   EXPECT_EQ(title::user_slot_get(7), title::user_slot_get(0));
 }
@@ -103,7 +103,7 @@ TEST(Signin, ProfileChangesOnAPad) {
     EXPECT_EQ(slot->xuid, other);
     EXPECT_EQ(slot->awarded_achievements, c.kept ? 5u : 0u);
     EXPECT_EQ(title::settings_for_user(0)->unlocked_slots, c.kept ? 0x3Fu : 2u);
-    EXPECT_EQ(f.QueuedOnB(), c.kept ? 0u : 1u);
+    EXPECT_EQ(f.QueuedOnB(), c.kept ? 0u : 2u) << "the settings read and the achievement listing";
     if (c.fault != nullptr) {
       EXPECT_STREQ(slot->name, "Player 1") << "default name with number";
     }

@@ -5,12 +5,26 @@
 #include <cstdint>
 
 #include "frontend/menu/menu_state.h"
+#include "online/leaderboard_view.h"
 
 namespace title {
 
 // The online leaderboard page of board 0..5 with the caller's back handler; its read starts when
-// the user is online.
-void menu_open_online_leaderboard(int32_t board, MenuHandler back_handler, uint8_t flag);
+// the user is online. opened_from_mode_page: the page's Y (0x1000) also goes back.
+void menu_open_online_leaderboard(int32_t board, MenuHandler back_handler,
+                                  uint8_t opened_from_mode_page);
+// The online leaderboard page's callbacks: the view as offline, loading, no rows or ten row
+// slots; the legend; the input (highlight, pages, view, gamer card, back).
+void online_board_draw();
+void online_board_header(TextBox* box);
+void online_board_input(SessionInput* controls);
+// One row at (x, y), the top left of its slot: rank (none for rank 0), name, score (the
+// placeholder for rank 0).
+void leaderboard_draw_row(bool selected, const LeaderboardRow& row, bool even, bool own,
+                          float x, float y);
+
+// The phase of the loading animation: advanced in every drawn frame with a read in flight.
+extern float online_board_loading_clock;
 // The score page after a game; the session's owner becomes the current user, and the friends'
 // list opens with the user's own row about in the middle.
 void menu_open_leaderboards();

@@ -2,6 +2,7 @@
 
 #include "foundation/global_families.h"
 #include "game/flow/session.h"
+#include "online/friends_board.h"
 #include "online/online_task.h"
 #include "online/profile_tasks.h"
 #include "online/user_slots.h"
@@ -39,6 +40,7 @@ void save_construct() {
 void signin_show_construct() {
   global_command_entry(signin_cmd_show, "signin_cmd_show", signin_show_command, 0);
 }
+void friends_board_construct() { friends_board_init(&friends_board); }
 void queue_a_construct() {
   task_queue_construct(&task_queue_a);
   globals_atexit(task_queue_teardown, &task_queue_a);
@@ -51,6 +53,7 @@ void queue_b_construct() {
 constexpr GlobalInitializer kInitializers[] = {
     {321, user_slots_construct}, {322, unread_a_construct}, {323, unread_b_construct},
     {324, leave_construct},      {336, queue_a_construct},  {337, queue_b_construct},
+    {375, friends_board_construct},
     // The entries for scripted runs come after the title's own sequence.
     {436, save_construct},           {437, signin_show_construct},
 };

@@ -248,6 +248,15 @@ bool task_post_work(TaskQueue* queue, OnlineTask* task) {
   return free;
 }
 
+bool task_await_call(OnlineTask* task, uint32_t answer) {
+  if (answer != k::kErrorIoPending) {
+    task->Error(answer);
+    return false;
+  }
+  ++task->step;
+  return true;
+}
+
 bool online_queue_b_idle() { return queue_idle(task_queue_b); }
 
 bool online_queues_idle() { return queue_idle(task_queue_a) && queue_idle(task_queue_b); }

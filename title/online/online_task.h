@@ -55,7 +55,9 @@ class OnlineTask {
 
 struct TaskQueue {
   OnlineTask* current = nullptr;
-  TaskListNode list;  // sentinel: owner always null
+  // Sentinel: owner always null; an empty ring even before task_queue_construct, so a task
+  // submitted by a program (or test) that never built the queue waits in it harmlessly.
+  TaskListNode list{nullptr, &list, &list};
   CriticalSection lock;  // guards posted
   HandleWord event = 0;  // kInvalidHandleValue until task_queue_start
   OnlineTask* posted = nullptr;
@@ -97,6 +99,11 @@ void task_list_remove(TaskListNode* node);
 void task_list_insert_tail(TaskListNode* node, TaskListNode* head);
 OnlineTask* task_list_pop_front(TaskListNode* head);
 OnlineTask* task_list_pop_back(TaskListNode* head);
+
+// The end of a step that started an asynchronous call with the task's record: true (the next
+// step runs once the call completes) when the call answered pending; otherwise the task's Error
+// with the answer, and false.
+bool task_await_call(OnlineTask* task, uint32_t answer);
 
 bool online_queue_b_idle();
 bool online_queues_idle();

@@ -126,12 +126,7 @@ bool ProfileWriteTask::Step() {
       }
       const uint32_t answer =
           k::XUserWriteProfileSettings(static_cast<uint32_t>(user), 1, &setting, &overlapped);
-      if (answer != k::kErrorIoPending) {
-        Error(answer);
-        return false;
-      }
-      ++step;
-      return true;
+      return task_await_call(this, answer);
     }
     case 1:
       settings_mark_stored(user);

@@ -7,6 +7,7 @@
 #include "runtime/kernel/log.h"
 #include "foundation/global_families.h"
 #include "frontend/menu/menu_state.h"
+#include "online/friends_board.h"
 
 namespace title {
 
@@ -140,6 +141,8 @@ void frontend_update() {
     }
     frontend_colour_block.entries[k] = entry;
   }
+  // A friends' board refresh asked for while a read ran is retried every frame.
+  friends_board_refresh_pending(&friends_board);
 }
 
 const Vec4* frontend_colour(int32_t k) {

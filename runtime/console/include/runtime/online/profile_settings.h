@@ -20,6 +20,7 @@ inline constexpr uint32_t kSettingMaxBinaryBytes = 1000;
 struct XUSER_DATA {
   uint32_t type = 0;  // kSettingTypeInt32 or kSettingTypeBinary
   int32_t nData = 0;  // the value of an int32 setting
+  int64_t i64Data = 0;  // the value of a 64-bit integer (a session's rating property)
   struct {
     uint32_t cbData = 0;      // bytes of a binary setting
     uint8_t* pbData = nullptr;  // its bytes

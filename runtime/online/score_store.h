@@ -1,0 +1,94 @@
+// The local service's leaderboards and achievements, under the user data root:
+//   online/leaderboards.txt          one line per entry: board xuid rating order name
+//   profiles/<xuid>/achievements.txt one line per award: id seconds-since-1970
+// Lines starting with '#' are comments. Every write replaces the file crash-safe (see
+// WriteFileDurably). A file that fails its checks is set aside whole (".bad") with the fault and
+// its line logged, so nothing it held is lost, and the store goes on without it.
+//
+// A board keeps each player's best rating: a lower rating written later changes nothing. Of equal
+// ratings the one written first ranks higher ("order" counts the writes that changed a board).
+// Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev::online {
+
+inline constexpr uint32_t kBoardCount = 6;
+inline constexpr uint32_t kAchievementIdMax = 12;
+
+struct BoardEntry {
+  uint64_t xuid = 0;
+  int64_t rating = 0;
+  uint64_t order = 0;
+  std::string name;
+};
+
+// A row as the reads give it: rank 1 = best, 0 = no entry.
+struct RankedRow {
+  uint64_t xuid = 0;
+  uint32_t rank = 0;
+  int64_t rating = 0;
+  std::string name;
+};
+
+enum class RatingWrite { kStored, kKept, kFailed };
+
+class ScoreStore {
+ public:
+  explicit ScoreStore(std::filesystem::path user_data_root);
+
+  // Reads the boards file (absent: empty boards). False when it failed its checks and was set
+  // aside.
+  bool LoadBoards();
+
+  // kStored when the rating is the player's first or above their best (the file rewritten),
+  // kKept when it is not above, kFailed when the file could not be written (the boards in memory
+  // stay as they were, logged).
+  RatingWrite WriteRating(uint32_t board, uint64_t xuid, std::string_view name, int64_t rating);
+
+  // Entries on the board.
+  uint32_t Total(uint32_t board) const;
+  // Up to `rows` rows from rank start_rank (1-based) on.
+  std::vector<RankedRow> ByRank(uint32_t board, uint32_t start_rank, uint32_t rows) const;
+  // The page of `rows` rows that holds the player (pages start at ranks 1, rows + 1, ...); none
+  // when the player has no entry.
+  std::vector<RankedRow> AroundPlayer(uint32_t board, uint64_t xuid, uint32_t rows) const;
+  // The player's row; rank 0 and rating 0 when the player has no entry.
+  RankedRow RowOf(uint32_t board, uint64_t xuid) const;
+
+  // The player's awards, id -> time. A file that fails its checks is set aside: no awards.
+  std::map<uint32_t, int64_t> Achievements(uint64_t xuid);
+  // Adds the ids not yet held (time `now`); the ids added in *added. False (logged, nothing
+  // changed) when the file could not be written.
+  bool AddAchievements(uint64_t xuid, const std::vector<uint32_t>& ids, int64_t now,
+                       std::vector<uint32_t>* added);
+
+  std::filesystem::path BoardsPath() const;
+  std::filesystem::path AchievementsPath(uint64_t xuid) const;
+
+ private:
+  // The board's entries, best first (boards are kept sorted).
+  std::vector<const BoardEntry*> Sorted(uint32_t board) const;
+  bool SaveBoardsLocked(const std::vector<BoardEntry> (&boards)[kBoardCount]);
+  std::map<uint32_t, int64_t> AchievementsLocked(uint64_t xuid);
+
+  std::filesystem::path root_;
+  mutable std::mutex mutex_;
+  std::vector<BoardEntry> boards_[kBoardCount];
+  uint64_t next_order_ = 1;
+};
+
+// Parsers of the two files; false with "line N: fault" in *fault.
+bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kBoardCount],
+                     std::string* fault);
+bool ParseAchievementsFile(std::string_view text, std::map<uint32_t, int64_t>* awards,
+                           std::string* fault);
+
+}  // namespace zev::online
