@@ -59,7 +59,8 @@ uint32_t XUserCreateStatsEnumeratorByXuid(uint32_t title_id, XUID xuid, uint32_t
 
 // The rows of the players (1..101) on the boards (1..5), one view per stats request in request
 // order and one row per player in list order (rank 0 for a player without an entry). A null
-// results or a buffer too small answers kErrorInsufficientBuffer with the size needed in *results_bytes.
+// results or a buffer too small answers kErrorInsufficientBuffer with the size needed in
+// *results_bytes.
 // With an overlapped record: kErrorIoPending, completed later (item count = views); without:
 // answer 0 at once. Other answers: kErrorInvalidParameter.
 uint32_t XUserReadStats(uint32_t title_id, uint32_t xuid_count, const XUID* xuids,
