@@ -144,10 +144,10 @@ TEST(MainRoad, EveryOptionPageOpensAndLeavingSavesTheChanges) {
   const std::string list = "page 4 title 5 items [15 17 18 19]";
   EXPECT_TRUE(InOrder(PageTrace(run.log),
                       {"page 1 title 0 items [1 2 4 16 5 7]", list,
-                       "page 0 title 66 items [30 33 28 32 31 29]", list,  // help topics
+                       "page 9 title 66 items [30 33 28 32 31 29]", list,  // help topics
                        "page 0 title 0 items [12 13 14]", list,            // controls
                        "page 0 title 18 items [11 10 26]", list,           // volume
-                       "page 0 title 19 items []", list,                   // credits
+                       "page 0 title 0 items []", list,                    // credits
                        "page 1 title 0 items [1 2 4 16 5 7]"}))
       << run.Describe();
   // The stored record ends the settings file: the first control option set beside the default

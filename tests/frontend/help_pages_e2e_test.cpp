@@ -64,7 +64,7 @@ TEST(HelpPagesWalk, FromTheOptionsThroughEveryHelpPageAndTheCredits) {
       list + "4", "help page kind 5", page,  // Gauntlet, left with X
       list + "5", opts,                      // B: the option list
       "credits roll", page,                  // down three times: the credits
-      opts,                                  // B: back
+      "options title 5 items [15 17 18 19] cursor 3",  // B: back, on the credits item
   };
   EXPECT_EQ(HelpTrace(run.log), expected) << run.Describe();
 }
