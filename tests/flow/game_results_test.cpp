@@ -14,6 +14,7 @@
 #include "game/flow/game_words.h"
 #include "game/flow/high_scores.h"
 #include "game/flow/results_progress.h"
+#include "game/objects/object_calls.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
 #include "tests/flow/flow_fixtures.h"
@@ -210,6 +211,18 @@ TEST_F(ResultsTest, AwardIsGrantedOnceAndOnlyUnheldAwardsPlayAndAreSent) {
     EXPECT_EQ(game_state.slots[0].award_bits, c.bits_after) << c.what;
     EXPECT_EQ(audio_cue_count(kCueAchievement), c.cues) << c.what;
   }
+}
+
+// An object's award (a kill run, an edge marker) goes through the object model's call and must
+// reach the same record as the game's own awards.
+TEST_F(ResultsTest, AnObjectsAwardReachesTheSlotsRecord) {
+  game_state.multiplayer = 0;
+  game_state.slots[0].award_bits = 64;
+  user_slots[0].awarded_achievements = 0;
+  audio_cues_clear();
+  object_achievement(0, 512, 0);
+  EXPECT_EQ(game_state.slots[0].award_bits, 64u | 512u);
+  EXPECT_EQ(audio_cue_count(kCueAchievement), 1);
 }
 
 TEST_F(ResultsTest, AwardConditionsPerModeAtTheirThresholds) {

@@ -15,9 +15,6 @@ inline constexpr uint32_t kModeFlagNoScoreBombs = 0x2;  // no extra bombs from s
 // Whether the player's side may still score: the clock has not run out, or the side has lives or
 // a member still in play.
 bool player_can_continue(const GameObject* player);
-// Records award bits for the player slot (skipping bits it holds); flag 1: no cue, flag 2: no
-// platform award.
-void achievement_award(int32_t slot, int32_t bits, int32_t flags);
 // The spawn directors' running kill weight, by the victim's type.
 void gameplay_add_kill_weight(const GameObject* victim);
 // Counts a harmful victim into the wave script's current stage.

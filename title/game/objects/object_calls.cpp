@@ -4,6 +4,7 @@
 
 #include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
+#include "game/flow/achievement_award.h"
 #include "game/flow/game_rules.h"
 #include "world/debris.h"
 #include "world/floating_texts.h"
@@ -99,7 +100,7 @@ void object_achievement(int32_t slot, int32_t bits, int32_t flags) {
     call.id = bits;
     Report(call);
   }
-  achievement_award(slot, bits, flags);
+  achievement_award(slot, static_cast<uint32_t>(bits), static_cast<uint32_t>(flags));
 }
 
 void object_burst(const Vec4& at, int32_t count, float speed) {
