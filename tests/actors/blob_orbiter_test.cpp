@@ -8,6 +8,7 @@
 #include "game/actors/knockback_blob.h"
 #include "game/actors/player.h"
 #include "game/actors/spiral_orbiter.h"
+#include "game/actors/type_ids.h"
 #include "game/flow/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 
