@@ -6,6 +6,8 @@
 // timed; the shapes are not loaded, so the classes draw nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench/spawning/spawn_bench_world.h"
+
 #include "bench/support/allocation_counter.h"
 #include "foundation/random.h"
 #include "game/actors/dodger.h"
@@ -28,12 +30,7 @@ namespace {
 
 using title::Point2;
 
-class Ship : public title::PlayerBase {
- public:
-  explicit Ship(const Point2& p) : PlayerBase(p, "Player") {}
-  void update() override {}
-  void harmful_touch(title::GameObject*) override {}
-};
+using spawn_bench::Ship;
 
 // Harmful, but not one of the chasers mode 5 waits for.
 constexpr int32_t kTypeDodger = title::kTypeDodger;
@@ -46,26 +43,13 @@ void AddPlayers() {
 }
 
 void ResetWorld(int32_t mode) {
-  title::objects_delete_all();
-  title::cell_grids_create();
-  title::game_state_reset(0);
+  spawn_bench::reset_world();
   title::game_state.game_mode = mode;
   title::game_state.slot_count = 1;
-  title::arena_extent_x = title::kArenaExtentX;
-  title::arena_extent_y = title::kArenaExtentY;
-  title::frame_time = 1.0f / 60.0f;
-  title::rng_seed(title::game_random, 7);
-  title::spawn_seen_reset();
   title::director_state_reset();
   AddPlayers();
 }
 
-int32_t CountObjects() {
-  int32_t n = 0;
-  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
-  for (const title::ListNode* p = all.next; p->owner != nullptr; p = p->next) ++n;
-  return n;
-}
 
 // A frame with a long pause left: the countdown and the early-end tests only.
 void BM_DirectorQuietFrame(benchmark::State& state) {
@@ -133,13 +117,13 @@ void BM_DirectorEvent(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Prepare(kind);
-    const int32_t before = CountObjects();
+    const int32_t before = spawn_bench::count_objects();
     const uint64_t allocs_before = bench_support::allocation_count();
     state.ResumeTiming();
     Run(kind);
     state.PauseTiming();
     allocations += bench_support::allocation_count() - allocs_before;
-    objects += CountObjects() - before;
+    objects += spawn_bench::count_objects() - before;
     ++events;
     title::objects_delete_all();
     AddPlayers();

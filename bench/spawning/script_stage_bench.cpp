@@ -3,6 +3,8 @@
 // the next wait runs at once through the real factory (objects and CPU time per frame).
 #include <benchmark/benchmark.h>
 
+#include "bench/spawning/spawn_bench_world.h"
+
 #include "bench/support/allocation_counter.h"
 #include "foundation/random.h"
 #include "game/flow/game_state.h"
@@ -21,12 +23,7 @@ namespace {
 
 using title::Point2;
 
-class Ship : public title::PlayerBase {
- public:
-  explicit Ship(const Point2& p) : PlayerBase(p, "Player") {}
-  void update() override {}
-  void harmful_touch(title::GameObject*) override {}
-};
+using spawn_bench::Ship;
 
 // A long stage: 18 commands, the shape of the last shipped stage.
 constexpr const char* kLongStage =
@@ -46,22 +43,9 @@ constexpr const char* kSpikeFrame =
     "wait seconds(10)\n";
 
 void ResetWorld() {
-  title::objects_delete_all();
-  title::cell_grids_create();
-  title::game_state_reset(0);
-  title::arena_extent_x = title::kArenaExtentX;
-  title::arena_extent_y = title::kArenaExtentY;
-  title::frame_time = 1.0f / 60.0f;
-  title::rng_seed(title::game_random, 7);
-  title::spawn_seen_reset();
+  spawn_bench::reset_world();
 }
 
-int32_t CountObjects() {
-  int32_t n = 0;
-  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
-  for (const title::ListNode* p = all.next; p->owner != nullptr; p = p->next) ++n;
-  return n;
-}
 
 void BM_ScriptLoadStage(benchmark::State& state) {
   uint64_t allocations = 0;
@@ -89,10 +73,10 @@ void BM_ScriptSpikeFrame(benchmark::State& state) {
     title::ScriptCursor& cursor = title::script_cursor();
     cursor.next_command = 0;
     cursor.wait = title::kTimerRest;
-    const int32_t before = CountObjects();
+    const int32_t before = spawn_bench::count_objects();
     title::script_run_commands();
     state.PauseTiming();
-    objects += CountObjects() - before;
+    objects += spawn_bench::count_objects() - before;
     ++frames;
     title::objects_delete_all();
     title::world_alloc<Ship>(Point2{0.0f, 0.0f});

@@ -4,6 +4,8 @@
 // between waves is not timed. The shapes are not loaded here, so the classes draw nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench/spawning/spawn_bench_world.h"
+
 #include "bench/support/allocation_counter.h"
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
@@ -23,31 +25,13 @@ namespace {
 
 using title::Point2;
 
-class Ship : public title::PlayerBase {
- public:
-  explicit Ship(const Point2& p) : PlayerBase(p, "Player") {}
-  void update() override {}
-  void harmful_touch(title::GameObject*) override {}
-};
+using spawn_bench::Ship;
 
 void ResetWorld() {
-  title::objects_delete_all();
-  title::cell_grids_create();
-  title::game_state_reset(0);
-  title::arena_extent_x = title::kArenaExtentX;
-  title::arena_extent_y = title::kArenaExtentY;
-  title::frame_time = 1.0f / 60.0f;
+  spawn_bench::reset_world();
   title::game_state.time_limit = 180.0f;
-  title::rng_seed(title::game_random, 7);
-  title::spawn_seen_reset();
 }
 
-int32_t CountObjects() {
-  int32_t n = 0;
-  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
-  for (const title::ListNode* p = all.next; p->owner != nullptr; p = p->next) ++n;
-  return n;
-}
 
 void BM_TimedWave(benchmark::State& state) {
   const int32_t level = static_cast<int32_t>(state.range(0));
@@ -64,12 +48,12 @@ void BM_TimedWave(benchmark::State& state) {
     title::spawn_pacing.collected = 0;
     title::spawn_pacing.attractor_cooldown = 0;
     title::spawn_pacing.gate_cooldown = 0;
-    const int32_t before = CountObjects();
+    const int32_t before = spawn_bench::count_objects();
     const uint64_t allocs_before = bench_support::allocation_count();
     title::timed_director_update();
     allocations += bench_support::allocation_count() - allocs_before;
     state.PauseTiming();
-    objects += CountObjects() - before;
+    objects += spawn_bench::count_objects() - before;
     ++waves;
     title::objects_delete_all();
     title::world_alloc<Ship>(Point2{0.0f, 0.0f});

@@ -1,0 +1,44 @@
+// The world the spawning benchmarks run in: an empty arena of the game's size at 60 frames a
+// second, a fresh game state, a seeded generator, and a ship class that only stands there.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/random.h"
+#include "game/flow/game_state.h"
+#include "game/flow/spawn_factory.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/object_lists.h"
+#include "game/objects/player_base.h"
+#include "render/frame/frame_globals.h"
+#include "world/arena.h"
+
+namespace spawn_bench {
+
+class Ship : public title::PlayerBase {
+ public:
+  explicit Ship(const title::Point2& p) : PlayerBase(p, "Player") {}
+  void update() override {}
+  void harmful_touch(title::GameObject*) override {}
+};
+
+// Deletes every object and starts a fresh game state of mode 0 in the arena.
+inline void reset_world() {
+  title::objects_delete_all();
+  title::cell_grids_create();
+  title::game_state_reset(0);
+  title::arena_extent_x = title::kArenaExtentX;
+  title::arena_extent_y = title::kArenaExtentY;
+  title::frame_time = 1.0f / 60.0f;
+  title::rng_seed(title::game_random, 7);
+  title::spawn_seen_reset();
+}
+
+inline int32_t count_objects() {
+  int32_t n = 0;
+  const title::ObjectList& all = title::object_lists[title::kListAllObjects];
+  for (const title::ListNode* p = all.next; p->owner != nullptr; p = p->next) ++n;
+  return n;
+}
+
+}  // namespace spawn_bench
