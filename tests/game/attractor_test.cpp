@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/actors/blast.h"
+#include "game/actors/bullet.h"
 #include "game/actors/type_ids.h"
 #include "game/actors/wobble_chaser.h"
 #include "game/objects/pickup.h"
@@ -47,7 +48,9 @@ TEST_F(AttractorTest, ConstructionDrawsTwoWordsAndSetsTheMassEnemyUp) {
 
 TEST_F(AttractorTest, SixHitsEachPushFirstThenHurtFiveTimesAndKillWithABlast) {
   title::PlayerBase* player = MakePlayer({400.0f, 300.0f});
-  Target* shot = MakeTarget({-30.0f, 0.0f}, title::kTypeBullet);
+  // A real shot: the kill award reads the shot's own fields (its gate charge).
+  title::Bullet* shot = title::world_alloc<title::Bullet>(
+      title::Point2{-30.0f, 0.0f}, title::Point2{0.0f, 0.0f}, 0u, 0, 0.0f, 0.0f);
   Attractor* a = Awake({0.0f, 0.0f});
   Target* bystander = MakeTarget({60.0f, 0.0f}, 90, 0);
   for (int hit = 1; hit <= 6; ++hit) {
