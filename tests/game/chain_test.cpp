@@ -131,6 +131,7 @@ TEST_F(ChainTest, AHitOnASegmentKillsItAndTheLaterOnesFromTheFreeEndBack) {
     EXPECT_EQ(title::side_records[0].kill_count, static_cast<int32_t>(c.killed.size()));
     for (int i = 0; i < c.left; ++i) EXPECT_EQ(s[i]->root, root);
     title::objects_delete_all();
+    player = nullptr;  // deleted with the rest: the next case makes its own
     ResetSidesForGame();
   }
 }
@@ -167,6 +168,7 @@ TEST_F(ChainTest, SegmentsOfADeadOrDeletedRootKillThemselvesUncredited) {
     for (ChainSegment* seg : s) seg->update();
     for (ChainSegment* seg : s) EXPECT_TRUE(seg->dead());
     title::objects_delete_all();
+    player = nullptr;
   }
 }
 
