@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/actors/bullet.h"
+#include "game/actors/wanderer.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/attractor.h"
 #include "game/objects/gate_post.h"
@@ -73,7 +74,8 @@ TEST_F(KillAward, ScoreTable) {
       {"GatePost leader, combo 7: capped, award 0x1", leader, player, 1, 1, 7, 2500, 1, {0x1}},
       {"GatePost follower: no kill count", follower, player, 1, 1, 0, 100, 0, {}},
       {"TailSegment: no kill count", Victim(14), nullptr, 1, 1, 0, 0, 0, {}},
-      {"Wanderer, plain", Victim(22), nullptr, 1, 1, 0, 75, 1, {}},
+      {"Wanderer, plain", title::world_alloc<title::Wanderer>(title::Point2{0.0f, 0.0f}, 0.0f),
+       nullptr, 1, 1, 0, 75, 1, {}},
       {"unknown type", Victim(50), nullptr, 1, 9, 0, 0, 1, {}},
   };
   for (const Case& c : cases) {
