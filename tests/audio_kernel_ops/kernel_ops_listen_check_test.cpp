@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/audio/support/demo_image.h"
 #include "tests/support/e2e.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
@@ -72,21 +73,11 @@ long Onset(const std::vector<float>& frames, int channel, double from, double th
   return -1;
 }
 
-std::string GraphText() {
-  std::ifstream in(std::string(PRISMORA_SOURCE_DIR) + "/content/audio/graphs/demo_kernel_ops.txt");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
   test::TempDir dir;
+  ASSERT_EQ(BuildDemoImage(dir.path(), "kernel_demo.txt", "demo_kernel_ops.txt", "kernels.aobj"),
+            "");
   std::string error;
-  ASSERT_TRUE(samplec::CompileSets(
-      {std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/kernel_demo.txt"},
-      (dir / "data").string(), &error))
-      << error;
-  const aobjc::Result image = aobjc::Assemble({{"demo_kernel_ops.txt", GraphText()}});
-  ASSERT_TRUE(image.errors.empty()) << image.errors.front();
-  test::WriteFile(dir / "kernels.aobj", std::string(image.image.begin(), image.image.end()));
 
   auto at = [](const char* cue, double t) { return "--cue=" + std::string(cue) + "@" + std::to_string(t); };
   std::vector<std::string> args = {"--image=" + (dir / "kernels.aobj").string(),
@@ -146,7 +137,8 @@ TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
 }
 
 TEST(KernelOpsListenCheck, TheListingWritesEveryFieldByItsKeyword) {
-  const aobjc::Result image = aobjc::Assemble({{"demo_kernel_ops.txt", GraphText()}});
+  const aobjc::Result image =
+      aobjc::Assemble({{"demo_kernel_ops.txt", DemoGraphText("demo_kernel_ops.txt")}});
   ASSERT_TRUE(image.errors.empty()) << image.errors.front();
   const aobjc::Listing listing = aobjc::Disassemble(image.image, "demo_kernel_ops.aobj");
   ASSERT_TRUE(listing.error.empty()) << listing.error;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/audio/support/demo_image.h"
 #include "tests/support/e2e.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
@@ -50,21 +51,10 @@ double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
   return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
 }
 
-std::string SourceText() {
-  std::ifstream in(std::string(PRISMORA_SOURCE_DIR) + "/content/audio/graphs/demo_sources.txt");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
   test::TempDir dir;
+  ASSERT_EQ(BuildDemoImage(dir.path(), "demo.txt", "demo_sources.txt", "sources.aobj"), "");
   std::string error;
-  ASSERT_TRUE(samplec::CompileSets(
-      {std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
-      (dir / "data").string(), &error))
-      << error;
-  const aobjc::Result image = aobjc::Assemble({{"demo_sources.txt", SourceText()}});
-  ASSERT_TRUE(image.errors.empty()) << image.errors.front();
-  test::WriteFile(dir / "sources.aobj", std::string(image.image.begin(), image.image.end()));
 
   const std::string image_arg = "--image=" + (dir / "sources.aobj").string();
   const std::string data_arg = "--dataset=" + (dir / "data").string();
@@ -98,7 +88,8 @@ TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
 }
 
 TEST(SourceListenCheck, SourceRecordsRoundTripThroughTheirTextForm) {
-  const aobjc::Result first = aobjc::Assemble({{"demo_sources.txt", SourceText()}});
+  const aobjc::Result first =
+      aobjc::Assemble({{"demo_sources.txt", DemoGraphText("demo_sources.txt")}});
   ASSERT_TRUE(first.errors.empty()) << first.errors.front();
   const aobjc::Listing listing = aobjc::Disassemble(first.image, "demo_sources.aobj");
   ASSERT_TRUE(listing.error.empty()) << listing.error;
