@@ -3,8 +3,12 @@
 // and a 400-particle burst every half second so the workers always have particles. Each
 // benchmark iteration is one frame; the per-frame times are reported as counters
 // (microseconds). Drawing is not included.
+// A second benchmark plays a whole mode-0 game to its end with a ship that circles and fires, and
+// reports the frame times with the peak object count and the objects each wave brought.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,7 +23,9 @@
 #include "game/flow/flow_globals.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_setup.h"
+#include "game/flow/game_state.h"
 #include "game/flow/session.h"
+#include "game/flow/spawn_factory.h"
 #include "game/objects/object_lists.h"
 #include "render/frame/frame_globals.h"
 #include "world/arena.h"
@@ -77,5 +83,88 @@ void BM_Mode0GameFrame(benchmark::State& state) {
 }
 // 3,600 frames: a minute of play from the join on.
 BENCHMARK(BM_Mode0GameFrame)->Iterations(3600)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The factory's constructors, each counted on its way to the real one.
+int32_t g_made_this_frame = 0;
+template <int Code>
+GameObject* CountedMake(const Point2& position, float heading) {
+  ++g_made_this_frame;
+  return spawn_makers_real().make[Code](position, heading);
+}
+template <int... Codes>
+SpawnMakers CountingMakers(std::integer_sequence<int, Codes...>) {
+  SpawnMakers makers = spawn_makers_real();
+  ((makers.make[Codes] = makers.make[Codes] != nullptr ? &CountedMake<Codes> : nullptr), ...);
+  return makers;
+}
+
+int32_t CountObjects() {
+  int32_t n = 0;
+  for (const ListNode* p = object_lists[kListAllObjects].next; p->owner != nullptr; p = p->next) {
+    ++n;
+  }
+  return n;
+}
+
+// The ship circles the arena's middle on the left stick and sweeps its fire round on the right.
+void SteerShip(int64_t frame) {
+  auto& pad = pad_block.records[0].state.Gamepad;
+  const double t = static_cast<double>(frame) / 60.0;
+  pad.sThumbLX = static_cast<int16_t>(std::lround(32000.0 * std::cos(t * 0.9)));
+  pad.sThumbLY = static_cast<int16_t>(std::lround(32000.0 * std::sin(t * 0.9)));
+  pad.sThumbRX = static_cast<int16_t>(std::lround(32000.0 * std::cos(t * 2.3)));
+  pad.sThumbRY = static_cast<int16_t>(std::lround(32000.0 * std::sin(t * 2.3)));
+}
+
+// One whole game: from the claim to the end of the game-over hold (the hold counts down in the
+// session step, which the benchmark does not run, so it stands for the hold's frames), at most
+// 12,000 frames. The timed director places a whole wave in one frame, so each frame in which the
+// factory made something is one wave. One iteration.
+void BM_Mode0WholeGame(benchmark::State& state) {
+  StartWorld();
+  static const SpawnMakers counting = CountingMakers(std::make_integer_sequence<int, kSpawnCodeCount>{});
+  spawn_makers_install(&counting);
+  for (auto _ : state) {
+    bench_game::start_claimed_game(mode_start_0);
+    std::vector<double> frame_us;
+    frame_us.reserve(12000);
+    std::vector<int32_t> wave_sizes;
+    int32_t peak_objects = 0;
+    int64_t frame = 0;
+    int64_t hold_frames_left = static_cast<int64_t>(kGameOverHold / frame_time);
+    while (frame < 12000 && hold_frames_left > 0) {
+      if (session.end_reason != 0) --hold_frames_left;
+      SteerShip(frame++);
+      g_made_this_frame = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      game_frame_update();
+      const auto t1 = std::chrono::steady_clock::now();
+      frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      if (g_made_this_frame > 0) wave_sizes.push_back(g_made_this_frame);
+      peak_objects = std::max(peak_objects, CountObjects());
+    }
+    std::sort(frame_us.begin(), frame_us.end());
+    const auto at = [&](double q) {
+      return frame_us[std::min(frame_us.size() - 1, static_cast<size_t>(q * frame_us.size()))];
+    };
+    int64_t made = 0;
+    for (const int32_t n : wave_sizes) made += n;
+    state.counters["frames"] = static_cast<double>(frame);
+    state.counters["game_clock_s"] = game_clock;
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = frame_us.back();
+    state.counters["peak_objects"] = peak_objects;
+    state.counters["waves"] = static_cast<double>(wave_sizes.size());
+    state.counters["objects_per_wave"] =
+        wave_sizes.empty() ? 0.0 : static_cast<double>(made) / static_cast<double>(wave_sizes.size());
+    state.counters["largest_wave"] =
+        wave_sizes.empty() ? 0.0 : *std::max_element(wave_sizes.begin(), wave_sizes.end());
+    state.counters["end_reason"] = session.end_reason;
+    objects_delete_all();
+  }
+  spawn_makers_install(nullptr);
+}
+BENCHMARK(BM_Mode0WholeGame)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
