@@ -2,40 +2,381 @@
 
 #include <opus/opus.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace zev::audio {
 
-struct DecoderStream {
-  uint32_t channels;
-  uint32_t corrupt;
-  // The decoder's state follows, in the same memory.
-  OpusDecoder* decoder() { return reinterpret_cast<OpusDecoder*>(this + 1); }
+namespace {
+
+constexpr uint32_t kGranule = 128;
+constexpr uint32_t kCarryBytes = kDecoderRecordHeaderBytes + kDecoderMaxPacketBytes;
+
+constexpr uint32_t RoundUp(uint32_t v) { return (v + kGranule - 1) & ~(kGranule - 1); }
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+
+struct Record {
+  uint32_t first_sample = 0;
+  uint32_t back = 0;
+  uint32_t length = 0;
 };
 
-uint32_t decoder_stream_size_query(uint32_t channels) {
-  if (channels != 1 && channels != 2) return 0;
-  return static_cast<uint32_t>(sizeof(DecoderStream) +
-                               static_cast<uint32_t>(opus_decoder_get_size(static_cast<int>(channels))));
+}  // namespace
+
+struct DecoderStream {
+  struct Input {
+    const uint8_t* data = nullptr;  // null: the buffer is free
+    uint32_t base = 0;              // offset of its first byte in the records
+    uint32_t size = 0;
+  };
+
+  DecoderStreamDesc desc;
+  uint32_t channels = 1;
+  uint32_t corrupt = 0;
+  uint32_t opus_offset = 0;  // bytes from the header to the decoder state
+  uint32_t ring_offset = 0;  // bytes from the header to the output ring
+  uint8_t ready = 0;
+  uint8_t enabled = 0;
+
+  Input input[2];
+  uint32_t submitted_end = 0;  // offset just past the last byte submitted
+  uint8_t carry[kCarryBytes] = {};
+  uint32_t carry_base = 0;  // the start of a record that no buffer held whole
+  uint32_t carry_size = 0;
+
+  uint32_t cursor = 0;    // offset of the next record to decode
+  int64_t next_out = 0;   // output sample of the next frame to accept
+  uint32_t last_first_sample = 0;
+  uint8_t decoded_any = 0;
+  uint8_t end_reached = 0;
+
+  DecoderLoop loop;
+  uint8_t loop_set = 0;
+  uint8_t loop_resolved = 0;  // its samples are known (its records were held once)
+  uint8_t loops_left = 0;
+  uint32_t loop_start_sample = 0;
+  uint32_t loop_end_sample = 0;
+
+  int16_t pending[2 * kDecoderPacketFrames] = {};
+  uint32_t pending_frames = 0;
+  uint32_t pending_read = 0;
+
+  uint32_t ring_frames = 0;
+  uint32_t ring_read = 0;
+  uint32_t ring_count = 0;
+
+  OpusDecoder* decoder() {
+    return reinterpret_cast<OpusDecoder*>(reinterpret_cast<uint8_t*>(this) + opus_offset);
+  }
+  int16_t* ring() {
+    return reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(this) + ring_offset);
+  }
+};
+
+namespace {
+
+uint32_t RingBytes(const DecoderStreamDesc& d) {
+  return 2 * (d.output_bytes + kGranule) * d.channels;
 }
 
-uint32_t decoder_stream_init(uint32_t channels, void* memory, uint32_t bytes,
-                             DecoderStream** stream) {
-  *stream = nullptr;
-  if (channels != 1 && channels != 2) return 1;
-  if (!memory || bytes < decoder_stream_size_query(channels)) return kDecoderOutOfMemory;
-  auto* s = new (memory) DecoderStream{channels, 0};
-  if (opus_decoder_init(s->decoder(), static_cast<opus_int32>(kDecoderRate),
-                        static_cast<int>(channels)) != OPUS_OK) {
-    return 2;
+bool DescriptorFits(const DecoderStreamDesc& d) {
+  return (d.channels == 1 || d.channels == 2) && d.sample_rate == kDecoderRate &&
+         d.output_bytes <= (1u << 24);
+}
+
+// Copies n bytes of the records from offset o out of the carry and the input buffers; false
+// when some of them are not held.
+bool GetBytes(const DecoderStream& s, uint32_t o, uint32_t n, uint8_t* dst) {
+  while (n > 0) {
+    const uint8_t* from = nullptr;
+    uint32_t run = 0;
+    if (o >= s.carry_base && o < s.carry_base + s.carry_size) {
+      from = s.carry + (o - s.carry_base);
+      run = s.carry_base + s.carry_size - o;
+    } else {
+      for (const DecoderStream::Input& in : s.input) {
+        if (in.data && o >= in.base && o < in.base + in.size) {
+          from = in.data + (o - in.base);
+          run = in.base + in.size - o;
+          break;
+        }
+      }
+    }
+    if (!from) return false;
+    run = std::min(run, n);
+    std::memcpy(dst, from, run);
+    dst += run;
+    o += run;
+    n -= run;
   }
+  return true;
+}
+
+bool HeaderAt(const DecoderStream& s, uint32_t o, Record* r) {
+  uint8_t h[kDecoderRecordHeaderBytes];
+  if (!GetBytes(s, o, kDecoderRecordHeaderBytes, h)) return false;
+  r->first_sample = Be32(h);
+  r->back = Be16(h + 4);
+  r->length = Be16(h + 6);
+  return true;
+}
+
+// The lowest offset the stream still holds.
+uint32_t HeldStart(const DecoderStream& s) {
+  uint32_t low = s.carry_size ? s.carry_base : UINT32_MAX;
+  for (const DecoderStream::Input& in : s.input) {
+    if (in.data) low = std::min(low, in.base);
+  }
+  return low;
+}
+
+// Gives back every input buffer the cursor has passed.
+void ReleasePassed(DecoderStream* s) {
+  for (DecoderStream::Input& in : s->input) {
+    if (in.data && in.base + in.size <= s->cursor) in = DecoderStream::Input{};
+  }
+  if (s->carry_size && s->carry_base + s->carry_size <= s->cursor) s->carry_size = 0;
+}
+
+// A record the cursor reached but that no buffer holds whole: keeps its held part in the carry
+// so both buffers can take new input.
+void CarryPartial(DecoderStream* s) {
+  if (s->cursor >= s->submitted_end) return;
+  const uint32_t held = s->submitted_end - s->cursor;
+  if (held > kCarryBytes) return;
+  uint8_t bytes[kCarryBytes];
+  if (!GetBytes(*s, s->cursor, held, bytes)) return;
+  std::memcpy(s->carry, bytes, held);
+  s->carry_base = s->cursor;
+  s->carry_size = held;
+  s->input[0] = s->input[1] = DecoderStream::Input{};
+}
+
+void ClearOutput(DecoderStream* s) {
+  s->pending_frames = s->pending_read = 0;
+  s->ring_read = s->ring_count = 0;
+}
+
+// The output sample at which the seek frame of `entry` starts, plus `subframe`; false when the
+// entry's record is not held or holds no seek-frame start.
+bool TargetOf(const DecoderStream& s, uint32_t entry, uint32_t subframe, uint32_t* target) {
+  Record r;
+  if (subframe > 3 || !HeaderAt(s, entry, &r)) return false;
+  const uint64_t pre = s.desc.preskip;
+  // The first decoder sample s0 >= first_sample with (s0 - preskip) a multiple of 512.
+  const uint64_t fs = r.first_sample;
+  uint64_t frame_start;
+  if (fs <= pre) {
+    frame_start = pre;
+  } else {
+    frame_start = pre + (fs - pre + kDecoderSeekFrame - 1) / kDecoderSeekFrame * kDecoderSeekFrame;
+  }
+  if (frame_start >= fs + kDecoderPacketFrames) return false;
+  const uint64_t t = frame_start - pre + uint64_t{subframe} * kDecoderSubframe;
+  if (t > UINT32_MAX) return false;
+  *target = static_cast<uint32_t>(t);
+  return true;
+}
+
+// Moves decoding to output sample `target`, starting from the record 80 ms before the one that
+// holds it (walking from the record at `entry`). False when the records are not held.
+bool JumpTo(DecoderStream* s, uint32_t entry, uint32_t target) {
+  const uint64_t want = uint64_t{target} + s->desc.preskip;
+  uint32_t o = entry;
+  Record r;
+  for (;;) {
+    if (!HeaderAt(*s, o, &r)) return false;
+    if (uint64_t{r.first_sample} + kDecoderPacketFrames > want) break;
+    o += kDecoderRecordHeaderBytes + r.length;
+  }
+  if (r.back > o) return false;
+  const uint32_t start = o - r.back;
+  Record pre;
+  if (start < HeldStart(*s) || !HeaderAt(*s, start, &pre)) return false;
+  opus_decoder_ctl(s->decoder(), OPUS_RESET_STATE);
+  s->cursor = start;
+  s->next_out = target;
+  s->pending_frames = s->pending_read = 0;
+  s->decoded_any = 0;
+  s->end_reached = target >= s->desc.frames ? 1 : 0;
+  if (s->carry_size && (start < s->carry_base || start >= s->carry_base + s->carry_size)) {
+    s->carry_size = 0;
+  }
+  return true;
+}
+
+// The sample after which output stops (a loop's end while it runs, else the entry's length).
+bool LoopRuns(const DecoderStream& s) {
+  return s.loop_set && s.loop_resolved && s.loops_left > 0;
+}
+uint32_t Limit(const DecoderStream& s) {
+  return LoopRuns(s) ? std::min(s.loop_end_sample, s.desc.frames) : s.desc.frames;
+}
+
+// Reads the loop's two points from their records once they are held.
+void ResolveLoop(DecoderStream* s) {
+  if (!s->loop_set || s->loop_resolved) return;
+  uint32_t start = 0, end = 0;
+  if (!TargetOf(*s, s->loop.start_entry, s->loop.skip_subframe, &start) ||
+      !TargetOf(*s, s->loop.end_entry, s->loop.end_subframe, &end)) {
+    return;
+  }
+  end += kDecoderSubframe;  // the end subframe is the last one played
+  if (end <= start) return;
+  s->loop_start_sample = start;
+  s->loop_end_sample = end;
+  s->loop_resolved = 1;
+}
+
+// Output reached the limit: loop back or end.
+void AtLimit(DecoderStream* s) {
+  if (!LoopRuns(*s)) {
+    s->end_reached = 1;
+    return;
+  }
+  if (s->loops_left != kDecoderLoopForever) --s->loops_left;
+  if (!JumpTo(s, s->loop.start_entry, s->loop_start_sample)) {
+    // The loop's start is no longer held (a stream whose bytes loop by themselves): take the
+    // records that come next, from the loop's start on.
+    s->next_out = s->loop_start_sample;
+    s->pending_frames = s->pending_read = 0;
+  }
+}
+
+// Decodes the next record into `pending`, keeping only the frames due; false when no whole record
+// is held (or the entry has ended).
+bool DecodeNext(DecoderStream* s) {
+  if (s->end_reached) return false;
+  ReleasePassed(s);
+  Record r;
+  if (!HeaderAt(*s, s->cursor, &r)) {
+    CarryPartial(s);
+    return false;
+  }
+  int16_t decoded[2 * kDecoderPacketFrames];
+  uint32_t n = kDecoderPacketFrames;
+  const uint32_t total = kDecoderRecordHeaderBytes + r.length;
+  if (r.length > kDecoderMaxPacketBytes) {
+    // Corrupt: skipped as silence (bytes of it still to come are passed over as they arrive).
+    ++s->corrupt;
+    std::memset(decoded, 0, sizeof(decoded));
+  } else {
+    uint8_t packet[kCarryBytes];
+    if (!GetBytes(*s, s->cursor + kDecoderRecordHeaderBytes, r.length, packet)) {
+      CarryPartial(s);
+      return false;
+    }
+    // Records that go backwards belong to a stream that looped by itself: new history.
+    if (s->decoded_any && r.first_sample < s->last_first_sample) {
+      opus_decoder_ctl(s->decoder(), OPUS_RESET_STATE);
+    }
+    n = decoder_stream_decode(s, packet, r.length, decoded);
+  }
+  s->cursor += total;
+  s->decoded_any = 1;
+  s->last_first_sample = r.first_sample;
+  const int64_t first = int64_t{r.first_sample} - s->desc.preskip;
+  s->pending_frames = s->pending_read = 0;
+  const uint32_t ch = s->channels;
+  for (uint32_t i = 0; i < n; ++i) {
+    const int64_t sample = first + i;
+    if (sample < s->next_out) continue;
+    if (sample >= Limit(*s)) {
+      AtLimit(s);
+      break;
+    }
+    for (uint32_t c = 0; c < ch; ++c) {
+      // Big-endian, as the console decoder hands its frames out.
+      const auto v = static_cast<uint16_t>(decoded[i * ch + c]);
+      auto* to = reinterpret_cast<uint8_t*>(&s->pending[s->pending_frames * ch + c]);
+      to[0] = static_cast<uint8_t>(v >> 8);
+      to[1] = static_cast<uint8_t>(v);
+    }
+    ++s->pending_frames;
+    s->next_out = sample + 1;
+    if (s->next_out >= Limit(*s)) {
+      AtLimit(s);
+      break;
+    }
+  }
+  return true;
+}
+
+// Decodes until the ring is full or nothing more can be decoded.
+void Fill(DecoderStream* s) {
+  ResolveLoop(s);
+  const uint32_t ch = s->channels;
+  while (s->ring_count < s->ring_frames) {
+    if (s->pending_read == s->pending_frames && !DecodeNext(s)) break;
+    while (s->pending_read < s->pending_frames && s->ring_count < s->ring_frames) {
+      const uint32_t at = (s->ring_read + s->ring_count) % s->ring_frames;
+      const uint32_t run = std::min({s->pending_frames - s->pending_read,
+                                     s->ring_frames - s->ring_count, s->ring_frames - at});
+      std::memcpy(s->ring() + at * ch, &s->pending[s->pending_read * ch],
+                  sizeof(int16_t) * ch * run);
+      s->pending_read += run;
+      s->ring_count += run;
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t decoder_stream_size_query(uint32_t count, const DecoderStreamDesc* descs) {
+  if (count != 1 || !descs || !DescriptorFits(descs[0])) return 0;
+  return RoundUp(sizeof(DecoderStream)) +
+         RoundUp(static_cast<uint32_t>(opus_decoder_get_size(static_cast<int>(descs[0].channels)))) +
+         RingBytes(descs[0]);
+}
+
+uint32_t decoder_stream_size_query(uint32_t channels) {
+  DecoderStreamDesc d;
+  d.channels = channels;
+  d.output_bytes = 0;
+  return decoder_stream_size_query(1, &d);
+}
+
+uint32_t decoder_stream_init(uint32_t count, const DecoderStreamDesc* descs, void* memory,
+                             uint32_t bytes, DecoderStream** stream) {
+  *stream = nullptr;
+  if (count != 1 || !descs || !DescriptorFits(descs[0])) return kDecoderBadDescriptor;
+  if (!memory || bytes < decoder_stream_size_query(count, descs)) return kDecoderOutOfMemory;
+  auto* s = new (memory) DecoderStream;
+  s->desc = descs[0];
+  s->channels = descs[0].channels;
+  s->opus_offset = RoundUp(sizeof(DecoderStream));
+  s->ring_offset =
+      s->opus_offset +
+      RoundUp(static_cast<uint32_t>(opus_decoder_get_size(static_cast<int>(s->channels))));
+  s->ring_frames = descs[0].output_bytes + kGranule;
+  if (opus_decoder_init(s->decoder(), static_cast<opus_int32>(kDecoderRate),
+                        static_cast<int>(s->channels)) != OPUS_OK) {
+    s->~DecoderStream();
+    return kDecoderBadDescriptor;
+  }
+  s->ready = 1;
   *stream = s;
   return 0;
 }
 
-void decoder_stream_release(DecoderStream* stream) {
-  if (stream) stream->~DecoderStream();
+uint32_t decoder_stream_init(uint32_t channels, void* memory, uint32_t bytes,
+                             DecoderStream** stream) {
+  DecoderStreamDesc d;
+  d.channels = channels;
+  d.output_bytes = 0;
+  return decoder_stream_init(1, &d, memory, bytes, stream);
+}
+
+uint32_t decoder_stream_release(DecoderStream* stream) {
+  if (!stream) return 0;
+  stream->ready = 0;
+  stream->~DecoderStream();
+  return 0;
 }
 
 void decoder_stream_reset(DecoderStream* stream) {
@@ -56,5 +397,105 @@ uint32_t decoder_stream_decode(DecoderStream* stream, const uint8_t* packet, uin
 }
 
 uint32_t decoder_stream_corrupt_packets(const DecoderStream* stream) { return stream->corrupt; }
+
+uint32_t decoder_stream_ready(const DecoderStream* stream) {
+  return stream && stream->ready ? 1 : 0;
+}
+
+uint32_t decoder_stream_disable(DecoderStream* stream) {
+  stream->enabled = 0;
+  return 0;
+}
+
+uint32_t decoder_stream_stop_wait(DecoderStream*) { return 0; }
+
+uint32_t decoder_stream_poll_stopped(const DecoderStream* stream) {
+  return stream->enabled ? 0 : 1;
+}
+
+uint32_t decoder_stream_enable(DecoderStream* stream) {
+  stream->enabled = 1;
+  Fill(stream);
+  return 0;
+}
+
+uint32_t decoder_stream_set_loop(DecoderStream* stream, uint32_t, const DecoderLoop& loop) {
+  if (stream->enabled) return kDecoderNotDisabled;
+  if (loop.end_subframe > 3 || loop.skip_subframe > 3) return kDecoderBadPosition;
+  stream->loop = loop;
+  stream->loop_set = loop.count != 0 ? 1 : 0;
+  stream->loop_resolved = 0;
+  stream->loops_left = loop.count;
+  return 0;
+}
+
+uint32_t decoder_stream_reset_output(DecoderStream* stream, uint32_t) {
+  if (stream->enabled) return kDecoderNotDisabled;
+  ClearOutput(stream);
+  stream->input[0] = stream->input[1] = DecoderStream::Input{};
+  stream->submitted_end = 0;
+  stream->carry_size = 0;
+  stream->cursor = 0;
+  stream->next_out = 0;
+  stream->decoded_any = 0;
+  stream->end_reached = stream->desc.frames == 0 ? 1 : 0;
+  stream->loops_left = stream->loop.count;
+  opus_decoder_ctl(stream->decoder(), OPUS_RESET_STATE);
+  return 0;
+}
+
+uint32_t decoder_stream_set_position(DecoderStream* stream, uint32_t, uint32_t entry,
+                                     uint32_t subframe) {
+  if (stream->enabled) return kDecoderNotDisabled;
+  uint32_t target = 0;
+  if (!TargetOf(*stream, entry, subframe, &target)) return kDecoderBadPosition;
+  ClearOutput(stream);
+  if (!JumpTo(stream, entry, target)) return kDecoderBadPosition;
+  return 0;
+}
+
+uint32_t decoder_stream_submit_input(DecoderStream* stream, uint32_t, const void* address,
+                                     uint32_t bytes) {
+  if (!address || bytes == 0) return kDecoderBadPosition;
+  ReleasePassed(stream);
+  for (DecoderStream::Input& in : stream->input) {
+    if (in.data) continue;
+    in.data = static_cast<const uint8_t*>(address);
+    in.base = stream->submitted_end;
+    in.size = bytes;
+    stream->submitted_end += bytes;
+    return 0;
+  }
+  return kDecoderInputBusy;
+}
+
+uint32_t decoder_stream_output_available(const DecoderStream* stream, uint32_t) {
+  return stream->ring_count;
+}
+
+uint32_t decoder_stream_consume_output(DecoderStream* stream, uint32_t, uint32_t wanted,
+                                       const int16_t** address) {
+  const uint32_t run =
+      std::min({wanted, stream->ring_count, stream->ring_frames - stream->ring_read});
+  *address = stream->ring() + stream->ring_read * stream->channels;
+  stream->ring_read = (stream->ring_read + run) % std::max(stream->ring_frames, 1u);
+  stream->ring_count -= run;
+  return run;
+}
+
+uint32_t decoder_stream_input_free(const DecoderStream* stream, uint32_t) {
+  for (const DecoderStream::Input& in : stream->input) {
+    if (!in.data || in.base + in.size <= stream->cursor) return 1;
+  }
+  return 0;
+}
+
+uint32_t decoder_stream_input_exhausted(const DecoderStream* stream, uint32_t) {
+  if (stream->end_reached && stream->pending_read == stream->pending_frames) return 1;
+  for (const DecoderStream::Input& in : stream->input) {
+    if (in.data && in.base + in.size > stream->cursor) return 0;
+  }
+  return 1;
+}
 
 }  // namespace zev::audio

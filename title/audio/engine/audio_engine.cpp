@@ -7,6 +7,7 @@
 
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_output.h"
+#include "audio/engine/deferred_release.h"
 #include "audio/graph/audio_op.h"
 #include "runtime/kernel/log.h"
 
@@ -87,6 +88,7 @@ uint32_t AudioEngine::Start(bool run_thread) {
   output->set_started(true);
   output_ = std::move(output);
   if (!streamer_.running()) streamer_.worker_start();
+  xma_deferred_releases().start();
   sample_stream_access_set(&streamer_);
   return 1;
 }

@@ -13,7 +13,6 @@
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/command_ring.h"
-#include "audio/engine/engine_standins.h"
 #include "audio/engine/engine_statistics.h"
 #include "audio/engine/streamer.h"
 #include "audio/engine/graph_manager.h"
@@ -164,7 +163,6 @@ class AudioEngine final : public AudioEngineInterface {
   std::atomic<uint8_t> suspended_{0};
   std::atomic<uint32_t> music_control_{0};
   EngineStageTimer timers_[kStageTimerCount];
-  DeferredReleaseList deferred_releases_;
 };
 
 // The engine singleton: created by the first call (the memory hooks are fixed by it), returned

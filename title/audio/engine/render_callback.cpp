@@ -1,5 +1,6 @@
 // The render callback: one frame of the engine on the output thread.
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/deferred_release.h"
 
 namespace title {
 
@@ -41,7 +42,8 @@ void AudioEngine::audio_render_callback() {
     zev::kernel::RtlLeaveCriticalSection(&engine_lock_);
   });
   Timed(&timers_[kT5Graphs], [this] { graph_manager_.graph_manager_run_graphs(tick_counter()); });
-  deferred_releases_.release_pending();
+  // Decoder streams the voices gave up in this frame: no pass uses them any more.
+  xma_deferred_releases().xma_flush_deferred_releases();
   tick_counter_.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -1,0 +1,90 @@
+#include "audio/engine/deferred_release.h"
+
+#include <new>
+
+#include "audio/engine/audio_diag.h"
+#include "audio/engine/engine_statistics.h"
+#include "audio/engine/xma_playback_memory.h"
+#include "runtime/audio/decoder_stream.h"
+
+namespace title {
+
+namespace {
+
+struct Hold {
+  explicit Hold(zev::kernel::RTL_CRITICAL_SECTION* lock) : lock_(lock) {
+    zev::kernel::RtlEnterCriticalSection(lock_);
+  }
+  ~Hold() { zev::kernel::RtlLeaveCriticalSection(lock_); }
+  zev::kernel::RTL_CRITICAL_SECTION* lock_;
+};
+
+void Carry(const DeferredReleaseList::Entry& e) {
+  if (!e.stream) {
+    AUDIO_FATAL("compressed voices: a recorded release without a decoder stream");
+  } else if (const uint32_t result = zev::audio::decoder_stream_release(e.stream); result != 0) {
+    audio_error_printf("compressed voices: releasing a decoder stream gave 0x%08x", result);
+  }
+  if (!e.memory) {
+    AUDIO_FATAL("compressed voices: a recorded release without decoder memory");
+  } else if (XmaPlaybackManager* manager = xma_manager_if_made()) {
+    manager->xma_block_free(e.memory, e.size);
+  }
+  // Never below zero: a release of a stream the count never saw is reported above.
+  uint32_t live = xma_stream_count.load(std::memory_order_relaxed);
+  while (live > 0 && !xma_stream_count.compare_exchange_weak(live, live - 1)) {
+  }
+}
+
+}  // namespace
+
+DeferredReleaseList::~DeferredReleaseList() {
+  xma_flush_deferred_releases();
+  delete[] entries_;
+}
+
+void DeferredReleaseList::start() {
+  Hold hold(&lock_);
+  if (!entries_) entries_ = new (std::nothrow) Entry[kEntries];
+}
+
+void DeferredReleaseList::xma_deferred_release_push(zev::audio::DecoderStream* stream,
+                                                    void* memory, uint32_t size) {
+  Hold hold(&lock_);
+  if (!stream || !memory) {
+    AUDIO_FATAL("compressed voices: a release of a null decoder stream or memory");
+    return;
+  }
+  if (!entries_) {
+    // Before the engine's start there is no frame to wait for.
+    Carry(Entry{stream, memory, size});
+    return;
+  }
+  if (count_ == kEntries) FlushLocked();
+  entries_[count_++] = Entry{stream, memory, size};
+}
+
+void DeferredReleaseList::xma_flush_deferred_releases() {
+  Hold hold(&lock_);
+  FlushLocked();
+}
+
+void DeferredReleaseList::FlushLocked() {
+  for (uint32_t i = 0; i < count_; ++i) {
+    Carry(entries_[i]);
+    entries_[i] = Entry{};
+  }
+  count_ = 0;
+}
+
+uint32_t DeferredReleaseList::count() const {
+  Hold hold(&lock_);
+  return count_;
+}
+
+DeferredReleaseList& xma_deferred_releases() {
+  static DeferredReleaseList list;
+  return list;
+}
+
+}  // namespace title
