@@ -200,8 +200,7 @@ bool JumpTo(DecoderStream* s, uint32_t entry, uint32_t target) {
   if (start < HeldStart(*s) || !HeaderAt(*s, start, &pre)) return false;
   opus_decoder_ctl(s->decoder(), OPUS_RESET_STATE);
   s->cursor = start;
-  s->next_out = target;
-  s->pending_frames = s->pending_read = 0;
+  s->next_out = target;  // frames already accepted (a loop's last ones) still go out
   s->decoded_any = 0;
   s->end_reached = target >= s->desc.frames ? 1 : 0;
   if (s->carry_size && (start < s->carry_base || start >= s->carry_base + s->carry_size)) {
@@ -244,7 +243,6 @@ void AtLimit(DecoderStream* s) {
     // The loop's start is no longer held (a stream whose bytes loop by themselves): take the
     // records that come next, from the loop's start on.
     s->next_out = s->loop_start_sample;
-    s->pending_frames = s->pending_read = 0;
   }
 }
 
