@@ -1,18 +1,21 @@
 // `test_sample` (opcode 175): plays one entry of a loaded sample data set, named by its set and
-// entry, through the entry's player (a PCM reader or an ADPCM cursor) and a ramp state. Stereo
+// entry, through the entry's player (a PCM reader, an ADPCM cursor or a compressed voice) and a
+// ramp state. Stereo
 // entries are folded to mono. Registered with the other test classes; never by the title.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_memory.h"
+#include "audio/engine/audio_output.h"
 #include "audio/engine/resource_table.h"
+#include "audio/engine/xma_voice.h"
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/opcode_table.h"
-#include "audio/graph/opus_player.h"
 #include "audio/graph/pcm_reader.h"
 #include "audio/graph/ramp_state.h"
 #include "tests/audio/support/test_ops.h"
@@ -33,8 +36,16 @@ struct SamplePlayerState {
   uint32_t playing;  // 0 once a non-looping entry has ended
   SampleReader reader;
   SampleCursor cursor;
-  OpusPlayer opus;
+  XmaVoice voice;
 };
+
+bool Compressed(uint32_t type) { return type == kSampleTypeOpus || type == kSampleTypeOpusAlt; }
+
+// A compressed voice that reaches the end of its data stops playing.
+void VoiceEnded(XmaVoice* voice) {
+  static_cast<SamplePlayerState*>(voice->tag)->playing = 0;
+  xma_voice_stop(voice);
+}
 
 // Streamed compressed entries and other kinds have no player here.
 constexpr uint32_t kSampleTypeUnplayable = 0xFFFFFFFFu;
@@ -60,9 +71,14 @@ uint32_t PlayerRender(OpStateBase* s, float* out, const TickContext* tick) {
     sounded = stereo ? pcm_reader_render_stereo(&p->reader, block, tick)
                      : pcm_reader_render_mono(&p->reader, block, tick);
     if (!p->reader.started) p->playing = 0;
-  } else if (p->type == kSampleTypeOpus || p->type == kSampleTypeOpusAlt) {
-    sounded = opus_player_render(&p->opus, block) > 0 ? 1 : 0;
-    if (p->opus.ended) p->playing = 0;
+  } else if (Compressed(p->type)) {
+    const uint32_t period =
+        g_output_period_counter.load(std::memory_order_relaxed) % kXmaRampPeriods;
+    XmaBlockParams params;
+    params.ramp_weight = static_cast<float>(period + 1) / static_cast<float>(kXmaRampPeriods);
+    params.ramp_position = static_cast<uint16_t>(period);
+    sounded = static_cast<uint8_t>(xma_voice_render(&p->voice, block, params));
+    if (!sounded) std::fill(block, block + kAudioBlockSamples * p->channels, 0.0f);
   } else {
     sounded = stereo ? adpcm_block_decode_b(&p->cursor, block, tick)
                      : adpcm_block_decode_a(&p->cursor, block, tick);
@@ -123,11 +139,18 @@ class TestSampleOp final : public AudioOp {
     p->base_rate = player_clamp_rate(static_cast<float>(source.rate) * kPlayerRateScale * rate_);
     p->playing = 1;
     const PlayerOwner owner{opcode_, this};
-    if (source.type == kSampleTypeOpus || source.type == kSampleTypeOpusAlt) {
-      if (!opus_player_init(&p->opus, source)) {
+    if (Compressed(source.type)) {
+      XmaSampleDesc desc;
+      if (!xma_desc_from_source(source, &desc)) {
         op_state_destroy(&p->base);
         return false;
       }
+      new (&p->voice) XmaVoice;
+      // Resampled only when the record asks for another rate.
+      xma_voice_construct(&p->voice, p, p->base_rate != 1.0f ? 1 : 0, desc);
+      p->voice.rate_from = p->voice.rate_to = p->base_rate;
+      p->voice.end_operation = &VoiceEnded;
+      xma_voice_activate(&p->voice);
     } else if (source.type == kSampleTypePcm16) {
       sample_reader_construct(&p->reader, source.channels, source.rate, source.data,
                               source.data_size, source.stream, source.looping);
@@ -158,8 +181,9 @@ class TestSampleOp final : public AudioOp {
   void instance_release(GraphInstance* instance) override {
     ramp_state_destroy(Ramp(instance));
     SamplePlayerState* p = Player(instance);
-    if (p->type == kSampleTypeOpus || p->type == kSampleTypeOpusAlt) {
-      opus_player_release(&p->opus);
+    if (Compressed(p->type)) {
+      xma_voice_stop(&p->voice);
+      xma_voice_destruct(&p->voice);
     } else if (p->type == kSampleTypePcm16) {
       sample_reader_destroy(&p->reader);
     } else {

@@ -30,6 +30,10 @@ void Carry(const DeferredReleaseList::Entry& e) {
   } else if (XmaPlaybackManager* manager = xma_manager_if_made()) {
     manager->xma_block_free(e.memory, e.size);
   }
+  for (int32_t page : e.pages) {
+    if (page < 0) continue;
+    if (XmaPagePool* pool = xma_page_pool_get()) pool->xma_page_free(static_cast<uint32_t>(page));
+  }
   // Never below zero: a release of a stream the count never saw is reported above.
   uint32_t live = xma_stream_count.load(std::memory_order_relaxed);
   while (live > 0 && !xma_stream_count.compare_exchange_weak(live, live - 1)) {
@@ -49,19 +53,25 @@ void DeferredReleaseList::start() {
 }
 
 void DeferredReleaseList::xma_deferred_release_push(zev::audio::DecoderStream* stream,
-                                                    void* memory, uint32_t size) {
+                                                    void* memory, uint32_t size,
+                                                    const int32_t pages[2]) {
   Hold hold(&lock_);
   if (!stream || !memory) {
     AUDIO_FATAL("compressed voices: a release of a null decoder stream or memory");
     return;
   }
+  Entry entry{stream, memory, size, {-1, -1}};
+  if (pages) {
+    entry.pages[0] = pages[0];
+    entry.pages[1] = pages[1];
+  }
   if (!entries_) {
     // Before the engine's start there is no frame to wait for.
-    Carry(Entry{stream, memory, size});
+    Carry(entry);
     return;
   }
   if (count_ == kEntries) FlushLocked();
-  entries_[count_++] = Entry{stream, memory, size};
+  entries_[count_++] = entry;
 }
 
 void DeferredReleaseList::xma_flush_deferred_releases() {

@@ -1,7 +1,9 @@
 // Decoder streams whose release waits for the end of the render callback that last used them:
-// a voice only records {stream, its memory, the memory's size}; the render callback carries
+// a voice only records {stream, its memory, the memory's size, its two PCM pages}; the render
+// callback carries
 // every recorded release out at its end, so the decoder never loses a stream in the middle of a
-// pass. The list is process-wide; the engine's start gives it its 320 entries. The release lock
+// pass. The pages go back with the stream: a voice stopped on the title's thread (an instance's
+// release) thus never touches the page pool, which only the engine's thread uses. The list is process-wide; the engine's start gives it its 320 entries. The release lock
 // guards the entries and the count: a push and the flush each hold it for their whole run.
 #pragma once
 
@@ -23,6 +25,7 @@ class DeferredReleaseList {
     zev::audio::DecoderStream* stream = nullptr;
     void* memory = nullptr;
     uint32_t size = 0;
+    int32_t pages[2] = {-1, -1};
   };
 
   DeferredReleaseList() = default;
@@ -35,7 +38,8 @@ class DeferredReleaseList {
   // Records a release. A null stream or memory is a fatal report and records nothing. A full
   // list (or one before the engine's start) is flushed first, on the pushing thread, which is
   // the engine's: the voices push from the render pass.
-  void xma_deferred_release_push(zev::audio::DecoderStream* stream, void* memory, uint32_t size);
+  void xma_deferred_release_push(zev::audio::DecoderStream* stream, void* memory, uint32_t size,
+                                 const int32_t pages[2] = nullptr);
   // Releases every recorded stream, returns its memory to the playback memory and lowers the
   // live stream count; the render callback's last step.
   void xma_flush_deferred_releases();

@@ -27,7 +27,8 @@ void SetFilter(XmaVoice* voice, float rate) {
 
 bool xma_desc_from_source(const SampleSource& source, XmaSampleDesc* desc) {
   *desc = XmaSampleDesc{};
-  if (!source.format || source.format_bytes < kOpusFormatSeekTable || !source.data) {
+  if (!source.format || source.format_bytes < kOpusFormatSeekTable ||
+      (!source.data && source.stream == -1)) {
     audio_error_printf("compressed voice: no format block or no data");
     return false;
   }
@@ -56,7 +57,8 @@ bool xma_desc_from_source(const SampleSource& source, XmaSampleDesc* desc) {
   desc->data_size = source.data_size;
   desc->sample_rate = kOpusRate;
   desc->frame_count = frames;
-  desc->data = source.data;
+  desc->data = source.stream == -1 ? source.data : nullptr;
+  desc->stream = source.stream;
   desc->seek_table = table;
   desc->preskip = Be32(f + kOpusFormatPreskip);
   desc->length = length;

@@ -40,7 +40,7 @@ struct XmaSampleDesc {
   uint32_t length = 0;          // output samples of the entry
 };
 
-// Fills a descriptor for a compressed entry played from memory; false (reported) when the
+// Fills a descriptor for a compressed entry (in memory or streamed); false (reported) when the
 // entry's format block or data cannot be played.
 bool xma_desc_from_source(const SampleSource& source, XmaSampleDesc* desc);
 
@@ -104,6 +104,7 @@ struct XmaVoice {
   zev::audio::DecoderStream* context = nullptr;
   uint8_t hold_at_end = 0;
   uint8_t active = 0;
+  uint8_t at_end = 0;  // the end of the data was reached (and reported); a restart clears it
   uint32_t position = 0;
   float position_fraction = 0.0f;  // of a voice that only advances
   uint32_t decoded_total = 0;

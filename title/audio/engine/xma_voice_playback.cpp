@@ -156,6 +156,7 @@ uint32_t FetchResampled(XmaVoice* v, float* output, float rate) {
 
 // The end of the data: the source is told, and the end operation runs unless the voice holds.
 void EndOfData(XmaVoice* v) {
+  v->at_end = 1;
   source_op_notify(v->notify);
   if (v->hold_at_end == 0 && v->end_operation) v->end_operation(v);
 }
@@ -170,14 +171,14 @@ uint32_t xma_stream_threshold() {
 
 void xma_voice_reset(XmaVoice* voice) {
   if (voice->context && za::decoder_stream_ready(voice->context)) {
+    // The pages go back with the stream, at the end of the frame.
     xma_deferred_releases().xma_deferred_release_push(voice->context, voice->context_memory,
-                                                       voice->context_memory_size);
+                                                       voice->context_memory_size,
+                                                       voice->pcm_page);
     voice->context = nullptr;
     voice->context_memory = nullptr;
     voice->context_memory_size = 0;
-    XmaPagePool* pool = xma_page_pool_get();
     for (int i = 0; i < 2; ++i) {
-      if (voice->pcm_page[i] != -1 && pool) pool->xma_page_free(static_cast<uint32_t>(voice->pcm_page[i]));
       voice->pcm_buffer[i] = nullptr;
       voice->pcm_page[i] = -1;
     }
@@ -389,6 +390,7 @@ uint32_t xma_voice_render(XmaVoice* voice, float* output, const XmaBlockParams& 
 
 void xma_voice_restart_at(XmaVoice* voice, uint32_t position) {
   xma_voice_reset(voice);
+  voice->at_end = 0;
   // Positions past the voice's length wrap into it.
   const uint32_t length = xma_voice_length(voice);
   voice->position = length ? position % length : 0;

@@ -6,7 +6,8 @@
 #include "audio/engine/adpcm_format.h"
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/op_state_kinds.h"
-#include "audio/graph/opus_player.h"
+#include "audio/engine/audio_output.h"
+#include "audio/engine/xma_voice.h"
 #include "audio/sources/source_constants.h"
 
 namespace title {
@@ -32,7 +33,7 @@ uint32_t Position(const SourceReader* r) {
       const int32_t p = PlayerOf<SampleCursor>(r)->position;
       return p < 0 ? r->frames : static_cast<uint32_t>(p) / r->channels;
     }
-    default: return PlayerOf<OpusPlayer>(r)->position;
+    default: return PlayerOf<XmaVoice>(r)->position;
   }
 }
 
@@ -43,8 +44,17 @@ bool Ended(const SourceReader* r) {
       return !pcm->looping && sample_reader_at_end(pcm);
     }
     case kSourceKindCursor: return !PlayerOf<SampleCursor>(r)->started;
-    default: return PlayerOf<OpusPlayer>(r)->ended;
+    default: return PlayerOf<XmaVoice>(r)->at_end != 0;
   }
+}
+
+// The compressed voice's ramp weight: where this output period lies in the voice's rate ramp.
+XmaBlockParams VoiceBlock() {
+  const uint32_t period = g_output_period_counter.load(std::memory_order_relaxed) % kXmaRampPeriods;
+  XmaBlockParams p;
+  p.ramp_weight = static_cast<float>(period + 1) / static_cast<float>(kXmaRampPeriods);
+  p.ramp_position = static_cast<uint16_t>(period);
+  return p;
 }
 
 // The ramp hands its input value, the playback rate, to its input every tick it plays.
@@ -70,16 +80,13 @@ uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
       break;
     }
     default:
-      sounded = opus_player_render(PlayerOf<OpusPlayer>(r), out) > 0 ? 1 : 0;
+      sounded = xma_voice_render(PlayerOf<XmaVoice>(r), out, VoiceBlock());
       break;
   }
   // The end was reported from inside the render; a reader the op does not keep lets go of its
   // stream at once, one that is kept holds it for the next play.
   if (Ended(r)) {
-    // The PCM and ADPCM players report their end themselves; the compressed one tells no one.
-    if (r->sample_kind == kSourceKindFilter || r->sample_kind == kSourceKindFilterAlt) {
-      source_op_notify(r->end_target);
-    }
+    // Every player reports its end itself.
     r->running = 0;
     if (!r->keep_alive) source_reader_stop(r);
   }
@@ -99,7 +106,7 @@ uint32_t source_reader_size(uint32_t kind) {
     case kSourceKindPcm: return kHeadBytes + RoundUp16(sizeof(SampleReader));
     case kSourceKindCursor: return kHeadBytes + RoundUp16(sizeof(SampleCursor));
     case kSourceKindFilter:
-    case kSourceKindFilterAlt: return kHeadBytes + RoundUp16(sizeof(OpusPlayer));
+    case kSourceKindFilterAlt: return kHeadBytes + RoundUp16(sizeof(XmaVoice));
     default: return 0;
   }
 }
@@ -137,8 +144,11 @@ bool source_reader_construct(void* block, uint32_t kind, uint32_t channels, uint
       break;
     }
     default: {
-      auto* opus = new (PlayerOf<OpusPlayer>(r)) OpusPlayer;
-      if (!opus_player_init(opus, d)) return false;
+      XmaSampleDesc desc;
+      if (!xma_desc_from_source(d, &desc)) return false;
+      auto* voice = new (PlayerOf<XmaVoice>(r)) XmaVoice;
+      xma_voice_construct(voice, r, resample, desc);
+      voice->end_operation = &xma_voice_stop;
       break;
     }
   }
@@ -183,9 +193,13 @@ void source_reader_start(SourceReader* r) {
       c->rate_from = c->rate_to = c->rate_next = rate;
       break;
     }
-    default:
-      if (PlayerOf<OpusPlayer>(r)->ended) return;
+    default: {
+      XmaVoice* voice = PlayerOf<XmaVoice>(r);
+      if (voice->at_end) return;  // a start at the end plays nothing
+      voice->rate_from = voice->rate_to;
+      xma_voice_activate(voice);
       break;
+    }
   }
   r->running = 1;
 }
@@ -195,7 +209,9 @@ void source_reader_set_rate(SourceReader* r, float rate) {
   const float next = player_clamp_rate(r->rate_base * (rate > 0.0f ? rate : kFloorValue));
   if (r->sample_kind == kSourceKindPcm) PlayerOf<SampleReader>(r)->rate_next = next;
   if (r->sample_kind == kSourceKindCursor) PlayerOf<SampleCursor>(r)->rate_next = next;
-  // The compressed players keep their own rate.
+  if (r->sample_kind == kSourceKindFilter || r->sample_kind == kSourceKindFilterAlt) {
+    PlayerOf<XmaVoice>(r)->rate_to = next;  // the voice ramps to it over its ramp period
+  }
 }
 
 void source_reader_stop(SourceReader* r) {
@@ -203,7 +219,7 @@ void source_reader_stop(SourceReader* r) {
   switch (r->sample_kind) {
     case kSourceKindPcm: sample_reader_stop(PlayerOf<SampleReader>(r)); break;
     case kSourceKindCursor: adpcm_cursor_stop(PlayerOf<SampleCursor>(r)); break;
-    default: break;  // the decoder is released with the reader
+    default: xma_voice_stop(PlayerOf<XmaVoice>(r)); break;  // its decoder goes back
   }
 }
 
@@ -231,11 +247,7 @@ void source_reader_seek(SourceReader* r, uint32_t frame) {
       }
       break;
     }
-    default: {
-      OpusPlayer* opus = PlayerOf<OpusPlayer>(r);
-      opus_player_seek(opus, frame);
-      break;
-    }
+    default: xma_voice_restart_at(PlayerOf<XmaVoice>(r), frame); break;
   }
 }
 
@@ -246,7 +258,7 @@ void source_reader_set_end_target(SourceReader* r, const PlayerOwner& target) {
   switch (r->sample_kind) {
     case kSourceKindPcm: sample_reader_set_owner(PlayerOf<SampleReader>(r), owner); break;
     case kSourceKindCursor: PlayerOf<SampleCursor>(r)->owner = owner; break;
-    default: break;  // the compressed player's end is seen after its render
+    default: xma_voice_set_notify(PlayerOf<XmaVoice>(r), owner); break;
   }
 }
 
@@ -268,12 +280,7 @@ void source_reader_destroy(SourceReader* r) {
       break;
     }
     case kSourceKindCursor: PlayerOf<SampleCursor>(r)->~SampleCursor(); break;
-    default: {
-      OpusPlayer* opus = PlayerOf<OpusPlayer>(r);
-      opus_player_release(opus);
-      opus->~OpusPlayer();
-      break;
-    }
+    default: xma_voice_destruct(PlayerOf<XmaVoice>(r)); break;
   }
   op_state_destroy(&r->base);
 }

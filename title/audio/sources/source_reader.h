@@ -2,7 +2,7 @@
 // place by the op that owns it. The block is an op state (kind kStateKindSourceReader) so the
 // voice's ramp state can play it as its input; behind its head lies the engine's player of the
 // sample kind: a `PcmReader` (kind 3, the engine's `SampleReader`), a `SampleCursor` (kind 7,
-// ADPCM) or a `SourceFilter` (kinds 8 and 9, compressed entries on the Opus player).
+// ADPCM) or a `SourceFilter` (kinds 8 and 9, compressed entries on an `XmaVoice`).
 #pragma once
 
 #include <cstdint>
