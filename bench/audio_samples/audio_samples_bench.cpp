@@ -1,7 +1,7 @@
 // The sample players and the streamer: the per-voice cost of a tick for each kind and rate
-// (PCM direct and resampled, ADPCM at rates 1, 1.5 and 3.9, Opus mono and stereo), the
-// streamer's service scan over its 6144 slots, how many streams one worker keeps fed, the
-// encoders' time and the bytes each kind takes per second of sound.
+// (PCM direct and resampled, ADPCM at rates 1, 1.5 and 3.9, compressed voices mono and stereo,
+// one to 64 at a time), the streamer's service scan over its 6144 slots, how many streams one
+// worker keeps fed, the encoders' time and the bytes each kind takes per second of sound.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/deferred_release.h"
 #include "audio/engine/streamer.h"
+#include "audio/engine/xma_voice.h"
 #include "audio/graph/adpcm_cursor.h"
-#include "audio/graph/opus_player.h"
 #include "audio/graph/pcm_reader.h"
 #include "runtime/kernel/files.h"
 #include "tools/samplec/adpcm_encoder.h"
@@ -91,10 +92,14 @@ void BM_AdpcmTick(benchmark::State& state) {
 }
 BENCHMARK(BM_AdpcmTick)->Arg(100)->Arg(150)->Arg(390);
 
-// One compressed voice, one tick (256 frames), mono or stereo, and the encoder on one second.
-void BM_OpusTick(benchmark::State& state) {
+// N compressed voices (looping, each at its own place in the entry), one tick (256 frames) each
+// and the frame's deferred releases, mono or stereo, at rate 1 and resampled at 1.5; and the
+// bytes a second of each takes.
+void BM_CompressedVoicesTick(benchmark::State& state) {
   prismora::samplec::Pcm pcm = Tone(2.0);
   const uint32_t channels = static_cast<uint32_t>(state.range(0));
+  const int voices = static_cast<int>(state.range(1));
+  const bool resampled = state.range(2) != 0;
   if (channels == 2) {
     std::vector<float> stereo;
     for (float s : pcm.samples) {
@@ -114,14 +119,38 @@ void BM_OpusTick(benchmark::State& state) {
   source.data_size = static_cast<uint32_t>(entry.data.size());
   source.format = entry.format.data();
   source.format_bytes = static_cast<uint32_t>(entry.format.size());
-  OpusPlayer player;
-  opus_player_init(&player, source);
+  XmaSampleDesc desc;
+  xma_desc_from_source(source, &desc);
+  xma_deferred_releases().start();
+  std::vector<XmaVoice> set(static_cast<size_t>(voices));
+  for (int v = 0; v < voices; ++v) {
+    xma_voice_construct(&set[v], nullptr, resampled ? 1 : 0, desc);
+    set[v].rate_from = set[v].rate_to = resampled ? 1.5f : 1.0f;
+    xma_voice_restart_at(&set[v], static_cast<uint32_t>(v) * 1500);
+  }
   float out[512];
-  for (auto _ : state) benchmark::DoNotOptimize(opus_player_render(&player, out));
-  opus_player_release(&player);
+  XmaBlockParams params;
+  for (auto _ : state) {
+    for (XmaVoice& voice : set) benchmark::DoNotOptimize(xma_voice_render(&voice, out, params));
+    xma_deferred_releases().xma_flush_deferred_releases();
+  }
+  for (XmaVoice& voice : set) {
+    xma_voice_stop(&voice);
+    xma_voice_destruct(&voice);
+  }
+  xma_deferred_releases().xma_flush_deferred_releases();
+  state.counters["voice_ticks"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * voices, benchmark::Counter::kIsRate);
   state.counters["bytes_per_second"] = static_cast<double>(entry.data.size()) / 2.0;
 }
-BENCHMARK(BM_OpusTick)->Arg(1)->Arg(2);
+BENCHMARK(BM_CompressedVoicesTick)
+    ->ArgNames({"channels", "voices", "resampled"})
+    ->Args({1, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({1, 16, 0})
+    ->Args({2, 16, 0})
+    ->Args({1, 64, 0})
+    ->Args({2, 64, 1});
 
 void BM_OpusEncodeSecond(benchmark::State& state) {
   const prismora::samplec::Pcm pcm = Tone(1.0);

@@ -54,6 +54,7 @@ struct DecoderStream {
   uint32_t last_first_sample = 0;
   uint8_t decoded_any = 0;
   uint8_t end_reached = 0;
+  uint8_t idle_jumps = 0;  // loop jumps since a frame last went out
 
   DecoderLoop loop;
   uint8_t loop_set = 0;
@@ -239,6 +240,11 @@ void AtLimit(DecoderStream* s) {
     return;
   }
   if (s->loops_left != kDecoderLoopForever) --s->loops_left;
+  // Records whose samples never fall inside the loop would jump for ever: the data are broken.
+  if (++s->idle_jumps > 2) {
+    s->end_reached = 1;
+    return;
+  }
   if (!JumpTo(s, s->loop.start_entry, s->loop_start_sample)) {
     // The loop's start is no longer held (a stream whose bytes loop by themselves): take the
     // records that come next, from the loop's start on.
@@ -296,6 +302,7 @@ bool DecodeNext(DecoderStream* s) {
       to[1] = static_cast<uint8_t>(v);
     }
     ++s->pending_frames;
+    s->idle_jumps = 0;
     s->next_out = sample + 1;
     if (s->next_out >= Limit(*s)) {
       AtLimit(s);
@@ -436,6 +443,7 @@ uint32_t decoder_stream_reset_output(DecoderStream* stream, uint32_t) {
   stream->cursor = 0;
   stream->next_out = 0;
   stream->decoded_any = 0;
+  stream->idle_jumps = 0;
   stream->end_reached = stream->desc.frames == 0 ? 1 : 0;
   stream->loops_left = stream->loop.count;
   opus_decoder_ctl(stream->decoder(), OPUS_RESET_STATE);

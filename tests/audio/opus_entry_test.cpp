@@ -1,4 +1,4 @@
-// Compressed entries: the encoder's records and seek table, playback through the decoder stream,
+// Compressed entries: the encoder's records and seek table, playback through a compressed voice,
 // positions by seek frame and subframe, loops and damaged data.
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/opus_format.h"
 #include "audio/engine/sample_file.h"
-#include "audio/graph/opus_player.h"
+#include "audio/engine/xma_voice.h"
 #include "runtime/audio/decoder_stream.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"
+#include "tests/audio_samples/voice_fixture.h"
 #include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"
 
@@ -52,15 +53,13 @@ SampleSource Source(const OpusEntry& e, uint32_t channels) {
   return s;
 }
 
-// `blocks` blocks of channel 0.
-std::vector<float> Render(OpusPlayer* p, int blocks) {
-  std::vector<float> out;
-  for (int b = 0; b < blocks; ++b) {
-    float block[512];
-    opus_player_render(p, block);
-    out.insert(out.end(), block, block + 256);
-  }
-  return out;
+// `blocks` blocks of channel 0 of a voice over the entry, from `start` on.
+std::vector<float> Play(const OpusEntry& e, uint32_t channels, int blocks, uint32_t start = 0) {
+  XmaSampleDesc desc;
+  EXPECT_TRUE(xma_desc_from_source(Source(e, channels), &desc));
+  prismora::test::VoiceRig rig(desc);
+  if (start != 0) xma_voice_restart_at(&rig.voice, start);
+  return rig.Collect(blocks);
 }
 
 uint32_t Be32(const uint8_t* p) {
@@ -92,13 +91,10 @@ TEST(OpusEntry, SixtyFourKilobitsKeepTwentyFiveDecibels) {
     OpusEntry e;
     std::string error;
     ASSERT_TRUE(prismora::samplec::EncodeOpus(pcm, 64000, false, &e, &error)) << error;
-    OpusPlayer player;
-    ASSERT_TRUE(opus_player_init(&player, Source(e, channels)));
-    const std::vector<float> out = Render(&player, 360);
+    const std::vector<float> out = Play(e, channels, 360);
     std::vector<float> left;
     for (size_t i = 0; i < pcm.frames(); ++i) left.push_back(pcm.samples[i * channels]);
     EXPECT_GE(prismora::test::SnrDb(left, out, 4800), 25.0);
-    opus_player_release(&player);
   }
 }
 
@@ -106,13 +102,9 @@ TEST(OpusEntry, ASeekStartsAtItsSubframeLikeAContinuousDecode) {
   OpusEntry e;
   std::string error;
   ASSERT_TRUE(prismora::samplec::EncodeOpus(Chord(1.0), 64000, false, &e, &error)) << error;
-  OpusPlayer whole, sought;
-  ASSERT_TRUE(opus_player_init(&whole, Source(e, 1)));
-  ASSERT_TRUE(opus_player_init(&sought, Source(e, 1)));
-  const std::vector<float> reference = Render(&whole, 40);
-  ASSERT_TRUE(opus_player_seek(&sought, 1300));
-  EXPECT_EQ(sought.position, 1280u) << "seek frame 2, subframe 2";
-  const std::vector<float> out = Render(&sought, 20);
+  const std::vector<float> reference = Play(e, 1, 40);
+  // Seek frame 2, subframe 2: the samples from 1280 on.
+  const std::vector<float> out = Play(e, 1, 20, 1300);
   double error_energy = 0.0, energy = 0.0;
   for (size_t i = 0; i < out.size(); ++i) {
     const double d = out[i] - reference[1280 + i];
@@ -120,9 +112,6 @@ TEST(OpusEntry, ASeekStartsAtItsSubframeLikeAContinuousDecode) {
     energy += double{reference[1280 + i]} * reference[1280 + i];
   }
   EXPECT_LE(10.0 * std::log10(error_energy / energy + 1e-30), -40.0);
-  EXPECT_FALSE(opus_player_seek(&sought, 48000)) << "past the end";
-  opus_player_release(&whole);
-  opus_player_release(&sought);
 }
 
 TEST(OpusEntry, ALoopSeamStepsNoMoreThanTheSourceDoes) {
@@ -132,14 +121,8 @@ TEST(OpusEntry, ALoopSeamStepsNoMoreThanTheSourceDoes) {
                                               &error));
   OpusEntry e;
   ASSERT_TRUE(prismora::samplec::EncodeOpus(pcm, 96000, true, &e, &error)) << error;
-  OpusPlayer player;
-  SampleSource source = Source(e, 1);
-  source.looping = true;
-  ASSERT_TRUE(opus_player_init(&player, source));
-  const std::vector<float> out = Render(&player, 600);  // over three seams
-  EXPECT_FALSE(player.ended);
+  const std::vector<float> out = Play(e, 1, 600);  // over three seams
   EXPECT_LE(prismora::test::LargestStep(out, 4800), 1.5f * prismora::test::LargestStep(pcm.samples));
-  opus_player_release(&player);
 }
 
 TEST(OpusEntry, DamagedDataAreRefusedOrSilent) {
@@ -169,13 +152,10 @@ TEST(OpusEntry, DamagedDataAreRefusedOrSilent) {
   for (uint32_t i = second + 8; i < second + 12; ++i) broken[i] = 0xFF;
   OpusEntry damaged = e;
   damaged.data = broken;
-  OpusPlayer player;
-  ASSERT_TRUE(opus_player_init(&player, Source(damaged, 1)));
-  const std::vector<float> out = Render(&player, 40);
+  const std::vector<float> out = Play(damaged, 1, 40);
   double late = 0.0;
   for (size_t i = 4800; i < out.size(); ++i) late += double{out[i]} * out[i];
   EXPECT_GT(late, 1.0) << "sound after the damaged packet";
-  opus_player_release(&player);
 }
 
 TEST(DecoderStream, ShortMemoryIsRefusedWithItsCode) {

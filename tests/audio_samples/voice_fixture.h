@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "audio/engine/opus_format.h"
 #include "audio/engine/resource_table.h"
 #include "audio/engine/xma_voice.h"
-#include "audio/graph/opus_player.h"
+#include "runtime/audio/decoder_stream.h"
 #include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"
 
@@ -69,18 +70,34 @@ inline Entry Encode(const samplec::Pcm& pcm, bool looping, uint32_t bitrate = 64
   return e;
 }
 
-// The entry decoded from its first record to its end, packet after packet (channel-planar
-// blocks of 256 frames, `blocks` of them).
+// The entry decoded packet after packet from its first record, the pre-skip dropped: channel
+// `channel` of its first `blocks` x 256 samples (zeros past its end).
 inline std::vector<float> FullDecode(const Entry& e, int blocks, uint32_t channel = 0) {
-  title::OpusPlayer player;
-  EXPECT_TRUE(title::opus_player_init(&player, e.source()));
+  namespace za = zev::audio;
+  const auto be = [](const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+  };
+  std::vector<uint8_t> memory(za::decoder_stream_size_query(e.channels));
+  za::DecoderStream* s = nullptr;
+  EXPECT_EQ(za::decoder_stream_init(e.channels, memory.data(),
+                                    static_cast<uint32_t>(memory.size()), &s), 0u);
+  const uint32_t preskip = be(&e.opus.format[title::kOpusFormatPreskip], 4);
   std::vector<float> out;
-  for (int b = 0; b < blocks; ++b) {
-    float block[512];
-    title::opus_player_render(&player, block);
-    out.insert(out.end(), block + 256 * channel, block + 256 * (channel + 1));
+  uint32_t skipped = 0;
+  for (size_t at = 0; at + 8 <= e.opus.data.size();) {
+    const uint32_t length = be(&e.opus.data[at + 6], 2);
+    int16_t pcm[2 * 480];
+    const uint32_t n = za::decoder_stream_decode(s, &e.opus.data[at + 8], length, pcm);
+    for (uint32_t i = 0; i < n; ++i, ++skipped) {
+      if (skipped >= preskip) out.push_back(static_cast<float>(pcm[i * e.channels + channel]) / 32768.0f);
+    }
+    at += 8 + length;
   }
-  title::opus_player_release(&player);
+  za::decoder_stream_release(s);
+  out.resize(std::min<size_t>(out.size(), e.length()));
+  out.resize(static_cast<size_t>(blocks) * 256, 0.0f);
   return out;
 }
 
