@@ -130,7 +130,7 @@ TEST(DeferredReleases, AFlushReleasesEveryRecordedStreamAndReturnsItsMemory) {
   EXPECT_EQ(title::xma_manager_get()->free_blocks(s.bytes), free_before + 3);
 }
 
-TEST(DeferredReleases, NullEntriesAreRefusedAndAFullListIsFlushedFirst) {
+TEST(DeferredReleases, NullEntriesAreRefusedAndAFullListOverflowsUntilTheFlush) {
   DeferredReleaseList list;
   list.start();
   {
@@ -146,9 +146,12 @@ TEST(DeferredReleases, NullEntriesAreRefusedAndAFullListIsFlushedFirst) {
   const uint32_t live_before = title::xma_stream_count.load();
   Streams s(DeferredReleaseList::kEntries + 1);
   for (auto& [stream, memory] : s.made) list.xma_deferred_release_push(stream, memory, s.bytes);
-  EXPECT_EQ(list.count(), 1u) << "the 321st push flushed the 320 before it";
-  EXPECT_EQ(title::xma_stream_count.load(), live_before + 1);
+  // The 321st waits beside the 320: nothing is released off the engine's thread.
+  EXPECT_EQ(list.count(), DeferredReleaseList::kEntries + 1);
+  EXPECT_EQ(title::xma_stream_count.load(), live_before + DeferredReleaseList::kEntries + 1);
+  EXPECT_EQ(za::decoder_stream_ready(s.made.back().first), 1u);
   list.xma_flush_deferred_releases();
+  EXPECT_EQ(list.count(), 0u);
   EXPECT_EQ(title::xma_stream_count.load(), live_before);
 }
 

@@ -70,7 +70,10 @@ void DeferredReleaseList::xma_deferred_release_push(zev::audio::DecoderStream* s
     Carry(entry);
     return;
   }
-  if (count_ == kEntries) FlushLocked();
+  if (count_ == kEntries) {
+    overflow_.push_back(entry);
+    return;
+  }
   entries_[count_++] = entry;
 }
 
@@ -85,11 +88,13 @@ void DeferredReleaseList::FlushLocked() {
     entries_[i] = Entry{};
   }
   count_ = 0;
+  for (const Entry& e : overflow_) Carry(e);
+  overflow_.clear();
 }
 
 uint32_t DeferredReleaseList::count() const {
   Hold hold(&lock_);
-  return count_;
+  return count_ + static_cast<uint32_t>(overflow_.size());
 }
 
 DeferredReleaseList& xma_deferred_releases() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/kernel/sync.h"
 
@@ -35,15 +36,18 @@ class DeferredReleaseList {
 
   // Allocates the entries (the engine's start); a second call keeps them.
   void start();
-  // Records a release. A null stream or memory is a fatal report and records nothing. A full
-  // list (or one before the engine's start) is flushed first, on the pushing thread, which is
-  // the engine's: the voices push from the render pass.
+  // Records a release. A null stream or memory is a fatal report and records nothing. Past the
+  // 320 entries a release waits in an overflow that grows: only the engine's thread may carry
+  // releases out (a voice stopped by an instance's release pushes from the title's thread), so a
+  // full list is neither written past nor flushed by the pusher. Before the engine's start
+  // (no entries, no output thread) a release is carried out at once.
   void xma_deferred_release_push(zev::audio::DecoderStream* stream, void* memory, uint32_t size,
                                  const int32_t pages[2] = nullptr);
   // Releases every recorded stream, returns its memory to the playback memory and lowers the
   // live stream count; the render callback's last step.
   void xma_flush_deferred_releases();
 
+  // Recorded releases, the overflow's included.
   uint32_t count() const;
   uint32_t capacity() const { return entries_ ? kEntries : 0; }
 
@@ -53,6 +57,7 @@ class DeferredReleaseList {
   mutable zev::kernel::RTL_CRITICAL_SECTION lock_;
   Entry* entries_ = nullptr;
   uint32_t count_ = 0;
+  std::vector<Entry> overflow_;
 };
 
 DeferredReleaseList& xma_deferred_releases();

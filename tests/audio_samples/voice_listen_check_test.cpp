@@ -1,0 +1,78 @@
+// The compressed voices' listen check: the demo set compiled by samplec and played by
+// audio_render, a chord from a compressed entry alike the PCM chord, the looping theme without a
+// click at its seams, and the same samples on every run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tools/audio_render/audio_render.h"
+#include "tools/samplec/samplec.h"
+
+namespace prismora::audio_render {
+namespace {
+
+constexpr size_t kRate = 48000;
+
+std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
+  std::vector<float> out;
+  for (size_t i = static_cast<size_t>(from * kRate);
+       i < static_cast<size_t>((from + seconds) * kRate) && 2 * i < frames.size(); ++i) {
+    out.push_back(frames[2 * i]);
+  }
+  return out;
+}
+
+float LargestStep(const std::vector<float>& s) {
+  float largest = 0.0f;
+  for (size_t i = 1; i < s.size(); ++i) largest = std::fmax(largest, std::fabs(s[i] - s[i - 1]));
+  return largest;
+}
+
+TEST(VoiceListenCheck, ACompressedChordMatchesThePcmOneAndTheThemeLoopsCleanly) {
+  test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets(
+      {std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
+      (dir / "out").string(), &error))
+      << error;
+  Options options;
+  options.out = "unused.wav";
+  std::string play = "--play=demo:chord_pcm@0,chord_opus@2,theme@4";
+  std::vector<char*> argv{const_cast<char*>("audio_render"), play.data(),
+                          const_cast<char*>("--out=x.wav")};
+  options.test_ops = true;
+  options.dataset = (dir / "out").string();
+  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
+  options.seconds = 11.0;
+  const std::vector<float> frames = RenderOffline(options, &error);
+  ASSERT_FALSE(frames.empty()) << error;
+
+  // The chords start on the same pass boundary after their start times; the compressed one
+  // is the PCM one within the codec's noise.
+  const std::vector<float> pcm = Left(frames, 0.1, 1.3), opus = Left(frames, 2.1, 1.3);
+  double signal = 0.0, noise = 0.0;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    signal += double{pcm[i]} * pcm[i];
+    noise += (double{pcm[i]} - opus[i]) * (double{pcm[i]} - opus[i]);
+  }
+  EXPECT_GT(signal / pcm.size(), 1e-4) << "the chord sounds";
+  EXPECT_GE(10.0 * std::log10(signal / std::fmax(noise, 1e-30)), 20.0)
+      << "the compressed chord is the PCM chord";
+
+  // The theme loops every 2 s from its start: over three seams no step is larger than its own
+  // waves make (a click would be).
+  const std::vector<float> theme = Left(frames, 4.2, 6.7);
+  const std::vector<float> body = Left(frames, 4.2, 1.5);
+  EXPECT_LE(LargestStep(theme), 1.5f * LargestStep(body)) << "a click at a loop seam";
+  double late = 0.0;
+  for (float s : Left(frames, 10.0, 0.9)) late += double{s} * s;
+  EXPECT_GT(late, 1.0) << "the theme still plays after three loops";
+
+  EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+}
+
+}  // namespace
+}  // namespace prismora::audio_render
