@@ -55,10 +55,13 @@ struct DecoderStream {
   uint8_t decoded_any = 0;
   uint8_t end_reached = 0;
   uint8_t idle_jumps = 0;  // loop jumps since a frame last went out
+  uint8_t awaiting_wrap = 0;  // a loop whose start is no longer held: waits for the input to wrap
 
   DecoderLoop loop;
   uint8_t loop_set = 0;
-  uint8_t loop_resolved = 0;  // its samples are known (its records were held once)
+  uint8_t loop_resolved = 0;  // both its samples are known (their records were held once)
+  uint8_t loop_start_known = 0;
+  uint8_t loop_end_known = 0;
   uint8_t loops_left = 0;
   uint32_t loop_start_sample = 0;
   uint32_t loop_end_sample = 0;
@@ -203,6 +206,7 @@ bool JumpTo(DecoderStream* s, uint32_t entry, uint32_t target) {
   s->cursor = start;
   s->next_out = target;  // frames already accepted (a loop's last ones) still go out
   s->decoded_any = 0;
+  s->awaiting_wrap = 0;
   s->end_reached = target >= s->desc.frames ? 1 : 0;
   if (s->carry_size && (start < s->carry_base || start >= s->carry_base + s->carry_size)) {
     s->carry_size = 0;
@@ -219,17 +223,25 @@ uint32_t Limit(const DecoderStream& s) {
 }
 
 // Reads the loop's two points from their records once they are held.
+// Each point is read when its record is held (a stream holds the start first, the end much
+// later).
 void ResolveLoop(DecoderStream* s) {
   if (!s->loop_set || s->loop_resolved) return;
-  uint32_t start = 0, end = 0;
-  if (!TargetOf(*s, s->loop.start_entry, s->loop.skip_subframe, &start) ||
-      !TargetOf(*s, s->loop.end_entry, s->loop.end_subframe, &end)) {
+  uint32_t sample = 0;
+  if (!s->loop_start_known &&
+      TargetOf(*s, s->loop.start_entry, s->loop.skip_subframe, &sample)) {
+    s->loop_start_sample = sample;
+    s->loop_start_known = 1;
+  }
+  if (!s->loop_end_known && TargetOf(*s, s->loop.end_entry, s->loop.end_subframe, &sample)) {
+    s->loop_end_sample = sample + kDecoderSubframe;  // the end subframe is the last one played
+    s->loop_end_known = 1;
+  }
+  if (!s->loop_start_known || !s->loop_end_known) return;
+  if (s->loop_end_sample <= s->loop_start_sample) {
+    s->loop_set = 0;  // a loop that ends before it starts is no loop
     return;
   }
-  end += kDecoderSubframe;  // the end subframe is the last one played
-  if (end <= start) return;
-  s->loop_start_sample = start;
-  s->loop_end_sample = end;
   s->loop_resolved = 1;
 }
 
@@ -246,9 +258,11 @@ void AtLimit(DecoderStream* s) {
     return;
   }
   if (!JumpTo(s, s->loop.start_entry, s->loop_start_sample)) {
-    // The loop's start is no longer held (a stream whose bytes loop by themselves): take the
-    // records that come next, from the loop's start on.
+    // The loop's start is no longer held (a stream whose bytes loop by themselves): pass over
+    // the records up to the input's own wrap, then take them from the loop's start on.
     s->next_out = s->loop_start_sample;
+    s->awaiting_wrap = 1;
+    s->idle_jumps = 0;
   }
 }
 
@@ -278,6 +292,7 @@ bool DecodeNext(DecoderStream* s) {
     // Records that go backwards belong to a stream that looped by itself: new history.
     if (s->decoded_any && r.first_sample < s->last_first_sample) {
       opus_decoder_ctl(s->decoder(), OPUS_RESET_STATE);
+      s->awaiting_wrap = 0;
     }
     n = decoder_stream_decode(s, packet, r.length, decoded);
   }
@@ -287,6 +302,7 @@ bool DecodeNext(DecoderStream* s) {
   const int64_t first = int64_t{r.first_sample} - s->desc.preskip;
   s->pending_frames = s->pending_read = 0;
   const uint32_t ch = s->channels;
+  if (s->awaiting_wrap) return true;  // the records before the input's wrap are not played
   for (uint32_t i = 0; i < n; ++i) {
     const int64_t sample = first + i;
     if (sample < s->next_out) continue;
@@ -429,7 +445,7 @@ uint32_t decoder_stream_set_loop(DecoderStream* stream, uint32_t, const DecoderL
   if (loop.end_subframe > 3 || loop.skip_subframe > 3) return kDecoderBadPosition;
   stream->loop = loop;
   stream->loop_set = loop.count != 0 ? 1 : 0;
-  stream->loop_resolved = 0;
+  stream->loop_resolved = stream->loop_start_known = stream->loop_end_known = 0;
   stream->loops_left = loop.count;
   return 0;
 }
@@ -444,6 +460,7 @@ uint32_t decoder_stream_reset_output(DecoderStream* stream, uint32_t) {
   stream->next_out = 0;
   stream->decoded_any = 0;
   stream->idle_jumps = 0;
+  stream->awaiting_wrap = 0;
   stream->end_reached = stream->desc.frames == 0 ? 1 : 0;
   stream->loops_left = stream->loop.count;
   opus_decoder_ctl(stream->decoder(), OPUS_RESET_STATE);
@@ -470,6 +487,7 @@ uint32_t decoder_stream_submit_input(DecoderStream* stream, uint32_t, const void
     in.base = stream->submitted_end;
     in.size = bytes;
     stream->submitted_end += bytes;
+    ResolveLoop(stream);
     return 0;
   }
   return kDecoderInputBusy;

@@ -262,6 +262,39 @@ TEST(DecoderStream, ALoopReturnsToItsStartSeamlessly) {
   EXPECT_EQ(za::decoder_stream_input_exhausted(st.s, 0), 0u);
 }
 
+// Input that loops by itself (a looping stream hands out the records again from the first one):
+// the stream plays up to the loop's end, passes over the rest, and goes on from the loop's start
+// when the records come round, pre-rolled by the stream's own first records.
+TEST(DecoderStream, InputThatLoopsByItselfLoopsAtTheLoopsEnd) {
+  const Entry e = Encode(RecipePcm("gain 0.5; sine 375 0.5"), true);
+  const uint32_t loop_end = e.length() / 128 * 128;
+  Stream st(DescFor(e));
+  za::DecoderLoop loop;
+  loop.start_entry = SeekEntry(e, 0);
+  loop.end_entry = SeekEntry(e, (loop_end - 1) / 512);
+  loop.end_subframe = ((loop_end - 1) / 128) % 4;
+  loop.count = za::kDecoderLoopForever;
+  ASSERT_EQ(za::decoder_stream_set_loop(st.s, 0, loop), 0u);
+  size_t next = 0;
+  const uint32_t chunk = 2048;
+  const std::vector<float> out = st.Drain(0, 1, 3 * size_t{loop_end}, [&] {
+    while (za::decoder_stream_input_free(st.s, 0)) {
+      const uint32_t n = static_cast<uint32_t>(std::min<size_t>(chunk, e.opus.data.size() - next));
+      ASSERT_EQ(za::decoder_stream_submit_input(st.s, 0, &e.opus.data[next], n), 0u);
+      next = (next + n) % e.opus.data.size();
+    }
+  });
+  ASSERT_GE(out.size(), 3 * size_t{loop_end}) << "the loop goes on";
+  float largest = 0.0f;
+  for (size_t i = 1000; i < loop_end; ++i) largest = std::max(largest, std::fabs(out[i] - out[i - 1]));
+  for (uint32_t k = 1; k <= 2; ++k) {
+    const size_t seam = size_t{k} * loop_end;
+    EXPECT_LE(std::fabs(out[seam] - out[seam - 1]), 1.5f * largest) << "seam " << k;
+    // From its first record on the stream's history is a full decode's: the loop's start again.
+    EXPECT_TRUE(std::equal(&out[seam], &out[seam] + 4096, out.begin())) << "seam " << k;
+  }
+}
+
 // A record whose packet is longer than any packet can be is skipped as counted silence; the
 // records after it decode as before.
 TEST(DecoderStream, ACorruptRecordIsCountedSilence) {

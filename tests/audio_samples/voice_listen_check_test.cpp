@@ -74,5 +74,37 @@ TEST(VoiceListenCheck, ACompressedChordMatchesThePcmOneAndTheThemeLoopsCleanly) 
   EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
 }
 
+// The same theme from a streamed set: the voice takes its stream's records in chunks, and the
+// stream loops by itself; the seams stay clean and the theme plays on.
+TEST(VoiceListenCheck, AStreamedThemeLoopsCleanly) {
+  test::TempDir dir;
+  test::WriteFile(dir / "streamed.txt",
+                  "set streamed streamed\n"
+                  "entry theme opus synth \"gain 0.12; sine 220 2; sine 277.5 2; sine 330 2; "
+                  "gain 0.04; saw 110 2\" bitrate 96k loop 0 end\n");
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({(dir / "streamed.txt").string()}, (dir / "out").string(), &error))
+      << error;
+  Options options;
+  std::string play = "--play=streamed:theme@0";
+  std::vector<char*> argv{const_cast<char*>("audio_render"), play.data(),
+                          const_cast<char*>("--out=x.wav")};
+  options.test_ops = true;
+  options.dataset = (dir / "out").string();
+  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
+  options.seconds = 7.0;
+  const std::vector<float> frames = RenderOffline(options, &error);
+  ASSERT_FALSE(frames.empty()) << error;
+  const std::vector<float> theme = Left(frames, 0.2, 6.7);
+  EXPECT_LE(LargestStep(theme), 1.5f * LargestStep(Left(frames, 0.2, 1.5)))
+      << "a click at a loop seam";
+  for (double at : {1.0, 3.0, 5.0, 6.5}) {
+    double energy = 0.0;
+    for (float s : Left(frames, at, 0.2)) energy += double{s} * s;
+    EXPECT_GT(energy, 10.0) << "the theme plays at " << at << " s";
+  }
+  EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+}
+
 }  // namespace
 }  // namespace prismora::audio_render

@@ -15,6 +15,9 @@ class SampleStreamAccess {
   virtual const uint8_t* stream_fetch(int32_t stream, uint32_t bytes) = 0;
   // Whether the last bytes handed out were data (the starved flag is clear).
   virtual bool stream_has_data(int32_t stream) = 0;
+  // Bytes buffered and ready to hand out, preparing and restarting the stream as a fetch does
+  // (the compressed voices take whole chunks of records, never silence in between).
+  virtual uint32_t stream_buffered(int32_t stream) = 0;
   // Whether a stream that does not loop has handed out all its data.
   virtual bool stream_is_drained(int32_t stream) = 0;
   // Asks for the stream to be emptied; the next fetch prepares and restarts it.

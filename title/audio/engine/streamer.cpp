@@ -451,6 +451,20 @@ const uint8_t* StreamObject::stream_fetch(int32_t stream, uint32_t bytes) {
   return stream_read_block(stream, bytes);
 }
 
+uint32_t StreamObject::stream_buffered(int32_t stream) {
+  AudioStream* s = At(stream);
+  if (!s || (s->flags & (kStreamResetRequested | kStreamCloseRequested))) return 0;
+  if (!(s->flags & kStreamPrepared) && !stream_prepare_buffers(stream)) return 0;
+  if (!(s->flags & (kStreamFlowing | kStreamStarted)) && !stream_restart(stream)) return 0;
+  if (s->flags & kStreamStarted) {
+    // The first read has not come in; one refused or failed is asked again, as a fetch does.
+    if (!s->read_in_flight) IssueRead(s, s->desc.initial_blocks, 0);
+    return 0;
+  }
+  const uint64_t buffered = s->delivered - s->consumed;
+  return buffered > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(buffered);
+}
+
 bool StreamObject::stream_has_data(int32_t stream) {
   const AudioStream* s = At(stream);
   return s && !(s->flags & kStreamStarved);

@@ -175,6 +175,7 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   // SampleStreamAccess (the players).
   const uint8_t* stream_fetch(int32_t stream, uint32_t bytes) override;
   bool stream_has_data(int32_t stream) override;
+  uint32_t stream_buffered(int32_t stream) override;
   bool stream_is_drained(int32_t stream) override;
   void stream_request_reset(int32_t stream) override;
 

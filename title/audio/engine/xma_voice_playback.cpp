@@ -53,20 +53,37 @@ uint32_t MemoryBytes(const XmaVoice* v) {
   return v->stream == -1 ? stream : stream + 2 * xma_stream_threshold();
 }
 
-// The next threshold-sized chunk of a streamed voice's stream, copied into the voice's memory;
-// null while the stream has no data for it.
-const uint8_t* TakeChunk(XmaVoice* v) {
+// The next chunk of a streamed voice's stream (the threshold's bytes, or what is buffered when
+// that is less; the decoder keeps a record split between chunks), copied into the voice's
+// memory; null while the stream has nothing buffered (`*bytes` is then 0). Only buffered bytes
+// are taken, never the silence a fetch past them would give.
+const uint8_t* TakeChunk(XmaVoice* v, uint32_t* bytes) {
+  *bytes = 0;
   SampleStreamAccess* access = sample_stream_access();
   if (!access || v->stream < 0 || !v->context_memory) return nullptr;
-  const uint32_t bytes = xma_stream_threshold();
-  const uint8_t* from = access->stream_fetch(v->stream, bytes);
+  const uint32_t threshold = xma_stream_threshold();
+  const uint32_t buffered = access->stream_buffered(v->stream);
+  if (buffered == 0) return nullptr;
+  const uint32_t take = std::min(buffered, threshold);
+  const uint8_t* from = access->stream_fetch(v->stream, take);
   if (!from || !access->stream_has_data(v->stream)) return nullptr;
   const za::DecoderStreamDesc d = DecoderDesc(v);
   uint8_t* chunk = static_cast<uint8_t*>(v->context_memory) + za::decoder_stream_size_query(1, &d) +
-                   v->next_chunk * bytes;
-  std::memcpy(chunk, from, bytes);
+                   v->next_chunk * threshold;
+  std::memcpy(chunk, from, take);
   v->next_chunk ^= 1;
+  *bytes = take;
   return chunk;
+}
+
+// A streamed voice's stream has handed out all its data (it does not loop and has ended).
+bool StreamDrained(const XmaVoice* v) {
+  SampleStreamAccess* access = sample_stream_access();
+  if (!access) return true;
+  // With nothing buffered a fetch consumes nothing: it marks an ended stream drained, or asks
+  // for the next read.
+  if (access->stream_buffered(v->stream) == 0) access->stream_fetch(v->stream, 1);
+  return access->stream_is_drained(v->stream);
 }
 
 void Report(const char* what, uint32_t result) {
@@ -281,10 +298,7 @@ void xma_voice_start(XmaVoice* voice) {
   Report("output reset", za::decoder_stream_reset_output(voice->context, 0));
   const uint8_t* input = voice->data;
   uint32_t size = voice->data_size;
-  if (voice->stream != -1) {
-    input = TakeChunk(voice);
-    size = xma_stream_threshold();
-  }
+  if (voice->stream != -1) input = TakeChunk(voice, &size);
   if (!input) {
     if (voice->stream == -1) AUDIO_FATAL("compressed voice: no input to start from");
     return;  // a stream without data yet: the render starts the voice when it has some
@@ -326,17 +340,20 @@ void xma_voice_service(XmaVoice* voice) {
       n -= got;
     }
     if (voice->stream != -1 && za::decoder_stream_input_free(voice->context, 0)) {
-      if (const uint8_t* chunk = TakeChunk(voice)) {
-        Report("input", za::decoder_stream_submit_input(voice->context, 0, chunk,
-                                                        xma_stream_threshold()));
+      uint32_t bytes = 0;
+      if (const uint8_t* chunk = TakeChunk(voice, &bytes)) {
+        Report("input", za::decoder_stream_submit_input(voice->context, 0, chunk, bytes));
       }
     }
+    // A streamed voice whose stream runs low waits for it and goes on where it was (a restart
+    // would lose its place); only the end of its stream ends its decoding.
     if (za::decoder_stream_input_exhausted(voice->context, 0) &&
-        za::decoder_stream_output_available(voice->context, 0) == 0) {
+        za::decoder_stream_output_available(voice->context, 0) == 0 &&
+        (voice->stream == -1 || StreamDrained(voice))) {
       voice->decoding = 0;
       // The entry's last frames: a part-filled buffer is padded with silence so it plays out
       // instead of being dropped at the end of the data.
-      if (voice->stream == -1 && voice->write_fill > 0 && voice->write_fill < full) {
+      if (voice->write_fill > 0 && voice->write_fill < full) {
         std::memset(voice->pcm_buffer[voice->write_buffer] + voice->write_fill * FrameBytes(voice),
                     0, size_t{full - voice->write_fill} * FrameBytes(voice));
         voice->write_fill = full;
