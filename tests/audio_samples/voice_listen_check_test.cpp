@@ -31,23 +31,30 @@ float LargestStep(const std::vector<float>& s) {
   return largest;
 }
 
+// The render's options for a --play list over the sets compiled from `set_file` into DIR/out;
+// empty frames (with the fault in *error) when something fails.
+std::vector<float> RenderPlays(const test::TempDir& dir, const std::string& set_file,
+                               const std::string& plays, double seconds, Options* options,
+                               std::string* error) {
+  if (!samplec::CompileSets({set_file}, (dir / "out").string(), error)) return {};
+  std::string play = "--play=" + plays;
+  std::vector<char*> argv{const_cast<char*>("audio_render"), play.data(),
+                          const_cast<char*>("--out=x.wav")};
+  options->test_ops = true;
+  options->dataset = (dir / "out").string();
+  *error = ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
+  if (!error->empty()) return {};
+  options->seconds = seconds;
+  return RenderOffline(*options, error);
+}
+
 TEST(VoiceListenCheck, ACompressedChordMatchesThePcmOneAndTheThemeLoopsCleanly) {
   test::TempDir dir;
   std::string error;
-  ASSERT_TRUE(samplec::CompileSets(
-      {std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
-      (dir / "out").string(), &error))
-      << error;
   Options options;
-  options.out = "unused.wav";
-  std::string play = "--play=demo:chord_pcm@0,chord_opus@2,theme@4";
-  std::vector<char*> argv{const_cast<char*>("audio_render"), play.data(),
-                          const_cast<char*>("--out=x.wav")};
-  options.test_ops = true;
-  options.dataset = (dir / "out").string();
-  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
-  options.seconds = 11.0;
-  const std::vector<float> frames = RenderOffline(options, &error);
+  const std::vector<float> frames =
+      RenderPlays(dir, std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt",
+                  "demo:chord_pcm@0,chord_opus@2,theme@4", 11.0, &options, &error);
   ASSERT_FALSE(frames.empty()) << error;
 
   // The chords start on the same pass boundary after their start times; the compressed one
@@ -83,17 +90,9 @@ TEST(VoiceListenCheck, AStreamedThemeLoopsCleanly) {
                   "entry theme opus synth \"gain 0.12; sine 220 2; sine 277.5 2; sine 330 2; "
                   "gain 0.04; saw 110 2\" bitrate 96k loop 0 end\n");
   std::string error;
-  ASSERT_TRUE(samplec::CompileSets({(dir / "streamed.txt").string()}, (dir / "out").string(), &error))
-      << error;
   Options options;
-  std::string play = "--play=streamed:theme@0";
-  std::vector<char*> argv{const_cast<char*>("audio_render"), play.data(),
-                          const_cast<char*>("--out=x.wav")};
-  options.test_ops = true;
-  options.dataset = (dir / "out").string();
-  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
-  options.seconds = 7.0;
-  const std::vector<float> frames = RenderOffline(options, &error);
+  const std::vector<float> frames = RenderPlays(dir, (dir / "streamed.txt").string(),
+                                                "streamed:theme@0", 7.0, &options, &error);
   ASSERT_FALSE(frames.empty()) << error;
   const std::vector<float> theme = Left(frames, 0.2, 6.7);
   EXPECT_LE(LargestStep(theme), 1.5f * LargestStep(Left(frames, 0.2, 1.5)))
