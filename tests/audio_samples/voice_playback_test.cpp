@@ -8,7 +8,10 @@
 
 #include "audio/engine/audio_output.h"
 #include "audio/engine/engine_statistics.h"
+#include "audio/engine/sample_globals.h"
+#include "audio/engine/stream_access.h"
 #include "runtime/audio/decoder_stream.h"
+#include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"
 #include "tests/audio_samples/voice_fixture.h"
 #include "tests/support/log_capture.h"
@@ -261,7 +264,9 @@ TEST_F(VoicePlayback, ResamplingMovesAToneByItsRate) {
   struct Case {
     float rate;
     double hz;
-  } cases[] = {{0.5f, 500.0}, {1.0f, 1000.0}, {2.0f, 2000.0}};
+  } cases[] = {{0.5f, 500.0}, {1.0f, 1000.0}, {2.0f, 2000.0},
+               // Past the rate bounds a block takes what the work buffer holds: 1027 frames.
+               {10.0f, 1000.0 * 1027 / 256}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     VoiceRig rig(DescOf(e), 1);
@@ -337,6 +342,24 @@ TEST_F(VoicePlayback, ASecondSetUpHandsTheFirstStreamOn) {
   EXPECT_EQ(title::xma_stream_count.load(), 1u);
 }
 
+// Destroyed while it plays, a voice hands its stream to the release list: the memory goes back to
+// the cache only with the stream, at the frame's end.
+TEST_F(VoicePlayback, AVoiceDestroyedWhilePlayingGivesItsStreamBackAtTheFrameEnd) {
+  const Entry e = Encode(RecipePcm(ChordRecipe(0.1)), false);
+  XmaVoice v;
+  title::xma_voice_construct(&v, nullptr, 0, DescOf(e));
+  float block[256];
+  title::xma_voice_render(&v, block, XmaBlockParams{});
+  ASSERT_NE(v.context, nullptr);
+  const uint32_t streams = title::xma_stream_count.load();
+  const uint32_t queued = title::xma_deferred_releases().count();
+  title::xma_voice_destruct(&v);
+  EXPECT_EQ(title::xma_deferred_releases().count(), queued + 1);
+  EXPECT_EQ(title::xma_stream_count.load(), streams);
+  title::xma_deferred_releases().xma_flush_deferred_releases();
+  EXPECT_EQ(title::xma_stream_count.load(), streams - 1);
+}
+
 // A voice that is not heard gives up its decoder and only moves its position: a looping one
 // wraps, one that does not loop tells its source and ends.
 TEST_F(VoicePlayback, AVoiceThatOnlyAdvancesWrapsOrEnds) {
@@ -377,6 +400,94 @@ TEST_F(VoicePlayback, AStartWithoutAStreamIsReportedAndReturns) {
   title::xma_voice_start(&rig.voice);
   EXPECT_EQ(log.Matching({"audio fatal", "without a decoder stream"}).size(), 1u) << log.All();
   EXPECT_EQ(rig.voice.started, 0);
+}
+
+// A stream of an entry's records that has `limit` bytes in so far: it hands out only what it
+// holds (silence past it, as an underrun does) and, not looping, is drained once all is out.
+class FakeStream final : public title::SampleStreamAccess {
+ public:
+  explicit FakeStream(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  const uint8_t* stream_fetch(int32_t, uint32_t count) override {
+    out_.assign(count, 0);
+    const uint32_t held = stream_buffered(0);
+    has_data_ = held > 0;
+    if (!has_data_) {
+      drained_ = pos_ == bytes_.size();
+      return out_.data();
+    }
+    const uint32_t take = std::min(count, held);
+    std::copy(bytes_.begin() + pos_, bytes_.begin() + pos_ + take, out_.begin());
+    pos_ += take;
+    return out_.data();
+  }
+  bool stream_has_data(int32_t) override { return has_data_; }
+  bool stream_is_drained(int32_t) override { return drained_; }
+  void stream_request_reset(int32_t) override { ++resets; }
+  uint32_t stream_buffered(int32_t) override {
+    return static_cast<uint32_t>(std::min(limit, bytes_.size()) - pos_);
+  }
+  size_t limit = 0;
+  int resets = 0;
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  std::vector<uint8_t> out_;
+  size_t pos_ = 0;
+  bool has_data_ = false;
+  bool drained_ = false;
+};
+
+// A streamed voice starts once its stream holds the threshold, plays the full decode, waits
+// when its stream runs low and goes on where it was (never started again), and ends when its
+// stream is drained.
+TEST_F(VoicePlayback, AStreamedVoiceWaitsForItsStreamAndGoesOnWhereItWas) {
+  const Entry e = Encode(RecipePcm(ChordRecipe(1.0)), false);
+  const std::vector<float> full = FullDecode(e, 200);
+  FakeStream stream(e.opus.data);
+  title::SampleStreamAccess* before = title::sample_stream_access();
+  title::sample_stream_access_set(&stream);
+  title::XmaSampleDesc desc = DescOf(e);
+  desc.data = nullptr;
+  desc.stream = 0;
+  {
+    VoiceRig rig(desc);
+    NotifiedOp owner(nullptr, 52);
+    rig.voice.notify = title::PlayerOwner{52, &owner, nullptr};
+    AudioPrintCapture prints;
+    title::xma_trace.value = 1;
+    stream.limit = 1000;  // below the 2048-byte threshold
+    float block[256];
+    EXPECT_EQ(rig.Render(block), 0u);
+    EXPECT_NE(rig.voice.context, nullptr);
+    EXPECT_EQ(rig.voice.started, 0) << "the stream holds less than the threshold";
+    ASSERT_FALSE(prints.debug().empty());
+    EXPECT_NE(prints.debug().back().find("below the threshold"), std::string::npos);
+    title::xma_trace.value = 0;
+    // Plenty in: the voice starts and plays the full decode.
+    stream.limit = 6000;
+    std::vector<float> heard;
+    for (int b = 0; b < 8; ++b) {
+      if (rig.Render(block) == 1) heard.insert(heard.end(), block, block + 256);
+    }
+    EXPECT_EQ(rig.voice.started, 1);
+    ASSERT_GE(heard.size(), 1024u);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), full.begin()));
+    // Then the stream comes in more slowly than it plays: the voice starves now and then, but
+    // it is never started again and its decoder takes every frame once.
+    uint32_t decoded = rig.voice.decoded_total;
+    int starved_blocks = 0;
+    for (int b = 0; b < 2000 && owner.notices == 0; ++b) {
+      stream.limit += 40;
+      if (rig.Render(block) == 0) ++starved_blocks;
+      ASSERT_GE(rig.voice.decoded_total, decoded) << "a restart would begin the count again";
+      decoded = rig.voice.decoded_total;
+    }
+    EXPECT_GT(starved_blocks, 0);
+    EXPECT_EQ(owner.notices, 1) << "the drained stream ends the voice";
+    EXPECT_EQ(rig.voice.decoded_total, e.length());
+    EXPECT_EQ(rig.voice.decoding, 0);
+  }
+  title::sample_stream_access_set(before);
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ void xma_voice_construct(XmaVoice* voice, void* tag, uint8_t resample, const Xma
 }
 
 void xma_voice_destruct(XmaVoice* voice) {
+  // A voice destroyed while it holds a stream gives it back through the release list: its memory
+  // must not return to the cache under a live stream.
+  if (voice->context) xma_voice_reset(voice);
   if (voice->context_memory) {
     if (XmaPlaybackManager* manager = xma_manager_if_made()) {
       manager->xma_block_free(voice->context_memory, voice->context_memory_size);

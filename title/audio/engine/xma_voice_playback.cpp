@@ -76,6 +76,18 @@ const uint8_t* TakeChunk(XmaVoice* v, uint32_t* bytes) {
   return chunk;
 }
 
+// Whether a streamed voice's stream holds enough to start from: the threshold's bytes (more
+// than them when `more` is set, as the render asks), or the whole entry when it is shorter
+// (a short entry would otherwise never start).
+bool StreamHoldsStart(const XmaVoice* v, bool more) {
+  SampleStreamAccess* access = sample_stream_access();
+  if (!access) return false;
+  const uint32_t buffered = access->stream_buffered(v->stream);
+  const uint32_t threshold = xma_stream_threshold();
+  if (v->data_size != 0 && v->data_size <= threshold) return buffered >= v->data_size;
+  return more ? buffered > threshold : buffered >= threshold;
+}
+
 // A streamed voice's stream has handed out all its data (it does not loop and has ended).
 bool StreamDrained(const XmaVoice* v) {
   SampleStreamAccess* access = sample_stream_access();
@@ -269,13 +281,14 @@ void xma_voice_setup(XmaVoice* voice) {
   voice->refusal_reported = 0;
   if (voice->stream == -1) {
     xma_voice_start(voice);
-  } else {
-    xma_voice_start(voice);  // primes only when the stream has a chunk for it
-    if (tunable_flag_value(xma_trace)) {
-      audio_debug_printf("compressed voice: stream %d %s", voice->stream,
-                         voice->decoding ? "primed" : "waits for data");
-    }
+    return;
   }
+  const bool ready = StreamHoldsStart(voice, false);
+  if (tunable_flag_value(xma_trace)) {
+    audio_debug_printf("compressed voice: stream %d %s", voice->stream,
+                       ready ? "holds the threshold: primed" : "below the threshold: waits");
+  }
+  if (ready) xma_voice_start(voice);
 }
 
 void xma_voice_start(XmaVoice* voice) {
@@ -374,7 +387,9 @@ uint32_t xma_voice_render(XmaVoice* voice, float* output, const XmaBlockParams& 
       audio_clear_buffers(output, voice->channels);
       return 0;
     }
-  } else if (voice->stream != -1 && !voice->decoding) {
+  } else if (voice->stream != -1 && !voice->started && StreamHoldsStart(voice, true)) {
+    // Not primed yet (its stream was short at set-up). A voice that ran low waits in the
+    // service instead, and one whose stream has ended is not started again.
     xma_voice_start(voice);
   }
   xma_voice_service(voice);
