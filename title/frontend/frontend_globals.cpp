@@ -1,13 +1,20 @@
 #include "frontend/frontend_globals.h"
 
 #include "foundation/global_families.h"
+#include "frontend/frontend_render.h"
 #include "frontend/pages/high_score_commands.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
 #include "game/flow/session.h"
+#include "render/device/render_constants.h"
 
 namespace title {
+
+// The composite's bloom factor starts at full; the intro page sets it as its logo fades in.
+float composite_bloom_factor = kLevelHigh;
+// The words a paragraph highlights between '[' and ']' show in amber.
+Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
 CommandEntry hiscore_cmd_random_0;
 CommandEntry hiscore_cmd_random_1;

@@ -160,3 +160,4 @@ void camera_update() {
 }
 
 }  // namespace title
+// measure_build: one-line change
