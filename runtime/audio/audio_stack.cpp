@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "runtime/audio/voice_stack.h"
@@ -231,6 +232,31 @@ int32_t Open(uint32_t device_channels, bool realtime) {
   return kVoiceOk;
 }
 
+// The environment call's block: refused (and logged the first time) when it is not one whole
+// set of numbers.
+int32_t SetEnvironment(Voice* voice, const VoiceParamBlock& block) {
+  static std::atomic<bool> warned{false};
+  std::string fault;
+  if (!block.address || block.bytes != sizeof(ReverbEnvironment)) {
+    fault = fmt::format("a block of {} bytes at {} is not one set of {} bytes", block.bytes,
+                        block.address, sizeof(ReverbEnvironment));
+  } else if (const char* field =
+                 reverb_environment_fault(*static_cast<const ReverbEnvironment*>(block.address))) {
+    fault = fmt::format("{} is not a number", field);
+  }
+  if (!fault.empty()) {
+    if (!warned.exchange(true)) {
+      ZEV_LOG_WARN(AudioLogCategory(),
+                   "voice reverb: environment values refused: {}; the reverb keeps its previous "
+                   "values (further refusals are not logged)",
+                   fault);
+    }
+    return kVoiceFail;
+  }
+  g_stack->SetEnvironment(voice, *static_cast<const ReverbEnvironment*>(block.address));
+  return kVoiceOk;
+}
+
 }  // namespace
 
 int32_t xaudio_initialize(uint32_t) { return Open(2, true); }
@@ -299,7 +325,9 @@ int32_t xaudio_voice_submit_packet(Voice* voice, const VoicePacket& packet) {
 int32_t xaudio_voice_set_param(Voice* voice, uint32_t a, uint32_t b, uint32_t c,
                                const void* value) {
   if (!voice || !value || !g_stack) return kVoiceFail;
-  if (a == 1 && b == 1 && c == 3) return kVoiceOk;  // environment values: no reverb here
+  if (a == kEnvironmentParamA && b == kEnvironmentParamB && c == kEnvironmentParamC) {
+    return SetEnvironment(voice, *static_cast<const VoiceParamBlock*>(value));
+  }
   if (a != 0 || !voice->effect) return kVoiceFail;
   g_stack->lock().lock();
   const int32_t result = voice->effect->effect_set_parameter(b, value);

@@ -98,6 +98,16 @@ void VoiceStack::DestroyVoice(Voice* voice) {
   }
 }
 
+void VoiceStack::SetEnvironment(Voice* voice, const ReverbEnvironment& environment) {
+  std::lock_guard<std::mutex> hold(voices_lock_);
+  std::unique_ptr<VoiceReverb> built;
+  if (!voice->reverb) built = std::make_unique<VoiceReverb>();  // the pass never allocates
+  lock_.lock();
+  if (built) voice->reverb = std::move(built);
+  voice->reverb->Configure(environment);
+  lock_.unlock();
+}
+
 void VoiceStack::PlayPackets(Voice* voice) {
   // 16-bit stereo frames into the first two channels.
   uint32_t frame = 0;
@@ -145,11 +155,13 @@ void VoiceStack::RenderPass(float* interleaved) {
     } else {
       PlayPackets(voice.get());
     }
+    if (voice->reverb) voice->reverb->Process(voice->buffer.data(), voice->channels);
     Send(*voice);
   }
   for (auto& voice : voices_) {
     if (!voice->submix || !voice->started) continue;
     if (voice->effect) voice->effect->effect_process(voice.get());
+    if (voice->reverb) voice->reverb->Process(voice->buffer.data(), voice->channels);
     Send(*voice);
   }
   DownmixPass(output_.buffer.data(), device_channels_, interleaved);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/audio/voice_reverb.h"
 #include "runtime/audio/voices.h"
 
 namespace zev::audio {
@@ -24,6 +25,8 @@ struct Voice {
   std::deque<std::vector<int16_t>> packets;  // 16-bit stereo frames waiting to play
   size_t packet_offset = 0;                   // frames of the front packet already played
   bool polled = false;
+  // Set by the first environment call: from then on the pass is replaced by its wet signal.
+  std::unique_ptr<VoiceReverb> reverb;
 };
 
 // The stack's spin lock: bounded spinning, then yields.
@@ -52,6 +55,9 @@ class VoiceStack {
   Voice* CreateVoice(uint32_t channels, bool submix, const VoiceSend& send, VoiceEffect* effect);
   // Removes the voice, and the voices that send into it, between passes.
   void DestroyVoice(Voice* voice);
+  // Gives the voice its reverb (built here, on the caller's thread, the first time) and
+  // configures it under the stack lock, between passes.
+  void SetEnvironment(Voice* voice, const ReverbEnvironment& environment);
   // Renders one pass and writes it downmixed into interleaved (kPassFrames x device channels).
   void RenderPass(float* interleaved);
   StackLock& lock() { return lock_; }

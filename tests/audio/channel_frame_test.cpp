@@ -53,6 +53,33 @@ TEST_F(ChannelFrame, StatesLieOneAfterAnotherInProgramOrder) {
   EXPECT_EQ(graph_->state_area_size(), 256u);
 }
 
+// An input's kernels fill consecutive slots of the state's kernel list, in the order the op
+// offers them: the shelf saturator its shelf, clipper and second shelf, an empty input one empty
+// slot, a filter its one kernel.
+TEST_F(ChannelFrame, AnInputWithSeveralKernelsFillsThatManySlotsInOrder) {
+  Build("shelf_saturator1 s level1 0 gain1 1 freq 1000 slope 1 level2 0 gain2 1 drive 0 knee 1 "
+        "argument 0 factor 1\n"
+        "lowpass1 l freq 1000 exponent 0 scale 1 shape 0 level 0 gain 1 limit 1\n"
+        "mix1x1 a master 1 inputs s,-,l\n");
+  ASSERT_NE(State("a"), nullptr);
+  ASSERT_EQ(State("a")->base.kernel_slot_count, 5u);
+  const title::KernelSlot* slots = title::op_state_kernel_slots(&State("a")->base);
+  const title::AudioOp* shelf = graph_->op(0);
+  const title::AudioOp* filter = graph_->op(1);
+  ASSERT_EQ(shelf->kernel_slot_count(), 3u);
+  const int32_t types[5] = {9, 12, 9, -1, 4};
+  const uint32_t offsets[5] = {shelf->offered_kernel(instance_, 0).ref,
+                               shelf->offered_kernel(instance_, 1).ref,
+                               shelf->offered_kernel(instance_, 2).ref, 0,
+                               filter->offered_kernel(instance_, 0).ref};
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(slots[i].type, types[i]) << "slot " << i;
+    EXPECT_EQ(slots[i].offset, offsets[i]) << "slot " << i;
+  }
+  EXPECT_EQ(offsets[1], offsets[0] + 160);
+  EXPECT_EQ(offsets[2], offsets[0] + 208);
+}
+
 TEST_F(ChannelFrame, EightInputsAreTakenNineAreRefusedBeforeAnythingIsBuilt) {
   Build("mix1x1 a master 1 inputs -,-,-,-,-,-,-,-\n");
   ASSERT_NE(State("a"), nullptr);

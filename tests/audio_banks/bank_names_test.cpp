@@ -206,6 +206,8 @@ TEST_F(BankGraphs, EverySendMeetsTheMastersReturnOfItsKind) {
             nullptr);
   EXPECT_NE(G("master").graph_find_audio_send(kSecondKind, kAudioBankNames.master_indexed_send),
             nullptr);
+  EXPECT_NE(G("master").graph_find_audio_send(kFirstKind, kAudioBankNames.master_reverb_send),
+            nullptr);
 }
 
 }  // namespace

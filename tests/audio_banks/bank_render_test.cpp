@@ -249,6 +249,51 @@ TEST_F(BankRender, BankThreesBeatPulsesTwiceASecondFromEachMusicCue) {
   for (size_t k = 1; k < beats.size(); ++k) EXPECT_NEAR(beats[k] - beats[k - 1], 0.5, 0.02);
 }
 
+// Every control the game sets reaches a sound: rendered with the control set before the cue,
+// against the same render at the control's default. Levels change the loudness by their curve's
+// factor; pitches leave the loudness near where it was but change the waveform.
+TEST_F(BankRender, EveryGameControlReachesAnAudibleChange) {
+  enum Change { kLevel, kPitch };
+  struct Case {
+    const char* control;
+    float value;
+    const char* bank;
+    const char* cue;
+    Change change;
+    double ratio_low, ratio_high;  // RMS with the control over RMS at its default
+  } cases[] = {
+      {"player_speed", 1.0f, "bank_1", "player_shot", kPitch, 0.7, 1.4},
+      {"player_y", 400.0f, "bank_1", "player_shot", kLevel, 0.55, 0.65},
+      {"darter_count", 30.0f, "bank_2", "enemy_kill", kLevel, 0.45, 0.55},
+      {"blast_hits", 10.0f, "bank_2", "enemy_kill", kLevel, 0.35, 0.45},
+      {"best_side_statistic", 10.0f, "bank_3", "wave_start", kPitch, 0.7, 1.4},
+      {"zone_distance", 400.0f, "bank_4", "zone_built", kLevel, 0.45, 0.55},
+      {"best_score", 1e6f, "bank_5", "game_over_winner", kLevel, 1.55, 1.75},
+      {"stage", 20.0f, "bank_6", "stage_begin", kPitch, 0.7, 1.4},
+      {"mode_value", 1.0f, "bank_a", "menu_select", kLevel, 0.55, 0.65},
+      {"enemy_count", 200.0f, "bank_b", "music_mode_1", kLevel, 1.05, 3.0},
+      {"rivals_slowed", 1.0f, "bank_b", "music_mode_1", kLevel, 0.55, 0.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const bool music = std::string(c.bank) == "bank_b";
+    audio_render::Options options = Options(c.bank, music ? 3.0 : 2.0);
+    options.cues = {{c.cue, 4 * kControlFrame}};
+    const Render plain = RenderBank(options);
+    options.controls = {{c.control, c.value, 0.0}};
+    const Render shaped = RenderBank(options);
+    const double from = music ? 1.0 : 0.0, seconds = 2.0;
+    ASSERT_GT(plain.Rms(from, seconds), kAudible) << c.cue << " sounds";
+    const double ratio = shaped.Rms(from, seconds) / plain.Rms(from, seconds);
+    EXPECT_GE(ratio, c.ratio_low);
+    EXPECT_LE(ratio, c.ratio_high);
+    if (c.change == kPitch) {
+      EXPECT_LT(SnrDb(plain.Left(from, seconds), shaped.Left(from, seconds)), 10.0)
+          << "the retuned sound is another waveform";
+    }
+  }
+}
+
 TEST_F(BankRender, TwoRunsGiveTheSameSamples) {
   audio_render::Options options = Options("bank_1", 2.0);
   options.cues = {{"player_shot", 0.1}, {"bomb", 0.3}, {"player_death", 1.0}};

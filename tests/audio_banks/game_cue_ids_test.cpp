@@ -28,7 +28,8 @@ std::map<int, std::string> PlayedCueIds() {
   std::map<int, std::string> ids;
   const std::regex constant(R"(\bint32_t\s+(kCue\w*)\s*=\s*(\d+)\s*;)");
   const std::regex literal(R"(audio_play_cue\((\d+)\))");
-  const std::regex spawn_table(R"(kSpawnCues\[[^\]]*\]\s*=\s*\{([^}]*)\})");
+  // Tables of cue ids: the spawn factory's per kind, the power-up effects' per effect.
+  const std::regex cue_table(R"((kSpawnCues|kPowerUpEffectCues)\[[^\]]*\]\s*=\s*\{([^}]*)\})");
   const std::regex number(R"(\b(\d+)\b)");
   for (const fs::directory_entry& e :
        fs::recursive_directory_iterator(fs::path(PRISMORA_SOURCE_DIR) / "title")) {
@@ -47,10 +48,10 @@ std::map<int, std::string> PlayedCueIds() {
     for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
       ids.emplace(std::stoi((*m)[1]), where);
     }
-    for (std::sregex_iterator m(text.begin(), text.end(), spawn_table), end; m != end; ++m) {
-      const std::string list = (*m)[1];
+    for (std::sregex_iterator m(text.begin(), text.end(), cue_table), end; m != end; ++m) {
+      const std::string list = (*m)[2];
       for (std::sregex_iterator n(list.begin(), list.end(), number), e2; n != e2; ++n) {
-        ids.emplace(std::stoi((*n)[1]), where + " kSpawnCues");
+        ids.emplace(std::stoi((*n)[1]), where + " " + (*m)[1].str());
       }
     }
   }
@@ -61,9 +62,11 @@ TEST(GameCueIds, EveryCueTheGamePlaysHasAName) {
   std::set<int> named;
   for (const title::AudioNameEntry* e = title::kAudioCueNames; e->name; ++e) named.insert(e->id);
   const std::map<int, std::string> played = PlayedCueIds();
-  // The scan must see the code: a shot, a kill, a menu move, a spawn from the factory's table
-  // and a combo step past its constant.
-  for (int id : {5, 2, 22, 48, 46}) EXPECT_TRUE(played.count(id)) << "the scan missed cue " << id;
+  // The scan must see the code: a shot, a kill, a menu move, a spawn from the factory's table,
+  // a combo step past its constant and the power-up effects' table (cues 97 to 102).
+  for (int id : {5, 2, 22, 48, 46, 97, 98, 99, 100, 101, 102}) {
+    EXPECT_TRUE(played.count(id)) << "the scan missed cue " << id;
+  }
   for (const auto& [id, where] : played) {
     EXPECT_TRUE(named.count(id)) << "cue " << id << " (" << where << ") has no name";
   }

@@ -34,6 +34,7 @@ constexpr AudioBankNames kDataNames = {
     "game:\\audio\\bank_a.aob", "bank_a", "send_main", "from_a",
     "game:\\audio\\bank_b.aob", "bank_b", "send_main", "from_b", "send_front", "from_b_front",
     "bank", "game:\\audio\\bank_%d.aob", "send_main", "from_%d", "send_front", "from_%d_front",
+    "out_reverb",
 };
 constexpr AudioVocabulary kDataVocabulary{prismora::test::kTestCues,
                                           prismora::test::kTestControls,

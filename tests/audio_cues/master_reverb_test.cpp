@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "audio/cues/audio_startup.h"
 #include "audio/cues/cue_manager_globals.h"
 #include "tests/audio_cues/support/cue_fixture.h"
 
@@ -130,6 +131,17 @@ TEST_F(MasterReverb, NoEngineOrNoInstanceDoesNothing) {
   audio_reverb_update(master());
   audio_cue_engine_set(recorder_.get());
   EXPECT_EQ(Sends(), 0u);
+}
+
+// Start-up binds the master's three sends: the mix to the one-channel set, the stereo returns to
+// the stereo set, and the reverb's send to indexed set 0, which the reverb's voice plays.
+TEST_F(MasterReverb, StartupBindsTheReverbSendToTheReverbsVoice) {
+  AddAllBanks();
+  audio_banks() = AudioBanks{};
+  audio_banks_startup(nullptr);
+  EXPECT_EQ(recorder_->Take("bind"),
+            (std::vector<std::string>{"bind master:out_main", "bind master:out_front",
+                                      "bind master:out_reverb@0"}));
 }
 
 }  // namespace

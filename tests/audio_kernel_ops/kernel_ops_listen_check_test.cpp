@@ -25,7 +25,8 @@ constexpr double kRate = 48000.0;
 
 // Cue times; every entry plays for 1 s (the beep 0.3 s).
 constexpr double kPair = 0.1, kLowPass = 1.3, kPole = 2.5, kLoud = 3.7, kSat = 4.9, kComp = 6.1,
-                 kSoft = 7.3, kStill = 8.5, kEcho = 9.7;
+                 kSoft = 7.3, kStill = 8.5, kEcho = 9.7, kShelfFirst = 10.9,
+                 kShelfSecond = 12.1, kShelfClip = 13.3;
 
 std::vector<float> Channel(const std::vector<float>& frames, int channel, double from,
                            double seconds) {
@@ -83,7 +84,7 @@ TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
   std::vector<std::string> args = {"--image=" + (dir / "kernels.aobj").string(),
                                    "--dataset=" + (dir / "data").string(),
                                    "--out=x.wav",
-                                   "--seconds=10.5",
+                                   "--seconds=14.5",
                                    at("pair", kPair),
                                    at("lp", kLowPass),
                                    at("pole", kPole),
@@ -92,7 +93,10 @@ TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
                                    at("comp", kComp),
                                    at("soft", kSoft),
                                    at("still", kStill),
-                                   at("echo", kEcho)};
+                                   at("echo", kEcho),
+                                   at("first", kShelfFirst),
+                                   at("second", kShelfSecond),
+                                   at("shelf", kShelfClip)};
   std::vector<char*> argv{const_cast<char*>("audio_render")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   Options options;
@@ -133,6 +137,20 @@ TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
   EXPECT_EQ(echo - dry, 18 * 256) << "the echo comes 0.1 s later, in whole blocks";
   EXPECT_LT(Peak(Channel(frames, 1, kEcho, 0.05)), 1e-6) << "nothing dry on the right";
 
+  // The shelf saturator runs its three kernels: each shelf takes the low tone down (a shelf
+  // gain of a quarter is 1/16 below the corner: the kernel's gain is the square root of the
+  // band's) and leaves the high one, and the clipper between them bounds a loud tone.
+  for (double t : {kShelfFirst, kShelfSecond}) {
+    const std::vector<float> shelved = Steady(frames, t);
+    EXPECT_NEAR(Amplitude(shelved, 200) / Amplitude(pair, 200), 0.0625, 0.015)
+        << "the shelf at " << t << " s lowers 200 Hz";
+    EXPECT_NEAR(Amplitude(shelved, 6000) / Amplitude(pair, 6000), 1.0, 0.1)
+        << "and keeps 6 kHz";
+  }
+  const double clipped = Peak(Steady(frames, kShelfClip));
+  EXPECT_LE(clipped, 0.25 * scale * 1.001) << "the shelf saturator's clipper bounds the peak";
+  EXPECT_GT(clipped, 0.2 * scale) << "and still sounds";
+
   EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
 }
 
@@ -147,7 +165,8 @@ TEST(KernelOpsListenCheck, TheListingWritesEveryFieldByItsKeyword) {
         "lowpass1 band freq 1000 exponent 0 scale 1 shape 0 level 0 gain 1 limit 1",
         "saturator1 clip drive 20 knee 0.200000003 argument 0 factor 0.25",
         "onepole_lowpass1 one_pole cutoff 1000 exponent 0 scale 1 level 0 gain 1",
-        "compressor1 squeeze attack ", " slope 0.25 gain 1", "dest echo_line"}) {
+        "compressor1 squeeze attack ", " slope 0.25 gain 1", "dest echo_line",
+        "shelf_saturator1 shelf_first level1 0 gain1 0.25 freq 1000 slope 1 level2 0 gain2 1"}) {
     EXPECT_NE(listing.text.find(text), std::string::npos) << text << "\n" << listing.text;
   }
 }

@@ -38,6 +38,7 @@ inline constexpr title::AudioBankNames kTestBankNames = {
     "bank_a.aob", "bank_a", "send_main", "from_a",
     "bank_b.aob", "bank_b", "send_main", "from_b", "send_front", "from_b_front",
     "bank", "bank_%d.aob", "send_main", "from_%d", "send_front", "from_%d_front",
+    "out_reverb",
 };
 inline constexpr title::AudioVocabulary kTestVocabulary{kTestCues, kTestControls, kTestOutputs,
                                                        &kTestBankNames};
@@ -64,7 +65,8 @@ inline std::string MasterText(const std::vector<std::string>& cues,
   for (int n = 1; n <= 6; ++n) {
     text += "bus1 from_" + std::to_string(n) + "\nbus2 from_" + std::to_string(n) + "_front\n";
   }
-  text += "mix1 out_main source from_a\nmix2 out_front source from_b_front\n";
+  text += "mix1 out_main source from_a\nmix2 out_front source from_b_front\n"
+          "mix1 out_reverb source from_1\n";
   return text + extra;
 }
 

@@ -103,6 +103,11 @@ class RecordingCueEngine : public title::EngineCueEngine {
     Log("bind " + Name(instance->graph) + ":" + send->name());
     return true;
   }
+  bool bind_output_at(title::GraphInstance* instance, title::AudioOp* send,
+                      uint32_t index) override {
+    Log("bind " + Name(instance->graph) + ":" + send->name() + "@" + std::to_string(index));
+    return true;
+  }
   void set_effect_params(const title::AudioReverbParams& params) override {
     Log("effect");
     EngineCueEngine::set_effect_params(params);

@@ -1,6 +1,7 @@
 #include "audio/channels/mc_op.h"
 
 #include "audio/engine/audio_diag.h"
+#include "audio/graph/offered_kernels.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/opcode_table.h"
@@ -54,7 +55,11 @@ uint32_t MultiChannelOp::end_of_build(uint32_t running) {
     return running;
   }
   reserved_ = true;
-  return mc_state_claim(running, entry_count(), shape_.rows, shape_.columns, input_count());
+  kernel_slots_ = 0;
+  for (uint32_t i = 0; i < input_count(); ++i) {
+    kernel_slots_ += graph_kernel_slots_of(graph_, load_be32(record_ + input_list_offset_ + 4 * i));
+  }
+  return mc_state_claim(running, entry_count(), shape_.rows, shape_.columns, kernel_slots_);
 }
 
 MultiChannelOpState* MultiChannelOp::state(const GraphInstance* instance) const {
@@ -78,7 +83,7 @@ bool MultiChannelOp::instance_init(GraphInstance* instance) {
   } else if (reserved_ && instance->state_area) {
     op_state_init(instance->state_area + mc_state_offset_, load_be32(record_),
                   static_cast<uint16_t>(entry_count()), shape_.rows, shape_.columns,
-                  static_cast<uint16_t>(input_count()));
+                  static_cast<uint16_t>(kernel_slots_));
   }
   init_own_block(own_block(instance));
   return true;
@@ -116,14 +121,18 @@ float MultiChannelOp::entry_gain(GraphInstance* instance, uint32_t i) const {
 
 void MultiChannelOp::connect_into(GraphInstance* instance, ChannelBinder* binder) const {
   const uint32_t k = input_count();
+  uint32_t slot = 0;  // each input's kernels take consecutive slots
   for (uint32_t i = 0; i < k && i < kMaxChannelInputs; ++i) {
     const uint32_t x = load_be32(record_ + input_list_offset_ + 4 * i);
-    if (x == kNoIndex) continue;
-    const AudioOp* source = op_at(instance, x);
-    if (!source) continue;
-    const uint32_t ref = source->source_ref(instance);
-    const uint32_t kind = source->source_kind(instance);
-    binder->bind_input(i, kind, ref);
+    const AudioOp* source = x == kNoIndex ? nullptr : op_at(instance, x);
+    if (!source) {
+      ++slot;
+      continue;
+    }
+    for (uint32_t n = 0; n < source->kernel_slot_count(); ++n, ++slot) {
+      const OfferedKernel kernel = source->offered_kernel(instance, n);
+      binder->bind_input(slot, kernel.kind, kernel.ref);
+    }
   }
   const uint32_t x_flag = shape_.target_flag;
   for (uint32_t i = 0, n = entry_count(); i < n; ++i) {

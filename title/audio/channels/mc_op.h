@@ -93,6 +93,7 @@ class MultiChannelOp : public AudioOp {
   uint32_t entry_list_offset_ = 0;
   uint32_t mc_state_offset_ = 0;
   bool reserved_ = false;
+  uint32_t kernel_slots_ = 0;  // the inputs' kernels, each input's one after the other
 };
 
 // Registers every multi-channel class on its opcode.

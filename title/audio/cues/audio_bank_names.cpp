@@ -190,6 +190,7 @@ const AudioBankNames kAudioBankNames = {
     /*numbered_return_first_format=*/"from_%d",
     /*numbered_send_second_format=*/"send_front",
     /*numbered_return_second_format=*/"from_%d_front",
+    /*master_reverb_send=*/"out_reverb",
 };
 
 }  // namespace title

@@ -48,6 +48,9 @@ struct AudioBankNames {
   const char* numbered_return_first_format;
   const char* numbered_send_second_format;
   const char* numbered_return_second_format;
+  // First-kind send of the master bound to indexed port 0, the voice that carries the reverb
+  // (may be absent: then the reverb hears nothing).
+  const char* master_reverb_send;
 };
 
 extern const AudioBankNames kAudioBankNames;

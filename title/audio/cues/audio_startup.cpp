@@ -66,6 +66,12 @@ void audio_banks_startup(AudioResourceTable* resources) {
                                         names.master_indexed_send)) {
       engine->bind_output(master.instance, send);
     }
+    // The reverb's send: indexed set 0 is played by platform voice 0, whose reverb the master's
+    // twelve outputs drive.
+    if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kFirst,
+                                        names.master_reverb_send)) {
+      engine->bind_output_at(master.instance, send, kReverbVoice);
+    }
   }
   audio_reverb_init(&master);
 }

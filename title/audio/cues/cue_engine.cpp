@@ -1,13 +1,20 @@
 #include "audio/cues/cue_engine.h"
 
+#include <cstddef>
+
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/engine_bind_output.h"
+#include "audio/engine/audio_output.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "runtime/kernel/threads.h"
 
 namespace title {
+
+static_assert(sizeof(AudioReverbParams) == kEffectParamsBytes);
+static_assert(offsetof(AudioReverbParams, hf_reference) ==
+              offsetof(zev::audio::ReverbEnvironment, hf_reference));
 
 namespace {
 
@@ -84,9 +91,14 @@ bool EngineCueEngine::bind_output(GraphInstance* instance, AudioOp* send) {
   return engine_bind_output(engine_, instance, send);
 }
 
+bool EngineCueEngine::bind_output_at(GraphInstance* instance, AudioOp* send, uint32_t index) {
+  return engine_bind_output_extra(engine_, instance, send, index);
+}
+
 void EngineCueEngine::set_effect_params(const AudioReverbParams& params) {
   last_params_ = params;
   ++params_count_;
+  engine_->engine_set_effect_params(&params, kReverbVoice);
 }
 
 void EngineCueEngine::update() { engine_->audio_engine_update(); }

@@ -35,6 +35,8 @@ struct AudioReverbParams {
   float hf_reference;
 };
 static_assert(sizeof(AudioReverbParams) == 48);
+// The output voice whose reverb the block drives.
+inline constexpr uint32_t kReverbVoice = 0;
 
 class CueEngine {
  public:
@@ -55,6 +57,9 @@ class CueEngine {
   virtual float get_output(AudioOp* output, GraphInstance* instance) = 0;
   // Binds a master send to the output's main set of its channel count; false when refused.
   virtual bool bind_output(GraphInstance* instance, AudioOp* send) = 0;
+  // Binds a mono master send to the output's indexed set `index` (the set platform voice
+  // `index` plays); false when refused.
+  virtual bool bind_output_at(GraphInstance* instance, AudioOp* send, uint32_t index) = 0;
   virtual void set_effect_params(const AudioReverbParams& params) = 0;
   // The engine's per-frame work on the main thread (finished instances, released graphs).
   virtual void update() = 0;
@@ -82,14 +87,15 @@ class EngineCueEngine : public CueEngine {
   void set_control(AudioOp* control, GraphInstance* instance, float value) override;
   float get_output(AudioOp* output, GraphInstance* instance) override;
   bool bind_output(GraphInstance* instance, AudioOp* send) override;
+  bool bind_output_at(GraphInstance* instance, AudioOp* send, uint32_t index) override;
   void set_effect_params(const AudioReverbParams& params) override;
   void update() override;
   void wait_ms(uint32_t milliseconds) override;
 
   AudioEngine* engine() const { return engine_; }
   AudioResourceTable* resources() const { return resources_; }
-  // The last block set_effect_params received and how many arrived (the output has no reverb
-  // effect yet: the block is kept for the tools and tests).
+  // The last block set_effect_params handed to the engine and how many it handed (tools and
+  // tests).
   const AudioReverbParams& last_effect_params() const { return last_params_; }
   uint32_t effect_params_count() const { return params_count_; }
 

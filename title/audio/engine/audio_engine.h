@@ -104,6 +104,9 @@ class AudioEngineInterface {
   // averages), in microseconds.
   virtual AudioEngineStatistics engine_get_statistics(bool averages) const = 0;
   virtual AudioOutput* engine_output() = 0;
+  // Hands a block of reverb environment values to the output's platform voice `voice`
+  // (the title passes voice 0); nothing while the engine has no output.
+  virtual void engine_set_effect_params(const void* params, uint32_t voice) = 0;
   // Per frame on the title's thread: the music-control word and deferred clean-up.
   virtual void audio_engine_update() = 0;
 };
@@ -130,6 +133,7 @@ class AudioEngine final : public AudioEngineInterface {
   uint32_t engine_output_layout_post(const OutputLayoutRequest& request) override;
   AudioEngineStatistics engine_get_statistics(bool averages) const override;
   AudioOutput* engine_output() override { return output_.get(); }
+  void engine_set_effect_params(const void* params, uint32_t voice) override;
   void audio_engine_update() override;
 
   // The render callback: one frame, on the output thread (see render_callback.cpp).

@@ -34,6 +34,10 @@ inline constexpr uint32_t kMaxPlatformVoices = 3;
 inline constexpr uint32_t kPoolSpareBytes = 256;
 inline constexpr uint32_t kPoolAlignment = 128;
 
+// The block of twelve 32-bit environment values a platform voice's reverb takes.
+inline constexpr uint32_t kEffectParamsBytes = 48;
+static_assert(kEffectParamsBytes == sizeof(zev::audio::ReverbEnvironment));
+
 enum MainSet : uint32_t { kMonoSet = 0, kStereoSet = 1, kFiveSet = 2, kSixSet = 3, kMainSets = 4 };
 inline constexpr uint32_t kMainSetChannels[kMainSets] = {1, 2, 5, 6};
 
@@ -85,6 +89,9 @@ class AudioOutput final : public AudioThread {
   void audio_output_stop_voices();
   // The music-player packet path: submits a 2048-byte packet when the voice asks for one.
   void audio_output_music_callback(const void* buffer, bool title_has_music_control);
+  // Hands a block of reverb environment values (kEffectParamsBytes) to platform voice i's
+  // reverb; nothing when that voice was not created (i beyond the voices included).
+  void audio_output_set_effect_params(const void* params, uint32_t i);
   const EngineOutputEffect& main_effect() const { return main_effect_; }
   SurroundUpmixEffect& upmix_effect() { return upmix_; }
   // Starts the thread; the loop renders only once set_started(true).

@@ -74,6 +74,14 @@ void AudioOutput::audio_output_stop_voices() {
   main_voice_ = level_voice_ = music_voice_ = nullptr;
 }
 
+void AudioOutput::audio_output_set_effect_params(const void* params, uint32_t i) {
+  if (i >= kMaxPlatformVoices || !platform_voices_[i]) return;
+  const zev::audio::VoiceParamBlock value{params, kEffectParamsBytes};
+  zev::audio::xaudio_voice_set_param(platform_voices_[i], zev::audio::kEnvironmentParamA,
+                                     zev::audio::kEnvironmentParamB,
+                                     zev::audio::kEnvironmentParamC, &value);
+}
+
 void AudioOutput::audio_output_music_callback(const void* buffer, bool title_has_music_control) {
   if (!title_has_music_control || !buffer || !music_voice_) return;
   zev::audio::VoiceState state;

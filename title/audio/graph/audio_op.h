@@ -20,6 +20,13 @@ inline constexpr uint32_t kBindingState = 4;
 // The value of an op that offers none.
 inline constexpr float kOpDefaultValue = 0.0f;
 
+// A kernel an op offers a consumer's kernel slot: {type (0xFFFFFFFF: none), offset in the
+// instance's state area}.
+struct OfferedKernel {
+  uint32_t kind;
+  uint32_t ref;
+};
+
 class AudioOp {
  public:
   AudioOp(Graph* graph, uint32_t opcode) : graph_(graph), opcode_(opcode) {}
@@ -47,6 +54,14 @@ class AudioOp {
   // ops without one give the empty slot {-1, 0}.
   virtual uint32_t source_kind(const GraphInstance*) const { return 0xFFFFFFFFu; }
   virtual uint32_t source_ref(const GraphInstance*) const { return 0; }
+  // The kernel slots the op fills, one after the other, in the kernel list of a state it shapes
+  // (a source's destinations, a mixing op's inputs); they run in that order. Most ops fill one:
+  // {source_kind, source_ref}, the empty slot for ops without a kernel.
+  virtual uint32_t kernel_slot_count() const { return 1; }
+  virtual OfferedKernel offered_kernel(const GraphInstance* instance, uint32_t k) const {
+    return k == 0 ? OfferedKernel{source_kind(instance), source_ref(instance)}
+                  : OfferedKernel{0xFFFFFFFFu, 0};
+  }
   virtual float value(GraphInstance*, uint32_t) const { return kOpDefaultValue; }
   virtual const char* type_name() const = 0;
   virtual uint32_t flags() const = 0;

@@ -156,6 +156,9 @@ class ShelfSaturatorOp final : public KernelOp {
   uint32_t second_shelf_offset() const { return kernel_offset_ + kSecondShelfPlace; }
   static constexpr uint32_t kShaperPlace = 160;
   static constexpr uint32_t kSecondShelfPlace = 208;
+  // All three kernels, in the order the sound passes them: shelf, clipper, second shelf.
+  uint32_t kernel_slot_count() const override { return 3; }
+  OfferedKernel offered_kernel(const GraphInstance* instance, uint32_t k) const override;
  protected:
   void construct_kernels(GraphInstance* instance) override;
   void destroy_kernels(GraphInstance* instance) override;

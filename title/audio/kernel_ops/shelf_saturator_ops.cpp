@@ -1,5 +1,6 @@
 // The shelf saturators: a low shelf, a soft clipper and a second low shelf in one op. The two
 // shelves share frequency and slope and take a gain each; the clipper is fed as a saturator's.
+// A consumer's kernel list takes all three, in that order.
 #include "audio/kernel_ops/kernel_op_classes.h"
 #include "audio/kernel_ops/kernel_op_constants.h"
 #include "audio/kernel_ops/kernel_op_math.h"
@@ -23,6 +24,15 @@ float ShelfGain(float gain, float level) {
 
 ShelfSaturatorOp::ShelfSaturatorOp(Graph* graph, uint32_t opcode)
     : KernelOp(graph, opcode, *kernel_op_shape(opcode)) {}
+
+OfferedKernel ShelfSaturatorOp::offered_kernel(const GraphInstance* instance, uint32_t k) const {
+  switch (k) {
+    case 0: return {kernels::kKernelLowShelf, kernel_offset_};
+    case 1: return {kernels::kKernelSoftClipper, shaper_offset()};
+    case 2: return {kernels::kKernelLowShelf, second_shelf_offset()};
+    default: return KernelOp::offered_kernel(instance, k);
+  }
+}
 
 void ShelfSaturatorOp::construct_kernels(GraphInstance* instance) {
   const uint32_t name = owner_word();

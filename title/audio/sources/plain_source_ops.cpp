@@ -38,7 +38,8 @@ uint32_t PlainSampleSourceOp::end_of_build(uint32_t running) {
     audio_error_printf("sample source %s: sample kind %u has no reader", name_, kind);
   }
   ramp_offset_ = running + source_reader_size(kind);
-  return ramp_offset_ + ramp_state_size(destinations_ & 0xFFFFu);
+  kernel_slots_ = destination_kernel_slots(kRecordBytes, destinations_ & 0xFFFFu);
+  return ramp_offset_ + ramp_state_size(kernel_slots_ & 0xFFFFu);
 }
 
 bool PlainSampleSourceOp::instance_init(GraphInstance* instance) {
@@ -59,7 +60,7 @@ bool PlainSampleSourceOp::instance_init(GraphInstance* instance) {
     }
   }
   RampState* rs = ramp(instance);
-  source_ramp_init(rs, channels_, static_cast<uint16_t>(destinations_), 0);
+  source_ramp_init(rs, channels_, static_cast<uint16_t>(kernel_slots_), 0);
   // A ramp without a reader takes no input: it stays silent, whatever plays it.
   if (reader(instance)) source_ramp_attach(rs, kRampInputReader, reader_offset_);
   b->caches = {kUnsetValue, kUnsetValue, kUnsetValue, kUnsetValue};
@@ -71,30 +72,30 @@ bool PlainSampleSourceOp::instance_init(GraphInstance* instance) {
 void PlainSampleSourceOp::connect(GraphInstance* instance) {
   RampState* rs = ramp(instance);
   const uint32_t n = destinations_ & 0xFFFFu;
-  uint32_t next_input = 0;  // the mono source numbers its inputs over the used entries
+  // Each destination's kernels take consecutive slots. The stereo source keeps a place for an
+  // empty entry; the mono one numbers its slots over the used entries only.
+  uint32_t next_input = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t entry = record_word(kRecordBytes + 4 * i);
-    if (entry == kNoIndex) continue;
-    const AudioOp* destination = graph_->op(entry);
-    if (!destination) {
+    const AudioOp* destination = entry == kNoIndex ? nullptr : graph_->op(entry);
+    if (entry != kNoIndex && !destination) {
       AUDIO_ASSERT(false, nullptr);
-      continue;
     }
-    const uint32_t type = destination->source_kind(instance);
-    const uint32_t offset = destination->source_ref(instance);
     if (channels_ == 2) {
-      source_ramp_bind_input(rs, i, type, offset);
+      next_input = bind_destination_kernels(&rs->base, next_input, entry, instance);
       continue;
     }
+    if (!destination) continue;
     const uint32_t c = destination->source_channel_count(instance);
-    for (uint32_t k = 0; k < c; ++k, ++next_input) {
-      // The ramp has one input per entry: channels past them would bind outside it.
-      if (next_input >= n) {
+    for (uint32_t k = 0; k < c; ++k) {
+      // The ramp has room for each entry's kernels once: channels past them would bind
+      // outside it.
+      if (next_input + destination->kernel_slot_count() > kernel_slots_) {
         audio_error_printf("sample source %s: destinations ask more channels than its %u inputs",
                            name_, n);
         return;
       }
-      source_ramp_bind_input(rs, next_input, type, offset);
+      next_input = bind_destination_kernels(&rs->base, next_input, entry, instance);
     }
   }
 }

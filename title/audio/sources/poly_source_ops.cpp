@@ -46,13 +46,14 @@ uint32_t PolySampleSourceOp::end_of_build(uint32_t running) {
   reader_size_ = source_reader_size(kind);
   uint32_t offset = running + voices_ * reader_size_;
   mixer_offset_ = kNoIndex;
+  kernel_slots_ = destination_kernel_slots(kRecordBytes, destinations_);
   if (voices_ >= 2) {
     mixer_offset_ = offset;
-    offset = mc_state_claim(offset, voices_, channels_, channels_, destinations_);
+    offset = mc_state_claim(offset, voices_, channels_, channels_, kernel_slots_);
     if (offset == kOpStateRefused) return kOpStateRefused;
   }
   ramp_offset_ = offset;
-  ramp_size_ = ramp_state_size(destinations_);
+  ramp_size_ = ramp_state_size(kernel_slots_);
   return offset + voices_ * ramp_size_;
 }
 
@@ -82,11 +83,11 @@ bool PolySampleSourceOp::instance_init(GraphInstance* instance) {
   if (voices_ >= 2) {
     mc = op_state_init(area + mixer_offset_, 0, static_cast<uint16_t>(voices_),
                        static_cast<uint16_t>(channels_), static_cast<uint16_t>(channels_),
-                       static_cast<uint16_t>(destinations_));
+                       static_cast<uint16_t>(kernel_slots_));
   }
   for (uint32_t i = 0; i < voices_; ++i) {
     RampState* rs = ramp(instance, i);
-    source_ramp_init(rs, channels_, static_cast<uint16_t>(destinations_), 1);
+    source_ramp_init(rs, channels_, static_cast<uint16_t>(kernel_slots_), 1);
     if (mc) {
       mc_state_set_input(mc, i, kStateKindRamp, ramp_offset_ + i * ramp_size_);
       // Each voice passes straight through: left to left, right to right.
@@ -110,18 +111,15 @@ bool PolySampleSourceOp::instance_init(GraphInstance* instance) {
 void PolySampleSourceOp::connect(GraphInstance* instance) {
   MultiChannelOpState* mc = mixer(instance);
   RampState* single = voices_ == 1 ? ramp(instance, 0) : nullptr;
+  uint32_t slot = 0;  // each destination's kernels take consecutive slots
   for (uint32_t k = 0; k < destinations_; ++k) {
     const uint32_t entry = record_word(kRecordBytes + 4 * k);
-    if (entry == kNoIndex) continue;
-    const AudioOp* destination = graph_->op(entry);
-    if (!destination) {
+    if (entry != kNoIndex && !graph_->op(entry)) {
       AUDIO_ASSERT(false, nullptr);
-      continue;
     }
-    const auto type = static_cast<int32_t>(destination->source_kind(instance));
-    const uint32_t offset = destination->source_ref(instance);
-    if (mc) op_state_set_kernel_slot(&mc->base, k, type, offset);
-    if (single) source_ramp_bind_input(single, k, static_cast<uint32_t>(type), offset);
+    const uint32_t first = slot;
+    if (mc) slot = bind_destination_kernels(&mc->base, first, entry, instance);
+    if (single) slot = bind_destination_kernels(&single->base, first, entry, instance);
   }
 }
 

@@ -73,11 +73,12 @@ uint32_t SampleSetSourceOp::end_of_build(uint32_t running) {
     offset += voices_ * source_reader_size(kind);
   }
   mixer_offset_ = offset;
-  offset = mc_state_claim(offset, n * voices_, 1, 1, destinations_);
+  kernel_slots_ = destination_kernel_slots(kRecordBytes, destinations_);
+  offset = mc_state_claim(offset, n * voices_, 1, 1, kernel_slots_);
   if (offset == kOpStateRefused) return kOpStateRefused;
   ramp_table_ = offset;
   offset += sizeof(SourceTableEntry) * n;
-  return offset + n * voices_ * ramp_state_size(destinations_);
+  return offset + n * voices_ * ramp_state_size(kernel_slots_);
 }
 
 bool SampleSetSourceOp::instance_init(GraphInstance* instance) {
@@ -114,15 +115,15 @@ bool SampleSetSourceOp::instance_init(GraphInstance* instance) {
   }
   MultiChannelOpState* mc =
       op_state_init(area + mixer_offset_, 0, static_cast<uint16_t>(n * voices_), 1, 1,
-                    static_cast<uint16_t>(destinations_));
+                    static_cast<uint16_t>(kernel_slots_));
   auto* ramps = reinterpret_cast<SourceTableEntry*>(area + ramp_table_);
-  const uint32_t ramp_size = ramp_state_size(destinations_);
+  const uint32_t ramp_size = ramp_state_size(kernel_slots_);
   running = ramp_table_ + sizeof(SourceTableEntry) * n;
   for (uint32_t k = 0; k < n; ++k) {
     ramps[k] = {running, ramp_size};
     for (uint32_t m = 0; m < voices_; ++m, running += ramp_size) {
       RampState* rs = ramp(instance, k, m);
-      source_ramp_init(rs, kMonoChannels, static_cast<uint16_t>(destinations_), 1);
+      source_ramp_init(rs, kMonoChannels, static_cast<uint16_t>(kernel_slots_), 1);
       const uint32_t input = k * voices_ + m;
       mc_state_set_input(mc, input, kStateKindRamp, running);
       mc_state_set_gain(mc, input, 0, 0, kUnitCeiling);
@@ -142,17 +143,13 @@ bool SampleSetSourceOp::instance_init(GraphInstance* instance) {
 void SampleSetSourceOp::connect(GraphInstance* instance) {
   MultiChannelOpState* mc = mixer(instance);
   if (!mc) return;
+  uint32_t slot = 0;  // each destination's kernels take consecutive slots
   for (uint32_t k = 0; k < destinations_; ++k) {
     const uint32_t entry = record_word(kRecordBytes + 4 * k);
-    if (entry == kNoIndex) continue;
-    const AudioOp* destination = graph_->op(entry);
-    if (!destination) {
+    if (entry != kNoIndex && !graph_->op(entry)) {
       AUDIO_ASSERT(false, nullptr);
-      continue;
     }
-    op_state_set_kernel_slot(&mc->base, k,
-                             static_cast<int32_t>(destination->source_kind(instance)),
-                             destination->source_ref(instance));
+    slot = bind_destination_kernels(&mc->base, slot, entry, instance);
   }
 }
 

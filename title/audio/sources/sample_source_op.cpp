@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "audio/engine/audio_diag.h"
+#include "audio/graph/offered_kernels.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/sources/graph_op_access.h"
 
@@ -40,6 +41,18 @@ uint32_t source_start_frame(float offset, uint32_t frames) {
 
 uint32_t SampleSourceOp::record_word(uint32_t offset) const {
   return load_be32(record() + offset);
+}
+
+uint32_t SampleSourceOp::destination_kernel_slots(uint32_t list, uint32_t count) const {
+  uint32_t slots = 0;
+  for (uint32_t i = 0; i < count; ++i) slots += graph_kernel_slots_of(graph_, record_word(list + 4 * i));
+  return slots;
+}
+
+uint32_t SampleSourceOp::bind_destination_kernels(OpStateBase* state, uint32_t first,
+                                                  uint32_t index,
+                                                  const GraphInstance* instance) const {
+  return op_state_bind_offered_kernels(state, first, graph_->op(index), instance);
 }
 
 float SampleSourceOp::input(GraphInstance* instance, uint32_t offset) const {

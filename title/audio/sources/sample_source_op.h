@@ -10,6 +10,7 @@
 #include "audio/engine/resource_table.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
+#include "audio/graph/op_state.h"
 #include "audio/sources/source_constants.h"
 
 namespace title {
@@ -62,6 +63,12 @@ class SampleSourceOp : public AudioOp {
   // The record as it lies in the image.
   const uint8_t* record() const { return graph_->program_start() + record_offset_; }
   uint32_t record_word(uint32_t offset) const;
+  // The kernel slots the `count` destinations listed at record offset `list` fill, each
+  // destination's kernels one after the other (see offered_kernels.h).
+  uint32_t destination_kernel_slots(uint32_t list, uint32_t count) const;
+  // Writes destination `index`'s kernels into the state's slots from `first`; the slot after.
+  uint32_t bind_destination_kernels(OpStateBase* state, uint32_t first, uint32_t index,
+                                    const GraphInstance* instance) const;
   // An input triple: its constant, or the named op's value for the instance.
   float input(GraphInstance* instance, uint32_t offset) const;
   // The triple is the constant `value`, unconnected.

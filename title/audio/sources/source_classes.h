@@ -60,6 +60,7 @@ class PlainSampleSourceOp final : public SampleSourceOp {
   uint32_t channels_;
   uint32_t handle_ = 0;
   uint32_t destinations_ = 0;
+  uint32_t kernel_slots_ = 0;  // the destinations' kernels, one after the other
   uint32_t reader_offset_ = 0;
   uint32_t ramp_offset_ = 0;
 };
@@ -107,6 +108,7 @@ class PolySampleSourceOp final : public SampleSourceOp {
   uint32_t handle_ = 0;
   uint32_t voices_ = 0;
   uint32_t destinations_ = 0;
+  uint32_t kernel_slots_ = 0;  // the destinations' kernels, one after the other
   uint32_t reader_offset_ = 0;
   uint32_t reader_size_ = 0;
   uint32_t mixer_offset_ = 0;  // kNoIndex with one voice
@@ -166,6 +168,7 @@ class SampleSetSourceOp final : public SampleSourceOp {
   std::vector<uint32_t> handles_;  // sample k's handle k-th
   uint32_t voices_ = 0;
   uint32_t destinations_ = 0;
+  uint32_t kernel_slots_ = 0;  // the destinations' kernels, one after the other
   uint32_t reader_table_ = 0;
   uint32_t mixer_offset_ = 0;
   uint32_t ramp_table_ = 0;

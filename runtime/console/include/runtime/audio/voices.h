@@ -96,8 +96,37 @@ int32_t xaudio_voice_poll(Voice* voice, uint32_t flags);
 int32_t xaudio_voice_get_state(Voice* voice, VoiceState* state);
 // Queues one packet of 16-bit stereo frames for a voice without an effect (copied).
 int32_t xaudio_voice_submit_packet(Voice* voice, const VoicePacket& packet);
+// The environment values of a voice's reverb: twelve 32-bit words in the order of the I3DL2
+// parameter set (levels in millibels, times in seconds, diffusion and density in percent).
+struct ReverbEnvironment {
+  int32_t room;
+  int32_t room_hf;
+  float room_rolloff_factor;
+  float decay_time;
+  float decay_hf_ratio;
+  int32_t reflections;
+  float reflections_delay;
+  int32_t reverb;
+  float reverb_delay;
+  float diffusion;
+  float density;
+  float hf_reference;
+};
+static_assert(sizeof(ReverbEnvironment) == 48);
+// The value of an environment call: where the block is and its size in bytes.
+struct VoiceParamBlock {
+  const void* address = nullptr;
+  uint32_t bytes = 0;
+};
+inline constexpr uint32_t kEnvironmentParamA = 1;
+inline constexpr uint32_t kEnvironmentParamB = 1;
+inline constexpr uint32_t kEnvironmentParamC = 3;
+
 // (0, 3, 1): the effect's parameter 3 (a float); (0, 4, 2): its parameter 4 (a word); (1, 1, 3):
-// environment values (ignored on this host). Under the stack lock.
+// the voice's reverb, value a VoiceParamBlock of one ReverbEnvironment. The first environment
+// call gives the voice a reverb, which from then on replaces its pass with the wet signal;
+// values out of range are clamped, a block of the wrong size or with a value that is not a
+// number is refused (kVoiceFail, logged once). Under the stack lock.
 int32_t xaudio_voice_set_param(Voice* voice, uint32_t a, uint32_t b, uint32_t c,
                                const void* value);
 int32_t xaudio_voice_get_format(Voice* voice, VoiceFormat* format);

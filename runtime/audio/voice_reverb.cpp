@@ -1,0 +1,187 @@
+#include "runtime/audio/voice_reverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zev::audio {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRate = kStackSampleRate;
+
+// Line lengths at full density (samples, 24 to 60 ms, no two with a common factor that would
+// line their echoes up). Density 0 shortens them to kSparseLineScale: fewer modes per hertz.
+constexpr std::array<uint32_t, kReverbLines> kLineLengths = {1153, 1399, 1621, 1867,
+                                                             2113, 2371, 2633, 2887};
+constexpr double kSparseLineScale = 0.35;
+constexpr uint32_t kLineCapacity = 4096;
+// The two input diffusers (samples) and their all-pass coefficient at full diffusion.
+constexpr std::array<uint32_t, kReverbDiffusers> kDiffuserLengths = {229, 337};
+constexpr uint32_t kDiffuserCapacity = 512;
+constexpr double kFullDiffusion = 0.7;
+// The early reflections: sample offsets after the first reflection and their gains (sum of
+// squares 1, alternate signs so they do not pile up into a click).
+constexpr std::array<uint32_t, kReflectionTaps> kTapOffsets = {0, 149, 331, 563, 827, 1129};
+constexpr std::array<float, kReflectionTaps> kTapGains = {0.5777f,  -0.4853f, 0.4102f,
+                                                          -0.3466f, 0.2889f,  -0.2426f};
+// Longest reflections delay + reverb delay + last tap, rounded up to a power of two.
+constexpr uint32_t kPredelayCapacity = 32768;
+static_assert(kPredelayCapacity > 0.3 * kRate + 0.1 * kRate + 1129);
+// The tail's input and output scales (each line hears and gives 1 / sqrt 8 of the total).
+constexpr float kLineScale = 0.35355339f;
+// Each output channel sums the lines with its own signs: a decorrelated pair.
+constexpr std::array<std::array<float, kReverbLines>, 2> kOutputSigns = {{
+    {1, -1, 1, -1, 1, -1, 1, -1},
+    {1, 1, -1, -1, 1, 1, -1, -1},
+}};
+constexpr std::array<float, kReverbLines> kInputSigns = {1, 1, -1, 1, -1, -1, 1, -1};
+// Damping states below this are flushed to zero, so a dying tail never turns denormal.
+constexpr float kDenormalFloor = 1e-20f;
+
+double Clamp(double v, ReverbRange r) { return std::clamp(v, double(r.low), double(r.high)); }
+
+// A level in millibels as a gain; the range's floor is silence.
+double LevelGain(double millibels, ReverbRange r) {
+  return millibels <= r.low ? 0.0 : std::pow(10.0, millibels / 2000.0);
+}
+
+// The coefficient a of y = (1 - a) x + a y' whose gain at `hz` is r (1 at 0 Hz).
+double OnePoleFor(double r, double hz) {
+  if (r >= 1.0) return 0.0;
+  const double c = std::cos(2.0 * kPi * hz / kRate);
+  const double r2 = r * r;
+  const double p = 1.0 - r2 * c;
+  const double q = 1.0 - r2;
+  return (p - std::sqrt(std::max(0.0, p * p - q * q))) / q;
+}
+
+uint32_t Samples(double seconds) { return static_cast<uint32_t>(std::lround(seconds * kRate)); }
+
+// In place: the 8-point Walsh-Hadamard transform scaled to keep energy (an orthogonal mix).
+void Hadamard(std::array<float, kReverbLines>& v) {
+  for (uint32_t h = 1; h < kReverbLines; h *= 2) {
+    for (uint32_t i = 0; i < kReverbLines; i += 2 * h) {
+      for (uint32_t j = i; j < i + h; ++j) {
+        const float a = v[j];
+        const float b = v[j + h];
+        v[j] = a + b;
+        v[j + h] = a - b;
+      }
+    }
+  }
+  for (float& x : v) x *= kLineScale;
+}
+
+}  // namespace
+
+const char* reverb_environment_fault(const ReverbEnvironment& e) {
+  const std::pair<float, const char*> floats[] = {
+      {e.room_rolloff_factor, "room_rolloff_factor"}, {e.decay_time, "decay_time"},
+      {e.decay_hf_ratio, "decay_hf_ratio"},           {e.reflections_delay, "reflections_delay"},
+      {e.reverb_delay, "reverb_delay"},               {e.diffusion, "diffusion"},
+      {e.density, "density"},                         {e.hf_reference, "hf_reference"}};
+  for (const auto& [value, name] : floats) {
+    if (std::isnan(value)) return name;
+  }
+  return nullptr;
+}
+
+ReverbSettings reverb_settings(const ReverbEnvironment& e) {
+  ReverbSettings s;
+  const double room = LevelGain(Clamp(e.room, kRoomRange), kRoomRange);
+  s.reflections_gain = static_cast<float>(
+      room * LevelGain(Clamp(e.reflections, kReflectionsRange), kReflectionsRange));
+  s.late_gain = static_cast<float>(room * LevelGain(Clamp(e.reverb, kReverbRange), kReverbRange));
+  const double hf = Clamp(e.hf_reference, kHfReferenceRange);
+  const double room_hf = Clamp(e.room_hf, kRoomHfRange);
+  // Even at its floor (-100 dB at the reference) the cut leaves the lows through.
+  s.input_lowpass = static_cast<float>(OnePoleFor(std::pow(10.0, room_hf / 2000.0), hf));
+  s.reflections_delay = Samples(Clamp(e.reflections_delay, kReflectionsDelayRange));
+  s.late_delay = s.reflections_delay + Samples(Clamp(e.reverb_delay, kReverbDelayRange));
+  s.diffuser_gain =
+      static_cast<float>(kFullDiffusion * Clamp(e.diffusion, kDiffusionRange) / 100.0);
+  const double density = Clamp(e.density, kDensityRange) / 100.0;
+  const double scale = kSparseLineScale + (1.0 - kSparseLineScale) * density;
+  const double decay = Clamp(e.decay_time, kDecayTimeRange);
+  // A damped loop cannot make the highs outlast the lows: ratios above 1 decay evenly.
+  const double ratio = std::min(1.0, Clamp(e.decay_hf_ratio, kDecayHfRatioRange));
+  for (uint32_t j = 0; j < kReverbLines; ++j) {
+    const uint32_t length = std::max<uint32_t>(
+        1, static_cast<uint32_t>(std::lround(kLineLengths[j] * scale)));
+    s.line_length[j] = length;
+    // -60 dB after `decay` seconds, whatever the line's length.
+    const double per_second = -3.0 / decay;
+    s.line_gain[j] = static_cast<float>(std::pow(10.0, per_second * length / kRate));
+    const double hf_extra = std::pow(10.0, per_second * (1.0 / ratio - 1.0) * length / kRate);
+    s.line_lowpass[j] = static_cast<float>(OnePoleFor(hf_extra, hf));
+  }
+  return s;
+}
+
+void VoiceReverb::Ring::Allocate(uint32_t capacity) {
+  samples.assign(capacity, 0.0f);
+  mask = capacity - 1;
+  head = 0;
+}
+
+VoiceReverb::VoiceReverb() {
+  predelay_.Allocate(kPredelayCapacity);
+  for (Ring& d : diffusers_) d.Allocate(kDiffuserCapacity);
+  for (Ring& l : lines_) l.Allocate(kLineCapacity);
+}
+
+void VoiceReverb::Configure(const ReverbEnvironment& environment) {
+  settings_ = reverb_settings(environment);
+  silent_ = settings_.reflections_gain == 0.0f && settings_.late_gain == 0.0f;
+}
+
+void VoiceReverb::Process(float* planar, uint32_t channels) {
+  if (silent_) {
+    std::fill(planar, planar + size_t{channels} * kPassFrames, 0.0f);
+    return;
+  }
+  const ReverbSettings& s = settings_;
+  std::array<float, kReverbLines> taps{};
+  for (uint32_t i = 0; i < kPassFrames; ++i) {
+    float x = 0.0f;
+    for (uint32_t c = 0; c < channels; ++c) x += planar[c * kPassFrames + i];
+    input_state_ = (1.0f - s.input_lowpass) * x + s.input_lowpass * input_state_;
+    predelay_.Push(input_state_);
+
+    float early = 0.0f;
+    for (uint32_t t = 0; t < kReflectionTaps; ++t) {
+      early += kTapGains[t] * predelay_.Back(s.reflections_delay + kTapOffsets[t]);
+    }
+    float late_in = predelay_.Back(s.late_delay);
+    for (uint32_t d = 0; d < kReverbDiffusers; ++d) {
+      const float delayed = diffusers_[d].Back(kDiffuserLengths[d] - 1);
+      const float w = late_in + s.diffuser_gain * delayed;
+      diffusers_[d].Push(w);
+      late_in = delayed - s.diffuser_gain * w;
+    }
+
+    for (uint32_t j = 0; j < kReverbLines; ++j) {
+      const float out = lines_[j].Back(s.line_length[j] - 1) * s.line_gain[j];
+      float& state = damp_state_[j];
+      state = (1.0f - s.line_lowpass[j]) * out + s.line_lowpass[j] * state;
+      if (std::fabs(state) < kDenormalFloor) state = 0.0f;
+      taps[j] = state;
+    }
+    std::array<float, kReverbLines> feedback = taps;
+    Hadamard(feedback);
+    for (uint32_t j = 0; j < kReverbLines; ++j) {
+      lines_[j].Push(feedback[j] + kInputSigns[j] * kLineScale * late_in);
+    }
+
+    for (uint32_t c = 0; c < channels; ++c) {
+      const auto& signs = kOutputSigns[c % 2];
+      float tail = 0.0f;
+      for (uint32_t j = 0; j < kReverbLines; ++j) tail += signs[j] * taps[j];
+      planar[c * kPassFrames + i] =
+          s.reflections_gain * early + s.late_gain * kLineScale * tail;
+    }
+  }
+}
+
+}  // namespace zev::audio
