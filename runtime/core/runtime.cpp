@@ -80,6 +80,8 @@ void Runtime::StartOnlineService() {
   options.wait_for_work_at_present = cvars::virtual_clock;
   system::KernelState* state = kernel_state_.get();
   options.host_stopping = [state] { return state->IsTitleTerminating(); };
+  // The shell's achievement toast listens on the kernel state's manager.
+  options.achievement_events = state->achievement_manager();
   const char* user = std::getenv("USER");
   options.system_user_name = user != nullptr ? user : "";
   if (online::ProfileSigninGiven()) options.signin_overrides = cvars::profile_signin;

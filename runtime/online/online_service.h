@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/online/achievement_manager.h"
 #include "runtime/online/achievements.h"
 #include "runtime/online/fault_injection.h"
 #include "runtime/online/friends.h"
@@ -51,6 +52,10 @@ struct OnlineServiceOptions {
   // Sign-ins at start, "pad=name" entries; none: each profile's own pad from its file.
   std::optional<std::vector<std::string>> signin_overrides;
   std::vector<std::string> faults;
+  // Told of each achievement a write newly awards, once the award is stored: one event per
+  // achievement and profile, none for one the profile already held, none when the store write
+  // fails. Delivered on the service thread. Null: nobody is told.
+  system::AchievementManager* achievement_events = nullptr;
 };
 
 struct ProfileView {

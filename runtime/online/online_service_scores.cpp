@@ -32,6 +32,17 @@ constexpr k::Handle kServiceHandleTag = 1;
 
 size_t AlignUp(size_t n) { return (n + 7) & ~size_t{7}; }
 
+// The service keeps identifiers only (the titles own the texts), so the toast names the
+// achievement by its number and the profile that earned it.
+system::AchievementEvent AwardEvent(uint32_t pad, uint32_t id, const std::string& profile_name) {
+  system::AchievementEvent e;
+  e.user_index = pad;
+  e.achievement_id = id;
+  e.name = fmt::format("Achievement {}", id);
+  e.description = fmt::format("Awarded to {}", profile_name);
+  return e;
+}
+
 struct ViewData {
   uint32_t id = 0;
   uint32_t total = 0;
@@ -355,27 +366,41 @@ uint32_t OnlineService::WriteAchievements(uint32_t count, const k::XUSER_ACHIEVE
   if (achievements == nullptr || count == 0 || count > k::kAchievementCount) {
     return k::kErrorInvalidParameter;
   }
-  std::map<uint64_t, std::vector<uint32_t>> by_player;
+  struct Awards {
+    uint32_t pad = 0;
+    std::string name;
+    std::vector<uint32_t> ids;
+  };
+  std::map<uint64_t, Awards> by_player;
   {
     std::lock_guard lock(mutex_);
     for (uint32_t i = 0; i < count; ++i) {
       const Profile* p = ProfileOnPad(achievements[i].dwUserIndex);
       const uint32_t id = achievements[i].dwAchievementId;
       if (p == nullptr || id < 1 || id > kAchievementIdMax) return k::kErrorInvalidParameter;
-      by_player[p->file.xuid].push_back(id);
+      Awards& awards = by_player[p->file.xuid];
+      awards.pad = achievements[i].dwUserIndex;
+      awards.name = p->file.name;
+      awards.ids.push_back(id);
     }
   }
   auto work = [this, by_player](Call& c) {
-    for (const auto& [xuid, ids] : by_player) {
+    std::vector<system::AchievementEvent> events;
+    for (const auto& [xuid, awards] : by_player) {
       std::vector<uint32_t> added;
-      if (!scores_.AddAchievements(xuid, ids, NowSeconds(), &added)) {
+      if (!scores_.AddAchievements(xuid, awards.ids, NowSeconds(), &added)) {
         c.status = kFailedStatus;
         c.extended = static_cast<uint32_t>(kStoreWriteFailed);
-        return;
+        break;
       }
       for (uint32_t id : added) {
         ZEV_LOG_INFO(OnlineLogCategory(), "Achievement {} awarded to {}", id, XuidFolderName(xuid));
+        events.push_back(AwardEvent(awards.pad, id, awards.name));
       }
+    }
+    // Awards stored before a failed write are held all the same, so they are announced too.
+    if (options_.achievement_events != nullptr) {
+      for (const system::AchievementEvent& e : events) options_.achievement_events->Notify(e);
     }
   };
   return Submit(overlapped, "XUserWriteAchievements", std::move(work), nullptr);

@@ -2,6 +2,7 @@
 // the tick count injected.
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
+#include "game/objects/side_ranking.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {
@@ -109,6 +110,43 @@ TEST_F(PlayerTimersTest, ReentryFadeRisesThenFalls) {
   EXPECT_GT(p->fade, 0.0f);
   for (int i = 0; i < 200; ++i) p->update();
   EXPECT_EQ(p->fade, 0.0f);
+}
+
+// Two sides of one ship each: the ranking marks the slots of a side whose rank changed, and only
+// that side's ship shows its label, which then fades out and stays out.
+TEST_F(PlayerTimersTest, ARankChangeShowsTheLabelOfThatSideOnlyAndItFadesOut) {
+  title::multiplayer_game = 1;
+  title::rank_refresh_timer = 0.0f;
+  title::side_count = 2;
+  title::slot_count = 2;
+  for (int32_t j = 0; j < 2; ++j) {
+    title::side_records[j].member_count = 1;
+    title::side_records[j].member_slots[0] = j;
+    title::side_records[j].lives = 1;
+  }
+  Player* first = Ship();
+  Player* second = title::player_spawn({50.0f, 0.0f}, 1, 1, 1, 1, 0, 0);
+  second->flags &= ~title::kFlagAppearing;
+  title::side_records[0].score = 100;
+  title::side_records[1].score = 0;
+  title::sides_assign_ranks();  // side 0 keeps rank 0, side 1 becomes second
+  first->update();
+  second->update();
+  EXPECT_EQ(first->rank_label_fade, 0.0f);
+  EXPECT_EQ(second->rank_label_fade, 1.0f);
+  EXPECT_EQ(title::player_slots[1].rank_changed, 0) << "the update clears the byte";
+
+  title::side_records[1].score = 500;  // the sides swap places
+  title::sides_assign_ranks();
+  first->update();
+  EXPECT_EQ(first->rank_label_fade, 1.0f);
+
+  const int frames_to_fade = static_cast<int>(1.0f / (title::player_rank_label_fade_rate *
+                                                      title::frame_time)) + 2;
+  for (int i = 0; i < frames_to_fade; ++i) first->update();
+  EXPECT_EQ(first->rank_label_fade, 0.0f);
+  first->update();
+  EXPECT_EQ(first->rank_label_fade, 0.0f) << "the fade never goes below zero";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_object.h"
+#include "game/objects/side_ranking.h"
 #include "tests/flow/flow_fixtures.h"
 
 namespace {
@@ -181,6 +182,31 @@ TEST_F(JoinsAndEndsTest, ANewLeaderPlaysTheCueOfItsPlayerNumber) {
   title::lead_change_step();
   EXPECT_EQ(game_state.leader_side, -1);
   EXPECT_EQ(title::audio_cues_played().size(), 1u) << "a tie plays nothing";
+}
+
+// The periodic refresh of the rank labels counts from the start of each game: a count a previous
+// game left behind must not show the labels within the first moments of the next.
+TEST_F(JoinsAndEndsTest, EveryGameCountsTheRankRefreshFromItsStart) {
+  title::rank_refresh_timer = title::rank_refresh_interval - 0.1f;  // left by the last game
+  StartMode(title::mode_start_1);
+  game_state.multiplayer = 1;
+  game_state.side_count = 2;
+  game_state.slot_count = 2;
+  for (int32_t s = 0; s < 2; ++s) {
+    game_state.sides[s].member_count = 1;
+    game_state.sides[s].member_slots[0] = s;
+    game_state.slots[s].side = s;
+  }
+  int32_t first_refresh = -1;
+  for (int32_t f = 0; f < 1000 && first_refresh < 0; ++f) {
+    title::lead_change_step();
+    if (game_state.slots[0].rank_changed != 0 && game_state.slots[1].rank_changed != 0) {
+      first_refresh = f + 1;
+    }
+  }
+  // Equal scores keep both sides' rank and tie: only the refresh marks the slots.
+  EXPECT_NEAR(static_cast<float>(first_refresh) * title::frame_time,
+              title::rank_refresh_interval, 2.0f * title::frame_time);
 }
 
 }  // namespace

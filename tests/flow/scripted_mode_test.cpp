@@ -28,6 +28,8 @@
 #include "game/flow/stage_map.h"
 #include "game/objects/chaser.h"
 #include "game/objects/gate_post.h"
+#include "game/objects/object_update.h"
+#include "game/objects/pickup.h"
 #include "tests/spawning/spawn_fixtures.h"
 
 namespace scripted_mode_test {
@@ -175,6 +177,70 @@ TEST_F(ScriptedMode, AMissingScriptClearsTheStageAtOnce) {
   RunTo(title::kStageOver);
   EXPECT_EQ(script_stage_records[0].grade, title::kGradeCleared);
   EXPECT_EQ(script_stage_records[0].scheduled, 0);
+}
+
+// An ended stage moves on once its pickups are gone: collected, expired, or, for a pickup that
+// chases a ship it can never catch, expired once every free pickup would have.
+TEST_F(ScriptedMode, AnEndedStageWaitsForItsPickupsButNotForeverForOneThatChases) {
+  struct Case {
+    const char* what;
+    title::Point2 pickup_at;
+    bool ship_flees;
+    float least_wait, most_wait;  // seconds in the stage-over state
+    bool collected;
+  };
+  const float frame = 1.0f / 60.0f;
+  const Case cases[] = {
+      {"a pickup touching the ship is collected at once", {4.0f, 0.0f}, false, 0.0f, 3 * frame,
+       true},
+      {"a free pickup out of reach expires on its own", {400.0f, 0.0f}, false,
+       title::pickup_lifetime - title::pickup_blink_split, title::pickup_lifetime + 3 * frame,
+       false},
+      {"a pickup chasing a ship that outflies it expires after the wait", {230.0f, 0.0f}, true,
+       title::kStageOverPickupWait, title::kStageOverPickupWait + 3 * frame, false},
+  };
+  title::active_enemy_count = 0;
+  const float range = title::pickup_attract_range.value;
+  title::pickup_attract_range.value = 80.0f;  // its default; the globals are not built here
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    title::scripted_mode_reset();
+    RunTo(title::kStageOver);
+    ASSERT_EQ(mode_state, title::kStageOver);
+    ship->position = {c.ship_flees ? 300.0f : 0.0f, 0.0f};
+    ship->radius = 12.0f;
+    title::side_records[0].multiplier = 1;
+    title::side_records[0].next_milestone = 10;
+    title::Pickup* pickup = title::world_alloc<title::Pickup>(c.pickup_at, 1);
+    // Flying a circle of radius 300 at 600 units a second: several times a homing pickup's
+    // speed, and always inside the arena.
+    float turn = 0.0f;
+    int32_t frames = 0;
+    while (mode_state == title::kStageOver && frames < 2000) {
+      if (c.ship_flees) {
+        turn += 2.0f * frame;
+        ship->position = {300.0f * std::cos(turn), 300.0f * std::sin(turn)};
+      }
+      for (title::ListNode* n = title::object_lists[title::kListPickups].next;
+           n->owner != nullptr; n = n->next) {
+        if ((n->owner->flags & title::kFlagDead) == 0) title::object_update(*n->owner);
+      }
+      title::pickups_update();
+      if (c.ship_flees && frames == 0) {
+        EXPECT_EQ(pickup->target, ship) << "the pickup locks on in the first frame";
+      }
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(mode_state, title::kStageIntro);
+    EXPECT_EQ(Cursor().stage, 1);
+    const float waited = static_cast<float>(frames) * frame;
+    EXPECT_GE(waited, c.least_wait);
+    EXPECT_LE(waited, c.most_wait);
+    EXPECT_EQ(title::side_records[0].multiplier, c.collected ? 2 : 1);
+    EXPECT_EQ(title::stage_over_clock, 0.0f) << "the next stage's wait starts afresh";
+  }
+  title::pickup_attract_range.value = range;
 }
 
 TEST_F(ScriptedMode, NothingHappensInPlayWhileNoPlayerIsAlive) {

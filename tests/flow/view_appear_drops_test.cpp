@@ -21,6 +21,7 @@
 #include "render/batch/glow_line_queue.h"
 #include "render/view/views.h"
 #include "tests/flow/flow_fixtures.h"
+#include "world/arena.h"
 #include "world/particles.h"
 
 namespace {
@@ -72,6 +73,51 @@ TEST_F(ViewAppearDropsTest, OneSlotConvergesOnTwiceTheMidScaleOfItsPlayer) {
   EXPECT_NEAR(title::view_centre.x, k * 100.0f, 1e-3f);
   EXPECT_NEAR(title::view_centre.y, k * -40.0f, 1e-3f);
   EXPECT_EQ(game_state.slots[0].track_points[2].x, 100.0f);
+}
+
+// Where a point of the arena lands through the scene camera, in clip space divided by w: on
+// screen while both coordinates lie within -1..1.
+title::Point2 OnScreen(const title::Mat4& vp, float x, float y) {
+  const float v[4] = {x, y, 0.0f, 1.0f};
+  float c[4] = {};
+  for (int col = 0; col < 4; ++col) {
+    for (int r = 0; r < 4; ++r) c[col] += v[r] * vp.m[4 * r + col];
+  }
+  return {c[0] / c[3], c[1] / c[3]};
+}
+
+// A ship flown into a corner or against a wall: the view leans toward it, yet every corner of
+// the arena stays on screen, so the far walls never leave the picture.
+TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaOnScreen) {
+  title::fov_divisor.value = 1.0f;  // the renderer's defaults; its globals are not built here
+  title::projection_scale.value = 1.0f;
+  title::projection_shift_x.value = 0.0f;
+  title::projection_shift_y.value = 0.0f;
+  title::free_look.value = 0;
+  StartMode(title::mode_start_1);
+  const float ex = title::arena_extent_x;
+  const float ey = title::arena_extent_y;
+  const title::Point2 places[] = {{ex, ey},   {-ex, ey}, {ex, -ey}, {-ex, -ey},
+                                  {ex, 0.0f}, {0.0f, -ey}, {0.0f, 0.0f}};
+  Ship* ship = Player(0, {0.0f, 0.0f});
+  for (const title::Point2& p : places) {
+    SCOPED_TRACE(::testing::Message() << "ship at " << p.x << ", " << p.y);
+    ship->position = p;
+    for (int f = 0; f < 400; ++f) title::view_update_step();
+    if (p.x != 0.0f) {
+      EXPECT_GT(title::view_centre.x * p.x, 0.0f) << "the view leans toward it";
+    }
+    if (p.y != 0.0f) {
+      EXPECT_GT(title::view_centre.y * p.y, 0.0f) << "the view leans toward it";
+    }
+    const title::Mat4 vp = title::scene_view_projection();
+    for (const title::Point2& corner : {title::Point2{ex, ey}, title::Point2{-ex, ey},
+                                        title::Point2{ex, -ey}, title::Point2{-ex, -ey}}) {
+      const title::Point2 s = OnScreen(vp, corner.x, corner.y);
+      EXPECT_LE(std::fabs(s.x), 1.0f) << "arena corner " << corner.x << ", " << corner.y;
+      EXPECT_LE(std::fabs(s.y), 1.0f) << "arena corner " << corner.x << ", " << corner.y;
+    }
+  }
 }
 
 TEST_F(ViewAppearDropsTest, MultiplayerTrackingPointsLagInOrder) {

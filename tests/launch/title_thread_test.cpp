@@ -18,6 +18,8 @@
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/windowed_app_context.h"
 #include "runtime/core/xex_image.h"
+#include "runtime/online/achievements.h"
+#include "runtime/online/overlapped.h"
 #include "runtime/gpu/graphics_shutdown.h"
 #include "tests/kernel/log_lines.h"
 #include "tests/support/e2e.h"
@@ -84,13 +86,49 @@ void title_draws_and_returns(GuestContext& ctx, uint8_t*) {
   ctx.r3.u64 = 0;
 }
 
+// A title that awards one achievement twice through the online service (a retry after a failed
+// dialog does that), waiting for each write to complete.
+std::vector<uint32_t> g_toasts;  // ids the shell's toast was asked to show
+std::vector<uint32_t> g_award_results;
+
+void title_awards_twice(GuestContext& ctx, uint8_t*) {
+  const zev::kernel::XUSER_ACHIEVEMENT award{0, 5};
+  for (int i = 0; i < 2; ++i) {
+    zev::kernel::XOVERLAPPED ov;
+    uint32_t result = zev::kernel::XUserWriteAchievements(1, &award, &ov);
+    for (int wait = 0; result == zev::kernel::kErrorIoPending && wait < 5000; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      result = ov.InternalLow.load();
+    }
+    g_award_results.push_back(result);
+  }
+  Record("title ran");
+  ctx.r3.u64 = 0;
+}
+
+// The shell's toast as the launch makes it, minus the drawing: records what it is asked to show.
+class RecordingToast final : public zev::ui::AchievementNotificationDialog {
+ public:
+  RecordingToast() : AchievementNotificationDialog(nullptr) {}
+  void Show(const zev::system::AchievementEvent& event) override {
+    std::lock_guard lock(g_order_mutex);
+    g_toasts.push_back(event.achievement_id);
+  }
+
+ protected:
+  void OnDraw(ImGuiIO&) override {}
+};
+
 const PPCFuncMapping kMappings[] = {{kEntry, &title_returns}, {0, nullptr}};
+const PPCFuncMapping kAwardMappings[] = {{kEntry, &title_awards_twice}, {0, nullptr}};
 const PPCFuncMapping kLoopingMappings[] = {{kEntry, &title_loops}, {0, nullptr}};
 const PPCFuncMapping kGraphicsMappings[] = {{kEntry, &title_draws_and_returns}, {0, nullptr}};
 const PPCImageInfo kInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kMappings, 0, {}, nullptr,
                             {0, 0, 0, 0, 0, 0, 0, 1}};
 const PPCImageInfo kLoopingInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kLoopingMappings, 0,
                                    {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
+const PPCImageInfo kAwardInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kAwardMappings, 0,
+                                 {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
 const PPCImageInfo kGraphicsInfo = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kGraphicsMappings, 0,
                                     {}, nullptr, {0, 0, 0, 0, 0, 0, 0, 1}};
 
@@ -100,12 +138,14 @@ enum class Variant {
   kLoopEndsWhileTitleRuns,
   kLaunchTwice,
   kEntryFromHook,
-  kTitleWithGraphics
+  kTitleWithGraphics,
+  kTitleAwards
 };
 
 const PPCImageInfo& InfoFor(Variant variant) {
   if (variant == Variant::kLoopEndsWhileTitleRuns) return kLoopingInfo;
   if (variant == Variant::kTitleWithGraphics) return kGraphicsInfo;
+  if (variant == Variant::kTitleAwards) return kAwardInfo;
   return kInfo;
 }
 
@@ -138,6 +178,10 @@ class HeadlessApp : public zev::ZevApp {
   }
   void OnThreadExited(zev::system::XThread*) override { Record("thread exited"); }
   void OnDestroying() override { Record("destroying"); }
+  std::unique_ptr<zev::ui::AchievementNotificationDialog> CreateAchievementToast() override {
+    if (variant_ != Variant::kTitleAwards) return ZevApp::CreateAchievementToast();
+    return std::make_unique<RecordingToast>();
+  }
 
  private:
   Variant variant_;
@@ -236,6 +280,19 @@ TEST_F(TitleThread, SecondLaunchIsIgnoredAndTheFirstRunEndsNormally) {
   EXPECT_TRUE(core.Contains({"The title was already launched; ignoring a second launch"}));
   EXPECT_FALSE(core.Contains({"Failed to launch module"}));
   EXPECT_TRUE(core.Contains({"Execution complete"}));
+}
+
+TEST_F(TitleThread, AnAchievementTheTitleAwardsShowsTheShellsToastOnce) {
+  zev::cvar::SetFlag("user_data_root", (dir_ / "user").string(), zev::cvar::Source::kCommandLine);
+  // Completions are published as soon as the work is done: this application never presents.
+  zev::cvar::SetFlag("online_delay_frames", "0", zev::cvar::Source::kCommandLine);
+  g_toasts.clear();
+  g_award_results.clear();
+  EXPECT_EQ(RunApp(Variant::kTitleAwards), 0);
+  zev::cvar::SetFlag("user_data_root", "", zev::cvar::Source::kCommandLine);
+  zev::cvar::SetFlag("online_delay_frames", "1", zev::cvar::Source::kCommandLine);
+  EXPECT_EQ(g_award_results, (std::vector<uint32_t>{0u, 0u})) << "both writes succeed";
+  EXPECT_EQ(g_toasts, (std::vector<uint32_t>{5u})) << "the award held already shows nothing";
 }
 
 TEST_F(TitleThread, EntryPathFromTheHookIsLookedForUnderTheGameDataRoot) {

@@ -3,9 +3,11 @@
 // asked player, and enumerators that give their records once.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "runtime/kernel/threads.h"
+#include "runtime/online/achievement_manager.h"
 #include "runtime/online/achievements.h"
 #include "runtime/online/enumerate.h"
 #include "runtime/online/friends.h"
@@ -228,6 +230,45 @@ TEST(ScoreService, AchievementWritesCheckTheirEntries) {
     }
   }
   EXPECT_EQ(f.service->scores().Achievements(me).size(), 2u);
+}
+
+// The shell's achievement toast listens on the service's award events: each award the store newly
+// holds is announced once, with its pad; one already held, or a write that failed, says nothing.
+TEST(ScoreService, EachNewAwardIsAnnouncedOnceWithItsPad) {
+  zev::system::AchievementManager manager;
+  zev::online::OnlineServiceOptions options;
+  options.achievement_events = &manager;
+  ServiceFixture f(options);
+  std::vector<std::pair<uint32_t, uint32_t>> heard;  // pad, id
+  manager.RegisterNotificationCallback([&](const zev::system::AchievementEvent& e) {
+    heard.emplace_back(e.user_index, e.achievement_id);
+    EXPECT_FALSE(e.name.empty()) << "the toast shows the name";
+  });
+  struct Case {
+    const char* what;
+    std::vector<k::XUSER_ACHIEVEMENT> entries;
+    const char* fault;  // injected for this write; empty: none
+    std::vector<std::pair<uint32_t, uint32_t>> announced;
+  };
+  const Case cases[] = {
+      {"a new award", {{0, 3}}, "", {{0, 3}}},
+      {"the same award again", {{0, 3}}, "", {}},
+      {"one held and one new", {{0, 3}, {0, 9}}, "", {{0, 9}}},
+      {"a write whose store work failed", {{0, 11}}, "XUserWriteAchievements=-2147467259*1", {}},
+      {"the one that failed, written again", {{0, 11}}, "", {{0, 11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.clear();
+    if (*c.fault != '\0') {
+      ASSERT_TRUE(f.service->SetFaults({c.fault}));
+    }
+    k::XOVERLAPPED ov;
+    const uint32_t answer = k::XUserWriteAchievements(static_cast<uint32_t>(c.entries.size()),
+                                                      c.entries.data(), &ov);
+    Finish(f, answer, ov);
+    EXPECT_EQ(heard, c.announced);
+  }
 }
 
 }  // namespace score_service_test

@@ -203,6 +203,16 @@ void Player::update() {
     fade -= frame_time * player_fade_rate;
   }
   fade = std::fmin(std::fmax(fade, 0.0f), 1.0f);
+  player_rank_label_step(*this);
+}
+
+void player_rank_label_step(Player& p) {
+  if (p.slot >= 0 && p.slot < kMaxPlayerSlots && player_slots[p.slot].rank_changed != 0) {
+    player_slots[p.slot].rank_changed = 0;
+    p.rank_label_fade = 1.0f;
+    return;
+  }
+  p.rank_label_fade = std::fmax(p.rank_label_fade - frame_time * player_rank_label_fade_rate, 0.0f);
 }
 
 int32_t player_shield_blink_frame(float shield_time) {

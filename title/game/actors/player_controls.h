@@ -20,6 +20,9 @@ bool player_sticks_live();
 // Four exhaust particles per stream behind the ship: a boost stream while boosted, then the
 // normal or the slowed one.
 void player_emit_exhaust(Player& p);
+// The rank label over the ship: a set `rank_changed` of its slot shows it at full strength and
+// clears the byte; otherwise it fades out at `player_rank_label_fade_rate` per second.
+void player_rank_label_step(Player& p);
 // The shield's frames left (shield time x refresh rate, truncated): it shows while this mod 10
 // is 0..4 in its last second.
 int32_t player_shield_blink_frame(float shield_time);
@@ -44,6 +47,9 @@ inline constexpr float player_fire_ready = 0.0f;
 inline constexpr float player_fade_time = 1.5f;
 inline constexpr float player_fade_rate = 2.0f;
 inline constexpr int32_t kWallCueFrames = 2;
+// The rank label fades out over 2.5 s: long enough to read, well inside the ranking's refresh
+// period so the periodic label comes and goes.
+inline constexpr float player_rank_label_fade_rate = 0.4f;
 
 // The exhaust.
 inline constexpr int32_t kExhaustStreamParticles = 4;

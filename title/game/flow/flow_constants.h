@@ -15,7 +15,12 @@ inline constexpr float kHalf = 0.5f;
 inline constexpr float kEmptyArenaWait = kHalf;
 inline constexpr float kChanceMid = kHalf;
 inline constexpr float kCentring = kHalf;
-inline constexpr float kMidScale = kHalf;  // box sum (min + max) to the single-player centre
+// Box sum (min + max) to the single-player centre target, and the knee of a bomb's shake. At the
+// standard zoom the scene camera shows about 821 x 462 around its centre, more than the arena's
+// 500 x 330: leaning 2 x 0.19 of the way toward the player keeps the far walls on screen (the
+// y axis binds: 330 + 0.38 x 330 = 455 < 462) while the view still drifts with the ship. A half
+// put the ship at the centre and, in a corner, half the screen past the walls.
+inline constexpr float kMidScale = 0.19f;
 inline constexpr float kStartDelay = kUnit;
 
 // Frame time of the video mode: 1/60 s, or 1/50 s in a 50 Hz mode (the renderer picks one).
@@ -105,8 +110,10 @@ inline constexpr double kRatioHigh = 1.0;
 inline constexpr float kPhaseRatio = 1.618034f;
 inline constexpr double kPhaseWrapIn = 0.15915494309189535;  // 1 / (2 pi): angle to turns
 inline constexpr double kPhaseWrapOut = 6.283185307179586;   // 2 pi: turns to angle
-inline constexpr float kBlastRise = 2.0f;
-inline constexpr float kBlastFall = 2.0f;
+// A bomb's shake weight rises to 1 at the knee (kMidScale of its growth) and falls back to 0 as
+// the blast reaches its full radius.
+inline constexpr float kBlastRise = kUnit / kMidScale;
+inline constexpr float kBlastFall = kUnit / (kUnit - kMidScale);
 inline constexpr float kShakeScale = 8.0f;
 inline constexpr float kShakeRate = 40.0f;  // initial shake_rate, radians per second
 

@@ -30,6 +30,7 @@
 #include "game/objects/gate_post.h"
 #include "game/objects/kill_info.h"
 #include "game/objects/object_lists.h"
+#include "game/objects/pickup.h"
 #include "game/objects/player_queries.h"
 #include "render/frame/frame_globals.h"
 #include "runtime/kernel/log.h"
@@ -38,6 +39,9 @@ namespace title {
 
 int32_t shown_stage = 0;
 int32_t mode_state = kStageIntro;
+float stage_over_clock = 0.0f;
+static_assert(kStageOverPickupWait >= pickup_lifetime * pickup_player_life_scale,
+              "a free pickup must have the time to expire on its own");
 
 namespace {
 
@@ -135,8 +139,20 @@ void StagePlaying() {
   }
 }
 
+// The stage moves on once its pickups are gone. A pickup homing on a player never expires, so a
+// player who keeps outflying one would hold the stage forever: once every free pickup has had
+// time to expire, the ones still chasing expire too.
 void StageOver() {
-  if (!object_lists[kListPickups].linked()) stage_advance();
+  ObjectList& pickups = object_lists[kListPickups];
+  if (!pickups.linked()) {
+    stage_advance();
+    return;
+  }
+  stage_over_clock += frame_time;
+  if (!(stage_over_clock > kStageOverPickupWait)) return;
+  for (ListNode* n = pickups.next; n != &pickups; n = n->next) {
+    if ((n->owner->flags & kFlagDead) == 0) object_defer_delete(n->owner);
+  }
 }
 
 void RunDone() {
@@ -206,6 +222,7 @@ void scripted_mode_reset() {
   cursor.next_command = 0;
   shown_stage = start_stage.value;
   cursor.wait = kTimerRest;
+  stage_over_clock = 0.0f;
   stage_map_reset();
   mode_state = kStageIntro;
 }
@@ -301,6 +318,7 @@ void stage_begin() {
 }
 
 void stage_advance() {
+  stage_over_clock = 0.0f;
   ++cursor.stage;
   if (cursor.stage < kStageCount) {
     mode_state = kStageIntro;

@@ -81,6 +81,9 @@ inline constexpr float kAnnounceTime = 2.0f;     // an announced stage, or the r
 inline constexpr float kBeatLevel = kEmptyArenaWait;  // a beat this loud moves them on earlier
 inline constexpr float kMapZoomRate = 1.25f;     // zoom per second: 0.8 s into a panel
 inline constexpr float kClosingTime = 3.0f;      // the closing phase
+// Seconds an ended stage waits for its pickups before the ones still homing on a player expire:
+// the longest life of a free pickup in this mode (a player's drop lives twice as long).
+inline constexpr float kStageOverPickupWait = 8.0f;
 
 // Counted per stage: the grade when it ended, its totals when it began, what was collected and
 // killed while it ran.
@@ -96,6 +99,7 @@ extern StageRecord script_stage_records[kStageCount];
 struct ScriptCursor;
 extern int32_t shown_stage;  // the stage the map shows as current; 20 once all are done
 extern int32_t mode_state;   // a ScriptedModeState
+extern float stage_over_clock;  // seconds the ended stage has waited for its pickups
 ScriptCursor& script_cursor();
 
 // Once per frame in mode 2 (gameplay_update): the controller's step, then the map's animation

@@ -6,8 +6,6 @@
 
 namespace title {
 
-float rank_refresh_timer = 0.0f;
-
 namespace {
 
 bool SideActive(const SideRecord& side) {
