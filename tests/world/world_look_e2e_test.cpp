@@ -5,6 +5,7 @@
 // as drawing every frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ std::string RunWorldScene(const TempDir& dir, const std::string& name, int scree
                           const std::vector<std::string>& extra = {}) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
+  // Hundreds of frames on the software rasteriser: two such runs share the test's time.
+  options.timeout = std::chrono::seconds(140);
   const auto shots = dir / name;
   const std::string frame = std::to_string(screenshot_frame);
   options.args = {"--frame_pacing=false", "--virtual_clock=true",
@@ -44,10 +47,12 @@ TEST(WorldLook, EffectsSceneRunsCleanAndEndsInOrder) {
 
 // Frame 340 is past the first kills' bursts (frame 25 on), which the light map carried for a
 // while, and inside the blast (frames 300 to 360); the first 39 frames are not drawn with the hook.
+// The standard-definition mode draws fewer pixels; the light map's history is the same.
 TEST(WorldLook, DrawingOnlyTheScreenshotFramesGivesTheSamePicture) {
   TempDir dir;
-  const std::string every = RunWorldScene(dir, "every", 340);
-  const std::string only = RunWorldScene(dir, "only", 340, {"--draw_only_screenshot_frames=true"});
+  const std::string every = RunWorldScene(dir, "every", 340, {"--video_fake_sd=true"});
+  const std::string only = RunWorldScene(
+      dir, "only", 340, {"--video_fake_sd=true", "--draw_only_screenshot_frames=true"});
   ASSERT_FALSE(every.empty());
   EXPECT_TRUE(every == only) << "the picture changed when only its history was drawn";
 }
