@@ -1,8 +1,11 @@
 // The harness's front end and frame hook. The real game update runs; the harness hooks in at three
 // of its steps: at the first it hides the real front end's drawing, registers the scene commands
 // and keeps its test page open while no game runs; after the objects' passes it runs the scenes'
-// scripts; at the last, until a game is claimed, it shows the grid as a game would. The test page has the front end's interface: when Start is pressed it installs a mode
-// start (mode 0 unless a command `harness_mode_N` picked mode N) and claims the session for that pad.
+// scripts; at the last it checks the world's grid and particles for non-finite values (in every
+// build, logged as an error the end-to-end tests look for) and, until a game is claimed, shows
+// the grid as a game would. The test page has the front end's interface: when Start is pressed it
+// installs a mode start (mode 0 unless a command `harness_mode_N` picked mode N) and claims the
+// session for that pad.
 #include <cmath>
 
 #include "foundation/global_families.h"
@@ -14,6 +17,7 @@
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/world_effects_scene.h"
 #include "world/grid_model.h"
+#include "world/world_finite_check.h"
 
 namespace harness {
 
@@ -81,6 +85,7 @@ void FrameStep(int32_t step) {
     scene_step();
     world_scene_step();
   } else if (step == 22) {
+    title::world_values_finite();
     ShowGridAsInGame();
   }
 }
