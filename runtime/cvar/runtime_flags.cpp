@@ -61,6 +61,10 @@ ZEV_DEFINE_string_list(screenshot_frames,
 ZEV_DEFINE_path(screenshot_dir, "",
                 "Folder for screenshots, named frame-NNNNNN.png. Empty: the log folder.",
                 "Testing");
+ZEV_DEFINE_bool(draw_only_screenshot_frames, false,
+                "The title updates every frame, but the graphics device draws and presents only "
+                "the screenshot frames and the frames before each that their picture depends on.",
+                "Testing");
 ZEV_DEFINE_string_list(run_command,
                        "Comma-separated named command entries to run once the title has started; "
                        "name@N runs at presented frame N instead.",

@@ -35,6 +35,7 @@ ZEV_DECLARE_path(input_replay)
 ZEV_DECLARE_uint32(exit_after_frames)
 ZEV_DECLARE_string_list(screenshot_frames)
 ZEV_DECLARE_path(screenshot_dir)
+ZEV_DECLARE_bool(draw_only_screenshot_frames)
 ZEV_DECLARE_string_list(run_command)
 ZEV_DECLARE_string_list(set_var)
 // Console system settings

@@ -15,6 +15,7 @@
 
 #include "runtime/gpu/device.h"
 #include "runtime/gpu/device_pacing.h"
+#include "runtime/gpu/drawn_frames.h"
 
 namespace zev::gpu {
 
@@ -75,6 +76,8 @@ struct DeviceState {
   bool presented = false;
   double refresh_hz = 60.0;  // of the video mode, read at creation
   FramePacer pacer;
+  // Which presented frames reach the back end (all but under a test hook).
+  DrawnFramePlan drawn_frames;
   // Programs linked by D3DVertexShader_Bind (or at first draw), by (vertex, pixel) shader id.
   std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<struct LinkedProgram>> programs;
 };

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "runtime/base/frame_events.h"
 #include "runtime/gpu/device_backend.h"
 
 namespace zev::gpu {
@@ -51,6 +52,13 @@ inline bool ValidDevice(D3DDevice* device, const char* site, bool any_thread = f
   }
   if (!any_thread) AssertOwner(device);
   return true;
+}
+
+// Whether the frame being drawn (the next to be presented) reaches the back end. A frame that
+// does not still keeps every state change; only its clears, draws, resolves and present are
+// dropped.
+inline bool FrameDrawn(const D3DDevice* device) {
+  return device->state->drawn_frames.Draws(zev::frame::PresentedFrames() + 1);
 }
 
 // Raises the reference of `next`, drops that of `*slot`, stores `next`.

@@ -125,7 +125,7 @@ void D3DDevice_DrawVertices(D3DDevice* device, uint32_t type, uint32_t start, ui
   if (first + d.vertex_bytes > src.buffer->length) d.vertex_bytes = static_cast<size_t>(bytes);
   d.source_buffer_id = src.buffer->id;
   d.source_offset = static_cast<size_t>(first);
-  device->backend->Draw(*device, d, *program);
+  if (FrameDrawn(device)) device->backend->Draw(*device, d, *program);
 }
 
 void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t base_vertex,
@@ -203,7 +203,7 @@ void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t bas
   d.indexed = true;
   d.source_buffer_id = src.buffer->id;
   d.source_offset = static_cast<size_t>(first);
-  device->backend->Draw(*device, d, *program);
+  if (FrameDrawn(device)) device->backend->Draw(*device, d, *program);
 }
 
 void* D3DDevice_BeginVertices(D3DDevice* device, uint32_t type, uint32_t count, uint32_t stride) {
@@ -250,5 +250,5 @@ void D3DDevice_EndVertices(D3DDevice* device) {
   d.vertices = s.inline_data.data();
   d.vertex_bytes = s.inline_data.size();
   d.is_inline = true;
-  device->backend->Draw(*device, d, *program);
+  if (FrameDrawn(device)) device->backend->Draw(*device, d, *program);
 }

@@ -76,6 +76,7 @@ int32_t CreateDeviceWithBackend(std::unique_ptr<DeviceBackend> backend,
   XVIDEO_MODE mode{};
   XGetVideoMode(&mode);
   s.refresh_hz = mode.RefreshRate;
+  s.drawn_frames = DrawnFramePlan::FromFlags();
   device->backend = std::move(backend);
 
   auto* back = new D3DSurface();
@@ -147,6 +148,10 @@ void D3DDevice_Present(D3DDevice* device) {
   auto& s = *device->state;
   CallLog(device, "D3DDevice_Present");
   s.pacer.Wait(s.present_interval, s.refresh_hz, cvars::frame_pacing);
+  if (!FrameDrawn(device)) {
+    zev::frame::NotifyPresent();
+    return;
+  }
   const bool announced = device->backend->Present(*device, *s.front_buffer);
   s.front_buffer->generation.fetch_add(1);
   s.presented = true;
@@ -210,7 +215,7 @@ void D3DDevice_Clear(D3DDevice* device, uint32_t rect_count, const D3DRECT* rect
                       static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
                       static_cast<float>(colour & 0xFF) / 255.0f,
                       static_cast<float>((colour >> 24) & 0xFF) / 255.0f};
-  device->backend->Clear(*device, flags, c);
+  if (FrameDrawn(device)) device->backend->Clear(*device, flags, c);
 }
 
 void D3DDevice_Resolve(D3DDevice* device, uint32_t flags, const D3DRECT* source_rect,
@@ -257,7 +262,7 @@ void D3DDevice_Resolve(D3DDevice* device, uint32_t flags, const D3DRECT* source_
       rect.y2, int64_t{rect.y1} + texture->height - r.dest.y));
   if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
   r.rect = rect;
-  device->backend->Resolve(*device, r);
+  if (FrameDrawn(device)) device->backend->Resolve(*device, r);
 }
 
 D3DTexture* D3DDevice_GetFrontBuffer(D3DDevice* device) {

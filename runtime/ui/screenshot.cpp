@@ -62,7 +62,7 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   return true;
 }
 
-std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries) {
+std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries, bool report_errors) {
   std::set<uint64_t> frames;
   for (const std::string& entry : entries) {
     uint64_t value = 0;
@@ -75,6 +75,7 @@ std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries) {
       value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     if (!ok || value == 0) {
+      if (!report_errors) continue;
       ZEV_LOG_ERROR(UiLogCategory(),
                     "screenshot_frames: '{}' is not a frame number (1 or more); skipped", entry);
       continue;

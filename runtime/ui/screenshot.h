@@ -16,8 +16,10 @@ namespace zev::ui {
 // Writes the image as an 8-bit RGBA PNG. False (logged with the path) on failure.
 bool WritePng(const std::filesystem::path& file, const RawImage& image);
 
-// Parses frame numbers ("1", "60", ...). A bad entry is logged naming it and skipped.
-std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries);
+// Parses frame numbers ("1", "60", ...). A bad entry is skipped, and logged naming it when
+// `report_errors` is set (a second reader of the same flag passes false).
+std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries,
+                                  bool report_errors = true);
 
 // "frame-000060.png"
 std::string ScreenshotFileName(uint64_t frame);

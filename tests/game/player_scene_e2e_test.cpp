@@ -3,6 +3,7 @@
 // clock draw the same frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ using prismora::test::TempDir;
 std::vector<std::string> RunFirstEnemies(const TempDir& dir, const std::string& name) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
+  // 421 frames with the grid drawn on the software rasteriser: two such runs share the test's time.
+  options.timeout = std::chrono::seconds(140);
   const auto shots = dir / name;
   options.args = {"--frame_pacing=false",
                   "--virtual_clock=true",

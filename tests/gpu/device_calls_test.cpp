@@ -1,12 +1,14 @@
 // The device layer through the recording and null back ends: the call log, what a draw reads,
-// refused misuse, the video mode, pacing and the null device.
+// refused misuse, the video mode, pacing, the null device and the frames that reach a back end.
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <epoxy/gl.h>
 
+#include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/drawn_frames.h"
 #include "runtime/gpu/video_mode.h"
 #include "tests/gpu/gpu_test_support.h"
 
@@ -385,6 +387,93 @@ TEST(NullDevice, ScriptedSceneRunsPacedWithBlackReadBack) {
     ASSERT_EQ(front->data[i], 0) << i;
   }
   D3DResource_Release(front);
+}
+
+TEST(DrawnFramePlan, DrawsEachScreenshotFrameAndItsHistoryOnly) {
+  const zev::gpu::DrawnFramePlan every;
+  const zev::gpu::DrawnFramePlan shots({10, 50, 52}, 3);
+  const zev::gpu::DrawnFramePlan no_shots({}, 3);
+  struct Case {
+    const char* what;
+    const zev::gpu::DrawnFramePlan& plan;
+    uint64_t frame;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"without the hook the first frame", every, 1, true},
+      {"without the hook any frame", every, 123456, true},
+      {"long before a screenshot", shots, 1, false},
+      {"one frame before its history", shots, 6, false},
+      {"the first frame of its history", shots, 7, true},
+      {"the screenshot frame", shots, 10, true},
+      {"right after a screenshot", shots, 11, false},
+      {"two screenshots' histories overlapping", shots, 51, true},
+      {"the later of the two", shots, 52, true},
+      {"after the last screenshot", shots, 53, false},
+      {"with no screenshot listed", no_shots, 1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.plan.Draws(c.frame), c.drawn) << c.what;
+}
+
+// The hook's flags, restored after the test.
+class DrawOnlyFlags {
+ public:
+  DrawOnlyFlags(bool draw_only, std::vector<std::string> screenshots)
+      : draw_only_(cvars::draw_only_screenshot_frames), shots_(cvars::screenshot_frames) {
+    cvars::draw_only_screenshot_frames = draw_only;
+    cvars::screenshot_frames = std::move(screenshots);
+  }
+  ~DrawOnlyFlags() {
+    cvars::draw_only_screenshot_frames = draw_only_;
+    cvars::screenshot_frames = shots_;
+  }
+
+ private:
+  bool draw_only_;
+  std::vector<std::string> shots_;
+  FlagGuard pacing_;
+};
+
+struct RunOfFrames {
+  std::vector<std::string> calls;
+  uint32_t draws = 0, resolves = 0, presents = 0;
+  uint64_t frames_announced = 0;
+};
+
+// `frames` scripted frames on a fresh recording device, with the screenshot `ahead` frames after
+// the last frame presented so far.
+RunOfFrames RunScriptedFrames(bool draw_only, uint64_t ahead, int frames) {
+  const uint64_t before = zev::frame::PresentedFrames();
+  DrawOnlyFlags flags(draw_only, {std::to_string(before + ahead)});
+  cvars::frame_pacing = false;
+  RunOfFrames run;
+  auto h = MakeHarness(HarnessBackend::kRecord, 32, 18);
+  if (h == nullptr) return run;
+  for (int i = 0; i < frames; ++i) ScriptedFrame(h->device());
+  run.calls = h->recording()->lines;
+  run.draws = static_cast<uint32_t>(h->recording()->draws.size());
+  run.resolves = h->recording()->resolves;
+  run.presents = h->recording()->presents;
+  run.frames_announced = zev::frame::PresentedFrames() - before;
+  return run;
+}
+
+TEST(DrawOnlyScreenshotFrames, OnlyTheScreenshotAndItsHistoryReachTheBackEnd) {
+  constexpr uint64_t kHistory = zev::gpu::kScreenshotHistoryFrames;
+  constexpr uint64_t kAhead = kHistory + 10;
+  constexpr int kFrames = static_cast<int>(kAhead) + 10;
+  const RunOfFrames all = RunScriptedFrames(false, kAhead, kFrames);
+  const RunOfFrames some = RunScriptedFrames(true, kAhead, kFrames);
+  // The title sees no difference: every call is made and logged, every frame is announced.
+  ASSERT_FALSE(all.calls.empty());
+  EXPECT_EQ(some.calls, all.calls);
+  EXPECT_EQ(all.frames_announced, static_cast<uint64_t>(kFrames));
+  EXPECT_EQ(some.frames_announced, static_cast<uint64_t>(kFrames));
+  // The back end gets the screenshot frame and the history before it, and nothing else.
+  EXPECT_EQ(all.presents, static_cast<uint32_t>(kFrames));
+  EXPECT_EQ(some.presents, kHistory + 1);
+  EXPECT_EQ(some.resolves, kHistory + 1);
+  EXPECT_EQ(some.draws, all.draws / kFrames * (kHistory + 1));
 }
 
 }  // namespace

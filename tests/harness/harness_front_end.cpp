@@ -1,8 +1,13 @@
-// The harness's front end and frame hook. The real game update runs; the harness hooks in at two
+// The harness's front end and frame hook. The real game update runs; the harness hooks in at three
 // of its steps: at the first it hides the real front end's drawing, registers the scene commands
 // and keeps its test page open while no game runs; after the objects' passes it runs the scenes'
-// scripts. The test page has the front end's interface: when Start is pressed it installs a mode
-// start (mode 0 unless a command `harness_mode_N` picked mode N) and claims the session for that pad.
+// scripts; at the last it checks the world's grid and particles for non-finite values (in every
+// build, logged as an error the end-to-end tests look for) and, until a game is claimed, shows
+// the grid as a game would. The test page has the front end's interface: when Start is pressed it
+// installs a mode start (mode 0 unless a command `harness_mode_N` picked mode N) and claims the
+// session for that pad.
+#include <cmath>
+
 #include "foundation/global_families.h"
 #include "frontend/menu/menu_state.h"
 #include "game/flow/game_flow.h"
@@ -11,6 +16,8 @@
 #include "render/device/render_tunables.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/world_effects_scene.h"
+#include "world/grid_model.h"
+#include "world/world_finite_check.h"
 
 namespace harness {
 
@@ -53,6 +60,19 @@ void KeepTestPageOpen() {
   title::frontend_intro_active = 0;
 }
 
+// The scenes play before any game is claimed, where the grid's lines fade out; they are looked at
+// as a game is. The draw keeps its own rule (it fades toward 0 out of a game): the fade is moved
+// the in-game way here and set so that the draw's out-of-game step lands on that value. From the
+// first claim on, the game's own fade applies, the fade-out after it included.
+void ShowGridAsInGame() {
+  static bool claimed = false;
+  claimed = claimed || title::session.state != title::kSessionNone;
+  if (claimed) return;
+  const float in_game =
+      std::fma(1.0f - title::grid_fade, title::grid_fade_rate, title::grid_fade);
+  title::grid_fade = in_game / (1.0f - title::grid_fade_rate);
+}
+
 void FrameStep(int32_t step) {
   static bool started = false;
   if (step == 1) {
@@ -64,6 +84,9 @@ void FrameStep(int32_t step) {
   } else if (step == 11) {
     scene_step();
     world_scene_step();
+  } else if (step == 22) {
+    title::world_values_finite();
+    ShowGridAsInGame();
   }
 }
 

@@ -13,7 +13,6 @@
 #include "world/debris.h"
 #include "world/effects.h"
 #include "world/floating_texts.h"
-#include "world/grid_model.h"
 #include "world/world_tunables.h"
 
 namespace harness {
@@ -66,9 +65,6 @@ void SceneWorldEffects(int32_t) {
   title::objects_delete_all();
   running = true;
   frame = 0;
-  // The harness's frames are dark beside a game's: the lines get more of the light they sample.
-  title::grid_brightness.value = 8.0f;
-  title::grid_line_width.value = 2.0f;
   blast = nullptr;
 }
 
@@ -96,8 +92,6 @@ void world_scene_register() {
 void world_scene_step() {
   if (!running) return;
   ++frame;
-  // No session yet to say a game runs: hold the grid's lines visible as in one.
-  title::grid_fade = 1.0f;
   if (frame % 6 == 0 && frame < 420) {
     const float y = -200.0f + static_cast<float>((frame * 37) % 400);
     title::world_alloc<ListedMover>(Point2{-470.0f, y}, Point2{600.0f, 0.0f},

@@ -242,14 +242,35 @@ TEST(GridDeterminism, ThreeHundredFramesAreBitwiseEqualWhateverTheWorkerCount) {
 namespace title {
 namespace {
 
-TEST(GridFiniteCheck, ANonFinitePositionIsFound) {
-  GridFixture grid(1);
-  ClearSources();
-  grid.Frame(Sources());
-  EXPECT_TRUE(world_values_finite());
-  At(10, 10).position[grid_parity][1] = std::nanf("");
-  EXPECT_FALSE(world_values_finite());
-  GridFixture::Reset();
+// The floats of this frame's grid line or point buffer.
+float* FrameFloats(D3DVertexBuffer* const (&buffers)[kFrameSlots]) {
+  return reinterpret_cast<float*>(buffers[grid_frame_index % kFrameSlots]->data);
+}
+
+TEST(GridFiniteCheck, ANonFinitePositionOrVertexIsFound) {
+  // Each case spoils one value the frame wrote: a position, a line vertex, a point vertex.
+  struct Case {
+    const char* what;
+    float* (*value)();
+  };
+  const Case cases[] = {
+      {"a grid position", [] { return &At(10, 10).position[grid_parity][1]; }},
+      {"the last line vertex's edge",
+       [] { return &FrameFloats(grid_line_buffers)[kGridLineVertices * 7 - 1]; }},
+      {"a point vertex's displacement", [] { return &FrameFloats(grid_mesh_buffers)[7 * 500]; }},
+  };
+  for (const Case& c : cases) {
+    GridFixture grid(1);
+    ClearSources();
+    grid.Frame(Sources());
+    EXPECT_TRUE(world_values_finite()) << c.what;
+    float* value = c.value();
+    const float kept = *value;
+    *value = std::nanf("");
+    EXPECT_FALSE(world_values_finite()) << c.what;
+    *value = kept;
+    GridFixture::Reset();
+  }
 }
 
 }  // namespace

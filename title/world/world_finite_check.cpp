@@ -4,6 +4,7 @@
 
 #include "foundation/diag.h"
 #include "runtime/kernel/log.h"
+#include "world/grid.h"
 #include "world/grid_model.h"
 #include "world/particle_frame.h"
 #include "world/particles.h"
@@ -22,6 +23,16 @@ bool report(const char* what, int32_t index) {
   return false;
 }
 
+// The first non-finite float of a vertex buffer's first `floats`, or -1.
+int32_t FirstNonFinite(const D3DVertexBuffer* buffer, int32_t floats) {
+  if (buffer == nullptr || buffer->data == nullptr) return -1;
+  const auto* f = reinterpret_cast<const float*>(buffer->data);
+  for (int32_t i = 0; i < floats; ++i) {
+    if (!std::isfinite(f[i])) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool world_values_finite() {
@@ -31,14 +42,21 @@ bool world_values_finite() {
       if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return report("grid position", i);
     }
   }
+  const uint32_t slot = grid_frame_index % kFrameSlots;
+  constexpr int32_t kFloatsPerVertex = kGridVertexStride / sizeof(float);
+  if (const int32_t i = FirstNonFinite(grid_line_buffers[slot], kGridLineVertices * kFloatsPerVertex);
+      i >= 0) {
+    return report("grid line vertex float", i);
+  }
+  if (const int32_t i = FirstNonFinite(grid_mesh_buffers[slot], kGridPointCount * kFloatsPerVertex);
+      i >= 0) {
+    return report("grid point vertex float", i);
+  }
   for (uint32_t w = 0; w < kParticleWorkers; ++w) {
     const D3DVertexBuffer* lines =
         particle_line_buffers[(particle_frame_index % kFrameSlots) * kParticleWorkers + w];
-    if (lines == nullptr || lines->data == nullptr) continue;
-    const auto* f = reinterpret_cast<const float*>(lines->data);
-    const int32_t floats = 4 * 8 * particle_counts[w];
-    for (int32_t i = 0; i < floats; ++i) {
-      if (!std::isfinite(f[i])) return report("particle line vertex float", i);
+    if (const int32_t i = FirstNonFinite(lines, 4 * 8 * particle_counts[w]); i >= 0) {
+      return report("particle line vertex float", i);
     }
   }
   return true;

@@ -124,8 +124,8 @@ inline void fill_scene(int frame) {
     const Vec4 hot{s.colour.x * kHot, s.colour.y * kHot, s.colour.z * kHot, s.colour.w};
     outline(s.x, s.y, s.radius, s.sides, s.spin * t, hot);
     outline(s.x, s.y, s.radius * 0.45f, s.sides, -s.spin * t, hot);
-    // Its light on the background map (grid space spans about +-300 x +-200).
-    draw_glow_sprite({s.x * 0.6f, s.y * 0.6f, 0, 1}, s.colour, 40.0f);
+    // Its light on the background map, which spans the arena as the shapes do.
+    draw_glow_sprite({s.x, s.y, 0, 1}, s.colour, 40.0f);
   }
 
   close(scene_glow_halo_batch);

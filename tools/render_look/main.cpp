@@ -3,7 +3,10 @@
 // light map, whose grid mesh ripples so its feedback loop runs. One frame is written as a PNG for
 // a look review; every frame is checked:
 // - no float target holds a non-finite value (the device's gpu_debug_checks),
-// - the background light map's energy stays bounded once it has settled,
+// - the background light map is lit and neither dies out nor blows out: after the first frame it
+//   holds that frame's fresh glow; once settled the feedback has built it up to near what a leaky
+//   sum of the fresh glow reaches (fresh / (1 - warp weight)); it never exceeds that ceiling by
+//   more than a margin, nor grows late in the run,
 // - under 1% of the shown pixels are white.
 //
 // Usage: render_look <png file> [frames = 600] [frame to write = 120] [width = 1280]
@@ -37,6 +40,7 @@
 #include "render/device/physical_resources.h"
 #include "render/batch/quad_batch.h"
 #include "render/device/render_core.h"
+#include "render/device/render_tunables.h"
 #include "render/frame/render_targets.h"
 #include "render/shaders/shader_program.h"
 #include "tools/render_look/look_scene.h"
@@ -55,6 +59,12 @@ class NonFiniteCounter : public spdlog::sinks::base_sink<std::mutex> {
   }
   void flush_() override {}
 };
+
+// Once settled, the light map holds at least this share of the leaky sum's ceiling (measured with
+// warp weight 0.95: the whole of it, 20.6 frames' worth of fresh glow).
+constexpr double kSettledShare = 0.5;
+// Slack over the leaky sum's ceiling for the bloom and the warp's resampling.
+constexpr double kCeilingMargin = 1.25;
 
 }  // namespace
 
@@ -99,6 +109,7 @@ int main(int argc, char** argv) {
       title::graphics_device, static_cast<uint32_t>(title::background_width),
       static_cast<uint32_t>(title::background_height), D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
 
+  double fresh = 0.0;         // energy after the first frame: one frame's glow, no history yet
   double settled_peak = 0.0;  // largest energy once the feedback has had time to settle
   double late_peak = 0.0;     // largest energy over the last half of the run
   double worst_white = 0.0;
@@ -110,7 +121,7 @@ int main(int argc, char** argv) {
     look::fill_scene(frame);
     title::frame_render();
 
-    if (frame % 10 == 0 || frame == shot) {
+    if (frame == 1 || frame % 10 == 0 || frame == shot) {
       std::vector<float> shown;
       harness->ReadBackBuffer(&shown);
       size_t white = 0;
@@ -139,6 +150,7 @@ int main(int argc, char** argv) {
       for (const float v : overlay) {
         if (!std::isfinite(v)) ++non_finite_reads;
       }
+      if (frame == 1) fresh = energy;
       if (frame >= frames / 4 && frame < frames / 2) settled_peak = std::max(settled_peak, energy);
       if (frame >= frames / 2) late_peak = std::max(late_peak, energy);
       if (frame % 100 == 0) {
@@ -150,14 +162,23 @@ int main(int argc, char** argv) {
   }
 
   const bool finite = non_finite->count.load() == 0 && non_finite_reads == 0;
-  const bool bounded = late_peak <= 1.05 * settled_peak + 1.0;
+  // The fixture's glow is the same every frame, so the light map is a leaky sum of it: each frame
+  // keeps the warp weight's share of the last. A black map fails the first test, a map whose
+  // history is lost the second, a blown-out or runaway one the last two.
+  const double warp = title::background_warp_weight.value;
+  const double ceiling = warp < 1.0 ? fresh / (1.0 - warp) : fresh;
+  const bool lit = fresh > 0.0;
+  const bool builds = settled_peak >= kSettledShare * ceiling;
+  const bool bounded =
+      late_peak <= 1.05 * settled_peak + 1.0 && late_peak <= kCeilingMargin * ceiling;
   const bool not_washed = worst_white < 0.01;
   std::printf(
-      "non-finite resolves: %d, non-finite texels read back: %d\nbackground energy: settled peak "
-      "%.1f, late peak %.1f\n"
+      "non-finite resolves: %d, non-finite texels read back: %d\nbackground energy: first frame "
+      "%.1f, settled peak %.1f, late peak %.1f, ceiling %.1f\n"
       "worst white share: %.4f%%\n",
-      non_finite->count.load(), non_finite_reads, settled_peak, late_peak, 100.0 * worst_white);
-  ok = ok && finite && bounded && not_washed;
+      non_finite->count.load(), non_finite_reads, fresh, settled_peak, late_peak, ceiling,
+      100.0 * worst_white);
+  ok = ok && finite && lit && builds && bounded && not_washed;
   std::printf("%s\n", ok ? "look check: every check held" : "look check: FAILED");
   if (scratch != nullptr) D3DResource_Release(scratch);
   return ok ? 0 : 1;

@@ -1,0 +1,108 @@
+// A screenshot's pixels for look checks that must hold whatever the exact pixels: brightness of
+// regions, of rings around a point, and how strongly a row of pixels repeats at a period.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/gpu/device_picture.h"
+
+namespace prismora::test {
+
+class FramePixels {
+ public:
+  // Decodes a PNG screenshot of `width` x `height`; empty() when it cannot be read.
+  FramePixels(const std::string& png, uint32_t width, uint32_t height) : w_(width), h_(height) {
+    std::vector<uint32_t> argb;
+    std::string fault;
+    if (png.empty() ||
+        !zev::gpu::DecodePicture(reinterpret_cast<const uint8_t*>(png.data()), png.size(), width,
+                                 height, &argb, &fault)) {
+      return;
+    }
+    luminance_.resize(argb.size());
+    for (size_t i = 0; i < argb.size(); ++i) {
+      const uint32_t p = argb[i];
+      luminance_[i] = static_cast<float>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    }
+  }
+
+  bool empty() const { return luminance_.empty(); }
+  int width() const { return static_cast<int>(w_); }
+  int height() const { return static_cast<int>(h_); }
+  // 0..255, the mean of the three colour channels.
+  float Luminance(int x, int y) const { return luminance_[static_cast<size_t>(y) * w_ + x]; }
+
+  // Mean luminance of the pixels at a distance in [inner, outer) from (cx, cy) whose direction
+  // lies in [from, to) radians (the whole ring by default).
+  float RingMean(float cx, float cy, float inner, float outer, float from = -3.1416f,
+                 float to = 3.1416f) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < height(); ++y) {
+      for (int x = 0; x < width(); ++x) {
+        const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+        const float r = std::hypot(dx, dy);
+        const float a = std::atan2(dy, dx);
+        if (r < inner || r >= outer || a < from || a >= to) continue;
+        sum += Luminance(x, y);
+        ++n;
+      }
+    }
+    return n == 0 ? 0.0f : static_cast<float>(sum / n);
+  }
+
+  // Centre of the pixels brighter than `level`, weighted by their luminance.
+  void BrightCentre(float level, float* cx, float* cy) const {
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = 0; y < height(); ++y) {
+      for (int x = 0; x < width(); ++x) {
+        const float l = Luminance(x, y);
+        if (l <= level) continue;
+        sx += l * x, sy += l * y, sw += l;
+      }
+    }
+    *cx = sw > 0 ? static_cast<float>(sx / sw) : -1.0f;
+    *cy = sw > 0 ? static_cast<float>(sy / sw) : -1.0f;
+  }
+
+  // The column means of the box [x0, x1) x [y0, y1) with their slow trend removed (a running
+  // mean over `smooth` pixels either side), so only lines that repeat across the box remain.
+  std::vector<float> DetrendedColumns(int x0, int x1, int y0, int y1, int smooth = 9) const {
+    std::vector<float> cols;
+    for (int x = x0; x < x1; ++x) {
+      float s = 0;
+      for (int y = y0; y < y1; ++y) s += Luminance(x, y);
+      cols.push_back(s / static_cast<float>(y1 - y0));
+    }
+    std::vector<float> out(cols.size());
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+      const int lo = std::max(0, i - smooth);
+      const int hi = std::min(static_cast<int>(cols.size()), i + smooth + 1);
+      float m = 0;
+      for (int k = lo; k < hi; ++k) m += cols[k];
+      out[i] = cols[i] - m / static_cast<float>(hi - lo);
+    }
+    return out;
+  }
+
+  // How strongly `values` repeat with `period` pixels: the magnitude of their Fourier component.
+  static float PeriodStrength(const std::vector<float>& values, float period) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+      const double phase = 2 * 3.14159265358979 * static_cast<double>(i) / period;
+      re += values[i] * std::cos(phase);
+      im += values[i] * std::sin(phase);
+    }
+    return static_cast<float>(std::hypot(re, im) / static_cast<double>(values.size()));
+  }
+
+ private:
+  uint32_t w_, h_;
+  std::vector<float> luminance_;
+};
+
+}  // namespace prismora::test
