@@ -68,9 +68,24 @@ function(prismora_test_compile target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 16)
   if(arg_SEPARATE)
     set_source_files_properties(${arg_SEPARATE} TARGET_DIRECTORY ${target}
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+endfunction()
+
+# prismora_tool_bytes(<tool> <out-var>)
+# A copy of a content tool's executable that is rewritten only when the tool's bytes change; game
+# data rules depend on it instead of on the tool. A one-line title change relinks every tool that
+# links the title, almost always to the same bytes (the links are deterministic), and the sound
+# banks, sample sets, pictures and data module they make need not be made again.
+function(prismora_tool_bytes tool out)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${tool}.bytes)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${tool}> ${copy}
+    DEPENDS ${tool}
+    COMMENT "Checking whether ${tool} changed"
+    VERBATIM)
+  set(${out} ${copy} PARENT_SCOPE)
 endfunction()

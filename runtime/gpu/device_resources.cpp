@@ -8,6 +8,7 @@
 
 #include "runtime/gpu/device_calls.h"
 #include "runtime/gpu/device_formats.h"
+#include "runtime/gpu/physical_memory.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::gpu {
@@ -292,16 +293,10 @@ void XGOffsetResourceAddress(D3DResource* header, void* memory) {
 
 void* XPhysicalAlloc(size_t size, uint64_t max_address, uint64_t alignment, uint32_t protect) {
   (void)max_address, (void)protect;
-  constexpr size_t kPage = 4096;
-  if (size == 0 || size > (size_t{1} << 31)) return nullptr;
-  const size_t align = alignment > kPage ? static_cast<size_t>(alignment) : kPage;
-  const size_t rounded = (size + align - 1) / align * align;
-  void* p = std::aligned_alloc(align, rounded);
-  if (p != nullptr) std::memset(p, 0, rounded);
-  return p;
+  return zev::gpu::process_physical_memory().Allocate(size, static_cast<size_t>(alignment));
 }
 
-void XPhysicalFree(void* memory) { std::free(memory); }
+void XPhysicalFree(void* memory) { zev::gpu::process_physical_memory().Free(memory); }
 
 void XGUntileTextureLevel(uint32_t width, uint32_t height, uint32_t level, uint32_t gpu_format,
                           uint32_t flags, void* destination, uint32_t destination_pitch,
