@@ -86,7 +86,13 @@ TEST(VoiceSoak, InstancesOfCompressedVoicesComeAndGoWhileTheOutputThreadRenders)
         live[victim].graph->graph_stop_instance(live[victim].instance);
         live.erase(live.begin() + static_cast<long>(victim));
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(cycle % 5 == 0 ? 3000 : 400));
+      // At least one frame of the output thread per cycle, however loaded the machine is.
+      const uint32_t tick = engine->tick_counter();
+      const auto wait_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      while (engine->tick_counter() == tick && std::chrono::steady_clock::now() < wait_until) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      if (cycle % 5 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
       engine->audio_engine_update();  // destroys the stopped instances: their voices stop here
       peak_streams = std::max(peak_streams, xma_stream_count.load());
     }

@@ -120,6 +120,10 @@ struct XmaVoice {
   float carry[2] = {};
   uint32_t buffer_length = 0;
   uint32_t read_pos = 0;
+  // The entry's last, part-filled buffer: its frames (0: none) and which buffer it is. The
+  // render reads it only that far, so the end comes right after the last real frame.
+  uint32_t final_frames = 0;
+  uint8_t final_buffer = 0;
   // Filter (the smoothing filter of the resampling path).
   float filter_gain = 0.0f;
   float filter_feedback = 0.0f;

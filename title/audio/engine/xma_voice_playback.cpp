@@ -131,7 +131,9 @@ void Fetch(XmaVoice* v, uint32_t n, float* left, float* right) {
       if (right) std::fill(right + done, right + n, 0.0f);
       return;
     }
-    const uint32_t k = std::min(n - done, v->buffer_length - v->read_pos);
+    const uint32_t limit =
+        v->final_frames && v->read_buffer == v->final_buffer ? v->final_frames : v->buffer_length;
+    const uint32_t k = std::min(n - done, limit - std::min(limit, v->read_pos));
     const uint8_t* src = v->pcm_buffer[v->read_buffer] + v->read_pos * FrameBytes(v);
     if (right) {
       pcm_convert_dispatch_d(k, src, left + done, right + done);
@@ -141,7 +143,7 @@ void Fetch(XmaVoice* v, uint32_t n, float* left, float* right) {
     done += k;
     v->read_pos += k;
     v->position += k;
-    if (v->read_pos >= v->buffer_length) {
+    if (v->read_pos >= limit) {
       if (v->read_buffer == v->write_buffer) {
         v->read_buffer ^= 1;  // the other buffer is full: read on from it
         v->read_pos = 0;
@@ -217,6 +219,7 @@ void xma_voice_reset(XmaVoice* voice) {
   voice->decoding = 0;
   voice->decoded_total = 0;
   voice->read_pos = 0;
+  voice->final_frames = 0;
   voice->started = 0;
   voice->starved = 1;
 }
@@ -364,11 +367,11 @@ void xma_voice_service(XmaVoice* voice) {
         za::decoder_stream_output_available(voice->context, 0) == 0 &&
         (voice->stream == -1 || StreamDrained(voice))) {
       voice->decoding = 0;
-      // The entry's last frames: a part-filled buffer is padded with silence so it plays out
-      // instead of being dropped at the end of the data.
+      // The entry's last frames: a part-filled buffer is handed to the render as it is (read
+      // only as far as it holds) instead of being dropped at the end of the data.
       if (voice->write_fill > 0 && voice->write_fill < full) {
-        std::memset(voice->pcm_buffer[voice->write_buffer] + voice->write_fill * FrameBytes(voice),
-                    0, size_t{full - voice->write_fill} * FrameBytes(voice));
+        voice->final_frames = voice->write_fill;
+        voice->final_buffer = voice->write_buffer;
         voice->write_fill = full;
       }
     }
