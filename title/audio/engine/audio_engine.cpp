@@ -96,15 +96,18 @@ void AudioEngine::engine_stop() {
   // stop first because a voice's destruction waits for the platform's render pass, which a slow
   // machine runs back to back: stopping the output thread after the voices made its stop wait on
   // that too. A platform voice left without its producer plays silence, not stale sets.
+  const bool started = output_ != nullptr;  // a second stop (the destructor's) traces nothing
   if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread did not end");
   }
   if (!streamer_.worker_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the streaming worker did not end");
   }
-  TITLE_LOG_DEBUG(audio_log_category(), "audio engine: output thread and streamer joined");
+  if (started) {
+    TITLE_LOG_DEBUG(audio_log_category(), "audio engine: output thread and streamer joined");
+  }
   if (output_) output_->audio_output_stop_voices();
-  TITLE_LOG_DEBUG(audio_log_category(), "audio engine: platform voices destroyed");
+  if (started) TITLE_LOG_DEBUG(audio_log_category(), "audio engine: platform voices destroyed");
   if (sample_stream_access() == &streamer_) sample_stream_access_set(nullptr);
   output_.reset();
 }
