@@ -1,10 +1,15 @@
 #include "runtime/core/kernel_state.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "runtime/core/memory.h"
 #include "runtime/kernel/title_state.h"
 #include "runtime/kernel/kernel_object.h"
+#include "runtime/kernel/running_threads.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::system {
@@ -16,8 +21,6 @@ std::atomic<KernelState*> g_kernel_state{nullptr};
 // unmapped guard page between them.
 constexpr uint32_t kStackRegionBase = 0x70000000u;
 constexpr uint32_t kStackRegionEnd = 0x7F000000u;
-
-thread_local bool t_is_guest_thread = false;
 
 std::mutex close_handler_mutex;
 std::function<void()> close_handler;
@@ -70,15 +73,13 @@ KernelState::~KernelState() {
 
 void KernelState::TerminateTitle(int wait_ms) {
   terminating_.store(true);
-  {
-    std::unique_lock lock(mutex_);
-    const int own = t_is_guest_thread ? 1 : 0;
-    const bool stopped = threads_cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                                              [&] { return running_threads_ <= own; });
-    if (!stopped) {
+  if (wait_ms > 0) {
+    const std::vector<std::string> running =
+        kernel::WaitForRunningThreads(std::chrono::milliseconds(wait_ms));
+    if (!running.empty()) {
       ZEV_LOG_WARN(kernel::KernelLogCategory(),
-                   "{} guest thread(s) still running {} ms after the title was told to stop",
-                   running_threads_ - own, wait_ms);
+                   "{} guest thread(s) still running {} ms after the title was told to stop: {}",
+                   running.size(), wait_ms, fmt::join(running, ", "));
     }
   }
   for (auto& flush : flush_callbacks_.Snapshot()) flush();
@@ -101,20 +102,6 @@ uint32_t KernelState::AllocateStack(uint32_t size) {
   if (!memory_ || !memory_->Commit(stack, size)) return 0;
   next_stack_ += size + Memory::kPageSize;  // the guard page stays uncommitted
   return stack;
-}
-
-void KernelState::OnGuestThreadStarted() {
-  t_is_guest_thread = true;
-  std::lock_guard lock(mutex_);
-  ++running_threads_;
-}
-
-void KernelState::OnGuestThreadExited() {
-  {
-    std::lock_guard lock(mutex_);
-    --running_threads_;
-  }
-  threads_cv_.notify_all();
 }
 
 }  // namespace zev::system

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,10 +34,12 @@ class KernelState {
   void set_title_id(uint32_t id) { title_id_.store(id); }
 
   // Stops the title: raises the terminate mark that the title's loop polls, waits (at most
-  // kTerminateWaitMs) for every guest thread except the caller's to return, then runs the flush
-  // callbacks in registration order, so nothing the title queued for storage is lost when the
-  // process ends next. Safe to call more than once; later calls only run the flushes again.
-  // wait_ms bounds the wait (0: do not wait, for a stop that cannot let the title's threads end).
+  // wait_ms) for every thread running title code except the caller's to return (the guest main
+  // thread and every thread CreateThread started), then runs the flush callbacks in registration
+  // order, so nothing the title queued for storage is lost when the process ends next. Threads
+  // still running after the wait are logged by name. Safe to call more than once; later calls
+  // only run the flushes again. wait_ms 0 does not wait (for a stop that cannot let the title's
+  // threads end) and reports nothing.
   void TerminateTitle(int wait_ms = kTerminateWaitMs);
   // True once TerminateTitle began; the title ends its loop at the next frame boundary.
   bool IsTitleTerminating() const { return terminating_.load(); }
@@ -54,10 +55,6 @@ class KernelState {
   uint32_t AllocateStack(uint32_t size);
   uint32_t AllocateThreadId() { return next_thread_id_.fetch_add(1); }
 
-  // Guest threads report their run so TerminateTitle can wait for them.
-  void OnGuestThreadStarted();
-  void OnGuestThreadExited();
-
  private:
   Runtime* runtime_;
   Memory* memory_;
@@ -67,8 +64,6 @@ class KernelState {
   std::atomic<uint32_t> next_thread_id_{1};
 
   std::mutex mutex_;
-  std::condition_variable threads_cv_;
-  int running_threads_ = 0;
   uint32_t next_stack_ = 0;
   CallbackList<std::function<void()>> flush_callbacks_;
 };

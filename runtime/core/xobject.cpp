@@ -1,7 +1,5 @@
 #include "runtime/core/xobject.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -92,9 +90,11 @@ uint32_t XThread::Resume(uint32_t* suspend_count) {
   std::lock_guard lock(start_mutex_);
   if (suspend_count) *suspend_count = started_ ? 0 : 1;
   if (started_) return kStatusSuccess;
+  listing_ = std::make_unique<kernel::RunningThread>(name_);
   try {
     thread_ = std::thread([this] { Execute(); });
   } catch (const std::system_error& e) {
+    listing_.reset();
     ZEV_LOG_ERROR(kernel::KernelLogCategory(), "Could not start guest thread '{}': {}", name_, e.what());
     return kStatusUnsuccessful;
   }
@@ -104,8 +104,7 @@ uint32_t XThread::Resume(uint32_t* suspend_count) {
 
 void XThread::Execute() {
   host_id_.store(std::this_thread::get_id());
-  pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
-  kernel_state_->OnGuestThreadStarted();
+  listing_->Adopt();
 
   Runtime* runtime = kernel_state_->runtime();
   const PPCImageInfo& info = runtime->image_info();
@@ -130,7 +129,7 @@ void XThread::Execute() {
 
   // Signalled first: whoever TerminateTitle lets go on sees the thread as ended.
   Signal();
-  kernel_state_->OnGuestThreadExited();
+  listing_.reset();
 }
 
 }  // namespace zev::system

@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "runtime/kernel/running_threads.h"
+
 struct GuestContext;
 
 namespace zev::system {
@@ -127,6 +129,8 @@ class XThread : public XObject {
   bool started_ = false;
   std::thread thread_;
   std::atomic<std::thread::id> host_id_{};
+  // Listed from the start until the guest code has returned (see running_threads.h).
+  std::unique_ptr<kernel::RunningThread> listing_;
 };
 
 }  // namespace zev::system

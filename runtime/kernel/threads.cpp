@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/kernel_object.h"
+#include "runtime/kernel/running_threads.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_service.h"
 
@@ -27,33 +30,50 @@ std::atomic<uint32_t> creations{0};
 
 class ThreadObject final : public KernelObject {
  public:
-  ThreadObject(ThreadEntry entry, void* parameter)
-      : KernelObject(Kind::kThread), entry_(entry), parameter_(parameter) {}
+  ThreadObject(ThreadEntry entry, void* parameter, uint32_t thread_id)
+      : KernelObject(Kind::kThread),
+        id(thread_id),
+        entry_(entry),
+        parameter_(parameter),
+        listing_(std::make_unique<RunningThread>("thread " + std::to_string(thread_id))) {}
 
   bool CanTake() const override { return finished_; }
 
   void Run() {
+    {
+      std::lock_guard lock(mutex);
+      listing_->Adopt();
+    }
     entry_(parameter_);  // nothing asks for the exit code
     {
       std::lock_guard lock(mutex);
       finished_ = true;
+      listing_.reset();
     }
     changed.notify_all();
   }
+
+  // Names the thread for the log, the debugger and the report of threads that outlive the
+  // title's stop. False once the thread has finished.
+  bool Name(const char* name);
 
   // Pins the thread unless it has already finished; the lock keeps it from finishing (and its
   // host thread from going away) meanwhile. Gives the previous request.
   uint32_t Pin(uint32_t processor);
 
   pthread_t native{};
-  uint32_t id = 0;
+  const uint32_t id;
 
  private:
   const ThreadEntry entry_;
   void* const parameter_;
   bool finished_ = false;
   uint32_t processor_ = 0;
+  std::unique_ptr<RunningThread> listing_;  // null once the entry has returned
 };
+
+// The calling thread's object while it runs an entry started by CreateThread.
+thread_local ThreadObject* current_thread = nullptr;
 
 // Keeps the thread's object alive while it runs; the handle may be closed long before.
 struct StartBlock {
@@ -62,7 +82,9 @@ struct StartBlock {
 
 void* ThreadMain(void* raw) {
   std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(raw));
+  current_thread = start->thread.get();
   start->thread->Run();
+  current_thread = nullptr;
   return nullptr;
 }
 
@@ -100,6 +122,14 @@ uint32_t ThreadObject::Pin(uint32_t processor) {
   return previous;
 }
 
+bool ThreadObject::Name(const char* name) {
+  std::lock_guard lock(mutex);
+  if (finished_) return false;
+  listing_->Rename(name);
+  pthread_setname_np(native, HostThreadName(name).c_str());
+  return true;
+}
+
 thread_local uint32_t current_processor_request = 0;
 std::atomic<uint32_t> next_thread_id{1};
 
@@ -121,8 +151,7 @@ Handle CreateThread(const void* /*attributes*/, uint32_t stack_bytes, ThreadEntr
                   ordinal);
     return kNullHandle;
   }
-  auto thread = std::make_shared<ThreadObject>(entry, parameter);
-  thread->id = next_thread_id.fetch_add(1);
+  auto thread = std::make_shared<ThreadObject>(entry, parameter, next_thread_id.fetch_add(1));
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -158,6 +187,16 @@ uint32_t XSetThreadProcessor(Handle thread, uint32_t processor) {
   auto object = LookupObjectAs<ThreadObject>(thread, KernelObject::Kind::kThread);
   if (!object) return kWaitFailed;
   return object->Pin(processor);
+}
+
+bool SetThreadName(Handle thread, const char* name) {
+  if (name == nullptr) return false;
+  if (thread == kCurrentThreadHandle) {
+    if (current_thread != nullptr) return current_thread->Name(name);
+    return pthread_setname_np(pthread_self(), HostThreadName(name).c_str()) == 0;
+  }
+  auto object = LookupObjectAs<ThreadObject>(thread, KernelObject::Kind::kThread);
+  return object && object->Name(name);
 }
 
 void Sleep(uint32_t milliseconds) {

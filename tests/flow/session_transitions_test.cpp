@@ -63,6 +63,51 @@ TEST_F(SessionTransitionTest, AClaimStartsTheGameInTheSameFrameWithoutPressesFor
   EXPECT_EQ(title::audio_cue_count(title::kCuePause), 0);
 }
 
+// The start handler of the real mode page: the in-game page, then the claim.
+void ClaimIntoTheGamePage(title::SessionInput* controls) {
+  if ((controls->pressed & title::kInputStart) == 0) return;
+  title::menu_open_ingame_page();
+  title::session_set_setup_callback(CountingSetup);
+  title::session_claim_owner(controls->pad_index);
+}
+
+// No menu update runs during play, so the page the front end opens for it is listed when the
+// game takes over: once at the start and once at each resume, never by the playing frames.
+TEST_F(SessionTransitionTest, ThePageOpenedForPlayIsListedOnceWhenTheGameTakesOver) {
+  zev::GetLoggerRaw(title::menu_log_category())->set_level(spdlog::level::debug);
+  prismora::test::ScopedLogCapture log;
+  constexpr int32_t kStartPageTitle = 7;
+  title::menu_open(0, nullptr, nullptr, 1, ClaimIntoTheGamePage, kStartPageTitle);
+  title::controls_map_from_pad();
+  SetPad(0, PadState{true, kXInputStart});
+  title::controls_map_from_pad();
+  ASSERT_EQ(session.state, title::kSessionPlaying);
+  SetPad(0, PadState{});
+  title::controls_map_from_pad();
+  SetPad(0, PadState{true, kXInputStart});
+  title::controls_map_from_pad();
+  ASSERT_EQ(session.state, title::kSessionPaused);
+  SetPad(0, PadState{});
+  title::controls_map_from_pad();  // the pause menu's first update lists it
+  title::session_resume();
+  title::controls_map_from_pad();
+  title::controls_map_from_pad();
+
+  std::vector<std::string> pages;
+  for (const std::string& line : log.Matching({"[menu] [debug] page "})) {
+    pages.push_back(line.substr(0, line.find(" items")));
+  }
+  const std::vector<std::string> expected = {
+      "[menu] [debug] page 0 title 7",   // the page that starts the game
+      "[menu] [debug] page 0 title 0",   // the in-game page at the start
+      "[menu] [debug] page 2 title 68",  // the pause menu
+      "[menu] [debug] page 0 title 0",   // the in-game page at the resume
+  };
+  EXPECT_EQ(pages, expected) << log.All();
+  EXPECT_EQ(log.Matching({"[menu] [debug] page 0 title 0 items [] cursor 0"}).size(), 2u)
+      << "the in-game page has no items";
+}
+
 TEST_F(SessionTransitionTest, IgnoredClaims) {
   struct Case {
     const char* what;

@@ -14,6 +14,10 @@
 #include "runtime/core/runtime.h"
 #include "runtime/core/status.h"
 #include "runtime/core/xex_image.h"
+#include "runtime/kernel/running_threads.h"
+#include "runtime/kernel/sync.h"
+#include "runtime/kernel/threads.h"
+#include "tests/kernel/log_lines.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -216,6 +220,86 @@ TEST_F(RuntimeLaunch, TerminateStopsTheTitleBeforeItRunsTheFlushCallbacks) {
   EXPECT_EQ(flushes, 1);
   EXPECT_FALSE(title_running_at_flush);
   EXPECT_TRUE(thread->exited());
+}
+
+// A title that outlives its stop: the guest main thread may ignore the stop, and it may leave a
+// thread of its own running; both hold until the test lets them go.
+struct Outliving {
+  std::atomic<bool> main_ignores_stop{false};
+  std::atomic<bool> leaves_worker{false};
+  zev::kernel::Handle release = 0;  // manual-reset event: set, everything returns
+};
+Outliving g_outliving;
+
+uint32_t outliving_worker(void*) {
+  zev::kernel::WaitForSingleObject(g_outliving.release, zev::kernel::kInfinite);
+  return 0;
+}
+
+void entry_outliving(GuestContext&, uint8_t*) {
+  if (g_outliving.leaves_worker) {
+    const zev::kernel::Handle worker =
+        zev::kernel::CreateThread(nullptr, 0, &outliving_worker, nullptr, 0, nullptr);
+    zev::kernel::SetThreadName(worker, "stubborn worker");
+    zev::kernel::CloseHandle(worker);
+  }
+  g_loop_running = true;
+  while (!zev::system::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
+  if (g_outliving.main_ignores_stop) {
+    zev::kernel::WaitForSingleObject(g_outliving.release, zev::kernel::kInfinite);
+  }
+  g_loop_running = false;
+}
+const PPCFuncMapping kOutlivingMappings[] = {{kEntry, &entry_outliving}, {0, nullptr}};
+
+TEST_F(RuntimeLaunch, TheStopNamesEveryThreadOfTheTitleStillRunning) {
+  struct Case {
+    const char* what;
+    bool main_ignores_stop;
+    bool leaves_worker;
+    const char* report;  // null: no report
+  };
+  const Case cases[] = {
+      {"everything ends", false, false, nullptr},
+      {"the main thread ignores the stop", true, false, "1 guest thread(s) still running 300 ms "
+                                                        "after the title was told to stop: guest "
+                                                        "main"},
+      {"a thread the title never stopped", false, true, "1 guest thread(s) still running 300 ms "
+                                                        "after the title was told to stop: "
+                                                        "stubborn worker"},
+      {"both", true, true, "2 guest thread(s) still running 300 ms after the title was told to "
+                           "stop: guest main, stubborn worker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteImage(dir_ / "default.xex", kEntry);
+    auto runtime = MakeRuntime(InfoWith(kOutlivingMappings));
+    ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+    g_outliving.main_ignores_stop = c.main_ignores_stop;
+    g_outliving.leaves_worker = c.leaves_worker;
+    g_outliving.release = zev::kernel::CreateEvent(nullptr, 1, 0, nullptr);
+    auto thread = runtime->PrepareModuleLaunch();
+    ASSERT_TRUE(thread);
+    zev::test_support::LogLines log("kernel");
+    thread->Resume(nullptr);
+    while (!g_loop_running) std::this_thread::yield();
+
+    runtime->kernel_state()->TerminateTitle(300);
+    std::vector<std::string> reports;
+    for (const std::string& line : log.lines()) {
+      if (line.find("still running") != std::string::npos) reports.push_back(line);
+    }
+    if (c.report == nullptr) {
+      EXPECT_TRUE(reports.empty()) << reports.front();
+      EXPECT_TRUE(thread->exited());
+    } else {
+      EXPECT_EQ(reports, std::vector<std::string>{c.report});
+    }
+    zev::kernel::SetEvent(g_outliving.release);
+    thread->Wait(0, 0, 0, nullptr);
+    EXPECT_TRUE(zev::kernel::WaitForRunningThreads(std::chrono::seconds(5)).empty());
+    zev::kernel::CloseHandle(g_outliving.release);
+  }
 }
 
 TEST(AchievementManager, RegisteredListenersGetEventsUntilUnregistered) {

@@ -5,9 +5,13 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <vector>
 
+#include "runtime/kernel/running_threads.h"
 #include "runtime/kernel/sync.h"
 
 namespace zev::kernel {
@@ -18,6 +22,7 @@ struct Probe {
   std::atomic<bool> ran{false};
   size_t stack_bytes = 0;
   std::vector<int> cores;  // the cores the thread may run on, as it sees them
+  char host_name[16] = {};  // the name the host gives the thread, once it has gone
 };
 
 uint32_t ProbeEntry(void* raw) {
@@ -35,8 +40,14 @@ uint32_t ProbeEntry(void* raw) {
       if (CPU_ISSET(cpu, &set)) probe->cores.push_back(cpu);
     }
   }
+  pthread_getname_np(pthread_self(), probe->host_name, sizeof probe->host_name);
   probe->ran = true;
   return 7;
+}
+
+bool Listed(const std::string& name) {
+  const std::vector<std::string> names = RunningThreadNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 TEST(Threads, SmallAndZeroStackRequestsGetAStackNativeCodeCanUse) {
@@ -124,6 +135,39 @@ TEST(Threads, WaitingOnARunningThreadTimesOut) {
   EXPECT_EQ(WaitForSingleObject(thread, 0), kWaitObject0) << "an ended thread stays signalled";
   CloseHandle(thread);
   CloseHandle(probe.go);
+}
+
+// The shutdown report names what still runs: a thread is listed from its creation until its
+// entry returns, first as "thread N", then under the name it is given.
+TEST(Threads, AThreadIsListedByItsNameUntilItsEntryReturns) {
+  Probe probe;
+  probe.go = CreateEvent(nullptr, 1, 0, nullptr);
+  uint32_t id = 0;
+  const Handle thread = CreateThread(nullptr, 0, &ProbeEntry, &probe, 0, &id);
+  ASSERT_NE(thread, kNullHandle);
+  EXPECT_TRUE(Listed("thread " + std::to_string(id))) << "listed before it is named";
+
+  const std::string name = "particle worker 5 of the test";
+  EXPECT_TRUE(SetThreadName(thread, name.c_str()));
+  EXPECT_TRUE(Listed(name));
+  EXPECT_FALSE(Listed("thread " + std::to_string(id)));
+  const std::vector<std::string> waited = WaitForRunningThreads(std::chrono::milliseconds(20));
+  EXPECT_NE(std::find(waited.begin(), waited.end(), name), waited.end())
+      << "a wait that runs out names the thread still running";
+
+  SetEvent(probe.go);
+  ASSERT_EQ(WaitForSingleObject(thread, kInfinite), kWaitObject0);
+  EXPECT_STREQ(probe.host_name, "particle worker") << "the host keeps the first 15 bytes";
+  EXPECT_FALSE(Listed(name)) << "no longer listed once its entry returned";
+  EXPECT_FALSE(SetThreadName(thread, "late")) << "a finished thread cannot be named";
+  CloseHandle(thread);
+  CloseHandle(probe.go);
+}
+
+TEST(Threads, NamingRefusesAnUnknownHandleAndANullName) {
+  EXPECT_FALSE(SetThreadName(0x7FFFFFF0u, "nobody"));
+  EXPECT_FALSE(SetThreadName(kCurrentThreadHandle, nullptr));
+  EXPECT_FALSE(Listed("nobody"));
 }
 
 TEST(Threads, NoEntryGivesNoThread) {

@@ -101,7 +101,8 @@ TEST(MainRoadMode0, FromBootIntoWaves) {
       "page 1 title 0 items [1 2 4 16 5 7]",       // the main menu
       "page 0 title 0 items []",                   // the save check
       "page 3 title 0 items [30 33 28 32 31 29]",  // the mode page
-      "page 0 title 0 items [30]"};  // the first mode's help page, which draws its own title
+      "page 0 title 0 items [30]",  // the first mode's help page, which draws its own title
+      "page 0 title 0 items []"};   // the in-game page, listed as the game takes over
   ASSERT_EQ(menu.size(), pages.size()) << first.Describe();
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_NE(menu[i].find(pages[i]), std::string::npos);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "online/online_log.h"
+#include "runtime/kernel/threads.h"
 
 namespace title {
 
@@ -287,8 +288,11 @@ void online_init() {
   if (!thread_start(&closer.thread, handle_closer_thread, nullptr, 0)) {
     TITLE_LOG_ERROR(OnlineLog(), "The handle closer could not be started");
   }
+  k::SetThreadName(closer.thread, "online handle closer");
   task_queue_start(&task_queue_a);
+  k::SetThreadName(task_queue_a.worker, "online tasks a");
   task_queue_start(&task_queue_b);
+  k::SetThreadName(task_queue_b.worker, "online tasks b");
   online_started = true;
 }
 

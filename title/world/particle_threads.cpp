@@ -1,5 +1,7 @@
 #include "world/particle_threads.h"
 
+#include <cstdio>
+
 #include "foundation/diag.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
@@ -93,6 +95,9 @@ bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadSta
       particle_workers_stop(pool);
       return false;
     }
+    char name[24];
+    std::snprintf(name, sizeof name, "particle worker %d", i);
+    k::SetThreadName(record.thread, name);
   }
   pool.worker_count = count;
   return true;

@@ -94,14 +94,22 @@ uint32_t AudioEngine::Start(bool run_thread) {
 }
 
 void AudioEngine::engine_stop() {
-  // Voices and threads first: nothing may run on memory that is about to go.
-  if (output_) output_->audio_output_stop_voices();
+  // Threads, then voices, then memory: nothing may run on memory that is about to go. The threads
+  // stop first because a voice's destruction waits for the platform's render pass, which a slow
+  // machine runs back to back: stopping the output thread after the voices made its stop wait on
+  // that too. A platform voice left without its producer plays silence, not stale sets.
+  const bool started = output_ != nullptr;  // a second stop (the destructor's) traces nothing
   if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread did not end");
   }
   if (!streamer_.worker_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the streaming worker did not end");
   }
+  if (started) {
+    TITLE_LOG_DEBUG(audio_log_category(), "audio engine: output thread and streamer joined");
+  }
+  if (output_) output_->audio_output_stop_voices();
+  if (started) TITLE_LOG_DEBUG(audio_log_category(), "audio engine: platform voices destroyed");
   if (sample_stream_access() == &streamer_) sample_stream_access_set(nullptr);
   output_.reset();
 }

@@ -45,8 +45,8 @@ AudioOutput::AudioOutput(uint32_t buffers_per_pool)
 }
 
 AudioOutput::~AudioOutput() {
-  audio_output_stop_voices();
   audio_output_stop(zev::kernel::kInfinite);
+  audio_output_stop_voices();
   FreePools();
 }
 

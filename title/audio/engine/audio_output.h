@@ -75,6 +75,7 @@ class AudioOutput final : public AudioThread {
   explicit AudioOutput(uint32_t buffers_per_pool = kOutputBuffersPerPool);
   // The thread must have been stopped (audio_output_stop); frees every pool.
   ~AudioOutput() override;
+  const char* thread_name() const override { return "audio output"; }
 
   // Pools and ports of the four main kinds and of extra_sets (at most 8) indexed mono sets.
   // False (logged) when memory is short; the object then holds nothing.

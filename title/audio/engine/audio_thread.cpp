@@ -28,6 +28,7 @@ bool AudioThread::audio_thread_start(uint32_t parameter) {
     gate_ = kNullHandle;
     return false;
   }
+  SetThreadName(handle_, thread_name());
   // Placement is best effort: the thread runs whatever the host allows.
   audio_thread_set_processor(hardware_thread_);
   audio_thread_set_priority(priority_);

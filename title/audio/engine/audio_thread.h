@@ -39,6 +39,8 @@ class AudioThread {
   virtual void begin() {}
   virtual void run(uint32_t parameter) = 0;
   virtual uint32_t end() { return 0; }
+  // The name the log, the debugger and the report of threads outliving the stop show.
+  virtual const char* thread_name() const { return "audio thread"; }
 
  private:
   static uint32_t audio_thread_entry(void* thread);

@@ -96,6 +96,7 @@ class StreamWorker final : public AudioThread {
   static constexpr uint32_t kBatch = 16;
   StreamWorker() : AudioThread(kStackKb) {}
   ~StreamWorker() override;
+  const char* thread_name() const override { return "audio streamer"; }
 
   std::atomic<uint32_t> in_progress{0};
   std::atomic<uint32_t> queued{0};

@@ -8,8 +8,6 @@
 
 namespace title {
 
-void menu_log_open_page();
-
 namespace {
 
 // Interface cues.

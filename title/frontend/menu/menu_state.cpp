@@ -90,7 +90,6 @@ int32_t menu_selected_item_id() { return menu_item_id_at(Cursor()); }
 
 MenuHandler menu_back_handler() { return menu_state.back_handler; }
 
-// Called by the update: lists the page once its opener has added the items.
 void menu_log_open_page() {
   if (!open_unlogged) return;
   open_unlogged = false;

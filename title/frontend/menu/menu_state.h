@@ -124,4 +124,10 @@ void menu_set_cue_observer(void (*observer)(int32_t cue));
 // The `menu` log category: page opens, cursor moves and cues at debug level.
 uint16_t menu_log_category();
 
+// Lists the open page ("page P title T items [...] cursor C") once its opener has added the items;
+// nothing when it was already listed. The menu update calls it each frame; the game flow calls it
+// when the front end hands the pads to the game, since no menu update runs during play and the
+// page opened for it would otherwise never be listed.
+void menu_log_open_page();
+
 }  // namespace title

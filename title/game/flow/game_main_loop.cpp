@@ -78,11 +78,15 @@ int title_start_routine() {
   } catch (const TitleStopped&) {
     TITLE_LOG_DEBUG(GameLog(), "Title stopped by the host");
   }
+  // Each step ends and joins its threads; the lines show where a slow stop spends its time.
   online_close();
+  TITLE_LOG_DEBUG(GameLog(), "Shutdown: online tasks closed");
   music_control_thread_stop();
   // The particle workers are joined before anything they use goes.
   world_shutdown();
+  TITLE_LOG_DEBUG(GameLog(), "Shutdown: particle workers joined");
   audio_shutdown();
+  TITLE_LOG_DEBUG(GameLog(), "Shutdown: audio threads joined");
   return 0;
 }
 

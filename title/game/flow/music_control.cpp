@@ -48,6 +48,7 @@ bool music_control_thread_start(CreateThreadRoutine create) {
                     title_music_control.load());
     return false;
   }
+  k::SetThreadName(thread, "music poll");
   // Nobody joins the thread through its handle; it lives as long as the title.
   k::CloseHandle(thread);
   return true;

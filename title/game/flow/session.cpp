@@ -41,6 +41,7 @@ void session_pause() {
 void session_resume() {
   if (session.state != kSessionPaused) return;
   menu_open_ingame_page();
+  menu_log_open_page();  // the front end hands over: no menu update runs during play
   session_set_state(kSessionPlaying, "resume");
 }
 
@@ -105,6 +106,9 @@ void game_start() {
                   static_cast<double>(game_state.time_limit), game_state.slot_count,
                   game_state.side_count);
   session.hold_timer = kTimerRest;
+  // The front end hands over: the page its start handler opened is listed now, as no menu update
+  // runs during play.
+  menu_log_open_page();
   session_set_state(kSessionPlaying, "game start");
 }
 

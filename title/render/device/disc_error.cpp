@@ -42,6 +42,7 @@ void fatal_disc_error(const char* file_name) {
   }
   const zev::kernel::Handle thread =
       zev::kernel::CreateThread(nullptr, 0, dirty_disc_message_thread, nullptr, 0, nullptr);
+  zev::kernel::SetThreadName(thread, "disc error message");
   zev::kernel::CloseHandle(thread);
   if (thread == 0) {
     // Without the message thread nothing would ever end the title: leave at once.

@@ -34,6 +34,12 @@ Handle GetCurrentThread();
 // that thread (0 when none), or kWaitFailed for an unknown handle.
 uint32_t XSetThreadProcessor(Handle thread, uint32_t processor);
 
+// Names the thread (kCurrentThreadHandle for the caller) for the log, the debugger (which sees
+// the first 15 bytes) and the report of threads still running after the title was told to stop.
+// Until named, a thread started by CreateThread is "thread N" (N its id). Gives false for a null
+// name, an unknown handle or a thread whose entry has returned.
+bool SetThreadName(Handle thread, const char* name);
+
 // Sleeps for the given milliseconds; 0 gives up the rest of the time slice.
 void Sleep(uint32_t milliseconds);
 

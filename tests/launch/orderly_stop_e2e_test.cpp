@@ -1,0 +1,33 @@
+// The orderly stop of a running game: every thread of the title (particle workers, audio output
+// and streamer, online task workers, the music poll) is joined within the stop's grace time, so
+// the host never reports one still running when the window closes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::TempDir;
+
+TEST(OrderlyStop, ClosingTheWindowInAGameJoinsEveryThreadOfTheTitle) {
+  TempDir root;
+  RunOptions options;
+  // Frame 300 is a second into mode 0 (the game starts at about frame 205): every thread runs.
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--gpu_plugin=",
+                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/e2e/main-road-mode0.txt",
+                  "--exit_after_frames=300", "--log_level=debug",
+                  "--user_data_root=" + root.path().string()};
+  const auto run = RunProgram(options);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  ASSERT_TRUE(run.LogHas("game start: mode 0")) << run.Describe();
+  EXPECT_FALSE(run.LogHas("still running")) << run.Describe();
+  // The title's last steps ran to their end before the host went on to its exit.
+  EXPECT_TRUE(run.LogHas("Shutdown: particle workers joined")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("Shutdown: audio threads joined")) << run.Describe();
+}
+
+}  // namespace
