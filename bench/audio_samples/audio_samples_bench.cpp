@@ -169,7 +169,8 @@ void BM_StreamServiceScan(benchmark::State& state) {
   StreamObject streamer;
   const int32_t request = streamer.stream_request_open("game:\\s.bin");
   for (int64_t i = 0; i < state.range(0); ++i) {
-    streamer.stream_open(request, static_cast<uint32_t>(i) * 8192, static_cast<uint32_t>(i) * 8192 + 65536,
+    streamer.stream_open(request, static_cast<uint32_t>(i) * 8192, static_cast<uint32_t>(i) * 8192,
+                         static_cast<uint32_t>(i) * 8192 + 65536,
                          true, kStreamBlockPcm);
   }
   for (auto _ : state) streamer.stream_service();
@@ -187,6 +188,7 @@ void BM_StreamsOneWorkerFeeds(benchmark::State& state) {
   std::vector<int32_t> slots;
   for (int64_t i = 0; i < state.range(0); ++i) {
     slots.push_back(streamer.stream_open(request, static_cast<uint32_t>(i) * 16384,
+                                         static_cast<uint32_t>(i) * 16384,
                                          static_cast<uint32_t>(i) * 16384 + 262144, true,
                                          kStreamBlockPcm));
   }

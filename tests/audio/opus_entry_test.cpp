@@ -8,10 +8,13 @@
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/opus_format.h"
 #include "audio/engine/sample_file.h"
+#include "audio/engine/streamer.h"
 #include "audio/graph/opus_player.h"
 #include "runtime/audio/decoder_stream.h"
+#include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"
+#include "tests/support/e2e.h"
 #include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"
 
@@ -195,6 +198,184 @@ TEST(DecoderStream, ShortMemoryIsRefusedWithItsCode) {
   EXPECT_EQ(out[5], 0);
   EXPECT_EQ(zev::audio::decoder_stream_corrupt_packets(stream), 1u);
   zev::audio::decoder_stream_release(stream);
+}
+
+// Frames a player makes, channel by channel, as a listener hears them: only what it produced.
+struct Heard {
+  std::vector<float> channels[2];
+  uint32_t blocks = 0;
+  uint32_t starved_blocks = 0;
+
+  uint32_t Add(OpusPlayer* p) {
+    float block[512];
+    const uint32_t n = opus_player_render(p, block);
+    for (uint32_t c = 0; c < p->channels; ++c) {
+      channels[c].insert(channels[c].end(), block + 256 * c, block + 256 * c + n);
+    }
+    ++blocks;
+    if (p->starved) ++starved_blocks;
+    return n;
+  }
+};
+
+// An entry whose records lie in a file of the game data root, read by a streamer with its worker.
+class StreamedEntry : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kLead = 100;  // bytes before the records, as a set's other entries
+
+  void SetUp() override {
+    zev::kernel::SetGameDataRoot(dir_.path());
+    StreamObject::set_streaming_enabled(true);
+    ASSERT_TRUE(streamer_.worker_start());
+    sample_stream_access_set(&streamer_);
+  }
+  void TearDown() override {
+    sample_stream_access_set(nullptr);
+    StreamObject::set_streaming_enabled(true);
+  }
+  SampleSource Streamed(const OpusEntry& e, uint32_t channels, bool looping) {
+    std::string file(kLead, '\x55');
+    file.append(e.data.begin(), e.data.end());
+    file.append(64, '\x66');  // what follows the entry is never read as records
+    prismora::test::WriteFile(dir_ / "o.smp", file);
+    const int32_t request = streamer_.stream_request_open("game:\\o.smp");
+    EXPECT_GE(request, 0);
+    SampleSource s = Source(e, channels);
+    s.data = nullptr;
+    s.looping = looping;
+    const uint32_t end = kLead + static_cast<uint32_t>(e.data.size());
+    s.stream = streamer_.stream_open(request, kLead, kLead, end, looping, kStreamBlockOpus);
+    EXPECT_GE(s.stream, 0);
+    return s;
+  }
+  // A tick of the output thread: the streamer's service, the worker's reads, a block.
+  uint32_t Tick(OpusPlayer* p, Heard* heard) {
+    streamer_.stream_service();
+    EXPECT_TRUE(streamer_.wait_idle(2000));
+    return heard->Add(p);
+  }
+  static Heard InMemory(const SampleSource& source, uint32_t blocks) {
+    OpusPlayer p;
+    EXPECT_TRUE(opus_player_init(&p, source));
+    Heard heard;
+    for (uint32_t b = 0; b < blocks && !p.ended; ++b) heard.Add(&p);
+    opus_player_release(&p);
+    return heard;
+  }
+
+  prismora::test::TempDir dir_;
+  prismora::test::AudioPrintCapture prints_;
+  StreamObject streamer_;
+};
+
+TEST_F(StreamedEntry, PlaysTheSamplesOfTheSameEntryInMemory) {
+  for (const uint32_t channels : {1u, 2u}) {
+    SCOPED_TRACE(channels);
+    OpusEntry e;
+    std::string error;
+    ASSERT_TRUE(prismora::samplec::EncodeOpus(Chord(1.5, channels), 64000, false, &e, &error));
+    const Heard reference = InMemory(Source(e, channels), 1000);
+    OpusPlayer p;
+    ASSERT_TRUE(opus_player_init(&p, Streamed(e, channels, false)));
+    Heard heard;
+    while (!p.ended && heard.blocks < 1000) Tick(&p, &heard);
+    ASSERT_TRUE(p.ended);
+    for (uint32_t c = 0; c < channels; ++c) {
+      EXPECT_EQ(heard.channels[c], reference.channels[c]) << "channel " << c;
+    }
+    EXPECT_LE(heard.starved_blocks, 2u) << "only while the first reads arrive";
+    opus_player_release(&p);
+  }
+}
+
+TEST_F(StreamedEntry, LoopsDecodeTheSeamAsInMemory) {
+  struct Case {
+    const char* what;
+    uint32_t loop_start, loop_end;  // on the 128-sample grid
+  } cases[] = {{"the whole entry", 0, 19200},
+               {"a region inside the entry: records before and after it", 8192, 16384}};
+  Pcm pcm;
+  std::string error;
+  ASSERT_TRUE(prismora::samplec::RenderRecipe("gain 0.3; sine 220 0.4; sine 330 0.4", 48000, &pcm,
+                                              &error));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpusEntry e;
+    ASSERT_TRUE(prismora::samplec::EncodeOpus(pcm, 96000, true, &e, &error)) << error;
+    for (int i = 0; i < 4; ++i) {
+      e.format[kOpusFormatLoopStart + i] = static_cast<uint8_t>(c.loop_start >> (24 - 8 * i));
+      e.format[kOpusFormatLoopEnd + i] = static_cast<uint8_t>(c.loop_end >> (24 - 8 * i));
+    }
+    SampleSource memory = Source(e, 1);
+    memory.looping = true;
+    const Heard reference = InMemory(memory, 300);  // over three seams
+    OpusPlayer p;
+    ASSERT_TRUE(opus_player_init(&p, Streamed(e, 1, true)));
+    Heard heard;
+    while (heard.channels[0].size() < reference.channels[0].size() && heard.blocks < 600) {
+      Tick(&p, &heard);
+    }
+    heard.channels[0].resize(reference.channels[0].size());
+    EXPECT_EQ(heard.channels[0], reference.channels[0]);
+    EXPECT_FALSE(p.ended);
+    opus_player_release(&p);
+  }
+}
+
+TEST_F(StreamedEntry, AStarvedStreamIsReportedAndLosesNothing) {
+  OpusEntry e;
+  std::string error;
+  ASSERT_TRUE(prismora::samplec::EncodeOpus(Chord(6.0), 64000, false, &e, &error)) << error;
+  const Heard reference = InMemory(Source(e, 1), 2000);
+  OpusPlayer p;
+  const SampleSource source = Streamed(e, 1, false);
+  ASSERT_TRUE(opus_player_init(&p, source));
+  Heard heard;
+  for (int t = 0; t < 20; ++t) Tick(&p, &heard);
+  // The worker gets no more reads: the ring runs dry.
+  StreamObject::set_streaming_enabled(false);
+  uint32_t short_block = 0;
+  while (heard.blocks < 2000) {
+    if (Tick(&p, &heard) < 256) {
+      short_block = heard.blocks;
+      break;
+    }
+  }
+  ASSERT_NE(short_block, 0u) << "the stream ran dry";
+  EXPECT_TRUE(p.starved);
+  EXPECT_FALSE(p.ended);
+  EXPECT_TRUE(streamer_.stream_flags(source.stream) & kStreamStarved);
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(Tick(&p, &heard), 0u) << "silent while starved";
+  StreamObject::set_streaming_enabled(true);
+  while (!p.ended && heard.blocks < 4000) Tick(&p, &heard);
+  EXPECT_EQ(heard.channels[0], reference.channels[0]) << "the same samples, later";
+  opus_player_release(&p);
+}
+
+TEST_F(StreamedEntry, ASeekAfterPlaybackStartsTheStreamOver) {
+  OpusEntry e;
+  std::string error;
+  ASSERT_TRUE(prismora::samplec::EncodeOpus(Chord(1.0), 64000, false, &e, &error)) << error;
+  SampleSource memory = Source(e, 1);
+  OpusPlayer sought_in_memory;
+  ASSERT_TRUE(opus_player_init(&sought_in_memory, memory));
+  ASSERT_TRUE(opus_player_seek(&sought_in_memory, 9000));
+  Heard reference;
+  for (int b = 0; b < 40; ++b) reference.Add(&sought_in_memory);
+  opus_player_release(&sought_in_memory);
+
+  OpusPlayer p;
+  ASSERT_TRUE(opus_player_init(&p, Streamed(e, 1, false)));
+  Heard before;
+  for (int t = 0; t < 30; ++t) Tick(&p, &before);
+  ASSERT_TRUE(opus_player_seek(&p, 9000));
+  Heard heard;
+  while (heard.channels[0].size() < reference.channels[0].size() && heard.blocks < 200) {
+    Tick(&p, &heard);
+  }
+  heard.channels[0].resize(reference.channels[0].size());
+  EXPECT_EQ(heard.channels[0], reference.channels[0]);
+  opus_player_release(&p);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/opus_format.h"
+#include "audio/engine/stream_access.h"
 #include "runtime/audio/decoder_stream.h"
 
 namespace title {
@@ -47,16 +48,81 @@ bool DecodeNext(OpusPlayer* p) {
   return true;
 }
 
+// The longest packet a record may carry (the codec's own limit for one frame).
+constexpr uint32_t kMaxPacketBytes = 1275;
+
+enum class Next { kDecoded, kStarved, kEnd };
+
+// The next record of a streamed entry decoded into the player's buffer, passing over the
+// records a loop or a seek leaves out. A record is taken whole: its header, then its packet.
+Next StreamedNext(OpusPlayer* p) {
+  SampleStreamAccess* streams = sample_stream_access();
+  if (!streams) return Next::kStarved;
+  for (;;) {
+    if (p->stream_offset >= p->data_size) {
+      if (!p->looping) return Next::kEnd;
+      // The stream starts the records over.
+      p->stream_offset = 0;
+      p->stream_record = 0;
+      p->await_wrap = false;
+    }
+    if (!p->header_held) {
+      const uint8_t* h = streams->stream_fetch_whole(p->stream, kOpusRecordHeaderBytes);
+      if (!h || !streams->stream_has_data(p->stream)) return Next::kStarved;
+      std::memcpy(p->header, h, kOpusRecordHeaderBytes);
+      p->header_held = true;
+    }
+    const uint32_t length = Be16(p->header + 6);
+    if (length > kMaxPacketBytes ||
+        uint64_t{p->stream_offset} + kOpusRecordHeaderBytes + length > p->data_size) {
+      audio_error_printf("compressed entry: a streamed record at byte %u runs past its entry",
+                         p->stream_offset);
+      return Next::kEnd;
+    }
+    const uint8_t* packet = nullptr;
+    if (length != 0) {
+      packet = streams->stream_fetch_whole(p->stream, length);
+      if (!packet || !streams->stream_has_data(p->stream)) return Next::kStarved;
+    }
+    p->header_held = false;
+    p->stream_offset += kOpusRecordHeaderBytes + length;
+    const uint32_t index = p->stream_record++;
+    if (p->await_wrap || index < p->skip_to) continue;
+    p->pcm_frames = zev::audio::decoder_stream_decode(p->decoder, packet, length, p->pcm);
+    p->pcm_read = 0;
+    return Next::kDecoded;
+  }
+}
+
+// Decoding of a streamed entry starts again at `target`: from the record 80 ms before the one
+// that holds it (as the records' own pre-roll links say), dropping what comes before the target.
+void StreamedRestart(OpusPlayer* p, uint32_t target) {
+  const uint32_t decoder_sample = target + p->preskip;
+  const uint32_t holding = decoder_sample / kOpusPacketFrames;
+  p->skip_to = holding >= kOpusPrerollPackets ? holding - kOpusPrerollPackets : 0;
+  p->discard = decoder_sample - p->skip_to * kOpusPacketFrames;
+  zev::audio::decoder_stream_reset(p->decoder);
+  p->pcm_frames = p->pcm_read = 0;
+  p->position = target;
+  p->ended = false;
+}
+
+bool StreamUntouched(const OpusPlayer& p) {
+  return p.stream_offset == 0 && p.stream_record == 0 && !p.header_held && !p.await_wrap;
+}
+
 }  // namespace
 
 bool opus_player_init(OpusPlayer* player, const SampleSource& source) {
   *player = OpusPlayer{};
-  if (!source.format || source.format_bytes < kOpusFormatSeekTable || !source.data) {
+  if (!source.format || source.format_bytes < kOpusFormatSeekTable ||
+      (!source.data && source.stream == -1)) {
     audio_error_printf("compressed entry: no format block or no data");
     return false;
   }
   const uint8_t* f = source.format;
   player->records = source.data;
+  player->stream = source.data ? -1 : source.stream;
   player->data_size = source.data_size;
   player->channels = Be32(f + kOpusFormatChannels) & 0xFF;
   player->frames = Be32(f + kOpusFormatFrames);
@@ -108,6 +174,18 @@ bool opus_player_seek(OpusPlayer* player, uint32_t sample) {
     player->ended = true;
     return false;
   }
+  if (player->stream != -1) {
+    // The stream runs forward only: once it has given records it starts over from the first.
+    if (!StreamUntouched(*player)) {
+      if (SampleStreamAccess* streams = sample_stream_access()) {
+        streams->stream_request_reset(player->stream);
+      }
+      player->stream_offset = player->stream_record = 0;
+      player->header_held = player->await_wrap = false;
+    }
+    StreamedRestart(player, target);
+    return true;
+  }
   // The record holding the target, from its seek frame's record on.
   const uint32_t decoder_sample = target + player->preskip;
   uint32_t offset = Be32(player->seek_table + 4 * entry);
@@ -138,19 +216,34 @@ bool opus_player_seek(OpusPlayer* player, uint32_t sample) {
 uint32_t opus_player_render(OpusPlayer* player, float* out) {
   const uint32_t ch = player->channels;
   std::fill(out, out + kBlockFrames * ch, 0.0f);
+  player->starved = false;
   uint32_t produced = 0;
   while (produced < kBlockFrames && !player->ended) {
     const uint32_t end = player->looping ? player->loop_end : player->frames;
     if (player->position >= end) {
+      if (player->looping && player->stream != -1 && player->loop_start < player->frames) {
+        StreamedRestart(player, player->loop_start / kOpusLoopGranule * kOpusLoopGranule);
+        player->await_wrap = true;
+        continue;
+      }
       if (!player->looping || !opus_player_seek(player, player->loop_start)) {
         player->ended = true;
         break;
       }
       continue;
     }
-    if (player->pcm_read == player->pcm_frames && !DecodeNext(player)) {
-      player->ended = true;
-      break;
+    if (player->pcm_read == player->pcm_frames) {
+      const Next next = player->stream != -1 ? StreamedNext(player)
+                        : DecodeNext(player)  ? Next::kDecoded
+                                              : Next::kEnd;
+      if (next == Next::kStarved) {
+        player->starved = true;
+        break;
+      }
+      if (next == Next::kEnd) {
+        player->ended = true;
+        break;
+      }
     }
     const uint32_t drop = std::min(player->discard, player->pcm_frames - player->pcm_read);
     player->pcm_read += drop;
