@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/audio_memory.h"
@@ -349,6 +350,29 @@ TEST_F(StreamedEntry, AStarvedStreamIsReportedAndLosesNothing) {
   StreamObject::set_streaming_enabled(true);
   while (!p.ended && heard.blocks < 4000) Tick(&p, &heard);
   EXPECT_EQ(heard.channels[0], reference.channels[0]) << "the same samples, later";
+  opus_player_release(&p);
+}
+
+TEST_F(StreamedEntry, TheWorkerReadsAheadWhileTheOutputThreadPlays) {
+  // No waiting for the worker: ticks run as fast as the thread goes, the worker's reads land in
+  // the rings meanwhile. Starved ticks may come; the samples are the same.
+  OpusEntry e;
+  std::string error;
+  ASSERT_TRUE(prismora::samplec::EncodeOpus(Chord(2.0, 2), 64000, false, &e, &error)) << error;
+  const Heard reference = InMemory(Source(e, 2), 2000);
+  OpusPlayer p;
+  ASSERT_TRUE(opus_player_init(&p, Streamed(e, 2, false)));
+  Heard heard;
+  std::thread output([&] {
+    for (int t = 0; t < 200000 && !p.ended; ++t) {
+      streamer_.stream_service();
+      heard.Add(&p);
+    }
+  });
+  output.join();
+  ASSERT_TRUE(p.ended);
+  EXPECT_EQ(heard.channels[0], reference.channels[0]);
+  EXPECT_EQ(heard.channels[1], reference.channels[1]);
   opus_player_release(&p);
 }
 

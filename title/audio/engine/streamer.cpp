@@ -18,7 +18,9 @@ uint32_t RingBytes(const AudioStream& s) { return s.desc.block_size * s.desc.rin
 // The file offset of the next byte to deliver: the intro once, then the loop region over and over.
 uint32_t FilePosition(const AudioStream& s) {
   const uint64_t intro = s.desc.intro_bytes;
-  if (s.delivered < intro) return s.desc.loop_start - s.desc.intro_bytes + static_cast<uint32_t>(s.delivered);
+  if (s.delivered < intro) {
+    return s.desc.loop_start - s.desc.intro_bytes + static_cast<uint32_t>(s.delivered);
+  }
   const uint32_t loop_length = s.desc.loop_end - s.desc.loop_start;
   return s.desc.loop_start + static_cast<uint32_t>((s.delivered - intro) % loop_length);
 }
@@ -174,6 +176,10 @@ int32_t StreamObject::stream_open(const AudioStreamDesc& desc) {
 
 int32_t StreamObject::stream_open(int32_t request, uint32_t begin, uint32_t loop_begin,
                                   uint32_t end, bool looping, uint32_t block_bytes) {
+  if (loop_begin < begin) {
+    audio_error_printf("streamer: a stream refused at open: a loop starting before the stream");
+    return -1;
+  }
   AudioStreamDesc desc;
   desc.max_read = kStreamMaxRead;
   desc.block_size = block_bytes;
@@ -181,13 +187,9 @@ int32_t StreamObject::stream_open(int32_t request, uint32_t begin, uint32_t loop
   desc.ring_blocks = kStreamRingBlocks;
   desc.loop_start = loop_begin;
   desc.loop_end = end;
-  desc.intro_bytes = loop_begin >= begin ? loop_begin - begin : 0;
+  desc.intro_bytes = loop_begin - begin;
   desc.looping = looping ? 1 : 0;
   desc.file_request = request;
-  if (loop_begin < begin) {
-    audio_error_printf("streamer: a stream refused at open: a loop starting before the stream");
-    return -1;
-  }
   return stream_open(desc);
 }
 
