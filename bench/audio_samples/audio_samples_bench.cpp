@@ -92,6 +92,45 @@ void BM_AdpcmTick(benchmark::State& state) {
 }
 BENCHMARK(BM_AdpcmTick)->Arg(100)->Arg(150)->Arg(390);
 
+// 64 looping ADPCM voices at rate 1.5 (filtered), one tick: decoded (range 0 = 0) or skipped as
+// voices nobody hears (1), mono (range 1 = 1) or stereo (2). The skip's cost against the decode's
+// is what an inaudible voice saves.
+void BM_AdpcmSixtyFourVoicesTick(benchmark::State& state) {
+  constexpr int kVoices = 64;
+  const bool skip = state.range(0) != 0;
+  const uint32_t channels = static_cast<uint32_t>(state.range(1));
+  prismora::samplec::Pcm pcm = Tone(2.0);
+  if (channels == 2) {
+    std::vector<float> stereo;
+    for (float v : pcm.samples) stereo.insert(stereo.end(), {v, -v});
+    pcm.samples = stereo;
+    pcm.channels = 2;
+  }
+  const std::vector<uint8_t> data = prismora::samplec::EncodeAdpcm(pcm);
+  std::vector<SampleCursor> cursors(kVoices);
+  for (SampleCursor& c : cursors) {
+    sample_cursor_init(&c, channels, 72000, data.data(), static_cast<uint32_t>(data.size()), -1,
+                       true, true);
+    adpcm_cursor_start(&c);
+  }
+  float out[512];
+  uint16_t t = 0;
+  for (auto _ : state) {
+    const TickContext tick = Tick(t++ & 1);
+    for (SampleCursor& c : cursors) {
+      if (skip) {
+        channels == 2 ? stereo_adpcm_cursor_skip(&c, &tick) : mono_adpcm_cursor_skip(&c, &tick);
+      } else {
+        channels == 2 ? adpcm_block_decode_b(&c, out, &tick) : adpcm_block_decode_a(&c, out, &tick);
+      }
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  for (SampleCursor& c : cursors) adpcm_cursor_stop(&c);
+  state.SetLabel(skip ? "skip" : "decode");
+}
+BENCHMARK(BM_AdpcmSixtyFourVoicesTick)->ArgsProduct({{0, 1}, {1, 2}});
+
 // N compressed voices (looping, each at its own place in the entry), one tick (256 frames) each
 // and the frame's deferred releases, mono or stereo, at rate 1 and resampled at 1.5; and the
 // bytes a second of each takes.
@@ -198,7 +237,8 @@ void BM_StreamServiceScan(benchmark::State& state) {
   StreamObject streamer;
   const int32_t request = streamer.stream_request_open("game:\\s.bin");
   for (int64_t i = 0; i < state.range(0); ++i) {
-    streamer.stream_open(request, static_cast<uint32_t>(i) * 8192, static_cast<uint32_t>(i) * 8192 + 65536,
+    streamer.stream_open(request, static_cast<uint32_t>(i) * 8192, static_cast<uint32_t>(i) * 8192,
+                         static_cast<uint32_t>(i) * 8192 + 65536,
                          true, kStreamBlockPcm);
   }
   for (auto _ : state) streamer.stream_service();
@@ -216,6 +256,7 @@ void BM_StreamsOneWorkerFeeds(benchmark::State& state) {
   std::vector<int32_t> slots;
   for (int64_t i = 0; i < state.range(0); ++i) {
     slots.push_back(streamer.stream_open(request, static_cast<uint32_t>(i) * 16384,
+                                         static_cast<uint32_t>(i) * 16384,
                                          static_cast<uint32_t>(i) * 16384 + 262144, true,
                                          kStreamBlockPcm));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -18,8 +19,8 @@ using prismora::test::TickAt;
 // ADPCM data of `blocks` blocks (pairs for stereo) with random codes on predictor 2, which
 // leans on the history, so a wrong history shows in the first samples.
 std::vector<uint8_t> Data(uint32_t end, uint32_t blocks, uint32_t seed = 3) {
-  std::vector<uint8_t> d = {8, 0, 0, 0, static_cast<uint8_t>(end), static_cast<uint8_t>(end >> 8),
-                            0, 0};
+  std::vector<uint8_t> d = {8, 0, 0, 0};
+  for (int shift = 0; shift < 32; shift += 8) d.push_back(static_cast<uint8_t>(end >> shift));
   std::mt19937 random(seed);
   for (uint32_t b = 0; b < blocks; ++b) {
     d.push_back(0x23);
@@ -167,6 +168,203 @@ TEST_F(Cursor, DataShorterThanTheirLengthEndWithoutReadingPastThem) {
   const Played p = Tick();
   EXPECT_EQ(p.result, 0);
   for (int i = 128; i < 256; ++i) ASSERT_EQ(p.out[i], 0.0f);
+}
+
+// A stream as the cursors see it: the bytes of `data` handed out in order, whole or not at
+// all, with only `buffered` of them there so far.
+class FakeStream final : public SampleStreamAccess {
+ public:
+  explicit FakeStream(std::vector<uint8_t> data) {
+    data_ = std::move(data);
+    buffered = data_.size();
+    sample_stream_access_set(this);
+  }
+  ~FakeStream() override { sample_stream_access_set(nullptr); }
+  const uint8_t* stream_fetch(int32_t, uint32_t bytes) override {
+    return stream_fetch_whole(0, bytes);
+  }
+  const uint8_t* stream_fetch_whole(int32_t, uint32_t bytes) override {
+    out_.assign(bytes, 0);
+    starved_ = read + bytes > buffered;
+    if (!starved_) {
+      std::memcpy(out_.data(), data_.data() + read, bytes);
+      read += bytes;
+    }
+    return out_.data();
+  }
+  bool stream_has_data(int32_t) override { return !starved_; }
+  bool stream_is_drained(int32_t) override { return false; }
+  void stream_request_reset(int32_t) override { reset_pending = true; }
+  bool stream_reset_pending(int32_t) override { return reset_pending; }
+
+  size_t read = 0;
+  size_t buffered = 0;
+  bool reset_pending = false;
+
+ private:
+  std::vector<uint8_t> data_;
+  std::vector<uint8_t> out_;
+  bool starved_ = false;
+};
+
+// The block bookkeeping a tick leaves.
+struct Place {
+  int32_t position;
+  uint32_t block_read, block_count, read_offset;
+};
+
+Place PlaceOf(const SampleCursor& c) {
+  return {c.position, c.block_read, c.block_count, c.read_offset};
+}
+
+TEST_F(Cursor, ASkippedTickKeepsTheDecodersBookkeeping) {
+  struct Case {
+    const char* what;
+    uint32_t channels;
+    bool looping;
+    uint32_t end;
+    bool mid_block;  // starts with a fresh block at hand (block_read 0, position 0)
+    Place after;
+    int notices;
+  } cases[] = {
+      {"mono from a fresh start: four boundaries", 1, false, 100000, false, {256, 64, 64, 132}, 0},
+      {"mono loop at an end of 100", 1, true, 100, true, {0, 28, 36, 0}, 0},
+      {"mono end of 100 without a loop", 1, false, 100, true, {-1, 36, 36, 0}, 1},
+      {"stereo end of 300", 2, false, 300, false, {-1, 22, 22, 0}, 1},
+      {"stereo end of 301", 2, false, 301, false, {-1, 23, 23, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner_.notices = 0;
+    Start(Data(c.end, 3000), c.channels, c.looping, true);
+    if (c.mid_block) cursor_.block_read = 0;
+    cursor_.history[0] = 0.25f;
+    cursor_.smooth.guard = 0.5f;
+    const TickContext tick = TickAt(0);
+    if (c.channels == 2) {
+      stereo_adpcm_cursor_skip(&cursor_, &tick);
+    } else {
+      mono_adpcm_cursor_skip(&cursor_, &tick);
+    }
+    const Place p = PlaceOf(cursor_);
+    EXPECT_EQ(p.position, c.after.position);
+    EXPECT_EQ(p.block_read, c.after.block_read);
+    EXPECT_EQ(p.block_count, c.after.block_count);
+    EXPECT_EQ(p.read_offset, c.after.read_offset);
+    EXPECT_EQ(owner_.notices, c.notices);
+    EXPECT_EQ(cursor_.history[0], 0.25f) << "nothing decoded";
+    EXPECT_EQ(cursor_.smooth.guard, 0.5f) << "nothing smoothed";
+    // An ended cursor stays where it is, and its owner is not told again.
+    const int32_t active = active_sample_cursors.load();
+    mono_adpcm_cursor_skip(&cursor_, &tick);
+    stereo_adpcm_cursor_skip(&cursor_, &tick);
+    if (c.notices) {
+      EXPECT_EQ(PlaceOf(cursor_).block_read, c.after.block_read);
+      EXPECT_EQ(owner_.notices, 1);
+      EXPECT_EQ(active_sample_cursors.load(), active);
+    }
+    adpcm_cursor_stop(&cursor_);
+  }
+}
+
+TEST_F(Cursor, AVoiceThatSkipsResumesWhereADecodingOneIs) {
+  // Rate 1.5 filtered (385 frames a tick, rounded) for mono; stereo at rate 1.
+  for (const uint32_t channels : {1u, 2u}) {
+    SCOPED_TRACE(channels);
+    const std::vector<uint8_t> data = Data(64 * 2 * 40, 80);
+    SampleCursor decoded;
+    sample_cursor_init(&decoded, channels, 72000, data.data(), static_cast<uint32_t>(data.size()),
+                       -1, true, channels == 1);
+    ASSERT_TRUE(adpcm_cursor_start(&decoded));
+    Start(data, channels, true, channels == 1);
+    cursor_.sample_rate = 72000;
+    ASSERT_TRUE(adpcm_cursor_start(&cursor_));
+    std::vector<float> out(512);
+    for (uint16_t t = 0; t < 20; ++t) {
+      const TickContext tick = TickAt(t % 2);
+      if (channels == 2) {
+        adpcm_block_decode_b(&decoded, out.data(), &tick);
+        stereo_adpcm_cursor_skip(&cursor_, &tick);
+      } else {
+        adpcm_block_decode_a(&decoded, out.data(), &tick);
+        mono_adpcm_cursor_skip(&cursor_, &tick);
+      }
+      const Place a = PlaceOf(decoded), b = PlaceOf(cursor_);
+      ASSERT_EQ(a.position, b.position) << "tick " << t;
+      ASSERT_EQ(a.block_read, b.block_read) << "tick " << t;
+      ASSERT_EQ(a.block_count, b.block_count) << "tick " << t;
+      ASSERT_EQ(a.read_offset, b.read_offset) << "tick " << t;
+    }
+    adpcm_cursor_stop(&decoded);
+  }
+}
+
+TEST(CursorFetch, InMemoryDataCountAndComeWhole) {
+  const std::vector<uint8_t> data = Data(64, 1);
+  SampleCursor c;
+  sample_cursor_init(&c, 1, 48000, data.data(), static_cast<uint32_t>(data.size()), -1, false,
+                     false);
+  uint32_t counter = 5;
+  EXPECT_EQ(sample_cursor_fetch(&c, 33, &counter), data.data());
+  EXPECT_EQ(counter, 38u);
+  EXPECT_EQ(sample_cursor_fetch(&c, 33, nullptr), data.data());
+}
+
+TEST(CursorFetch, AStreamsFirstFetchReadsItsHeader) {
+  for (const uint32_t preset : {0u, 700u}) {
+    SCOPED_TRACE(preset);
+    std::vector<uint8_t> bytes = Data(5000, 4);
+    bytes[0] = 99;  // the data start a stream ignores: its blocks follow the header
+    FakeStream stream(bytes);
+    SampleCursor c;
+    sample_cursor_init(&c, 1, 48000, nullptr, 0, 3, false, false);
+    c.end_position = preset;
+    ASSERT_TRUE(adpcm_cursor_start(&c));
+    const uint8_t* block = sample_cursor_fetch(&c, kAdpcmBlockBytes, nullptr);
+    EXPECT_EQ(block[0], 0x23) << "the first block, right after the header";
+    EXPECT_EQ(c.end_position, preset ? preset : 5000u);
+    EXPECT_EQ(c.data_start, 8u);
+    EXPECT_EQ(c.header_read, 1);
+    EXPECT_EQ(stream.read, 8u + kAdpcmBlockBytes);
+    EXPECT_NE(sample_cursor_fetch(&c, kAdpcmBlockBytes, nullptr), nullptr);
+    EXPECT_EQ(stream.read, 8u + 2 * kAdpcmBlockBytes) << "the header is read once";
+    adpcm_cursor_stop(&c);
+  }
+}
+
+TEST(CursorFetch, AStarvedOrResettingStreamPlaysSilenceAndMovesNothing) {
+  const std::vector<uint8_t> bytes = Data(64 * 8, 8);
+  FakeStream stream(bytes);
+  stream.buffered = 8 + 2 * kAdpcmBlockBytes + 10;  // two blocks and part of a third
+  SampleCursor c;
+  sample_cursor_init(&c, 1, 48000, nullptr, 0, 3, false, false);
+  ASSERT_TRUE(adpcm_cursor_start(&c));
+  std::vector<float> out(256, 9.0f);
+  const TickContext tick = TickAt(0);
+  EXPECT_EQ(adpcm_block_decode_a(&c, out.data(), &tick), 1);
+  EXPECT_NE(out[127], 0.0f);
+  for (int i = 128; i < 256; ++i) ASSERT_EQ(out[i], 0.0f) << "the starved rest is silent";
+  EXPECT_EQ(stream.read, 8u + 2 * kAdpcmBlockBytes) << "a part of a block is not taken";
+  const Place starved = PlaceOf(c);
+  mono_adpcm_cursor_skip(&c, &tick);
+  EXPECT_EQ(PlaceOf(c).position, starved.position) << "a skip waits for data too";
+  // The rest arrives: the third block is decoded whole, continuing the first two.
+  stream.buffered = bytes.size();
+  EXPECT_EQ(adpcm_block_decode_a(&c, out.data(), &tick), 1);
+  float history[2] = {}, reference[64];
+  for (int b = 0; b < 3; ++b) adpcm_decode_block(bytes.data() + 8 + b * kAdpcmBlockBytes, history, reference);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], reference[i]) << i;
+  // A stop asks for a reset; until it is carried out the cursor reads nothing.
+  adpcm_cursor_stop(&c);
+  ASSERT_TRUE(stream.reset_pending);
+  EXPECT_EQ(sample_cursor_fetch(&c, kAdpcmBlockBytes, nullptr), nullptr);
+  ASSERT_TRUE(adpcm_cursor_start(&c));
+  std::fill(out.begin(), out.end(), 9.0f);
+  const size_t read = stream.read;
+  EXPECT_EQ(adpcm_block_decode_a(&c, out.data(), &tick), 1);
+  for (float s : out) ASSERT_EQ(s, 0.0f);
+  EXPECT_EQ(stream.read, read);
+  adpcm_cursor_stop(&c);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // count reset by each read; the buffer list's entries; the stage times behind the counts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "audio/engine/engine_statistics.h"
 #include "tests/audio/support/channel_fixture.h"
 

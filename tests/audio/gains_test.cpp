@@ -27,7 +27,13 @@ uint32_t DcRender(OpStateBase*, float* out, const TickContext*) {
   return 1;
 }
 uint32_t DcActive(const OpStateBase*) { return 1; }
-const SourceStateOps kDcOps{&DcValue, &DcRender, &DcActive};
+// A voice nobody hears only keeps its place: counted, nothing written.
+int dc_skips = 0;
+uint32_t DcSkip(OpStateBase*, float*, const TickContext*) {
+  ++dc_skips;
+  return 0;
+}
+const SourceStateOps kDcOps{&DcValue, &DcRender, &DcActive, &DcSkip};
 
 // A state area with a ramp state at 0, a DC source behind it, and a sample buffer area.
 class Gains : public ::testing::Test {
@@ -238,6 +244,36 @@ TEST_F(Mixing, DividerOneMakesTheTargetCurrentAfterEveryTick) {
   op_state_process(&mc_->base, &tick_);
   EXPECT_EQ(mc_state_current(mc_)[0], -0.5f);
   EXPECT_FLOAT_EQ(Mixed()[255], -0.5f * 255 * kRampStepPerSample);
+}
+
+TEST_F(Mixing, AnInputNobodyHearsKeepsItsPlaceAndAFadingOneIsStillMade) {
+  struct Case {
+    const char* what;
+    float current, target;
+    bool skipped;
+  } cases[] = {
+      {"silent throughout", 0.0f, 0.0f, true},
+      {"below audibility", 0.0f, 0.5f * kAudibilityThreshold, true},
+      {"fading out to silence", 1.0f, 0.0f, false},
+      {"fading in from silence", 0.0f, 0.5f, false},
+      {"a phase-inverting gain", -0.5f, -0.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mc_state_set_gain(mc_, 0, 0, 0, c.target);
+    mc_state_current(mc_)[0] = c.current;
+    dc_skips = 0;
+    samples_[5] = 7.0f;  // whatever the shared buffer area held
+    Advance(2);
+    op_state_process(&mc_->base, &tick_);
+    EXPECT_EQ(dc_skips, c.skipped ? 1 : 0);
+    if (c.skipped) {
+      EXPECT_EQ(Ramped()[5], 0.0f) << "a skipped voice's blocks are cleared";
+      EXPECT_EQ(Mixed()[5], 0.0f);
+    } else {
+      EXPECT_EQ(Ramped()[5], 1.0f) << "the voice is made";
+    }
+  }
 }
 
 }  // namespace

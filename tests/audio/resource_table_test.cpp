@@ -28,7 +28,7 @@ class FakeStreams final : public SampleStreamService {
   void stream_request_close(int32_t request) override {
     log.push_back("close request " + std::to_string(request));
   }
-  int32_t stream_open(int32_t, uint32_t, uint32_t, bool, uint32_t) override {
+  int32_t stream_open(int32_t, uint32_t, uint32_t, uint32_t, bool, uint32_t) override {
     log.push_back("open stream " + std::to_string(next));
     return next++;
   }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/e2e.h"
@@ -103,6 +105,57 @@ TEST(SampleListenCheck, AMissingEntryIsAFaultNamingIt) {
   options.seconds = 0.1;
   EXPECT_TRUE(RenderOffline(options, &error).empty());
   EXPECT_EQ(error.rfind("demo:absent", 0), 0u) << error;
+}
+
+// The demo set compiled streamed: every kind plays from the streamer's worker and sounds exactly
+// as from memory, a fixed number of ticks later (the first read's round trip).
+TEST(SampleListenCheck, AStreamedDemoSetSoundsAsTheSetInMemory) {
+  test::TempDir dir;
+  std::string text = test::ReadFile(std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt");
+  const size_t set = text.find("set demo\n");
+  ASSERT_NE(set, std::string::npos);
+  text.replace(set, 9, "set demo streamed\n");
+  test::WriteFile(dir / "demo.txt", text);
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({(dir / "demo.txt").string()}, (dir / "streamed").string(), &error))
+      << error;
+  ASSERT_TRUE(samplec::CompileSets({std::string(PRISMORA_SOURCE_DIR) + "/content/audio/samples/demo.txt"},
+                                   (dir / "memory").string(), &error))
+      << error;
+  Options options;
+  options.out = "unused.wav";
+  options.test_ops = true;
+  options.seconds = 9.0;
+  for (const auto& [entry, at] : {std::pair{"chord_pcm", 0.0}, {"chord_adpcm", 2.0},
+                                  {"chord_opus", 4.0}, {"theme", 6.0}}) {
+    options.plays.push_back({"demo", entry, at});
+  }
+  options.dataset = (dir / "memory").string();
+  const std::vector<float> memory = RenderOffline(options, &error);
+  ASSERT_FALSE(memory.empty()) << error;
+  options.dataset = (dir / "streamed").string();
+  const std::vector<float> streamed = RenderOffline(options, &error);
+  ASSERT_EQ(streamed.size(), memory.size()) << error;
+
+  // Left channel frames [first, first + count).
+  auto window = [](const std::vector<float>& frames, size_t first, size_t count) {
+    std::vector<float> out;
+    for (size_t i = first; i < first + count; ++i) out.push_back(frames[2 * i]);
+    return out;
+  };
+  constexpr size_t kTickFrames = 256;
+  for (const auto& [what, at, seconds] :
+       {std::tuple{"pcm chord", 0.0, 1.6}, {"adpcm chord", 2.0, 1.6}, {"opus chord", 4.0, 1.6},
+        {"theme, over its loop seam", 6.0, 2.5}}) {
+    SCOPED_TRACE(what);
+    const size_t first = static_cast<size_t>(at * kRate) + kRate / 10;
+    const size_t count = static_cast<size_t>(seconds * kRate);
+    const std::vector<float> heard = window(memory, first, count);
+    size_t late = 0;
+    while (late <= 4 && window(streamed, first + late * kTickFrames, count) != heard) ++late;
+    EXPECT_EQ(late, 2u) << "the same samples, two ticks later: the first read's round trip";
+  }
+  EXPECT_EQ(RenderOffline(options), streamed) << "two runs give the same samples";
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(StreamSoak, SixtyFourLoopingStreamsKeepFileOrderThroughOpensAndCloses) {
     std::vector<Voice> voices;
     for (int v = 0; v < kVoices; ++v) {
       const uint32_t begin = static_cast<uint32_t>(v) * kRegion;
-      voices.push_back({streamer.stream_open(request, begin, begin + kRegion, true, kStreamBlockPcm),
+      voices.push_back({streamer.stream_open(request, begin, begin, begin + kRegion, true, kStreamBlockPcm),
                         begin, begin});
       ASSERT_GE(voices.back().slot, 0);
     }
@@ -75,7 +75,8 @@ TEST(StreamSoak, SixtyFourLoopingStreamsKeepFileOrderThroughOpensAndCloses) {
       }
       // Opens and closes around the playing voices.
       if (pass % 6 == 0) {
-        const int32_t slot = streamer.stream_open(request, kRegion * kVoices, kRegion * (kVoices + 8),
+        const int32_t slot = streamer.stream_open(request, kRegion * kVoices, kRegion * kVoices,
+                                                  kRegion * (kVoices + 8),
                                                   false, kStreamBlockAdpcm);
         ASSERT_GE(slot, 0);
         streamer.stream_fetch(slot, 256);

@@ -116,6 +116,50 @@ TEST_F(Streaming, DeliversTheFileInOrderAcrossTheRingAndTheLoop) {
   EXPECT_GT(streamer_.stream_position(slot), 40u * 384u);
 }
 
+TEST_F(Streaming, AnIntroPlaysOnceAndTheLoopRepeatsWithoutIt) {
+  AudioStreamDesc desc = Desc(1008, 1608, true);
+  desc.intro_bytes = 8;  // a header in front of the looped data
+  const int32_t slot = Started(desc);
+  Step();
+  Step();
+  uint32_t at = 1000;
+  for (int i = 0; i < 12; ++i) {
+    ExpectNext(slot, 200, &at, 1008, 1608);  // 1000..1607, then 1008..1607 over and over
+    Step();
+    Step();
+  }
+  desc.intro_bytes = 1009;
+  EXPECT_EQ(streamer_.stream_open(desc), -1) << "an intro reaching before the file";
+}
+
+TEST_F(Streaming, AWholeFetchHandsOutAllItsBytesOrNone) {
+  const int32_t slot = Started(Desc(0, 8192, false, 256, 1, 4));
+  Step();
+  Step();
+  StreamObject::set_streaming_enabled(false);
+  Step();  // what the worker holds arrives; nothing more is handed over
+  const uint64_t buffered = streamer_.stream_position(slot);
+  ASSERT_GE(buffered, 256u);
+  ASSERT_LT(buffered, 8192u);
+  uint32_t at = 0;
+  const uint32_t whole = static_cast<uint32_t>(buffered) / 300 * 300;
+  for (uint32_t taken = 0; taken < whole; taken += 300) {
+    const uint8_t* p = streamer_.stream_fetch_whole(slot, 300);
+    ASSERT_TRUE(streamer_.stream_has_data(slot));
+    for (uint32_t i = 0; i < 300; ++i, ++at) ASSERT_EQ(p[i], at % 251) << at;
+  }
+  // Fewer than 300 bytes are left: silence, starved, and nothing taken.
+  const uint8_t* none = streamer_.stream_fetch_whole(slot, 300);
+  EXPECT_EQ(none[0], 0);
+  EXPECT_FALSE(streamer_.stream_has_data(slot));
+  EXPECT_FALSE(streamer_.stream_flags(slot) & kStreamUnderrun) << "nothing was handed out in part";
+  StreamObject::set_streaming_enabled(true);
+  for (int i = 0; i < 4; ++i) Step();
+  const uint8_t* next = streamer_.stream_fetch_whole(slot, 300);
+  EXPECT_TRUE(streamer_.stream_has_data(slot));
+  for (uint32_t i = 0; i < 300; ++i, ++at) ASSERT_EQ(next[i], at % 251) << "continues at " << at;
+}
+
 TEST_F(Streaming, ANonLoopingStreamUnderrunsThenDrains) {
   const int32_t slot = Started(Desc(0, 600, false, 256, 1, 4));
   Step();

@@ -82,5 +82,48 @@ TEST_F(SourceReaderBlock, EveryKindStaysInsideItsReservedBlock) {
   }
 }
 
+TEST_F(SourceReaderBlock, AVoiceNobodyHearsSkipsItsCursorAndRendersTheOtherKinds) {
+  WriteFile(dir_ / "kinds.txt",
+            "set kinds\n"
+            "entry pcm pcm synth \"sine 440 0.05\"\n"
+            "entry adpcm adpcm synth \"sine 440 0.05\"\n");
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({(dir_ / "kinds.txt").string()}, dir_.path().string(), &error))
+      << error;
+  title::source_reader_register();
+  struct Case {
+    const char* entry;
+    uint32_t kind;
+    bool skipped;  // the output left alone: the cursor only keeps its place
+  } cases[] = {{"adpcm", title::kSourceKindCursor, true}, {"pcm", title::kSourceKindPcm, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    title::SampleSource source;
+    uint32_t handle = 0;
+    ASSERT_EQ(table_.resource_table_acquire("kinds", c.entry, &handle, nullptr), title::kResourceOk);
+    ASSERT_EQ(table_.resolve_by_handle(handle, &source), title::kResourceOk);
+    std::vector<uint8_t> block(title::source_reader_size(c.kind) + 16);
+    auto* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15});
+    ASSERT_TRUE(title::source_reader_construct(at, c.kind, 1, 0, 1, source));
+    auto* reader = reinterpret_cast<title::SourceReader*>(at);
+    title::source_reader_start(reader);
+    const title::SourceStateOps* ops = title::op_state_source_ops(title::kStateKindSourceReader);
+    title::TickContext tick;
+    int ticks = 0;
+    for (; ticks < 40 && ops->is_active(&reader->base); ++ticks) {
+      tick.tick_stamp = ticks;
+      std::vector<float> out(256, 9.0f);
+      const uint32_t sounded = ops->skip(&reader->base, out.data(), &tick);
+      EXPECT_EQ(sounded, c.skipped ? 0u : 1u) << "tick " << ticks;
+      if (c.skipped) {
+        ASSERT_EQ(out[100], 9.0f) << "a skip writes nothing";
+      }
+    }
+    EXPECT_EQ(ticks, 10) << "2400 frames end in the tenth tick, skipped or made";
+    title::source_reader_destroy(reader);
+    table_.audio_resource_release(handle);
+  }
+}
+
 }  // namespace
 }  // namespace prismora::test

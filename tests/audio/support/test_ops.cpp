@@ -46,7 +46,7 @@ uint32_t SineRender(OpStateBase* s, float* out, const TickContext*) {
 
 uint32_t SineActive(const OpStateBase*) { return 1; }
 
-const SourceStateOps kSineOps{&SineSetInputValue, &SineRender, &SineActive};
+const SourceStateOps kSineOps{&SineSetInputValue, &SineRender, &SineActive, nullptr};
 
 constexpr uint32_t kToneFlags = kOpFlagListA | kOpFlagListC | 0x00000800;
 constexpr uint32_t kMixFlags = kOpFlagListC | 0x00000800;

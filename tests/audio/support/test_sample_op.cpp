@@ -94,7 +94,7 @@ uint32_t PlayerActive(const OpStateBase* s) {
   return reinterpret_cast<const SamplePlayerState*>(s)->playing;
 }
 
-const SourceStateOps kPlayerOps{&PlayerSetInputValue, &PlayerRender, &PlayerActive};
+const SourceStateOps kPlayerOps{&PlayerSetInputValue, &PlayerRender, &PlayerActive, nullptr};
 
 constexpr uint32_t PlayerStateBytes() { return (sizeof(SamplePlayerState) + 15) & ~15u; }
 

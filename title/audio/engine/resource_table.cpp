@@ -263,9 +263,11 @@ uint32_t AudioResourceTable::OpenSource(ResourceSlot* slot, const SampleResource
   source.format_bytes = entry.format_bytes;
   source.looping = sample_entry_looping(entry);
   if (slot->file_request != -1 && streams_) {
-    // ADPCM streams start after the data header: the cursor reads whole blocks from them.
-    const uint32_t skip = entry.type == kSampleTypeAdpcm ? kAdpcmHeaderBytes : 0;
-    source.stream = streams_->stream_open(slot->file_request, entry.data_offset + skip,
+    // An ADPCM stream starts with the data header, which the cursor's first fetch reads; its
+    // loop repeats the blocks only.
+    const uint32_t header = entry.type == kSampleTypeAdpcm ? kAdpcmHeaderBytes : 0;
+    source.stream = streams_->stream_open(slot->file_request, entry.data_offset,
+                                          entry.data_offset + header,
                                           entry.data_offset + entry.data_size, source.looping,
                                           StreamBlockBytes(entry));
     if (source.stream == -1) {

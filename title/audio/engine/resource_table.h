@@ -36,9 +36,10 @@ class SampleStreamService {
   // A request id, or -1.
   virtual int32_t stream_request_open(const char* file_name) = 0;
   virtual void stream_request_close(int32_t request) = 0;
-  // A stream slot over [begin, end) of the request's file, or -1.
-  virtual int32_t stream_open(int32_t request, uint32_t begin, uint32_t end, bool looping,
-                              uint32_t block_bytes) = 0;
+  // A stream slot over [begin, end) of the request's file, or -1. A looping stream repeats
+  // [loop_begin, end); the bytes from begin to loop_begin play once.
+  virtual int32_t stream_open(int32_t request, uint32_t begin, uint32_t loop_begin, uint32_t end,
+                              bool looping, uint32_t block_bytes) = 0;
   virtual void stream_close(int32_t slot) = 0;
 };
 

@@ -13,6 +13,13 @@ class SampleStreamAccess {
   // The next bytes of the stream (silence while it has none buffered), or null when the stream
   // cannot serve them (no such stream, its buffers cannot be had, more than one read's worth).
   virtual const uint8_t* stream_fetch(int32_t stream, uint32_t bytes) = 0;
+  // As stream_fetch, but for players that parse what they read (block codes, packet records):
+  // bytes are handed out whole or not at all. While fewer are buffered and the data have not
+  // ended, the fetch consumes nothing and gives silence with the starved flag, so a record is
+  // never split across a starvation.
+  virtual const uint8_t* stream_fetch_whole(int32_t stream, uint32_t bytes) = 0;
+  // Whether a reset was asked and not yet carried out: the stream hands out nothing of its data.
+  virtual bool stream_reset_pending(int32_t stream) = 0;
   // Whether the last bytes handed out were data (the starved flag is clear).
   virtual bool stream_has_data(int32_t stream) = 0;
   // Bytes buffered and ready to hand out, preparing and restarting the stream as a fetch does

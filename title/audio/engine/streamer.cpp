@@ -15,6 +15,23 @@ std::atomic<SampleStreamAccess*> g_stream_access{nullptr};
 
 uint32_t RingBytes(const AudioStream& s) { return s.desc.block_size * s.desc.ring_blocks; }
 
+// The file offset of the next byte to deliver: the intro once, then the loop region over and over.
+uint32_t FilePosition(const AudioStream& s) {
+  const uint64_t intro = s.desc.intro_bytes;
+  if (s.delivered < intro) {
+    return s.desc.loop_start - s.desc.intro_bytes + static_cast<uint32_t>(s.delivered);
+  }
+  const uint32_t loop_length = s.desc.loop_end - s.desc.loop_start;
+  return s.desc.loop_start + static_cast<uint32_t>((s.delivered - intro) % loop_length);
+}
+
+// Whether the bytes delivered so far end exactly at the loop region's end.
+bool AtRegionEnd(const AudioStream& s) {
+  const uint64_t intro = s.desc.intro_bytes;
+  const uint32_t loop_length = s.desc.loop_end - s.desc.loop_start;
+  return s.delivered > intro && (s.delivered - intro) % loop_length == 0;
+}
+
 }  // namespace
 
 void sample_stream_access_set(SampleStreamAccess* access) { g_stream_access = access; }
@@ -130,6 +147,8 @@ int32_t StreamObject::stream_open(const AudioStreamDesc& desc) {
     fault = "a ring smaller than its first read";
   } else if (desc.loop_end <= desc.loop_start) {
     fault = "an empty region";
+  } else if (desc.intro_bytes > desc.loop_start) {
+    fault = "an intro reaching before the file";
   } else if (uint64_t{desc.block_size} * desc.ring_blocks > StreamBufferPool::kArenaBytes) {
     fault = "a ring larger than the pool";
   }
@@ -155,15 +174,20 @@ int32_t StreamObject::stream_open(const AudioStreamDesc& desc) {
   return -1;
 }
 
-int32_t StreamObject::stream_open(int32_t request, uint32_t begin, uint32_t end, bool looping,
-                                  uint32_t block_bytes) {
+int32_t StreamObject::stream_open(int32_t request, uint32_t begin, uint32_t loop_begin,
+                                  uint32_t end, bool looping, uint32_t block_bytes) {
+  if (loop_begin < begin) {
+    audio_error_printf("streamer: a stream refused at open: a loop starting before the stream");
+    return -1;
+  }
   AudioStreamDesc desc;
   desc.max_read = kStreamMaxRead;
   desc.block_size = block_bytes;
   desc.initial_blocks = kStreamInitialBlocks;
   desc.ring_blocks = kStreamRingBlocks;
-  desc.loop_start = begin;
+  desc.loop_start = loop_begin;
   desc.loop_end = end;
+  desc.intro_bytes = loop_begin - begin;
   desc.looping = looping ? 1 : 0;
   desc.file_request = request;
   return stream_open(desc);
@@ -205,8 +229,7 @@ void StreamObject::IssueRead(AudioStream* s, uint32_t blocks, uint32_t bias) {
   const uint32_t write_offset = static_cast<uint32_t>(s->delivered % ring);
   uint32_t size = blocks * s->desc.block_size;
   if (const uint32_t part = static_cast<uint32_t>(s->delivered % s->desc.block_size)) size -= part;
-  const uint32_t loop_length = s->desc.loop_end - s->desc.loop_start;
-  const uint32_t position = s->desc.loop_start + static_cast<uint32_t>(s->delivered % loop_length);
+  const uint32_t position = FilePosition(*s);
   if (size >= s->desc.loop_end - position) size = s->desc.loop_end - position;
   if (size > ring - (s->delivered - s->consumed)) return;  // full: the consumer asks again
   StreamReadRequest request;
@@ -254,9 +277,8 @@ void StreamObject::Deliver(AudioStream* s, uint32_t bytes, bool ok) {
   s->writer_block = static_cast<uint32_t>((s->delivered % ring) / s->desc.block_size);
   if (s->flags & kStreamStarted) s->flags = static_cast<uint16_t>((s->flags & ~kStreamStarted) | kStreamFlowing);
   s->flags &= static_cast<uint16_t>(~kStreamStarved);
-  const uint32_t loop_length = s->desc.loop_end - s->desc.loop_start;
   uint32_t bias = 0;
-  if (s->delivered % loop_length != 0) {
+  if (!AtRegionEnd(*s)) {
     if (bytes < s->last_requested) s->flags |= kStreamShortRead;
   } else if (s->desc.looping) {
     bias = s->loop_restart_offset;
@@ -273,12 +295,7 @@ const uint8_t* StreamObject::stream_read_block(int32_t slot, uint32_t count) {
   AudioStream* s = At(slot);
   if (!s || !(s->flags & kStreamPrepared) || count > s->desc.max_read) return nullptr;
   uint8_t* out = s->outputs[s->output_index];
-  auto silence = [&]() {
-    std::memset(out, 0, count);
-    s->flags |= kStreamStarved;
-    s->output_index = (s->output_index + 1) % kOutputBuffers;
-    return out;
-  };
+  auto silence = [&]() { return Silence(s, count); };
   if (s->flags & (kStreamResetRequested | kStreamCloseRequested)) return silence();
   if (s->flags & kStreamStarted) {
     // The first read was refused (a full queue) or failed: ask again.
@@ -314,6 +331,14 @@ const uint8_t* StreamObject::stream_read_block(int32_t slot, uint32_t count) {
     IssueRead(s, 1, 0);
   }
   s->consumer_block = block;
+  s->output_index = (s->output_index + 1) % kOutputBuffers;
+  return out;
+}
+
+const uint8_t* StreamObject::Silence(AudioStream* s, uint32_t count) {
+  uint8_t* out = s->outputs[s->output_index];
+  std::memset(out, 0, count);
+  s->flags |= kStreamStarved;
   s->output_index = (s->output_index + 1) % kOutputBuffers;
   return out;
 }
@@ -463,6 +488,23 @@ uint32_t StreamObject::stream_buffered(int32_t stream) {
   }
   const uint64_t buffered = s->delivered - s->consumed;
   return buffered > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(buffered);
+}
+
+const uint8_t* StreamObject::stream_fetch_whole(int32_t stream, uint32_t bytes) {
+  AudioStream* s = At(stream);
+  if (s && (s->flags & kStreamFlowing) && !(s->flags & (kStreamEnded | kStreamResetRequested)) &&
+      s->delivered > s->consumed && s->delivered - s->consumed < bytes &&
+      (s->flags & kStreamPrepared) && bytes <= s->desc.max_read) {
+    // Part of the bytes only: wait for the rest rather than hand out a split record. A read
+    // refused earlier (a full queue) is asked again here, since nothing is consumed.
+    if (!s->read_in_flight) IssueRead(s, 1, 0);
+    return Silence(s, bytes);
+  }
+  return stream_fetch(stream, bytes);
+}
+
+bool StreamObject::stream_reset_pending(int32_t stream) {
+  return (stream_flags(stream) & kStreamResetRequested) != 0;
 }
 
 bool StreamObject::stream_has_data(int32_t stream) {

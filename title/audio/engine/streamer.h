@@ -45,6 +45,8 @@ struct AudioStreamDesc {
   uint32_t ring_blocks = 0;     // at least initial_blocks
   uint32_t loop_start = 0;      // file offsets of the region played
   uint32_t loop_end = 0;
+  // Bytes just before loop_start that the first pass plays once (a header the loop leaves out).
+  uint32_t intro_bytes = 0;
   uint8_t looping = 0;
   int32_t file_request = -1;
 };
@@ -143,7 +145,8 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   bool wait_idle(uint32_t timeout_ms);
 
   // A slot index, or -1 (reported) when the table is full or the description cannot work (a
-  // size of 0, a ring smaller than the first read, an empty loop region, an unknown request).
+  // size of 0, a ring smaller than the first read, an empty loop region, an intro reaching before
+  // the file, an unknown request).
   int32_t stream_open(const AudioStreamDesc& desc);
   // Marks the stream for closing; the service destroys it.
   void stream_close_locked(int32_t slot);
@@ -167,14 +170,16 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   // SampleStreamService (the resource table).
   int32_t stream_request_open(const char* file_name) override;
   void stream_request_close(int32_t request) override;
-  int32_t stream_open(int32_t request, uint32_t begin, uint32_t end, bool looping,
-                      uint32_t block_bytes) override;
+  int32_t stream_open(int32_t request, uint32_t begin, uint32_t loop_begin, uint32_t end,
+                      bool looping, uint32_t block_bytes) override;
   void stream_close(int32_t slot) override { stream_close_locked(slot); }
   // Whether a request id is still open (a closed one goes once nothing reads its file).
   bool request_open(int32_t request) const;
 
   // SampleStreamAccess (the players).
   const uint8_t* stream_fetch(int32_t stream, uint32_t bytes) override;
+  const uint8_t* stream_fetch_whole(int32_t stream, uint32_t bytes) override;
+  bool stream_reset_pending(int32_t stream) override;
   bool stream_has_data(int32_t stream) override;
   uint32_t stream_buffered(int32_t stream) override;
   bool stream_is_drained(int32_t stream) override;
@@ -184,6 +189,8 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   AudioStream* At(int32_t slot) const;
   void IssueRead(AudioStream* stream, uint32_t blocks, uint32_t bias);
   void Deliver(AudioStream* stream, uint32_t bytes, bool ok);
+  // Hands out count bytes of silence and marks the stream starved.
+  const uint8_t* Silence(AudioStream* stream, uint32_t count);
   void Reset(AudioStream* stream);
   void ReleaseBuffers(AudioStream* stream);
   void Destroy(int32_t slot);

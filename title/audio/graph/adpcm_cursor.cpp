@@ -18,18 +18,9 @@ struct Scratch {
   float samples[kCursorScratchSamples + 1];
 };
 
-float RateOfTick(const SampleCursor* c, const TickContext* tick) {
-  return std::fma(c->rate_to - c->rate_from, tick->frame_position_step, c->rate_from);
-}
-
 void AdvanceRates(SampleCursor* c, const TickContext* tick) {
   player_advance_rates(&c->rate_from, &c->rate_to, c->rate_next, tick->tick_index,
                        tick->ticks_per_control_frame);
-}
-
-void EndOfData(SampleCursor* c) {
-  source_op_notify(c->owner);
-  if (!c->looping) adpcm_cursor_stop(c);
 }
 
 // Whether a whole block (or pair) lies inside in-memory data.
@@ -45,6 +36,16 @@ uint32_t CallCount(const SampleCursor* c, float rate) {
 }
 
 }  // namespace
+
+float cursor_tick_rate(const SampleCursor* cursor, const TickContext* tick) {
+  return std::fma(cursor->rate_to - cursor->rate_from, tick->frame_position_step,
+                  cursor->rate_from);
+}
+
+void cursor_end_of_data(SampleCursor* cursor) {
+  source_op_notify(cursor->owner);
+  if (!cursor->looping) adpcm_cursor_stop(cursor);
+}
 
 void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample_rate,
                         const uint8_t* data, uint32_t length, int32_t stream, bool looping,
@@ -79,9 +80,15 @@ bool adpcm_cursor_start(SampleCursor* cursor) {
     }
     cursor->data_start = start;
     cursor->end_position = end;
-  } else if (cursor->end_position == 0) {
-    audio_error_printf("ADPCM cursor: a streamed sound needs its length");
-    return false;
+  } else {
+    // The stream's first bytes are the header. A cursor that has read from its stream already
+    // is somewhere inside the data: the stream starts over, and the fetch waits for the reset.
+    if (cursor->header_read) {
+      if (SampleStreamAccess* streams = sample_stream_access()) {
+        streams->stream_request_reset(cursor->stream);
+      }
+    }
+    cursor->header_read = 0;
   }
   cursor->smooth = SmoothState{};
   cursor->smooth_pair = SmoothPairState{};
@@ -133,7 +140,7 @@ namespace {
 // The shared body of both process operations; stereo decodes block pairs into two targets.
 uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bool stereo) {
   const uint32_t channels = stereo ? 2 : 1;
-  const float rate = RateOfTick(c, tick);
+  const float rate = cursor_tick_rate(c, tick);
   cursor_rate_filter_update(c, rate, tick);
   if (c->position < 0 || !c->started) return 0;
   const uint32_t n = CallCount(c, rate);
@@ -145,7 +152,7 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
     targets[0] = scratch[0].samples + 1;
     targets[1] = scratch[1].samples + 1;
   }
-  const uint8_t* data = c->data;
+  const uint8_t* data = c->stream == -1 ? sample_cursor_fetch(c, n, nullptr) : nullptr;
   SampleStreamAccess* streams = c->stream != -1 ? sample_stream_access() : nullptr;
   if (c->stream != -1 && !streams) {
     std::memset(destination, 0, sizeof(float) * kResampleFrames * channels);
@@ -159,23 +166,24 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
   bool starved = false;
   while (n != 0) {
     if (c->block_read == c->block_count) {
-      c->block_read = 0;
       if (streams) {
-        // Streamed blocks arrive one at a time; a starved stream stops the call here.
-        const uint8_t* block = streams->stream_fetch(c->stream, pair_bytes);
+        // Streamed blocks arrive one at a time; a starved stream stops the call here, with the
+        // block bookkeeping as it was.
+        const uint8_t* block = sample_cursor_fetch(c, pair_bytes, nullptr);
         if (!block || !streams->stream_has_data(c->stream)) {
-          c->block_count = 0;
           starved = true;
           break;
         }
         for (uint32_t ch = 0; ch < channels; ++ch) {
           adpcm_decode_block(block + ch * kAdpcmBlockBytes, c->history + 2 * ch, c->block[ch]);
         }
+        c->block_read = 0;
         c->position += per_block;
         c->block_count = 64;
       } else if (!BlockInside(c, offset, pair_bytes)) {
         // Data that stop before their stated length end here (refused at load; kept safe).
         c->end_position = static_cast<uint32_t>(c->position);
+        c->block_read = 0;
         c->block_count = 0;
       } else {
         for (uint32_t ch = 0; ch < channels; ++ch) {
@@ -183,6 +191,7 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
                              c->block[ch]);
         }
         offset += pair_bytes;
+        c->block_read = 0;
         c->position += per_block;
         c->block_count = 64;
       }
@@ -222,7 +231,7 @@ uint8_t Process(SampleCursor* c, float* destination, const TickContext* tick, bo
     std::fill(targets[ch] + produced, targets[ch] + n, 0.0f);
   }
   c->read_offset = offset - c->data_start;
-  if (ended) EndOfData(c);
+  if (ended) cursor_end_of_data(c);
   if (c->filtered) {
     if (stereo) {
       sample_block_smooth_pair(n, &c->smooth_pair, scratch[0].samples, scratch[1].samples,

@@ -52,8 +52,8 @@ void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample
                         bool filtered);
 // Reads the data header and starts playback from the cursor's read offset; false (reported,
 // nothing started) when the header is unusable: a data start past the data, or a looping sound
-// of length 0, which would never finish a call. A streamed cursor's stream starts after the
-// header, and its creator sets `end_position` (samples of all channels) before the start.
+// of length 0, which would never finish a call. A streamed cursor reads its header with its
+// first fetch; a start after it has read from the stream asks for the stream to start over.
 bool adpcm_cursor_start(SampleCursor* cursor);
 void adpcm_cursor_stop(SampleCursor* cursor);
 void sample_cursor_rewind(SampleCursor* cursor);
@@ -64,7 +64,27 @@ void sample_cursor_set_pitch(SampleCursor* cursor, double pitch);
 uint8_t adpcm_block_decode_a(SampleCursor* cursor, float* destination, const TickContext* tick);
 uint8_t adpcm_block_decode_b(SampleCursor* cursor, float* destination, const TickContext* tick);
 
+// The rate of this tick: from + (to - from) x the frame position step, fused.
+float cursor_tick_rate(const SampleCursor* cursor, const TickContext* tick);
+// The end of the data: the owner is told, and a cursor that does not loop stops.
+void cursor_end_of_data(SampleCursor* cursor);
 // The smoothing coefficients for a rate, on the first tick of a frame or while the rate glides.
 void cursor_rate_filter_update(SampleCursor* cursor, float rate, const TickContext* tick);
+
+// The cursor's data: the whole data of an in-memory cursor (adding count to *counter when it is
+// not null), or the next `count` bytes of its stream, handed out whole or as silence while the
+// stream is starved. A stream is prepared and restarted on the spot when it must be. The first
+// fetch of a stream reads the data header in front of the bytes: `end_position` comes from it
+// when it is 0, and the cursor's block bookkeeping starts over. Null (the caller plays silence)
+// while the stream's reset is pending or when no streamer is there.
+const uint8_t* sample_cursor_fetch(SampleCursor* cursor, uint32_t count, uint32_t* counter);
+
+// One tick of a voice whose output is not needed: moves the cursor through as many frames as
+// the decoder would, keeping block boundaries, the end of the data (the owner is told once) and
+// loops, and consuming a streamed cursor's blocks, but decodes nothing and leaves the history,
+// the smoothing state and the rate segment alone. Mono counts the tick's frames rounded, stereo
+// truncated.
+void mono_adpcm_cursor_skip(SampleCursor* cursor, const TickContext* tick);
+void stereo_adpcm_cursor_skip(SampleCursor* cursor, const TickContext* tick);
 
 }  // namespace title

@@ -34,8 +34,12 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
     if (inputs[i].kind == 0xFFFFFFFFu) continue;
     float peak = kZeroGain;
-    for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) peak = std::max(peak, std::fabs(target[g]));
-    // Magnitudes: a phase-inverting gain is as audible as its positive twin.
+    for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) {
+      peak = std::max({peak, std::fabs(target[g]), std::fabs(current[g])});
+    }
+    // Magnitudes: a phase-inverting gain is as audible as its positive twin. The current gains
+    // count too: an input fading out to silence is heard until the frame ends, and an inaudible
+    // input only keeps its place (its sound is not made).
     const uint32_t audible = peak >= kAudibilityThreshold ? 1 : 0;
     sounded[i] = audio_value_kind_eval_a(&inputs[i], t, audible) != 0;
     any |= sounded[i] ? 1u : 0u;

@@ -20,6 +20,10 @@ struct SourceStateOps {
   // Renders one tick into out; non-zero when it wrote sound.
   uint32_t (*render)(OpStateBase* state, float* out, const TickContext* tick);
   uint32_t (*is_active)(const OpStateBase* state);
+  // One tick for a consumer that cannot hear the source (its gains are below audibility): a
+  // source that can keep its place without producing sound does so and returns 0, leaving out
+  // alone; one that cannot renders as render does. Null: render is used.
+  uint32_t (*skip)(OpStateBase* state, float* out, const TickContext* tick);
 };
 
 // Registers the operations of a source state kind (null removes them).

@@ -94,7 +94,17 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
     if (s->input_active && ops) {
       ops->set_input_value(input, t, s->input_value);
       s->base.output_cleared = 0;
-      sounded = ops->render(input, out, t);
+      if (!audible && ops->skip) {
+        // Nobody hears this voice: it keeps its place in the sound, and its blocks are cleared
+        // so the kernels never run over whatever the shared buffer area held.
+        sounded = ops->skip(input, out, t);
+        if (!sounded) {
+          audio_clear_buffers(out, channels);
+          s->base.output_cleared = 1;
+        }
+      } else {
+        sounded = ops->render(input, out, t);
+      }
       if (sounded && !(from == kUnitGain && to == kUnitGain)) {
         for (uint32_t k = 0; k < channels; ++k) {
           float* block = out + k * kAudioBlockSamples;

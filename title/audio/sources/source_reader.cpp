@@ -62,6 +62,16 @@ void SetRate(OpStateBase* state, const TickContext*, float rate) {
   source_reader_set_rate(reinterpret_cast<SourceReader*>(state), rate);
 }
 
+// The end was reported from inside the tick; a reader the op does not keep lets go of its
+// stream at once, one that is kept holds it for the next play.
+// The end was reported from inside the render (every player reports its end itself); a reader
+// the op does not keep lets go of its stream at once, one that is kept holds it for the next play.
+void AfterTick(SourceReader* r) {
+  if (!Ended(r)) return;
+  r->running = 0;
+  if (!r->keep_alive) source_reader_stop(r);
+}
+
 uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
   auto* r = reinterpret_cast<SourceReader*>(state);
   if (!r->running) return 0;
@@ -83,21 +93,31 @@ uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
       sounded = xma_voice_render(PlayerOf<XmaVoice>(r), out, VoiceBlock());
       break;
   }
-  // The end was reported from inside the render; a reader the op does not keep lets go of its
-  // stream at once, one that is kept holds it for the next play.
-  if (Ended(r)) {
-    // Every player reports its end itself.
-    r->running = 0;
-    if (!r->keep_alive) source_reader_stop(r);
-  }
+  AfterTick(r);
   return sounded;
+}
+
+// A voice nobody hears: an ADPCM cursor keeps its place without decoding; the other players
+// have no such step and render as usual.
+uint32_t Skip(OpStateBase* state, float* out, const TickContext* tick) {
+  auto* r = reinterpret_cast<SourceReader*>(state);
+  if (r->sample_kind != kSourceKindCursor) return Render(state, out, tick);
+  if (!r->running) return 0;
+  SampleCursor* c = PlayerOf<SampleCursor>(r);
+  if (r->channels == 2) {
+    stereo_adpcm_cursor_skip(c, tick);
+  } else {
+    mono_adpcm_cursor_skip(c, tick);
+  }
+  AfterTick(r);
+  return 0;
 }
 
 uint32_t IsActive(const OpStateBase* state) {
   return reinterpret_cast<const SourceReader*>(state)->running;
 }
 
-const SourceStateOps kReaderOps{&SetRate, &Render, &IsActive};
+const SourceStateOps kReaderOps{&SetRate, &Render, &IsActive, &Skip};
 
 }  // namespace
 
