@@ -193,6 +193,7 @@ class FakeStream final : public SampleStreamAccess {
     return out_.data();
   }
   bool stream_has_data(int32_t) override { return !starved_; }
+  uint32_t stream_buffered(int32_t) override { return static_cast<uint32_t>(buffered - read); }
   bool stream_is_drained(int32_t) override { return false; }
   void stream_request_reset(int32_t) override { reset_pending = true; }
   bool stream_reset_pending(int32_t) override { return reset_pending; }

@@ -420,6 +420,10 @@ class FakeStream final : public title::SampleStreamAccess {
     pos_ += take;
     return out_.data();
   }
+  const uint8_t* stream_fetch_whole(int32_t stream, uint32_t bytes) override {
+    return stream_fetch(stream, bytes);
+  }
+  bool stream_reset_pending(int32_t) override { return false; }
   bool stream_has_data(int32_t) override { return has_data_; }
   bool stream_is_drained(int32_t) override { return drained_; }
   void stream_request_reset(int32_t) override { ++resets; }
