@@ -147,7 +147,7 @@ void ReleasePassed(DecoderStream* s) {
   if (s->carry_size && s->carry_base + s->carry_size <= s->cursor) s->carry_size = 0;
 }
 
-// A record the cursor reached but that no buffer holds whole: keeps its held part in the carry
+// A record the cursor reached but that no buffer holds whole: keeps what it holds in the carry
 // so both buffers can take new input.
 void CarryPartial(DecoderStream* s) {
   if (s->cursor >= s->submitted_end) return;

@@ -1,7 +1,7 @@
 // Which presented frames the device really draws. Normally every one. With the test hook
 // draw_only_screenshot_frames, only the frames a screenshot is taken of and, before each, the
 // frames its picture still depends on: the title keeps images from frame to frame (the background
-// light map is warped and mixed back into itself each frame, the final mix keeps part of the last
+// light map is warped and mixed back into itself each frame, the final mix keeps some of the last
 // image), so a faithful picture needs that history drawn. Every other frame still runs the whole
 // title, but its draws, clears, resolves and present reach no back end.
 #pragma once

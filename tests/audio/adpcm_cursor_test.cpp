@@ -336,7 +336,7 @@ TEST(CursorFetch, AStreamsFirstFetchReadsItsHeader) {
 TEST(CursorFetch, AStarvedOrResettingStreamPlaysSilenceAndMovesNothing) {
   const std::vector<uint8_t> bytes = Data(64 * 8, 8);
   FakeStream stream(bytes);
-  stream.buffered = 8 + 2 * kAdpcmBlockBytes + 10;  // two blocks and part of a third
+  stream.buffered = 8 + 2 * kAdpcmBlockBytes + 10;  // two blocks and some of a third
   SampleCursor c;
   sample_cursor_init(&c, 1, 48000, nullptr, 0, 3, false, false);
   ASSERT_TRUE(adpcm_cursor_start(&c));
@@ -345,7 +345,7 @@ TEST(CursorFetch, AStarvedOrResettingStreamPlaysSilenceAndMovesNothing) {
   EXPECT_EQ(adpcm_block_decode_a(&c, out.data(), &tick), 1);
   EXPECT_NE(out[127], 0.0f);
   for (int i = 128; i < 256; ++i) ASSERT_EQ(out[i], 0.0f) << "the starved rest is silent";
-  EXPECT_EQ(stream.read, 8u + 2 * kAdpcmBlockBytes) << "a part of a block is not taken";
+  EXPECT_EQ(stream.read, 8u + 2 * kAdpcmBlockBytes) << "an incomplete block is not taken";
   const Place starved = PlaceOf(c);
   mono_adpcm_cursor_skip(&c, &tick);
   EXPECT_EQ(PlaceOf(c).position, starved.position) << "a skip waits for data too";

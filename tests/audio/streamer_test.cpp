@@ -152,7 +152,7 @@ TEST_F(Streaming, AWholeFetchHandsOutAllItsBytesOrNone) {
   const uint8_t* none = streamer_.stream_fetch_whole(slot, 300);
   EXPECT_EQ(none[0], 0);
   EXPECT_FALSE(streamer_.stream_has_data(slot));
-  EXPECT_FALSE(streamer_.stream_flags(slot) & kStreamUnderrun) << "nothing was handed out in part";
+  EXPECT_FALSE(streamer_.stream_flags(slot) & kStreamUnderrun) << "nothing was handed out incomplete";
   StreamObject::set_streaming_enabled(true);
   for (int i = 0; i < 4; ++i) Step();
   const uint8_t* next = streamer_.stream_fetch_whole(slot, 300);

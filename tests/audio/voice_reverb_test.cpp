@@ -87,7 +87,7 @@ TEST(VoiceReverb, TheLevelsAndDelaysShapeTheAnswer) {
       // The reflections alone: six taps from 20 ms on, the last 1129 samples later.
       {"reflections only", 0, 0, -10000, 0.02f, 0.05f, 960, 960 + 1129 + 1},
       // The tail alone starts after both delays and the shortest line (the diffusers pass
-      // part of their input at once).
+      // some of their input at once).
       {"tail only", 0, -10000, 0, 0.02f, 0.05f, 960 + 2400 + 1153, 0},
       {"both, no delays", 0, 0, 0, 0.0f, 0.0f, 0, 0},
   };

@@ -212,7 +212,7 @@ TEST_F(VoicePlayback, AStereoVoiceWritesItsSecondChannelBehindTheFirst) {
   EXPECT_TRUE(std::all_of(out + 256, out + 512, [](float x) { return x == 0.0f; }));
 }
 
-// The end of the data: every frame of the entry is played (the last, part-filled buffer too),
+// The end of the data: every frame of the entry is played (the last, partly filled buffer too),
 // then the source is told; the end operation runs unless the voice holds at its end.
 TEST_F(VoicePlayback, TheEndOfTheDataNotifiesAndHoldsOrEnds) {
   const Entry e = Encode(RecipePcm(ChordRecipe(0.25)), false);

@@ -495,7 +495,7 @@ const uint8_t* StreamObject::stream_fetch_whole(int32_t stream, uint32_t bytes) 
   if (s && (s->flags & kStreamFlowing) && !(s->flags & (kStreamEnded | kStreamResetRequested)) &&
       s->delivered > s->consumed && s->delivered - s->consumed < bytes &&
       (s->flags & kStreamPrepared) && bytes <= s->desc.max_read) {
-    // Part of the bytes only: wait for the rest rather than hand out a split record. A read
+    // Some of the bytes only: wait for the rest rather than hand out a split record. A read
     // refused earlier (a full queue) is asked again here, since nothing is consumed.
     if (!s->read_in_flight) IssueRead(s, 1, 0);
     return Silence(s, bytes);

@@ -120,7 +120,7 @@ struct XmaVoice {
   float carry[2] = {};
   uint32_t buffer_length = 0;
   uint32_t read_pos = 0;
-  // The entry's last, part-filled buffer: its frames (0: none) and which buffer it is. The
+  // The entry's last, partly filled buffer: its frames (0: none) and which buffer it is. The
   // render reads it only that far, so the end comes right after the last real frame.
   uint32_t final_frames = 0;
   uint8_t final_buffer = 0;

@@ -367,7 +367,7 @@ void xma_voice_service(XmaVoice* voice) {
         za::decoder_stream_output_available(voice->context, 0) == 0 &&
         (voice->stream == -1 || StreamDrained(voice))) {
       voice->decoding = 0;
-      // The entry's last frames: a part-filled buffer is handed to the render as it is (read
+      // The entry's last frames: a partly filled buffer is handed to the render as it is (read
       // only as far as it holds) instead of being dropped at the end of the data.
       if (voice->write_fill > 0 && voice->write_fill < full) {
         voice->final_frames = voice->write_fill;
