@@ -48,9 +48,9 @@ TEST(WorldLook, EffectsSceneRunsCleanAndEndsInOrder) {
 // Frame 340 is past the first kills' bursts (frame 25 on), which the light map carried for a
 // while, and inside the blast (frames 300 to 360); the first 39 frames are not drawn with the hook.
 // The standard-definition mode draws fewer pixels; the light map's history is the same.
-// Disabled: here the two pictures differ even when every frame of the run is drawn, so the
-// difference does not come from the frames the hook leaves out; until that is understood the
-// hook's pictures are compared by eye, not by this test.
+// Disabled: two plain runs of this scene already give different pictures at frame 340 (also with
+// the scene started at a fixed frame), so the scene is not repeatable frame for frame and cannot
+// anchor this comparison; the hook's pictures are compared by eye until a repeatable scene does.
 TEST(WorldLook, DISABLED_DrawingOnlyTheScreenshotFramesGivesTheSamePicture) {
   TempDir dir;
   const std::string every = RunWorldScene(dir, "every", 340, {"--video_fake_sd=true"});

@@ -160,4 +160,3 @@ void camera_update() {
 }
 
 }  // namespace title
-// measure_build: one-line change
