@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/audio/voices.h"
+
 namespace title {
 
 class AudioEngine;
@@ -19,22 +21,9 @@ struct GraphInstance;
 enum class AudioLinkKind : uint8_t { kFirst, kSecond };
 
 // The reverb parameter block handed to output voice 0: twelve words in the order of the
-// I3DL2 parameter set; words 0, 1, 5 and 7 are integers, the others floats.
-struct AudioReverbParams {
-  int32_t room;
-  int32_t room_hf;
-  float room_rolloff_factor;
-  float decay_time;
-  float decay_hf_ratio;
-  int32_t reflections;
-  float reflections_delay;
-  int32_t reverb;
-  float reverb_delay;
-  float diffusion;
-  float density;
-  float hf_reference;
-};
-static_assert(sizeof(AudioReverbParams) == 48);
+// I3DL2 parameter set; words 0, 1, 5 and 7 are integers, the others floats. It is the block the
+// platform voice's reverb reads, word for word.
+using AudioReverbParams = zev::audio::ReverbEnvironment;
 // The output voice whose reverb the block drives.
 inline constexpr uint32_t kReverbVoice = 0;
 
