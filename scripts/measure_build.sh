@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Measures what CI pays for: a clean build of the ci preset with ccache off, the whole test suite
-# in that build, then the rebuild after a one-line change in one title source (by default the
-# camera; the compile, the library and every link that follows, tests included).
-#   scripts/measure_build.sh [jobs] [title-source]
+# in that build, then two rebuilds after a one-line change in one title source (by default the
+# camera): first what a developer waits for, the source's area tests (the compile, the library and
+# that test executable's link), then everything else the change reaches (the program, the other
+# tests, tools and benchmarks).
+#   scripts/measure_build.sh [jobs] [title-source] [area-target]
 #     jobs          default 2, the smallest machine CI runs on
 #     title-source  a path, or a file name looked up with git ls-files (default camera.cpp)
+#     area-target   the test executable of the source's area (default test_<folder>, the folder
+#                   under title/ that holds the source: test_render for the camera)
 # Environment:
 #   MEASURE_CPUS    pin the build and the tests to these CPUs with taskset (e.g. 0,1), so a
 #                   2-job measurement on a larger machine sees 2 cores only; default: no pinning
@@ -36,6 +40,8 @@ else
   fi
   title_source="${found[0]}"
 fi
+area_folder="${title_source#title/}"
+area_target="${3:-test_${area_folder%%/*}}"
 
 # Runs a command quietly; prints its wall seconds and the CPU seconds (user + system) of all its
 # processes. On a busy machine the wall time grows but the CPU time hardly does, so the CPU time
@@ -71,12 +77,14 @@ backup="$(mktemp)"
 cp "$title_source" "$backup"
 trap 'cp "$backup" "$top/$title_source"; rm -f "$backup"' EXIT
 echo "// measure_build: one-line change" >> "$title_source"
-rebuild=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs")
+area_rebuild=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs" --target "$area_target")
+rest_rebuild=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs")
 load_now "after the rebuild"
 
 echo "configuration: ci preset, -j$jobs, no ccache${MEASURE_CPUS:+, taskset -c $MEASURE_CPUS}${MEASURE_ARGS:+, $MEASURE_ARGS}"
 echo "clean build: $clean"
 echo "test suite (ctest -j$jobs): $tests"
 echo "clean build + tests: $(awk -v a="${clean%%s*}" -v b="${tests%%s*}" 'BEGIN { printf "%.1f", a + b }')s"
-echo "rebuild after a one-line change in $title_source: $rebuild"
+echo "rebuild after a one-line change in $title_source, its area's tests ($area_target): $area_rebuild"
+echo "then the rest that change reaches (program, other tests, tools, benchmarks): $rest_rebuild"
 for l in "${loads[@]}"; do echo "load average $l"; done
