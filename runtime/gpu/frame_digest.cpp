@@ -43,7 +43,7 @@ void FrameDigest::Add(const void* bytes, size_t size) {
 namespace {
 
 // Call tags: the same bytes under a different call give a different digest.
-enum class Step : uint32_t { kClear = 1, kDraw, kResolve, kShader, kTexture, kConstants };
+enum class Step : uint32_t { kClear = 1, kDraw, kResolve, kTexture, kConstants };
 
 class DigestingBackend final : public DeviceBackend {
  public:
