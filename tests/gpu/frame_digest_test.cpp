@@ -72,19 +72,12 @@ void DrawFrame(D3DDevice* d, D3DTexture* image, D3DTexture* layer_copy, D3DSurfa
   D3DDevice_Present(d);
 }
 
-// The digests of two frames on a fresh null device: the first with the plain inputs, the second
-// with `second`.
-std::vector<uint64_t> FrameDigests(const FrameInputs& second) {
+// The digests of two frames on `d` (its back end wrapped from here on): the first with the plain
+// inputs, the second with `second`.
+std::vector<uint64_t> DigestTwoFrames(D3DDevice* d, const FrameInputs& second) {
   std::vector<uint64_t> digests;
-  D3DPRESENT_PARAMETERS parameters{};
-  parameters.BackBufferWidth = 32;
-  parameters.BackBufferHeight = 18;
-  D3DDevice* d = nullptr;
-  const auto sink = [&digests](uint64_t, uint64_t digest) { digests.push_back(digest); };
-  EXPECT_EQ(CreateDeviceWithBackend(CreateDigestingBackend(CreateNullBackend(), sink), parameters,
-                                    &d),
-            D3D_OK);
-  if (d == nullptr) return digests;
+  d->backend = CreateDigestingBackend(
+      std::move(d->backend), [&digests](uint64_t, uint64_t digest) { digests.push_back(digest); });
   D3DTexture* image = D3DDevice_CreateTexture(d, 4, 4, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
   D3DTexture* layer_copy = D3DDevice_CreateTexture(d, 16, 8, 1, 1, 0, D3DFMT_A16B16G16R16, 0, 17);
   D3DSurface* layer = D3DDevice_CreateSurface(d, 16, 8, D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
@@ -93,6 +86,18 @@ std::vector<uint64_t> FrameDigests(const FrameInputs& second) {
   D3DResource_Release(image);
   D3DResource_Release(layer_copy);
   D3DResource_Release(layer);
+  return digests;
+}
+
+// The same on a fresh null device.
+std::vector<uint64_t> FrameDigests(const FrameInputs& second) {
+  D3DPRESENT_PARAMETERS parameters{};
+  parameters.BackBufferWidth = 32;
+  parameters.BackBufferHeight = 18;
+  D3DDevice* d = nullptr;
+  EXPECT_EQ(CreateDeviceWithBackend(CreateNullBackend(), parameters, &d), D3D_OK);
+  if (d == nullptr) return {};
+  auto digests = DigestTwoFrames(d, second);
   DestroyDevice(d);
   return digests;
 }
@@ -114,6 +119,16 @@ TEST_F(FrameDigestDevice, EqualCallStreamsGiveEqualDigestsEveryFrame) {
   const auto second = FrameDigests({});
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first, second);
+}
+
+TEST_F(FrameDigestDevice, TheGlAndTheNullBackEndGiveTheSameDigests) {
+  // What the digest takes is what the device hands any back end, so a drawn run and a null run
+  // can be compared.
+  auto harness = MakeHarness(HarnessBackend::kGl, 32, 18);
+  ASSERT_NE(harness, nullptr);
+  const auto drawn = DigestTwoFrames(harness->device(), {});
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn, FrameDigests({}));
 }
 
 TEST_F(FrameDigestDevice, OneChangedInputChangesThatFrameOnly) {
