@@ -65,6 +65,11 @@ ZEV_DEFINE_bool(draw_only_screenshot_frames, false,
                 "The title updates every frame, but the graphics device draws and presents only "
                 "the screenshot frames and the frames before each that their picture depends on.",
                 "Testing");
+ZEV_DEFINE_path(gpu_frame_digest_file, "",
+                "Write one line per presented frame to this file: its number and a digest of "
+                "every call that reached the graphics back end with the bytes and state it read. "
+                "Two runs that draw the same pictures write the same lines, on any back end.",
+                "Testing");
 ZEV_DEFINE_string_list(run_command,
                        "Comma-separated named command entries to run once the title has started; "
                        "name@N runs at presented frame N instead.",

@@ -36,6 +36,7 @@ ZEV_DECLARE_uint32(exit_after_frames)
 ZEV_DECLARE_string_list(screenshot_frames)
 ZEV_DECLARE_path(screenshot_dir)
 ZEV_DECLARE_bool(draw_only_screenshot_frames)
+ZEV_DECLARE_path(gpu_frame_digest_file)
 ZEV_DECLARE_string_list(run_command)
 ZEV_DECLARE_string_list(set_var)
 // Console system settings

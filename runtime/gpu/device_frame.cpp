@@ -7,6 +7,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/device_calls.h"
 #include "runtime/gpu/device_formats.h"
+#include "runtime/gpu/frame_digest.h"
 #include "runtime/gpu/video_mode.h"
 #include "runtime/logging/logging.h"
 
@@ -140,7 +141,8 @@ int32_t Direct3D_CreateDevice(uint32_t adapter, uint32_t device_type, void* focu
   if (device_out == nullptr) return D3DERR_INVALIDCALL;
   *device_out = nullptr;
   if (parameters == nullptr) return D3DERR_INVALIDCALL;
-  return CreateDeviceWithBackend(CreateConfiguredBackend(), *parameters, device_out);
+  return CreateDeviceWithBackend(WithFrameDigestFromFlags(CreateConfiguredBackend()), *parameters,
+                                 device_out);
 }
 
 void D3DDevice_Present(D3DDevice* device) {

@@ -1,5 +1,5 @@
 // The first frames of a game in the world harness, as a player sees them: Start on pad 0 at frame
-// 60 claims a mode-0 game, whose ship joins in that frame at the arena's centre and appears inside
+// 10 claims a mode-0 game, whose ship joins in that frame at the arena's centre and appears inside
 // its burst of particles, over the grid the burst lights. Twenty frames later the picture is
 // checked by measures that hold whatever the exact pixels: where the brightest light sits, a
 // bright ring of particles all around it over a dark arena, and the lattice's lines repeating at
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::TempDir;
 
-constexpr int kJoinFrame = 60;
+// As early as the harness takes a claim: every frame before the picture is drawn in software.
+constexpr int kJoinFrame = 10;
 constexpr int kShotFrame = kJoinFrame + 20;
 constexpr uint32_t kWidth = 1280, kHeight = 720;
 constexpr float kCentreX = kWidth / 2.0f, kCentreY = kHeight / 2.0f;
@@ -35,7 +37,7 @@ std::string RunGameStart(const TempDir& dir) {
   const auto shots = dir / "shots";
   options.args = {"--frame_pacing=false",
                   "--virtual_clock=true",
-                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/game/fixtures/claim-mode0.txt",
+                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/game/fixtures/claim-mode0-early.txt",
                   "--log_level=debug",
                   "--screenshot_frames=" + std::to_string(kShotFrame),
                   "--exit_after_frames=" + std::to_string(kShotFrame + 1),
@@ -45,7 +47,9 @@ std::string RunGameStart(const TempDir& dir) {
   EXPECT_TRUE(result.LogHas("frame " + std::to_string(kJoinFrame) + ": join slot 0"))
       << result.Describe();
   EXPECT_FALSE(result.LogHas("[error]")) << result.Describe();
-  return ReadFile(shots / ("frame-0000" + std::to_string(kShotFrame) + ".png"));
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06d.png", kShotFrame);
+  return ReadFile(shots / name);
 }
 
 // The strongest repetition among the grid's possible spacings, against the middle strength of

@@ -1,6 +1,7 @@
 // The first-enemies scene in the world harness with a replayed pad: the ship appears with its
 // shield ring, flies and fires among the enemies, sets off a bomb; two runs with the virtual
-// clock draw the same frames.
+// clock hand the graphics device the same calls with the same bytes in every frame, so they draw
+// the same frames. The runs use the null device: the digests stand in for the pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,44 +9,44 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/frame_digests.h"
 
 namespace {
 
-using prismora::test::ReadFile;
+using prismora::test::NullDeviceDigestArgs;
+using prismora::test::ReadFrameDigests;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
+using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
+
+constexpr int kFirstEnemiesFrames = 421;
 
 std::vector<std::string> RunFirstEnemies(const TempDir& dir, const std::string& name) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
-  // 421 frames with the grid drawn on the software rasteriser: two such runs share the test's time.
-  options.timeout = std::chrono::seconds(140);
-  const auto shots = dir / name;
-  options.args = {"--frame_pacing=false",
-                  "--virtual_clock=true",
-                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/game/fixtures/fly-fire-bomb.txt",
-                  "--run_command=scene_first_enemies",
-                  "--screenshot_frames=20,300,420",
-                  "--exit_after_frames=421",
-                  "--screenshot_dir=" + shots.string()};
+  const auto digests = dir / (name + ".txt");
+  options.args = NullDeviceDigestArgs(digests);
+  options.args.insert(options.args.end(),
+                      {"--frame_pacing=false", "--virtual_clock=true",
+                       "--input_replay=" PRISMORA_TEST_DATA_DIR "/game/fixtures/fly-fire-bomb.txt",
+                       "--run_command=scene_first_enemies",
+                       "--exit_after_frames=" + std::to_string(kFirstEnemiesFrames)});
   const auto result = RunProgram(options);
   EXPECT_EQ(result.exit_status, 0) << result.Describe();
   EXPECT_TRUE(result.LogHas("run_command: ran scene_first_enemies")) << result.Describe();
   EXPECT_FALSE(result.LogHas("[error]")) << result.Describe();
-  return {ReadFile(shots / "frame-000020.png"), ReadFile(shots / "frame-000300.png"),
-          ReadFile(shots / "frame-000420.png")};
+  return ReadFrameDigests(digests);
 }
 
 TEST(PlayerScene, FlyFireBombRepeatsFrameForFrame) {
   TempDir dir;
   const auto first = RunFirstEnemies(dir, "first");
   const auto second = RunFirstEnemies(dir, "second");
-  for (size_t i = 0; i < first.size(); ++i) {
-    ASSERT_FALSE(first[i].empty()) << "screenshot " << i;
-    EXPECT_TRUE(first[i] == second[i]) << "two runs drew different frames at screenshot " << i;
-  }
-  EXPECT_NE(first[1], first[2]);
+  ASSERT_GE(first.size(), static_cast<size_t>(kFirstEnemiesFrames));
+  EXPECT_TRUE(SameFrameDigests(first, second));
+  // The scene moves: the frames the runs agree on are not one still picture.
+  EXPECT_NE(first[299], first[419]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the close that waits for a queued settings write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -19,6 +20,11 @@ using prismora::test::TempDir;
 
 RunResult RunWithRoot(const fs::path& root, std::vector<std::string> args) {
   RunOptions options;
+  // Profiles do not need the pictures: the null device, unless a test asks for a graphics system.
+  const bool plugin_chosen = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+    return a.rfind("--gpu_plugin=", 0) == 0;
+  });
+  if (!plugin_chosen) args.push_back("--gpu_plugin=");
   args.push_back("--frame_pacing=false");
   args.push_back("--virtual_clock=true");
   args.push_back("--user_data_root=" + root.string());

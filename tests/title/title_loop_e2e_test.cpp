@@ -15,14 +15,18 @@
 
 #include "runtime/gpu/device_picture.h"
 #include "tests/support/e2e.h"
+#include "tests/support/frame_digests.h"
 
 namespace {
 
 using prismora::test::BinFolder;
+using prismora::test::NullDeviceDigestArgs;
+using prismora::test::ReadFrameDigests;
 using prismora::test::ReadFile;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 using prismora::test::WriteFile;
 
@@ -98,8 +102,10 @@ void ExpectSaneFrame(const std::string& png) {
   EXPECT_GE(dominant * 2, argb.size()) << colours.size() << " colours, none covering half the frame";
 }
 
-// Each case is its own test: every frame costs a software-rendered present, so two runs of a
-// case take a while. The replayed pads run fewer frames.
+// Each case is its own test. The first run draws on the software rasteriser for the picture the
+// sanity check looks at; the second runs on the null device. Both write frame digests, which
+// agree frame for frame when the runs handed the graphics device the same calls and bytes: the
+// back end is not part of them. The replayed pads run fewer frames.
 struct RepeatCase {
   const char* what;
   int frames;
@@ -119,18 +125,26 @@ void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.what; }
 
 class TitleLoopRepeat : public ::testing::TestWithParam<RepeatCase> {};
 
-TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameLastFrame) {
+TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameFrames) {
   const RepeatCase& c = GetParam();
   TempDir dir;
-  std::vector<std::string> pngs;
+  std::vector<std::vector<std::string>> digests;
   for (int run_index = 0; run_index < 2; ++run_index) {
-    const auto shots = dir / ("run" + std::to_string(run_index));
+    const bool drawn = run_index == 0;
+    const auto shots = dir / "shots";
+    const auto digest_file = dir / ("run" + std::to_string(run_index) + ".txt");
     // The front end's full-screen intro pictures are not the dark background the sanity check
     // looks for: the frame is checked without the front end's layer.
     std::vector<std::string> args = {"--exit_after_frames=" + std::to_string(c.frames),
-                                     "--screenshot_frames=" + std::to_string(c.frames - 1),
-                                     "--screenshot_dir=" + shots.string(),
                                      "--set_var=show_front_end=0"};
+    if (drawn) {
+      args.push_back("--gpu_frame_digest_file=" + digest_file.string());
+      args.push_back("--screenshot_frames=" + std::to_string(c.frames - 1));
+      args.push_back("--screenshot_dir=" + shots.string());
+    } else {
+      const auto null_device = NullDeviceDigestArgs(digest_file);
+      args.insert(args.end(), null_device.begin(), null_device.end());
+    }
     if (*c.timeline != '\0') {
       WriteFile(dir / "pads.txt", c.timeline);
       args.push_back("--input_replay=" + (dir / "pads.txt").string());
@@ -138,12 +152,15 @@ TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameLast
     const RunResult run = RunTitle(args);
     ASSERT_EQ(run.exit_status, 0) << run.Describe();
     EXPECT_TRUE(run.LogHas("Window closing, shutting down...")) << run.Describe();
-    const auto png = shots / fmt::format("frame-{:06}.png", c.frames - 1);
-    ASSERT_TRUE(std::filesystem::exists(png)) << run.Describe();
-    pngs.push_back(ReadFile(png));
+    if (drawn) {
+      const auto png = shots / fmt::format("frame-{:06}.png", c.frames - 1);
+      ASSERT_TRUE(std::filesystem::exists(png)) << run.Describe();
+      ExpectSaneFrame(ReadFile(png));
+    }
+    digests.push_back(ReadFrameDigests(digest_file));
   }
-  ExpectSaneFrame(pngs[0]);
-  EXPECT_TRUE(pngs[0] == pngs[1]) << "two runs presented different frames";
+  ASSERT_GE(digests[0].size(), static_cast<size_t>(c.frames));
+  EXPECT_TRUE(SameFrameDigests(digests[0], digests[1]));
 }
 
 INSTANTIATE_TEST_SUITE_P(TitleLoop, TitleLoopRepeat, ::testing::ValuesIn(kRepeatCases),

@@ -48,7 +48,7 @@ TEST(PresentationE2E, ExitAfterFramesClosesLikeTheWindowWithAndWithoutGraphics) 
   for (const char* plugin : {"gl", ""}) {
     SCOPED_TRACE(std::string("gpu_plugin=") + plugin);
     const RunResult run =
-        RunHeadless({std::string("--gpu_plugin=") + plugin, "--exit_after_frames=60"});
+        RunHeadless({std::string("--gpu_plugin=") + plugin, "--exit_after_frames=12"});
     EXPECT_EQ(run.exit_status, 0) << run.Describe();
     const size_t closing = run.log.find("Window closing, shutting down...");
     const size_t terminated = run.log.find("Title terminated; hard-exiting process.");
