@@ -105,7 +105,7 @@ void ExpectSaneFrame(const std::string& png) {
 // Each case is its own test. The first run draws on the software rasteriser for the picture the
 // sanity check looks at; the second runs on the null device. Both write frame digests, which
 // agree frame for frame when the runs handed the graphics device the same calls and bytes: the
-// back end is not part of them. The replayed pads run fewer frames.
+// back end does not enter them. The replayed pads run fewer frames.
 struct RepeatCase {
   const char* what;
   int frames;
