@@ -23,7 +23,7 @@ void report(ParticlePool& pool, int32_t index) {
   condvar_signal(&pool.reported_cv);
 }
 
-// The missing workers' numbers, "0 3 5", from the workers that have reported in this phase.
+// The numbers of the workers that have not reported in this phase, as "0 3 5".
 void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
   const uint32_t missing = all_workers_mask(pool) & ~pool.reported_mask;
   int32_t at = 0;
