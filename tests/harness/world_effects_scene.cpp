@@ -4,6 +4,7 @@
 
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "game/actors/bullet.h"
 #include "game/objects/game_object.h"
 #include "game/objects/kill_marker.h"
 #include "game/objects/object_lists.h"
@@ -22,7 +23,7 @@ namespace {
 using title::Point2;
 using title::Vec4;
 
-// An object in one of the class lists the grid reads (shots, blasts), moving in a straight line.
+// An object in a class list the world reads by position and radius only (the blasts).
 class ListedMover : public title::GameObject {
  public:
   ListedMover(const Point2& at, const Point2& v, title::ObjectListIndex list, float r)
@@ -55,6 +56,8 @@ struct Octagon {
   title::ShapePointList list{};
   title::Shape shape{};
 };
+
+constexpr float kShotSpeed = 600.0f;
 
 bool running = false;
 int32_t frame = 0;
@@ -93,9 +96,13 @@ void world_scene_step() {
   if (!running) return;
   ++frame;
   if (frame % 6 == 0 && frame < 420) {
+    // Real enemy shots: the world reads every member of the bullet list as a shot (its grid push
+    // radius among them), so a stand-in of another class there would be read past its end.
     const float y = -200.0f + static_cast<float>((frame * 37) % 400);
-    title::world_alloc<ListedMover>(Point2{-470.0f, y}, Point2{600.0f, 0.0f},
-                                    title::kListBullets, 20.0f);
+    title::Bullet* shot = title::bullet_spawn(Point2{-470.0f, y}, Point2{0.0f, 0.0f},
+                                              title::kBulletEnemy, 0, 0.0f, kShotSpeed);
+    // Off the walls: the scene removes its shots before they reach one.
+    if (shot != nullptr) shot->flags |= title::kFlagNoWallTest;
   }
   // Shots leave the arena on the right.
   const title::ObjectList& shots = title::object_lists[title::kListBullets];

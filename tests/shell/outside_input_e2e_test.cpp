@@ -25,11 +25,15 @@ using prismora::test::RunResult;
 using prismora::test::TempDir;
 using prismora::test::WriteFile;
 
-// A bad input must end the run well before a user gives up on it, and must not grow the process
-// by its own size. A run that refuses its input ends within the limit; one that plays on past a
-// bad setting takes at most the limit longer than the same run with the shipped settings (the
-// game's own frames are not the input's cost, and on a busy machine they alone can take seconds).
-constexpr auto kRunLimit = std::chrono::seconds(5);
+// A bad input must end the run well before a user gives up on it, and must not grow the process by
+// its own size. Ending soon is checked by two limits that a busy machine cannot trip. The work: a
+// run that refuses its input uses at most kWorkLimit of processor time, one that plays on past a
+// bad setting at most that much more than the same run with the shipped settings (the game's own
+// frames are not the input's cost). The waiting: no run waits for ever on its input (a FIFO nobody
+// writes, a device with no end), which kHangLimit of wall time catches; it is far above what any
+// run takes on a loaded machine, where a run can wait seconds for a core.
+constexpr auto kWorkLimit = std::chrono::seconds(5);
+constexpr auto kHangLimit = std::chrono::seconds(60);
 constexpr int64_t kMemoryLimitKb = 300 * 1024;
 
 // A control byte other than the line ends and tabs the log itself writes.
@@ -126,8 +130,7 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
   WriteFile(Bin() / "prismora.toml", game_line);
   const RunResult shipped = RunProgram(plain);
   ASSERT_EQ(shipped.exit_status, 0) << shipped.Describe();
-  const auto played_limit =
-      std::chrono::ceil<std::chrono::seconds>(shipped.elapsed) + kRunLimit;
+  const std::chrono::milliseconds played_work = shipped.cpu_time + kWorkLimit;
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,10 +142,14 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
     options.args = common;
     options.args.insert(options.args.end(), c.args.begin(), c.args.end());
     options.env = c.env;
-    options.timeout = c.status == 0 ? played_limit : kRunLimit;
+    const std::chrono::milliseconds work_limit = c.status == 0 ? played_work : kWorkLimit;
+    options.timeout = kHangLimit;
+    options.cpu_limit = work_limit;
     const RunResult run = RunProgram(options);
     const std::string describe = run.Describe().substr(0, 20'000);
     EXPECT_FALSE(run.timed_out) << describe;
+    EXPECT_FALSE(run.over_cpu_limit) << describe;
+    EXPECT_LE(run.cpu_time, work_limit) << describe;
     EXPECT_EQ(run.exit_status, c.status) << describe;
     EXPECT_LT(run.peak_memory_kb, kMemoryLimitKb);
     for (const auto& message : c.messages) {

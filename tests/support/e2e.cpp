@@ -52,6 +52,34 @@ std::string ReadFile(const std::filesystem::path& file) {
   return text.str();
 }
 
+namespace {
+
+std::chrono::microseconds Duration(const timeval& t) {
+  return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+}
+
+// Processor time a running child has used so far, all its threads: fields 14 and 15 of
+// /proc/<pid>/stat (user and system, in clock ticks). Zero when it cannot be read.
+std::chrono::milliseconds ProcessorTime(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The command name (field 2) may hold spaces and parentheses; field 3 follows its last ')'.
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return std::chrono::milliseconds(0);
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) fields >> skipped;
+  long long user_ticks = 0;
+  long long system_ticks = 0;
+  fields >> user_ticks >> system_ticks;
+  const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+  if (ticks_per_second <= 0) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds((user_ticks + system_ticks) * 1000 / ticks_per_second);
+}
+
+}  // namespace
+
 std::filesystem::path ProgramPath() { return PRISMORA_EXE; }
 std::filesystem::path BinFolder() { return PRISMORA_BIN_DIR; }
 
@@ -137,6 +165,11 @@ RunResult RunProgram(const RunOptions& options) {
       ::kill(pid, SIGKILL);
       break;
     }
+    if (options.cpu_limit && ProcessorTime(pid) > *options.cpu_limit) {
+      result.over_cpu_limit = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
     int64_t wait_ms = std::min<int64_t>(left.count(), 1000);
     if (options.stop_after_output && first_output && !stop_sent) {
       const auto stop_at = *first_output + *options.stop_after_output;
@@ -173,6 +206,8 @@ RunResult RunProgram(const RunOptions& options) {
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   result.peak_memory_kb = usage.ru_maxrss;
+  result.cpu_time = std::chrono::duration_cast<std::chrono::milliseconds>(
+      Duration(usage.ru_utime) + Duration(usage.ru_stime));
   if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
@@ -217,6 +252,8 @@ std::string RunResult::Describe() const {
   text << "exit status " << exit_status;
   if (signal) text << ", signal " << signal;
   if (timed_out) text << ", timed out";
+  if (over_cpu_limit) text << ", over its processor-time limit";
+  text << " after " << elapsed.count() << " ms (" << cpu_time.count() << " ms of processor time)";
   text << "\n--- stdout ---\n" << out << "--- stderr ---\n" << err << "--- log ("
        << log_file.string() << ") ---\n" << log;
   return text.str();

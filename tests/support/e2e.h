@@ -48,6 +48,11 @@ struct RunOptions {
   // user stopping it would. Counted from the first output, not the spawn: loading the program's
   // libraries before any of its code runs can take longer than that on a busy machine.
   std::optional<std::chrono::milliseconds> stop_after_output;
+  // Kills the program once it has used this much processor time (all its threads together),
+  // checked about once a second. A limit on the work a run does that a loaded machine does not
+  // trip: waiting for a core costs wall time, not processor time. `timeout` still ends a run
+  // that waits without working.
+  std::optional<std::chrono::milliseconds> cpu_limit;
 };
 
 struct RunResult {
@@ -59,6 +64,8 @@ struct RunResult {
   std::string log;             // contents of the log file, when one was captured
   std::filesystem::path log_file;
   std::chrono::milliseconds elapsed{0};  // from start to exit
+  std::chrono::milliseconds cpu_time{0};  // processor time of all its threads, user and system
+  bool over_cpu_limit = false;            // killed for passing RunOptions::cpu_limit
   int64_t peak_memory_kb = 0;            // the program's largest resident set
   // Every regular file under exe_folder (the program itself left out) and the collect_from
   // folders after the run, sorted.

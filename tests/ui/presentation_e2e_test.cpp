@@ -18,12 +18,22 @@ using prismora::test::RunProgram;
 using prismora::test::RunResult;
 using prismora::test::TempDir;
 
+// The limits only end a run that does not end by itself; the checks are its status and log. A run
+// that goes on past its frames (pacing is off) works without pause and passes the processor-time
+// limit: 60 frames on the software rasteriser take about 16 s of it, a little more on a loaded
+// machine. One that waits for ever passes the wall limit, which leaves a loaded machine, where
+// the same run can wait a minute for cores, room to spare, and both runs of a test inside the
+// test's own time-out.
+constexpr auto kWorkLimit = std::chrono::seconds(60);
+constexpr auto kHangLimit = std::chrono::seconds(120);
+
 RunResult RunHeadless(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
   RunOptions options;
   args.push_back("--frame_pacing=false");
   options.args = std::move(args);
   options.env = std::move(env);
-  options.timeout = std::chrono::seconds(60);
+  options.timeout = kHangLimit;
+  options.cpu_limit = kWorkLimit;
   return RunProgram(options);
 }
 

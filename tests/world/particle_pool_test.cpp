@@ -249,18 +249,52 @@ TEST(ParticleWorkers, BadCountsAreRefused) {
 namespace title {
 namespace {
 
-void SlowWorkerZero(void*) { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); }
+// Worker 0's extra work, held back until the main thread's wait has logged `until`: a worker
+// that is late (scheduled only after the warning) or stuck (until the error), whatever the load.
+struct HeldWorker {
+  const prismora::test::ScopedLogCapture* log;
+  const char* until;
+};
 
-TEST(ParticleWorkers, AStalledHandshakeNamesTheMissingWorker) {
+void HoldWorkerZero(void* context) {
+  const auto& held = *static_cast<const HeldWorker*>(context);
+  // Bounded, so a wait that never logs fails the test instead of hanging it.
+  for (int i = 0; i < 6000 && held.log->Matching({held.until}).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(ParticleWorkers, ALateWorkerWarnsAndOnlyAStalledOneIsAnError) {
+  struct Case {
+    const char* what;
+    uint32_t stall_ms;
+    const char* held_until;
+    size_t errors;
+  };
+  const Case cases[] = {
+      {"late past the slow limit (a loaded machine): a warning, no error", kHandshakeStallMs,
+       "hand-shake slow", 0},
+      {"away past the stall limit (a lost wake-up): the warning, then an error", 100,
+       "hand-shake stalled", 1},
+  };
   prismora::test::world::BuildWorldGlobalsOnce();
-  ParticlePool* pool = particle_pool_create(kParticleListCount, 3,
-                                            &prismora::test::world::SharedTargets().targets);
-  ASSERT_NE(pool, nullptr);
-  pool->hooks = {nullptr, SlowWorkerZero, nullptr};
-  prismora::test::ScopedLogCapture log;
-  particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
-  EXPECT_EQ(log.Matching({"stalled", "done", "missing workers: 0"}).size(), 1u) << log.All();
-  particle_pool_delete(pool);
+  for (const Case& c : cases) {
+    ParticlePool* pool = particle_pool_create(kParticleListCount, 3,
+                                              &prismora::test::world::SharedTargets().targets);
+    ASSERT_NE(pool, nullptr);
+    pool->handshake_slow_ms = 20;
+    pool->handshake_stall_ms = c.stall_ms;
+    prismora::test::ScopedLogCapture log;
+    HeldWorker held{&log, c.held_until};
+    pool->hooks = {nullptr, HoldWorkerZero, &held};
+    particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+    EXPECT_EQ(log.Matching({"[warn", "slow", "done", "missing workers: 0"}).size(), 1u)
+        << c.what << "\n" << log.All();
+    EXPECT_EQ(log.Matching({"[error]", "stalled", "done", "missing workers: 0"}).size(), c.errors)
+        << c.what << "\n" << log.All();
+    EXPECT_EQ(log.Matching({"[error]"}).size(), c.errors) << c.what << "\n" << log.All();
+    particle_pool_delete(pool);
+  }
 }
 
 }  // namespace

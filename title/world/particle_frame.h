@@ -28,8 +28,6 @@ extern ParticleVertexTargets particle_vertex_targets;
 inline constexpr uint32_t kParticleLineBufferBytes = 0x400000;    // 4 vertices x 32 x 32,768
 inline constexpr uint32_t kParticleSpriteBufferBytes = 0x380000;  // 4 vertices x 28 x 32,768
 inline constexpr int32_t kTitleParticleWorkers = 6;
-// A hand-shake wait longer than this logs the workers that have not reported.
-inline constexpr uint32_t kHandshakeStallMs = 1000;
 
 // Start-up: the 36 vertex buffers, then the pool with its six workers, whose extra work is the
 // grid share and worker 0's tasks. False (each failure logged by name) when anything is missing.

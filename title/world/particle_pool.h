@@ -71,6 +71,14 @@ struct ParticleFrameHooks {
 using ParticleThreadStart = bool (*)(HandleWord* word, zev::kernel::ThreadEntry entry,
                                      void* parameter, uint32_t stack_bytes);
 
+// A hand-shake wait longer than kHandshakeSlowMs logs a warning naming the workers that have not
+// reported: on a loaded machine a worker can wait that long to be scheduled. One longer than
+// kHandshakeStallMs logs an error: no scheduling delay lasts that long, a lost wake-up or a
+// worker stuck in its work does. Either way the wait goes on. The stall limit stays well inside
+// the end-to-end tests' time limits, so a hung run's log names the missing workers.
+inline constexpr uint32_t kHandshakeSlowMs = 1000;
+inline constexpr uint32_t kHandshakeStallMs = 20000;
+
 struct ParticlePool {
   int32_t list_count = 0;
   ParticleList* lists = nullptr;
@@ -88,6 +96,9 @@ struct ParticlePool {
   uint8_t quit_flag = 0;
   int32_t reported_count = 0;
   uint32_t reported_mask = 0;  // which workers reported in the current phase (stall log)
+  // The hand-shake's warning and error limits; tests shorten them.
+  uint32_t handshake_slow_ms = kHandshakeSlowMs;
+  uint32_t handshake_stall_ms = kHandshakeStallMs;
   ParticleVertexTargets* targets = nullptr;
   ParticleFrameHooks hooks;
 };

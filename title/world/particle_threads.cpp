@@ -23,28 +23,48 @@ void report(ParticlePool& pool, int32_t index) {
   condvar_signal(&pool.reported_cv);
 }
 
-// Under the lock: waits until every worker has reported in this phase. A wait that runs past the
-// stall time names the missing workers once and goes on waiting: a worker that never comes is a
-// fault to see in the log, not one to paper over.
+// The numbers of the workers that have not reported in this phase, as "0 3 5".
+void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
+  const uint32_t missing = all_workers_mask(pool) & ~pool.reported_mask;
+  int32_t at = 0;
+  for (int32_t i = 0; i < pool.worker_count; ++i) {
+    if ((missing & (1u << i)) == 0) continue;
+    names[at++] = static_cast<char>('0' + i);
+    names[at++] = ' ';
+  }
+  names[at > 0 ? at - 1 : 0] = '\0';
+}
+
+// Under the lock: waits until every worker has reported in this phase. A wait past the slow limit
+// warns once, one past the stall limit reports an error once; it goes on waiting either way: a
+// worker that never comes is a fault to see in the log, not one to paper over. The waited time
+// is counted in whole timed-out slices (the title reads no clock), so it errs on the short side.
 void wait_for_reports(ParticlePool& pool, const char* phase) {
-  bool logged = false;
+  const uint32_t slice_ms = pool.handshake_slow_ms > 0 ? pool.handshake_slow_ms : 1;
+  uint32_t waited_ms = 0;
+  bool warned = false;
+  bool stalled = false;
   while (pool.reported_count < pool.worker_count) {
-    const bool woken = condvar_wait(&pool.reported_cv, &pool.lock, kHandshakeStallMs);
-    if (woken || logged || pool.reported_count >= pool.worker_count) continue;
-    logged = true;
-    const uint32_t missing = all_workers_mask(pool) & ~pool.reported_mask;
+    const bool woken = condvar_wait(&pool.reported_cv, &pool.lock, slice_ms);
+    if (woken || pool.reported_count >= pool.worker_count) continue;
+    waited_ms += slice_ms;
     char names[32] = {};
-    int32_t at = 0;
-    for (int32_t i = 0; i < pool.worker_count; ++i) {
-      if ((missing & (1u << i)) == 0) continue;
-      names[at++] = static_cast<char>('0' + i);
-      names[at++] = ' ';
+    if (!warned) {
+      warned = true;
+      missing_worker_names(pool, names);
+      TITLE_LOG_WARN(title_log_category(),
+                     "particle hand-shake slow: over %u ms waiting for %s reports; missing "
+                     "workers: %s",
+                     waited_ms, phase, names);
     }
-    if (at > 0) names[at - 1] = '\0';
-    TITLE_LOG_ERROR(title_log_category(),
-                    "particle hand-shake stalled over %u ms waiting for %s reports; missing "
-                    "workers: %s",
-                    kHandshakeStallMs, phase, names);
+    if (!stalled && waited_ms >= pool.handshake_stall_ms) {
+      stalled = true;
+      missing_worker_names(pool, names);
+      TITLE_LOG_ERROR(title_log_category(),
+                      "particle hand-shake stalled over %u ms waiting for %s reports; missing "
+                      "workers: %s",
+                      waited_ms, phase, names);
+    }
   }
 }
 

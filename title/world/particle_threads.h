@@ -17,8 +17,8 @@ void particle_workers_stop(ParticlePool& pool);
 // done report, wait for the flag to clear, until the quit flag is set.
 uint32_t worker_thread_main(void* record);
 // The main thread's side: release the workers for one frame and wait until all have reported
-// done. Logs the workers missing from a wait that stalls longer than kHandshakeStallMs (and
-// keeps waiting).
+// done. A wait past the pool's slow limit logs a warning naming the missing workers, one past its
+// stall limit an error naming them again; either way it keeps waiting.
 void particle_workers_release_and_wait(ParticlePool& pool);
 
 }  // namespace title

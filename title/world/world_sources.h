@@ -59,6 +59,7 @@ void world_sources_collect(WorldSources& sources);
 
 // Readers of fields of classes this subsystem does not own; each class's module defines its own.
 void attractor_sample_read(const GameObject& attractor, AttractorSample& out);
+// `bullet` must be a Bullet: every member of the bullet list is read as one.
 float bullet_grid_push_radius(const GameObject& bullet);
 
 }  // namespace title

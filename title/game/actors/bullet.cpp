@@ -1,5 +1,6 @@
 #include "game/actors/bullet.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "game/actors/actor_math.h"
@@ -171,6 +172,8 @@ Bullet* bullet_spawn(const Point2& start, const Point2& base_velocity, uint32_t 
 
 // The world's reader: a shot dents the grid over its kind's push radius, not its hit radius.
 float bullet_grid_push_radius(const GameObject& bullet) {
+  // Only shots join the bullet list; the cast would read anything else past its end.
+  assert(bullet.type_id == kTypeBullet && "an object other than a shot in the bullet list");
   return static_cast<const Bullet&>(bullet).grid_push_radius;
 }
 
