@@ -157,21 +157,31 @@ RunResult RunProgram(const RunOptions& options) {
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   char buffer[65536];
+  // A run past a limit is first asked to stop like a closed window, so that its log is written
+  // out and shows where it was; one still running after the grace is killed.
+  constexpr auto kStopGrace = std::chrono::seconds(5);
+  std::optional<std::chrono::steady_clock::time_point> kill_at;
   while (open_fds > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.timed_out = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!kill_at) {
+      if (now >= deadline) {
+        result.timed_out = true;
+      } else if (options.cpu_limit && ProcessorTime(pid) > *options.cpu_limit) {
+        result.over_cpu_limit = true;
+      }
+      if (result.timed_out || result.over_cpu_limit) {
+        ::kill(pid, SIGTERM);
+        kill_at = now + kStopGrace;
+      }
+    }
+    if (kill_at && now >= *kill_at) {
       ::kill(pid, SIGKILL);
       break;
     }
-    if (options.cpu_limit && ProcessorTime(pid) > *options.cpu_limit) {
-      result.over_cpu_limit = true;
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    int64_t wait_ms = std::min<int64_t>(left.count(), 1000);
-    if (options.stop_after_output && first_output && !stop_sent) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (kill_at ? *kill_at : deadline) - now);
+    int64_t wait_ms = std::clamp<int64_t>(left.count(), 0, 1000);
+    if (options.stop_after_output && first_output && !stop_sent && !kill_at) {
       const auto stop_at = *first_output + *options.stop_after_output;
       const auto to_stop = std::chrono::duration_cast<std::chrono::milliseconds>(
           stop_at - std::chrono::steady_clock::now());
