@@ -8,6 +8,7 @@
 // output thread); whoever shares one across threads must serialise the calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -25,7 +26,6 @@ class SizeClassArena {
  public:
   static constexpr uint32_t kClasses = 32;
   static constexpr uint32_t kGranule = 128;
-  static constexpr uint32_t kNoSize = 0xFFFFFFFFu;
 
   // Takes the arena (128-byte aligned) and the free lists' slots; when either cannot be had the
   // arena is empty (arena_base() null, nothing remaining) and every allocation is reported.
@@ -56,9 +56,10 @@ class SizeClassArena {
   uint32_t class_count() const { return class_count_; }
   // Freed blocks waiting in the class of rounded(size); 0 when no such class exists.
   uint32_t free_blocks(uint32_t size) const;
-  const SizeClassArenaShape& shape() const { return shape_; }
 
  private:
+  static constexpr uint32_t kNoSize = 0xFFFFFFFFu;  // a class not given a size yet
+
   int32_t ClassOf(uint32_t rounded_size) const;
   uint8_t** Slots(int32_t c) { return slots_.get() + size_t(c) * shape_.blocks_per_class; }
 
