@@ -2,6 +2,7 @@
 // release list.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "audio/engine/deferred_release.h"
@@ -74,6 +75,18 @@ TEST(XmaBlockCache, OverflowsAreReportedOnceAndDropTheBlock) {
     EXPECT_LE(fresh.class_count(), XmaPlaybackManager::kClasses);
     EXPECT_LE(fresh.free_blocks(128), XmaPlaybackManager::kBlocksPerClass);
   }
+}
+
+// Whichever thread asks first makes the manager: askers racing for it all get the one made.
+TEST(XmaBlockCache, AskersOnSeveralThreadsGetTheOneManager) {
+  XmaPlaybackManager* got[4] = {};
+  std::vector<std::thread> askers;
+  for (XmaPlaybackManager*& slot : got) askers.emplace_back([&slot] { slot = title::xma_manager_get(); });
+  for (std::thread& t : askers) t.join();
+  ASSERT_NE(got[0], nullptr);
+  for (XmaPlaybackManager* m : got) EXPECT_EQ(m, got[0]);
+  EXPECT_EQ(title::xma_manager_if_made(), got[0]);
+  EXPECT_NE(got[0]->xma_block_alloc(1), nullptr);
 }
 
 TEST(XmaPagePool, TheLowestFreePageIsTakenAndAFullPoolStoresNothing) {

@@ -1,6 +1,7 @@
 #include "audio/engine/xma_playback_memory.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,10 +12,6 @@
 namespace title {
 
 namespace {
-
-uint32_t Rounded(uint32_t size) {
-  return (size + XmaPlaybackManager::kGranule - 1) & ~(XmaPlaybackManager::kGranule - 1);
-}
 
 std::atomic<XmaPlaybackManager*> g_manager{nullptr};
 std::atomic<XmaPagePool*> g_page_pool{nullptr};
@@ -30,84 +27,11 @@ zev::kernel::RTL_CRITICAL_SECTION& ManagerLock() {
 
 }  // namespace
 
-XmaPlaybackManager::XmaPlaybackManager() {
-  for (uint32_t& size : class_size_) size = 0xFFFFFFFFu;
-  arena_base_ = static_cast<uint8_t*>(audio_mem_alloc(kArenaBytes, kGranule, true));
-  arena_cursor_ = arena_base_;
-  if (!arena_base_) {
-    arena_remaining_ = 0;
-  } else if (reinterpret_cast<uintptr_t>(arena_base_) % kGranule != 0) {
+XmaPlaybackManager::XmaPlaybackManager()
+    : SizeClassArena({"compressed-voice decoder memory", kArenaBytes, kBlocksPerClass, true}) {
+  if (reinterpret_cast<uintptr_t>(arena_base()) % kGranule != 0) {
     AUDIO_FATAL("compressed voices: the decoder arena is not 128-byte aligned");
   }
-}
-
-XmaPlaybackManager::~XmaPlaybackManager() { xma_arena_release(); }
-
-void XmaPlaybackManager::xma_arena_release() {
-  audio_mem_free(arena_base_, true);
-  arena_base_ = arena_cursor_ = nullptr;
-  arena_remaining_ = 0;
-}
-
-int32_t XmaPlaybackManager::ClassOf(uint32_t rounded) const {
-  for (uint32_t i = 0; i < class_count_; ++i) {
-    if (class_size_[i] == rounded) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-uint32_t XmaPlaybackManager::free_blocks(uint32_t size) const {
-  const int32_t c = ClassOf(Rounded(size));
-  return c < 0 ? 0 : free_list_[c].count;
-}
-
-void* XmaPlaybackManager::xma_block_alloc(uint32_t size) {
-  const uint32_t r = Rounded(size);
-  const int32_t c = ClassOf(r);
-  if (c >= 0 && free_list_[c].count > 0) {
-    FreeList& list = free_list_[c];
-    uint8_t* block = list.blocks[--list.count];
-    list.blocks[list.count] = nullptr;
-    if (block) {
-      std::memset(block, 0, r);
-      return block;
-    }
-    AUDIO_FATAL("compressed voices: a null block on the free list of %u bytes", r);
-  }
-  if (arena_remaining_ < r || r == 0) {
-    AUDIO_FATAL("compressed voices: the %u-byte decoder arena cannot serve %u bytes more",
-                kArenaBytes, r);
-    return nullptr;
-  }
-  uint8_t* block = arena_cursor_;
-  arena_cursor_ += r;
-  arena_remaining_ -= r;
-  std::memset(block, 0, r);
-  return block;
-}
-
-void XmaPlaybackManager::xma_block_free(void* block, uint32_t size) {
-  const uint32_t r = Rounded(size);
-  int32_t c = ClassOf(r);
-  if (c < 0) {
-    if (class_count_ == kClasses) {
-      AUDIO_FATAL("compressed voices: more than %u decoder block sizes", kClasses);
-      return;
-    }
-    c = static_cast<int32_t>(class_count_++);
-    class_size_[c] = r;
-  }
-  if (!block) {
-    AUDIO_FATAL("compressed voices: a null decoder block freed");
-    return;
-  }
-  FreeList& list = free_list_[c];
-  if (list.count >= kBlocksPerClass) {
-    AUDIO_FATAL("compressed voices: more than %u free decoder blocks of one size",
-                kBlocksPerClass);
-    return;
-  }
-  list.blocks[list.count++] = static_cast<uint8_t*>(block);
 }
 
 XmaPlaybackManager* xma_manager_get() {

@@ -1,56 +1,41 @@
 // The compressed voices' memory: the block cache their decoder streams live in
-// (`XmaPlaybackManager`: one arena handed out front to back and never given back, and up to 32
-// free lists, one per block size, on which released blocks wait to be handed out again, last
-// freed first, zero-filled), and the page pool of their PCM double buffers (632 pages of 4 KB,
+// (`XmaPlaybackManager`: a size-class block arena of physical memory keeping up to 316 freed
+// blocks of each size), and the page pool of their PCM double buffers (632 pages of 4 KB,
 // two per voice). Neither has a lock: both are used on the engine's output thread only, apart
-// from the page pool's creation, which its getter guards with its own lock.
+// from their creation, which each getter guards with its own lock.
 #pragma once
 
 #include <cstdint>
 
+#include "audio/engine/size_class_arena.h"
+
 namespace title {
 
-class XmaPlaybackManager {
+class XmaPlaybackManager : private SizeClassArena {
  public:
   // The console's decoder contexts took a few KB each; a software decoder's state is about
   // 30 KB for two channels, so the arena is sized for the 316 voices that may hold streams.
   static constexpr uint32_t kArenaBytes = 0xC00000;
-  static constexpr uint32_t kClasses = 32;
   static constexpr uint32_t kBlocksPerClass = 316;
-  static constexpr uint32_t kGranule = 128;
+  using SizeClassArena::kClasses;
+  using SizeClassArena::kGranule;
 
+  // The arena is physical memory; a base off the 128-byte grid is reported.
   XmaPlaybackManager();
-  ~XmaPlaybackManager();
-  XmaPlaybackManager(const XmaPlaybackManager&) = delete;
-  XmaPlaybackManager& operator=(const XmaPlaybackManager&) = delete;
 
   // A zero-filled block of size rounded up to 128, or null (one fatal report) when the arena
   // cannot serve it.
-  void* xma_block_alloc(uint32_t size);
+  void* xma_block_alloc(uint32_t size) { return alloc(size); }
   // Returns a block of that size to its class; a 33rd size, a 317th block of one size or a null
   // block is reported and dropped.
-  void xma_block_free(void* block, uint32_t size);
+  void xma_block_free(void* block, uint32_t size) { free(static_cast<uint8_t*>(block), size); }
   // Frees the arena (physical); nothing may be handed out after it.
-  void xma_arena_release();
+  void xma_arena_release() { release(); }
 
-  uint32_t arena_remaining() const { return arena_remaining_; }
-  const uint8_t* arena_base() const { return arena_base_; }
-  uint32_t class_count() const { return class_count_; }
-  uint32_t free_blocks(uint32_t size) const;
-
- private:
-  struct FreeList {
-    uint32_t count = 0;
-    uint8_t* blocks[kBlocksPerClass] = {};
-  };
-  int32_t ClassOf(uint32_t rounded) const;
-
-  uint32_t class_count_ = 0;
-  uint32_t class_size_[kClasses];
-  FreeList free_list_[kClasses];
-  uint32_t arena_remaining_ = kArenaBytes;
-  uint8_t* arena_base_ = nullptr;
-  uint8_t* arena_cursor_ = nullptr;
+  using SizeClassArena::arena_base;
+  using SizeClassArena::arena_remaining;
+  using SizeClassArena::class_count;
+  using SizeClassArena::free_blocks;
 };
 
 // The process's manager, made by the first call; null when its memory cannot be had (the next
