@@ -43,8 +43,7 @@ TEST(PlayerScene, FlyFireBombRepeatsFrameForFrame) {
   TempDir dir;
   const auto first = RunFirstEnemies(dir, "first");
   const auto second = RunFirstEnemies(dir, "second");
-  ASSERT_GE(first.size(), static_cast<size_t>(kFirstEnemiesFrames));
-  EXPECT_TRUE(SameFrameDigests(first, second));
+  ASSERT_TRUE(SameFrameDigests(first, second, kFirstEnemiesFrames));
   // The scene moves: the frames the runs agree on are not one still picture.
   EXPECT_NE(first[299], first[419]);
 }

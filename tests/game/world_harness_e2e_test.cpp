@@ -42,8 +42,7 @@ TEST(WorldHarness, ChaserSceneRunsAndRepeatsFrameForFrame) {
   TempDir dir;
   const auto first = RunChaserScene(dir, "first");
   const auto second = RunChaserScene(dir, "second");
-  ASSERT_GE(first.size(), static_cast<size_t>(kChaserFrames));
-  EXPECT_TRUE(SameFrameDigests(first, second));
+  EXPECT_TRUE(SameFrameDigests(first, second, kChaserFrames));
 }
 
 }  // namespace

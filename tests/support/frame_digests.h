@@ -35,22 +35,23 @@ inline std::vector<std::string> ReadFrameDigests(const std::filesystem::path& fi
   return digests;
 }
 
-// Success when both runs presented the same frames with the same digests; otherwise names the
-// first frame that differs.
+// Success when both runs presented at least `frames` frames and the first `frames` have the same
+// digests; otherwise names the first frame that differs. Frames after those are not compared: a
+// run told to stop after `frames` frames may present one more, since the close request reaches
+// the title's thread between two frames and which one depends on the scheduler.
 inline ::testing::AssertionResult SameFrameDigests(const std::vector<std::string>& first,
-                                                   const std::vector<std::string>& second) {
-  if (first.empty()) return ::testing::AssertionFailure() << "the first run wrote no digests";
-  const size_t common = std::min(first.size(), second.size());
-  for (size_t i = 0; i < common; ++i) {
+                                                   const std::vector<std::string>& second,
+                                                   size_t frames) {
+  if (first.size() < frames || second.size() < frames) {
+    return ::testing::AssertionFailure() << "the runs presented " << first.size() << " and "
+                                         << second.size() << " frames, not at least " << frames;
+  }
+  for (size_t i = 0; i < frames; ++i) {
     if (first[i] != second[i]) {
       return ::testing::AssertionFailure()
              << "two runs drew different frames from frame " << i + 1 << " on: digest "
              << first[i] << " against " << second[i];
     }
-  }
-  if (first.size() != second.size()) {
-    return ::testing::AssertionFailure() << "the runs presented " << first.size() << " and "
-                                         << second.size() << " frames";
   }
   return ::testing::AssertionSuccess();
 }

@@ -159,8 +159,7 @@ TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameFram
     }
     digests.push_back(ReadFrameDigests(digest_file));
   }
-  ASSERT_GE(digests[0].size(), static_cast<size_t>(c.frames));
-  EXPECT_TRUE(SameFrameDigests(digests[0], digests[1]));
+  EXPECT_TRUE(SameFrameDigests(digests[0], digests[1], static_cast<size_t>(c.frames)));
 }
 
 INSTANTIATE_TEST_SUITE_P(TitleLoop, TitleLoopRepeat, ::testing::ValuesIn(kRepeatCases),
