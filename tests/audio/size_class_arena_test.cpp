@@ -163,6 +163,20 @@ TEST(SizeClassArena, TheArenaGoesBackAsTheKindItCameAs) {
   EXPECT_EQ(counts.ordinary, 0);
 }
 
+// After the release the free lists still name blocks of the freed arena: handing one out would
+// give the caller freed memory, so every use is refused and reported instead.
+TEST(SizeClassArena, AReleasedArenaHandsOutNothingItsListsName) {
+  SizeClassArena arena(kSmall);
+  uint8_t* block = arena.alloc(128);
+  arena.free(block, 128);
+  arena.release();
+  EXPECT_TRUE(arena.released());
+  ScopedLogCapture log;
+  EXPECT_EQ(arena.alloc(128), nullptr);
+  arena.free(block, 128);
+  EXPECT_EQ(Reports(log), 2u) << log.All();
+}
+
 TEST(SizeClassArena, AnArenaThatCannotBeHadServesNothing) {
   ScopedLogCapture log;
   SizeClassArena arena({"small test arena", 0xFFFFFFF0u, 2, false});

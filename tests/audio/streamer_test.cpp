@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "audio/engine/audio_memory.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/support/e2e.h"
+#include "tests/support/log_capture.h"
 
 namespace title {
 namespace {
+
+using prismora::test::ScopedLogCapture;
 
 TEST(StreamPool, HandsOutRoundedBlocksAndReusesFreedOnesLastFirst) {
   prismora::test::AudioPrintCapture prints;
@@ -36,6 +44,122 @@ TEST(StreamPool, HandsOutRoundedBlocksAndReusesFreedOnesLastFirst) {
   for (uint32_t size = 1; size <= 33; ++size) pool.stream_pool_free(pool.stream_pool_alloc(size * 1024), size * 1024);
   EXPECT_EQ(pool.class_count(), 32u) << "a 33rd size is reported and dropped";
   EXPECT_EQ(prints.null_errors(), 0);
+}
+
+// Ordinary audio memory through hooks that remember every block freed, physical memory refused
+// and counted: the pool's arena must go back as the kind it was taken as, once.
+class MemoryLedger {
+ public:
+  MemoryLedger() {
+    State().freed.clear();
+    State().physical_calls = 0;
+    AudioMemoryHooks hooks;
+    hooks.alloc_hook = [](uint32_t size, uint32_t alignment) -> void* {
+      const size_t align = alignment < 8 ? 8 : alignment;
+      return std::aligned_alloc(align, (size + align - 1) / align * align);
+    };
+    hooks.free_hook = [](void* block) {
+      {
+        std::lock_guard<std::mutex> hold(State().lock);
+        State().freed.push_back(block);
+      }
+      std::free(block);
+    };
+    hooks.physical_alloc_hook = [](uint32_t, uint32_t) -> void* {
+      ++State().physical_calls;
+      return nullptr;
+    };
+    hooks.physical_free_hook = [](void*) { ++State().physical_calls; };
+    audio_memory_reset_hooks_for_test();
+    fixed_ = audio_memory_fix_hooks(hooks);
+  }
+  ~MemoryLedger() { audio_memory_reset_hooks_for_test(); }
+  MemoryLedger(const MemoryLedger&) = delete;
+  MemoryLedger& operator=(const MemoryLedger&) = delete;
+
+  bool fixed() const { return fixed_; }
+  long frees_of(const void* block) const {
+    std::lock_guard<std::mutex> hold(State().lock);
+    return std::count(State().freed.begin(), State().freed.end(), block);
+  }
+  int physical_calls() const { return State().physical_calls.load(); }
+
+ private:
+  struct Ledger {
+    std::mutex lock;
+    std::vector<void*> freed;
+    std::atomic<int> physical_calls{0};
+  };
+  static Ledger& State() {
+    static Ledger ledger;
+    return ledger;
+  }
+  bool fixed_ = false;
+};
+
+size_t PoolReports(const ScopedLogCapture& log) {
+  return log.Matching({"audio fatal", "stream pool"}).size();
+}
+
+TEST(StreamPool, ReleaseFreesTheArenaAsOrdinaryMemoryOnceAndRefusesLaterUse) {
+  MemoryLedger memory;
+  ASSERT_TRUE(memory.fixed());
+  const uint8_t* base = nullptr;
+  {
+    StreamBufferPool pool;
+    base = pool.arena_base();
+    ASSERT_NE(base, nullptr);
+    uint8_t* kept = pool.stream_pool_alloc(256);
+    pool.stream_pool_free(kept, 256);
+    pool.stream_pool_release();
+    EXPECT_EQ(pool.arena_base(), nullptr);
+    EXPECT_TRUE(pool.released());
+    EXPECT_EQ(memory.frees_of(base), 1);
+    ScopedLogCapture log;
+    EXPECT_EQ(pool.stream_pool_alloc(256), nullptr)
+        << "the block on the free list lies in the freed arena";
+    pool.stream_pool_free(kept, 256);
+    EXPECT_EQ(pool.free_blocks(256), 1u) << "nothing is kept after the release";
+    EXPECT_EQ(PoolReports(log), 2u) << log.All();
+    pool.stream_pool_release();
+  }
+  EXPECT_EQ(memory.frees_of(base), 1) << "neither a second release nor the destructor frees again";
+  EXPECT_EQ(memory.physical_calls(), 0);
+}
+
+// The streamer owns the pool: its teardown joins the worker, takes every stream's buffers back,
+// then releases the arena, so nothing is given back to a released pool.
+TEST(StreamPool, TheStreamerReleasesItsPoolAfterItsStreamsGaveTheirBuffersBack) {
+  prismora::test::TempDir dir;
+  zev::kernel::SetGameDataRoot(dir.path());
+  prismora::test::WriteFile(dir / "s.bin", std::string(8192, 'x'));
+  MemoryLedger memory;
+  ASSERT_TRUE(memory.fixed());
+  ScopedLogCapture log;
+  const uint8_t* base = nullptr;
+  {
+    StreamObject streamer;
+    ASSERT_TRUE(streamer.worker_start());
+    base = streamer.pool().arena_base();
+    AudioStreamDesc desc;
+    desc.max_read = 1024;
+    desc.block_size = 256;
+    desc.initial_blocks = 2;
+    desc.ring_blocks = 4;
+    desc.loop_end = 8192;
+    desc.file_request = streamer.stream_request_open("game:\\s.bin");
+    ASSERT_GE(desc.file_request, 0);
+    for (int i = 0; i < 3; ++i) {
+      const int32_t slot = streamer.stream_open(desc);
+      ASSERT_TRUE(streamer.stream_prepare_buffers(slot));
+      ASSERT_TRUE(streamer.stream_restart(slot));
+    }
+    streamer.stream_service();
+    EXPECT_EQ(memory.frees_of(base), 0);
+  }
+  EXPECT_EQ(memory.frees_of(base), 1);
+  EXPECT_EQ(memory.physical_calls(), 0);
+  EXPECT_EQ(PoolReports(log), 0u) << log.All();
 }
 
 // A file of n bytes whose byte i is i mod 251, so every position shows where it came from.

@@ -20,6 +20,7 @@ SizeClassArena::SizeClassArena(const SizeClassArenaShape& shape) : shape_(shape)
 SizeClassArena::~SizeClassArena() { release(); }
 
 void SizeClassArena::release() {
+  released_ = true;
   audio_mem_free(arena_base_, shape_.physical);
   arena_base_ = arena_next_ = nullptr;
   arena_remaining_ = 0;
@@ -42,6 +43,10 @@ uint32_t SizeClassArena::free_blocks(uint32_t size) const {
 }
 
 uint8_t* SizeClassArena::alloc(uint32_t size) {
+  if (released_) {
+    AUDIO_FATAL("%s: %u bytes asked after the arena's release", shape_.owner, size);
+    return nullptr;
+  }
   const uint32_t r = rounded(size);
   const int32_t c = ClassOf(r);
   if (c >= 0 && free_count_[c] > 0) {
@@ -72,6 +77,10 @@ uint8_t* SizeClassArena::alloc(uint32_t size) {
 }
 
 void SizeClassArena::free(uint8_t* block, uint32_t size) {
+  if (released_) {
+    AUDIO_FATAL("%s: a block of %u bytes freed after the arena's release", shape_.owner, size);
+    return;
+  }
   const uint32_t r = rounded(size);
   int32_t c = ClassOf(r);
   // Classes appear in the order their sizes are first freed, whatever the block.

@@ -47,9 +47,11 @@ class SizeClassArena {
   // allocated with. A 33rd size, a block past blocks_per_class of one size or a null block is
   // reported and dropped (its memory stays idle until the arena goes).
   void free(uint8_t* block, uint32_t size);
-  // Frees the arena now; nothing may be handed out after it (the free lists still name blocks
-  // of it, so no alloc may follow).
+  // Frees the arena now, as the kind it was taken as. The free lists still name blocks of it, so
+  // from here on alloc and free are refused with a report instead of touching freed memory. A
+  // second release (or the destructor's) frees nothing.
   void release();
+  bool released() const { return released_; }
 
   uint32_t arena_remaining() const { return arena_remaining_; }
   const uint8_t* arena_base() const { return arena_base_; }
@@ -73,6 +75,7 @@ class SizeClassArena {
   uint32_t arena_remaining_ = 0;
   uint8_t* arena_base_ = nullptr;
   uint8_t* arena_next_ = nullptr;
+  bool released_ = false;
 };
 
 }  // namespace title

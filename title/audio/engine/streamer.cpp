@@ -82,6 +82,8 @@ StreamObject::~StreamObject() {
   for (auto& request : requests_) {
     if (request) audio_file_close(&request->file);
   }
+  // Every stream has given its buffers back and the worker is joined: the pool's life ends here.
+  pool_->stream_pool_release();
 }
 
 bool StreamObject::worker_start() {

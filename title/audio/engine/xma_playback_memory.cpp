@@ -13,16 +13,39 @@ namespace title {
 
 namespace {
 
-std::atomic<XmaPlaybackManager*> g_manager{nullptr};
-std::atomic<XmaPagePool*> g_page_pool{nullptr};
+// One process-wide object made by the first caller under this holder's own lock; later callers
+// read it without the lock. A make that gives null leaves nothing made, so the next call tries
+// again. Each holder is a function-local static, so it exists before its first use from any
+// thread.
+template <typename T>
+class LazyInstance {
+ public:
+  template <typename Make>
+  T* get(Make make) {
+    if (T* made = instance_.load(std::memory_order_acquire)) return made;
+    zev::kernel::RtlEnterCriticalSection(&lock_);
+    T* made = instance_.load(std::memory_order_relaxed);
+    if (!made) {
+      made = make();
+      instance_.store(made, std::memory_order_release);
+    }
+    zev::kernel::RtlLeaveCriticalSection(&lock_);
+    return made;
+  }
+  T* if_made() const { return instance_.load(std::memory_order_acquire); }
 
-zev::kernel::RTL_CRITICAL_SECTION& PagePoolLock() {
-  static zev::kernel::RTL_CRITICAL_SECTION lock;
-  return lock;
+ private:
+  std::atomic<T*> instance_{nullptr};
+  zev::kernel::RTL_CRITICAL_SECTION lock_;
+};
+
+LazyInstance<XmaPlaybackManager>& Manager() {
+  static LazyInstance<XmaPlaybackManager> manager;
+  return manager;
 }
-zev::kernel::RTL_CRITICAL_SECTION& ManagerLock() {
-  static zev::kernel::RTL_CRITICAL_SECTION lock;
-  return lock;
+LazyInstance<XmaPagePool>& PagePool() {
+  static LazyInstance<XmaPagePool> pool;
+  return pool;
 }
 
 }  // namespace
@@ -35,22 +58,17 @@ XmaPlaybackManager::XmaPlaybackManager()
 }
 
 XmaPlaybackManager* xma_manager_get() {
-  if (XmaPlaybackManager* m = g_manager.load(std::memory_order_acquire)) return m;
-  zev::kernel::RtlEnterCriticalSection(&ManagerLock());
-  XmaPlaybackManager* m = g_manager.load(std::memory_order_relaxed);
-  if (!m) {
-    m = new (std::nothrow) XmaPlaybackManager;
-    if (m && !m->arena_base()) {
+  return Manager().get([]() -> XmaPlaybackManager* {
+    auto* m = new (std::nothrow) XmaPlaybackManager;
+    if (m && !m->arena_base()) {  // the arena could not be had: try again next time
       delete m;
-      m = nullptr;
+      return nullptr;
     }
-    g_manager.store(m, std::memory_order_release);
-  }
-  zev::kernel::RtlLeaveCriticalSection(&ManagerLock());
-  return m;
+    return m;
+  });
 }
 
-XmaPlaybackManager* xma_manager_if_made() { return g_manager.load(std::memory_order_acquire); }
+XmaPlaybackManager* xma_manager_if_made() { return Manager().if_made(); }
 
 XmaPagePool::XmaPagePool() {
   arena_ = static_cast<uint8_t*>(audio_mem_alloc(kPages * kPageBytes, 128, false));
@@ -77,15 +95,7 @@ void XmaPagePool::xma_page_free(uint32_t page) {
 }
 
 XmaPagePool* xma_page_pool_get() {
-  if (XmaPagePool* p = g_page_pool.load(std::memory_order_acquire)) return p;
-  zev::kernel::RtlEnterCriticalSection(&PagePoolLock());
-  XmaPagePool* p = g_page_pool.load(std::memory_order_relaxed);
-  if (!p) {
-    p = new (std::nothrow) XmaPagePool;
-    g_page_pool.store(p, std::memory_order_release);
-  }
-  zev::kernel::RtlLeaveCriticalSection(&PagePoolLock());
-  return p;
+  return PagePool().get([] { return new (std::nothrow) XmaPagePool; });
 }
 
 }  // namespace title
