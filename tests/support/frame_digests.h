@@ -55,4 +55,18 @@ inline ::testing::AssertionResult SameFrameDigests(const std::vector<std::string
   return ::testing::AssertionSuccess();
 }
 
+// Success when both runs presented at least `frames` frames and the first `frames` agree. A run
+// ended by --exit_after_frames=N presents one or two frames more while the close request reaches
+// the title, how many depends on the threads' timing; its first N frames are the ones to compare.
+inline ::testing::AssertionResult SameFirstFrameDigests(const std::vector<std::string>& first,
+                                                        const std::vector<std::string>& second,
+                                                        size_t frames) {
+  if (first.size() < frames || second.size() < frames) {
+    return ::testing::AssertionFailure() << "the runs presented " << first.size() << " and "
+                                         << second.size() << " frames, not both " << frames;
+  }
+  return SameFrameDigests({first.begin(), first.begin() + frames},
+                          {second.begin(), second.begin() + frames});
+}
+
 }  // namespace prismora::test
