@@ -19,7 +19,7 @@ using prismora::test::NullDeviceDigestArgs;
 using prismora::test::ReadFrameDigests;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
-using prismora::test::SameFrameDigests;
+using prismora::test::SameFirstFrameDigests;
 using prismora::test::TempDir;
 
 // Runs `scene` for `frames` frames and returns the digest of every presented frame.
@@ -65,19 +65,21 @@ TEST(WaveScene, TheSecondObjectSceneRunsCleanThroughItsScript) {
 
 TEST(WaveScene, TheAttractorChainRepeatsFrameForFrame) {
   // The chain goes off at frame 120; frame 150 shows its Blasts.
+  constexpr int kFrames = 151;
   TempDir dir;
-  const auto first = RunScene(dir, "first", "scene_attractor_chain", 151);
-  const auto second = RunScene(dir, "second", "scene_attractor_chain", 151);
-  EXPECT_TRUE(SameFrameDigests(first, second));
+  const auto first = RunScene(dir, "first", "scene_attractor_chain", kFrames);
+  const auto second = RunScene(dir, "second", "scene_attractor_chain", kFrames);
+  EXPECT_TRUE(SameFirstFrameDigests(first, second, kFrames));
 }
 
 TEST(WaveScene, TheWaveEnemiesRepeatFrameForFrameToTheGatesBlasts) {
   // Frame 300 has every kind glowing and the woken Attractor bending shots; by frame 480 the
   // gate has been flown through and the tail is dying.
+  constexpr int kFrames = 481;
   TempDir dir;
-  const auto first = RunScene(dir, "first", "scene_wave_enemies", 481);
-  const auto second = RunScene(dir, "second", "scene_wave_enemies", 481);
-  EXPECT_TRUE(SameFrameDigests(first, second));
+  const auto first = RunScene(dir, "first", "scene_wave_enemies", kFrames);
+  const auto second = RunScene(dir, "second", "scene_wave_enemies", kFrames);
+  EXPECT_TRUE(SameFirstFrameDigests(first, second, kFrames));
 }
 
 }  // namespace

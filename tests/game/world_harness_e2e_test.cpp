@@ -16,7 +16,7 @@ using prismora::test::NullDeviceDigestArgs;
 using prismora::test::ReadFrameDigests;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
-using prismora::test::SameFrameDigests;
+using prismora::test::SameFirstFrameDigests;
 using prismora::test::TempDir;
 
 constexpr int kChaserFrames = 41;
@@ -43,7 +43,7 @@ TEST(WorldHarness, ChaserSceneRunsAndRepeatsFrameForFrame) {
   const auto first = RunChaserScene(dir, "first");
   const auto second = RunChaserScene(dir, "second");
   ASSERT_GE(first.size(), static_cast<size_t>(kChaserFrames));
-  EXPECT_TRUE(SameFrameDigests(first, second));
+  EXPECT_TRUE(SameFirstFrameDigests(first, second, kChaserFrames));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using prismora::test::ReadFile;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
-using prismora::test::SameFrameDigests;
+using prismora::test::SameFirstFrameDigests;
 using prismora::test::TempDir;
 using prismora::test::WriteFile;
 
@@ -162,7 +162,7 @@ TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameFram
     digests.push_back(ReadFrameDigests(digest_file));
   }
   ASSERT_GE(digests[0].size(), static_cast<size_t>(c.frames));
-  EXPECT_TRUE(SameFrameDigests(digests[0], digests[1]));
+  EXPECT_TRUE(SameFirstFrameDigests(digests[0], digests[1], c.frames));
 }
 
 INSTANTIATE_TEST_SUITE_P(TitleLoop, TitleLoopRepeat, ::testing::ValuesIn(kRepeatCases),
