@@ -1,5 +1,5 @@
 // The main road walked by the real program from boot on a fresh profile: the pages the front end
-// opens (the `menu` trace), the same in two runs, and the sign-in screen instead of a game for a
+// opens (the `menu` trace), the same in two runs with the same frames drawn, and the sign-in screen instead of a game for a
 // pad nobody is signed in on.
 #include <gtest/gtest.h>
 
@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/frame_digests.h"
 
 namespace main_road_e2e_test {
 
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
+using prismora::test::ReadFrameDigests;
 using prismora::test::RunResult;
+using prismora::test::SameFrameDigests;
 
 namespace fs = std::filesystem;
 
@@ -70,7 +73,9 @@ bool InOrder(const std::vector<std::string>& trace, const std::vector<std::strin
 }
 
 TEST(MainRoad, FromBootToTheModePageTheSameInTwoRuns) {
-  const RunResult first = Walk(kFrames);
+  prismora::test::TempDir dir;
+  const fs::path digests[2] = {dir / "first.txt", dir / "second.txt"};
+  const RunResult first = Walk(kFrames, {"--gpu_frame_digest_file=" + digests[0].string()});
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
   const std::vector<std::string> trace = PageTrace(first.log);
   EXPECT_TRUE(InOrder(trace, {"page 0 title 0 items []",                  // the intro
@@ -79,9 +84,12 @@ TEST(MainRoad, FromBootToTheModePageTheSameInTwoRuns) {
       << first.Describe();
   EXPECT_FALSE(first.LogHas("XShowSigninUI")) << first.Describe();
 
-  const RunResult second = Walk(kFrames);
+  const RunResult second = Walk(kFrames, {"--gpu_frame_digest_file=" + digests[1].string()});
   ASSERT_EQ(second.exit_status, 0) << second.Describe();
   EXPECT_EQ(PageTrace(second.log), trace);
+  // The same pages could still be drawn differently: every frame handed to the device must match.
+  EXPECT_TRUE(
+      SameFrameDigests(ReadFrameDigests(digests[0]), ReadFrameDigests(digests[1]), kFrames));
 }
 
 TEST(MainRoad, WithNobodySignedInPlayAsksForTheSignInAndTheMainMenuStays) {

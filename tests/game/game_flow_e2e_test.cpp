@@ -1,23 +1,31 @@
 // A mode-0 game in the world harness, headless with the virtual clock and a replayed pad: the
-// "game" trace shows the claim, the start, the join and the game seconds; two runs trace the same;
+// "game" trace shows the claim, the start, the join and the game seconds; two runs trace the same
+// and draw the same frames;
 // pulling out the pad pauses the game without the pause cue. The run to the time limit (the end
 // cues, the hold, the results step) takes minutes on the software renderer's machines, so it runs
 // on demand: --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/frame_digests.h"
 
 namespace {
 
+using prismora::test::ReadFrameDigests;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::SameFrameDigests;
+using prismora::test::TempDir;
 
-RunResult RunGame(const std::string& timeline, int frames, int timeout_seconds) {
+// `extra`: flags after the usual ones.
+RunResult RunGame(const std::string& timeline, int frames, int timeout_seconds,
+                  const std::vector<std::string>& extra = {}) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
   options.timeout = std::chrono::seconds(timeout_seconds);
@@ -28,6 +36,7 @@ RunResult RunGame(const std::string& timeline, int frames, int timeout_seconds) 
                   "--input_replay=" + std::string(PRISMORA_TEST_DATA_DIR) + "/game/fixtures/" +
                       timeline,
                   "--exit_after_frames=" + std::to_string(frames)};
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
   RunResult result = RunProgram(options);
   EXPECT_EQ(result.exit_status, 0) << result.Describe();
   return result;
@@ -54,10 +63,19 @@ bool Has(const std::vector<std::string>& trace, const std::string& text) {
 }
 
 TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) {
-  const RunResult first = RunGame("claim-mode0-unplug.txt", 660, 280);
-  const RunResult second = RunGame("claim-mode0-unplug.txt", 660, 280);
+  // Past the unplugged pad's pause at frame 600.
+  constexpr int kFrames = 660;
+  TempDir dir;
+  const std::filesystem::path digests[2] = {dir / "first.txt", dir / "second.txt"};
+  const RunResult first = RunGame("claim-mode0-unplug.txt", kFrames, 280,
+                                  {"--gpu_frame_digest_file=" + digests[0].string()});
+  const RunResult second = RunGame("claim-mode0-unplug.txt", kFrames, 280,
+                                   {"--gpu_frame_digest_file=" + digests[1].string()});
   const std::vector<std::string> trace = GameTrace(first.log);
   EXPECT_EQ(trace, GameTrace(second.log)) << "two runs traced differently";
+  EXPECT_TRUE(SameFrameDigests(ReadFrameDigests(digests[0]), ReadFrameDigests(digests[1]),
+                                    kFrames))
+      << "two runs drew differently";
   EXPECT_TRUE(Has(trace, "frame 60: state 0 -> 1 (claim)")) << first.log;
   EXPECT_TRUE(Has(trace, "game start: mode 0 (timed), lives 0, bombs 3, time limit 180.00"));
   EXPECT_TRUE(Has(trace, "frame 60: state 1 -> 2 (game start)"));

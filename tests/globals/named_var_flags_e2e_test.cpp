@@ -11,7 +11,9 @@ TEST(NamedVarFlagsEndToEnd, UnknownNamesAreReportedAndTheRunGoesOn) {
   RunOptions options;
   options.args = {"--set_var=missing_equals,no_such_variable=1",
                   "--run_command=no_such_command", "--exit_after_frames=3",
-                  "--frame_pacing=false", "--virtual_clock=true"};
+                  "--frame_pacing=false", "--virtual_clock=true",
+                  // Nothing here looks at a picture: the null device keeps the run quick.
+                  "--gpu_plugin="};
   const RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(run.LogHas("set_var: 'no_such_variable=1' refused: no variable named "

@@ -22,8 +22,9 @@ TEST(ReplayProgram, AGoodTimelineRunsTheGame) {
   const auto timeline = dir / "pads.txt";
   WriteFile(timeline, "1 0 START 0 0 0 0 0 0 1\n2 0 - 0 0 0 0 0 0 1\n");
   RunOptions options;
+  // The replay is the point, not the picture: the null device spares the software rendering.
   options.args = {"--input_replay=" + timeline.string(), "--exit_after_frames=5", "--frame_pacing=false",
-                  "--virtual_clock"};
+                  "--virtual_clock", "--gpu_plugin="};
   const RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_TRUE(run.LogHas("Pads replay the input timeline")) << run.Describe();

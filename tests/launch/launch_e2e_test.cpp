@@ -33,6 +33,8 @@ class Launch : public ::testing::Test {
   RunResult Run(std::vector<std::string> args) {
     RunOptions options;
     args.push_back("--frame_pacing=false");
+    // The launch is the point, not the picture: the null device spares the software rendering.
+    args.push_back("--gpu_plugin=");
     options.args = std::move(args);
     options.timeout = std::chrono::seconds(60);
     return RunProgram(options);

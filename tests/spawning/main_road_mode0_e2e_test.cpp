@@ -1,7 +1,7 @@
 // The first playable game from boot on a fresh user data root: the front end's main road into
 // mode 0, then flying and firing while the timed director sends its waves. The `menu` trace walks
 // the pages, the `game` trace shows the start, waves with cue 39 and a rising level and kills, the
-// same in two runs; the save check's profile record is on disk. The whole game to its
+// same in two runs, which also draw the same frames; the save check's profile record is on disk. The whole game to its
 // time limit (the end cues, the hold, the results step) takes minutes on the software renderer's
 // machines, so it runs on demand: --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/frame_digests.h"
 
 namespace main_road_mode0_e2e_test {
 
+using prismora::test::ReadFrameDigests;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
 namespace fs = std::filesystem;
@@ -32,13 +35,16 @@ constexpr int kRepeatFrames = 700;
 // Past the end at frame 11000 (the game starts at frame 200), the 3 s hold and the results step.
 constexpr int kWholeGameFrames = 11400;
 
-RunResult Play(const fs::path& root, int frames, int timeout_seconds) {
+// `extra`: flags after the usual ones.
+RunResult Play(const fs::path& root, int frames, int timeout_seconds,
+               const std::vector<std::string>& extra = {}) {
   RunOptions options;
   options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
                   "--exit_after_frames=" + std::to_string(frames), "--log_level=trace",
                   "--user_data_root=" + root.string(),
                   // The traces need no pixels: the null device keeps the game quick.
                   "--gpu_plugin="};
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
   options.timeout = std::chrono::seconds(timeout_seconds);
   return RunProgram(options);
 }
@@ -122,13 +128,20 @@ TEST(MainRoadMode0, FromBootIntoWaves) {
 TEST(MainRoadMode0, TwoRunsTraceTheSame) {
   TempDir root_a;
   TempDir root_b;
-  const RunResult first = Play(root_a.path(), kRepeatFrames, 140);
+  TempDir dir;
+  const fs::path digests[2] = {dir / "first.txt", dir / "second.txt"};
+  const RunResult first = Play(root_a.path(), kRepeatFrames, 140,
+                               {"--gpu_frame_digest_file=" + digests[0].string()});
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
-  const RunResult second = Play(root_b.path(), kRepeatFrames, 140);
+  const RunResult second = Play(root_b.path(), kRepeatFrames, 140,
+                                {"--gpu_frame_digest_file=" + digests[1].string()});
   ASSERT_EQ(second.exit_status, 0) << second.Describe();
   const std::vector<std::string> trace = Trace(first.log, {"game", "cue", "menu"});
   EXPECT_FALSE(WaveLevels(trace).empty()) << first.Describe();
   EXPECT_EQ(Trace(second.log, {"game", "cue", "menu"}), trace) << "two runs traced differently";
+  // A run that updates the same but draws differently shows only in the frames.
+  EXPECT_TRUE(SameFrameDigests(ReadFrameDigests(digests[0]), ReadFrameDigests(digests[1]),
+                                    kRepeatFrames));
 }
 
 // The test commands run from the command line: 250 Chasers, each with its spawn cue after one

@@ -37,7 +37,7 @@ inline std::vector<std::string> ReadFrameDigests(const std::filesystem::path& fi
 
 // Success when both runs presented at least `frames` frames and the first `frames` have the same
 // digests; otherwise names the first frame that differs. Frames after those are not compared: a
-// run told to stop after `frames` frames may present one more, since the close request reaches
+// run told to stop after `frames` frames may present one or two more, since the close request reaches
 // the title's thread between two frames and which one depends on the scheduler.
 inline ::testing::AssertionResult SameFrameDigests(const std::vector<std::string>& first,
                                                    const std::vector<std::string>& second,

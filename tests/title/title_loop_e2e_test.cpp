@@ -53,7 +53,9 @@ std::vector<std::string> StartUpTrace(const std::string& log) {
 }
 
 TEST(TitleLoop, StartUpRunsTheTwentyStepsInOrderAndSaysOnceWhatIsNotBuilt) {
-  const RunResult run = RunTitle({"--log_level=debug", "--exit_after_frames=5"});
+  // The title's start-up is the point, not the picture: the null device spares the software
+  // rendering.
+  const RunResult run = RunTitle({"--log_level=debug", "--exit_after_frames=5", "--gpu_plugin="});
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   const std::vector<std::string> expected = {
       "1 _controlfp",         "2 input_init",

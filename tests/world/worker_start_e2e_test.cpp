@@ -22,7 +22,9 @@ TEST(WorkerStart, AFailedWorkerStartEndsStartUpWithStatusOneNamingTheWorker) {
     SCOPED_TRACE(c.worker);
     RunOptions options;
     options.args = {"--frame_pacing=false", "--virtual_clock=true", "--exit_after_frames=2",
-                    "--create_thread_fails_at=" + std::to_string(c.creation)};
+                    "--create_thread_fails_at=" + std::to_string(c.creation),
+                    // The workers are the point, not the picture: no software rendering.
+                    "--gpu_plugin="};
     const auto result = RunProgram(options);
     EXPECT_EQ(result.exit_status, 1) << result.Describe();
     EXPECT_TRUE(result.LogHas(c.worker)) << result.Describe();
