@@ -97,11 +97,8 @@ TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
                                    at("first", kShelfFirst),
                                    at("second", kShelfSecond),
                                    at("shelf", kShelfClip)};
-  std::vector<char*> argv{const_cast<char*>("audio_render")};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   Options options;
-  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
-  const std::vector<float> frames = RenderOffline(options, &error);
+  const std::vector<float> frames = RenderArgs(args, &options, &error);
   ASSERT_FALSE(frames.empty()) << error;
 
   const std::vector<float> pair = Steady(frames, kPair);

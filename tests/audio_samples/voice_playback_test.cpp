@@ -259,20 +259,25 @@ TEST_F(VoicePlayback, TheRampSnapsAtTheSixthPeriod) {
   }
 }
 
+// A stereo voice resamples both channels alike: its second channel, written behind the first,
+// moves with the rate too. Rates past the bounds (which no setter hands a voice) are tried on a
+// mono voice only.
 TEST_F(VoicePlayback, ResamplingMovesAToneByItsRate) {
-  const Entry e = Encode(RecipePcm("gain 0.5; sine 1000 2.0"), true);
   struct Case {
+    uint32_t channels;
     float rate;
     double hz;
-  } cases[] = {{0.5f, 500.0}, {1.0f, 1000.0}, {2.0f, 2000.0},
+  } cases[] = {{1, 0.5f, 500.0}, {1, 1.0f, 1000.0}, {1, 2.0f, 2000.0}, {1, 4.0f, 4000.0},
                // Past the rate bounds a block takes what the work buffer holds: 1027 frames.
-               {10.0f, 1000.0 * 1027 / 256}};
+               {1, 10.0f, 1000.0 * 1027 / 256},
+               {2, 0.5f, 500.0}, {2, 1.0f, 1000.0}, {2, 2.0f, 2000.0}, {2, 4.0f, 4000.0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rate);
+    SCOPED_TRACE(testing::Message() << c.channels << " channels at rate " << c.rate);
+    const Entry e = Encode(RecipePcm("gain 0.5; sine 1000 2.0", c.channels), true);
     VoiceRig rig(DescOf(e), 1);
     rig.voice.rate_from = rig.voice.rate_to = c.rate;
     rig.Collect(10);
-    const std::vector<float> out = rig.Collect(60);
+    const std::vector<float> out = rig.Collect(60, c.channels - 1);
     EXPECT_NEAR(ZeroCrossingHz(out), c.hz, c.hz * 0.01);
   }
 }

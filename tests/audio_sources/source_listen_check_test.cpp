@@ -2,8 +2,9 @@
 // offline the way `audio_render --image=... --dataset=...` renders it. Each class sounds when
 // its cue asks, the plain chord's end starts the polyphonic source through its completion
 // target, plays overlap, the sample set plays the kind the control picks, pitch moves by
-// octaves, a stop silences, and two runs give the same samples. Also: the assembler's text form
-// of the source records round-trips, and its faults name the record.
+// octaves, a stop silences, and two runs give the same samples. A compressed bed, in memory or
+// streamed, follows its pitch input while it plays. Also: the assembler's text form of the
+// source records round-trips, and its faults name the record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/audio/support/demo_image.h"
+#include "tests/audio/support/player_support.h"
 #include "tests/support/e2e.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
@@ -64,11 +66,8 @@ TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
                                    "--cue=set@7.2",     "--control=pitch=1@10",
                                    "--cue=plain@10.2",  "--cue=hush@10.8", "--control=pitch=0@11",
                                    "--cue=plain@12.2"};
-  std::vector<char*> argv{const_cast<char*>("audio_render")};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   Options options;
-  ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options), "");
-  const std::vector<float> frames = RenderOffline(options, &error);
+  const std::vector<float> frames = RenderArgs(args, &options, &error);
   ASSERT_FALSE(frames.empty()) << error;
 
   const double chord = Rms(Left(frames, 0.4, 1.0));
@@ -85,6 +84,48 @@ TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
   EXPECT_NEAR(static_cast<double>(high) / low, 2.0, 0.1) << "pitch 1 plays an octave up";
   EXPECT_LT(Rms(Left(frames, 10.85, 0.2)), 1e-4) << "the stop silences within a tick";
   EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+}
+
+// A looping compressed bed whose pitch input follows a control: the same path a music bed of
+// the title's banks would take. An octave up while it plays doubles its tone (its two-second
+// loop then passes in one), an octave down halves it; a streamed bed keeps up at twice its rate.
+TEST(SourceListenCheck, ACompressedBedFollowsItsPitchInputWhilePlaying) {
+  const std::string graph =
+      "graph bed\n"
+      "control pitch default 0\n"
+      "source1 bed set beds entry bed pitch pitch rate 1 level 0 gain 1 start 0 done -\n"
+      "mix1 out source bed\n"
+      "script run program send_command bed 0; stop\n"
+      "cue play target run\n";
+  const aobjc::Result assembled = aobjc::Assemble({{"bed.txt", graph}});
+  ASSERT_TRUE(assembled.errors.empty()) << assembled.errors.front();
+  for (const char* set : {"set beds", "set beds streamed"}) {
+    SCOPED_TRACE(set);
+    test::TempDir dir;
+    test::WriteFile(dir / "beds.txt", std::string(set) +
+                                          "\nentry bed opus synth \"gain 0.3; sine 500 2\" "
+                                          "bitrate 64k loop 0 end\n");
+    test::WriteFile(dir / "bed.aobj",
+                    std::string(assembled.image.begin(), assembled.image.end()));
+    std::string error;
+    ASSERT_TRUE(samplec::CompileSets({(dir / "beds.txt").string()}, (dir / "data").string(),
+                                     &error))
+        << error;
+    const std::vector<std::string> args = {
+        "--image=" + (dir / "bed.aobj").string(), "--dataset=" + (dir / "data").string(),
+        "--out=x.wav", "--seconds=3", "--cue=play@0", "--control=pitch=1@1",
+        "--control=pitch=-1@2"};
+    Options options;
+    const std::vector<float> frames = RenderArgs(args, &options, &error);
+    ASSERT_FALSE(frames.empty()) << error;
+    struct Window {
+      double from, hz;
+    } windows[] = {{0.3, 500.0}, {1.3, 1000.0}, {2.3, 250.0}};
+    for (const Window& w : windows) {
+      EXPECT_NEAR(test::ZeroCrossingHz(Left(frames, w.from, 0.5)), w.hz, w.hz * 0.01)
+          << "at " << w.from << " s";
+    }
+  }
 }
 
 TEST(SourceListenCheck, SourceRecordsRoundTripThroughTheirTextForm) {

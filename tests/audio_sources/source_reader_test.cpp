@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/engine/audio_output.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/sources/source_reader.h"
+#include "tests/audio/support/player_support.h"
 #include "tests/audio_sources/source_fixture.h"
 #include "tools/samplec/samplec.h"
 
@@ -123,6 +125,67 @@ TEST_F(SourceReaderBlock, AVoiceNobodyHearsSkipsItsCursorAndRendersTheOtherKinds
     title::source_reader_destroy(reader);
     table_.audio_resource_release(handle);
   }
+}
+
+
+// A compressed entry plays the rate its ramp hands it every tick (the rate times the pitch
+// factor): from the first tick or from the middle of a play, the tone moves with it once the
+// voice's rate ramp has run. Only a copied entry (48 kHz with neutral constant rate and pitch)
+// keeps rate 1, whatever it is handed: a bed whose pitch should move needs a pitch input.
+TEST_F(SourceReaderBlock, ACompressedReaderPlaysTheRateItIsHanded) {
+  WriteFile(dir_ / "tones.txt",
+            "set tones\n"
+            "entry tone opus synth \"gain 0.5; sine 1000 1\" bitrate 64k loop 0 end\n");
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets({(dir_ / "tones.txt").string()}, dir_.path().string(), &error))
+      << error;
+  title::source_reader_register();
+  const title::SourceStateOps* ops = title::op_state_source_ops(title::kStateKindSourceReader);
+  ASSERT_NE(ops, nullptr);
+  struct Case {
+    const char* what;
+    uint8_t resample;
+    float rate;
+    int from_tick;  // the rate is handed from this tick on (rate 1 before it)
+    double hz;
+  } cases[] = {
+      {"an octave up from the start", 1, 2.0f, 0, 2000.0},
+      {"an octave down from the start", 1, 0.5f, 0, 500.0},
+      {"an octave up from the middle of the play", 1, 2.0f, 30, 2000.0},
+      {"a copied entry keeps its rate", 0, 2.0f, 0, 1000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    title::SampleSource source;
+    uint32_t handle = 0;
+    ASSERT_EQ(table_.resource_table_acquire("tones", "tone", &handle, nullptr), title::kResourceOk);
+    ASSERT_EQ(table_.resolve_by_handle(handle, &source), title::kResourceOk);
+    std::vector<uint8_t> block(title::source_reader_size(title::kSourceKindFilter) + 16);
+    auto* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15});
+    ASSERT_TRUE(title::source_reader_construct(at, title::kSourceKindFilter, 1, 1, c.resample,
+                                               source));
+    auto* reader = reinterpret_cast<title::SourceReader*>(at);
+    title::source_reader_start(reader);
+    title::TickContext tick;
+    std::vector<float> heard;
+    constexpr int kTicks = 90, kHeardTicks = 30;
+    for (int t = 0; t < kTicks; ++t) {
+      // One output period per tick, as the output thread counts them: the voice's rate ramp
+      // runs over six of them.
+      title::g_output_period_counter = static_cast<uint32_t>(t);
+      tick.tick_stamp = t;
+      ops->set_input_value(&reader->base, &tick, t >= c.from_tick ? c.rate : 1.0f);
+      float out[256] = {};
+      const uint32_t sounded = ops->render(&reader->base, out, &tick);
+      if (t < kTicks - kHeardTicks) continue;
+      ASSERT_EQ(sounded, 1u) << "tick " << t;
+      heard.insert(heard.end(), out, out + 256);
+    }
+    EXPECT_NEAR(ZeroCrossingHz(heard), c.hz, c.hz * 0.01);
+    title::source_reader_destroy(reader);
+    table_.audio_resource_release(handle);
+  }
+  title::g_output_period_counter = 0;
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// The listen checks' set-up: a demo graph's text from content/audio/graphs, and the demo ready to
-// render: a sample set compiled into DIR/data and the graph assembled into DIR/IMAGE.
+// The listen checks' set-up: a demo graph's text from content/audio/graphs, the demo ready to
+// render (a sample set compiled into DIR/data and the graph assembled into DIR/IMAGE), and the
+// offline render of audio_render's arguments.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tools/aobjc/aobjc.h"
+#include "tools/audio_render/audio_render.h"
 #include "tools/samplec/samplec.h"
 
 namespace prismora::audio_render {
@@ -31,6 +34,17 @@ inline std::string BuildDemoImage(const std::filesystem::path& dir, const std::s
   if (!assembled.errors.empty()) return assembled.errors.front();
   test::WriteFile(dir / image, std::string(assembled.image.begin(), assembled.image.end()));
   return {};
+}
+
+// Renders offline what audio_render would for `args` (the program name left out); *options keeps
+// the parsed options for a second run. Empty frames, with the fault in *error, on failure.
+inline std::vector<float> RenderArgs(const std::vector<std::string>& args, Options* options,
+                                     std::string* error) {
+  std::vector<char*> argv{const_cast<char*>("audio_render")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  *error = ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
+  if (!error->empty()) return {};
+  return RenderOffline(*options, error);
 }
 
 }  // namespace prismora::audio_render
