@@ -23,22 +23,7 @@ using prismora::samplec::OpusEntry;
 using prismora::samplec::Pcm;
 
 Pcm Chord(double seconds, uint32_t channels = 1) {
-  Pcm pcm;
-  std::string error;
-  EXPECT_TRUE(prismora::samplec::RenderRecipe(
-      "gain 0.25; sine 261.63 " + std::to_string(seconds) + "; sine 329.63 " +
-          std::to_string(seconds) + "; sine 392 " + std::to_string(seconds),
-      48000, &pcm, &error));
-  if (channels == 2) {
-    std::vector<float> stereo;
-    for (float s : pcm.samples) {
-      stereo.push_back(s);
-      stereo.push_back(-0.5f * s);
-    }
-    pcm.samples = stereo;
-    pcm.channels = 2;
-  }
-  return pcm;
+  return prismora::test::RecipePcm(prismora::test::ChordRecipe(seconds), channels);
 }
 
 SampleSource Source(const OpusEntry& e, uint32_t channels) {
