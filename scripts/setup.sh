@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev lld mold
   libsdl2-dev libimgui-dev libstb-dev libepoxy-dev
   libspdlog-dev libfmt-dev libtomlplusplus-dev
-  libpng-dev libjpeg-dev zlib1g-dev libsqlite3-dev
+  libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libopus-dev libopusenc-dev
   libgl1-mesa-dri libegl-mesa0 mesa-utils-bin

@@ -69,7 +69,7 @@ CreditLine credit_lines[] = {
     {3, "Everyone who played it", 0.0f},
     {0, "Built with", 0.0f},
     {3, "SDL2, OpenGL, libepoxy, Dear ImGui", 0.0f},
-    {3, "spdlog, fmt, toml++, SQLite", 0.0f},
+    {3, "spdlog, fmt, toml++", 0.0f},
     {3, "libpng, libjpeg, zlib, Opus", 0.0f},
     {1, "Thank you for playing", 0.0f},
     {kCreditEnd, nullptr, 0.0f},
