@@ -1,5 +1,5 @@
-// The pieces of the title's start that run without a device: the seed, the cell grids, the
-// music-player poll thread and the report of subsystems that are not built yet.
+// The pieces of the title's start that run without a device: the seed, the cell grids and the
+// music-player poll thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +14,6 @@
 #include "game/objects/cell_grids.h"
 #include "game/flow/game_main.h"
 #include "game/flow/music_control.h"
-#include "foundation/standin_report.h"
 
 namespace title {
 namespace {
@@ -194,19 +193,6 @@ TEST_F(MusicControl, StopsOnTheOrderlyPathAndCanStartAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * kMusicPollPeriodMs));
     EXPECT_EQ(title_music_control.load(), 0) << "no poll after the stop";
   }
-}
-
-// ---- Subsystems not built yet ----
-
-TEST(StandinReport, NamesEachSubsystemOnceInTheOrderFirstNoted) {
-  standin_reset();
-  EXPECT_EQ(standin_subsystems(), "");
-  standin_note("world");
-  standin_note("audio");
-  standin_note("world");
-  EXPECT_EQ(standin_subsystems(), "world, audio");
-  standin_reset();
-  EXPECT_EQ(standin_subsystems(), "");
 }
 }  // namespace
 }  // namespace title

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/system_ui.h"
 #include "runtime/kernel/tick_count.h"
@@ -15,7 +13,6 @@
 #include "game/flow/game_log.h"
 #include "game/flow/game_main.h"
 #include "game/flow/music_control.h"
-#include "foundation/standin_report.h"
 #include "online/platform_services.h"
 #include "render/device/disc_error.h"
 #include "render/device/render_core.h"
@@ -48,8 +45,6 @@ void game_startup_failed(const char* what) {
 }
 
 void game_init() {
-  standin_reset();
-
   Trace(1, "_controlfp");
   k::crt::_controlfp(k::crt::kDnFlush, k::crt::kMcwDn);
 
@@ -114,11 +109,6 @@ void game_init() {
 
   Trace(20, "audio_init");
   audio_init();
-
-  const std::string missing = standin_subsystems();
-  if (!missing.empty()) {
-    TITLE_LOG_INFO(GameLog(), "Not built yet (their start-up did nothing): %s", missing.c_str());
-  }
 }
 
 }  // namespace title
