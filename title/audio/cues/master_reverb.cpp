@@ -85,7 +85,6 @@ AudioReverbParams Block() {
 }  // namespace
 
 const float* audio_reverb_current() { return g_current; }
-const float* audio_reverb_last_sent() { return g_last_sent; }
 void audio_reverb_reset() {
   for (int32_t k = 0; k < kReverbParamCount; ++k) g_current[k] = g_last_sent[k] = 0.0f;
 }

@@ -15,9 +15,8 @@ void audio_reverb_init(AudioBankRecord* master);
 // Once per frame.
 void audio_reverb_update(AudioBankRecord* master);
 
-// The current and last-sent sets (integer parameters held as floats).
+// The current set (integer parameters held as floats).
 const float* audio_reverb_current();
-const float* audio_reverb_last_sent();
 // Back to the starting contents (both sets zero).
 void audio_reverb_reset();
 

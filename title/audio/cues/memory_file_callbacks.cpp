@@ -50,7 +50,6 @@ AudioMemoryStream* TakeStream(uint32_t handle) {
 }  // namespace
 
 void audio_files_set_required(bool required) { g_required = required; }
-bool audio_files_required() { return g_required; }
 
 AudioMemoryStream* audio_file_cb_open(const char* name, uint8_t write) {
   if (write) return nullptr;

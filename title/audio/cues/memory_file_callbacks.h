@@ -32,7 +32,6 @@ uint32_t audio_file_cb_size(const AudioMemoryStream* stream);
 // Whether a file that cannot be opened ends in the disc-error screen (shipped data: the audio
 // folder exists) or is logged and refused (a data folder without audio).
 void audio_files_set_required(bool required);
-bool audio_files_required();
 
 // The six callbacks in the engine's handle form (lock and unlock unset).
 AudioFileCallbacks audio_memory_file_callbacks();

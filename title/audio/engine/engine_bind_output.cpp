@@ -50,8 +50,4 @@ bool engine_bind_output_extra(AudioEngine* engine, GraphInstance* instance, Audi
   return true;
 }
 
-void engine_unbind_output(GraphInstance* instance, AudioOp* op) {
-  if (instance && op) audio_port_bind(op, instance, nullptr);
-}
-
 }  // namespace title

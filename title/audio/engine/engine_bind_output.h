@@ -16,7 +16,5 @@ bool engine_bind_output(AudioEngine* engine, GraphInstance* instance, AudioOp* o
 // Binds a mono mix output to extra mono set k.
 bool engine_bind_output_extra(AudioEngine* engine, GraphInstance* instance, AudioOp* op,
                               uint32_t k);
-// Undoes either binding: the op adds nothing from its next tick.
-void engine_unbind_output(GraphInstance* instance, AudioOp* op);
 
 }  // namespace title

@@ -598,10 +598,4 @@ float load_be_float(const uint8_t* p) {
   return v;
 }
 
-void store_be_float(uint8_t* p, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  store_be32(p, bits);
-}
-
 }  // namespace title

@@ -108,7 +108,6 @@ inline void store_be32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 float load_be_float(const uint8_t* p);
-void store_be_float(uint8_t* p, float v);
 
 // Flags-word legend of the op classes.
 inline constexpr uint32_t kOpFlagKind1 = 0x00000001;

@@ -75,11 +75,6 @@ const ScriptInstruction* script_instruction_by_mnemonic(const std::string& mnemo
   return nullptr;
 }
 
-const ScriptInstruction* script_instructions(uint32_t* count) {
-  *count = static_cast<uint32_t>(std::size(kInstructions));
-  return kInstructions;
-}
-
 void graph_op_set_value(const Graph* graph, uint32_t index, uint8_t* inline_area, float value) {
   AudioOp* op = graph->op(index);
   if (!op) {

@@ -53,8 +53,6 @@ struct ScriptInstruction {
 // The instruction of an opcode word, or null; and by mnemonic.
 const ScriptInstruction* script_instruction(uint32_t opcode);
 const ScriptInstruction* script_instruction_by_mnemonic(const std::string& mnemonic);
-// Every instruction, in table order (count in *count).
-const ScriptInstruction* script_instructions(uint32_t* count);
 
 struct ScriptState {
   float stack[64];

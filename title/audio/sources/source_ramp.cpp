@@ -24,11 +24,6 @@ void source_ramp_attach(RampState* ramp, int32_t kind, uint32_t reader_offset) {
   ramp->input_active = 0;
 }
 
-void source_ramp_bind_input(RampState* ramp, uint32_t i, uint32_t kernel_type,
-                            uint32_t kernel_offset) {
-  op_state_set_kernel_slot(&ramp->base, i, static_cast<int32_t>(kernel_type), kernel_offset);
-}
-
 void source_ramp_set_rate(RampState* ramp, float rate) { ramp_state_set_input_value(ramp, rate); }
 
 void source_ramp_set_gain(RampState* ramp, float gain) { ramp_state_set_target(ramp, gain); }

@@ -19,9 +19,6 @@ void source_ramp_init(RampState* ramp, uint32_t channels, uint16_t inputs, uint8
 // The ramp pulls its frames from the reader at that state-area offset; it plays nothing until
 // a start.
 void source_ramp_attach(RampState* ramp, int32_t kind, uint32_t reader_offset);
-// Kernel slot i runs the destination's kernel {type, offset} over the ramp's output.
-void source_ramp_bind_input(RampState* ramp, uint32_t i, uint32_t kernel_type,
-                            uint32_t kernel_offset);
 void source_ramp_set_rate(RampState* ramp, float rate);
 void source_ramp_set_gain(RampState* ramp, float gain);
 uint8_t source_ramp_is_running(const RampState* ramp);

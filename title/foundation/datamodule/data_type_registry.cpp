@@ -157,8 +157,6 @@ void data_diagnostic(const std::string& line) {
 
 void set_data_diagnostic_capture(std::vector<std::string>* capture) { g_capture = capture; }
 
-TypeRegistry& type_registry() { return g_registry; }
-
 void type_registry_add_to(TypeRegistry& registry, TypeDescriptor* descriptor) {
   if (registry.count >= kTypeRegistryCapacity) {
     data_diagnostic(fmt::format("{}:{}: type '{}': the type registry is full ({} types); dropped",

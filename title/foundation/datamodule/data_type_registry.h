@@ -17,9 +17,6 @@ struct TypeRegistry {
   TypeDescriptor* entries[kTypeRegistryCapacity] = {};
 };
 
-// The title's registry, filled once before the first loader initialisation.
-TypeRegistry& type_registry();
-
 // Appends to the title's registry; past 512 the descriptor is dropped with a diagnostic.
 void type_registry_add(TypeDescriptor* descriptor);
 // The same for any registry (tests build their own).

@@ -82,8 +82,6 @@ const ScriptTypeWord* script_type_words(int32_t* count) {
   return kTypeWords;
 }
 
-const char* const* script_place_words() { return kPlaceWords; }
-
 }  // namespace title
 
 namespace title {

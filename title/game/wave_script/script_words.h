@@ -68,7 +68,6 @@ struct ScriptTypeWord {
   int32_t code;
 };
 const ScriptTypeWord* script_type_words(int32_t* count);
-const char* const* script_place_words();
 
 }  // namespace title
 
