@@ -89,8 +89,8 @@ TypeDescriptor* const* schema_title_descriptors();
 void type_callback_nop(void* array, std::uint32_t count);
 void string_construct(void* array, std::uint32_t count);
 
-// Renderer seams used by the shape callbacks and the export refresh. Until the renderer is in,
-// the defaults do nothing; tests install recording versions.
+// Renderer seams used by the shape callbacks and the export refresh. Until the renderer installs
+// its routines the defaults do nothing; tests install recording versions.
 using ShapePointsGetRoutine = void (*)(Shape* shape);
 using PointListFreeRoutine = void (*)(ShapePointList* list);
 void set_shape_point_routines(ShapePointsGetRoutine get, PointListFreeRoutine free_list);

@@ -1,5 +1,5 @@
 // The scripted mode (game mode 2) and the spawning as the game flow calls them. The other modes'
-// director is a stand-in in spawning_standins.cpp until it lands.
+// director is in director.h.
 #pragma once
 
 #include <cstdint>
