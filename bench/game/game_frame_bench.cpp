@@ -11,7 +11,7 @@
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/objects/chaser.h"
 #include "game/objects/object_lists.h"

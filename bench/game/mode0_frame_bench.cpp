@@ -23,7 +23,7 @@
 #include "game/flow/flow_globals.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/object_lists.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/random.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/chaser.h"
 #include "game/objects/enemy_kill.h"

@@ -14,7 +14,7 @@
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
 #include "game/flow/enemy_count.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/chaser.h"

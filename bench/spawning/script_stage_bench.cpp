@@ -7,7 +7,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "foundation/random.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/script_commands.h"
 #include "game/flow/script_load.h"
 #include "game/flow/scripted_mode.h"

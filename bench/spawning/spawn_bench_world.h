@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/random.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/object_lists.h"

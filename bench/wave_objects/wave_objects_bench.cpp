@@ -10,7 +10,7 @@
 #include "foundation/random.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/attractor.h"
 #include "game/objects/attractor_field.h"
 #include "game/objects/cell_grids.h"

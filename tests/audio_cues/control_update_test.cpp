@@ -11,7 +11,7 @@
 #include "audio/cues/cue_manager_globals.h"
 #include "game/actors/blast.h"
 #include "game/flow/enemy_count.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/music_control.h"
 #include "game/flow/session.h"
 #include "game/objects/darter.h"

@@ -9,7 +9,7 @@
 
 #include "audio/cues/audio_services.h"
 #include "audio/cues/in_game_switch.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "tests/audio_cues/support/cue_fixture.h"
 
 namespace title {

@@ -11,7 +11,7 @@
 #include "foundation/random.h"
 #include "frontend/menu/menu_state.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/objects/object_lists.h"
 #include "render/frame/frame_globals.h"

@@ -10,7 +10,7 @@
 #include "foundation/global_families.h"
 #include "foundation/random.h"
 #include "game/flow/flow_globals.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"
 

@@ -16,7 +16,7 @@
 #include "frontend/pages/options_pages.h"
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "online/online_task.h"
 #include "online/settings_record.h"

@@ -17,7 +17,7 @@
 #include "frontend/pages/score_panels.h"
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"

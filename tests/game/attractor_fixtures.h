@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/objects/attractor.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/tumbler.h"

@@ -15,7 +15,7 @@
 #include "foundation/datamodule/data_type_registry.h"
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
 #include "game/objects/object_lists.h"

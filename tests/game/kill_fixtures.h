@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/random.h"
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"

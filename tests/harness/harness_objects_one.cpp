@@ -6,9 +6,9 @@
 // once a mode-4 game runs (`harness_mode_4` and a claim), so the look check sees them drawn.
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/arena_edge_markers.h"
 #include "game/objects/darter.h"
 #include "game/objects/fuse_target.h"

@@ -5,7 +5,7 @@
 // comes back. Every frame it checks that no position went non-finite.
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/capture_zone.h"
 #include "game/objects/chain.h"
 #include "game/objects/child_spawner.h"

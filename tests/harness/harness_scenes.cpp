@@ -5,7 +5,7 @@
 #include "foundation/global_families.h"
 #include "frontend/pages/ingame_page.h"
 #include "game/objects/chaser.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/entity.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"

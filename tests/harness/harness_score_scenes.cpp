@@ -5,7 +5,7 @@
 
 #include "foundation/global_families.h"
 #include "frontend/game_flow_pages.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/high_scores.h"
 #include "online/leaderboard_pages.h"

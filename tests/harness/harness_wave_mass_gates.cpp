@@ -9,7 +9,7 @@
 
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/attractor.h"
 #include "game/objects/chaser.h"
 #include "game/objects/gate_post.h"

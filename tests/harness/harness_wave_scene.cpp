@@ -6,7 +6,7 @@
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
 #include "game/actors/tail_leader.h"
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/kill_info.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/harness_wave_scene.h"

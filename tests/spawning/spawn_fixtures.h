@@ -12,7 +12,7 @@
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
 #include "game/flow/flow_globals.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/spawn_factory.h"
 #include "game/flow/spawn_pacing.h"
 #include "game/objects/game_object.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "game/flow/game_rules.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/spawn_constants.h"
 #include "tests/spawning/spawn_fixtures.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/spawn_constants.h"
 #include "game/flow/game_log.h"

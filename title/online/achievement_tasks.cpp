@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "online/achievement_awards.h"
 #include "online/online_log.h"
 #include "online/profile_tasks.h"

@@ -5,7 +5,7 @@
 
 #include "audio/cues/audio_services.h"
 #include "frontend/pages/score_page.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_pages.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_view.h"

@@ -16,7 +16,7 @@
 #include "game/actors/blast.h"
 #include "game/actors/player.h"
 #include "game/flow/enemy_count.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/music_control.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"

@@ -5,7 +5,7 @@
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
 #include "frontend/pages/options_pages.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "online/mode_slots.h"
 #include "runtime/kernel/log.h"

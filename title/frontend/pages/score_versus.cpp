@@ -11,7 +11,7 @@
 #include "frontend/pages/score_panels.h"
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "online/user_slots.h"
 #include "render/text/stroke_text.h"
 

@@ -9,8 +9,8 @@
 #include "game/actors/actor_services.h"
 #include "game/actors/cue_throttle.h"
 #include "game/actors/missing_data_log.h"
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 #include "game/objects/world_alloc.h"
 #include "render/frame/frame_globals.h"
 

@@ -6,8 +6,8 @@
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 #include "game/objects/capture_zone_queries.h"
 
 namespace title {

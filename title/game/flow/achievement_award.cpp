@@ -2,7 +2,7 @@
 
 #include "audio/cues/audio_services.h"
 #include "game/flow/game_log.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "online/achievement_awards.h"
 #include "online/user_slots.h"
 #include "runtime/kernel/log.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 
 namespace title {
 

@@ -2,7 +2,7 @@
 // achievement_award ignores what the slot already holds, so a lasting condition grants once.
 #include "game/flow/achievement_award.h"
 #include "game/flow/frame_steps.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 
 namespace title {

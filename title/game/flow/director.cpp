@@ -12,7 +12,7 @@
 #include "game/flow/achievement_award.h"
 #include "game/flow/director_constants.h"
 #include "game/flow/game_log.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session_state_log.h"

@@ -8,7 +8,7 @@
 #include "foundation/random.h"
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/spawn_formations.h"
 #include "game/flow/spawn_pacing.h"
 #include "game/flow/spawn_placement.h"

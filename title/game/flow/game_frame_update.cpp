@@ -10,7 +10,7 @@
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_log.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/flow/spawn_pacing.h"
 #include "game/objects/flow_object_services.h"

@@ -10,7 +10,7 @@
 #include "game/flow/achievement_award.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_log.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/high_scores.h"
 #include "game/flow/results_progress.h"

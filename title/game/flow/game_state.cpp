@@ -1,4 +1,4 @@
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 
 #include "game/flow/flow_constants.h"
 #include "game/flow/high_scores.h"

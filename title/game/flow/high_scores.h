@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 
 namespace title {
 

@@ -6,7 +6,7 @@
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_log.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session_state_log.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/player_queries.h"

@@ -4,7 +4,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_log.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "runtime/kernel/log.h"
 #include "world/arena.h"

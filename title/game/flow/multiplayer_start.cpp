@@ -6,7 +6,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_log.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "runtime/kernel/log.h"
 
 namespace title {

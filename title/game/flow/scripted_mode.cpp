@@ -14,7 +14,7 @@
 #include "game/flow/flow_globals.h"
 #include "game/flow/game_log.h"
 #include "game/flow/game_rules.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/script_commands.h"
 #include "game/flow/script_load.h"

@@ -8,7 +8,7 @@
 #include "game/flow/game_flow.h"
 #include "game/flow/game_log.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session_state_log.h"
 #include "online/platform_services.h"
 #include "online/user_slots.h"

@@ -4,7 +4,7 @@
 #include "foundation/pad_reader.h"
 #include "frontend/game_flow_pages.h"
 #include "game/flow/flow_constants.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"
 #include "game/flow/session_state_log.h"

@@ -5,7 +5,7 @@
 #include "frontend/game_flow_pages.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 
 namespace title {
 

@@ -11,7 +11,7 @@
 #include "game/actors/tail_segment.h"
 #include "game/actors/type_ids.h"
 #include "game/flow/game_rules.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/spawn_constants.h"
 #include "game/flow/spawn_factory.h"

@@ -7,7 +7,7 @@
 #include "foundation/title_constants.h"
 #include "frontend/menu/ui_panels.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/script_commands.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"

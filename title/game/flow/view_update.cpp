@@ -7,7 +7,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/frame_steps.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"

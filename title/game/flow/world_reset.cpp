@@ -1,7 +1,7 @@
 // The two routines that clear the world: at a game's start and at its end.
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_setup.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/objects/entity.h"
 #include "game/objects/flow_object_services.h"

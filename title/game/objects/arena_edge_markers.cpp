@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frontend/menu/frontend_colours.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/object_draw.h"

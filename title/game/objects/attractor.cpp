@@ -8,7 +8,7 @@
 #include "game/actors/blast.h"
 #include "game/actors/tunable_read.h"
 #include "game/actors/wobble_chaser.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/objects/attractor_field.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/entity_shape.h"

@@ -4,8 +4,8 @@
 
 #include "game/actors/blast.h"
 #include "game/actors/tunable_read.h"
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/object_draw.h"

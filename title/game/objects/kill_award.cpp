@@ -4,7 +4,7 @@
 
 #include "frontend/strings/string_slots.h"
 #include "game/flow/game_rules.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/objects/attractor.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/kill_facts.h"

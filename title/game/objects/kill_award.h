@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/kill_info.h"
 
 namespace title {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_switches.h"
 #include "game/objects/player_base.h"

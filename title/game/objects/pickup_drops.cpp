@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/objects/kill_facts.h"
 #include "game/objects/pickup.h"
 #include "game/objects/world_alloc.h"

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "game/flow/sides.h"
+#include "game/objects/sides.h"
 
 namespace title {
 

@@ -4,7 +4,7 @@
 #include "frontend/strings/string_slots.h"
 #include "foundation/random.h"
 #include "game/actors/blast.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/power_up.h"
 #include "game/objects/side_ranking.h"

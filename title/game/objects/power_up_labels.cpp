@@ -1,8 +1,8 @@
 // The label hook of the object draw pass: the hint over every PowerUp during the first seconds
 // of a game, and the side's rank over each player whose rank label is showing.
 #include "frontend/strings/string_slots.h"
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/power_up.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "foundation/datamodule/data_schema.h"
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/player_queries.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "game/flow/game_state.h"
-#include "game/flow/sides.h"
+#include "game/objects/game_state.h"
+#include "game/objects/sides.h"
 
 namespace title {
 

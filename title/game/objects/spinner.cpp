@@ -5,7 +5,7 @@
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
 #include "render/view/intercept_point.h"

@@ -70,4 +70,4 @@ int side_score_compare(const void* a, const void* b);
 
 // The slot and side arrays and their counts (player_slots, side_records, slot_count, side_count)
 // are fields of the game state.
-#include "game/flow/game_state.h"
+#include "game/objects/game_state.h"
