@@ -11,11 +11,6 @@
 
 namespace title {
 
-// The composite's bloom factor starts at full; the intro page sets it as its logo fades in.
-float composite_bloom_factor = kLevelHigh;
-// The words a paragraph highlights between '[' and ']' show in amber.
-Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
-
 CommandEntry hiscore_cmd_random_0;
 CommandEntry hiscore_cmd_random_1;
 CommandEntry hiscore_cmd_random_2;

@@ -1,5 +1,4 @@
-// The front end as the renderer sees it: the current page the frame draws, and the front-end
-// state the composite and the paragraphs read.
+// The front end as the frame sees it: the current page the frame draws.
 #pragma once
 
 #include "foundation/vector_types.h"
@@ -12,10 +11,5 @@ void frontend_render();
 // The open page: header, item list, title, the page's item drawing and draw callback, and the
 // current user's name. Sets layout_y from its base line and moves it block by block.
 void menu_draw();
-// Multiplies both bloom weights of the composite; the front end's state.
-extern float composite_bloom_factor;
-// r, g, b, a of the words a paragraph puts between '[' and ']'; the front end's state, read at
-// each '['.
-extern Vec4 frontend_highlight_colour;
 
 }  // namespace title

@@ -5,7 +5,7 @@
 #include "runtime/kernel/system_settings.h"
 #include "audio/cues/audio_services.h"
 #include "foundation/global_families.h"
-#include "frontend/frontend_render.h"
+#include "game/flow/frame_composition.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"

@@ -16,6 +16,8 @@
 #include "online/platform_services.h"
 #include "render/device/disc_error.h"
 #include "render/device/render_core.h"
+#include "render/frame/screenshot_capture.h"
+#include "game/flow/frame_composition.h"
 #include "render/frame/render_targets.h"
 #include "render/text/stroke_text.h"
 #include "render/view/views.h"
@@ -62,6 +64,7 @@ void game_init() {
 
   Trace(5, "renderer_init");
   renderer_init();
+  screenshot_set_frame_draw(frame_render);
 
   Trace(6, "module_load_startup");
   set_fatal_disc_error_routine(DataModuleDiscError);

@@ -15,7 +15,7 @@
 #include "globals/initializer_blocks.h"
 #include "online/platform_services.h"
 #include "render/view/camera.h"
-#include "render/frame/frame_composition.h"
+#include "game/flow/frame_composition.h"
 #include "render/device/render_core.h"
 #include "world/world_frame.h"
 

@@ -9,7 +9,6 @@
 #include "runtime/kernel/log.h"
 #include "runtime/kernel/threads.h"
 #include "foundation/diag.h"
-#include "render/frame/frame_composition.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_core.h"
@@ -122,13 +121,17 @@ bool write_file(int32_t number, const uint8_t* bytes, uint32_t size) {
   return true;
 }
 
+void (*g_frame_draw)() = nullptr;
+
 void render_and_present_frame() {
   frame_begin();
-  frame_render();
+  if (g_frame_draw) g_frame_draw();
   frame_present();
 }
 
 }  // namespace
+
+void screenshot_set_frame_draw(void (*draw)()) { g_frame_draw = draw; }
 
 void screenshot_capture() { screenshot_capture_with(render_and_present_frame); }
 

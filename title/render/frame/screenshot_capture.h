@@ -22,8 +22,11 @@ inline constexpr size_t kTgaHeaderBytes = 18;
 // Image descriptor: origin at the top left, no attribute bits (the data is 24-bit).
 inline constexpr uint8_t kTgaDescriptorTopLeft = 0x20;
 
-// The command: renders with frame_begin, frame_render and frame_present.
+// The command: renders with frame_begin, the installed frame draw and frame_present.
 void screenshot_capture();
+// The frame the command draws between frame_begin and frame_present: the game's composition,
+// which the game installs once the renderer has started (until then the frames are empty).
+void screenshot_set_frame_draw(void (*draw)());
 
 // Renders and presents one whole frame.
 using ScreenshotFrameRoutine = void (*)();

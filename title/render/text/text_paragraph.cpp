@@ -3,11 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/frontend_render.h"
 #include "render/device/render_constants.h"
 #include "render/text/stroke_text.h"
 
 namespace title {
+
+Vec4 frontend_highlight_colour{1.0f, 0.8f, 0.2f, 1.0f};
 
 namespace {
 

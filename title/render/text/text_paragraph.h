@@ -49,6 +49,10 @@ int32_t text_wrap(TextSpan* spans, int32_t capacity, const char* text, float sx,
 // towards n and as the following character of the one before them).
 float text_measure_span(const char* text, int32_t n);
 
+// r, g, b, a of the words a paragraph puts between '[' and ']', read at each '['; the front end
+// may change it. Amber.
+extern Vec4 frontend_highlight_colour;
+
 // Formats (cut to kParagraphBytes - 1), wraps at x scale sx and max_width, and draws the lines
 // sy + gap apart, placed by h_align / v_align, in `colour`; a '[' switches to
 // `frontend_highlight_colour` and a ']' back, and every line starts in `colour`. Pass texts

@@ -23,6 +23,10 @@ void draw_scene();
 // Renders what lies over the world into `scene_surface` (the caller binds and resolves it).
 void draw_overlays();
 
+// Multiplies both bloom weights of the composite; starts at full, and the intro page sets it as
+// its logo fades in.
+extern float composite_bloom_factor;
+
 // The pass groups of a frame, in order, for measurements.
 enum class FramePassGroup : uint8_t {
   kObjectsFill,

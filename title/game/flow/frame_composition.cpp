@@ -1,4 +1,4 @@
-#include "render/frame/frame_composition.h"
+#include "game/flow/frame_composition.h"
 
 #include <cmath>
 
@@ -181,6 +181,7 @@ void mark(FramePassGroup group) {
 
 }  // namespace
 
+float composite_bloom_factor = kLevelHigh;
 void (*frame_pass_marker)(FramePassGroup group) = nullptr;
 
 uint32_t clear_colour_packed(float r, float g, float b, float a) {
