@@ -6,7 +6,7 @@
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"
 #include "game/objects/gate_post.h"
-#include "world/world_sources.h"
+#include "game/objects/world_sources_fill.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

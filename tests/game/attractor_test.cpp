@@ -11,7 +11,7 @@
 #include "game/actors/type_ids.h"
 #include "game/actors/wobble_chaser.h"
 #include "game/objects/pickup.h"
-#include "world/world_sources.h"
+#include "game/objects/world_sources_fill.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

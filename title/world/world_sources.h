@@ -8,8 +8,6 @@
 
 namespace title {
 
-class GameObject;
-
 struct AttractorSample {
   float x;
   float y;
@@ -51,15 +49,8 @@ struct WorldSources {
   int32_t marker_count;
 };
 
-// The frame's copy, filled by world_sources_collect.
+// The frame's copy, filled by the objects (game/objects/world_sources_fill.h) before the world's
+// frame runs.
 extern WorldSources world_sources;
-
-// Copies the Attractor, player, Blast, CaptureZone, Bullet and KillMarker lists. Main thread.
-void world_sources_collect(WorldSources& sources);
-
-// Readers of fields of classes this subsystem does not own; each class's module defines its own.
-void attractor_sample_read(const GameObject& attractor, AttractorSample& out);
-// `bullet` must be a Bullet: every member of the bullet list is read as one.
-float bullet_grid_push_radius(const GameObject& bullet);
 
 }  // namespace title

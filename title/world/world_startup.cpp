@@ -1,6 +1,5 @@
 #include "world/world_startup.h"
 
-#include "game/flow/game_main.h"
 #include "world/background_points.h"
 #include "world/debris.h"
 #include "world/effects.h"
@@ -8,28 +7,22 @@
 #include "world/particle_frame.h"
 #include "world/world_finite_check.h"
 #include "world/world_frame.h"
+#include "world/world_sources.h"
 
 namespace title {
 
-void particle_pool_init() {
-  if (!particle_system_start()) game_startup_failed("the particle pool and its workers");
-}
+WorldSources world_sources;
 
-void debris_system_init() {
-  if (!debris_system_init_checked()) game_startup_failed("the debris pool");
-}
+bool particle_pool_init() { return particle_system_start(); }
 
-void background_points_init() {
-  if (!background_points_start()) game_startup_failed("the background point field");
-}
+bool debris_system_init() { return debris_system_init_checked(); }
 
-void grid_create() {
-  if (!grid_start()) game_startup_failed("the spring grid");
-}
+bool background_points_init() { return background_points_start(); }
+
+bool grid_create() { return grid_start(); }
 
 void world_frame_run() {
   effect_colour_phase_advance();
-  world_sources_collect(world_sources);
   grid_begin_frame(world_sources);
   particle_pool_run_frame();
   grid_end_frame();

@@ -1,18 +1,18 @@
 // Start-up of the arena, the background grid and the particles: what the title's initialisation
-// calls, in its order. Each resource is required: a failure is logged by name and start-up ends
-// with status 1.
+// calls, in its order. Each answers whether its resource could be had; every one is required, so
+// the caller ends start-up on a false.
 #pragma once
 
 namespace title {
 
 // The particle pool, its per-worker vertex buffers and its six workers.
-void particle_pool_init();
+bool particle_pool_init();
 // The line-debris pool.
-void debris_system_init();
+bool debris_system_init();
 // The background point field; draws on the game's random generator, so it runs after the seed.
-void background_points_init();
+bool background_points_init();
 // The spring grid: points, hash, buffers.
-void grid_create();
+bool grid_create();
 // arena_setup (world/arena.h): the four walls from the extents, then the spring grid's lattice.
 void arena_setup();
 

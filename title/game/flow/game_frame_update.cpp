@@ -20,6 +20,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/pickup.h"
+#include "game/objects/world_sources_fill.h"
 #include "render/batch/glow_line_queue.h"
 #include "render/frame/frame_globals.h"
 #include "runtime/kernel/crt.h"
@@ -135,6 +136,7 @@ void game_frame_update() {
     // The world's frame opens with the effect colour phase, so step 20's second half and step 21
     // (grid begin, particle workers, grid end) run together here.
     Step(21);
+    world_sources_collect(world_sources);
     world_frame_run();
   }
   Step(22);

@@ -75,16 +75,16 @@ void game_init() {
   text_init();
 
   Trace(8, "particle_pool_init");
-  particle_pool_init();
+  if (!particle_pool_init()) game_startup_failed("the particle pool and its workers");
 
   Trace(9, "debris_system_init");
-  debris_system_init();
+  if (!debris_system_init()) game_startup_failed("the debris pool");
 
   Trace(10, "background_points_init");
-  background_points_init();
+  if (!background_points_init()) game_startup_failed("the background point field");
 
   Trace(11, "grid_create");
-  grid_create();
+  if (!grid_create()) game_startup_failed("the spring grid");
 
   Trace(12, "platform_init");
   platform_init();

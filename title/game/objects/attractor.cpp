@@ -22,7 +22,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/view/view_matrices.h"
 #include "world/effects.h"
-#include "world/world_sources.h"
+#include "game/objects/world_sources_fill.h"
 
 namespace title {
 

@@ -1,11 +1,9 @@
-#include "world/world_sources.h"
+#include "game/objects/world_sources_fill.h"
 
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"
 
 namespace title {
-
-WorldSources world_sources;
 
 namespace {
 
