@@ -21,7 +21,7 @@
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 #include "online/user_slots.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/support/draw_recorder.h"

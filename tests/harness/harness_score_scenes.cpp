@@ -8,7 +8,7 @@
 #include "game/objects/game_state.h"
 #include "game/flow/game_words.h"
 #include "game/flow/high_scores.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 #include "online/user_slots.h"
 #include "render/device/render_tunables.h"
 #include "tests/harness/harness_scenes.h"

@@ -60,6 +60,12 @@ void dialog_skip_save(SessionInput* controls, MenuItemRef item);
 void dialog_continue_unsaved(SessionInput* controls, MenuItemRef item);
 void dialog_reset_and_save(SessionInput* controls, MenuItemRef item);
 
+// Set the dialog's flags: a profile save (an achievement award) was just queued.
+void dialog_mark_save_pending();
+void dialog_mark_award_pending();
+// The dialog's reload: loads the current menu user's record, then shows the save check.
+void settings_reload_and_recheck();
+
 // The input record handlers get where no frame input exists: pad -1, nothing pressed.
 SessionInput dialog_neutral_input();
 

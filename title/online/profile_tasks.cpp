@@ -4,8 +4,6 @@
 #include <new>
 #include <string>
 
-#include "frontend/popup_dialog.h"
-#include "game/flow/session.h"
 #include "online/online_log.h"
 #include "online/user_slots.h"
 
@@ -152,14 +150,6 @@ void settings_load_for_user(int32_t user) {
 
 void settings_save_for_user(int32_t user) {
   task_queue_submit_b(new (std::nothrow) ProfileWriteTask(user));
-}
-
-void dialog_mark_save_pending() { popup_dialog.save_pending = 1; }
-void dialog_mark_award_pending() { popup_dialog.award_pending = 1; }
-
-void settings_reload_and_recheck() {
-  settings_load_for_user(session_get_current_user());
-  dialog_show_save_check(popup_dialog.on_done, popup_dialog.backdrop_draw);
 }
 
 }  // namespace title

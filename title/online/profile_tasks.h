@@ -54,13 +54,6 @@ class ProfileWriteTask : public OnlineTask {
 // Queues a read of the user's record and the achievement listing, in that order.
 void settings_load_for_user(int32_t user);
 void settings_save_for_user(int32_t user);
-// The popup dialog's reload: loads the current menu user's record, then shows the save check.
-void settings_reload_and_recheck();
-
-// Set the popup dialog's flags: a profile save (an achievement award) was just queued.
-void dialog_mark_save_pending();
-void dialog_mark_award_pending();
-
 // The achievement listing a settings load also queues; null until achievements exist.
 OnlineTask* achievement_list_task_create(int32_t user);
 

@@ -3,7 +3,7 @@
 #include "frontend/pages/main_backdrop.h"
 #include "frontend/pages/menu_actions.h"
 #include "game/flow/session.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 
 namespace title {
 

@@ -17,7 +17,7 @@
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 #include "online/mode_slots.h"
 #include "online/profile_tasks.h"
 #include "online/settings_record.h"

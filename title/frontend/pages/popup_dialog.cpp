@@ -255,4 +255,12 @@ void dialog_reset_and_save(SessionInput* /*controls*/, MenuItemRef /*item*/) {
   ReshowKeepingFirstSave(1);
 }
 
+void dialog_mark_save_pending() { popup_dialog.save_pending = 1; }
+void dialog_mark_award_pending() { popup_dialog.award_pending = 1; }
+
+void settings_reload_and_recheck() {
+  settings_load_for_user(session_get_current_user());
+  dialog_show_save_check(popup_dialog.on_done, popup_dialog.backdrop_draw);
+}
+
 }  // namespace title

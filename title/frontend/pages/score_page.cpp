@@ -12,7 +12,7 @@
 #include "game/flow/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 #include "online/user_slots.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"

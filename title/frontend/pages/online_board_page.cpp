@@ -9,7 +9,7 @@
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
 #include "game/flow/session.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 #include "online/leaderboard_view.h"
 #include "online/online_log.h"
 #include "online/user_slots.h"

@@ -8,7 +8,7 @@
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
-#include "online/leaderboard_pages.h"
+#include "frontend/pages/leaderboard_pages.h"
 #include "online/online_log.h"
 
 namespace title {
