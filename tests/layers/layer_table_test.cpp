@@ -48,7 +48,7 @@ constexpr LibraryLayer kLibraries[] = {
     {"title_foundation", 0},     {"title_datamodule", 0},      {"title_wave_script", 0},
     {"title_strings", 1},        {"audio_kernels", 2},         {"title_audio_graph", 2},
     {"title_audio_sources", 2},  {"title_audio_channels", 2},  {"title_audio_nodes", 2},
-    {"title_audio_kernel_ops", 2}, {"title_audio_cues", 2},    {"title_shaders", 3},
+    {"title_audio_kernel_ops", 2}, {"title_audio_cues", 2},
     {"title_render", 3},         {"title_world", 4},           {"title_objects", 5},
     {"title_online", 6},          {"title_flow", 7},
     {"title_audio_controls", 8}, {"title_frontend", 9},        {"title_globals", 10},
