@@ -22,7 +22,7 @@
 #include "frontend/pages/mode_page.h"
 #include "frontend/strings/string_slots.h"
 #include "game/objects/game_state.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/session.h"
 #include "game/flow/session_input.h"
 #include "game/objects/sides.h"

@@ -15,7 +15,7 @@
 #include "game/flow/session.h"
 #include "game/objects/object_lists.h"
 #include "render/frame/frame_globals.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "runtime/kernel/xinput.h"
 #include "runtime/logging/log_sinks.h"
 

@@ -11,7 +11,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_over.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/high_scores.h"
 #include "game/flow/results_progress.h"
 #include "game/objects/object_calls.h"

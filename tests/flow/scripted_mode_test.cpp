@@ -18,7 +18,7 @@
 #include "game/actors/type_ids.h"
 #include "game/actors/tail_segment.h"
 #include "game/flow/game_rules.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/objects/chain.h"
 #include "game/objects/child_spawner.h"
 #include "game/flow/script_commands.h"

@@ -8,7 +8,7 @@
 #include "foundation/random.h"
 #include "frontend/pages/high_score_commands.h"
 #include "game/objects/game_state.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/session.h"
 #include "online/user_slots.h"
 

@@ -13,7 +13,7 @@
 #include "frontend/pages/mode_page.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_view.h"

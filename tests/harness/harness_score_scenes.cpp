@@ -6,7 +6,7 @@
 #include "foundation/global_families.h"
 #include "frontend/game_flow_pages.h"
 #include "game/objects/game_state.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/high_scores.h"
 #include "frontend/pages/leaderboard_pages.h"
 #include "online/user_slots.h"

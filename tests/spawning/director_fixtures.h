@@ -6,7 +6,7 @@
 
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/objects/entity.h"
 #include "game/objects/spinner.h"
 #include "tests/spawning/spawn_fixtures.h"

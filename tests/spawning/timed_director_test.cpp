@@ -8,7 +8,7 @@
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/spawn_constants.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "runtime/logging/log_sinks.h"
 #include "tests/spawning/spawn_fixtures.h"
 #include "tests/support/log_capture.h"

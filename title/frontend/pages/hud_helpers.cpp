@@ -5,7 +5,7 @@
 
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/strings/fixed_texts.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/objects/sides.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"

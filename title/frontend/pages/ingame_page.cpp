@@ -9,7 +9,7 @@
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
 #include "game/objects/game_state.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/session.h"
 #include "game/objects/sides.h"
 #include "online/friends_board.h"

@@ -14,7 +14,7 @@
 #include "frontend/strings/string_slots.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "frontend/pages/leaderboard_pages.h"

@@ -12,7 +12,7 @@
 #include "frontend/pages/mode_page.h"
 #include "frontend/strings/fixed_texts.h"
 #include "frontend/strings/string_slots.h"
-#include "game/flow/game_words.h"
+#include "game/objects/game_words.h"
 #include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/mode_slots.h"

@@ -1,7 +1,7 @@
 #include "game/actors/missing_data_log.h"
 
 #include "foundation/once_by_name.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "runtime/kernel/log.h"
 
 namespace title {

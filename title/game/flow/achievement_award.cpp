@@ -1,7 +1,7 @@
 #include "game/flow/achievement_award.h"
 
 #include "audio/cues/audio_services.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/objects/game_state.h"
 #include "online/achievement_awards.h"
 #include "online/user_slots.h"

@@ -6,7 +6,7 @@
 #include "frontend/menu/menu_state.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_over.h"
 #include "game/flow/session.h"
 #include "game/flow/session_state_log.h"

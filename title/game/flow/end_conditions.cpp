@@ -3,7 +3,7 @@
 #include "audio/cues/audio_services.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_over.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"

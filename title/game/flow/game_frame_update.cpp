@@ -9,7 +9,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/flow/spawn_pacing.h"

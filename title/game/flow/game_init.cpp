@@ -10,7 +10,7 @@
 #include "frontend/strings/string_slots.h"
 #include "game/objects/cell_grids.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_main.h"
 #include "game/flow/music_control.h"
 #include "online/platform_services.h"

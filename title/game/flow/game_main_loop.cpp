@@ -8,7 +8,7 @@
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/pad_reader.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_main.h"
 #include "game/flow/music_control.h"
 #include "foundation/global_construction.h"

@@ -4,7 +4,7 @@
 #include "game/actors/player.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session_state_log.h"

@@ -2,7 +2,7 @@
 // end's selected entry. Each is a set-up routine that game_start runs once after the reset.
 #include "frontend/game_flow_pages.h"
 #include "game/flow/flow_constants.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"

@@ -4,7 +4,7 @@
 
 #include "frontend/game_flow_pages.h"
 #include "game/flow/flow_constants.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
 #include "runtime/kernel/log.h"

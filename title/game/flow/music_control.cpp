@@ -2,7 +2,7 @@
 
 #include "runtime/kernel/music_player.h"
 #include "runtime/kernel/log.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 
 namespace title {
 

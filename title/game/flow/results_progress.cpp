@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/session.h"
 #include "online/mode_slots.h"
 #include "online/settings_record.h"

@@ -7,7 +7,7 @@
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_schema.h"
 #include "game/flow/flow_globals.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/script_commands.h"
 #include "game/wave_script/script_text.h"
 #include "runtime/kernel/log.h"

@@ -6,7 +6,7 @@
 #include "frontend/pages/intro_page.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session_state_log.h"

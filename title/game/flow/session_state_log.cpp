@@ -1,17 +1,12 @@
 #include "game/flow/session_state_log.h"
 
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/flow/session.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
 
 uint32_t session_frame_count = 0;
-
-uint16_t game_log_category() {
-  static const uint16_t id = zev::kernel::LogCategory("game");
-  return id;
-}
 
 void session_set_state(int32_t state, const char* reason) {
   const int32_t old = session.state;

@@ -9,7 +9,7 @@
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
 #include "game/flow/flow_globals.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/objects/game_object.h"
 #include "game/objects/world_alloc.h"
 #include "runtime/kernel/log.h"

@@ -8,7 +8,7 @@
 #include "audio/cues/audio_services.h"
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session_state_log.h"

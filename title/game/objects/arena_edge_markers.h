@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/flow/game_words.h"  // edge_marker_count, edge_marker_threshold
+#include "game/objects/game_words.h"  // edge_marker_count, edge_marker_threshold
 #include "game/objects/game_object.h"
 #include "game/objects/player_queries.h"  // leader_shield_time
 

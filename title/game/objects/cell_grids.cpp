@@ -6,7 +6,7 @@
 
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 
 namespace title {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/once_by_name.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/player_queries.h"

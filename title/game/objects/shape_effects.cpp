@@ -1,7 +1,7 @@
 #include "game/objects/shape_effects.h"
 
 #include "foundation/datamodule/data_schema.h"
-#include "game/flow/game_log.h"
+#include "game/objects/game_log.h"
 #include "runtime/kernel/log.h"
 #include "world/particles.h"
 

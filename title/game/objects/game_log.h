@@ -1,4 +1,4 @@
-// The game flow's log categories: "title" for the start-up and the frame loop (shared with the
+// The game's log categories: "title" for the start-up and the frame loop (shared with the
 // rest of the title's own lines), and "game" for the session and the games: state changes, game
 // starts, joins and the end sequence at debug, one line per game second at trace. End-to-end
 // tests compare the "game" traces of two runs.
