@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Lists the title's free functions that nothing names but their own declaration and definition:
+# every function the title's libraries define (from a built folder's archives) whose name stands
+# at most twice in the tracked sources of title/, app/, tests/, tools/ and bench/. A name that a
+# table or a function pointer takes counts as a use; methods are not listed.
+#   scripts/uncalled_functions.sh [build folder]   (default build/ci, built)
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$top/build/ci}"
+cd "$top"
+mapfile -t sources < <(git ls-files title app tests tools bench | grep -E '\.(h|cpp)$')
+# Only the archives of libraries the build still defines (an old folder may hold stale ones).
+for lib in $(sed -n 's/^title_library(\([a-z_]*\).*/\1/p' title/CMakeLists.txt); do
+  archive="$build/title/lib$lib.a"
+  [[ -f "$archive" ]] && nm -C -g --defined-only "$archive" 2>/dev/null | awk '$2 == "T"'
+done | sed -n 's/^[0-9a-f]* T title::\([a-z_0-9]*\)(.*/\1/p' | sort -u |
+  while read -r name; do
+    uses=$(grep -ow -- "$name" "${sources[@]}" | wc -l)
+    if ((uses <= 2)); then echo "$name"; fi
+  done
