@@ -88,7 +88,7 @@ TEST_F(PlayerWeaponsTest, ALateVolleyShortensTheNextInterval) {
 
 TEST_F(PlayerWeaponsTest, ModeGates) {
   // Mode 4 never fires, plays nothing and leaves the cooldown alone.
-  title::game_mode = title::kModeNoFire;
+  title::game_mode = title::kGameModeEdges;
   Player* p = Ship();
   title::player_fire(*p, {1.0f, 0.0f});
   EXPECT_TRUE(Shots().empty());
@@ -96,7 +96,7 @@ TEST_F(PlayerWeaponsTest, ModeGates) {
   EXPECT_EQ(p->fire_cooldown, 0.0f);
 
   // Mode 5 fires only while the ship overlaps a zone.
-  title::game_mode = title::kModeZoneFire;
+  title::game_mode = title::kGameModeZones;
   title::player_fire(*p, {1.0f, 0.0f});
   EXPECT_TRUE(Shots().empty());
   ProbeEntity* zone = MakeProbe(30.0f, 0.0f, 20.0f, title::kTypeCaptureZone, 0);

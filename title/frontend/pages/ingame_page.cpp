@@ -109,7 +109,7 @@ void DrawCounter(const SideRecord& side, float x, float y, float scale, bool cen
 }
 
 void DrawStatusBlock(const SideRecord& side) {
-  if (game_mode == 2) {
+  if (game_mode == kGameModeStages) {
     DrawWaveTimer();
     hud_draw_icon_count(ICON_X_A, HUD_Y_TOP, side.lives_flash, ICON_SCALE_SMALL, 2, side.lives,
                         kGlyphLife, 0);
@@ -293,7 +293,7 @@ void DrawSeveralSides() {
   const bool show_lives = !(default_lives <= 0 && (mode_flags & 1u) != 0);
   for (int32_t i = 0; i < n; ++i) DrawSideRow(i, leader, best, show_lives);
   if (end_condition == kEndConditionClock) DrawTimer(ClockRemaining(kVersusTimerCap), Normal());
-  if (game_mode == 2) DrawWaveTimer();
+  if (game_mode == kGameModeStages) DrawWaveTimer();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ PlayerSlot* SlotOf(int32_t slot) {
 
 void Player::harmful_touch(GameObject* other) {
   if (other == nullptr) return;
-  if (game_mode == kModeHarmlessTouch &&
+  if (game_mode == kGameModePairSpinners &&
       (other->type_id == kTypeSpinner || other->type_id == kTypeAttractor)) {
     return;
   }
@@ -50,7 +50,7 @@ void Player::hit(const KillInfo& info) {
     return;
   }
   kill(info);
-  if (game_mode == 0) spawn_pacing_on_player_death();
+  if (game_mode == kGameModeTimed) spawn_pacing_on_player_death();
 }
 
 void Player::kill(const KillInfo& info) {
@@ -66,7 +66,7 @@ void Player::kill(const KillInfo& info) {
     shape_ghost_replace_object(info.source);
     enemy_kill(this, info, kPlayerDeathSuppress);
   }
-  if (multiplayer_game == 0 && game_mode == 0 && slot_record != nullptr &&
+  if (multiplayer_game == 0 && game_mode == kGameModeTimed && slot_record != nullptr &&
       slot_record->award_count >= kAwardCounterLow &&
       slot_record->award_count <= kAwardCounterHigh) {
     slot_record->count_display_timer = player_award_hold_time;

@@ -6,9 +6,6 @@
 
 namespace title {
 
-// In this mode touching a Spinner or an Attractor does the ship no harm.
-inline constexpr int32_t kModeHarmlessTouch = 7;
-
 // The ship's death shows its effect, debris in its own colour and a kill marker, and nothing
 // else of a kill: no award, no pickups, no kill cue, no deletion (the death defers it itself).
 inline constexpr uint32_t kPlayerDeathSuppress = 30;

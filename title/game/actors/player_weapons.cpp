@@ -31,8 +31,8 @@ SideRecord* Side(const Player& p) {
 }  // namespace
 
 void player_fire(Player& p, const Point2& aim) {
-  if (game_mode == kModeNoFire) return;
-  if (game_mode == kModeZoneFire && capture_zone_contains(p.position, p.radius) == 0) return;
+  if (game_mode == kGameModeEdges) return;
+  if (game_mode == kGameModeZones && capture_zone_contains(p.position, p.radius) == 0) return;
   const float theta = static_cast<float>(std::atan2(static_cast<double>(aim.y),
                                                     static_cast<double>(aim.x)));
   const bool spread = p.spread_time > 0.0f;

@@ -55,8 +55,4 @@ inline constexpr int32_t kCueLookShotBase = 91;  // + the slot's look index
 inline constexpr int32_t kCueBomb = 6;
 inline constexpr int32_t kCueNoBomb = 53;
 
-// The modes with their own firing rule.
-inline constexpr int32_t kModeNoFire = 4;
-inline constexpr int32_t kModeZoneFire = 5;
-
 }  // namespace title

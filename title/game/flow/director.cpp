@@ -196,7 +196,7 @@ void director_update() {
     d.pause = kDeathDelay;
     all_down_state = kAllDownWaiting;
   }
-  if (game_state.game_mode == 5) {
+  if (game_state.game_mode == kGameModeZones) {
     // Mode 5 waits only while something of the batch can still chase.
     if (d.pause > kTimerRest && all_down_state == 0 && director_count_chasers() == 0) {
       d.pause = kTimerRest;

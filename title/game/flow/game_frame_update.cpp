@@ -59,7 +59,7 @@ void GameClockStep() {
   if (session_is_in_game() == 0) return;
   const int32_t after = zev::kernel::crt::ToInt32Saturating(game_clock);
   if (after == before) return;
-  if (game_mode == 0) audio_play_cue(kCueSecond);
+  if (game_mode == kGameModeTimed) audio_play_cue(kCueSecond);
   if (zev::kernel::LogEnabled(game_log_category(), zev::kernel::LogLevel::kTrace)) {
     const SideRecord& s = side_records[0];
     TITLE_LOG_TRACE(game_log_category(),

@@ -86,10 +86,10 @@ void gameplay_update() {
     }
   }
   if (session_gameplay_held() || spawning_disabled.value != 0) return;
-  if (g.game_mode == 2) {
+  if (g.game_mode == kGameModeStages) {
     scripted_mode_update();
   } else if (player_any_alive()) {
-    if (g.game_mode == 0) {
+    if (g.game_mode == kGameModeTimed) {
       timed_director_update();
     } else {
       director_update();

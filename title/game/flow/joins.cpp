@@ -94,7 +94,7 @@ void joins_step() {
   game_state.sweep_armed = 1;
   if (cue_owed) audio_play_cue(kCueJoin);
   if (game_state.capture_zones_pending == 0) return;
-  if (game_state.game_mode == 5) {
+  if (game_state.game_mode == kGameModeZones) {
     capture_zone_construct(Point2{kTimerRest, kTimerRest});
     for (int32_t k = 0; k < 2; ++k) {
       Point2 p{};

@@ -100,7 +100,7 @@ void multiplayer_start() {
   g.side_count = competitive != 0 ? team_count : 1;
   g.default_bombs = 0;
   g.mode_flags |= 0x2;
-  g.respawn_delay = g.game_mode == 2 ? kRespawnDelayScripted : kRespawnDelayMultiplayer;
+  g.respawn_delay = g.game_mode == kGameModeStages ? kRespawnDelayScripted : kRespawnDelayMultiplayer;
 }
 
 }  // namespace title

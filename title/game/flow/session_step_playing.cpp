@@ -41,7 +41,7 @@ void session_step_playing(SessionInput* input) {
     return;
   }
 
-  if (game_state.game_mode == 2 && scripted_mode_finished() && start_or_a &&
+  if (game_state.game_mode == kGameModeStages && scripted_mode_finished() && start_or_a &&
       (session.state == kSessionPlaying || session.state == kSessionPaused)) {
     session.hold_timer = kTimerRest;
     session.menu_fade = kTimerRest;

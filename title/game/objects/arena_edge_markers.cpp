@@ -83,7 +83,7 @@ void arena_edge_markers_update(const PlayerBase& player) {
 }
 
 void score_achievements_check() {
-  if (multiplayer_game != 0 || game_mode != 4) return;
+  if (multiplayer_game != 0 || game_mode != kGameModeEdges) return;
   if (BothAwardsHeld()) return;
   if (const PlayerBase* lead = player_find_highest()) arena_edge_markers_update(*lead);
   if (edge_marker_count >= edge_marker_goal) {
@@ -95,7 +95,7 @@ void score_achievements_check() {
 }
 
 void arena_edge_markers_draw() {
-  if (multiplayer_game != 0 || game_mode != 4) return;
+  if (multiplayer_game != 0 || game_mode != kGameModeEdges) return;
   if (session_is_in_game() == 0 && !session_gameplay_held()) return;
   if (BothAwardsHeld() || edge_marker_count < kEdgeMarkersShownCount) return;
   Vec4 c = *frontend_colour(kEdgeMarkerColourMain);

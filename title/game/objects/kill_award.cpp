@@ -126,14 +126,14 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   float scaled = static_cast<float>(base) * static_cast<float>(side.multiplier);
   scaled = scaled * kill_score_scale;
   int64_t s = zev::kernel::crt::ToInt64Saturating(scaled);
-  if (game_mode == 5) s = saturating_multiply(s, 2);
+  if (game_mode == kGameModeZones) s = saturating_multiply(s, 2);
   const int64_t q = s / 5;
   if (q <= 0) return;
 
   int64_t award = saturating_multiply(q, 5);
   if (SourceMultipliesScore(info->source)) {
     award = saturating_multiply(q, 25);
-    if (info->source->type_id == kTypeBullet && multiplayer_game == 0 && game_mode == 0) {
+    if (info->source->type_id == kTypeBullet && multiplayer_game == 0 && game_mode == kGameModeTimed) {
       slot.gate_bonus_kills += 1;
       if (slot.gate_bonus_kills <= kGateBonusDisplayLimit) {
         slot.gate_bonus_display = gate_bonus_display_time;
