@@ -164,10 +164,9 @@ TEST_F(ChildSpawnerTest, AChildTurnedToAPlayerByACreditedHitStillCountsForItsSpa
   title::objects_delete_deferred();
   EXPECT_EQ(s->child_count, 1);
   // Its sibling, turned the same way, outlives the spawner: it counts nowhere once it is gone.
-  auto* sibling = static_cast<SpawnedChild*>(title::object_lists[title::kListAllObjects].prev->owner);
-  while (sibling->type_id != title::kTypeSpawnedChild) {
-    sibling = static_cast<SpawnedChild*>(sibling->node.prev->owner);
-  }
+  title::GameObject* found = title::object_lists[title::kListAllObjects].prev->owner;
+  while (found->type_id != title::kTypeSpawnedChild) found = found->node.prev->owner;
+  auto* sibling = static_cast<SpawnedChild*>(found);
   sibling->credited_hit(p);
   title::object_defer_delete(s);
   title::objects_delete_deferred();
