@@ -29,6 +29,15 @@ extern char** environ;
 
 namespace {
 
+// The CPU time (user + system) of the children that ended so far, in seconds: the program's own
+// CPU time says more than wall time on a busy machine.
+double children_cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int run_program(const std::string& exe, const std::vector<std::string>& args,
                 const std::vector<std::string>& extra_env) {
   std::vector<std::string> all = {exe};
@@ -78,13 +87,6 @@ void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
                                          "--log_level=debug"};
   // The first variable wins in glibc's getenv, so these override the caller's environment.
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"};
-  // The program's own CPU time (user + system) says more than wall time on a busy machine.
-  const auto children_cpu = [] {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  };
   const double cpu_before = children_cpu();
   time_runs_to_the_window_step(state, exe, args, env);
   state.counters["program_cpu_ms"] = benchmark::Counter(
@@ -200,6 +202,7 @@ void TimeToLogLine(benchmark::State& state, const std::string& needle, int frame
   args.insert(args.end(), extra.begin(), extra.end());
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   std::map<std::string, double> step_sums;
+  const double cpu_before = children_cpu();
   for (auto _ : state) {
     std::error_code ec;
     std::filesystem::remove(log, ec);
@@ -216,6 +219,9 @@ void TimeToLogLine(benchmark::State& state, const std::string& needle, int frame
   for (const auto& [step, sum] : step_sums) {
     state.counters[step] = sum / static_cast<double>(state.iterations());
   }
+  // The whole run's CPU time (start-up, the frames and the shutdown), not only to the line.
+  state.counters["program_cpu_ms"] =
+      (children_cpu() - cpu_before) * 1e3 / static_cast<double>(state.iterations());
   std::error_code ec;
   std::filesystem::remove(log, ec);
 }
