@@ -90,8 +90,9 @@ struct ParticlePool {
   WorkerRecord workers[kParticleWorkerMax];
   // The hand-shake: the title thread bumps `generation` to release a frame (and once more to
   // quit); each worker runs every generation once and counts `pending` down; the title thread
-  // waits for 0. Each side spins `spin_limit` tests before it sleeps on the word (0 when the
-  // threads outnumber the cores, where a spin only delays the thread it waits for).
+  // waits for 0. Each side spins before it sleeps on its word, the title thread `spin_limit`
+  // tests, a worker fewer; 0 when the threads outnumber the cores, where a spin only delays the
+  // thread it waits for.
   std::atomic<uint32_t> generation{0};
   std::atomic<uint32_t> pending{0};
   std::atomic<uint32_t> done_mask{0};      // which workers finished this frame (stall log)

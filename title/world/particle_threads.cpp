@@ -15,11 +15,13 @@ namespace k = zev::kernel;
 
 namespace {
 
-// Tests of a hand-shake word before a thread sleeps on it. A worker that finishes early and the
-// title thread that waits for the last one usually see the change within this many tests (a few
-// microseconds), where a sleep and a wake cost a system call on each side and a scheduling delay;
-// a longer spin only burns a core that another thread of the machine could use.
-constexpr int32_t kHandshakeSpinTests = 2000;
+// Tests of a hand-shake word before a thread sleeps on it (a pause each, some tens of cycles to
+// a few hundred). The title thread usually finds the last worker done within its spin in a light
+// frame, where a sleep and a wake cost a system call on each side and a scheduling delay; a
+// worker's next release comes a frame later in a game, so its spin is short: a longer one only
+// burns a core that another thread could use, and counts against the frame's CPU time.
+constexpr int32_t kTitleSpinTests = 1000;
+constexpr int32_t kWorkerSpinTests = 200;
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -47,7 +49,8 @@ void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
 // last test of the word (both sequentially consistent) means either the title thread sees the
 // sleeper or the sleeper sees the new generation.
 uint32_t wait_for_generation(ParticlePool& pool, uint32_t seen) {
-  for (int32_t i = 0; i < pool.spin_limit; ++i) {
+  const int32_t spins = pool.spin_limit < kWorkerSpinTests ? pool.spin_limit : kWorkerSpinTests;
+  for (int32_t i = 0; i < spins; ++i) {
     const uint32_t now = pool.generation.load(std::memory_order_acquire);
     if (now != seen) return now;
     spin_pause();
@@ -146,7 +149,7 @@ bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadSta
     count = cores;
   }
   // Spinning pays only when every worker and the title thread have a core of their own.
-  pool.spin_limit = cores > count ? kHandshakeSpinTests : 0;
+  pool.spin_limit = cores > count ? kTitleSpinTests : 0;
   for (int32_t i = 0; i < count; ++i) {
     WorkerRecord& record = pool.workers[i];
     record.index = i;
