@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "runtime/kernel/xinput.h"
 
@@ -73,8 +74,17 @@ class InputSystem {
 // ("file:line: what") and gives none, which the caller treats as a failed start-up.
 std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool without_devices);
 
-// Calls fn with the current input system (null when none exists), keeping it alive meanwhile.
-// For the pad service.
-void WithCurrentInputSystem(const std::function<void(InputSystem*)>& fn);
+// Calls fn(context, system) with the current input system (null when none exists), keeping it
+// alive meanwhile. For the pad service, which polls every frame: nothing is allocated.
+void WithCurrentInputSystem(void (*fn)(void* context, InputSystem* system), void* context);
+// The same for any callable taking the system (a lambda's captures stay on the caller's stack).
+template <typename Fn>
+void WithCurrentInputSystem(Fn&& fn) {
+  WithCurrentInputSystem(
+      [](void* context, InputSystem* system) {
+        (*static_cast<std::remove_reference_t<Fn>*>(context))(system);
+      },
+      static_cast<void*>(&fn));
+}
 
 }  // namespace zev::input

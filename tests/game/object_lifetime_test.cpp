@@ -208,4 +208,33 @@ TEST_F(ObjectLifetime, ExitReleasesTheCellGridsWithoutTheirMembersWritingIntoThe
   KeptBlocks().clear();
 }
 
+// An object of another block size than TracedObject.
+class WideObject : public TracedObject {
+ public:
+  using TracedObject::TracedObject;
+  char payload[512] = {};
+};
+
+// A steady game makes and drops objects every frame without the heap: a destroyed object's
+// block goes to the next object of its size, and the size handed back through the virtual
+// destructor keeps a larger object's block out of a smaller one's way.
+TEST_F(ObjectLifetime, ADestroyedObjectsBlockGoesToTheNextObjectOfItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-sanitizer builds give every object its own heap block";
+#endif
+  TracedObject* small = MakeTraced(1);
+  WideObject* wide = title::world_alloc<WideObject>(2);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(wide, nullptr);
+  void* const small_block = small;
+  void* const wide_block = wide;
+  object_defer_delete(wide);
+  object_defer_delete(small);
+  objects_delete_deferred();
+  TracedObject* next_small = MakeTraced(3);
+  WideObject* next_wide = title::world_alloc<WideObject>(4);
+  EXPECT_EQ(static_cast<void*>(next_small), small_block);
+  EXPECT_EQ(static_cast<void*>(next_wide), wide_block);
+}
+
 }  // namespace

@@ -114,6 +114,8 @@ void game_init() {
 
   Trace(20, "audio_init");
   audio_init();
+  // Closes the last step's time in the log (each step's time is the gap to the next line).
+  TITLE_LOG_DEBUG(GameLog(), "game_init done");
 
   const std::string missing = standin_subsystems();
   if (!missing.empty()) {
