@@ -181,9 +181,14 @@ TEST_F(IngameHud, TheComparisonValue) {
       {"not online, above the best", 1, 0, 5, 700, "BEST", 700},
       {"450: the nearest friend still ahead (row 2)", 2, 0, 5, 450, "F2", 500},
       {"650: row 1", 2, 0, 5, 650, "F1", 700},
-      {"950: the top friend although behind", 2, 0, 5, 950, "F0", 900},
-      {"not on the board: the top friend", 2, 0, -1, 10, "F0", 900},
-      {"choice 1: the owner's own board score", 2, 1, 5, 950, "OWNER", 77},
+      {"950: every friend passed, the best (the score) instead", 2, 0, 5, 950, "BEST", 950},
+      {"900 ties the top friend, not yet passed", 2, 0, 5, 900, "F0", 900},
+      {"not on the board: the nearest friend ahead", 2, 0, -1, 10, "F5", 77},
+      {"not on the board, all passed: the best", 2, 0, -1, 1000, "BEST", 1000},
+      {"own row 2: rows below it are never ahead", 2, 0, 2, 10, "F1", 700},
+      {"own row 0 (the board's leader): the best", 2, 0, 0, 10, "BEST", 600},
+      {"choice 1: the own board score under the best's label", 2, 1, 5, 20, "BEST", 77},
+      {"choice 1, the own board score passed: the score", 2, 1, 5, 950, "BEST", 950},
   };
   game_mode = 1;
   high_scores[1].entries[kHighScoreBest].score = 600;

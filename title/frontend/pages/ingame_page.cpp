@@ -136,18 +136,23 @@ struct Comparison {
   int64_t value;
 };
 
-// The nearest friend above the player on the board who still has at least the player's score;
-// the top friend once the player has passed them all.
-int32_t FriendRow(const FriendsBoardTable& t, int64_t score) {
-  int32_t n = 0;
-  if (t.own_row >= 1) n = std::min(t.own_row - 1, std::max(t.row_count - 1, 0));
+// The nearest friend above the player on the board whose score the player has not yet passed;
+// -1 when there is none (the player leads the board, or has passed every friend). The own row
+// is never chosen: the local board holds the player's own profile too, and comparing the score
+// with itself says nothing.
+int32_t FriendRowAhead(const FriendsBoardTable& t, int64_t score) {
+  const int32_t rows = std::clamp(t.row_count, 0, kFriendsBoardRows);
+  const int32_t above = t.own_row >= 0 && t.own_row < rows ? t.own_row : rows;
   const int64_t threshold = std::max<int64_t>(score, 1);
-  for (int32_t k = n; k >= 1; --k) {
+  for (int32_t k = above - 1; k >= 0; --k) {
     if (t.rows[k].score >= threshold) return k;
   }
-  return 0;
+  return -1;
 }
 
+// The best local score, the next friend ahead, or (with choice 1) the own board score. Whatever
+// the source, the value is one the score has not passed and the label never names the player:
+// once no friend is ahead the best score (at least the current one) stands in.
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(kStringBest), 0};
   const int32_t mode = uint32_t(game_mode) < uint32_t(kGameModeCount) ? game_mode : 0;
@@ -161,9 +166,13 @@ Comparison ComparisonValue(int64_t score) {
     return c;
   }
   const FriendsBoardTable& t = friends_board.tables[board];
-  if (settings_for_user(owner)->choice == 1) return {user.name, t.own_score};
-  const FriendsBoardRow& row = t.rows[FriendRow(t, score)];
-  return {row.name, row.score};
+  if (settings_for_user(owner)->choice == 1) {
+    c.value = std::max(t.own_score, score);
+    return c;
+  }
+  const int32_t ahead = FriendRowAhead(t, score);
+  if (ahead < 0) return c;
+  return {t.rows[ahead].name, t.rows[ahead].score};
 }
 
 int32_t Percent(int32_t count, int32_t threshold) {
