@@ -284,6 +284,7 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
     side_records[i].member_count = 1;
     side_records[i].member_slots[0] = i;
     player_slots[i].player_number = i;
+    player_slots[i].player_tag = i + 1;  // each pad its own team
   }
   const std::string leader = F_LEADER;
   const auto marks = [&]() {
@@ -309,6 +310,31 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   // Each row carries its mark glyph: player slot look_index + 12.
   EXPECT_TRUE(Drew(std::string(1, char(12))));
   EXPECT_TRUE(Drew(std::string(1, char(14))));
+}
+
+TEST_F(IngameHud, ASidesRowHasTheColourOfItsShipsTeam) {
+  // Pads 1 and 3 play as the first team: the row of their side is in the first player colour,
+  // the one their ships' look and the join page's team panel use, not in pad 1's own.
+  side_count = 2;
+  game_mode = 6;
+  side_records[0].member_count = 2;
+  side_records[0].member_slots[0] = 0;
+  side_records[0].member_slots[1] = 1;
+  side_records[1].member_count = 1;
+  side_records[1].member_slots[0] = 2;
+  const int32_t pads[3] = {1, 3, 0};
+  const int32_t tags[3] = {1, 1, 2};
+  for (int32_t s = 0; s < 3; ++s) {
+    player_slots[s].player_number = pads[s];
+    player_slots[s].player_tag = tags[s];
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    Vec4 got, want;
+    side_colour_get(&got, side_records[side]);
+    player_colour_get(&want, side + 1);
+    EXPECT_EQ(got.x, want.x) << "side " << side;
+    EXPECT_EQ(got.y, want.y) << "side " << side;
+  }
 }
 
 TEST_F(IngameHud, PlayerColours) {
