@@ -45,7 +45,8 @@ constexpr ColourDefault kColourDefaults[kFrontendColourCount] = {
     {"frontend_colour_6", 0.30f, 0.90f, 0.40f, 1.0f},   // own friends' row
     {"frontend_colour_7", 1.00f, 0.55f, 0.10f, 1.0f},
     {"frontend_colour_8", 0.25f, 0.25f, 0.30f, 1.0f},   // disabled panels
-    {"frontend_colour_9", 0.25f, 0.25f, 0.30f, 1.0f},   // disabled text
+    // Disabled text: plainly greyer than the text, yet a locked mode's name still reads.
+    {"frontend_colour_9", 0.45f, 0.45f, 0.52f, 1.0f},   // disabled text
     {"frontend_colour_10", 0.50f, 0.50f, 0.50f, 1.0f},  // bars, blocks
     {"frontend_colour_11", 0.50f, 0.50f, 0.50f, 1.0f},  // unusable headings
     // The players' colours are their ships' colours (the look records PlayerShip1..4 of
