@@ -28,7 +28,7 @@ namespace {
 // of odd sides end at the right.
 constexpr float HUD_X_MID = 320.0f;
 constexpr float HUD_Y_TOP = 24.0f;
-constexpr float HUD_Y_VALUES = 36.0f;
+constexpr float HUD_Y_VALUES = 38.0f;
 constexpr float HUD_X_SCORE = 48.0f;
 constexpr float HUD_X_BEST = 592.0f;
 constexpr float HUD_BEST_LABEL_WIDTH = 150.0f;
@@ -45,11 +45,12 @@ constexpr float ICON_SCALE_SMALL = 0.8f;
 constexpr float LIVES_X = 300.0f;
 constexpr float BOMBS_X = 340.0f;
 constexpr float HINT_Y = 318.0f;
-constexpr float HINT_SCALE = 8.0f;
+// Award lines and versus rows at 10 units (20 pixels at 720 lines): read at a glance in play.
+constexpr float HINT_SCALE = 10.0f;
 constexpr float ROW_X_LEFT = 48.0f;
 constexpr float ROW_X_RIGHT = 592.0f;
-constexpr float ROW_SCALE_X = 8.0f;
-constexpr float ROW_MAX_WIDTH = 240.0f;
+constexpr float ROW_SCALE_X = 10.0f;
+constexpr float ROW_MAX_WIDTH = 250.0f;
 constexpr float MARK_GAP = 6.0f;
 constexpr float K_HUNDRED = 100.0f;
 constexpr float FADE_FULL = 1.0f;
