@@ -40,12 +40,13 @@ constexpr float MT_PULSE_K = 0.5f;
 // unselected tiles (drawn at 1) at every point of the pulse.
 constexpr float kSelectedTileFloor = 1.1f;
 // The picture column: the emblem (about 30 units across) centred above the name, the name's
-// glyphs (MT_GAP high) ending about 10 units above the tile's lower edge on a tile of the page's
-// usual height (85 units), clear of the border and of the selected tile's outline.
+// glyphs (MT_GAP high) ending about 14 units above the lower edge of a tile of the page's usual
+// height (85 units), clear of the border and the selected outline even where the screen's bend
+// brings the lower row's border closer.
 constexpr float MT_PIC_X = 48.0f;
 constexpr float MT_PIC_HEIGHT = 16.0f;
-constexpr float MT_LABEL_STEP = 16.0f;
-constexpr float MT_SHAPE_LIFT = 15.0f;
+constexpr float MT_LABEL_STEP = 14.0f;
+constexpr float MT_SHAPE_LIFT = 14.0f;
 constexpr float MT_SHAPE_SCALE = 1.0f;
 constexpr float MT_LABEL_WIDTH = 90.0f;
 constexpr float MT_INFO_LEFT = 100.0f;
