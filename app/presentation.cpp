@@ -219,14 +219,30 @@ void ZevApp::ToggleSettings() {
 
 void ZevApp::ToggleAchievements() {
   Toggle(achievements_overlay_, [this] { return CreateAchievementsOverlay(); });  // may give none
+  CORE_INFO("achievements overlay {} after frame {}", achievements_overlay_ ? "opened" : "closed",
+            frame::PresentedFrames());
   ReportInputOverlays();
 }
 
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   Runtime* rt = runtime();
   if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
+  ui::PadClosePresses::PadReader read_pad;
+  if (input::InputSystem* input = rt->input_system()) {
+    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
+  }
+  // The player closed it: gone on the UI thread, and the title hears the screen has closed.
+  auto on_close = [this] { app_context().CallInUIThreadDeferred([this] { CloseAchievements(); }); };
   return std::make_unique<ui::AchievementsOverlayDialog>(
-      imgui_drawer_.get(), immediate_drawer_.get(), rt, rt->kernel_state()->achievement_manager());
+      imgui_drawer_.get(), immediate_drawer_.get(), rt, rt->kernel_state()->achievement_manager(),
+      std::move(on_close), std::move(read_pad));
+}
+
+void ZevApp::CloseAchievements() {
+  if (!achievements_overlay_) return;
+  achievements_overlay_.reset();
+  CORE_INFO("achievements overlay closed after frame {}", frame::PresentedFrames());
+  ReportInputOverlays();
 }
 
 std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToast() {

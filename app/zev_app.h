@@ -175,6 +175,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void ToggleConsole();
   void ToggleSettings();
   void ToggleAchievements();
+  // Destroys the achievements overlay the player closed (UI thread).
+  void CloseAchievements();
   // Opens the sign-in screen (the title asked for it); UI thread.
   void OpenSignin();
   void CloseSignin();

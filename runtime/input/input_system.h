@@ -56,8 +56,8 @@ class InputSystem {
   // kErrorDeviceNotConnected; user is 0..3). Any thread.
   virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
   // The buttons the pad's device (or the keyboard, for pad 0) holds now, whether or not the
-  // title's input is active: for the shell's own screens. 0 for a pad without a device and
-  // during a replay. Any thread.
+  // title's input is active: for the shell's own screens. 0 for a pad without a device; during a
+  // replay, the replayed pad's buttons. Any thread.
   virtual uint16_t DeviceButtons(uint32_t user) { (void)user; return 0; }
   // Sets the pad's motors as XInputSetState does. Any thread.
   virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
