@@ -140,6 +140,11 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
     app_context().CallInUIThreadDeferred([this] { OpenSignin(); });
     return true;
   });
+  online::SetGamerCardScreenOpener([this](const online::GamerCard& card) {
+    if (!imgui_drawer_) return false;
+    app_context().CallInUIThreadDeferred([this, card] { OpenGamerCard(card); });
+    return true;
+  });
   online::SetAchievementsScreenOpener([this] {
     if (!imgui_drawer_) return false;
     app_context().CallInUIThreadDeferred([this] {
@@ -164,6 +169,22 @@ void ZevApp::OpenSignin() {
 }
 
 void ZevApp::CloseSignin() { signin_.reset(); }
+
+void ZevApp::OpenGamerCard(online::GamerCard card) {
+  Runtime* rt = runtime();
+  if (!imgui_drawer_ || rt == nullptr) return;
+  ui::GamerCardDialog::PadReader read_pad;
+  if (input::InputSystem* input = rt->input_system()) {
+    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
+  }
+  gamer_card_.reset();
+  gamer_card_ = std::make_unique<ui::GamerCardDialog>(
+      imgui_drawer_.get(), std::move(card),
+      [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
+      std::move(read_pad));
+}
+
+void ZevApp::CloseGamerCard() { gamer_card_.reset(); }
 
 void ZevApp::ReportInputOverlays() {
   // The sign-in screen reports itself; these are the shell's own overlays that take the input.
@@ -198,14 +219,30 @@ void ZevApp::ToggleSettings() {
 
 void ZevApp::ToggleAchievements() {
   Toggle(achievements_overlay_, [this] { return CreateAchievementsOverlay(); });  // may give none
+  CORE_INFO("achievements overlay {} after frame {}", achievements_overlay_ ? "opened" : "closed",
+            frame::PresentedFrames());
   ReportInputOverlays();
 }
 
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   Runtime* rt = runtime();
   if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
+  ui::PadClosePresses::PadReader read_pad;
+  if (input::InputSystem* input = rt->input_system()) {
+    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
+  }
+  // The player closed it: gone on the UI thread, and the title hears the screen has closed.
+  auto on_close = [this] { app_context().CallInUIThreadDeferred([this] { CloseAchievements(); }); };
   return std::make_unique<ui::AchievementsOverlayDialog>(
-      imgui_drawer_.get(), immediate_drawer_.get(), rt, rt->kernel_state()->achievement_manager());
+      imgui_drawer_.get(), immediate_drawer_.get(), rt, rt->kernel_state()->achievement_manager(),
+      std::move(on_close), std::move(read_pad));
+}
+
+void ZevApp::CloseAchievements() {
+  if (!achievements_overlay_) return;
+  achievements_overlay_.reset();
+  CORE_INFO("achievements overlay closed after frame {}", frame::PresentedFrames());
+  ReportInputOverlays();
 }
 
 std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToast() {
@@ -229,8 +266,8 @@ void ZevApp::SetUpAchievementToast() {
 }
 
 bool ZevApp::IsTitleInputActive() const {
-  // The sign-in screen is the system's: the title gets no input under it.
-  if (signin_) return false;
+  // The sign-in screen and the gamer card are the system's: the title gets no input under them.
+  if (signin_ || gamer_card_) return false;
   if (!debug_overlay_ && !console_ && !settings_ && !achievements_overlay_ && !signin_) return true;
   return !(imgui_drawer_ && imgui_drawer_->WantsInputCapture());
 }

@@ -59,8 +59,10 @@ void ZevApp::OnDestroy() {
   }
   online::SetSigninScreenOpener(nullptr);
   online::SetAchievementsScreenOpener(nullptr);
+  online::SetGamerCardScreenOpener(nullptr);
   system::SetTitleCloseHandler(nullptr);
   signin_.reset();
+  gamer_card_.reset();
   achievement_toast_.reset();
   achievements_overlay_.reset();
   settings_.reset();

@@ -19,6 +19,7 @@
 #include "runtime/ui/window.h"
 #include "runtime/ui/screenshot.h"
 #include "runtime/ui/settings_dialog.h"
+#include "runtime/ui/gamer_card_dialog.h"
 #include "runtime/ui/signin_dialog.h"
 #include "runtime/ui/windowed_app.h"
 
@@ -163,6 +164,7 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   std::unique_ptr<ui::ImGuiDialog> achievements_overlay_;
   std::shared_ptr<ui::AchievementNotificationDialog> achievement_toast_;
   std::unique_ptr<ui::SigninDialog> signin_;
+  std::unique_ptr<ui::GamerCardDialog> gamer_card_;
   bool system_screen_reported_ = false;
   ui::FrameStatsSource frame_stats_source_;
   std::unique_ptr<ui::ScreenshotTaker> screenshot_taker_;
@@ -173,9 +175,14 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void ToggleConsole();
   void ToggleSettings();
   void ToggleAchievements();
+  // Destroys the achievements overlay the player closed (UI thread).
+  void CloseAchievements();
   // Opens the sign-in screen (the title asked for it); UI thread.
   void OpenSignin();
   void CloseSignin();
+  // Shows a player's card (the title asked for it), replacing one already up; UI thread.
+  void OpenGamerCard(online::GamerCard card);
+  void CloseGamerCard();
   // Tells the title, through its notifications, whether an overlay that takes the input is open.
   void ReportInputOverlays();
   // Ends the run through the window's close path once the given number of frames was presented.

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <sstream>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,15 @@
 extern char** environ;
 
 namespace {
+
+// The CPU time (user + system) of the children that ended so far, in seconds: the program's own
+// CPU time says more than wall time on a busy machine.
+double children_cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 int run_program(const std::string& exe, const std::vector<std::string>& args,
                 const std::vector<std::string>& extra_env) {
@@ -77,13 +87,6 @@ void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
                                          "--log_level=debug"};
   // The first variable wins in glibc's getenv, so these override the caller's environment.
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"};
-  // The program's own CPU time (user + system) says more than wall time on a busy machine.
-  const auto children_cpu = [] {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  };
   const double cpu_before = children_cpu();
   time_runs_to_the_window_step(state, exe, args, env);
   state.counters["program_cpu_ms"] = benchmark::Counter(
@@ -126,29 +129,71 @@ BENCHMARK(BM_ProcessStartWithBadConfigLines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The time of the first line of the log that holds `needle` (log times have millisecond steps).
+// The time a log line was written (log times have millisecond steps); none for a line without one.
+std::optional<std::chrono::system_clock::time_point> LineTime(const std::string& line) {
+  if (line.size() < 25 || line[0] != '[') return std::nullopt;
+  std::tm tm{};
+  std::istringstream text(line.substr(1, 19));
+  text >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+  if (text.fail()) return std::nullopt;
+  tm.tm_isdst = -1;
+  const int ms = std::stoi(line.substr(21, 3));
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+}
+
+// The time of the first line of the log that holds `needle`.
 std::optional<std::chrono::system_clock::time_point> LogLineTime(const std::filesystem::path& log,
                                                                  const std::string& needle) {
   std::ifstream in(log);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.find(needle) == std::string::npos || line.size() < 25) continue;
-    std::tm tm{};
-    std::istringstream text(line.substr(1, 19));
-    text >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
-    if (text.fail()) return std::nullopt;
-    tm.tm_isdst = -1;
-    const int ms = std::stoi(line.substr(21, 3));
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+    if (line.find(needle) != std::string::npos) return LineTime(line);
   }
   return std::nullopt;
 }
 
+// The start-up's steps as the debug log traces them: each marker's line ends the step named
+// beside it, which began at the previous marker's line (the first at process start). A step whose
+// line is missing (no window with the null device, say) is left out.
+struct StartupMarker {
+  const char* needle;
+  const char* step;
+};
+constexpr StartupMarker kStartupMarkers[] = {
+    {"Loaded config", "runtime_start_ms"},
+    {"Window opened", "window_ms"},
+    {"OpenGL context created", "gl_context_ms"},
+    {"Title start routine running", "title_image_ms"},
+    {"game_init step 1:", "title_globals_ms"},
+    {"game_init step 5:", "input_strings_seed_ms"},
+    {"game_init step 6:", "renderer_init_ms"},
+    {"game_init step 8:", "module_and_text_ms"},
+    {"game_init step 9:", "particle_pool_init_ms"},
+    {"game_init step 16:", "world_online_session_music_ms"},
+    {"game_init step 17:", "render_targets_create_ms"},
+    {"game_init step 20:", "cells_arena_constants_ms"},
+    {"game_init done", "audio_init_ms"},
+    {"First frame presented", "first_frame_ms"},
+};
+
+// Adds each step's milliseconds in `log` (see kStartupMarkers) to `sums`.
+void AddStartupSteps(const std::filesystem::path& log, std::chrono::system_clock::time_point start,
+                     std::map<std::string, double>& sums) {
+  auto previous = start;
+  for (const StartupMarker& marker : kStartupMarkers) {
+    const auto at = LogLineTime(log, marker.needle);
+    if (!at) continue;
+    sums[marker.step] += std::chrono::duration<double, std::milli>(*at - previous).count();
+    previous = *at;
+  }
+}
+
 // Whole-process time from spawning the program (built game data, the gl graphics system on the
-// offscreen driver, a run that ends after `frames` frames) to the first log line holding `needle`.
-// `extra` arguments follow the usual ones.
+// offscreen driver unless `extra` picks another, a run that ends after `frames` frames) to the
+// first log line holding `needle`. `extra` arguments follow the usual ones. With `steps`, each
+// start-up step's mean time becomes a counter (see kStartupMarkers).
 void TimeToLogLine(benchmark::State& state, const std::string& needle, int frames = 1,
-                   const std::vector<std::string>& extra = {}) {
+                   const std::vector<std::string>& extra = {}, bool steps = false) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
   const auto log = std::filesystem::temp_directory_path() / "prismora-log-line-bench.log";
   std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
@@ -156,6 +201,8 @@ void TimeToLogLine(benchmark::State& state, const std::string& needle, int frame
                                    "--frame_pacing=false", "--virtual_clock=true"};
   args.insert(args.end(), extra.begin(), extra.end());
   const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+  std::map<std::string, double> step_sums;
+  const double cpu_before = children_cpu();
   for (auto _ : state) {
     std::error_code ec;
     std::filesystem::remove(log, ec);
@@ -167,7 +214,14 @@ void TimeToLogLine(benchmark::State& state, const std::string& needle, int frame
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(*reached - start).count());
+    if (steps) AddStartupSteps(log, start, step_sums);
   }
+  for (const auto& [step, sum] : step_sums) {
+    state.counters[step] = sum / static_cast<double>(state.iterations());
+  }
+  // The whole run's CPU time (start-up, the frames and the shutdown), not only to the line.
+  state.counters["program_cpu_ms"] =
+      (children_cpu() - cpu_before) * 1e3 / static_cast<double>(state.iterations());
   std::error_code ec;
   std::filesystem::remove(log, ec);
 }
@@ -185,11 +239,19 @@ BENCHMARK(BM_ProcessStartToGuestMainThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// To the title's first presented frame (its line follows the first present).
+// To the title's first presented frame (its line follows the first present), with each start-up
+// step's time as a counter. Argument: graphics (1: the gl system on the offscreen driver, whose
+// window and context creation, `window_ms` and `gl_context_ms`, are the software renderer's floor;
+// 0: the null device).
 void BM_ProcessStartToFirstPresentedFrame(benchmark::State& state) {
-  TimeToLogLine(state, "First frame presented");
+  const bool graphics = state.range(0) != 0;
+  TimeToLogLine(state, "First frame presented", 1,
+                {std::string("--gpu_plugin=") + (graphics ? "gl" : "")}, true);
 }
 BENCHMARK(BM_ProcessStartToFirstPresentedFrame)
+    ->ArgName("gl")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

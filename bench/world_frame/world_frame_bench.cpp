@@ -3,8 +3,10 @@
 // workers on shutdown; worker 0's extra tasks; the grid rows alone with flush-to-zero on and off;
 // the bytes the frame leaves for upload and the allocations a frame makes after start-up. Run
 // under `taskset` to pin the core count.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 
@@ -81,7 +83,34 @@ void TopUp(ParticlePool* pool, int32_t target) {
   }
 }
 
-void GridShare(void*) { grid_integrate_worker_share(); }
+// Each worker's own CPU clock, sampled by the grid-share hook every frame (the hook runs on every
+// worker): the figures a loaded machine cannot distort. A worker's slot is fixed at its first
+// sample.
+constexpr int kMaxSampledWorkers = kParticleWorkerMax;
+std::atomic<int> sampled_workers{0};
+double worker_cpu_first_us[kMaxSampledWorkers];
+double worker_cpu_last_us[kMaxSampledWorkers];
+thread_local int worker_slot = -1;
+
+double ThreadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+void SampleWorkerCpu() {
+  if (worker_slot < 0) {
+    worker_slot = sampled_workers.fetch_add(1);
+    if (worker_slot >= kMaxSampledWorkers) return;
+    worker_cpu_first_us[worker_slot] = ThreadCpuUs();
+  }
+  if (worker_slot < kMaxSampledWorkers) worker_cpu_last_us[worker_slot] = ThreadCpuUs();
+}
+
+void GridShare(void*) {
+  grid_integrate_worker_share();
+  SampleWorkerCpu();
+}
 void Worker0Tasks(void*) {
   debris_update_entry();
   floating_texts_update();
@@ -97,6 +126,7 @@ void BM_ParticleAndGridFrame(benchmark::State& state) {
   ParticlePool* pool =
       particle_pool_create(kParticleListCount, workers, &particle_vertex_targets);
   pool->hooks = {GridShare, Worker0Tasks, nullptr};
+  sampled_workers.store(0);
   int64_t allocs = 0;
   int64_t frames = 0;
   for (auto _ : state) {
@@ -120,6 +150,20 @@ void BM_ParticleAndGridFrame(benchmark::State& state) {
       kGridPointBufferBytes + kBackgroundPointBufferBytes);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["hash_items"] = grid_hash.item_count;
+  // Per frame: the busiest worker's CPU time and all workers' together. One worker's figure
+  // over the busiest of six is the speed-up the split allows whatever else the machine runs (a
+  // worker's short spin before it sleeps counts as its time).
+  double busiest = 0;
+  double all = 0;
+  const int sampled = std::min(sampled_workers.load(), kMaxSampledWorkers);
+  for (int w = 0; w < sampled; ++w) {
+    const double used = worker_cpu_last_us[w] - worker_cpu_first_us[w];
+    busiest = std::max(busiest, used);
+    all += used;
+  }
+  state.counters["worker_cpu_us_busiest"] = busiest / static_cast<double>(frames);
+  state.counters["worker_cpu_us_all"] = all / static_cast<double>(frames);
+  state.counters["workers_started"] = pool->worker_count;
   particle_pool_delete(pool);
 }
 BENCHMARK(BM_ParticleAndGridFrame)

@@ -2,7 +2,9 @@
 // A title makes hundreds of equal buffers at start (the vertex ring alone is 256 of 128 KiB); from
 // the general heap each would be a mapping of its own, faulted in and unmapped one by one at the
 // end, which on a virtual machine cost most of a short run's time. Here they cost a few slabs, and
-// a freed block is kept for the next request of its size.
+// a freed block is kept for the next request of its size. Slabs and larger blocks are fresh
+// mappings whose pages the system zeroes on first touch, so only a reused block is cleared: a
+// buffer sized for the worst case costs memory only as far as it is written.
 #pragma once
 
 #include <cstddef>

@@ -35,10 +35,10 @@ void InputSystem::Withdraw() {
   std::erase(c.systems, this);
 }
 
-void WithCurrentInputSystem(const std::function<void(InputSystem*)>& fn) {
+void WithCurrentInputSystem(void (*fn)(void* context, InputSystem* system), void* context) {
   auto& c = current();
   std::shared_lock lock(c.mutex);
-  fn(c.systems.empty() ? nullptr : c.systems.back());
+  fn(context, c.systems.empty() ? nullptr : c.systems.back());
 }
 
 }  // namespace zev::input

@@ -265,7 +265,11 @@ void DefaultInputSystem::FillFreeSlots() {
 uint16_t DefaultInputSystem::DeviceButtons(uint32_t user) {
   if (user >= kernel::kXInputMaxUsers) return 0;
   std::lock_guard lock(mutex_);
-  if (replay_) return 0;
+  if (replay_) {
+    // The replayed pads are the devices: overlays over the title read them too.
+    const auto replayed = replay_->StateAt(frame::PresentedFrames() + 1, user);
+    return replayed.connected ? replayed.pad.wButtons : 0;
+  }
   kernel::XINPUT_GAMEPAD pad = slots_[user].pad;
   if (user == 0 && keyboard_attached_) pad = Merge(key_map_.Apply(held_keys_), pad);
   return pad.wButtons;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "runtime/kernel/xinput.h"
 
@@ -55,8 +56,8 @@ class InputSystem {
   // kErrorDeviceNotConnected; user is 0..3). Any thread.
   virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
   // The buttons the pad's device (or the keyboard, for pad 0) holds now, whether or not the
-  // title's input is active: for the shell's own screens. 0 for a pad without a device and
-  // during a replay. Any thread.
+  // title's input is active: for the shell's own screens. 0 for a pad without a device; during a
+  // replay, the replayed pad's buttons. Any thread.
   virtual uint16_t DeviceButtons(uint32_t user) { (void)user; return 0; }
   // Sets the pad's motors as XInputSetState does. Any thread.
   virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
@@ -73,8 +74,17 @@ class InputSystem {
 // ("file:line: what") and gives none, which the caller treats as a failed start-up.
 std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool without_devices);
 
-// Calls fn with the current input system (null when none exists), keeping it alive meanwhile.
-// For the pad service.
-void WithCurrentInputSystem(const std::function<void(InputSystem*)>& fn);
+// Calls fn(context, system) with the current input system (null when none exists), keeping it
+// alive meanwhile. For the pad service, which polls every frame: nothing is allocated.
+void WithCurrentInputSystem(void (*fn)(void* context, InputSystem* system), void* context);
+// The same for any callable taking the system (a lambda's captures stay on the caller's stack).
+template <typename Fn>
+void WithCurrentInputSystem(Fn&& fn) {
+  WithCurrentInputSystem(
+      [](void* context, InputSystem* system) {
+        (*static_cast<std::remove_reference_t<Fn>*>(context))(system);
+      },
+      static_cast<void*>(&fn));
+}
 
 }  // namespace zev::input

@@ -1,5 +1,15 @@
 #include "runtime/kernel/sync.h"
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#endif
+#include <chrono>
 #include <thread>
 
 #include "runtime/kernel/kernel_object.h"
@@ -169,5 +179,44 @@ void RtlInitializeCriticalSection(RTL_CRITICAL_SECTION* /*section*/) {}
 void RtlEnterCriticalSection(RTL_CRITICAL_SECTION* section) { section->lock.lock(); }
 
 void RtlLeaveCriticalSection(RTL_CRITICAL_SECTION* section) { section->lock.unlock(); }
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+                  std::atomic<uint32_t>::is_always_lock_free,
+              "the wait word is handed to the system as a plain 32-bit word");
+
+bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t milliseconds) {
+  if (word->load(std::memory_order_acquire) != expected) return true;
+#if defined(__linux__)
+  timespec limit{};
+  timespec* timeout = nullptr;
+  if (milliseconds != kInfinite) {
+    limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    limit.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    timeout = &limit;
+  }
+  // The system compares the word with `expected` under its own lock, so a change and its wake
+  // that land before the sleep are never lost.
+  const long result = syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word),
+                              FUTEX_WAIT_PRIVATE, expected, timeout, nullptr, 0);
+  return !(result != 0 && errno == ETIMEDOUT);
+#else
+  // Elsewhere a short sleep per test of the word: correct, only coarser.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (word->load(std::memory_order_acquire) == expected) {
+    if (milliseconds != kInfinite && std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return true;
+#endif
+}
+
+void WakeByAddressAll(const std::atomic<uint32_t>* word) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX,
+          nullptr, nullptr, 0);
+#else
+  (void)word;
+#endif
+}
 
 }  // namespace zev::kernel

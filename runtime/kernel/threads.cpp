@@ -174,6 +174,14 @@ Handle CreateThread(const void* /*attributes*/, uint32_t stack_bytes, ThreadEntr
 
 Handle GetCurrentThread() { return kCurrentThreadHandle; }
 
+uint32_t GetProcessCoreCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(getpid(), sizeof(set), &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<uint32_t>(count) : 1u;
+}
+
 uint32_t XSetThreadProcessor(Handle thread, uint32_t processor) {
   if (thread == kCurrentThreadHandle) {
     const uint32_t previous = current_processor_request;

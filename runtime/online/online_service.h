@@ -41,6 +41,13 @@
 
 namespace zev::online {
 
+// A player's card: the name and, per board, the best rating with its rank (rank 0: none).
+struct GamerCard {
+  uint64_t xuid = 0;
+  std::string name;
+  RankedRow boards[kBoardCount];
+};
+
 struct OnlineServiceOptions {
   std::filesystem::path user_data_root;
   uint32_t delay_frames = 1;
@@ -122,7 +129,11 @@ class OnlineService {
   bool CloseServiceHandle(kernel::Handle handle);
   // Sessions and enumerators whose handles are not closed yet (tests look for leaks).
   size_t OpenServiceHandles() const;
-  // Logs the player's name and best ratings (the service has no card screen).
+  // The player's card as the store holds it now; the name is the profile's, else the boards'.
+  GamerCard GamerCardOf(kernel::XUID xuid);
+  // Logs the player's card and opens the card screen the shell registered
+  // (SetGamerCardScreenOpener). 0, kErrorInvalidParameter for a user index above 3, or
+  // kErrorFunctionFailed when no screen could open (the log line is still written).
   uint32_t ShowGamerCard(uint32_t user_index, kernel::XUID xuid);
   ScoreStore& scores() { return scores_; }
 

@@ -13,6 +13,7 @@
 #include "runtime/online/enumerate.h"
 #include "runtime/online/online_log.h"
 #include "runtime/online/online_service.h"
+#include "runtime/online/signin_screen.h"
 #include "runtime/online/service_call.h"
 
 namespace zev::online {
@@ -500,23 +501,32 @@ uint32_t OnlineService::Enumerate(k::Handle enumerator, void* buffer, uint32_t b
   return Submit(overlapped, "XEnumerate", std::move(work), std::move(deliver));
 }
 
-uint32_t OnlineService::ShowGamerCard(uint32_t user_index, k::XUID xuid) {
-  if (user_index >= k::kMaxUsers) return k::kErrorInvalidParameter;
-  std::string name;
+GamerCard OnlineService::GamerCardOf(k::XUID xuid) {
+  GamerCard card;
+  card.xuid = xuid;
   {
     std::lock_guard lock(mutex_);
-    name = NameOfLocked(xuid);
+    card.name = NameOfLocked(xuid);
   }
+  for (uint32_t b = 0; b < kBoardCount; ++b) {
+    card.boards[b] = scores_.RowOf(b, xuid);
+    if (card.name.empty() && card.boards[b].rank != 0) card.name = card.boards[b].name;
+  }
+  return card;
+}
+
+uint32_t OnlineService::ShowGamerCard(uint32_t user_index, k::XUID xuid) {
+  if (user_index >= k::kMaxUsers) return k::kErrorInvalidParameter;
+  const GamerCard card = GamerCardOf(xuid);
   std::string ratings;
   for (uint32_t b = 0; b < kBoardCount; ++b) {
-    const RankedRow row = scores_.RowOf(b, xuid);
-    if (name.empty() && row.rank != 0) name = row.name;
+    const RankedRow& row = card.boards[b];
     ratings += row.rank == 0 ? fmt::format(" {}:-", b)
                              : fmt::format(" {}:{} (rank {})", b, row.rating, row.rank);
   }
   ZEV_LOG_INFO(OnlineLogCategory(), "Gamer card for user {}: '{}' ({}), boards{}", user_index,
-               name, XuidFolderName(xuid), ratings);
-  return 0;
+               card.name, XuidFolderName(xuid), ratings);
+  return OpenGamerCardScreen(card) ? 0 : k::kErrorFunctionFailed;
 }
 
 }  // namespace zev::online

@@ -17,6 +17,7 @@ namespace {
 std::mutex opener_mutex;
 std::function<bool()> signin_opener;
 std::function<bool()> achievements_opener;
+std::function<bool(const GamerCard&)> gamer_card_opener;
 
 uint32_t OpenScreen(const std::function<bool()>& slot) {
   std::function<bool()> opener;
@@ -38,6 +39,20 @@ void SetSigninScreenOpener(std::function<bool()> opener) {
 void SetAchievementsScreenOpener(std::function<bool()> opener) {
   std::lock_guard lock(opener_mutex);
   achievements_opener = std::move(opener);
+}
+
+void SetGamerCardScreenOpener(std::function<bool(const GamerCard& card)> opener) {
+  std::lock_guard lock(opener_mutex);
+  gamer_card_opener = std::move(opener);
+}
+
+bool OpenGamerCardScreen(const GamerCard& card) {
+  std::function<bool(const GamerCard&)> opener;
+  {
+    std::lock_guard lock(opener_mutex);
+    opener = gamer_card_opener;
+  }
+  return opener && opener(card);
 }
 
 void ReportSystemScreen(bool shown) {

@@ -1,10 +1,12 @@
-// What XShowSigninUI and XShowAchievementsUI reach: the shell registers the screen that opens, and every overlay that
+// What XShowSigninUI, XShowAchievementsUI and XShowGamerCardUI reach: the shell registers the screen that opens, and every overlay that
 // takes the input over the title reports itself, so the title hears of it as a system screen.
 #pragma once
 
 #include <functional>
 
 namespace zev::online {
+
+struct GamerCard;
 
 // The routine XShowSigninUI runs to open the screen; it answers false when it cannot. Null: no
 // screen (the call then fails).
@@ -13,6 +15,12 @@ void SetSigninScreenOpener(std::function<bool()> opener);
 // The routine XShowAchievementsUI runs to open the achievements screen; false when it cannot.
 // Null: no screen (the call then fails).
 void SetAchievementsScreenOpener(std::function<bool()> opener);
+
+// The routine XShowGamerCardUI runs to show a player's card; false when it cannot. Null: no
+// screen (the call then fails).
+void SetGamerCardScreenOpener(std::function<bool(const GamerCard& card)> opener);
+// Shows the card through the registered opener; false when there is none or it could not.
+bool OpenGamerCardScreen(const GamerCard& card);
 
 // A system screen over the title was shown (true) or closed (false): raises notification 9 with
 // 1 or 0 on the active service. Overlays call it on each change only.

@@ -1,6 +1,9 @@
 #include "runtime/ui/achievement_dialogs.h"
 
 #include <chrono>
+#include <utility>
+
+#include "runtime/kernel/xinput.h"
 
 namespace zev::ui {
 namespace {
@@ -50,11 +53,33 @@ void AchievementToastDialog::OnDraw(ImGuiIO& io) {
   ImGui::End();
 }
 
+PadClosePresses::PadClosePresses(PadReader read_pad) : read_pad_(std::move(read_pad)) {
+  if (!read_pad_) return;
+  for (uint32_t pad = 0; pad < 4; ++pad) held_[pad] = read_pad_(pad);
+}
+
+bool PadClosePresses::Pressed() {
+  if (!read_pad_) return false;
+  bool pressed = false;
+  for (uint32_t pad = 0; pad < 4; ++pad) {
+    const uint16_t buttons = read_pad_(pad);
+    const uint16_t down = static_cast<uint16_t>(buttons & ~held_[pad]);
+    held_[pad] = buttons;
+    pressed = pressed || (down & (kernel::kXInputB | kernel::kXInputBack)) != 0;
+  }
+  return pressed;
+}
+
 AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer,
                                                      ImmediateDrawer* /*immediate_drawer*/,
                                                      Runtime* /*runtime*/,
-                                                     system::AchievementManager* manager)
-    : ImGuiDialog(imgui_drawer), manager_(manager) {
+                                                     system::AchievementManager* manager,
+                                                     std::function<void()> on_close,
+                                                     PadClosePresses::PadReader read_pad)
+    : ImGuiDialog(imgui_drawer),
+      manager_(manager),
+      on_close_(std::move(on_close)),
+      pads_(std::move(read_pad)) {
   if (manager_) {
     callback_id_ =
         manager_->RegisterNotificationCallback([this](const system::AchievementEvent& event) {
@@ -76,8 +101,12 @@ std::vector<system::AchievementEvent> AchievementsOverlayDialog::unlocked() cons
 }
 
 void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
+  if (close_requested_) return;  // closed: nothing more shows until the owner destroys it
+  // Read every frame, so a press made while the window is folded away still closes it.
+  bool open = !pads_.Pressed() && !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   PlaceNextWindowOnFirstUse(io, 0.6f, 0.1f, 0.35f, 0.4f);
-  if (ImGui::Begin("Achievements", nullptr, ImGuiWindowFlags_NoSavedSettings)) {
+  if (ImGui::Begin("Achievements", &open,
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
     if (unlocked_.empty()) {
       ImGui::TextDisabled("No achievement unlocked since this overlay opened.");
     }
@@ -86,8 +115,14 @@ void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
       if (!event.description.empty()) ImGui::TextWrapped("%s", event.description.c_str());
       ImGui::Separator();
     }
+    ImGui::TextDisabled("B, Back or Escape closes this.");
+    if (ImGui::Button("Close")) open = false;
   }
   ImGui::End();
+  if (!open) {
+    close_requested_ = true;
+    if (on_close_) on_close_();
+  }
 }
 
 }  // namespace zev::ui

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "runtime/kernel/xinput.h"
-#include "runtime/online/signin_screen.h"
 #include "runtime/ui/settings_pages.h"
 
 namespace zev::ui {
@@ -45,36 +44,18 @@ bool SigninApplyPad(SigninPadState& state, online::OnlineService& service, uint3
 
 SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                            std::function<void()> on_close, PadReader read_pad)
-    : ImGuiDialog(drawer),
-      service_(service),
-      on_close_(std::move(on_close)),
-      read_pad_(std::move(read_pad)) {
-  // Buttons already down (the one that opened the screen) count only once released.
-  if (read_pad_) {
-    for (uint32_t pad = 0; pad < 4; ++pad) pads_.held[pad] = read_pad_(pad);
-  }
-  online::ReportSystemScreen(true);
+    : SystemScreenDialog(drawer, std::move(on_close), std::move(read_pad)), service_(service) {
+  ReadHeld(pads_.held);
 }
 
-SigninDialog::~SigninDialog() {
-  Detach();
-  online::ReportSystemScreen(false);
-}
+SigninDialog::~SigninDialog() { Detach(); }
 
 void SigninDialog::OnDraw(ImGuiIO& io) {
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * 0.5f, 0.0f), ImGuiCond_Always);
   bool open = true;
-  if (!ImGui::Begin("Sign in", &open,
-                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
-                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) {
-    ImGui::End();
-    return;
-  }
-  if (read_pad_) {
+  if (!BeginScreen(io, "Sign in", 0.5f, &open)) return;
+  if (has_pads()) {
     for (uint32_t pad = 0; pad < 4; ++pad) {
-      if (SigninApplyPad(pads_, *service_, pad, read_pad_(pad), &status_)) open = false;
+      if (SigninApplyPad(pads_, *service_, pad, ReadPad(pad), &status_)) open = false;
     }
   }
   const std::vector<online::ProfileView> profiles = service_->Profiles();
@@ -139,11 +120,7 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
   ImGui::Separator();
   ImGui::TextUnformatted(status_.c_str());
   if (ImGui::Button("Done")) open = false;
-  ImGui::End();
-  if (!open && !close_requested_) {
-    close_requested_ = true;
-    if (on_close_) on_close_();
-  }
+  EndScreen(open);
 }
 
 void AddProfilesSettingsPage(online::OnlineService* service) {

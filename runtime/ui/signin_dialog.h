@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/online/online_service.h"
-#include "runtime/ui/imgui_drawer.h"
+#include "runtime/ui/system_screen_dialog.h"
 
 namespace zev::ui {
 
@@ -24,13 +24,9 @@ struct SigninPadState {
 bool SigninApplyPad(SigninPadState& state, online::OnlineService& service, uint32_t pad,
                     uint16_t buttons, std::string* status);
 
-class SigninDialog final : public ImGuiDialog {
+class SigninDialog final : public SystemScreenDialog {
  public:
-  // on_close runs on the presenting thread when the player closes the screen; the owner then
-  // destroys the dialog on the UI thread.
-  // read_pad gives the buttons a pad's device holds, whether or not the title takes input (none:
-  // no pad driving).
-  using PadReader = std::function<uint16_t(uint32_t pad)>;
+  // See SystemScreenDialog for on_close and read_pad.
   SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service, std::function<void()> on_close,
                PadReader read_pad = {});
   ~SigninDialog() override;
@@ -40,9 +36,6 @@ class SigninDialog final : public ImGuiDialog {
 
  private:
   online::OnlineService* service_;
-  std::function<void()> on_close_;
-  PadReader read_pad_;
-  bool close_requested_ = false;
   SigninPadState pads_;
   int pad_ = 0;
   std::string new_name_;

@@ -97,6 +97,7 @@ bool Window::Open() {
     ZEV_LOG_ERROR(UiLogCategory(), "SDL could not create the window: {}", SDL_GetError());
     return false;
   }
+  ZEV_LOG_DEBUG(UiLogCategory(), "Window opened ({}x{})", desired_width_, desired_height_);
   sdl_window_id_ = SDL_GetWindowID(sdl_window_);
   event_handler_id_ = static_cast<SDLWindowedAppContext&>(context_).AddEventHandler(
       [this](const SDL_Event& e) { HandleEvent(e); });

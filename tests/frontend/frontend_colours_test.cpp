@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <regex>
+#include <sstream>
+#include <string>
 
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
@@ -74,6 +78,32 @@ TEST_F(FrontendColours, ANonFiniteTunableIsLoggedOnceForTheRun) {
   frontend_colour_tunables[16].value[1] = std::numeric_limits<float>::infinity();
   for (int frame = 0; frame < 3; ++frame) frontend_update();
   EXPECT_EQ(capture.Matching({"frontend_colour_16", "not finite"}).size(), 1u) << capture.All();
+}
+
+}  // namespace
+
+namespace {
+
+// The players' colours the front end draws with (the join page's slots and the HUD's rows) are
+// the colours of their ships in the arena: the look records PlayerShip1..4 of the data source.
+TEST_F(FrontendColours, ThePlayerColoursAreTheShipColours) {
+  std::ifstream in(std::string(PRISMORA_SOURCE_DIR) + "/content/data/shapes/player.toml");
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string source = text.str();
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    const std::string header = "\n[PlayerShip" + std::to_string(n) + "]\n";
+    const size_t start = source.find(header);
+    ASSERT_NE(start, std::string::npos) << "no look record";
+    const std::string record = source.substr(start, source.find("\n[", start + 1) - start);
+    const std::regex colour(R"(\ncolour = \[([0-9.]+), ([0-9.]+), ([0-9.]+)\])");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(record, m, colour)) << "no colour in the look record";
+    const TunableVec4& t = frontend_colour_tunables[11 + n];
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(t.default_value[c], std::stof(m[c + 1].str()));
+  }
 }
 
 }  // namespace

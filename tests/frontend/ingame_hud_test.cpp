@@ -181,9 +181,14 @@ TEST_F(IngameHud, TheComparisonValue) {
       {"not online, above the best", 1, 0, 5, 700, "BEST", 700},
       {"450: the nearest friend still ahead (row 2)", 2, 0, 5, 450, "F2", 500},
       {"650: row 1", 2, 0, 5, 650, "F1", 700},
-      {"950: the top friend although behind", 2, 0, 5, 950, "F0", 900},
-      {"not on the board: the top friend", 2, 0, -1, 10, "F0", 900},
-      {"choice 1: the owner's own board score", 2, 1, 5, 950, "OWNER", 77},
+      {"950: every friend passed, the best (the score) instead", 2, 0, 5, 950, "BEST", 950},
+      {"900 ties the top friend, not yet passed", 2, 0, 5, 900, "F0", 900},
+      {"not on the board: the nearest friend ahead", 2, 0, -1, 10, "F5", 77},
+      {"not on the board, all passed: the best", 2, 0, -1, 1000, "BEST", 1000},
+      {"own row 2: rows below it are never ahead", 2, 0, 2, 10, "F1", 700},
+      {"own row 0 (the board's leader): the best", 2, 0, 0, 10, "BEST", 600},
+      {"choice 1: the own board score under the best's label", 2, 1, 5, 20, "BEST", 77},
+      {"choice 1, the own board score passed: the score", 2, 1, 5, 950, "BEST", 950},
   };
   game_mode = 1;
   high_scores[1].entries[kHighScoreBest].score = 600;
@@ -279,6 +284,7 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
     side_records[i].member_count = 1;
     side_records[i].member_slots[0] = i;
     player_slots[i].player_number = i;
+    player_slots[i].player_tag = i + 1;  // each pad its own team
   }
   const std::string leader = F_LEADER;
   const auto marks = [&]() {
@@ -304,6 +310,31 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   // Each row carries its mark glyph: player slot look_index + 12.
   EXPECT_TRUE(Drew(std::string(1, char(12))));
   EXPECT_TRUE(Drew(std::string(1, char(14))));
+}
+
+TEST_F(IngameHud, ASidesRowHasTheColourOfItsShipsTeam) {
+  // Pads 1 and 3 play as the first team: the row of their side is in the first player colour,
+  // the one their ships' look and the join page's team panel use, not in pad 1's own.
+  side_count = 2;
+  game_mode = 6;
+  side_records[0].member_count = 2;
+  side_records[0].member_slots[0] = 0;
+  side_records[0].member_slots[1] = 1;
+  side_records[1].member_count = 1;
+  side_records[1].member_slots[0] = 2;
+  const int32_t pads[3] = {1, 3, 0};
+  const int32_t tags[3] = {1, 1, 2};
+  for (int32_t s = 0; s < 3; ++s) {
+    player_slots[s].player_number = pads[s];
+    player_slots[s].player_tag = tags[s];
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    Vec4 got, want;
+    side_colour_get(&got, side_records[side]);
+    player_colour_get(&want, side + 1);
+    EXPECT_EQ(got.x, want.x) << "side " << side;
+    EXPECT_EQ(got.y, want.y) << "side " << side;
+  }
 }
 
 TEST_F(IngameHud, PlayerColours) {

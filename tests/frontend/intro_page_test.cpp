@@ -82,7 +82,11 @@ TEST_F(IntroPage, TheMainMenuOpensAtTheFrameTheConstantsGive) {
   const Case cases[] = {
       {"no input", {}, phase, 2 * phase},
       {"A in each phase's first frame", {1, skipped + 1}, skipped, skipped + skipped},
-      {"A again later changes nothing", {1, 30, skipped + 1, skipped + 30}, skipped, skipped + skipped},
+      // A press while a shortened phase fades out is not lost: it ends that phase at once.
+      {"A again in the first phase's fade-out", {1, 30}, 30, 30 + phase},
+      {"A twice in each phase", {1, 30, 31, 40}, 30, 40},
+      {"A again in the last frame before the switch", {1, skipped - 1}, skipped - 1,
+       skipped - 1 + phase},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -122,6 +126,12 @@ TEST_F(IntroPage, WithTheTimerHeldOnlyAPressMovesIt) {
   intro_hold_timer.value = 1;
   EXPECT_EQ(RunUntilMainMenu({}, 600), -1);
   EXPECT_EQ(intro_state.timer, UI_K0);
+  // A press raises it to the skip time, where it stays; a second press ends the phase.
+  EXPECT_EQ(RunUntilMainMenu({1}, 600), -1);
+  EXPECT_EQ(intro_state.timer, INTRO_SKIP_TIME);
+  EXPECT_EQ(intro_state.second_phase, 0);
+  RunUntilMainMenu({1}, 1);
+  EXPECT_EQ(intro_state.second_phase, 1);
 }
 
 TEST_F(IntroPage, TheNoticeShowsForRegionGroupZeroOrWhenForced) {

@@ -3,6 +3,8 @@
 // their prompts, points and role marks, with the block frames bright or dim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -248,6 +250,33 @@ TEST_F(JoinDraw, ADisabledCellIsOnePanelInEntry8) {
   const std::vector<DrawnPanel> panels = CellPanels(13, false, true);
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(EntryOf(panels[0].colour), 8);
+}
+
+TEST_F(JoinDraw, ModeNamesSitInsideTheirCellsAndTheSelectedCellIsTheBrightest) {
+  // The name's glyph box (centred on its x, its scale high below its y) inside the cell panel
+  // with this much room, in both blocks and both rows, selected or not.
+  constexpr float kMargin = 4.0f;
+  SetJoined({0, 1});
+  SetString(31, "LAST STAND");
+  for (int32_t i : {0, 5, 6, 11}) {
+    for (bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "cell " << i << (selected ? " selected" : ""));
+      menu_state.pulse = 3.1416f;  // the pulse at its lowest
+      const std::vector<DrawnPanel> panels = CellPanels(i, selected);
+      ASSERT_FALSE(panels.empty());
+      const DrawnPanel& cell = panels.back();
+      ASSERT_FALSE(recorder.texts.empty());
+      const prismora::test::DrawnText& name = recorder.texts[0];
+      const float half = std::min(text_measure(name.text.c_str()) * name.sx, 84.0f) / 2;
+      EXPECT_GE(name.x - half, cell.x0 + kMargin);
+      EXPECT_LE(name.x + half, cell.x1 - kMargin);
+      EXPECT_GE(name.y, cell.y0 + kMargin);
+      EXPECT_LE(name.y + name.sy, cell.y1 - kMargin) << "on or past the lower border";
+      if (selected) {
+        EXPECT_GT(name.colour.z, Entry(2).z * 1.05f) << "brighter than an unselected cell";
+      }
+    }
+  }
 }
 
 TEST_F(JoinDraw, AModeCellWithoutItsEmblemStillShowsItsName) {

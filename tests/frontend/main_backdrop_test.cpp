@@ -43,6 +43,8 @@ class MainBackdrop : public prismora::test::frontend::FrontendDrawTest {
     picture_level_swing.value = 0.2f;
     picture_size.value = 1.0f;
     picture_rate.value = 1.7f;
+    strip_y.value = 4.0f;
+    strip_h.value = 88.0f;
     saved = {menu_backdrop_panel.value, menu_backdrop_title.value, menu_backdrop_strip.value,
              menu_backdrop_picture.value, menu_backdrop_kind1.value, main_menu_panel.value};
     SetSwitches(0, 0, 0, 0, 0, 0);
@@ -75,7 +77,7 @@ TEST_F(MainBackdrop, EachSwitchDrawsItsElement) {
       {"everything off: nothing at all", 0, 0, 0, 0, 0, 0, 0, 0},
       {"the band", 1, 0, 0, 0, 0, 1, 0, 0},
       {"the heading: ten copies", 0, 1, 0, 0, 0, 0, 10, 0},
-      {"the strip", 0, 0, 1, 0, 0, 0, 0, 1},
+      {"the strip, the band under it filled down to the page", 0, 0, 1, 0, 0, 1, 0, 1},
       {"the picture", 0, 0, 0, 1, 0, 0, 0, 1},
       {"the main menu's line alone", 0, 0, 0, 0, 1, 1, 0, 0},
       {"all of it", 1, 1, 1, 1, 1, 2, 10, 2},
@@ -89,6 +91,24 @@ TEST_F(MainBackdrop, EachSwitchDrawsItsElement) {
     EXPECT_EQ(recorder.panels.size(), c.panels);
     EXPECT_EQ(recorder.texts.size(), c.texts);
     EXPECT_EQ(size_t(screen_rect_queue.count), c.rects);
+  }
+}
+
+TEST_F(MainBackdrop, NoEmptyBandBetweenTheStripAndAShortPage) {
+  // layout_y is the top of the page's title: a page of few items leaves it far below the strip.
+  SetSwitches(0, 0, 1, 0, 0, 0);
+  for (float layout_y : {60.0f, 92.0f, 130.0f, 200.0f}) {
+    SCOPED_TRACE(layout_y);
+    menu_state.layout_y = layout_y;
+    recorder.Clear();
+    main_backdrop_draw();
+    if (layout_y <= 92.0f) {
+      EXPECT_TRUE(recorder.panels.empty()) << "the page reaches the strip: nothing to fill";
+      continue;
+    }
+    ASSERT_EQ(recorder.panels.size(), 1u);
+    EXPECT_FLOAT_EQ(recorder.panels[0].y0, 92.0f) << "from the strip's lower edge";
+    EXPECT_FLOAT_EQ(recorder.panels[0].y1, layout_y) << "down to the page";
   }
 }
 

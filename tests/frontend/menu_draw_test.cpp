@@ -211,9 +211,12 @@ TEST_F(MenuDraw, SelectedDisabledAndPlainRowsTakeTheirColours) {
   }
 }
 
-TEST_F(MenuDraw, ThePulseDimsTheSelectedLabelAndTheFadeSparesTheValue) {
-  // Brightness of row `row`'s label and of the value text, for a pulse and fade.
-  auto draw = [&](float pulse, float fade, float& label, float& value) {
+TEST_F(MenuDraw, ThePulseKeepsTheSelectedLabelAboveItsNeighboursAndTheFadeSparesTheValue) {
+  // Brightness of the selected row's label, its neighbour's label and the value text.
+  struct Seen {
+    float label = -1, neighbour = -1, value = -1;
+  };
+  auto draw = [&](float pulse, float fade) {
     OpenPage(2);
     menu_set_layout_flag(1);
     menu_state.pulse = pulse;
@@ -222,26 +225,35 @@ TEST_F(MenuDraw, ThePulseDimsTheSelectedLabelAndTheFadeSparesTheValue) {
     menu_draw();
     const std::vector<Stroke> strokes = Take();
     const std::vector<Panel> rows = PanelsWithFlags(0);
-    label = value = -1;
+    Seen seen;
     for (const Stroke& s : TextIn(strokes, rows[0].y0, rows[0].y1)) {
-      if (s.g == 0) label = s.b;
-      if (s.g > 0) value = s.b;
+      if (s.g == 0) seen.label = s.b;
+      if (s.g > 0) seen.value = s.b;
     }
     EXPECT_TRUE(TextIn(strokes, rows[1].y0, rows[1].y1).size() > 0);
     for (const Stroke& s : TextIn(strokes, rows[1].y0, rows[1].y1)) {
       EXPECT_EQ(s.g, 0) << "only the selected row shows its value";
+      seen.neighbour = s.b;
     }
+    return seen;
   };
-  float bright_label, bright_value, dim_label, dim_value, faded_label, faded_value;
-  draw(0, UI_K1, bright_label, bright_value);
-  draw(float(M_PI), UI_K1, dim_label, dim_value);
-  draw(0, 0.5f, faded_label, faded_value);
-  ASSERT_GT(bright_label, 0);
-  ASSERT_GT(bright_value, 0);
-  EXPECT_NEAR(dim_label / bright_label, 0.5f, 1e-4f);
-  EXPECT_FLOAT_EQ(dim_value, bright_value);
-  EXPECT_NEAR(faded_label / bright_label, 0.5f, 1e-4f);
-  EXPECT_FLOAT_EQ(faded_value, bright_value);
+  // Over a whole cycle of the pulse the highlight never sinks to the plain text's level.
+  float brightest = 0, dimmest = 1e9f;
+  for (int step = 0; step < 32; ++step) {
+    const float pulse = float(step) / 32.0f * 2.0f * float(M_PI) - float(M_PI);
+    const Seen seen = draw(pulse, UI_K1);
+    ASSERT_GT(seen.neighbour, 0);
+    EXPECT_GT(seen.label, seen.neighbour * 1.2f) << "pulse " << pulse;
+    brightest = std::max(brightest, seen.label);
+    dimmest = std::min(dimmest, seen.label);
+  }
+  EXPECT_GT(brightest / dimmest, 1.2f) << "the highlight still pulses";
+  const Seen full = draw(0, UI_K1);
+  const Seen faded = draw(0, 0.5f);
+  ASSERT_GT(full.value, 0);
+  EXPECT_NEAR(faded.label / full.label, 0.5f, 1e-4f);
+  EXPECT_NEAR(faded.neighbour / full.neighbour, 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(faded.value, full.value);
 }
 
 TEST_F(MenuDraw, TheTitleSitsAboveTheListAndDialogsGetSpinners) {

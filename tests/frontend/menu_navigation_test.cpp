@@ -78,6 +78,9 @@ TEST_F(MenuNavigation, PadSequencesGiveTheirCursorAndCues) {
        {"left 1", "right 1"}},
       {"sideways on a plain item does nothing", "ss", 0, 0, {kInputRight}, 0, {}, {}},
       {"down wraps from the last item", "sss", 0, 2, {kInputDown}, 0, {22}, {}},
+      {"a negative cursor: back still goes back", "sss", 0, -1, {kInputBack}, -1, {23}, {"back -1"}},
+      {"a negative cursor: select and sideways do nothing", "sas", 0, -1, {kInputA, kInputRight}, -1,
+       {}, {}},
   };
   for (const NavigationCase& c : cases) {
     SetUp();

@@ -2,6 +2,7 @@
 // in the information column, the panel colours, the progress percentage and the friends' rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -143,9 +144,47 @@ TEST_F(ModeTile, PanelAndTextColoursByState) {
     // The name: the text drawn in the picture column. The pulse is at rest (cos 0 = 1).
     const prismora::test::DrawnText* name = recorder.texts.empty() ? nullptr : &recorder.texts[0];
     ASSERT_NE(name, nullptr);
-    const float s = c.selected ? (1.0f + 1.0f) * 0.5f + 0.5f : 1.0f;
+    const float s = c.selected ? (1.0f + 1.0f) * 0.5f + 1.1f : 1.0f;
     EXPECT_FLOAT_EQ(name->colour.x, Entry(c.text_entry).x * s);
     EXPECT_FLOAT_EQ(name->colour.w, 1.0f) << "alpha is not pulsed";
+  }
+}
+
+TEST_F(ModeTile, TheSelectedTileNeverDimsBelowTheOthers) {
+  settings_for_user(0)->unlocked_slots = 0x3F;
+  Info(0, false);
+  const float plain = recorder.texts.at(0).colour.x;
+  for (int step = 0; step < 16; ++step) {
+    menu_state.pulse = float(step) / 16.0f * 6.2832f - 3.1416f;
+    Info(0, true);
+    EXPECT_GT(recorder.texts.at(0).colour.x, plain * 1.05f) << "pulse " << menu_state.pulse;
+  }
+}
+
+TEST_F(ModeTile, TheNameSitsInsideItsTileClearOfTheBorder) {
+  // The name's glyph box, centred on its x and MT_GAP high below its y, inside the tile panel
+  // with this much room on every side, in both columns and all rows, selected or not, for the
+  // page's layout line and a shorter band.
+  constexpr float kMargin = 4.0f;
+  settings_for_user(0)->unlocked_slots = 0x3F;
+  SetString(28, "CLASSIC");
+  SetString(31, "LAST STAND");
+  for (float layout_y : {kLayoutY, 290.0f}) {
+    menu_state.layout_y = layout_y;
+    for (int32_t i = 0; i < kModeItemCount; ++i) {
+      for (bool selected : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tile " << i << (selected ? " selected" : "")
+                                        << " layout_y " << layout_y);
+        Info(i, selected);
+        const auto& panel = recorder.panels.back();
+        const prismora::test::DrawnText& name = recorder.texts.at(0);
+        const float half = std::min(title::text_measure(name.text.c_str()) * name.sx, 90.0f) / 2;
+        EXPECT_GE(name.x - half, panel.x0 + kMargin);
+        EXPECT_LE(name.x + half, panel.x1 - kMargin);
+        EXPECT_GE(name.y, panel.y0 + kMargin);
+        EXPECT_LE(name.y + name.sy, panel.y1 - kMargin) << "on or past the lower border";
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "frontend/popup_dialog.h"
 #include "game/flow/session.h"
+#include "online/online_task.h"
 #include "online/settings_record.h"
 #include "tests/frontend/profile_world.h"
 
@@ -235,20 +236,107 @@ TEST_F(PopupDialog, SkippingTheAwardShowsTheSaveFailureNext) {
   EXPECT_EQ(popup_dialog.award_pending, 0);
 }
 
-TEST_F(PopupDialog, AHungWriteReachesTheFailureScreenAfterTheTimeOut) {
-  ProfileWorld world({"XUserWriteProfileSettings=997"});
+// Tasks queue B holds: the running one and those waiting.
+int TasksInQueueB() {
+  int n = task_queue_b.current != nullptr ? 1 : 0;
+  for (const TaskListNode* t = task_queue_b.list.next; t != &task_queue_b.list; t = t->next) ++n;
+  return n;
+}
+
+TEST_F(PopupDialog, ASlowWriteShowsTheSlowScreenNeverAFailure) {
+  ProfileWorld world({"XUserWriteProfileSettings=997"});  // the write hangs
   settings_save_for_user(0);
   dialog_mark_save_pending();
   dialog_show(OnDone, Backdrop, 0);
   for (int i = 0; i < kTimeoutFrames - 10; ++i) world.Frame();
   EXPECT_EQ(menu_state.input_callback, dialog_input) << "still waiting before the time-out";
-  RunUntilDecided(world, 20);
-  EXPECT_EQ(Current().title, 116);
-  EXPECT_EQ(Current().items, (std::vector<int32_t>{20, 21}));
-  // Skipping lets the player go on although the write still hangs.
+  for (int i = 0; i < 20 && menu_state.input_callback == dialog_input; ++i) world.Frame();
+  EXPECT_EQ(Current().title, 148);
+  EXPECT_EQ(Current().items, (std::vector<int32_t>{149, 150}));
+  EXPECT_EQ(menu_back_handler(), OnDone);
+  // Nothing failed, and nobody is recorded as failed.
+  EXPECT_EQ(profile_write_failed, 0);
+  EXPECT_EQ(popup_dialog.failed_save_user, -1);
+  // Waiting on goes back to the waiting screen and queues nothing.
+  world.Frame(kInputA, 0);
+  EXPECT_EQ(menu_state.input_callback, dialog_input);
+  EXPECT_EQ(TasksInQueueB(), 1);
+  for (int i = 0; i < kTimeoutFrames && menu_state.input_callback == dialog_input; ++i) {
+    world.Frame();
+  }
+  ASSERT_EQ(Current().title, 148);
+  // Going on without waiting leaves the write pending for the next dialog to wait for.
   world.Frame(kInputDown, 0);
   world.Frame(kInputA, 0);
   EXPECT_EQ(done.calls, 1);
+  EXPECT_EQ(popup_dialog.save_pending, 1);
+  EXPECT_EQ(TasksInQueueB(), 1);
+}
+
+TEST_F(PopupDialog, TheSlowScreenStepsOnByItselfWhenTheWriteLands) {
+  // The save takes four service calls in turn (the start-up's profile work before it): with each
+  // delayed a quarter of the time-out and a little more, it lands just after the time-out.
+  ProfileWorld world({}, int(DIALOG_TIMEOUT * 60.0f / 4.0f) + 15);
+  settings_save_for_user(0);
+  dialog_mark_save_pending();
+  dialog_show(OnDone, Backdrop, 0);
+  for (int i = 0; i < kTimeoutFrames && menu_state.input_callback == dialog_input; ++i) {
+    world.Frame();
+  }
+  ASSERT_EQ(Current().title, 148);
+  for (int i = 0; i < 600 && done.calls == 0; ++i) world.Frame();
+  EXPECT_EQ(done.calls, 1);
+  EXPECT_EQ(popup_dialog.save_pending, 0);
+  EXPECT_EQ(settings_is_stored(0), 1);
+}
+
+TEST_F(PopupDialog, RetryWaitsForAWriteStillRunningInsteadOfQueuingASecond) {
+  ProfileWorld world({"XUserWriteProfileSettings=1627*1"}, 20);
+  settings_save_for_user(0);
+  dialog_mark_save_pending();
+  dialog_show(OnDone, Backdrop, 1);
+  RunUntilDecided(world);
+  ASSERT_EQ(Current().title, 116);
+  settings_save_for_user(0);  // another write of the same record, queued meanwhile
+  ASSERT_EQ(TasksInQueueB(), 1);
+  world.Frame(kInputA, 0);  // item 20: try again
+  EXPECT_EQ(TasksInQueueB(), 1);
+  RunUntilDecided(world);
+  EXPECT_EQ(done.calls, 1);
+  EXPECT_EQ(settings_is_stored(0), 1);
+}
+
+TEST_F(PopupDialog, LeavingTheTitleReportsNoFailureThePlayerDismissed) {
+  struct Case {
+    const char* what;
+    bool award;
+    int32_t title;
+  };
+  const Case cases[] = {{"a save failure", false, 116}, {"an award failure", true, 117}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileWorld world({"XUserWriteProfileSettings=1627"});
+    done = Continuation{};
+    if (c.award) {
+      award_failed = 1;
+      award_failed_user = 0;
+      award_failed_bits = 0x4;
+      dialog_mark_award_pending();
+    } else {
+      settings_save_for_user(0);
+      dialog_mark_save_pending();
+    }
+    dialog_show(OnDone, Backdrop, 1);
+    RunUntilDecided(world);
+    ASSERT_EQ(Current().title, c.title);
+    world.Frame(kInputBack, 0);  // dismissed; the failure stays pending
+    ASSERT_EQ(done.calls, 1);
+    // Exit, Yes: the title waits for writes in flight, then leaves.
+    dialog_show_until_idle(OnDone, nullptr);
+    RunUntilDecided(world);
+    EXPECT_EQ(done.calls, 2);
+    EXPECT_NE(Current().title, c.title);
+  }
 }
 
 TEST_F(PopupDialog, ResetAndSaveWritesAFirstSave) {

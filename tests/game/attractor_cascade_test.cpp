@@ -1,6 +1,7 @@
 // A killed Attractor's Blast hits the Attractors it reaches, whose Blasts hit further ones: the
 // cascade runs each nested Blast's sweep to its end before the sweep that started it resumes
-// (depth first, as nested calls would), yet never grows the native stack with the cluster.
+// (depth first, as nested calls would), yet never grows the native stack with the cluster. Any
+// other handler's Blast sweeps before the handler goes on.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -76,6 +77,53 @@ TEST_F(AttractorCascadeTest, TheSameClusterDrawsTheSameWordsEveryRun) {
   const auto first = run();
   EXPECT_EQ(first.second.size(), 5u);
   EXPECT_EQ(run(), first);
+}
+
+// An entity whose kill may set off a bomb Blast of its own and then draws one word, recorded with
+// its id: a handler with code after its spawn.
+struct Draw {
+  int id;
+  uint32_t word;
+  bool operator==(const Draw&) const = default;
+};
+std::vector<Draw>& Draws() {
+  static std::vector<Draw> draws;
+  return draws;
+}
+class DrawingVictim : public title::Entity {
+ public:
+  DrawingVictim(const Point2& at, int id, float blast_radius)
+      : Entity(at, 90, ""), id_(id), blast_radius_(blast_radius) {
+    radius = 4.0f;
+  }
+  void kill(const KillInfo& info) override {
+    if (dead()) return;
+    title::object_defer_delete(this);
+    if (blast_radius_ > 0.0f) {
+      title::blast_spawn(position, info.attacker, title::kBlastBomb, blast_radius_,
+                         blast_radius_ / title::frame_time);
+    }
+    Draws().push_back({id_, title::rng_next_u32(title::game_rng)});
+  }
+
+ private:
+  int id_;
+  float blast_radius_;
+};
+
+TEST_F(AttractorCascadeTest, AHandlerThatDrawsAfterItsBlastDrawsAfterTheBlastsVictims) {
+  // A bomb reaches victim 1 only; its own Blast reaches victim 2, 40 away. As nested calls,
+  // victim 2's kill (inside victim 1's spawn) draws before victim 1 goes on to draw.
+  title::PlayerBase* player = MakePlayer({300.0f, 300.0f});
+  title::world_alloc<DrawingVictim>(Point2{0.0f, 0.0f}, 1, 60.0f);
+  title::world_alloc<DrawingVictim>(Point2{40.0f, 0.0f}, 2, 0.0f);
+  title::rng_seed(title::game_rng, 5);
+  title::MtRandom expected = title::game_rng;
+  Draws().clear();
+  title::blast_spawn({0.0f, 0.0f}, player, title::kBlastBomb, 10.0f, 10.0f / title::frame_time);
+  const uint32_t first = title::rng_next_u32(expected);
+  const uint32_t second = title::rng_next_u32(expected);
+  EXPECT_EQ(Draws(), (std::vector<Draw>{{2, first}, {1, second}}));
 }
 
 // 2,000 Attractors on one spot, each with one unit of mass: a shot sets off a cascade 2,000

@@ -137,12 +137,43 @@ TEST_F(ChildSpawnerTest, AChildsRadiusAndSizeFollowThePulse) {
 }
 
 TEST_F(ChildSpawnerTest, AChildThatCannotBeHadIsSkippedAndTheRestAreMade) {
-  title::child_spawner_initial_children.value = 5;
-  title::world_alloc_inject_failures(2, 2);  // the spawner, one child, then two failures
+  // A skipped child draws nothing: the game's sequence goes on as if it had not been asked for.
+  auto next_word_after = [](int32_t initial, uint32_t failures) {
+    title::rng_seed(title::game_rng, 7);
+    title::child_spawner_initial_children.value = initial;
+    title::world_alloc_inject_failures(2, failures);  // the spawner, one child, then failures
+    ChildSpawner* s = Spawner();
+    title::world_alloc_inject_failures(0, 0);
+    EXPECT_EQ(s->child_count, 3);
+    EXPECT_EQ(LiveChildren(), 3);
+    title::objects_delete_all();
+    return title::rng_next_u32(title::game_rng);
+  };
+  EXPECT_EQ(next_word_after(5, 2), next_word_after(3, 0));
+}
+
+TEST_F(ChildSpawnerTest, AChildTurnedToAPlayerByACreditedHitStillCountsForItsSpawner) {
+  title::child_spawner_initial_children.value = 2;
   ChildSpawner* s = Spawner();
-  title::world_alloc_inject_failures(0, 0);
-  EXPECT_EQ(s->child_count, 3);
-  EXPECT_EQ(LiveChildren(), 3);
+  auto* child = static_cast<SpawnedChild*>(title::object_lists[title::kListAllObjects].prev->owner);
+  ASSERT_EQ(child->type_id, title::kTypeSpawnedChild);
+  title::PlayerBase* p = MakePlayer({300.0f, 300.0f});
+  child->credited_hit(p);
+  ASSERT_EQ(child->target, p);
+  child->kill(KillInfo{p, p, title::kCauseProjectile});
+  title::objects_delete_deferred();
+  EXPECT_EQ(s->child_count, 1);
+  // Its sibling, turned the same way, outlives the spawner: it counts nowhere once it is gone.
+  title::GameObject* found = title::object_lists[title::kListAllObjects].prev->owner;
+  while (found->type_id != title::kTypeSpawnedChild) found = found->node.prev->owner;
+  auto* sibling = static_cast<SpawnedChild*>(found);
+  sibling->credited_hit(p);
+  title::object_defer_delete(s);
+  title::objects_delete_deferred();
+  EXPECT_EQ(sibling->spawner, nullptr);
+  EXPECT_EQ(sibling->target, p);
+  title::object_defer_delete(sibling);
+  title::objects_delete_deferred();
 }
 
 TEST_F(ChildSpawnerTest, ASpawnerKickedToRestStaysFinite) {

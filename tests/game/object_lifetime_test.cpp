@@ -8,6 +8,9 @@
 
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/global_construction.h"
+#include "game/objects/cell_grids.h"
+#include "game/objects/entity.h"
+#include "game/objects/kill_marker.h"
 #include "game/objects/object_lists.h"
 #include "tests/game/object_fixtures.h"
 
@@ -151,6 +154,87 @@ TEST_F(ObjectLifetime, ExitSequenceRunsTheEmptyStepThenLists16To0ThenTheExportAr
   EXPECT_EQ(exports.shapes.size, 0u);
   EXPECT_TRUE(WorldEmpty());
   exports.shapes = linked_shapes;
+}
+
+// Grid blocks whose release keeps them, filled with a mark, so that a write into a released grid
+// shows as a changed byte.
+constexpr unsigned char kReleasedMark = 0xA5;
+constexpr size_t kGridBytes = sizeof(title::CellGridNode) * title::kCellGridCells;
+std::vector<unsigned char*>& KeptBlocks() {
+  static std::vector<unsigned char*> blocks;
+  return blocks;
+}
+void* KeepAllocate(size_t bytes) { return ::operator new(bytes); }
+void KeepRelease(void* block) {
+  std::fill_n(static_cast<unsigned char*>(block), kGridBytes, kReleasedMark);
+  KeptBlocks().push_back(static_cast<unsigned char*>(block));
+}
+
+TEST_F(ObjectLifetime, ExitReleasesTheCellGridsWithoutTheirMembersWritingIntoThemLater) {
+  // The grids' exit routines run before the lists delete their members, and an entity's or a
+  // marker's destructor unlinks its cell node. With real blocks a sanitizer build sees any write
+  // into freed memory; with kept blocks the mark shows it in every build.
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept blocks, marked on release" : "real blocks");
+    ASSERT_TRUE(kept ? title::cell_grids_create_with(KeepAllocate, KeepRelease)
+                     : title::cell_grids_create());
+    const std::vector<title::InitializerBlock> blocks = {title::object_list_initializers(),
+                                                         title::cell_grid_exit_initializers()};
+    ASSERT_TRUE(title::globals_construct(blocks));
+    auto& exports = title::module_export_record();
+    const auto linked_shapes = exports.shapes;  // set aside from the export arrays' release
+    exports.shapes = {};
+    // Two entities sharing a cell and one on its own, and a kill marker.
+    for (const title::Point2 at : {title::Point2{5.0f, 5.0f}, title::Point2{6.0f, 6.0f},
+                                   title::Point2{300.0f, -40.0f}}) {
+      ASSERT_NE(title::world_alloc<title::Entity>(at, 0, "FixtureFlat"), nullptr);
+    }
+    ASSERT_NE(title::world_alloc<title::KillMarker>(title::Point2{5.0f, 5.0f}), nullptr);
+    ASSERT_NE(title::entity_cell_grid[title::cell_grid_cell_of(5.0f, 5.0f)].next,
+              &title::entity_cell_grid[title::cell_grid_cell_of(5.0f, 5.0f)]);
+    title::globals_run_exit_routines();
+    exports.shapes = linked_shapes;
+    EXPECT_TRUE(WorldEmpty());
+    EXPECT_EQ(title::entity_cell_grid, nullptr);
+    EXPECT_EQ(title::kill_marker_cell_grid, nullptr);
+    title::cell_grids_release();
+  }
+  ASSERT_EQ(KeptBlocks().size(), 3u);
+  for (unsigned char* block : KeptBlocks()) {
+    EXPECT_EQ(std::count(block, block + kGridBytes, kReleasedMark),
+              static_cast<std::ptrdiff_t>(kGridBytes));
+    ::operator delete(block);
+  }
+  KeptBlocks().clear();
+}
+
+// An object of another block size than TracedObject.
+class WideObject : public TracedObject {
+ public:
+  using TracedObject::TracedObject;
+  char payload[512] = {};
+};
+
+// A steady game makes and drops objects every frame without the heap: a destroyed object's
+// block goes to the next object of its size, and the size handed back through the virtual
+// destructor keeps a larger object's block out of a smaller one's way.
+TEST_F(ObjectLifetime, ADestroyedObjectsBlockGoesToTheNextObjectOfItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-sanitizer builds give every object its own heap block";
+#endif
+  TracedObject* small = MakeTraced(1);
+  WideObject* wide = title::world_alloc<WideObject>(2);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(wide, nullptr);
+  void* const small_block = small;
+  void* const wide_block = wide;
+  object_defer_delete(wide);
+  object_defer_delete(small);
+  objects_delete_deferred();
+  TracedObject* next_small = MakeTraced(3);
+  WideObject* next_wide = title::world_alloc<WideObject>(4);
+  EXPECT_EQ(static_cast<void*>(next_small), small_block);
+  EXPECT_EQ(static_cast<void*>(next_wide), wide_block);
 }
 
 }  // namespace

@@ -57,6 +57,28 @@ TEST_F(PowerUpTest, ConstructionDrawsTheAngleThenTheDriftAndJoinsThePowerUpList)
   EXPECT_EQ(title::power_up_construct({0.0f, 0.0f}, 3), nullptr);
 }
 
+TEST_F(PowerUpTest, TheSpawnCommandDrawsItsPointOnlyForAPowerUpItCanHave) {
+  // A failed allocation leaves the game's sequence where it was; a made PowerUp draws its point.
+  struct Case {
+    const char* what;
+    uint32_t failures;
+    int made;
+    bool drew;
+  };
+  const Case cases[] = {{"no memory: nothing made, nothing drawn", 1, 0, false},
+                        {"made: the point and the PowerUp's own words drawn", 0, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    title::MtRandom before = title::game_rng;
+    title::world_alloc_inject_failures(0, c.failures);
+    title::power_up_spawn(0);
+    title::world_alloc_inject_failures(0, 0);
+    EXPECT_EQ(LiveMembers(title::kListPowerUps), c.made);
+    EXPECT_EQ(title::rng_next_u32(title::game_rng) != title::rng_next_u32(before), c.drew);
+    title::delete_all_power_ups();
+  }
+}
+
 TEST_F(PowerUpTest, TheTouchPassTakesOneCandidateByReachAndPullsOrCollects) {
   const float touch = title::power_up_radius + 10.0f;  // the fixture player's radius is 10
   const float reach = touch + 60.0f;

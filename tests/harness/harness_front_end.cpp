@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foundation/global_families.h"
+#include "frontend/game_flow_pages.h"
 #include "frontend/menu/menu_state.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_setup.h"
@@ -23,15 +24,30 @@ namespace harness {
 
 namespace {
 
-int32_t picked_mode = 0;
-title::CommandEntry mode_commands[8];
-constexpr const char* kModeCommandNames[8] = {"harness_mode_0", "harness_mode_1", "harness_mode_2",
-                                              "harness_mode_3", "harness_mode_4", "harness_mode_5",
-                                              "harness_mode_6", "harness_mode_7"};
+// A four-player game of mode 0 as the join page sets one up: pads 0 to 3 joined, each its own
+// team.
+void FourPlayerStart() {
+  for (int32_t pad = 0; pad < title::kJoinSlotCount; ++pad) {
+    title::join_slots[pad] = title::JoinSlot{};
+    title::join_slots[pad].joined = 1;
+    title::join_slots[pad].team = pad;
+  }
+  title::selected_game_entry = 0;
+  title::multiplayer_start();
+}
 
-void (*const kModeStarts[8])() = {title::mode_start_0, title::mode_start_1, title::mode_start_2,
-                                  title::mode_start_3, title::mode_start_4, title::mode_start_5,
-                                  title::mode_start_6, title::mode_start_7};
+int32_t picked_mode = 0;
+constexpr int32_t kHarnessModes = 9;
+title::CommandEntry mode_commands[kHarnessModes];
+constexpr const char* kModeCommandNames[kHarnessModes] = {
+    "harness_mode_0", "harness_mode_1", "harness_mode_2", "harness_mode_3",
+    "harness_mode_4", "harness_mode_5", "harness_mode_6", "harness_mode_7",
+    "harness_four_players"};
+
+void (*const kModeStarts[kHarnessModes])() = {
+    title::mode_start_0, title::mode_start_1, title::mode_start_2,
+    title::mode_start_3, title::mode_start_4, title::mode_start_5,
+    title::mode_start_6, title::mode_start_7, FourPlayerStart};
 
 void TestPageInput(title::SessionInput* controls) {
   if ((controls->pressed & title::kInputStart) == 0 || controls->pad_index < 0) return;
@@ -43,7 +59,7 @@ void FirstFrame() {
   // The harness shows the world alone: the front end's pages would draw over the scene. Set once,
   // so a later set_var can still show them.
   title::show_front_end.value = 0;
-  for (int32_t m = 0; m < 8; ++m) {
+  for (int32_t m = 0; m < kHarnessModes; ++m) {
     title::global_command_entry(mode_commands[m], kModeCommandNames[m],
                                 [](int32_t mode) { picked_mode = mode; }, m);
   }
@@ -73,6 +89,8 @@ void ShowGridAsInGame() {
   title::grid_fade = in_game / (1.0f - title::grid_fade_rate);
 }
 
+bool check_world_values = true;
+
 void FrameStep(int32_t step) {
   static bool started = false;
   if (step == 1) {
@@ -85,13 +103,16 @@ void FrameStep(int32_t step) {
     scene_step();
     world_scene_step();
   } else if (step == 22) {
-    title::world_values_finite();
+    if (check_world_values) title::world_values_finite();
     ShowGridAsInGame();
   }
 }
 
 }  // namespace
 
-void front_end_install() { title::game_frame_set_step_observer(FrameStep); }
+void front_end_install(bool check_world) {
+  check_world_values = check_world;
+  title::game_frame_set_step_observer(FrameStep);
+}
 
 }  // namespace harness

@@ -10,7 +10,9 @@ namespace harness {
 
 // Hooks the harness into the game update (harness_front_end.cpp): its test front end, the scene
 // registration and the scenes' per-frame scripts.
-void front_end_install();
+// `check_world`: test the world's grid and particle values for finite ones every frame (false
+// for benchmarks of the frame's cost: the shipped game checks them in debug builds only).
+void front_end_install(bool check_world = true);
 
 // Registers the scene commands with the named-variable registry (once; later calls do nothing).
 void scenes_register();

@@ -191,5 +191,38 @@ TEST(CriticalSections, HolderMayEnterAgainAndOthersAreKeptOut) {
   EXPECT_TRUE(entered);
 }
 
+TEST(WaitOnAddress, ReturnsAtOnceForAChangedWordAndFalseOnlyWhenTheTimeRunsOut) {
+  struct Case {
+    const char* what;
+    uint32_t word;
+    uint32_t milliseconds;
+    bool result;
+  };
+  const Case cases[] = {
+      {"the word already differs: no wait", 7, kInfinite, true},
+      {"the word holds the value and nobody changes it: timed out", 5, 20, false},
+  };
+  for (const Case& c : cases) {
+    std::atomic<uint32_t> word{c.word};
+    EXPECT_EQ(WaitOnAddress(&word, 5, c.milliseconds), c.result) << c.what;
+  }
+}
+
+TEST(WaitOnAddress, AWakeAfterAChangeEndsAnEndlessWait) {
+  std::atomic<uint32_t> word{0};
+  std::atomic<bool> woken{false};
+  std::thread waiter([&] {
+    while (word.load() == 0) WaitOnAddress(&word, 0, kInfinite);
+    woken = true;
+  });
+  Sleep(20);
+  EXPECT_FALSE(woken);
+  word.store(1);
+  WakeByAddressAll(&word);
+  waiter.join();
+  EXPECT_TRUE(woken);
+}
+
 }  // namespace
 }  // namespace zev::kernel
+

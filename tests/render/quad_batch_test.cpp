@@ -141,6 +141,30 @@ TEST_F(RecordedRendererTest, ChunkPastTheLimitIsRefusedWithOneLogLine) {
   EXPECT_NE(title::quad_batch_reserve(batch, 4), nullptr);
 }
 
+// A frame of many entities: more halo quads than 256 chunks held (each glow line reserves eight
+// halo vertices). Every quad is drawn, in order, with no refusal.
+TEST_F(RecordedRendererTest, ThousandsOfEntitiesDrawEveryHaloQuad) {
+  BoundProgram program(device(), kLineDecl);
+  QuadBatch& batch = title::object_glow_halo_batch;
+  ScopedLogCapture log;
+  title::quad_batch_begin(batch);
+  constexpr uint32_t kLines = 150000;  // 300,000 quads; 256 chunks held 262,144
+  for (uint32_t line = 0; line < kLines; ++line) {
+    LineVertex* v = title::quad_batch_reserve(batch, 8);
+    ASSERT_NE(v, nullptr) << line;
+    for (int i = 0; i < 8; ++i) v[i] = {float(line), 0, 0, 0, 1, 1, 1, 1};
+  }
+  title::quad_batch_end(batch);
+  title::quad_batch_draw_32(batch);
+  uint64_t drawn = 0;
+  for (const auto& draw : recording().draws) drawn += draw.vertex_count;
+  EXPECT_EQ(drawn, uint64_t{kLines} * 8);
+  EXPECT_EQ(recording().draws.back().Float(recording().draws.back().vertex_count - 1, 0),
+            float(kLines - 1));
+  EXPECT_TRUE(log.Matching({"quad batch"}).empty()) << log.All();
+  title::quad_batch_reset(batch);
+}
+
 TEST_F(RecordedRendererTest, ReservationsOutsideTheContractAreRefused) {
   ScopedLogCapture log;
   QuadBatch& batch = title::pickup_glow_core_batch;

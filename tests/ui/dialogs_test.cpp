@@ -10,6 +10,7 @@
 
 #include "runtime/online/achievement_manager.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/kernel/xinput.h"
 #include "runtime/ui/achievement_dialogs.h"
 #include "runtime/ui/debug_overlay_dialog.h"
 #include "runtime/ui/imgui_drawer.h"
@@ -81,6 +82,45 @@ TEST_F(DialogTest, AchievementsOverlayCollectsEventsOnlyWhileOpen) {
   // The overlay is gone and took its listener with it.
   manager.Notify(first);
   EXPECT_FALSE(drawer_.HasDialogs());
+}
+
+TEST_F(DialogTest, AchievementsOverlayClosesWithBBackOrEscapeOnce) {
+  // Pads hold these buttons; the overlay is made with `at_open` held, then each frame sees `then`.
+  struct Case {
+    const char* what;
+    uint32_t pad;
+    uint16_t at_open, then;
+    bool escape;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"nothing pressed", 0, 0, 0, false, false},
+      {"B on pad 0", 0, 0, zev::kernel::kXInputB, false, true},
+      {"Back on pad 3", 3, 0, zev::kernel::kXInputBack, false, true},
+      {"A is not a close", 0, 0, zev::kernel::kXInputA, false, false},
+      {"B held since the overlay opened counts only once pressed again", 1,
+       zev::kernel::kXInputB, zev::kernel::kXInputB, false, false},
+      {"Escape on the keyboard", 0, 0, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint16_t held[4] = {};
+    held[c.pad] = c.at_open;
+    int closes = 0;
+    zev::ui::AchievementsOverlayDialog overlay(
+        &drawer_, nullptr, nullptr, nullptr, [&] { ++closes; },
+        [&](uint32_t pad) { return held[pad]; });
+    Frame();
+    held[c.pad] = c.then;
+    ImGuiIO& io = drawer_.GetIO();
+    if (c.escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    Frame();
+    if (c.escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
+    Frame();
+    Frame();
+    EXPECT_EQ(closes, c.closes ? 1 : 0) << "on_close runs once, when the player closes it";
+    EXPECT_EQ(overlay.close_requested(), c.closes);
+  }
 }
 
 TEST_F(DialogTest, ToastQueuesEventsFromAnyThread) {

@@ -1,3 +1,6 @@
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include "world/particle_frame.h"
 #include "world/particle_pool.h"
 #include "world/particle_threads.h"
+#include "runtime/kernel/threads.h"
 
 namespace title {
 namespace {
@@ -217,11 +221,60 @@ TEST(ParticleWorkers, AWorkerThatCannotStartFailsCreationNamingIt) {
   prismora::test::world::BuildWorldGlobalsOnce();
   prismora::test::ScopedLogCapture log;
   TestTargets& targets = prismora::test::world::SharedTargets();
-  failing_worker = 3;
+  // The last worker that starts on this machine's cores (the fourth where there are enough).
+  failing_worker = std::min(3, static_cast<int>(zev::kernel::GetProcessCoreCount()) - 1);
   start_calls = 0;
   ParticlePool* pool = particle_pool_create(kParticleListCount, 6, &targets.targets, StartFailing);
   EXPECT_EQ(pool, nullptr);
-  EXPECT_EQ(log.Matching({"particle worker 3 could not be started"}).size(), 1u) << log.All();
+  const std::string line =
+      "particle worker " + std::to_string(failing_worker) + " could not be started";
+  EXPECT_EQ(log.Matching({line.c_str()}).size(), 1u) << log.All();
+}
+
+// The process's cores cut to one for the test's lifetime (the main thread's mask is the
+// process's), restored after.
+class OneCore {
+ public:
+  OneCore() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCore() { sched_setaffinity(0, sizeof saved_, &saved_); }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+};
+
+TEST(ParticleWorkers, OneAllowedCoreRunsOneWorkerThatDoesEveryShare) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  TestTargets& targets = prismora::test::world::SharedTargets();
+  OneCore one_core;
+  ASSERT_EQ(zev::kernel::GetProcessCoreCount(), 1u);
+  ParticlePool* pool = particle_pool_create(kParticleListCount, 6, &targets.targets);
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->worker_count, 1);
+  EXPECT_EQ(pool->spin_limit, 0) << "a spin on the only core delays the thread it waits for";
+  for (int i = 0; i < 3000; ++i) {
+    particle_pool_alloc(pool, {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1, 0});
+  }
+  for (int frame = 0; frame < 20; ++frame) {
+    targets.frame_index = (targets.frame_index + 1) % kFrameSlots;
+    particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+  }
+  int32_t drawn = 0;
+  for (int32_t c : targets.counts) drawn += c;
+  EXPECT_EQ(drawn, 3000);
+  particle_pool_delete(pool);
 }
 
 TEST(ParticleWorkers, DeletingThePoolJoinsEveryWorker) {

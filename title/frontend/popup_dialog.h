@@ -28,8 +28,8 @@ struct DialogState {
 
 extern DialogState popup_dialog;
 
-// Waits for queue B longer than this and the pending kind's failure screen shows, so a hung
-// write never freezes the menus (frame-time units, seconds at 60 Hz).
+// Waits for queue B longer than this and the slow-write screen shows (wait on, or go on without
+// waiting), so a hung write never freezes the menus (frame-time units, seconds at 60 Hz).
 inline constexpr float DIALOG_TIMEOUT = 10.0f;
 
 // Stores the continuation and backdrop; quick when the flag is set or there is no backdrop. With
@@ -40,19 +40,22 @@ void dialog_show(MenuHandler on_done, MenuDrawCallback backdrop_draw, uint8_t qu
 // The save check before a single-player game: always opens the waiting screen, then either goes
 // on (record stored), queues the first save (record defaulted) or asks (record unread, 118).
 void dialog_show_save_check(MenuHandler on_done, MenuDrawCallback backdrop_draw);
-// Waits on the waiting screen until queue B is idle, whatever is pending, then runs on_done;
-// past the time-out it goes on anyway (the caller's own close path reports what is lost).
+// Waits on the waiting screen until queue B is idle, whatever is pending, then runs on_done and
+// reports nothing (no failure screen, even for a failure still pending); past the time-out it
+// goes on anyway (the caller's own close path reports what is lost).
 void dialog_show_until_idle(MenuHandler on_done, MenuDrawCallback backdrop_draw);
 
 // The waiting screen's input: advances the timer and steps from the step threshold on.
 void dialog_input(SessionInput* controls);
 // Every dialog screen's draw callback: the backdrop, if any.
 void dialog_draw();
-// The state machine: waits while queue B is busy (up to the time-out), runs the save check,
-// opens a failure screen, or clears the pending flags and runs on_done.
+// The state machine: waits while queue B is busy (up to the time-out, then the slow-write
+// screen), runs the save check, opens a failure screen, or clears the pending flags and runs
+// on_done.
 void dialog_step(SessionInput* controls);
 
-// Items of the failure and unread-record screens; each ends by showing the dialog again.
+// Items of the failure and unread-record screens; each ends by showing the dialog again. A retry
+// queues its write again only while no write runs (else it waits for the running one).
 void dialog_retry_award(SessionInput* controls, MenuItemRef item);
 void dialog_skip_award(SessionInput* controls, MenuItemRef item);
 void dialog_retry_save(SessionInput* controls, MenuItemRef item);

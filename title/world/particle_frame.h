@@ -1,5 +1,5 @@
-// The particle frame: six workers, released once per frame by the main thread through one mutex
-// and two condition variables, each update the shares of the particle lists it claims (writing
+// The particle frame: six workers, released once per frame by the main thread through a
+// generation word and waited for through a count of those still working, each update the shares of the particle lists it claims (writing
 // their vertices straight into each share's buffers of the frame's set), then a share of the grid
 // rows, and worker 0
 // also the debris, the floating texts and the background points. The main thread does nothing

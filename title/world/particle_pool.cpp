@@ -1,7 +1,9 @@
 #include "world/particle_pool.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "foundation/diag.h"
 #include "runtime/kernel/log.h"
@@ -14,20 +16,17 @@ ParticlePool* g_particle_pool = nullptr;
 
 namespace {
 
+// The lists come as zeroed pages from the system (every count 0, every particle cleared), so a
+// pool that never fills never touches most of its memory.
 bool build_lists_and_keys(ParticlePool& pool, int32_t list_count) {
-  pool.lists = new (std::nothrow) ParticleList[static_cast<size_t>(list_count)];
+  static_assert(std::is_trivially_default_constructible_v<ParticleList>,
+                "the lists are used as zeroed memory without construction");
+  pool.lists = static_cast<ParticleList*>(
+      std::calloc(static_cast<size_t>(list_count), sizeof(ParticleList)));
   if (pool.lists == nullptr) {
     TITLE_LOG_ERROR(title_log_category(), "particle pool: the %d particle lists cannot be allocated",
                     list_count);
     return false;
-  }
-  for (int32_t l = 0; l < list_count; ++l) {
-    ParticleList& list = pool.lists[l];
-    for (Particle& p : list.particles) {
-      p.position[0] = p.position[1] = p.position[2] = 0.0f;
-      p.velocity[0] = p.velocity[1] = p.velocity[2] = 0.0f;
-    }
-    list.count = 0;
   }
   pool.order_keys = new (std::nothrow) int32_t[static_cast<size_t>(list_count)];
   if (pool.order_keys == nullptr) {
@@ -38,22 +37,6 @@ bool build_lists_and_keys(ParticlePool& pool, int32_t list_count) {
   pool.current_position = 0;
   pool.order_keys[0] = 0;
   for (int32_t i = 1; i < list_count; ++i) pool.order_keys[i] = list_count + i;
-  return true;
-}
-
-bool build_sync(ParticlePool& pool) {
-  condvar_clear(&pool.reported_cv);
-  condvar_clear(&pool.start_cv);
-  if (!mutex_create(&pool.lock)) {
-    TITLE_LOG_ERROR(title_log_category(), "particle pool: the hand-shake mutex cannot be made");
-    return false;
-  }
-  if (!condvar_create(&pool.reported_cv, &pool.lock) ||
-      !condvar_create(&pool.start_cv, &pool.lock)) {
-    TITLE_LOG_ERROR(title_log_category(),
-                    "particle pool: the hand-shake condition variables cannot be made");
-    return false;
-  }
   return true;
 }
 
@@ -75,7 +58,7 @@ ParticlePool* particle_pool_create(int32_t list_count, int32_t worker_count,
     return nullptr;
   }
   pool->targets = targets;
-  if (!build_lists_and_keys(*pool, list_count) || !build_sync(*pool) ||
+  if (!build_lists_and_keys(*pool, list_count) ||
       !particle_workers_start(*pool, worker_count, start != nullptr ? start : thread_start)) {
     particle_pool_delete(pool);
     return nullptr;
@@ -86,11 +69,8 @@ ParticlePool* particle_pool_create(int32_t list_count, int32_t worker_count,
 void particle_pool_delete(ParticlePool* pool) {
   if (pool == nullptr) return;
   particle_workers_stop(*pool);
-  delete[] pool->lists;
+  std::free(pool->lists);
   delete[] pool->order_keys;
-  condvar_destroy_entry(&pool->start_cv);
-  condvar_destroy_entry(&pool->reported_cv);
-  handle_close_and_clear(&pool->lock);
   delete pool;
 }
 

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "foundation/sync_wrappers.h"
+#include "foundation/sync_wrappers.h"  // HandleWord, thread_start
 #include "foundation/vector_types.h"
 
 namespace title {
@@ -86,16 +86,20 @@ struct ParticlePool {
   int32_t current_position = 0;
   ParticleInfluenceTable influences{};
   std::atomic<int32_t> work_counter{0};  // the next share a worker claims
-  int32_t worker_count = 0;              // 1..6 workers started
+  int32_t worker_count = 0;              // workers started: 1..6, at most the cores allowed
   WorkerRecord workers[kParticleWorkerMax];
-  // The hand-shake. `lock` guards start_flag, quit_flag, reported_count and reported_mask.
-  HandleWord lock = 0;
-  CondVar reported_cv;  // a worker reported
-  CondVar start_cv;     // start_flag or quit_flag changed
-  uint8_t start_flag = 0;
-  uint8_t quit_flag = 0;
-  int32_t reported_count = 0;
-  uint32_t reported_mask = 0;  // which workers reported in the current phase (stall log)
+  // The hand-shake: the title thread bumps `generation` to release a frame (and once more to
+  // quit); each worker runs every generation once and counts `pending` down; the title thread
+  // waits for 0. Each side spins before it sleeps on its word, the title thread `spin_limit`
+  // tests, a worker fewer; 0 when the threads outnumber the cores, where a spin only delays the
+  // thread it waits for.
+  std::atomic<uint32_t> generation{0};
+  std::atomic<uint32_t> pending{0};
+  std::atomic<uint32_t> done_mask{0};      // which workers finished this frame (stall log)
+  std::atomic<uint32_t> sleepers{0};       // workers asleep on `generation` (skip the wake call)
+  std::atomic<uint32_t> title_waiting{0};  // the title thread asleep on `pending`
+  std::atomic<uint8_t> quit_flag{0};
+  int32_t spin_limit = 0;
   // The hand-shake's warning and error limits; tests shorten them.
   uint32_t handshake_slow_ms = kHandshakeSlowMs;
   uint32_t handshake_stall_ms = kHandshakeStallMs;
@@ -109,12 +113,14 @@ extern ParticlePool* g_particle_pool;
 inline constexpr float particle_initial_life = 1.0f;
 
 // Builds a pool of `list_count` lists and starts `worker_count` (1..6) workers writing into
-// `targets` with `start` (null: the title's thread_start). Null on any failure, each logged by
+// `targets` with `start` (null: the title's thread_start); fewer when the process may use fewer
+// cores (down to one), which changes nothing drawn. Null on any failure, each logged by
 // name (a worker that cannot start is named); whatever was made is stopped and released.
 ParticlePool* particle_pool_create(int32_t list_count, int32_t worker_count,
                                    ParticleVertexTargets* targets,
                                    ParticleThreadStart start = nullptr);
-// Stops the workers (quit flag under the lock, then join) and frees the pool. Null: nothing.
+// Stops the workers (quit flag and a last generation, then join) and frees the pool. Null:
+// nothing.
 void particle_pool_delete(ParticlePool* pool);
 
 // Adds one particle (position, velocity: x y z read; colour: r g b read) to the last list in use,

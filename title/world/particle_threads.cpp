@@ -5,6 +5,7 @@
 #include "foundation/diag.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
+#include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
 #include "world/particle_frame.h"
 
@@ -14,18 +15,26 @@ namespace k = zev::kernel;
 
 namespace {
 
-uint32_t all_workers_mask(const ParticlePool& pool) { return (1u << pool.worker_count) - 1u; }
+// Tests of a hand-shake word before a thread sleeps on it (a pause each, some tens of cycles to
+// a few hundred). The title thread usually finds the last worker done within its spin in a light
+// frame, where a sleep and a wake cost a system call on each side and a scheduling delay; a
+// worker's next release comes a frame later in a game, so its spin is short: a longer one only
+// burns a core that another thread could use, and counts against the frame's CPU time.
+constexpr int32_t kTitleSpinTests = 1000;
+constexpr int32_t kWorkerSpinTests = 200;
 
-// Under the lock: one report from `index`, and everyone waiting for reports is woken.
-void report(ParticlePool& pool, int32_t index) {
-  ++pool.reported_count;
-  pool.reported_mask |= 1u << index;
-  condvar_signal(&pool.reported_cv);
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
-// The numbers of the workers that have not reported in this phase, as "0 3 5".
+uint32_t all_workers_mask(const ParticlePool& pool) { return (1u << pool.worker_count) - 1u; }
+
+// The numbers of the workers that have not finished this frame, as "0 3 5".
 void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
-  const uint32_t missing = all_workers_mask(pool) & ~pool.reported_mask;
+  const uint32_t missing =
+      all_workers_mask(pool) & ~pool.done_mask.load(std::memory_order_acquire);
   int32_t at = 0;
   for (int32_t i = 0; i < pool.worker_count; ++i) {
     if ((missing & (1u << i)) == 0) continue;
@@ -35,45 +44,70 @@ void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
   names[at > 0 ? at - 1 : 0] = '\0';
 }
 
-// Under the lock: waits until every worker has reported in this phase. A wait past the slow limit
+// A worker's wait for the generation after `seen`: a short spin, then sleep on the word. The
+// title thread wakes sleepers only when `sleepers` says there are any; counting in before the
+// last test of the word (both sequentially consistent) means either the title thread sees the
+// sleeper or the sleeper sees the new generation.
+uint32_t wait_for_generation(ParticlePool& pool, uint32_t seen) {
+  const int32_t spins = pool.spin_limit < kWorkerSpinTests ? pool.spin_limit : kWorkerSpinTests;
+  for (int32_t i = 0; i < spins; ++i) {
+    const uint32_t now = pool.generation.load(std::memory_order_acquire);
+    if (now != seen) return now;
+    spin_pause();
+  }
+  for (;;) {
+    pool.sleepers.fetch_add(1);
+    const uint32_t now = pool.generation.load();
+    if (now == seen) k::WaitOnAddress(&pool.generation, seen, k::kInfinite);
+    pool.sleepers.fetch_sub(1);
+    if (now != seen) return now;
+  }
+}
+
+// The title thread's wait for every worker to finish this frame. A wait past the slow limit
 // warns once, one past the stall limit reports an error once; it goes on waiting either way: a
 // worker that never comes is a fault to see in the log, not one to paper over. The waited time
-// is counted in whole timed-out slices (the title reads no clock), so it errs on the short side.
-void wait_for_reports(ParticlePool& pool, const char* phase) {
+// is counted in whole timed-out sleeps (the title reads no clock), so it errs on the short side.
+void wait_for_workers(ParticlePool& pool) {
+  for (int32_t i = 0; i < pool.spin_limit; ++i) {
+    if (pool.pending.load(std::memory_order_acquire) == 0) return;
+    spin_pause();
+  }
   const uint32_t slice_ms = pool.handshake_slow_ms > 0 ? pool.handshake_slow_ms : 1;
   uint32_t waited_ms = 0;
   bool warned = false;
   bool stalled = false;
-  while (pool.reported_count < pool.worker_count) {
-    const bool woken = condvar_wait(&pool.reported_cv, &pool.lock, slice_ms);
-    if (woken || pool.reported_count >= pool.worker_count) continue;
+  pool.title_waiting.store(1);
+  for (;;) {
+    const uint32_t left = pool.pending.load();
+    if (left == 0) break;
+    if (k::WaitOnAddress(&pool.pending, left, slice_ms)) continue;
     waited_ms += slice_ms;
     char names[32] = {};
     if (!warned) {
       warned = true;
       missing_worker_names(pool, names);
       TITLE_LOG_WARN(title_log_category(),
-                     "particle hand-shake slow: over %u ms waiting for %s reports; missing "
+                     "particle hand-shake slow: over %u ms waiting for done reports; missing "
                      "workers: %s",
-                     waited_ms, phase, names);
+                     waited_ms, names);
     }
     if (!stalled && waited_ms >= pool.handshake_stall_ms) {
       stalled = true;
       missing_worker_names(pool, names);
       TITLE_LOG_ERROR(title_log_category(),
-                      "particle hand-shake stalled over %u ms waiting for %s reports; missing "
+                      "particle hand-shake stalled over %u ms waiting for done reports; missing "
                       "workers: %s",
-                      waited_ms, phase, names);
+                      waited_ms, names);
     }
   }
+  pool.title_waiting.store(0, std::memory_order_relaxed);
 }
 
-// Under the lock: waits while start_flag equals `parked_value`; true when the quit flag ends it.
-bool park_while(ParticlePool& pool, uint8_t parked_value) {
-  while (pool.start_flag == parked_value && pool.quit_flag == 0) {
-    condvar_wait_wrapper(&pool.start_cv);
-  }
-  return pool.quit_flag != 0;
+// Bumps the generation (a frame or the quit) and wakes the workers that went to sleep.
+void release_generation(ParticlePool& pool) {
+  pool.generation.fetch_add(1);
+  if (pool.sleepers.load() != 0) k::WakeByAddressAll(&pool.generation);
 }
 
 }  // namespace
@@ -84,26 +118,38 @@ uint32_t worker_thread_main(void* parameter) {
   k::XSetThreadProcessor(k::kCurrentThreadHandle, static_cast<uint32_t>(record.index));
   // The grid's decaying velocities and the fading particles run into denormals.
   k::crt::_controlfp(k::crt::kDnFlush, k::crt::kMcwDn);
+  // Generations start at 0 before any worker runs, and the title thread releases the next one
+  // only after every worker has finished the last, so no worker misses or repeats a frame.
+  uint32_t seen = 0;
   for (;;) {
-    mutex_wait(&pool.lock);
-    report(pool, record.index);
-    const bool quit_ready = park_while(pool, 0);
-    mutex_release(&pool.lock);
-    if (quit_ready) return 0;
+    seen = wait_for_generation(pool, seen);
+    if (pool.quit_flag.load(std::memory_order_acquire) != 0) return 0;
 
     particle_worker_update_lists(pool, record);
     if (pool.hooks.shared != nullptr) pool.hooks.shared(pool.hooks.context);
     if (record.index == 0 && pool.hooks.worker0 != nullptr) pool.hooks.worker0(pool.hooks.context);
 
-    mutex_wait(&pool.lock);
-    report(pool, record.index);
-    const bool quit_done = park_while(pool, 1);
-    mutex_release(&pool.lock);
-    if (quit_done) return 0;
+    pool.done_mask.fetch_or(1u << record.index, std::memory_order_relaxed);
+    // After this the worker reads nothing of the frame: the title thread may start the next.
+    if (pool.pending.fetch_sub(1) == 1 && pool.title_waiting.load() != 0) {
+      k::WakeByAddressAll(&pool.pending);
+    }
   }
 }
 
 bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadStart start) {
+  // More workers than cores only take turns and wait on each other; the shares fix what is drawn,
+  // so fewer workers change nothing but the time.
+  const auto cores = static_cast<int32_t>(k::GetProcessCoreCount());
+  if (count > cores) {
+    TITLE_LOG_DEBUG(title_log_category(),
+                    "particle pool: %d workers asked for, %d started (the cores this process may "
+                    "use)",
+                    count, cores);
+    count = cores;
+  }
+  // Spinning pays only when every worker and the title thread have a core of their own.
+  pool.spin_limit = cores > count ? kTitleSpinTests : 0;
   for (int32_t i = 0; i < count; ++i) {
     WorkerRecord& record = pool.workers[i];
     record.index = i;
@@ -124,28 +170,16 @@ bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadSta
 }
 
 void particle_workers_stop(ParticlePool& pool) {
-  if (pool.lock != 0) {
-    mutex_wait(&pool.lock);
-    pool.quit_flag = 1;
-    condvar_signal(&pool.start_cv);
-    mutex_release(&pool.lock);
-  }
+  pool.quit_flag.store(1, std::memory_order_release);
+  release_generation(pool);
   for (WorkerRecord& record : pool.workers) thread_join(&record.thread, 1);
 }
 
 void particle_workers_release_and_wait(ParticlePool& pool) {
-  mutex_wait(&pool.lock);
-  wait_for_reports(pool, "ready");
-  pool.reported_count = 0;
-  pool.reported_mask = 0;
-  pool.start_flag = 1;
-  condvar_signal(&pool.start_cv);
-  wait_for_reports(pool, "done");
-  pool.reported_count = 0;
-  pool.reported_mask = 0;
-  pool.start_flag = 0;
-  condvar_signal(&pool.start_cv);
-  mutex_release(&pool.lock);
+  pool.done_mask.store(0, std::memory_order_relaxed);
+  pool.pending.store(static_cast<uint32_t>(pool.worker_count), std::memory_order_relaxed);
+  release_generation(pool);
+  wait_for_workers(pool);
 }
 
 }  // namespace title

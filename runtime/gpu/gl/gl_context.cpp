@@ -36,6 +36,7 @@ bool GLContext::Create(SDL_Window* window) {
                   SDL_GetError());
     return false;
   }
+  ZEV_LOG_DEBUG(GpuLogCategory(), "OpenGL context created");
   // SDL leaves the new context current here; the presenting thread takes it on first use.
   SDL_GL_MakeCurrent(window, nullptr);
   std::lock_guard lock(mutex_);

@@ -16,6 +16,9 @@ uint16_t cue_log_category() {
 }  // namespace
 
 void audio_cue_record_append(int32_t cue_id) {
+  // Room for the whole record at the first cue (pages the system maps as they are written), so a
+  // cue posted in play never grows the vector.
+  if (cues_played.capacity() < kCueRecordLimit) cues_played.reserve(kCueRecordLimit);
   if (cues_played.size() >= kCueRecordLimit) cues_played.clear();
   cues_played.push_back(cue_id);
   TITLE_LOG_DEBUG(cue_log_category(), "cue %d", cue_id);

@@ -34,10 +34,11 @@ inline constexpr float MENU_INSET = 3.0f;
 inline constexpr float MENU_LABEL_DY = 7.0f;
 inline constexpr float MENU_VALUE_DY = 26.0f;
 
-// The selected label's brightness swings between 0.5 and 1.0.
+// The selected label's brightness swings between 1.3 and 1.7 times the text colour: the
+// highlighted item stays brighter than its neighbours (drawn at 1.0) at every point of the pulse.
 inline constexpr float MENU_PULSE_AMP = 1.0f;
-inline constexpr float MENU_PULSE_SCALE = 0.25f;
-inline constexpr float MENU_PULSE_BASE = 0.5f;
+inline constexpr float MENU_PULSE_SCALE = 0.2f;
+inline constexpr float MENU_PULSE_BASE = 1.3f;
 
 // Title glyphs are wide; a title too tall at that width is drawn with glyphs as wide as high.
 inline constexpr float MENU_TITLE_SCALE_X = 18.0f;

@@ -142,22 +142,23 @@ void menu_default_navigation(SessionInput* controls) {
 
   const uint32_t pressed = controls->pressed;
   const int32_t c = Cursor();
-  if (c < 0 || c >= m.item_count) return;
-  const MenuItem& item = m.items[c];
+  // A cursor on no item (an opener may leave any value) selects and adjusts nothing; back never
+  // depends on it.
+  const MenuItem* item = c >= 0 && c < m.item_count ? &m.items[c] : nullptr;
   if ((pressed & (kInputStart | kInputA)) != 0) {
-    if (item.select_handler == nullptr || PredicateRefuses(item, c)) return;
-    if (item.adjustable == 0) {
-      menu_play_cue(item.select_handler == m.back_handler ? kCueBack : kCueSelect);
+    if (item == nullptr || item->select_handler == nullptr || PredicateRefuses(*item, c)) return;
+    if (item->adjustable == 0) {
+      menu_play_cue(item->select_handler == m.back_handler ? kCueBack : kCueSelect);
     }
-    item.select_handler(controls, {c, item.id});
+    item->select_handler(controls, {c, item->id});
   } else if ((pressed & kInputBack) != 0) {
     if (m.back_handler != nullptr) {
       menu_play_cue(kCueBack);
       m.back_handler(controls, none);
     }
   } else if ((pressed & (kInputLeft | kInputRight)) != 0) {
-    if (item.adjustable == 0 || PredicateRefuses(item, c)) return;
-    item.select_handler(controls, {c, item.id});
+    if (item == nullptr || item->adjustable == 0 || PredicateRefuses(*item, c)) return;
+    item->select_handler(controls, {c, item->id});
   }
 }
 

@@ -39,9 +39,12 @@ void player_colour_get(Vec4* out, int32_t player_number) {
   }
 }
 
+// The colour number is the slot's player tag (its team + 1 in a multiplayer game), the same
+// number that picks the ship's look and the join page's slot colour, so a side's row has the
+// colour of its ships.
 void side_colour_get(Vec4* out, const SideRecord& side) {
   const PlayerSlot* first = side.member_count >= 1 ? MemberSlot(side, 0) : nullptr;
-  player_colour_get(out, first != nullptr ? first->player_number + 1 : 0);
+  player_colour_get(out, first != nullptr ? first->player_tag : 0);
 }
 
 void hud_draw_icon_count(float x, float y, float flash, float scale, int32_t alignment,

@@ -28,7 +28,7 @@ namespace {
 // of odd sides end at the right.
 constexpr float HUD_X_MID = 320.0f;
 constexpr float HUD_Y_TOP = 24.0f;
-constexpr float HUD_Y_VALUES = 36.0f;
+constexpr float HUD_Y_VALUES = 38.0f;
 constexpr float HUD_X_SCORE = 48.0f;
 constexpr float HUD_X_BEST = 592.0f;
 constexpr float HUD_BEST_LABEL_WIDTH = 150.0f;
@@ -45,11 +45,12 @@ constexpr float ICON_SCALE_SMALL = 0.8f;
 constexpr float LIVES_X = 300.0f;
 constexpr float BOMBS_X = 340.0f;
 constexpr float HINT_Y = 318.0f;
-constexpr float HINT_SCALE = 8.0f;
+// Award lines and versus rows at 10 units (20 pixels at 720 lines): read at a glance in play.
+constexpr float HINT_SCALE = 10.0f;
 constexpr float ROW_X_LEFT = 48.0f;
 constexpr float ROW_X_RIGHT = 592.0f;
-constexpr float ROW_SCALE_X = 8.0f;
-constexpr float ROW_MAX_WIDTH = 240.0f;
+constexpr float ROW_SCALE_X = 10.0f;
+constexpr float ROW_MAX_WIDTH = 250.0f;
 constexpr float MARK_GAP = 6.0f;
 constexpr float K_HUNDRED = 100.0f;
 constexpr float FADE_FULL = 1.0f;
@@ -136,18 +137,23 @@ struct Comparison {
   int64_t value;
 };
 
-// The nearest friend above the player on the board who still has at least the player's score;
-// the top friend once the player has passed them all.
-int32_t FriendRow(const FriendsBoardTable& t, int64_t score) {
-  int32_t n = 0;
-  if (t.own_row >= 1) n = std::min(t.own_row - 1, std::max(t.row_count - 1, 0));
+// The nearest friend above the player on the board whose score the player has not yet passed;
+// -1 when there is none (the player leads the board, or has passed every friend). The own row
+// is never chosen: the local board holds the player's own profile too, and comparing the score
+// with itself says nothing.
+int32_t FriendRowAhead(const FriendsBoardTable& t, int64_t score) {
+  const int32_t rows = std::clamp(t.row_count, 0, kFriendsBoardRows);
+  const int32_t above = t.own_row >= 0 && t.own_row < rows ? t.own_row : rows;
   const int64_t threshold = std::max<int64_t>(score, 1);
-  for (int32_t k = n; k >= 1; --k) {
+  for (int32_t k = above - 1; k >= 0; --k) {
     if (t.rows[k].score >= threshold) return k;
   }
-  return 0;
+  return -1;
 }
 
+// The best local score, the next friend ahead, or (with choice 1) the own board score. Whatever
+// the source, the value is one the score has not passed and the label never names the player:
+// once no friend is ahead the best score (at least the current one) stands in.
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(kStringBest), 0};
   const int32_t mode = uint32_t(game_mode) < uint32_t(kGameModeCount) ? game_mode : 0;
@@ -161,9 +167,13 @@ Comparison ComparisonValue(int64_t score) {
     return c;
   }
   const FriendsBoardTable& t = friends_board.tables[board];
-  if (settings_for_user(owner)->choice == 1) return {user.name, t.own_score};
-  const FriendsBoardRow& row = t.rows[FriendRow(t, score)];
-  return {row.name, row.score};
+  if (settings_for_user(owner)->choice == 1) {
+    c.value = std::max(t.own_score, score);
+    return c;
+  }
+  const int32_t ahead = FriendRowAhead(t, score);
+  if (ahead < 0) return c;
+  return {t.rows[ahead].name, t.rows[ahead].score};
 }
 
 int32_t Percent(int32_t count, int32_t threshold) {

@@ -1,6 +1,7 @@
 #include "frontend/pages/intro_page.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/kernel/system_settings.h"
 #include "audio/cues/audio_services.h"
@@ -53,6 +54,8 @@ constexpr float NOTICE_WRAP_W = 450.0f;
 constexpr float NOTICE_LINE_GAP = 3.0f;
 constexpr int32_t kCueIntroSecondPhase = 112;
 constexpr uint32_t kRegionGroupMask = 0x0000FF00u;
+// The least timer past the phase time: the phase ends in this update.
+const float kIntroPhaseOver = std::nextafter(INTRO_PHASE_TIME, 2.0f * INTRO_PHASE_TIME);
 
 void Leave() {
   audio_set_in_game(0);
@@ -104,7 +107,11 @@ void intro_input(SessionInput* controls) {
     s.spring_position = UI_K1;
     s.spring_velocity = UI_K0;
   }
-  if ((controls->pressed & (kInputStart | kInputA)) != 0) s.timer = std::max(s.timer, INTRO_SKIP_TIME);
+  if ((controls->pressed & (kInputStart | kInputA)) != 0) {
+    // The first press shortens the phase to its fade-out; a press during that fade-out ends the
+    // phase at once, so no press in the intro goes unanswered.
+    s.timer = s.timer < INTRO_SKIP_TIME ? INTRO_SKIP_TIME : std::max(s.timer, kIntroPhaseOver);
+  }
   if (s.timer > INTRO_PHASE_TIME) {
     if (s.second_phase != 0 || s.skip_second_phase != 0) {
       Leave();

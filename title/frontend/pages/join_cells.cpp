@@ -22,17 +22,21 @@ namespace title {
 
 namespace {
 
-// The selected cell's brightness swings with the menu pulse; the amplitude is also the inset of
-// its outline.
+// The selected cell's brightness swings with the menu pulse between 1.1 and 2.1 times the text
+// colour, above the other cells at every point; the amplitude is also the inset of its outline.
 constexpr float CELL_PULSE_AMPLITUDE = 1.0f;
-constexpr float CELL_PULSE_BASE = 0.5f;
+constexpr float CELL_PULSE_BASE = 1.1f;
 constexpr float CELL_OFF_GROUP_DIM = 0.45f;
-constexpr float EMBLEM_LIFT = 9.0f;
-constexpr float EMBLEM_SCALE = 0.9f;
-constexpr float MODE_NAME_DY = 8.0f;
-constexpr float MODE_NAME_MAX_W = 88.0f;
-constexpr float CELL_TEXT_LIFT = 5.0f;
-constexpr float CELL_TEXT_SCALE = 10.0f;
+// A mode cell (48 units high): the emblem in its upper half, the name's glyphs (JOIN_BLOCK_GAP
+// high) ending 8 units above the lower edge, clear of the border and the selection outline.
+constexpr float EMBLEM_LIFT = 10.0f;
+constexpr float EMBLEM_SCALE = 0.8f;
+constexpr float MODE_NAME_DY = 6.0f;
+constexpr float MODE_NAME_MAX_W = 84.0f;
+// The player lists of the layout and pairs cells: the slot numbers and pair marks large enough
+// to tell apart at a glance.
+constexpr float CELL_TEXT_LIFT = 6.0f;
+constexpr float CELL_TEXT_SCALE = 12.0f;
 constexpr float CELL_TEXT_WIDTH = 64.0f;
 // Player lines keep the team colours at full strength; the same value is the gap before each.
 constexpr float PLAYER_LINE_SCALE = 1.0f;

@@ -75,7 +75,15 @@ void main_menu_draw() {
 }
 
 void main_backdrop_draw() {
-  if (menu_backdrop_panel.value != 0) ui_draw_panel_std(MENU_PANEL_TOP, menu_state.layout_y);
+  if (menu_backdrop_panel.value != 0) {
+    ui_draw_panel_std(MENU_PANEL_TOP, menu_state.layout_y);
+  } else if (menu_backdrop_strip.value != 0) {
+    // A page shorter than the main menu (the option list, the volume page) leaves a band between
+    // the strip and its title: the standard panel fills it, so every page under the strip has
+    // the same frame from the strip down, whatever its item count.
+    const float strip_bottom = strip_y.value + strip_h.value;
+    if (menu_state.layout_y > strip_bottom) ui_draw_panel_std(strip_bottom, menu_state.layout_y);
+  }
   if (menu_backdrop_title.value != 0) {
     main_title_draw(MENU_CENTRE_X,
                     (MENU_PANEL_TOP + menu_state.layout_y) * CENTRE_FACTOR + TITLE_DY);

@@ -36,10 +36,17 @@ constexpr float MT_COL1_X = 325.0f;
 constexpr float MT_WIDTH = 295.0f;
 constexpr float MT_INSET = 1.0f;
 constexpr float MT_PULSE_K = 0.5f;
+// The selected tile's brightness pulses from this level up by one: it stays brighter than the
+// unselected tiles (drawn at 1) at every point of the pulse.
+constexpr float kSelectedTileFloor = 1.1f;
+// The picture column: the emblem (about 30 units across) centred above the name, the name's
+// glyphs (MT_GAP high) ending about 14 units above the lower edge of a tile of the page's usual
+// height (85 units), clear of the border and the selected outline even where the screen's bend
+// brings the lower row's border closer.
 constexpr float MT_PIC_X = 48.0f;
 constexpr float MT_PIC_HEIGHT = 16.0f;
-constexpr float MT_LABEL_STEP = 20.0f;
-constexpr float MT_SHAPE_LIFT = 10.0f;
+constexpr float MT_LABEL_STEP = 14.0f;
+constexpr float MT_SHAPE_LIFT = 14.0f;
 constexpr float MT_SHAPE_SCALE = 1.0f;
 constexpr float MT_LABEL_WIDTH = 90.0f;
 constexpr float MT_INFO_LEFT = 100.0f;
@@ -189,7 +196,7 @@ void mode_tile_draw(MenuItemRef item, bool selected, bool /*disabled*/) {
   t.xc = (t.x + MT_INFO_LEFT + t.x + MT_INFO_RIGHT) * CENTRE_FACTOR;
   t.w = (MT_INFO_RIGHT - MT_INFO_LEFT) - MT_INFO_MARGIN;
   const float s =
-      selected ? (UI_K1 + MT_INSET * std::cos(menu_state.pulse)) * CENTRE_FACTOR + MT_PULSE_K
+      selected ? (UI_K1 + MT_INSET * std::cos(menu_state.pulse)) * CENTRE_FACTOR + kSelectedTileFloor
                : UI_K1;
   const int32_t text_entry = unlocked ? kColourText
                              : reachable ? kColourLockedReachable

@@ -30,9 +30,12 @@ constexpr int32_t kTitleSaveFailed = 116;
 constexpr int32_t kTitleAwardFailed = 117;
 constexpr int32_t kTitleUnread = 118;
 constexpr int32_t kTitleFirstSaveFailed = 119;
+constexpr int32_t kTitleSlow = 148;
 constexpr int32_t kItemRetry = 20;
 constexpr int32_t kItemSkip = 21;
 constexpr int32_t kItemReset = 27;
+constexpr int32_t kItemKeepWaiting = 149;
+constexpr int32_t kItemGoOn = 150;
 
 void OpenWaitingScreen() {
   menu_open(0, nullptr, dialog_draw, 0, dialog_input, 0);
@@ -45,8 +48,9 @@ struct ScreenItem {
   MenuHandler handler;
 };
 template <size_t N>
-void OpenResultScreen(int32_t title, const ScreenItem (&items)[N]) {
-  menu_open(0, popup_dialog.on_done, dialog_draw, 0, nullptr, title);
+void OpenResultScreen(int32_t title, const ScreenItem (&items)[N],
+                      MenuInputCallback input = nullptr) {
+  menu_open(0, popup_dialog.on_done, dialog_draw, 0, input, title);
   menu_set_header_callback(menu_hint_header);
   for (const ScreenItem& item : items) menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
 }
@@ -91,25 +95,35 @@ void ReshowKeepingFirstSave(uint8_t first_save) {
   popup_dialog.first_save = first_save;
 }
 
-// The queue stayed busy past the time-out: the pending kind's failure screen, with retry and
-// skip, or for the save check the unread-record screen (its record was never read).
-bool OpenTimeoutScreen() {
-  DialogState& d = popup_dialog;
+// The slow-write screen's input: the menu as usual, and once queue B is idle the dialog steps on
+// by itself (the outcome's screen, or on_done).
+void SlowInput(SessionInput* controls) {
+  if (online_queue_b_idle()) {
+    OpenWaitingScreen();
+    dialog_step(controls);
+    return;
+  }
+  menu_default_navigation(controls);
+}
+
+void KeepWaiting(SessionInput* /*controls*/, MenuItemRef /*item*/) {
+  popup_dialog.timer = UI_K0;
+  OpenWaitingScreen();
+}
+
+// Goes on with the writes still running: their flags stay set, so the next dialog_show waits for
+// them and reports how they ended.
+void GoOnWithoutWaiting(SessionInput* controls, MenuItemRef /*item*/) {
+  popup_dialog.on_done(controls, {-1, 0});
+}
+
+// The queue stayed busy past the time-out: nothing has failed, so the player is told the write is
+// slow and may wait on or go on; back goes on too.
+void OpenSlowScreen() {
   TITLE_LOG_WARN(menu_log_category(), "Profile queue still busy after %.0f s; asking the player",
                  double(DIALOG_TIMEOUT));
-  if (d.drain != 0) return false;
-  if (d.award_pending != 0) {
-    OpenAwardFailure();
-  } else if (d.save_pending != 0) {
-    if (d.failed_save_user < 0) d.failed_save_user = session_get_current_user();
-    OpenSaveFailure();
-  } else if (d.save_check != 0) {
-    d.save_check = 0;
-    OpenUnreadRecord();
-  } else {
-    return false;
-  }
-  return true;
+  OpenResultScreen(kTitleSlow, {{kItemKeepWaiting, KeepWaiting}, {kItemGoOn, GoOnWithoutWaiting}},
+                   SlowInput);
 }
 
 // Always opens the waiting screen, steps from the first input frame, and steps once now.
@@ -187,9 +201,18 @@ void dialog_draw() {
 void dialog_step(SessionInput* controls) {
   DialogState& d = popup_dialog;
   if (!online_queue_b_idle()) {
-    // Busy: keep waiting, unless the wait has outlasted the time-out.
+    // Busy: keep waiting, unless the wait has outlasted the time-out. Leaving the title then
+    // goes on (its close path reports what is lost); otherwise the player chooses.
     if (d.timer < DIALOG_TIMEOUT) return;
-    if (OpenTimeoutScreen()) return;
+    if (d.drain != 0) {
+      Finish(controls);
+    } else {
+      OpenSlowScreen();
+    }
+    return;
+  }
+  // Leaving the title reports nothing: failures the player has already seen stay dismissed.
+  if (d.drain != 0) {
     Finish(controls);
     return;
   }
@@ -219,7 +242,9 @@ void dialog_step(SessionInput* controls) {
 
 void dialog_retry_award(SessionInput* /*controls*/, MenuItemRef /*item*/) {
   const uint8_t first_save = popup_dialog.first_save;
-  if (popup_dialog.failed_award_user >= 0 && popup_dialog.failed_award_bits != 0) {
+  // With a write still running the retry only waits for it: never a second write behind it.
+  if (online_queue_b_idle() && popup_dialog.failed_award_user >= 0 &&
+      popup_dialog.failed_award_bits != 0) {
     online_award_achievement(popup_dialog.failed_award_user, popup_dialog.failed_award_bits);
   }
   ReshowKeepingFirstSave(first_save);
@@ -234,7 +259,9 @@ void dialog_skip_award(SessionInput* /*controls*/, MenuItemRef /*item*/) {
 
 void dialog_retry_save(SessionInput* /*controls*/, MenuItemRef /*item*/) {
   const uint8_t first_save = popup_dialog.first_save;
-  if (popup_dialog.failed_save_user >= 0) settings_save_for_user(popup_dialog.failed_save_user);
+  if (online_queue_b_idle() && popup_dialog.failed_save_user >= 0) {
+    settings_save_for_user(popup_dialog.failed_save_user);
+  }
   ReshowKeepingFirstSave(first_save);
 }
 

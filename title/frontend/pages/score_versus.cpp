@@ -80,7 +80,8 @@ void row_start(float y, const Vec4& c, int32_t place, int32_t entry, int32_t slo
 
 Vec4 slot_colour(int32_t slot) {
   Vec4 c;
-  player_colour_get(&c, game_state.slots[slot].player_number + 1);
+  // The ship's colour: the player tag (team + 1) picks both.
+  player_colour_get(&c, game_state.slots[slot].player_tag);
   return c;
 }
 

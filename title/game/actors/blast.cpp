@@ -78,4 +78,12 @@ Blast* blast_spawn(const Point2& centre, GameObject* owner, uint32_t kind, float
   return world_alloc<Blast>(centre, owner, kind, max_radius, growth_rate);
 }
 
+Blast* blast_spawn_last(const Point2& centre, GameObject* owner, uint32_t kind, float max_radius,
+                        float growth_rate) {
+  blast_sweep_queue_next(true);
+  Blast* blast = blast_spawn(centre, owner, kind, max_radius, growth_rate);
+  blast_sweep_queue_next(false);  // a Blast that could not be had swept nothing
+  return blast;
+}
+
 }  // namespace title

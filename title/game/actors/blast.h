@@ -41,12 +41,15 @@ class Blast : public GameObject {
 
 // One application at the current radius.
 void blast_apply(Blast& blast);
-// The three sweeps: the entities, then the enemy shots under the circle. A sweep started while
-// another runs (a killed Attractor's Blast) is queued above it and runs to its end before the
-// outer one takes its next member: the order of the nested calls, on a flat native stack.
+// The three sweeps: the entities, then the enemy shots under the circle. A sweep started inside
+// another's visit runs to its end before the visitor goes on (the order of nested calls); one
+// asked for through blast_sweep_queue_next waits on the sweep stack until the visit returns.
 void blast_sweep_bomb(const KillInfo& info, const Point2& centre, float radius);
 void blast_sweep_gate(const KillInfo& info, const Point2& centre, float radius);
 void blast_sweep_attractor(const KillInfo& info, const Point2& centre, float radius);
+// The next sweep, when started inside a visit, is queued instead of nested (cleared by that
+// sweep, or by a false here when none started). Only blast_spawn_last sets it.
+void blast_sweep_queue_next(bool queue);
 // The deepest the queue of running sweeps has been since the last reset (for measurements).
 size_t blast_sweep_peak_depth();
 void blast_sweep_peak_reset();
@@ -54,6 +57,11 @@ void blast_sweep_peak_reset();
 // Builds a blast, or nothing when no memory can be had (null then).
 Blast* blast_spawn(const Point2& centre, GameObject* owner, uint32_t kind, float max_radius,
                    float growth_rate);
+// The same as its caller's last act: inside another Blast's sweep, this Blast's first sweep is
+// queued and runs when the visit returns, so chains of such Blasts keep the native stack flat.
+// The caller must draw no random number (nor change anything) after it; checked in debug builds.
+Blast* blast_spawn_last(const Point2& centre, GameObject* owner, uint32_t kind, float max_radius,
+                        float growth_rate);
 
 // Kill messages the blasts sent this frame; the frame update clears it, the audio reads it.
 extern int32_t blast_kills_this_frame;

@@ -1,11 +1,15 @@
-// The Blasts' sweeps, run from an explicit stack of resumable cursors. A sweep can kill an
-// Attractor whose own Blast sweeps in turn (a cluster of N nests N sweeps); on the native stack
-// that recursion would grow with the cluster. Here a sweep started while another runs is pushed
-// as a cursor and run to its end before the cursor below it takes its next member - the visits,
-// their order and so the random draws are those of the nested calls, and the native stack stays
-// flat.
+// The Blasts' sweeps, run from an explicit stack of resumable cursors. A sweep started inside a
+// visit (a killed entity's own Blast) runs to its end before the visitor's code goes on, as a
+// nested call would. One spawner may instead queue its sweep: the Attractor, whose Blast is its
+// kill's last act, so that nothing of the visitor is left to run when the queued sweep takes
+// over. A cluster of N Attractors then nests N sweeps on the cursor stack while the native stack
+// stays flat, and the visits, their order and so the random draws are still those of the nested
+// calls; the rule that nothing follows a queued spawn is checked in debug builds.
 #include <algorithm>
+#include <cassert>
 #include <vector>
+
+#include "foundation/random.h"
 
 #include "game/actors/actor_math.h"
 #include "game/actors/blast.h"
@@ -49,10 +53,12 @@ struct SweepCursor {
   int32_t row, col;
   const CellGridNode* head;  // the current cell's head
   const CellGridNode* node;  // the member visited last, or the first to visit
+  int32_t queued_at_word;    // the generator's place when the sweep was queued (the check)
 };
 
 std::vector<SweepCursor> sweep_stack;
 bool sweep_running = false;
+bool queue_next = false;  // the next sweep started inside a visit waits for the visit to end
 size_t sweep_peak_depth = 0;
 // Enough for any ordinary frame; a deep cascade grows it once and keeps it.
 constexpr size_t kSweepStackReserve = 64;
@@ -141,21 +147,9 @@ void Visit(const SweepCursor c, void* member) {
   if (dx * dx + dy * dy <= limit * limit) object_defer_delete(&b);
 }
 
-void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& centre, float radius) {
-  if (sweep_stack.capacity() == 0) sweep_stack.reserve(kSweepStackReserve);
-  SweepCursor c{};
-  c.rule = rule;
-  c.info = info;
-  c.centre = centre;
-  c.radius = radius;
-  c.pass = kPassEntities;
-  c.started = false;
-  sweep_stack.push_back(c);
-  sweep_peak_depth = std::max(sweep_peak_depth, sweep_stack.size());
-  // A sweep started inside a visit waits for the running loop below, which takes it next.
-  if (sweep_running) return;
-  sweep_running = true;
-  while (!sweep_stack.empty()) {
+// Runs the cursors above `floor` until none is left.
+void Drive(size_t floor) {
+  while (sweep_stack.size() > floor) {
     SweepCursor& top = sweep_stack.back();
     if (!Advance(top)) {
       sweep_stack.pop_back();
@@ -163,8 +157,36 @@ void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& centre, fl
     }
     top.advance = true;
     const SweepCursor snapshot = top;
+    [[maybe_unused]] const size_t depth = sweep_stack.size();
     Visit(snapshot, snapshot.node->owner);
+    // A sweep queued by this visit takes over now: the visitor must have drawn nothing since.
+    assert(sweep_stack.size() <= depth + 1);
+    assert(sweep_stack.size() == depth || sweep_stack.back().queued_at_word == game_rng.index);
   }
+}
+
+void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& centre, float radius) {
+  if (sweep_stack.capacity() == 0) sweep_stack.reserve(kSweepStackReserve);
+  const bool queued = queue_next;
+  queue_next = false;
+  SweepCursor c{};
+  c.rule = rule;
+  c.info = info;
+  c.centre = centre;
+  c.radius = radius;
+  c.pass = kPassEntities;
+  c.started = false;
+  c.queued_at_word = game_rng.index;
+  sweep_stack.push_back(c);
+  sweep_peak_depth = std::max(sweep_peak_depth, sweep_stack.size());
+  if (sweep_running) {
+    // Queued: the running loop below takes it as soon as the visit that started it returns.
+    if (queued) return;
+    Drive(sweep_stack.size() - 1);
+    return;
+  }
+  sweep_running = true;
+  Drive(0);
   sweep_running = false;
 }
 
@@ -179,6 +201,8 @@ void blast_sweep_gate(const KillInfo& info, const Point2& centre, float radius) 
 void blast_sweep_attractor(const KillInfo& info, const Point2& centre, float radius) {
   Sweep(kAttractorRule, info, centre, radius);
 }
+
+void blast_sweep_queue_next(bool queue) { queue_next = queue; }
 
 size_t blast_sweep_peak_depth() { return sweep_peak_depth; }
 void blast_sweep_peak_reset() { sweep_peak_depth = 0; }

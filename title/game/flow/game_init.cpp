@@ -112,6 +112,8 @@ void game_init() {
 
   Trace(20, "audio_init");
   audio_init();
+  // Closes the last step's time in the log (each step's time is the gap to the next line).
+  TITLE_LOG_DEBUG(GameLog(), "game_init done");
 }
 
 }  // namespace title

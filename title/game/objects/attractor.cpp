@@ -192,9 +192,9 @@ void Attractor::kill(const KillInfo& info) {
   if (mass <= 0 && (info.cause == kCauseProjectile || info.cause == kCauseChain)) {
     // Grows by growth x radius each update whatever the frame time. The Blast's first step runs
     // in its constructor; inside another Blast's sweep it is queued on the sweep stack and runs
-    // to its end before that sweep resumes.
-    blast_spawn(position, info.attacker, kBlastAttractor, attractor_blast_radius,
-                attractor_blast_growth * attractor_blast_radius / frame_time);
+    // to its end before that sweep resumes, so it must stay the kill's last act.
+    blast_spawn_last(position, info.attacker, kBlastAttractor, attractor_blast_radius,
+                     attractor_blast_growth * attractor_blast_radius / frame_time);
   }
 }
 

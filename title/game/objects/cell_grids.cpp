@@ -65,6 +65,31 @@ constexpr size_t kGridCount = sizeof(kGrids) / sizeof(kGrids[0]);
 // Per grid, the release that matches the allocation of its current block.
 CellBlockRelease g_release[kGridCount] = {ReleaseBlock, ReleaseBlock, ReleaseBlock};
 
+// Takes every member out of the grid (self-linked, in no cell) and leaves every head empty.
+// Members may outlive their grid (at exit the lists delete them after the grids are released),
+// and their destructors unlink their nodes: from a self-linked node that touches only the node.
+void DetachMembers(CellGridNode* heads) {
+  for (int32_t i = 0; i < kCellGridCells; ++i) {
+    CellGridNode& head = heads[i];
+    for (CellGridNode* n = head.next; n != &head;) {
+      CellGridNode* next = n->next;
+      n->next = n->prev = n;
+      n->cell = kEmptyCell;
+      n = next;
+    }
+    head.next = head.prev = &head;
+  }
+}
+
+// Releases grid g's block, once its members are out of it; nothing when it has none.
+void ReleaseGrid(size_t g) {
+  CellGridNode*& heads = *kGrids[g].pointer;
+  if (heads == nullptr) return;
+  DetachMembers(heads);
+  g_release[g](heads);
+  heads = nullptr;
+}
+
 }  // namespace
 
 bool cell_grids_create() { return cell_grids_create_with(AllocateBlock, ReleaseBlock); }
@@ -73,10 +98,7 @@ bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release
   for (size_t g = 0; g < kGridCount; ++g) {
     const Grid& grid = kGrids[g];
     CellGridNode*& heads = *grid.pointer;
-    if (heads != nullptr) {
-      g_release[g](heads);
-      heads = nullptr;
-    }
+    ReleaseGrid(g);
     g_release[g] = release;
     constexpr size_t kBytes = sizeof(CellGridNode) * kCellGridCells;
     auto* block = static_cast<CellGridNode*>(allocate(kBytes));
@@ -97,19 +119,12 @@ bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release
 }
 
 void cell_grids_release() {
-  for (size_t g = 0; g < kGridCount; ++g) {
-    if (*kGrids[g].pointer == nullptr) continue;
-    g_release[g](*kGrids[g].pointer);
-    *kGrids[g].pointer = nullptr;
-  }
+  for (size_t g = 0; g < kGridCount; ++g) ReleaseGrid(g);
 }
 
 void cell_grid_release_exit(void* pointer_word) {
   for (size_t g = 0; g < kGridCount; ++g) {
-    if (static_cast<void*>(kGrids[g].pointer) != pointer_word) continue;
-    if (*kGrids[g].pointer == nullptr) return;
-    g_release[g](*kGrids[g].pointer);
-    *kGrids[g].pointer = nullptr;
+    if (static_cast<void*>(kGrids[g].pointer) == pointer_word) ReleaseGrid(g);
   }
 }
 

@@ -44,21 +44,25 @@ extern CellGridNode* kill_marker_cell_grid;
 // Start-up step: for the entity, bullet and kill-marker grid in turn, releases the block the
 // pointer holds (if any), takes a new block of kCellGridCells heads and makes every head an empty
 // list, in address order. False when a block cannot be had: that grid stays null (logged, naming
-// it) and the grids after it are not touched. `allocate` gives raw blocks like operator new
+// it) and the grids after it are not touched. Members of an earlier block are taken out of it
+// first (left in no cell), as at every release. `allocate` gives raw blocks like operator new
 // (null on failure), `release` frees them; tests swap both.
 using CellBlockAllocate = void* (*)(size_t bytes);
 using CellBlockRelease = void (*)(void* block);
 bool cell_grids_create();
 bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release);
 
-// Releases the three blocks and clears the pointers (for the orderly shutdown and tests).
+// Releases the three blocks and clears the pointers (for the orderly shutdown and tests). Every
+// release first takes the grid's members out of it (self-linked, cell kEmptyCell), so an object
+// that outlives its grid unlinks only its own node.
 void cell_grids_release();
 
 // Exit routine of one grid (object = the grid's pointer): releases its block and clears the
 // pointer; nothing when the pointer is null, so a second run does nothing.
 void cell_grid_release_exit(void* pointer_word);
 // Exit-only registrations of the kill-marker and entity grids; start-up allocates their blocks
-// later, so at exit the entity grid is released before the kill-marker grid.
+// later, so at exit the entity grid is released before the kill-marker grid, and both before the
+// object lists delete their members (which then find themselves in no cell).
 InitializerBlock cell_grid_exit_initializers();
 
 }  // namespace title

@@ -86,10 +86,24 @@ ChildSpawner::ChildSpawner(const Point2& position_in)
 }
 
 SpawnedChild* child_spawner_make_child(ChildSpawner& spawner, float scatter) {
+  // The allocation is decided before the scatter is drawn: a failed one draws nothing.
+  if (!world_alloc_decide_next()) return nullptr;
   Point2 d;
   rng_point_in_square(d, game_rng, scatter);
-  return world_alloc<SpawnedChild>(Point2{spawner.position.x + d.x, spawner.position.y + d.y},
-                                   spawner);
+  SpawnedChild* child = world_alloc<SpawnedChild>(
+      Point2{spawner.position.x + d.x, spawner.position.y + d.y}, spawner);
+  world_alloc_forget_decision();
+  return child;
+}
+
+ChildSpawner::~ChildSpawner() {
+  // Children outliving their spawner no longer count anywhere.
+  ObjectList& entities = object_lists[kListEntities];
+  for (ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
+    if (n->owner->type_id != kTypeSpawnedChild) continue;
+    auto* child = static_cast<SpawnedChild*>(n->owner);
+    if (child->spawner == this) child->spawner = nullptr;
+  }
 }
 
 void ChildSpawner::update() {
@@ -110,6 +124,7 @@ SpawnedChild::SpawnedChild(const Point2& position_in, ChildSpawner& spawner)
   flags |= kFlagHarmful | kFlagAppearing;
   colour = {spawned_child_red, spawned_child_green, 0.0f, 1.0f};
   target = &spawner;
+  this->spawner = &spawner;
   const uint32_t w = rng_next_u32(game_rng);
   phase = static_cast<float>(w) * random_word_scale * spawned_child_angle_scale;
   const float s = spawned_child_pulse(phase);
@@ -127,9 +142,7 @@ SpawnedChild::SpawnedChild(const Point2& position_in, ChildSpawner& spawner)
 }
 
 SpawnedChild::~SpawnedChild() {
-  if (target != nullptr && target->type_id == kTypeChildSpawner) {
-    static_cast<ChildSpawner*>(target)->child_count -= 1;
-  }
+  if (spawner != nullptr) spawner->child_count -= 1;
 }
 
 void SpawnedChild::update() {

@@ -22,6 +22,8 @@ class ChildSpawner : public Entity {
  public:
   // Harmful, appearing, targetable, counted; its first swarm, which appears with it.
   explicit ChildSpawner(const Point2& position);
+  // Its children that live on stop counting toward it.
+  ~ChildSpawner() override;
 
   void update() override;  // child_spawner_update
   // The standard wall bounce.
@@ -45,6 +47,9 @@ class SpawnedChild : public Entity {
   bool build_transform(Mat4& out) override;
 
   float phase;  // drives the size pulse; advances by the frame time
+  // The spawner whose count this child is in, null once it is gone. Kept apart from `target`,
+  // which a credited hit may move to a player: the count holds whatever the child follows.
+  ChildSpawner* spawner = nullptr;
 };
 
 // The spawn factory's constructor: the spawner and its first swarm; null when none can be made.

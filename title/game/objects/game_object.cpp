@@ -1,5 +1,7 @@
 #include "game/objects/game_object.h"
 
+#include "game/objects/object_memory.h"
+
 namespace title {
 
 GameObject::GameObject(const Point2& position_in, int32_t type_id_in)
@@ -8,6 +10,19 @@ GameObject::GameObject(const Point2& position_in, int32_t type_id_in)
 }
 
 GameObject::~GameObject() { node.unlink(); }
+
+void* GameObject::operator new(std::size_t bytes) {
+  if (void* block = object_memory_take(bytes)) return block;
+  throw std::bad_alloc();
+}
+
+void* GameObject::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return object_memory_take(bytes);
+}
+
+void GameObject::operator delete(void* block, std::size_t bytes) noexcept {
+  object_memory_give(block, bytes);
+}
 
 void GameObject::destroy(bool free) {
   if (free) {

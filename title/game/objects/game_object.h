@@ -3,7 +3,9 @@
 // construction to destruction, and carries the deferred-delete link.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "foundation/vector_types.h"
 #include "game/objects/object_lists.h"
@@ -42,6 +44,15 @@ class GameObject {
   virtual ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
+
+  // Every object's memory is a recycled block of its size (object_memory.h), so a steady game
+  // makes and drops objects without reaching the heap. The sized delete receives the size of the
+  // whole object through the virtual destructor.
+  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block, std::size_t bytes) noexcept;
+  static void operator delete(void*, void*) noexcept {}
 
   // Runs the destructor chain and, when `free` is set, releases the memory. The object must
   // come from world_alloc when `free` is set; deletion paths always pass true.

@@ -56,9 +56,12 @@ GameObject* power_up_construct(const Point2& position, int32_t kind) {
 
 void power_up_spawn(int32_t argument) {
   (void)argument;
+  // The allocation is decided before the point is drawn: a failed one draws nothing.
+  if (!world_alloc_decide_next()) return;
   Point2 at{0.0f, 0.0f};
   arena_point_away_from_players(at, power_up_clearance);
   power_up_construct(at, kPowerUpEffect);
+  world_alloc_forget_decision();
 }
 
 void PowerUp::wall_contact(const Point2& normal) { object_wall_bounce(*this, normal); }

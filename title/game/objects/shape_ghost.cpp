@@ -1,6 +1,7 @@
 #include "game/objects/shape_ghost.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "foundation/datamodule/data_schema.h"
@@ -11,6 +12,7 @@
 #include "game/objects/entity_shape.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/kill_facts.h"
+#include "game/objects/object_memory.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/shape_draw.h"
 #include "render/frame/frame_globals.h"
@@ -24,10 +26,12 @@ constexpr int32_t kTypeCharger = 11;
 constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A private copy of n points; null when the memory cannot be had.
+// The copy's block is recycled object memory (object_memory.h), as the ghost's own is: a ghost
+// per kill costs no heap call in a steady game.
 Point2* CopyPoints(const Point2* points, int32_t n) {
   if (world_alloc_take_failure()) return nullptr;
-  auto* copy = new (std::nothrow) Point2[static_cast<size_t>(n)];
-  if (copy != nullptr) std::copy(points, points + n, copy);
+  auto* copy = static_cast<Point2*>(object_memory_take(sizeof(Point2) * static_cast<size_t>(n)));
+  if (copy != nullptr) std::uninitialized_copy(points, points + n, copy);
   return copy;
 }
 
@@ -102,7 +106,7 @@ ShapeGhost::ShapeGhost(const Point2& a, const Point2& b, const Vec4& colour_in)
 }
 
 ShapeGhost::~ShapeGhost() {
-  delete[] saved_outline;
+  object_memory_give(saved_outline, sizeof(Point2) * static_cast<size_t>(saved_outline_count));
   class_node.unlink();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <new>
+#include <cstddef>
 #include <utility>
 
 namespace title {
@@ -16,6 +17,8 @@ bool world_alloc_take_failure();
 // Constructs a T with the arguments; null when memory cannot be had or a failure is injected.
 template <class T, class... Args>
 T* world_alloc(Args&&... args) {
+  static_assert(alignof(T) <= alignof(std::max_align_t),
+                "object memory (object_memory.h) aligns blocks for ordinary types only");
   if (world_alloc_take_failure()) return nullptr;
   return new (std::nothrow) T(std::forward<Args>(args)...);
 }

@@ -21,7 +21,10 @@ inline constexpr float kSpriteColourScale = 1.0f;
 // ---- Vertex ring and quad batches ----------------------------------------------------------
 inline constexpr uint32_t kVertexRingSize = 256;           // buffers created at start
 inline constexpr uint32_t kVertexRingBufferBytes = 131072; // bytes per ring buffer
-inline constexpr uint32_t kQuadBatchMaxChunks = 256;       // chunks one batch may hold
+// Chunks one batch may hold: 1,048,576 glow quads. 256 (262,144 quads) dropped halo quads once a
+// few thousand entities were drawn; a chunk record is 24 bytes, and the ring only grows (128 KB a
+// buffer) while a frame really holds that many chunks.
+inline constexpr uint32_t kQuadBatchMaxChunks = 1024;
 inline constexpr uint32_t kLineChunkLimit = 4096;          // LineVertex per chunk (32 bytes)
 inline constexpr uint32_t kSpriteChunkLimit = 4681;        // SpriteVertex per chunk (28 bytes)
 

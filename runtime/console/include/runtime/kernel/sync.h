@@ -2,6 +2,7 @@
 // WaitForSingleObject of threads.h) and critical sections (records used in place).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -49,5 +50,13 @@ void RtlInitializeCriticalSection(RTL_CRITICAL_SECTION* section);
 void RtlEnterCriticalSection(RTL_CRITICAL_SECTION* section);
 // Leaves once; the caller must hold the section.
 void RtlLeaveCriticalSection(RTL_CRITICAL_SECTION* section);
+
+// Waits on one word without a handle: sleeps while *word still holds `expected`, at most
+// `milliseconds` (kInfinite: no limit). Gives false only when the time ran out; true when the
+// word differed on entry or a wake came (a wake may belong to an earlier change, so the caller
+// tests the word again). Costs no system call when the word already differs.
+bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t milliseconds);
+// Wakes every thread sleeping in WaitOnAddress on the word.
+void WakeByAddressAll(const std::atomic<uint32_t>* word);
 
 }  // namespace zev::kernel

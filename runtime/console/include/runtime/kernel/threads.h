@@ -34,6 +34,10 @@ Handle GetCurrentThread();
 // that thread (0 when none), or kWaitFailed for an unknown handle.
 uint32_t XSetThreadProcessor(Handle thread, uint32_t processor);
 
+// The cores this process may run on (its affinity mask, read at each call), at least 1: more
+// busy threads than that only take turns.
+uint32_t GetProcessCoreCount();
+
 // Names the thread (kCurrentThreadHandle for the caller) for the log, the debugger (which sees
 // the first 15 bytes) and the report of threads still running after the title was told to stop.
 // Until named, a thread started by CreateThread is "thread N" (N its id). Gives false for a null

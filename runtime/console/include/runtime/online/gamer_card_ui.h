@@ -7,9 +7,9 @@
 
 namespace zev::kernel {
 
-// Shows the player's card for the user. The local service has no card screen: the request is
-// logged with the player's name and best ratings. Answers 0, or kErrorInvalidParameter for a
-// user index above 3.
+// Shows the player's card for the user: the shell's card screen with the player's name and best
+// rating per board, closed with B; the request is also logged with them. Answers 0,
+// kErrorInvalidParameter for a user index above 3, or kErrorFunctionFailed with no screen.
 uint32_t XShowGamerCardUI(uint32_t user_index, XUID xuid);
 
 }  // namespace zev::kernel

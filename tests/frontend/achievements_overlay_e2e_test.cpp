@@ -1,0 +1,98 @@
+// The real program driven by a pad timeline over the main menu: presses made while an intro phase
+// fades out are not lost (the main menu opens within frames), and the achievements overlay opened
+// from the main menu closes with B, shows in no later frame and hands the pads back to the menu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tests/support/frame_pixels.h"
+
+namespace achievements_overlay_e2e_test {
+
+using prismora::test::FramePixels;
+using prismora::test::ReadFile;
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+using prismora::test::TempDir;
+
+const std::string kTimeline =
+    std::string(PRISMORA_TEST_DATA_DIR) + "/frontend/fixtures/achievements-overlay.txt";
+
+RunResult RunTimeline(const TempDir& root, int frames, std::vector<std::string> extra) {
+  RunOptions options;
+  options.args = {"--frame_pacing=false",
+                  "--virtual_clock=true",
+                  "--log_level=debug",
+                  "--user_data_root=" + (root / "user").string(),
+                  "--input_replay=" + kTimeline,
+                  "--exit_after_frames=" + std::to_string(frames)};
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  options.timeout = std::chrono::seconds(280);
+  return RunProgram(options);
+}
+
+// The first log line holding `text`, or npos.
+size_t LineOf(const std::string& log, const std::string& text) { return log.find(text); }
+
+// Mean absolute luminance difference of two frames over a box.
+float MeanDifference(const FramePixels& a, const FramePixels& b, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) sum += std::fabs(a.Luminance(x, y) - b.Luminance(x, y));
+  }
+  return static_cast<float>(sum / ((x1 - x0) * (y1 - y0)));
+}
+
+TEST(IntroPresses, ASecondPressInAPhasesFadeOutEndsItSoTheMainMenuOpensAtOnce) {
+  // Two presses per phase, at frames 5 and 10, 15 and 20: with a press in the fade-out lost, the
+  // main menu would open at about frame 130.
+  TempDir root;
+  const RunResult run = RunTimeline(root, 30, {"--gpu_plugin="});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(run.LogHas("page 1 title 0 items [1 2 4 16 5 7]"))
+      << "the main menu is open by frame 30\n"
+      << run.Describe();
+}
+
+TEST(AchievementsOverlay, BOnAPadClosesItAndNoLaterFrameShowsIt) {
+  // Frames: 72 the main menu before the overlay, 85 with it open (A at 75), 100 and 114 after B at
+  // 95. The overlay's window sits in the upper right quarter over the menu's right panel.
+  TempDir root;
+  const RunResult run =
+      RunTimeline(root, 115, {"--screenshot_frames=72,85,100,114", "--screenshot_dir=" + root.path().string()});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const size_t opened = LineOf(run.log, "achievements overlay opened");
+  const size_t closed = LineOf(run.log, "achievements overlay closed");
+  ASSERT_NE(opened, std::string::npos) << run.Describe();
+  ASSERT_NE(closed, std::string::npos) << "B closes the overlay\n" << run.Describe();
+  EXPECT_LT(opened, closed);
+  // The main menu has the pads back: the down at frame 105 moves its cursor from Achievements.
+  const size_t cursor = LineOf(run.log, "cursor 3 -> 4 (item 5)");
+  EXPECT_NE(cursor, std::string::npos) << run.Describe();
+  EXPECT_GT(cursor, closed);
+
+  auto frame = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", n);
+    return FramePixels(ReadFile(root / name), 1280, 720);
+  };
+  const FramePixels before = frame(72), open = frame(85), after = frame(100), last = frame(114);
+  ASSERT_FALSE(before.empty() || open.empty() || after.empty() || last.empty());
+  // The window's body over the menu's right panel, below the banner's moving waves.
+  constexpr int x0 = 790, y0 = 190, x1 = 1190, y1 = 340;
+  const float shown = MeanDifference(before, open, x0, y0, x1, y1);
+  const float gone = MeanDifference(before, after, x0, y0, x1, y1);
+  const float still_gone = MeanDifference(before, last, x0, y0, x1, y1);
+  std::printf("overlay region difference: open %.2f, after B %.2f and %.2f\n", shown, gone,
+              still_gone);
+  EXPECT_GT(shown, 4 * gone) << "the overlay shows over the menu: " << shown << " vs " << gone;
+  EXPECT_LT(gone, 3.0f) << "after B the menu looks as before the overlay";
+  EXPECT_LT(still_gone, 3.0f);
+}
+
+}  // namespace achievements_overlay_e2e_test
