@@ -98,7 +98,7 @@ void BM_SetControlOnNineBanks(benchmark::State& state) {
 }
 BENCHMARK(BM_SetControlOnNineBanks);
 
-void BM_FrameControlUpdate(benchmark::State& state) { Run(state, [] { audio_update_controls(); }); }
+void BM_FrameControlUpdate(benchmark::State& state) { Run(state, [] { audio_update(); }); }
 BENCHMARK(BM_FrameControlUpdate);
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"
 #include "game/objects/gate_post.h"
-#include "game/objects/world_sources_fill.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -104,7 +104,7 @@ TEST_F(ControlUpdate, EveryControlInOrderFromTheGameState) {
   game_state.stage_time_limit = 20.0f;
   game_state.stage_clock = 25.0f;
   blast_kills_this_frame = 3;
-  audio_update_controls();
+  audio_update();
   const Lines lines = recorder_->Take();
   EXPECT_EQ(lines,
             (Lines{"control master:c1=1", "control master:c8=0.25", "control master:c2=4",
@@ -134,7 +134,7 @@ TEST_F(ControlUpdate, PausedAndMusicSwitches) {
     session.owner_pad = 0;
     title_music_control.store(c.music_control);
     audio_music_mute.value = c.mute;
-    audio_update_controls();
+    audio_update();
     auto sent = Sent();
     EXPECT_EQ(sent[1], c.paused) << c.state;
     const std::string music = c.music ? c.music : "0.25";
@@ -163,7 +163,7 @@ TEST_F(ControlUpdate, BestScoresOverTheSides) {
       game_state.sides[i].score = c.scores[i];
       game_state.sides[i].multiplier = c.seconds[i];
     }
-    audio_update_controls();
+    audio_update();
     auto sent = Sent();
     EXPECT_EQ(sent[11], c.best_score) << c.side_count;
     EXPECT_EQ(sent[10], c.best_second) << c.side_count;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/in_game_switch.h"
 #include "game/objects/game_state.h"

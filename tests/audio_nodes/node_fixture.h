@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"

@@ -2,6 +2,7 @@
 // the control value, and the loader's refusals of records the ops cannot run.
 #include <gtest/gtest.h>
 
+#include "audio/engine/graph_manager.h"
 #include "audio/nodes/node_classes.h"
 #include "tests/audio_nodes/node_fixture.h"
 

@@ -10,8 +10,8 @@
 #include "game/actors/bullet.h"
 #include "game/actors/type_ids.h"
 #include "game/actors/wobble_chaser.h"
+#include "game/objects/attractor.h"
 #include "game/objects/pickup.h"
-#include "game/objects/world_sources_fill.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -35,9 +35,9 @@ constexpr FolderLayer kFolders[] = {
     {"game/actors", 5},
     {"online", 6},            // services and tasks, under the flow that calls them
     {"game/flow", 7},
-    {"audio/controls", 8},    // read the game state for the cue manager
-    {"frontend", 9},          // the menus and every page
-    {"globals", 10},          // the construction sequence only
+    {"audio/controls", 7},    // in the flow's library: read the session for the cue manager
+    {"frontend", 8},          // the menus and every page
+    {"globals", 9},           // the construction sequence only
 };
 
 struct LibraryLayer {
@@ -51,15 +51,14 @@ constexpr LibraryLayer kLibraries[] = {
     {"title_audio_kernel_ops", 2}, {"title_audio_cues", 2},
     {"title_render", 3},         {"title_world", 4},           {"title_objects", 5},
     {"title_online", 6},          {"title_flow", 7},
-    {"title_audio_controls", 8}, {"title_frontend", 9},        {"title_globals", 10},
-    {"prismora_title", 11},
+    {"title_frontend", 8},       {"title_globals", 9},         {"prismora_title", 10},
 };
 
 // The one pair allowed to call both ways: the game flow opens the front end's pages through this
 // header, and the front end starts and reads the game.
 constexpr const char* kTopPairHeader = "frontend/game_flow_pages.h";
 constexpr int kFlowLayer = 7;
-constexpr int kFrontEndLayer = 9;
+constexpr int kFrontEndLayer = 8;
 
 // The tests whose links are bounded, with the layer of what they test.
 struct BoundedTest {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/channels/channel_ops.h"
+#include "audio/engine/graph_manager.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/mc_state.h"
 #include "tests/audio/support/engine_fixture.h"

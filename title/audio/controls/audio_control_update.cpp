@@ -114,9 +114,7 @@ void audio_set_in_game(uint8_t in_game) {
 
 void audio_update_level_controls() { audio_level_controls_apply(attractor_mass_limit.value); }
 
-void audio_update() { audio_update_controls(); }
-
-void audio_update_controls() {
+void audio_update() {
   const int32_t user = session_is_in_game() ? session_get_owner() : session_get_current_user();
   const UserSettingsRecord* settings = settings_for_user(user);
   audio_banks_sync_pause();

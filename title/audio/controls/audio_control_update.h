@@ -27,8 +27,13 @@ enum AudioControlId : int32_t {
   kControlPowerUpActive = 21,
 };
 
-// The whole per-frame control update (the work of audio_update).
-void audio_update_controls();
+// Per frame after the game update: the controls from the game state, in their fixed order.
+void audio_update();
+// Per frame: clears the level slots not refreshed since the last frame and sets controls 3 to 7.
+void audio_update_level_controls();
+// A game starts (1: the mode's music cue and control 16) or ends or is left (0: cue 28); the
+// numbered banks' pause is re-synced first.
+void audio_set_in_game(uint8_t in_game);
 // The numbered banks' pause brought in line with the session's input block.
 void audio_banks_sync_pause();
 

@@ -1,6 +1,6 @@
 // Sound start-up: the engine with the title's file callbacks, the resource table, the master
 // bank, the other banks and their links, the master's sends bound to the output, the reverb.
-// (`audio_init`, `audio_update` and `audio_shutdown` are declared in audio_services.h.)
+// (`audio_init` and `audio_shutdown` are declared in audio_services.h.)
 #pragma once
 
 namespace title {

@@ -23,6 +23,12 @@ class Graph;
 struct GraphInstance;
 struct AudioResourceTable;
 
+// The instance flags word, under the owner manager's state lock (a lock of its own for an
+// instance whose graph has no manager).
+void instance_flags_set(GraphInstance* instance, uint32_t bits);
+void instance_flags_clear(GraphInstance* instance, uint32_t bits);
+uint32_t instance_flags_get(const GraphInstance* instance);
+
 enum GraphSubCode : uint32_t {
   kGraphStart = 0,
   kGraphStop = 1,

@@ -22,11 +22,6 @@ struct AudioResourceTable;
 // Floats of the shared sample buffer area a graph without a manager assumes (1 MB).
 inline constexpr uint32_t kDefaultSamplePoolFloats = 262144;
 
-// The instance flags word, under the owner manager's state lock (a graph-wide lock without one).
-void instance_flags_set(GraphInstance* instance, uint32_t bits);
-void instance_flags_clear(GraphInstance* instance, uint32_t bits);
-uint32_t instance_flags_get(const GraphInstance* instance);
-
 class Graph {
  public:
   Graph(const char* name, uint32_t tick_divider);

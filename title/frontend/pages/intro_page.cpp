@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/kernel/system_settings.h"
+#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "foundation/global_families.h"
 #include "game/flow/frame_composition.h"

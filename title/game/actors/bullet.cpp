@@ -8,7 +8,6 @@
 #include "game/actors/cue_throttle.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
-#include "game/objects/world_sources_fill.h"
 
 namespace title {
 

@@ -96,4 +96,8 @@ extern uint8_t ring_outline_built;
 Bullet* bullet_spawn(const Point2& start, const Point2& base_velocity, uint32_t kind,
                      int32_t look, float angle, float speed);
 
+// The grid push of a shot, for the world's frame copy (world_sources_fill.h). `bullet` must be a
+// Bullet: every member of the bullet list is read as one.
+float bullet_grid_push_radius(const GameObject& bullet);
+
 }  // namespace title

@@ -1,6 +1,7 @@
 // One frame of the game: the 22 steps in their order. A frame in which the session's input is
 // blocked (paused, the input-block switch, free look) runs only the first and the last step, so
 // the clock, the objects, every countdown, the grid and the particles stand still.
+#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/menu/frontend_colours.h"
 #include "game/actors/blast.h"

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/controls/audio_control_update.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/title_state.h"
 #include "runtime/kernel/log.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/pages/hub_pages.h"

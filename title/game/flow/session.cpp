@@ -1,6 +1,7 @@
 // The session record, its accessors and transitions, the start-up step and the game start.
 #include "game/flow/session.h"
 
+#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/pages/intro_page.h"

@@ -22,7 +22,6 @@
 #include "render/frame/frame_globals.h"
 #include "render/view/view_matrices.h"
 #include "world/effects.h"
-#include "game/objects/world_sources_fill.h"
 
 namespace title {
 

@@ -11,6 +11,7 @@
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
 #include "game/objects/entity.h"
+#include "world/world_sources.h"
 
 namespace title {
 
@@ -67,6 +68,9 @@ class Attractor : public Entity {
 // Makes a freshly built Attractor one of the attract screen's: active, silent, no fallback
 // outline.
 void attractor_make_attract(Attractor& a);
+
+// The fields of an Attractor the world's frame copy takes (world_sources_fill.h).
+void attractor_sample_read(const GameObject& attractor, AttractorSample& out);
 
 // The tunables (registry rows, built in the construction sequence). The mass tunables accept
 // 0..50; the kill scoring and the audio layer read the limit too.

@@ -1,5 +1,7 @@
 #include "game/objects/world_sources_fill.h"
 
+#include "game/actors/bullet.h"
+#include "game/objects/attractor.h"
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"
 

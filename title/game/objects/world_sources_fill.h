@@ -7,14 +7,7 @@
 
 namespace title {
 
-class GameObject;
-
 // Copies the Attractor, player, Blast, CaptureZone, Bullet and KillMarker lists.
 void world_sources_collect(WorldSources& sources);
-
-// Readers of the class fields the copy takes; each class's module defines its own.
-void attractor_sample_read(const GameObject& attractor, AttractorSample& out);
-// `bullet` must be a Bullet: every member of the bullet list is read as one.
-float bullet_grid_push_radius(const GameObject& bullet);
 
 }  // namespace title
