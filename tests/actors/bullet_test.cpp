@@ -2,6 +2,7 @@
 // deflection and the threat queries.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/bullet.h"
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"
@@ -128,7 +129,7 @@ TEST_F(BulletTest, AShotAtTheWallCuesOnceStillHitsAndBurstsNextFrame) {
   ProbeEntity* e = MakeProbe(x - 20.0f, 0.0f, 10.0f);
   StepObject(*b);  // reaches the wall this frame
   EXPECT_EQ(b->spent, 1);
-  EXPECT_EQ(CueCount(title::kCueShotWall), 1);
+  EXPECT_EQ(CueCount(title::kCueShotHitsWall), 1);
   title::bullets_update_all();
   EXPECT_EQ(e->hits, 1) << "a spent shot still takes part in the frame's hit pass";
 
@@ -138,7 +139,7 @@ TEST_F(BulletTest, AShotAtTheWallCuesOnceStillHitsAndBurstsNextFrame) {
   StepObject(*c);  // next frame: bursts and goes; the wall repeats only the deferral
   EXPECT_TRUE(c->dead());
   EXPECT_EQ(Record().bursts, std::vector<int32_t>{title::kShotBurstCount});
-  EXPECT_EQ(CueCount(title::kCueShotWall), 2);
+  EXPECT_EQ(CueCount(title::kCueShotHitsWall), 2);
 }
 
 TEST_F(BulletTest, GateBounceEndsOnTheEntrySideUnspent) {

@@ -3,6 +3,7 @@
 // contacts, its outline and its list membership.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/charger.h"
 #include "game/actors/player.h"
@@ -171,7 +172,7 @@ TEST_F(ChargerTest, DeflectSoundsOfAllChargersShareOneThrottleAcrossTheTickWrap)
     auto* shot = MakeSource({c->position.x + 30.0f, 0.0f}, {-600.0f, 0.0f});
     c->hit({shot, nullptr, title::kCauseProjectile});
     if (steps[i].plays) ++expected;
-    EXPECT_EQ(CueCount(title::kCueChargerDeflect), expected);
+    EXPECT_EQ(CueCount(title::kCueWallContact), expected);
   }
 }
 

@@ -2,6 +2,7 @@
 // reduction, and each class's own behaviour.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/arc_guard.h"
 #include "game/actors/bullet.h"

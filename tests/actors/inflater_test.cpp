@@ -3,6 +3,7 @@
 // the hit pass swept.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/bullet.h"
 #include "game/actors/bullet_hits.h"
@@ -142,7 +143,7 @@ TEST_F(InflaterTest, AWellAimedShotKillsWithoutDebrisOrMarkerWhileABombTakesTheF
     }
     EXPECT_TRUE(inflater->dead());
     EXPECT_EQ(ObjectListSize(title::kListKillMarkers), c.markers);
-    EXPECT_EQ(CueCount(title::kCueInflaterKill), 1);
+    EXPECT_EQ(CueCount(title::kCueEnemyKill), 1);
     title::objects_delete_deferred();
     EXPECT_EQ(title::active_enemy_count, counted - 1);
     title::objects_delete_all();
@@ -157,7 +158,7 @@ TEST_F(InflaterTest, AnythingButAShotKillsItThroughTheShortKill) {
   EXPECT_EQ(ObjectListSize(title::kListKillMarkers), 0);
   // A second report of the same death changes nothing.
   inflater->hit({toucher, nullptr, title::kCauseContact});
-  EXPECT_EQ(CueCount(title::kCueInflaterKill), 1);
+  EXPECT_EQ(CueCount(title::kCueEnemyKill), 1);
 }
 
 TEST_F(InflaterTest, AShotIsJudgedOnThePathTheHitPassSwept) {

@@ -1,5 +1,6 @@
 // How a Player takes hits and dies: one table of hit situations, the death's bookkeeping, the
 // all-down flag, the versus respawn point, and which shots reach a ship under each hit mode.
+#include "audio/cues/cue_ids.h"
 #include "game/actors/bullet.h"
 #include "game/objects/attractor.h"
 #include "game/actors/bullet_hits.h"

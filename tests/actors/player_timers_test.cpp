@@ -1,5 +1,6 @@
 // The Player's power-up timers, shield blink, freeze cut and the shared expiry-cue throttle, with
 // the tick count injected.
+#include "audio/cues/cue_ids.h"
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
 #include "game/objects/side_ranking.h"
@@ -29,19 +30,19 @@ TEST_F(PlayerTimersTest, TwoTimersExpiringInOneFramePlayOneCueAlsoAcrossTheTickW
     p->magnet_time = 0.01f;
     Cues().clear();
     p->update();
-    EXPECT_EQ(CueCount(title::kCueBoostOver) + CueCount(title::kCueMagnetOver), 1)
+    EXPECT_EQ(CueCount(title::kCuePowerUpBoostOver) + CueCount(title::kCuePowerUpMagnetOver), 1)
         << "start " << start;
-    EXPECT_EQ(CueCount(title::kCueBoostOver), 1);
+    EXPECT_EQ(CueCount(title::kCuePowerUpBoostOver), 1);
     // 20 ms later, past the wrap for the second start: still within the window.
     Record().tick = start + 20u;
     p->spread_time = 0.01f;
     p->update();
-    EXPECT_EQ(CueCount(title::kCueSpreadOver), 0) << "start " << start;
+    EXPECT_EQ(CueCount(title::kCuePowerUpSpreadOver), 0) << "start " << start;
     // 40 ms after the first: the window is over.
     Record().tick = start + 40u;
     p->slow_time = 0.01f;
     p->update();
-    EXPECT_EQ(CueCount(title::kCueSlowOver), 1) << "start " << start;
+    EXPECT_EQ(CueCount(title::kCuePowerUpSlowOver), 1) << "start " << start;
     title::objects_delete_all();
   }
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
@@ -49,10 +50,10 @@ TEST_F(PlayerWeaponsTest, VolleyTable) {
     int32_t cue;
   };
   const Case cases[] = {
-      {"plain ship", 0.0f, 0, 0, 3, title::kCueShot},
-      {"look 2, look index 1", 0.0f, 2, 1, 3, title::kCueLookShotBase + 1},
-      {"spread", 3.0f, 0, 0, 7, title::kCueSpreadShot},
-      {"spread with a look", 3.0f, 3, 2, 7, title::kCueSpreadShot},
+      {"plain ship", 0.0f, 0, 0, 3, title::kCuePlayerShot},
+      {"look 2, look index 1", 0.0f, 2, 1, 3, title::kCuePlayerShotLook1 + 1},
+      {"spread", 3.0f, 0, 0, 7, title::kCuePlayerSpreadShot},
+      {"spread with a look", 3.0f, 3, 2, 7, title::kCuePlayerSpreadShot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,7 +140,7 @@ TEST_F(PlayerWeaponsTest, AnEmptyPressPlaysItsCueOnceAndProtectsNothing) {
   Player* p = Ship();
   SetTriggers(0, 0.0f, 1.0f);
   for (int i = 0; i < 5; ++i) p->update();
-  EXPECT_EQ(CueCount(title::kCueNoBomb), 1);
+  EXPECT_EQ(CueCount(title::kCueBombEmpty), 1);
   EXPECT_EQ(p->bomb_guard_time, 0.0f);
   EXPECT_EQ(Blasts(), 0);
   // The next frame's hit kills.
@@ -198,7 +199,7 @@ TEST_F(PlayerWeaponsTest, FailedAllocationsSkipTheObjectButNotTheBookkeeping) {
   title::world_alloc_inject_failures(0, 3);
   title::player_fire(*p, {1.0f, 0.0f});
   EXPECT_TRUE(Shots().empty());
-  EXPECT_EQ(CueCount(title::kCueShot), 1);
+  EXPECT_EQ(CueCount(title::kCuePlayerShot), 1);
   EXPECT_GT(p->fire_cooldown, 0.0f);
   title::world_alloc_inject_failures(0, 1);
   title::player_bomb(*p, 0.0f, 1.0f);

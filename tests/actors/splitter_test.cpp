@@ -2,6 +2,7 @@
 // pieces for any other death, the pieces' launch and spin, and the Splitter's homing and rocking.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
@@ -61,7 +62,7 @@ TEST_F(SplitterTest, AShotKillMakesThreePiecesThenTheKillCue) {
     EXPECT_FLOAT_EQ(pieces[k]->position.y, 20.0f + sn * out);
     EXPECT_NE(pieces[k]->flags & title::kFlagCounted, 0u);
   }
-  EXPECT_EQ(Cues(), (std::vector<int32_t>{title::kCueSplit, 2}));
+  EXPECT_EQ(Cues(), (std::vector<int32_t>{title::kCueSplitterSplit, 2}));
 }
 
 TEST_F(SplitterTest, AFailedPieceIsSkippedAndTheCuePlaysOnce) {
@@ -70,7 +71,7 @@ TEST_F(SplitterTest, AFailedPieceIsSkippedAndTheCuePlaysOnce) {
   title::world_alloc_inject_failures(1, 1);  // the second piece cannot be had
   s->kill({shot, nullptr, title::kCauseProjectile});
   EXPECT_EQ(Pieces().size(), 2u);
-  EXPECT_EQ(CueCount(title::kCueSplit), 1);
+  EXPECT_EQ(CueCount(title::kCueSplitterSplit), 1);
   EXPECT_TRUE(s->dead());
 }
 
@@ -96,7 +97,7 @@ TEST_F(SplitterTest, OtherDeathsMakeNoPieces) {
     s->kill({source, source, c.cause});
     EXPECT_TRUE(s->dead());
     EXPECT_TRUE(Pieces().empty());
-    EXPECT_EQ(CueCount(title::kCueSplit), 0);
+    EXPECT_EQ(CueCount(title::kCueSplitterSplit), 0);
     title::objects_delete_all();
   }
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/player.h"
 #include "game/actors/tail_leader.h"

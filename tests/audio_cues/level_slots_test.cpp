@@ -9,6 +9,7 @@
 
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "audio/cues/in_game_switch.h"
 #include "game/objects/game_state.h"
 #include "tests/audio_cues/support/cue_fixture.h"
@@ -143,7 +144,7 @@ TEST_F(InGameSwitch, ModesFromEightChangeNothingAndLeavingPlays28) {
   for (int32_t mode : {0, 3, 9}) {
     audio_cues_clear();
     audio_in_game_cues(0, mode);
-    EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{kAudioLeaveCue});
+    EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{kCueGameLeave});
     EXPECT_EQ(recorder_->Take("control"), Lines{"control master:music=0"});
   }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/game_setup.h"
@@ -92,12 +93,12 @@ TEST_F(FrameUpdateTest, ModeZeroPlaysTheSecondCueOncePerWholeSecondAndOtherModes
     SetUp();
     StartMode(c.start);
     for (int f = 0; f < 630; ++f) title::game_frame_update();
-    EXPECT_EQ(title::audio_cue_count(title::kCueSecond), c.cues);
+    EXPECT_EQ(title::audio_cue_count(title::kCueClockSecond), c.cues);
   }
   // Out of a game the clock runs without cues.
   SetUp();
   for (int f = 0; f < 130; ++f) title::game_frame_update();
-  EXPECT_EQ(title::audio_cue_count(title::kCueSecond), 0);
+  EXPECT_EQ(title::audio_cue_count(title::kCueClockSecond), 0);
   EXPECT_GT(title::game_state.game_clock, 2.0f);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/popup_dialog.h"
 #include "game/flow/achievement_award.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace title;
-
-constexpr int32_t kCueAchievement = 36;
 
 TEST(ProgressGain, FollowsTheKillsWithEverSlowerSteps) {
   struct Case {

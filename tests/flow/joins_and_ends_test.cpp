@@ -1,6 +1,7 @@
 // Joins, the sweep, the lead changes and the end conditions.
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_setup.h"
@@ -48,7 +49,7 @@ TEST_F(JoinsAndEndsTest, EndConditionInPlayAndLivesDecideTheJoin) {
     title::joins_step();
     EXPECT_EQ(game_state.slots[0].player != nullptr, c.joins) << c.what;
     EXPECT_EQ(game_state.sides[0].lives, c.lives_after) << c.what;
-    EXPECT_EQ(title::audio_cue_count(title::kCueJoin), c.joins ? 1 : 0) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCuePlayerJoin), c.joins ? 1 : 0) << c.what;
   }
 }
 
@@ -93,7 +94,7 @@ TEST_F(JoinsAndEndsTest, TheSweepComesOncePerLossOfAllPlayers) {
   EXPECT_EQ(game_state.sweep_armed, 1);
   title::object_defer_delete(game_state.slots[0].player);
   for (int f = 0; f < 3; ++f) title::arena_sweep_step();
-  EXPECT_EQ(title::audio_cue_count(title::kCueSweep), 1);
+  EXPECT_EQ(title::audio_cue_count(title::kCueArenaSweep), 1);
 }
 
 TEST_F(JoinsAndEndsTest, EndsByTimeByLivesAndByTheVersusRule) {

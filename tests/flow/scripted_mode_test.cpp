@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "audio/cues/cue_record.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_schema.h"
@@ -120,7 +121,7 @@ TEST_F(ScriptedMode, TheFirstStageZoomsInAtOnceAndLaterStagesAreAnnounced) {
   EXPECT_EQ(RunTo(title::kStagePlaying),
             (std::vector<int32_t>{title::kStageIntro, title::kStageZoom, title::kStagePlaying}));
   EXPECT_EQ(title::shown_stage, 0);
-  EXPECT_EQ(Cue(title::kCueStageBegins), 1);
+  EXPECT_EQ(Cue(title::kCueStageBegin), 1);
   EXPECT_EQ(made.size(), 2u) << "the first commands run in the frame the zoom ends";
   EXPECT_EQ(script_stage_records[0].scheduled, 2);
   EXPECT_EQ(script_stage_records[0].expected_value, 4);
@@ -134,7 +135,7 @@ TEST_F(ScriptedMode, TheFirstStageZoomsInAtOnceAndLaterStagesAreAnnounced) {
                                   title::kStageZoom, title::kStagePlaying}));
   EXPECT_EQ(title::shown_stage, 1);
   EXPECT_EQ(Cursor().stage, 1);
-  EXPECT_EQ(Cue(title::kCueStageBegins), 2);
+  EXPECT_EQ(Cue(title::kCueStageBegin), 2);
   EXPECT_EQ(made.size(), 3u);
 }
 
@@ -165,7 +166,7 @@ TEST_F(ScriptedMode, StageEndsGradeAndCue) {
     Frame();
     EXPECT_EQ(mode_state, title::kStageOver);
     EXPECT_EQ(script_stage_records[0].grade, c.grade);
-    EXPECT_EQ(Cue(title::kCueStageOver), 1);
+    EXPECT_EQ(Cue(title::kCueStageEnd), 1);
     EXPECT_EQ(Cue(c.cue), 1);
     EXPECT_EQ(title::player_slots[0].respawn_wait, 0.0f) << "the slot may join the next stage";
     EXPECT_EQ(title::all_players_down, 0);
@@ -269,7 +270,7 @@ TEST_F(ScriptedMode, AFailedStageIsGradedWhenAPlayerIsBack) {
   Frame();
   EXPECT_EQ(mode_state, title::kStageOver);
   EXPECT_EQ(script_stage_records[0].grade, title::kGradeFailed);
-  EXPECT_EQ(Cue(title::kCueStageOver), 1);
+  EXPECT_EQ(Cue(title::kCueStageEnd), 1);
   EXPECT_EQ(Cue(title::kCueStageFailed), 1);
 }
 
@@ -300,10 +301,10 @@ TEST_F(ScriptedMode, TheStageClockTicksOncePerWholeSecond) {
   RunTo(title::kStagePlaying);
   title::audio_cues_clear();
   for (int32_t i = 0; i < 150; ++i) Frame();  // 2.5 s
-  EXPECT_EQ(Cue(title::kCueStageSecond), 2);
+  EXPECT_EQ(Cue(title::kCueStageClockSecond), 2);
   title::frame_time = 2.2f;  // one long frame passes two whole seconds
   Frame();
-  EXPECT_EQ(Cue(title::kCueStageSecond), 3);
+  EXPECT_EQ(Cue(title::kCueStageClockSecond), 3);
 }
 
 TEST_F(ScriptedMode, AnEarlyEndGradesTheStageAndCloses) {
@@ -520,11 +521,11 @@ TEST_F(StageMapTest, TheFlyInStartsEveryCellOnceWithItsCue) {
   }
   title::audio_cues_clear();
   title::stage_map_animate();
-  EXPECT_EQ(Cue(title::kCueCellMoves), 0) << "no delay runs out in the first frame";
+  EXPECT_EQ(Cue(title::kCueStageMapCell), 0) << "no delay runs out in the first frame";
   for (int32_t f = 0; f < 60; ++f) title::stage_map_animate();
-  EXPECT_EQ(Cue(title::kCueCellMoves), title::kMapCells);
+  EXPECT_EQ(Cue(title::kCueStageMapCell), title::kMapCells);
   for (int32_t f = 0; f < 120; ++f) title::stage_map_animate();
-  EXPECT_EQ(Cue(title::kCueCellMoves), title::kMapCells);
+  EXPECT_EQ(Cue(title::kCueStageMapCell), title::kMapCells);
   for (const title::StageCell& cell : title::stage_map.cells) {
     EXPECT_NEAR(cell.slide.value, 0.0f, 0.01f) << "the panels settle on the grid";
   }
@@ -551,10 +552,10 @@ TEST_F(StageMapTest, ASpringTrackWaitsThenMovesInTheFrameItsDelayRunsOut) {
   title::SpringTrack t{0.02f, 1.0f, 0.0f, 0.0f};
   title::spring_track_update(t, 100.0f, 10.0f);
   EXPECT_EQ(t.value, 1.0f);
-  EXPECT_EQ(Cue(title::kCueCellMoves), 0);
+  EXPECT_EQ(Cue(title::kCueStageMapCell), 0);
   title::spring_track_update(t, 100.0f, 10.0f);
   EXPECT_LT(t.value, 1.0f);
-  EXPECT_EQ(Cue(title::kCueCellMoves), 1);
+  EXPECT_EQ(Cue(title::kCueStageMapCell), 1);
 }
 
 struct Panel {

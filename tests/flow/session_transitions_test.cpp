@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_over.h"
@@ -60,7 +61,7 @@ TEST_F(SessionTransitionTest, AClaimStartsTheGameInTheSameFrameWithoutPressesFor
   EXPECT_EQ(session.setup_callback, nullptr) << "the set-up runs once and is cleared";
   EXPECT_EQ(title::game_state.game_mode, 0);
   // The playing step saw Start held but not pressed: no pause, no cue 24.
-  EXPECT_EQ(title::audio_cue_count(title::kCuePause), 0);
+  EXPECT_EQ(title::audio_cue_count(title::kCueMenuSelect), 0);
 }
 
 // The start handler of the real mode page: the in-game page, then the claim.
@@ -141,7 +142,7 @@ TEST_F(SessionTransitionTest, PausesByStartByALostPadAndByTheSystemInterface) {
     title::controls_map_from_pad();
     EXPECT_EQ(session.state, title::kSessionPaused) << c.what;
     EXPECT_EQ(title::menu_current_page(), 2) << c.what << ": the pause menu";
-    EXPECT_EQ(title::audio_cue_count(title::kCuePause), c.cue_24) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCueMenuSelect), c.cue_24) << c.what;
   }
   // The system interface pauses without the cue.
   SetUp();
@@ -150,7 +151,7 @@ TEST_F(SessionTransitionTest, PausesByStartByALostPadAndByTheSystemInterface) {
   title::controls_map_from_pad();
   title::system_ui_shown = 0;
   EXPECT_EQ(session.state, title::kSessionPaused);
-  EXPECT_EQ(title::audio_cue_count(title::kCuePause), 0);
+  EXPECT_EQ(title::audio_cue_count(title::kCueMenuSelect), 0);
   // Nothing pressed and nothing lost: play goes on.
   SetUp();
   StartGame();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/blast.h"
 #include "game/objects/side_ranking.h"
@@ -219,7 +220,7 @@ TEST_F(ViewAppearDropsTest, VersusDropsNeverInSinglePlayerAndNotStoppedBySpawnin
   title::spawning_disabled.value = 1;
   game_state.power_up_drop_timer = title::frame_time / 2.0f;
   title::gameplay_update();
-  EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1);
+  EXPECT_EQ(title::audio_cue_count(title::kCueVersusPowerUpDrop), 1);
   EXPECT_EQ(game_state.power_up_drop_timer, title::kDropInterval);
 }
 
@@ -290,7 +291,7 @@ TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayP
     // The PowerUp's own: its angle, then its drift's y and x.
     constexpr int32_t kPowerUpWords = 3;
     EXPECT_EQ(used, away_words + 1 + extra + kPowerUpWords) << c.what;
-    EXPECT_EQ(title::audio_cue_count(title::kCuePowerUpDrop), 1) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCueVersusPowerUpDrop), 1) << c.what;
   }
 }
 

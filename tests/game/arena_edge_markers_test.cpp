@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "audio/cues/cue_ids.h"
 #include "game/flow/session.h"
 #include "game/objects/arena_edge_markers.h"
 #include "online/user_slots.h"

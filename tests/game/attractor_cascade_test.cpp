@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/blast.h"
 #include "tests/game/attractor_fixtures.h"
 

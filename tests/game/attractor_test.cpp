@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
 #include "game/actors/type_ids.h"

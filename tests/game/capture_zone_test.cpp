@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
 #include "game/objects/flow_object_services.h"
 #include "tests/game/objects_two_fixtures.h"
 #include "world/arena.h"
@@ -97,7 +98,7 @@ TEST_F(CaptureZoneTest, ACapturedZoneHoldsExpiresAndHandsOverOnceByItsHoldTime) 
     EXPECT_EQ(expiring, c.expiring_after);
     EXPECT_EQ(handed, c.successor_after);
     EXPECT_EQ(recorder.Cues(),
-              (std::vector<int32_t>{title::kCueZoneBuilt, title::kCueZoneSucceeded}));
+              (std::vector<int32_t>{title::kCueZoneBuilt, title::kCueZoneSuccessor}));
     EXPECT_EQ(Zones(), 2);
     title::objects_delete_all();
     ResetSidesForGame();

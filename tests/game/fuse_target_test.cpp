@@ -3,6 +3,7 @@
 // inner outline's scale runs from its full size down to 0, never below.
 #include <gtest/gtest.h>
 
+#include "audio/cues/cue_ids.h"
 #include "game/objects/fuse_target.h"
 #include "tests/game/attractor_fixtures.h"
 
@@ -52,7 +53,7 @@ TEST_F(FuseTargetTest, TheFuseBurnsOutOnTheUpdateItReachesTheDurationAndScoresNo
   f->update();
   EXPECT_TRUE(f->dead());
   EXPECT_EQ(title::side_records[0].kill_count, 0);
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueKill});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
 }
 
 TEST_F(FuseTargetTest, EveryCauseButAShotKillsItAtOnce) {

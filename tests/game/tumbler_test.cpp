@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/splitter.h"
 #include "game/actors/tail_segment.h"
 #include "game/actors/type_ids.h"
@@ -441,7 +442,7 @@ TEST_F(DirectorTest, Mode3LinesWanderersInACalmEventOrRushesWhenPickupsComeFast)
     EXPECT_FLOAT_EQ(director_state.pause, c.pause);
     EXPECT_EQ(director_state.progress, c.progress + title::kUnit);
     EXPECT_EQ(title::edge_wave_count, waves + 1);
-    EXPECT_EQ(title::audio_cue_count(title::kCueEdgeEvent), 1);
+    EXPECT_EQ(title::audio_cue_count(title::kCueSidesRush), 1);
   }
 }
 

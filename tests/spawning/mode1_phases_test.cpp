@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "audio/cues/cue_ids.h"
 #include "tests/spawning/director_fixtures.h"
 
 namespace spawn_test {
@@ -125,7 +126,7 @@ TEST_F(Mode1, TheMiddleMixStartsCornerOrWallPhasesFromOneDrawAndKeepsItsPause) {
     if (phase == 0) continue;
     starts.insert({phase, phase == 1 ? director_state.phase_code : 0,
                    phase == 1 ? director_state.phase_count : 0, false,
-                   title::audio_cue_count(title::kCuePhaseStart)});
+                   title::audio_cue_count(title::kCueWavePhaseStart)});
   }
   const std::set<Start> expected = {{1, 3, 5, false, 1}, {1, 2, 10, false, 1}, {4, 0, 0, false, 0}};
   EXPECT_EQ(starts.size(), expected.size());
@@ -160,7 +161,7 @@ TEST_F(Mode1, TheLateMixStartsEachPhaseFromOneDrawWithItsKindAndCount) {
     const bool coded = phase == 1 || phase == 2;
     starts.insert({phase, coded ? director_state.phase_code : 0,
                    phase == 4 ? 0 : director_state.phase_count, unit,
-                   title::audio_cue_count(title::kCuePhaseStart)});
+                   title::audio_cue_count(title::kCueWavePhaseStart)});
   }
   const std::set<Start> expected = {
       {1, 3, 10, true, 1}, {1, 4, 8, true, 1},  {1, 8, 6, true, 1},  {1, 2, 20, true, 1},

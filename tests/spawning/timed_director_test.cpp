@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/spawn_constants.h"
@@ -67,7 +68,7 @@ TEST_F(TimedDirector, WavesSpendTheirLevelOnTheSpecifiedGroups) {
     title::audio_cues_clear();
     EXPECT_EQ(Wave(c.level), c.codes);
     EXPECT_EQ(spawn_pacing.level, c.level);
-    EXPECT_EQ(title::audio_cue_count(title::kCueWave), 1);
+    EXPECT_EQ(title::audio_cue_count(title::kCueWaveStart), 1);
   }
   // The points are taken modulo 80: level 100 opens like level 20.
   const Codes twenty = Wave(20);
@@ -106,7 +107,7 @@ TEST_F(TimedDirector, TheNewLevelFollowsKillsAndPickupsWithinTheCap) {
     EXPECT_EQ(spawn_pacing.kill_weight, 0);
     EXPECT_EQ(spawn_pacing.collected, 0);
     EXPECT_EQ(spawn_pacing.wave_timer, title::kWaveInterval);
-    EXPECT_EQ(title::audio_cue_count(title::kCueWave), 1);
+    EXPECT_EQ(title::audio_cue_count(title::kCueWaveStart), 1);
     if (c.after == 0) {
       EXPECT_TRUE(made.empty());
     }

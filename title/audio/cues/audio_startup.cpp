@@ -10,6 +10,7 @@
 #include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/bank_loading.h"
+#include "audio/cues/cue_ids.h"
 #include "audio/cues/master_reverb.h"
 #include "audio/cues/memory_file_callbacks.h"
 #include "audio/engine/audio_diag.h"
@@ -23,9 +24,6 @@
 namespace title {
 
 namespace {
-
-constexpr int32_t kStartupCueFirst = 38;
-constexpr int32_t kStartupCueSecond = 0;
 
 std::unique_ptr<AudioResourceTable> g_resources;
 std::unique_ptr<EngineCueEngine> g_cue_engine;
@@ -100,8 +98,8 @@ bool audio_engine_setup() {
 void audio_init() {
   audio_engine_setup();
   audio_level_slots_clear();
-  audio_play_cue(kStartupCueFirst);
-  audio_play_cue(kStartupCueSecond);
+  audio_play_cue(kCueStartupChime);
+  audio_play_cue(kCueFrontendMusic);
 }
 
 void audio_shutdown() {

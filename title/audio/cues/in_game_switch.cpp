@@ -2,6 +2,7 @@
 
 #include "audio/cues/audio_control_levels.h"
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "audio/cues/cue_interface.h"
 
 namespace title {
@@ -13,16 +14,18 @@ struct ModeMusic {
   float value;
 };
 
-// Modes 3 and 4 play cues 33 and 32 (in that order, not the reverse).
+// Modes 6 and 7 play mode 0's music. (Mode 3's music has id 33 and mode 4's id 32.)
 constexpr ModeMusic kModeMusic[8] = {
-    {29, 1.0f}, {30, 2.0f}, {31, 3.0f}, {33, 4.0f}, {32, 5.0f}, {34, 6.0f}, {29, 1.0f}, {29, 1.0f},
+    {kCueMusicMode0, 1.0f}, {kCueMusicMode1, 2.0f}, {kCueMusicMode2, 3.0f},
+    {kCueMusicMode3, 4.0f}, {kCueMusicMode4, 5.0f}, {kCueMusicMode5, 6.0f},
+    {kCueMusicMode0, 1.0f}, {kCueMusicMode0, 1.0f},
 };
 
 }  // namespace
 
 void audio_in_game_cues(uint8_t in_game, int32_t game_mode) {
   if (!in_game) {
-    audio_play_cue(kAudioLeaveCue);
+    audio_play_cue(kCueGameLeave);
     audio_set_control(kAudioInGameControl, kAudioLeaveValue);
     return;
   }

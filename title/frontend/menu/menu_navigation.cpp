@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/menu/menu_state.h"
@@ -9,11 +10,6 @@
 namespace title {
 
 namespace {
-
-// Interface cues.
-constexpr int32_t kCueMove = 22;
-constexpr int32_t kCueBack = 23;
-constexpr int32_t kCueSelect = 24;
 
 // The fade rises to the full level in half a second of 60 Hz frames.
 constexpr float kMenuFadeStep = 1.0f / 30.0f;
@@ -56,11 +52,11 @@ void Vertical(bool up) {
     if (Cursor() == target) return;
     MoveCursor(target);
     menu_reset_pulse();
-    menu_play_cue(kCueMove);
+    menu_play_cue(kCueMenuMove);
   } else {
     StepToEnabled(up ? n - 1 : 1);
     menu_reset_pulse();
-    menu_play_cue(kCueMove);
+    menu_play_cue(kCueMenuMove);
   }
 }
 
@@ -114,11 +110,11 @@ void menu_default_navigation(SessionInput* controls) {
     if ((controls->pressed & (kInputStart | kInputA)) != 0) {
       MenuHandler handler = m.alt_back_handler != nullptr ? m.alt_back_handler : m.back_handler;
       if (handler != nullptr) {
-        menu_play_cue(kCueSelect);
+        menu_play_cue(kCueMenuSelect);
         handler(controls, none);
       }
     } else if ((controls->pressed & kInputBack) != 0 && m.back_handler != nullptr) {
-      menu_play_cue(kCueBack);
+      menu_play_cue(kCueMenuBack);
       m.back_handler(controls, none);
     }
     return;
@@ -148,12 +144,12 @@ void menu_default_navigation(SessionInput* controls) {
   if ((pressed & (kInputStart | kInputA)) != 0) {
     if (item == nullptr || item->select_handler == nullptr || PredicateRefuses(*item, c)) return;
     if (item->adjustable == 0) {
-      menu_play_cue(item->select_handler == m.back_handler ? kCueBack : kCueSelect);
+      menu_play_cue(item->select_handler == m.back_handler ? kCueMenuBack : kCueMenuSelect);
     }
     item->select_handler(controls, {c, item->id});
   } else if ((pressed & kInputBack) != 0) {
     if (m.back_handler != nullptr) {
-      menu_play_cue(kCueBack);
+      menu_play_cue(kCueMenuBack);
       m.back_handler(controls, none);
     }
   } else if ((pressed & (kInputLeft | kInputRight)) != 0) {

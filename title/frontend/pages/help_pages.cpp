@@ -1,5 +1,6 @@
 #include "frontend/pages/help_pages.h"
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_schema.h"
 #include "frontend/menu/frontend_colours.h"
@@ -79,7 +80,6 @@ constexpr int32_t kHeadingSamples = 98;
 constexpr int32_t kHeadingRules = 99;
 constexpr int32_t kHintStart = 52;
 constexpr int32_t kHintBack = 46;
-constexpr int32_t kCueBack = 23;
 
 constexpr Vec4 kUnit{UI_K1, UI_K1, UI_K1, UI_K1};
 constexpr Vec4 kZoneRed{UI_K1, HELP_ZONE_TINT, HELP_ZONE_TINT, UI_K1};
@@ -212,7 +212,7 @@ MenuDrawCallback help_page_draw_of_kind(int32_t kind) {
 void help_page_input(SessionInput* controls) {
   if (menu_item_count() <= 0 && (controls->pressed & (kInputA | kInputX)) != 0) {
     if (MenuHandler back = menu_back_handler()) {
-      menu_play_cue(kCueBack);
+      menu_play_cue(kCueMenuBack);
       back(controls, MenuItemRef{-1, 0});
     }
     return;

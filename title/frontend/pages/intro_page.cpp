@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "runtime/kernel/system_settings.h"
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
@@ -53,7 +54,6 @@ constexpr float INTRO_LINE_GAP = 15.0f;
 constexpr float NOTICE_Y = 345.0f;
 constexpr float NOTICE_WRAP_W = 450.0f;
 constexpr float NOTICE_LINE_GAP = 3.0f;
-constexpr int32_t kCueIntroSecondPhase = 112;
 constexpr uint32_t kRegionGroupMask = 0x0000FF00u;
 // The least timer past the phase time: the phase ends in this update.
 const float kIntroPhaseOver = std::nextafter(INTRO_PHASE_TIME, 2.0f * INTRO_PHASE_TIME);

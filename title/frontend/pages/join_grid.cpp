@@ -2,13 +2,12 @@
 // four layout cells under columns 0..3 and two pairs cells under columns 4 and 5, so moving
 // between row 1 and row 2 goes through a map of columns. Disabled cells are skipped sideways and
 // refuse the cursor.
+#include "audio/cues/cue_ids.h"
 #include "frontend/pages/join_page.h"
 
 namespace title {
 
 namespace {
-
-constexpr int32_t kCueMoved = 22;
 
 // Row 2 column -> row 1 column, and row 1 column -> row 2 column.
 constexpr int32_t kUpMap[kJoinColumns] = {0, 1, 1, 2, 3, 5};
@@ -37,7 +36,7 @@ bool join_grid_navigate(uint32_t w) {
   const int32_t target = kJoinColumns * row + column;
   if (target == c || !menu_set_cursor(target)) return false;
   menu_reset_pulse();
-  menu_play_cue(kCueMoved);
+  menu_play_cue(kCueMenuMove);
   return true;
 }
 

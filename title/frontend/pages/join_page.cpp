@@ -2,6 +2,7 @@
 // swaps, grid navigation), the item handlers and predicates, going back and the header.
 #include "frontend/pages/join_page.h"
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/pad_reader.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/hub_pages.h"
@@ -17,8 +18,6 @@
 namespace title {
 
 namespace {
-
-constexpr int32_t kCueSelect = 24;
 constexpr int32_t kTitleBreakUp = 113;
 constexpr int32_t kItemNo = 23;
 constexpr int32_t kItemYes = 22;
@@ -177,7 +176,7 @@ void join_layout_select(SessionInput* /*controls*/, MenuItemRef item) {
   p.team_layout = v;
   if (v == 0) p.pairs_on = 0;
   menu_reset_pulse();
-  menu_play_cue(kCueSelect);
+  menu_play_cue(kCueMenuSelect);
 }
 
 void join_pairs_select(SessionInput* /*controls*/, MenuItemRef item) {
@@ -196,7 +195,7 @@ void join_pairs_select(SessionInput* /*controls*/, MenuItemRef item) {
     p.team_layout = 1;
   }
   menu_reset_pulse();
-  menu_play_cue(kCueSelect);
+  menu_play_cue(kCueMenuSelect);
 }
 
 void join_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) {

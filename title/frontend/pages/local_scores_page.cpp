@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "frontend/pages/score_page.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"
@@ -21,7 +22,6 @@ constexpr int32_t kShownRows = 8;
 // The own row opens this many rows below the top, about the middle of the eight.
 constexpr int32_t kOwnRowOffset = 4;
 constexpr int32_t kInputFrames = 4;
-constexpr int32_t kCueMoved = 22;
 constexpr uint32_t kUpBits = kInputLeftShoulder | kInputLeftTrigger;
 constexpr uint32_t kDownBits = kInputRightShoulder | kInputRightTrigger;
 
@@ -45,7 +45,7 @@ int32_t clamp_top_row(int32_t row, int32_t row_count) {
 // Moves the top row by one; the cue only for a real move in a frame with scroll input.
 void move_top_row(int32_t by, int32_t row_count) {
   const int32_t moved = clamp_top_row(score_page_top_row + by, row_count);
-  if (moved != score_page_top_row && input_timer == kInputFrames) audio_play_cue(kCueMoved);
+  if (moved != score_page_top_row && input_timer == kInputFrames) audio_play_cue(kCueMenuMove);
   score_page_top_row = moved;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/ui_panels.h"
@@ -62,10 +63,6 @@ constexpr float MODE_RIGHT_PANEL_LEFT = 628.0f;
 // Gaps of the header's hint pairs.
 constexpr float kHintGlyphGap = 3.0f;
 constexpr float kHintPairGap = 16.0f;
-
-constexpr int32_t kCueMoved = 22;
-constexpr int32_t kCueSelect = 24;
-constexpr int32_t kCueNewMode = 111;
 constexpr int32_t kTitleModePage = 65;
 constexpr int32_t kSignedInOnline = 2;
 
@@ -101,7 +98,7 @@ void StepRow(FriendsBoardTable& t, int32_t step, int32_t last, int32_t hold) {
   friends_scroll -= float(step) * UI_K1;
   const bool moved = r != t.first_row;
   t.first_row = r;
-  if (moved && hold == kScrollHoldFrames) menu_play_cue(kCueMoved);
+  if (moved && hold == kScrollHoldFrames) menu_play_cue(kCueMenuMove);
 }
 
 // Returns the hold count of this frame.
@@ -168,7 +165,7 @@ void menu_open_mode_page(uint8_t refresh_friends) {
   if (!menu_item_enabled(menu_get_cursor())) menu_set_cursor(0);
   for (int32_t i = 0; i < kModeItemCount; ++i) {
     if (settings_slot_is_new(mode_to_slot(menu_item_to_mode(kModeItemIds[i])))) {
-      if (i != 0) menu_play_cue(kCueNewMode);
+      if (i != 0) menu_play_cue(kCueModeUnlocked);
       menu_set_cursor(i);
       break;
     }
@@ -217,12 +214,12 @@ void mode_page_input(SessionInput* controls) {
     friends_board_refresh(&friends_board, session_get_current_user());
   }
   if ((controls->pressed & kInputX) != 0) {
-    menu_play_cue(kCueSelect);
+    menu_play_cue(kCueMenuSelect);
     menu_open_help_page(mode_to_slot(mode), mode_page_return, 0, nullptr);
     return;
   }
   if ((controls->pressed & kInputY) != 0 && CurrentUserOnline()) {
-    menu_play_cue(kCueSelect);
+    menu_play_cue(kCueMenuSelect);
     const int32_t board = BoardOfItem(menu_selected_item_id());
     if (board >= 0) menu_open_online_leaderboard(board, mode_page_return, 1);
     return;
@@ -246,7 +243,7 @@ bool mode_grid_move(uint32_t bits) {
   if ((bits & kInputRight) != 0 && c < 3) moved = menu_set_cursor(c + 3);
   if (moved) {
     menu_reset_pulse();
-    menu_play_cue(kCueMoved);
+    menu_play_cue(kCueMenuMove);
   }
   return moved;
 }

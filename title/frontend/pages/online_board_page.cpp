@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/strings/fixed_texts.h"
@@ -98,9 +99,6 @@ constexpr uint32_t kHeldLastPage = kInputLeftShoulder | kInputRightShoulder |
 constexpr uint32_t kPressPageUp = kInputLeftShoulder | kInputLeftTrigger | kInputRightStickUp;
 constexpr uint32_t kPressPageDown =
     kInputRightShoulder | kInputRightTrigger | kInputRightStickDown;
-constexpr int32_t kCueMoved = 22;
-constexpr int32_t kCueBack = 23;
-constexpr int32_t kCuePage = 24;
 constexpr int32_t kSignedInLocal = 1;
 constexpr int32_t kSignedInOnline = 2;
 
@@ -174,18 +172,18 @@ void add_legend(TextBox* box, const char* glyphs, uint32_t label, const Vec4& gl
 }
 
 void go_back(SessionInput* controls) {
-  menu_play_cue(kCueBack);
+  menu_play_cue(kCueMenuBack);
   if (MenuHandler back = menu_back_handler()) back(controls, MenuItemRef{-1, 0});
 }
 
 void page_move_with_cue(int32_t delta) {
-  if (leaderboard_page_move(delta)) menu_play_cue(kCuePage);
+  if (leaderboard_page_move(delta)) menu_play_cue(kCueMenuSelect);
 }
 
 void accept_row() {
   const int32_t user = session_get_current_user();
   if (user == -1) return;
-  menu_play_cue(kCuePage);
+  menu_play_cue(kCueMenuSelect);
   const LeaderboardView& v = view();
   const int32_t state = user_slot_get(user)->signin_state;
   if (state == kSignedInLocal || state == kSignedInOnline) {
@@ -295,7 +293,7 @@ void online_board_input(SessionInput* controls) {
   if (v.row_count > 0) {
     if ((pressed & kPressUp) != 0) {
       if (v.selected_row > 0) {
-        menu_play_cue(kCueMoved);
+        menu_play_cue(kCueMenuMove);
         --v.selected_row;
       } else {
         page_move_with_cue(-kLeaderboardPageRows);
@@ -303,7 +301,7 @@ void online_board_input(SessionInput* controls) {
     }
     if ((pressed & kPressDown) != 0) {
       if (v.selected_row < v.row_count - 1) {
-        menu_play_cue(kCueMoved);
+        menu_play_cue(kCueMenuMove);
         ++v.selected_row;
       } else {
         page_move_with_cue(kLeaderboardPageRows);
@@ -315,7 +313,7 @@ void online_board_input(SessionInput* controls) {
   if ((controls->held & kHeldLastPage) != 0 && (pressed & kPressView) != 0) {
     page_move_with_cue(v.total);
   } else if ((pressed & kPressView) != 0) {
-    menu_play_cue(kCuePage);
+    menu_play_cue(kCueMenuSelect);
     leaderboard_cycle_view();
   } else if ((pressed & kPressPageUp) != 0) {
     page_move_with_cue(-kLeaderboardPageRows);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/cues/cue_ids.h"
 #include "runtime/kernel/log.h"
 #include "foundation/saturating_convert.h"
 #include "frontend/menu/frontend_colours.h"
@@ -17,8 +18,6 @@
 namespace title {
 
 namespace {
-
-constexpr int32_t kCueChanged = 24;
 
 // Ten presses cover a volume's range.
 constexpr float VOLUME_STEP = 0.1f;
@@ -64,7 +63,7 @@ const UserSettingsRecord& ShownRecord() { return *settings_for_user(session_get_
 
 void Changed() {
   menu_reset_pulse();
-  menu_play_cue(kCueChanged);
+  menu_play_cue(kCueMenuSelect);
   options_changed = 1;
 }
 
@@ -98,14 +97,14 @@ void VolumeChange(const SessionInput* controls, float UserSettingsRecord::*field
   if (LeftPressed(controls)) {
     if (*v > UI_K0) {
       menu_reset_pulse();
-      menu_play_cue(kCueChanged);
+      menu_play_cue(kCueMenuSelect);
     }
     StepVolume(v, -VOLUME_STEP);
   }
   if (RightPressed(controls)) {
     if (*v < UI_K1) {
       menu_reset_pulse();
-      menu_play_cue(kCueChanged);
+      menu_play_cue(kCueMenuSelect);
     }
     StepVolume(v, VOLUME_STEP);
   }

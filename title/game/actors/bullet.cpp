@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/cue_throttle.h"
@@ -136,7 +137,7 @@ void Bullet::wall_contact(const Point2& normal) {
     return;
   }
   spent = 1;
-  actor_play_cue(kCueShotWall);
+  actor_play_cue(kCueShotHitsWall);
 }
 
 void Bullet::on_hit(GameObject& hit) {

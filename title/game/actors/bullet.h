@@ -78,11 +78,6 @@ inline constexpr float ring_outline_step = 1.2566370614359172f;  // a fifth of a
 inline constexpr int32_t kShotOutlinePoints = 6;
 inline constexpr int32_t kRingOutlinePoints = 10;
 
-// Cues of the shots.
-inline constexpr int32_t kCueShotWall = 35;
-inline constexpr int32_t kCueShellDeflectA = 64;
-inline constexpr int32_t kCueShellDeflectB = 63;
-
 // The glow sprite's half size per unit of radius; read at every draw.
 extern TunableFloat bullet_glow_size;
 

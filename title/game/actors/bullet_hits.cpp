@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/bullet.h"
 #include "game/actors/cell_walk.h"

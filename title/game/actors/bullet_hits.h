@@ -31,8 +31,4 @@ inline constexpr float step_mid_factor = 0.5f;  // the search square's centre al
 inline constexpr float gate_push_out = 4.0f;    // how far a bounced shot ends off the beam
 inline constexpr float threat_weight = 0.5f;    // how much aim counts against distance
 
-// Cues of the gate bounce, alternating.
-inline constexpr int32_t kCueGateBounceA = 52;
-inline constexpr int32_t kCueGateBounceB = 51;
-
 }  // namespace title

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
@@ -192,7 +193,7 @@ void Charger::hit(const KillInfo& info) {
     angle += e >= 0.0f ? -k : k;
   }
   flash = 1.0f;
-  if (charger_deflect_cue.ready()) actor_play_cue(kCueChargerDeflect);
+  if (charger_deflect_cue.ready()) actor_play_cue(kCueWallContact);
 }
 
 void Charger::draw() {

@@ -69,9 +69,6 @@ extern TunableFloat charger_deflect_kick;
 extern TunableFloat charger_deflect_kick_falloff;
 extern TunableFloat charger_deflect_pause;
 
-inline constexpr int32_t kCueChargerCharge = 20;
-inline constexpr int32_t kCueChargerDeflect = 7;
-
 inline constexpr float charger_radius = 18.0f;
 // The rear lies half a turn from the facing; also the half range of the random start facing.
 inline constexpr float charger_rear_offset = 3.14159265f;

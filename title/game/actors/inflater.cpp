@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/bullet.h"
@@ -41,7 +42,7 @@ void KillQuietly(Inflater& inflater, const KillInfo& info) {
   player_award_kill(&info, &inflater);
   pickups_spawn_for_kill(info, inflater);
   object_defer_delete(&inflater);
-  actor_play_cue(kCueInflaterKill);
+  actor_play_cue(kCueEnemyKill);
 }
 
 }  // namespace

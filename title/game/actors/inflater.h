@@ -56,8 +56,6 @@ extern const Point2 inflater_outline[kInflaterOutlinePoints];
 // The radius a shot that does not kill adds.
 extern TunableFloat inflater_growth;
 
-inline constexpr int32_t kCueInflaterKill = 2;
-
 inline constexpr float inflater_start_radius = 16.0f;
 inline constexpr float inflater_start_size = 1.0f;
 // The drawn scale follows the radius: the start size at the start radius.

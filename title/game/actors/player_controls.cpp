@@ -3,6 +3,7 @@
 // and the wall slide.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
@@ -109,11 +110,11 @@ void Player::update() {
     ToWorld(a, m);
   }
 
-  player_tick_timer(boost_time, kCueBoostOver);
-  player_tick_timer(spread_time, kCueSpreadOver);
-  player_tick_timer(slow_time, kCueSlowOver);
-  player_tick_timer(magnet_time, kCueMagnetOver);
-  player_tick_timer(freeze_time, kCueFreezeOver);
+  player_tick_timer(boost_time, kCuePowerUpBoostOver);
+  player_tick_timer(spread_time, kCuePowerUpSpreadOver);
+  player_tick_timer(slow_time, kCuePowerUpSlowOver);
+  player_tick_timer(magnet_time, kCuePowerUpMagnetOver);
+  player_tick_timer(freeze_time, kCuePowerUpFreezeOver);
   shield_item_time = std::fmax(shield_item_time - frame_time, 0.0f);
   if (shield_item_time > player_shield_hold_time) shield_time = player_shield_hold_time;
 

@@ -64,13 +64,4 @@ inline constexpr float player_exhaust_spread = 0.2f;
 inline constexpr float player_exhaust_jitter = 0.15f;
 inline constexpr float player_exhaust_speed_factor_default = 1.5f;
 
-// Cues of the ship's timers and contacts.
-inline constexpr int32_t kCueBoostOver = 103;
-inline constexpr int32_t kCueSpreadOver = 106;
-inline constexpr int32_t kCueSlowOver = 104;
-inline constexpr int32_t kCueMagnetOver = 105;
-inline constexpr int32_t kCueFreezeOver = 107;
-inline constexpr int32_t kCueShieldWarning = 8;
-inline constexpr int32_t kCueWallContact = 7;
-
 }  // namespace title

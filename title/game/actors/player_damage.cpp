@@ -1,4 +1,5 @@
 // How a Player takes hits and dies, and the module's three award and game-over commands.
+#include "audio/cues/cue_ids.h"
 #include "game/objects/attractor.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/bullet.h"

@@ -15,9 +15,4 @@ inline constexpr int32_t kAwardCounterLow = 11;
 inline constexpr int32_t kAwardCounterHigh = 74;
 inline constexpr float player_award_hold_time = 3.0f;
 
-inline constexpr int32_t kCuePlayerDeath = 4;
-inline constexpr int32_t kCueShieldAbsorb = 9;
-inline constexpr int32_t kCueExtraLife = 26;
-inline constexpr int32_t kCueExtraBomb = 25;
-
 }  // namespace title

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
@@ -44,12 +45,12 @@ void player_fire(Player& p, const Point2& aim) {
   }
   p.fire_cooldown += spread ? player_spread_fire_interval : player_fire_interval;
   if (spread) {
-    actor_play_cue(kCueSpreadShot);
+    actor_play_cue(kCuePlayerSpreadShot);
   } else if (p.look < 1) {
-    actor_play_cue(kCueShot);
+    actor_play_cue(kCuePlayerShot);
   } else if (p.slot >= 0 && p.slot < kMaxPlayerSlots) {
     const int32_t look_index = player_slots[p.slot].player_number;
-    if (look_index >= 0 && look_index < 4) actor_play_cue(kCueLookShotBase + look_index);
+    if (look_index >= 0 && look_index < 4) actor_play_cue(kCuePlayerShotLook1 + look_index);
   }
   if (SideRecord* side = Side(p)) side->weapon_used = 1;
 }
@@ -74,7 +75,7 @@ void player_bomb(Player& p, float left, float right) {
   SideRecord* side = Side(p);
   if (side == nullptr || side->bombs < 1) {
     // Nothing goes off, so nothing protects: tapping an empty trigger gives no immunity.
-    actor_play_cue(kCueNoBomb);
+    actor_play_cue(kCueBombEmpty);
     return;
   }
   p.bomb_guard_time = player_bomb_guard_time;

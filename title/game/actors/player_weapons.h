@@ -48,11 +48,4 @@ static_assert(player_bomb_radius < 480.0f);
 
 extern const VolleyShot kVolleyTable[kSpreadVolleyShots];
 
-// Cues of the weapons.
-inline constexpr int32_t kCueShot = 5;
-inline constexpr int32_t kCueSpreadShot = 108;
-inline constexpr int32_t kCueLookShotBase = 91;  // + the slot's look index
-inline constexpr int32_t kCueBomb = 6;
-inline constexpr int32_t kCueNoBomb = 53;
-
 }  // namespace title

@@ -32,7 +32,6 @@ inline constexpr float shooter_first_shot_spread = 0.5f;
 inline constexpr float shooter_first_shot_base = 0.5f;
 inline constexpr float shooter_angle_span = 3.1415927f;
 inline constexpr float shooter_damping = 0.9f;
-inline constexpr int32_t kCueShooterFire = 61;
 static_assert(shooter_damping < 1.0f);
 static_assert(shooter_radius <= entity_radius_bound);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/splitter_piece.h"
@@ -73,7 +74,7 @@ void Splitter::kill(const KillInfo& info) {
           base + (static_cast<float>(k) * splitter_piece_angle_step) * splitter_piece_angle_unit);
       world_alloc<SplitterPiece>(position, info.source->velocity, a, splitter_piece_launch_speed);
     }
-    actor_play_cue(kCueSplit);
+    actor_play_cue(kCueSplitterSplit);
   }
   enemy_kill(this, info, 0);
 }

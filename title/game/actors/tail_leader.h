@@ -51,7 +51,6 @@ inline constexpr TailTaper tail_taper[kTailTaperRows] = {
     {0.35f, 0.45f, 0.45f}, {0.5f, 0.55f, 0.55f}, {0.6f, 0.65f, 0.65f},
     {0.7f, 0.75f, 0.75f},  {0.8f, 0.85f, 0.85f}, {0.9f, 0.95f, 0.95f},
 };
-inline constexpr int32_t kCueTailLeaderDeath = 78;
 
 inline constexpr float tail_leader_radius = 16.0f;
 inline constexpr float tail_leader_size = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"

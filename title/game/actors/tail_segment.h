@@ -56,7 +56,6 @@ extern const Point2 tail_segment_outline[kTailSegmentOutlinePoints];
 extern TunableVec4 tail_segment_colour;
 
 inline constexpr uint32_t kFlagNotSwallowed = 0x2000;   // an Attractor leaves it whole
-inline constexpr int32_t kCueTailSegmentFlash = 79;
 inline constexpr int32_t kTailBurstCount = 40;
 
 inline constexpr float tail_segment_size = 1.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/tunable_read.h"

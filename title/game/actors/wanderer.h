@@ -48,7 +48,6 @@ inline constexpr float wanderer_edge_dot = 0.0f;       // below: the drive point
 inline constexpr float wanderer_turn_done = 0.01f;
 inline constexpr float wanderer_roll_step = 0.05f;
 inline constexpr float wanderer_reverse = -1.0f;
-inline constexpr int32_t kCueWandererTurn = 57;
 static_assert(wanderer_radius <= entity_radius_bound);
 
 }  // namespace title

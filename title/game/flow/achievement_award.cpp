@@ -1,6 +1,7 @@
 #include "game/flow/achievement_award.h"
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "game/objects/game_log.h"
 #include "game/objects/game_state.h"
 #include "online/achievement_awards.h"
@@ -10,8 +11,6 @@
 namespace title {
 
 namespace {
-
-constexpr int32_t kCueAchievement = 36;
 
 // The pad of the slot's steering controller, or -1 when the slot has none.
 int32_t slot_pad(const PlayerSlot& slot) {

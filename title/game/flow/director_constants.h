@@ -159,10 +159,6 @@ inline constexpr float kPhaseSplitterFrom = kChargerFromC;
 inline constexpr float kPhaseLateFrom = 45.0f;
 inline constexpr float kTripleChargerFrom = 70.0f;
 
-// --- Cues ----------------------------------------------------------------------------------------
-inline constexpr int32_t kCueEdgeEvent = 56;
-inline constexpr int32_t kCuePhaseStart = 65;
-
 // Every trio, kind and phase-start outcome can come: the thresholds rise within [0, 1).
 static_assert(0.0f < kTrioA && kTrioA < kPhaseStep && kPhaseStep < kWandererChance &&
               kWandererChance < kTrioD && kTrioD < kUnit);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
@@ -152,7 +153,7 @@ void director_mode3_event() {
     if (d.progress > kRushGateFrom) spawn_at_random_position(kCodeGatePair, kTumblerClearance);
     Advance(kRushRamp, kUnit);
   }
-  audio_play_cue(kCueEdgeEvent);
+  audio_play_cue(kCueSidesRush);
 }
 
 void director_mode4_event() {

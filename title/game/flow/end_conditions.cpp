@@ -1,6 +1,7 @@
 // The sides judged each frame: a new leading side is announced (multiplayer), and the game ends
 // by time, by lives, or when the last side still in a versus game also leads on score.
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
 #include "game/objects/game_log.h"
@@ -72,7 +73,7 @@ void lead_change_step() {
           number = s;
         }
       }
-      if (number >= 0 && number <= 3) audio_play_cue(kCueLeaderBase + number);
+      if (number >= 0 && number <= 3) audio_play_cue(kCueLeadPlayer1 + number);
     }
   }
   sides_assign_ranks();
@@ -119,9 +120,9 @@ void end_conditions_step() {
   if (g.end_requested == 0 && !end) return;
   g.end_reached = 1;
   if (g.end_cues_played == 0) {
-    if (winner) audio_play_cue(kCueEndWinner);
-    audio_play_cue(kCueEndA);
-    audio_play_cue(kCueEndB);
+    if (winner) audio_play_cue(kCueGameOverWinner);
+    audio_play_cue(kCueGameOver);
+    audio_play_cue(kCueGameOverHit);
     g.end_cues_played = 1;
     TITLE_LOG_DEBUG(game_log_category(), "frame %u: end sequence (clock %.3f, winner %d)",
                     session_frame_count, static_cast<double>(g.game_clock), winner ? 1 : 0);

@@ -130,17 +130,4 @@ inline constexpr int32_t kAttractCycle = 300;
 inline constexpr int32_t kAttractBursts = 10;
 inline constexpr int32_t kAttractBurstParticles = 20;
 
-// --- Cues the game flow plays ------------------------------------------------------------------
-inline constexpr int32_t kCueEndWinner = 81;
-inline constexpr int32_t kCueEndA = 1;
-inline constexpr int32_t kCueEndB = 37;
-inline constexpr int32_t kCueJoin = 3;
-inline constexpr int32_t kCueJoinVersusBase = 86;
-inline constexpr int32_t kCueLeaderBase = 82;
-inline constexpr int32_t kCueLastSideTrailing = 90;
-inline constexpr int32_t kCueSweep = 80;
-inline constexpr int32_t kCuePause = 24;
-inline constexpr int32_t kCueSecond = 75;
-inline constexpr int32_t kCuePowerUpDrop = 96;
-
 }  // namespace title

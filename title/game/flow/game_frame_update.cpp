@@ -3,6 +3,7 @@
 // the clock, the objects, every countdown, the grid and the particles stand still.
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "frontend/menu/frontend_colours.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet_hits.h"
@@ -60,7 +61,7 @@ void GameClockStep() {
   if (session_is_in_game() == 0) return;
   const int32_t after = zev::kernel::crt::ToInt32Saturating(game_clock);
   if (after == before) return;
-  if (game_mode == kGameModeTimed) audio_play_cue(kCueSecond);
+  if (game_mode == kGameModeTimed) audio_play_cue(kCueClockSecond);
   if (zev::kernel::LogEnabled(game_log_category(), zev::kernel::LogLevel::kTrace)) {
     const SideRecord& s = side_records[0];
     TITLE_LOG_TRACE(game_log_category(),

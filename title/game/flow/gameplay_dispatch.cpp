@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/flow_globals.h"
@@ -72,7 +73,7 @@ void versus_power_up_drop() {
       }
     }
   }
-  audio_play_cue(kCuePowerUpDrop);
+  audio_play_cue(kCueVersusPowerUpDrop);
   power_up_construct(p, kPowerUpDropKind);
 }
 

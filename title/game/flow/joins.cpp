@@ -1,6 +1,7 @@
 // Players joining and the arena sweep: every empty slot counts its respawn wait down and, when
 // the rules allow, gets a new Player; once the last live player is down the arena is swept.
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "game/actors/player.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
@@ -58,7 +59,7 @@ bool TakeEntry(PlayerSlot& slot) {
 
 void arena_sweep_step() {
   if (game_state.sweep_armed == 0 || player_any_alive()) return;
-  audio_play_cue(kCueSweep);
+  audio_play_cue(kCueArenaSweep);
   kill_all_enemies_and_shots();
   game_state.sweep_armed = 0;
   TITLE_LOG_DEBUG(game_log_category(), "frame %u: sweep (no player alive)", session_frame_count);
@@ -78,11 +79,11 @@ void joins_step() {
     player_spawn(slot.rest_position, PadOf(slot.controller_a), PadOf(slot.controller_b),
                  slot.side, s, slot.player_tag, slot.player_number);
     join_frame = true;
-    int32_t cue = kCueJoin;
+    int32_t cue = kCuePlayerJoin;
     if (game_state.multiplayer == 0 || side_count < 2) {
       cue_owed = true;
     } else if (slot.player_number >= 0 && slot.player_number <= 3) {
-      cue = kCueJoinVersusBase + slot.player_number;
+      cue = kCueVersusJoinPlayer1 + slot.player_number;
       audio_play_cue(cue);
     }
     TITLE_LOG_DEBUG(game_log_category(), "frame %u: join slot %d (side %d, lives %d), cue %d",
@@ -92,7 +93,7 @@ void joins_step() {
   }
   if (!join_frame) return;
   game_state.sweep_armed = 1;
-  if (cue_owed) audio_play_cue(kCueJoin);
+  if (cue_owed) audio_play_cue(kCuePlayerJoin);
   if (game_state.capture_zones_pending == 0) return;
   if (game_state.game_mode == kGameModeZones) {
     capture_zone_construct(Point2{kTimerRest, kTimerRest});

@@ -3,6 +3,7 @@
 // phase that hands over to the game's end sequence.
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "audio/cues/cue_interface.h"
 #include "audio/cues/audio_services.h"
 #include "foundation/title_constants.h"
@@ -83,7 +84,7 @@ void StageIntro() {
   } else if (stage_map.clock > kFirstStageDelay) {
     // The first stage is not announced: it zooms in at once.
     shown_stage = 0;
-    audio_play_cue(kCueStageBegins);
+    audio_play_cue(kCueStageBegin);
     mode_state = kStageZoom;
   }
 }
@@ -91,7 +92,7 @@ void StageIntro() {
 void StageAnnounced() {
   // The beat is listened for only until the announce time has passed.
   if (stage_map.clock > kAnnounceTime || audio_get_bank3_output0() > kBeatLevel) {
-    audio_play_cue(kCueStageBegins);
+    audio_play_cue(kCueStageBegin);
     mode_state = kStageZoom;
   }
 }
@@ -111,7 +112,7 @@ void StagePlaying() {
   if (all_players_down == 1) {
     all_players_down = 0;
     SetGrade(kGradeFailed);
-    audio_play_cue(kCueStageOver);
+    audio_play_cue(kCueStageEnd);
     audio_play_cue(kCueStageFailed);
     clear_all_enemies(1);
     mode_state = kStageOver;
@@ -127,10 +128,10 @@ void StagePlaying() {
   const int32_t before = static_cast<int32_t>(std::trunc(stage_clock));
   stage_clock += frame_time;
   const int32_t after = static_cast<int32_t>(std::trunc(stage_clock));
-  if (before != after) audio_play_cue(kCueStageSecond);
+  if (before != after) audio_play_cue(kCueStageClockSecond);
   if (!(stage_time_limit > stage_clock)) {
     SetGrade(kGradeTimedOut);
-    audio_play_cue(kCueStageOver);
+    audio_play_cue(kCueStageEnd);
     audio_play_cue(kCueStageTimedOut);
     clear_all_enemies(0);
     mode_state = kStageOver;
@@ -282,7 +283,7 @@ void clear_all_enemies(uint8_t also_blasts) {
 
 void stage_finish(int32_t grade) {
   SetGrade(grade);
-  audio_play_cue(kCueStageOver);
+  audio_play_cue(kCueStageEnd);
   switch (grade) {
     case kGradeCleared: audio_play_cue(kCueStageCleared); break;
     case kGradeFailed: audio_play_cue(kCueStageFailed); break;

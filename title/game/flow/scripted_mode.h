@@ -62,14 +62,6 @@ inline constexpr int32_t kGradeCleared = 1;
 inline constexpr int32_t kGradeFailed = 2;
 inline constexpr int32_t kGradeTimedOut = 3;
 
-// Cues of the scripted mode.
-inline constexpr int32_t kCueStageSecond = 66;
-inline constexpr int32_t kCueStageOver = 67;
-inline constexpr int32_t kCueStageCleared = 68;
-inline constexpr int32_t kCueStageFailed = 69;
-inline constexpr int32_t kCueStageTimedOut = 70;
-inline constexpr int32_t kCueStageBegins = 76;
-
 // Awards of a whole run (single player only).
 inline constexpr uint32_t kAwardRunFinished = 4;
 inline constexpr uint32_t kAwardRunPattern = 8;

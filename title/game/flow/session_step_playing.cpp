@@ -1,6 +1,7 @@
 // The session step of state 2: the game-over hold counts down (A or Start ends it early), the
 // scripted mode's finish waits for a press, and a lost pad, the system interface or Start pauses.
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/pad_reader.h"
 #include "frontend/game_flow_pages.h"
 #include "game/flow/flow_constants.h"
@@ -52,7 +53,7 @@ void session_step_playing(SessionInput* input) {
 
   const bool start = (input->pressed & kInputStart) != 0;
   if (!AnyControllerLost() && platform_is_system_ui_shown() == 0 && !start) return;
-  if (start) audio_play_cue(kCuePause);
+  if (start) audio_play_cue(kCueMenuSelect);
   if (session.state == kSessionPlaying) {
     menu_open_pause_menu(1);
     session_set_state(kSessionPaused, start ? "Start pressed" : "pad lost or system interface");

@@ -125,8 +125,4 @@ inline constexpr int32_t kGateCooldown = 2;
 inline constexpr int32_t kAttractorCooldownStart = 0;
 inline constexpr int32_t kGateCooldownStart = 0;
 
-// --- Cues ---------------------------------------------------------------------------------------
-inline constexpr int32_t kCueFirstSpawn = 40;
-inline constexpr int32_t kCueWave = 39;
-
 }  // namespace title

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
 #include "game/flow/flow_globals.h"
@@ -24,8 +25,11 @@ namespace {
 constexpr int32_t kNoCue = -1;
 // The spawn cue of each code (none for the quiet ones).
 constexpr int32_t kSpawnCues[kSpawnCodeCount] = {
-    kNoCue, 10, 11, 13, 12, 14, 19, kNoCue, 21, kNoCue, kNoCue, 59, 48,
-    kNoCue, 95, kNoCue, 49, kNoCue, 60, kNoCue, 62, kNoCue, 47, kNoCue, kNoCue, kNoCue};
+    kNoCue, kCueSpawnSpinHomer, kCueSpawnChaser, kCueSpawnDodger, kCueSpawnSplitter,
+    kCueSpawnAttractor, kCueSpawnCharger, kNoCue, kCueSpawnTailLeader, kNoCue, kNoCue,
+    kCueSpawnChildSpawner, kCueSpawnWanderer, kNoCue, kCueSpawnWobbleChaser, kNoCue,
+    kCueSpawnGatePair, kNoCue, kCueSpawnShooter, kNoCue, kCueSpawnProximityShell, kNoCue,
+    kCueSpawnTumbler, kNoCue, kNoCue, kNoCue};
 
 constexpr int32_t kCodeAttractor = 5;
 constexpr int32_t kCodeDarters = 7;
@@ -140,7 +144,7 @@ GameObject* spawn_entity_by_type(int32_t code, Point2& position, float heading, 
     return nullptr;
   }
   if (spawn_seen_flags[code] == 0) {
-    audio_play_cue(kCueFirstSpawn);
+    audio_play_cue(kCueEnemyKindFirstSeen);
     spawn_seen_flags[code] = 1;
   }
   if (code < kSpawnCodeFirst) return nullptr;

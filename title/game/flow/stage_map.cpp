@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "foundation/title_constants.h"
 #include "game/flow/flow_globals.h"
@@ -83,7 +84,7 @@ void spring_track_update(SpringTrack& t, float k, float d) {
   if (t.delay > kTimerRest) {
     t.delay -= frame_time;
     if (t.delay > kTimerRest) return;
-    audio_play_cue(kCueCellMoves);
+    audio_play_cue(kCueStageMapCell);
   }
   const float h = frame_time * kSpringHalfStep;
   // Half a velocity step, the position step, the other half with the new position: the

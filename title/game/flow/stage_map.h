@@ -100,6 +100,4 @@ void stage_map_draw_panel(const Vec4& colour, uint8_t outline, float x0, float y
 // map state (not 3 or 4).
 void stage_map_draw();
 
-inline constexpr int32_t kCueCellMoves = 73;
-
 }  // namespace title

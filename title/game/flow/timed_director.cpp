@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/flow/enemy_count.h"
 #include "game/objects/game_log.h"
@@ -182,7 +183,7 @@ void timed_director_update() {
   p.collected = 0;
   // A target driven below 0 by pickups must not hold the next waves down: the level stays >= 0.
   p.level = level < 0 ? 0 : level;
-  audio_play_cue(kCueWave);
+  audio_play_cue(kCueWaveStart);
   TraceWave(level, spent, wave);
 }
 

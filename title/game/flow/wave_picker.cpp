@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
@@ -119,7 +120,7 @@ void MiddleMix() {
       d.phase_code = kCodeChaser;
       d.phase_count = 10;
     }
-    audio_play_cue(kCuePhaseStart);
+    audio_play_cue(kCueWavePhaseStart);
     director_trace_label("middle mix, corner phase starts");
   } else if (r < kWallPhaseChance) {
     d.phase = 4;
@@ -162,7 +163,7 @@ void StartCornerPhase() {
     count = zev::kernel::crt::ToInt32Saturating(static_cast<double>(static_cast<float>(product)));
   }
   d.phase_count = count;
-  audio_play_cue(kCuePhaseStart);
+  audio_play_cue(kCueWavePhaseStart);
   director_trace_label("late mix, corner phase starts");
 }
 

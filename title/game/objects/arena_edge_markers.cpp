@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "audio/cues/cue_ids.h"
 #include "frontend/menu/frontend_colours.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"

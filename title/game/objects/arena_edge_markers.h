@@ -44,8 +44,6 @@ int32_t edge_marker_row(float y);
 
 inline constexpr uint32_t kAwardEdgeGoal = 0x400;
 inline constexpr uint32_t kAwardEdgeTwiceGoal = 0x800;
-inline constexpr int32_t kCueEdgeMarkerLit = 109;
-inline constexpr int32_t kCueEdgeMarkerCleared = 110;
 // From this count on the lightings sound and the lit markers show.
 inline constexpr int32_t kEdgeMarkersShownCount = 25;
 // A goal above the 100 markers could never be lit; the default leaves room for the clearing.

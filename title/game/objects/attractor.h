@@ -17,11 +17,6 @@ namespace title {
 
 inline constexpr int32_t kTypeAttractor = 3;
 inline constexpr const char* attractor_shape_name = "Attractor";
-
-inline constexpr int32_t kCueAttractorHurt = 15;
-inline constexpr int32_t kCueAttractorKill = 16;
-inline constexpr int32_t kCueAttractorOverload = 17;
-inline constexpr int32_t kCueAttractorAtLimit = 18;
 // The limit warning repeats every this many updates at the limit.
 inline constexpr int32_t kAttractorLimitCuePeriod = 30;
 // Particles of the hurt burst (times the emitter's own count scale).

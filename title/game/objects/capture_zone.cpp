@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/cell_walk.h"
 #include "game/actors/tunable_read.h"
@@ -94,7 +95,7 @@ void StepState(CaptureZone& z) {
         Point2 next;
         capture_zone_pick_position(next);
         capture_zone_construct(next);
-        object_cue(kCueZoneSucceeded);
+        object_cue(kCueZoneSuccessor);
         z.zone_state = kZoneShrinking;
       }
       break;

@@ -15,9 +15,6 @@
 namespace title {
 
 inline constexpr const char* capture_zone_shape_name = "CaptureZone";
-inline constexpr int32_t kCueZoneBuilt = 54;
-inline constexpr int32_t kCueZoneSucceeded = 55;
-inline constexpr int32_t kCueZoneCaptured = 74;
 
 enum ZoneState : int32_t {
   kZoneNeutral = 0,

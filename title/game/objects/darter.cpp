@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
@@ -82,7 +83,7 @@ void Darter::kill(const KillInfo& info) {
     pickups_spawn_for_kill(info, d);
     object_defer_delete(&d);
   }
-  object_cue(kCueDarterChain);
+  object_cue(kCueEnemyKill);
 }
 
 void Darter::draw() {

@@ -53,7 +53,6 @@ inline constexpr float darter_dash_interval = 1.0f;  // seconds; the countdown i
 inline constexpr float darter_chain_radius_sq = 80.0f * 80.0f;
 // Below this distance to its target a dash has no direction: the jitter alone moves it.
 inline constexpr float darter_dash_min_distance = 1.0e-3f;
-inline constexpr int32_t kCueDarterChain = 2;
 
 // The fallback outline: a triangle, three segments, scaled by darter_size.
 inline constexpr int32_t kDarterOutlinePoints = 6;

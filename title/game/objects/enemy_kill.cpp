@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
 #include "game/objects/entity.h"
 #include "game/objects/entity_shape.h"
@@ -50,7 +51,7 @@ void enemy_kill(Entity* victim, const KillInfo& info, uint32_t suppress) {
     player_award_kill(&info, victim);
     pickups_spawn_for_kill(info, *victim);
   }
-  if ((suppress & kKillNoCue) == 0) object_cue(kCueKill);
+  if ((suppress & kKillNoCue) == 0) object_cue(kCueEnemyKill);
   if ((suppress & kKillNoDeletion) == 0) object_defer_delete(victim);
 }
 

@@ -17,8 +17,6 @@ inline constexpr uint32_t kKillNoAward = 0x2;          // no award and no pickup
 inline constexpr uint32_t kKillNoCue = 0x4;
 inline constexpr uint32_t kKillNoDeletion = 0x8;       // the caller removes the victim itself
 inline constexpr uint32_t kKillOwnColourDebris = 0x10;  // debris in the victim's colour, not white
-
-inline constexpr int32_t kCueKill = 2;
 // A killer nearer than this is taken as on the victim: the debris starts at its position.
 inline constexpr float kill_debris_min_distance = 1.0f;
 // How far out on the victim's radius the debris starts, toward the killer.

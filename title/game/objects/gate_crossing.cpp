@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "game/actors/blast.h"
 #include "game/actors/tunable_read.h"
 #include "game/objects/game_state.h"
@@ -52,7 +53,7 @@ void CarryOutCrossing(GatePost& c, GatePost& o, PlayerBase& p) {
   int32_t step = slot.gate_combo_count;
   if (step < 1) step = 1;
   if (step > kGateComboMax) step = kGateComboMax;
-  object_cue(kCueGateCombo + step - 1);
+  object_cue(kCueGateCombo1 + step - 1);
   c.kill(KillInfo{&p, &p, kCauseGateCrossing});
   o.kill(KillInfo{&p, &p, kCauseGateCrossing});
 }

@@ -19,8 +19,6 @@ inline constexpr float gate_beam_half_width = 6.0f;
 // Each gate Blast grows by this share of its radius per frame.
 inline constexpr float gate_blast_radius = 120.0f;
 inline constexpr float gate_blast_growth_share = 0.1f;
-// Cue of combo count 1; counts 2..5 play the next four.
-inline constexpr int32_t kCueGateCombo = 42;
 inline constexpr int32_t kGateComboMax = 5;
 inline constexpr float gate_beam_width = 1.0f;
 

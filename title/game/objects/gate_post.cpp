@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
@@ -206,7 +207,7 @@ GatePost* gate_post_pair_create(const Point2& p) {
     return nullptr;
   }
   gate_post_pair_link(first, second);
-  object_cue(kCueGatePair);
+  object_cue(kCueSpawnGatePair);
   return first;
 }
 

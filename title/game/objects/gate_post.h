@@ -15,7 +15,6 @@ namespace title {
 
 inline constexpr int32_t kTypeGatePost = 24;
 inline constexpr const char* kGatePostShapeName = "GatePost";
-inline constexpr int32_t kCueGatePair = 49;
 
 class GatePost : public Entity {
  public:

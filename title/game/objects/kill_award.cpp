@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "audio/cues/cue_ids.h"
 #include "frontend/strings/string_slots.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/game_state.h"

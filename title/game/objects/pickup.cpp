@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "frontend/strings/string_slots.h"
 #include "game/flow/game_rules.h"
@@ -154,7 +155,7 @@ void Pickup::collect(PlayerBase& player) {
     }
     const uint32_t t = tick_source();
     if (t - pickup_cue_last_tick >= kPickupCueGapMs) {
-      object_cue(pickup_cue_toggle == 0 ? kCuePickupA : kCuePickupB);
+      object_cue(pickup_cue_toggle == 0 ? kCuePickupCollectA : kCuePickupCollectB);
       pickup_cue_last_tick = t;
       pickup_cue_toggle = static_cast<uint8_t>(1 - pickup_cue_toggle);
     }

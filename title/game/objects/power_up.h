@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -91,7 +92,9 @@ inline constexpr int32_t kPowerUpRedrawLimit = 64;
 // Texts (string ids) and cues of the effects, by kind 1..7.
 inline constexpr uint32_t kPowerUpEffectStrings[kPowerUpEffectKinds] = {170, 171, 172, 173,
                                                                           174, 175, 176};
-inline constexpr int32_t kPowerUpEffectCues[kPowerUpEffectKinds] = {97, 98, 99, 100, 6, 101, 102};
+inline constexpr int32_t kPowerUpEffectCues[kPowerUpEffectKinds] = {
+    kCuePowerUpBoost, kCuePowerUpShield, kCuePowerUpSlowRivals, kCuePowerUpMagnet, kCueBomb,
+    kCuePowerUpSpread, kCuePowerUpFreezeRivals};
 inline constexpr uint32_t kStringPowerUpHint = 141;
 inline constexpr uint32_t kStringRankFirst = 159;  // ranks 0..3: 159..162
 

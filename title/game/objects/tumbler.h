@@ -14,7 +14,6 @@ namespace title {
 
 inline constexpr int32_t kTypeTumbler = 33;
 inline constexpr const char* tumbler_shape_name = "Tumbler";
-inline constexpr int32_t kCueTumblerStep = 58;
 
 // One tilt angle moving toward its target at a bounded rate.
 struct TiltAxis {
