@@ -24,16 +24,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kCodeSpinHomer = 1;
-constexpr int32_t kCodeChaser = 2;
-constexpr int32_t kCodeDodger = 3;
-constexpr int32_t kCodeTailLeader = 8;
-constexpr int32_t kCodeWanderer = 12;
-constexpr int32_t kCodeWandererQuiet = 13;
-constexpr int32_t kCodeWobbleChaser = 14;
-constexpr int32_t kCodeGatePair = 16;
-constexpr int32_t kCodeTumbler = 22;
-
 constexpr DirectorRamp kCalmRamp{kEdgeBase,  kEdgeSlope, kEdgeFloor, kEdgeFloorValue,
                                  kEdgeBase,  kEdgeCeilingValue};
 constexpr DirectorRamp kRushRamp{kEdgeRushBase, kEdgeSlope,   kEdgeFloor, kEdgeFloorValue,
@@ -85,7 +75,7 @@ Point2 ClusterCentre() {
 
 void director_mode6_event() {
   director_trace_label("chaser");
-  spawn_at_random_position(kCodeChaser, kTumblerClearance);
+  spawn_at_random_position(kSpawnChaser, kTumblerClearance);
   Advance(kMode6Ramp, kUnit);
 }
 
@@ -117,12 +107,12 @@ void director_mode5_event() {
     int32_t batches = kBatchBase - k;
     if (batches > kBatchCountMax) batches = kBatchCountMax;
     for (int32_t b = 0; b < batches; ++b) {
-      spawn_at_random_position(kCodeSpinHomer, kSpawnClearance);
-      spawn_at_random_position(kCodeSpinHomer, kSpawnClearance);
-      spawn_at_random_position(kCodeChaser, kSpawnClearance);
-      spawn_at_random_position(kCodeChaser, kSpawnClearance);
-      if (d.progress > kLateProgress) spawn_at_random_position(kCodeTailLeader, kSpawnClearance);
-      if (d.progress > kRushRatio) spawn_at_random_position(kCodeWobbleChaser, kSpawnClearance);
+      spawn_at_random_position(kSpawnSpinHomer, kSpawnClearance);
+      spawn_at_random_position(kSpawnSpinHomer, kSpawnClearance);
+      spawn_at_random_position(kSpawnChaser, kSpawnClearance);
+      spawn_at_random_position(kSpawnChaser, kSpawnClearance);
+      if (d.progress > kLateProgress) spawn_at_random_position(kSpawnTailLeader, kSpawnClearance);
+      if (d.progress > kRushRatio) spawn_at_random_position(kSpawnWobbleChaser, kSpawnClearance);
     }
   }
   Advance(kMode4Ramp, kWaveInterval);
@@ -135,22 +125,22 @@ void director_mode3_event() {
   if (ratio <= kRushRatio) {
     director_trace_label(d.edge_flag == 0 ? "calm half wall" : "calm wall");
     if (d.edge_flag == 0) {
-      spawn_half_line_along_edge(kCodeWanderer, side, d.edge_alternate);
+      spawn_half_line_along_edge(kSpawnWanderer, side, d.edge_alternate);
     } else {
-      spawn_line_along_edge(kCodeWandererQuiet, side, 0);
+      spawn_line_along_edge(kSpawnWandererQuiet, side, 0);
     }
-    if (d.progress > kWaveInterval) spawn_at_random_position(kCodeTumbler, kSpawnClearance);
-    if (d.progress > kCalmChaserFrom) spawn_at_random_position(kCodeChaser, kSpawnClearance);
-    if (d.progress > kCalmDodgerFrom) spawn_at_random_position(kCodeDodger, kSpawnClearance);
-    if (d.progress > kCalmGateFrom) spawn_at_random_position(kCodeGatePair, kTumblerClearance);
+    if (d.progress > kWaveInterval) spawn_at_random_position(kSpawnTumbler, kSpawnClearance);
+    if (d.progress > kCalmChaserFrom) spawn_at_random_position(kSpawnChaser, kSpawnClearance);
+    if (d.progress > kCalmDodgerFrom) spawn_at_random_position(kSpawnDodger, kSpawnClearance);
+    if (d.progress > kCalmGateFrom) spawn_at_random_position(kSpawnGatePair, kTumblerClearance);
     Advance(kCalmRamp, kUnit);
   } else {
     director_trace_label("rush");
-    spawn_line_along_edge(kCodeWandererQuiet, side, 0);
-    ClusterAtLeadCorner(kCodeTumbler);
-    if (d.progress > kRushChaserFrom) ClusterAtLeadCorner(kCodeChaser);
-    if (d.progress > kRushDodgerFrom) ClusterAtLeadCorner(kCodeDodger);
-    if (d.progress > kRushGateFrom) spawn_at_random_position(kCodeGatePair, kTumblerClearance);
+    spawn_line_along_edge(kSpawnWandererQuiet, side, 0);
+    ClusterAtLeadCorner(kSpawnTumbler);
+    if (d.progress > kRushChaserFrom) ClusterAtLeadCorner(kSpawnChaser);
+    if (d.progress > kRushDodgerFrom) ClusterAtLeadCorner(kSpawnDodger);
+    if (d.progress > kRushGateFrom) spawn_at_random_position(kSpawnGatePair, kTumblerClearance);
     Advance(kRushRamp, kUnit);
   }
   audio_play_cue(kCueSidesRush);
@@ -162,9 +152,9 @@ void director_mode4_event() {
   const Point2 centre = ClusterCentre();
   int32_t count = kClusterBase - Trunc(kClusterFactor * d.progress);
   if (count > kClusterCountMax) count = kClusterCountMax;
-  if (count >= 1) spawn_cluster(kCodeChaser, centre, kClusterSpread, count);
+  if (count >= 1) spawn_cluster(kSpawnChaser, centre, kClusterSpread, count);
   if (Trunc(d.progress) % kGateEvery < kGateEventsWithPair) {
-    spawn_at_random_position(kCodeGatePair, kTumblerClearance);
+    spawn_at_random_position(kSpawnGatePair, kTumblerClearance);
   }
   Advance(kMode4Ramp, kUnit);
 }

@@ -13,13 +13,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kCodeChaser = 2;
-constexpr int32_t kCodeDodger = 3;
-constexpr int32_t kCodeSplitter = 4;
-constexpr int32_t kCodeAttractor = 5;
-constexpr int32_t kCodeCharger = 6;
-constexpr int32_t kCodeWanderer = 12;
-
 constexpr DirectorRamp kCornerRamp{kCornerPhaseBase,       kCornerPhaseSlope,
                                    kCornerPhaseFloor,      kCornerPhaseFloorValue,
                                    kCornerPhaseBase,       kCornerPhaseCeilingValue};
@@ -46,33 +39,33 @@ void corner_phase_step() {
   DirectorState& d = director_state;
   const int32_t code = d.phase_code;
   d.pause = kCornerPhaseScale * director_ramp(kCornerRamp, d.progress);
-  if (d.phase_code == kCodeSplitter) d.pause *= kSplitterPauseFactor;
+  if (d.phase_code == kSpawnSplitter) d.pause *= kSplitterPauseFactor;
   d.phase_count -= 1;
   if (d.phase_count <= 0) {
     d.pause *= kLateProgress;
     d.phase = 0;
   }
   spawn_at_four_corners(code);
-  if (d.progress > kPhaseChaserFrom) Extra(kCodeChaser, 1);
-  if (d.progress > kPhaseDodgerFrom) Extra(kCodeDodger, 1);
+  if (d.progress > kPhaseChaserFrom) Extra(kSpawnChaser, 1);
+  if (d.progress > kPhaseDodgerFrom) Extra(kSpawnDodger, 1);
   if (d.progress > kPhaseSplitterFrom && director_random_fraction() < kEmptyArenaWait) {
-    Extra(kCodeSplitter, 1);
+    Extra(kSpawnSplitter, 1);
   }
   if (d.progress > kPhaseLateFrom && director_random_fraction() < kBombCut) {
-    Extra(kCodeCharger, 1);
+    Extra(kSpawnCharger, 1);
   }
 }
 
 void ring_phase_step() {
   director_trace_label("ring phase");
   DirectorState& d = director_state;
-  const float scale = d.phase_code == kCodeSplitter ? kSplitterPauseFactor : kUnit;
+  const float scale = d.phase_code == kSpawnSplitter ? kSplitterPauseFactor : kUnit;
   d.pause = director_ramp(kRingRamp, d.progress);
   spawn_ring_around_lead(d.phase_code, d.phase_count, kInnerRingRadius * scale);
   spawn_ring_around_lead(d.phase_code, 2 * d.phase_count, kOuterRingRadius * scale);
-  if (d.progress > kPhaseChaserFrom) Extra(kCodeChaser, 2);
-  if (d.progress > kPhaseDodgerFrom) Extra(kCodeDodger, 2);
-  if (d.progress > kPhaseLateFrom) Extra(kCodeSplitter, 3);
+  if (d.progress > kPhaseChaserFrom) Extra(kSpawnChaser, 2);
+  if (d.progress > kPhaseDodgerFrom) Extra(kSpawnDodger, 2);
+  if (d.progress > kPhaseLateFrom) Extra(kSpawnSplitter, 3);
   if (d.progress > kThirdRingFrom) {
     const int32_t third = zev::kernel::crt::ToInt32Saturating(
         static_cast<double>(kThirdRingFactor * static_cast<float>(d.phase_count)));
@@ -85,16 +78,16 @@ void triple_phase_step() {
   director_trace_label("triple phase");
   DirectorState& d = director_state;
   d.pause = director_ramp(kTripleRamp, d.progress);
-  spawn_at_four_corners(kCodeChaser);
-  spawn_at_four_corners(kCodeSplitter);
-  spawn_at_four_corners(kCodeDodger);
-  if (d.progress > kPhaseChaserFrom) Extra(kCodeChaser, 2);
-  if (d.progress > kPhaseDodgerFrom) Extra(kCodeDodger, 2);
-  if (d.progress > kPhaseLateFrom) Extra(kCodeSplitter, 3);
-  if (d.progress > kTripleChargerFrom) Extra(kCodeCharger, 3);
+  spawn_at_four_corners(kSpawnChaser);
+  spawn_at_four_corners(kSpawnSplitter);
+  spawn_at_four_corners(kSpawnDodger);
+  if (d.progress > kPhaseChaserFrom) Extra(kSpawnChaser, 2);
+  if (d.progress > kPhaseDodgerFrom) Extra(kSpawnDodger, 2);
+  if (d.progress > kPhaseLateFrom) Extra(kSpawnSplitter, 3);
+  if (d.progress > kTripleChargerFrom) Extra(kSpawnCharger, 3);
   d.phase_count -= 1;
   if (d.phase_count <= 0) {
-    spawn_at_four_corners(kCodeAttractor);
+    spawn_at_four_corners(kSpawnAttractor);
     HandBack();
   }
 }
@@ -107,10 +100,10 @@ void wall_phase_step() {
     // (handing out may build a new order, which toggles it).
     const uint8_t opposite = d.edge_alternate;
     const int32_t side = director_next_edge();
-    spawn_half_line_along_edge(kCodeWanderer, side, opposite);
+    spawn_half_line_along_edge(kSpawnWanderer, side, opposite);
   } else {
     const int32_t side = director_next_edge();
-    spawn_line_along_edge(kCodeWanderer, side, 0);
+    spawn_line_along_edge(kSpawnWanderer, side, 0);
   }
   // The pause that just ran out is scaled, not recomputed: the next mixed wave follows at once.
   HandBack();

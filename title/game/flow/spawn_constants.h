@@ -8,6 +8,7 @@
 
 #include "game/flow/flow_constants.h"
 #include "game/objects/gate_post.h"
+#include "game/wave_script/spawn_codes.h"
 #include "world/arena.h"
 
 namespace title {
@@ -23,11 +24,6 @@ inline constexpr float kLevelGrowth = kBombDelay;
 // kStartDelay = kUnit: flow_constants.h.
 static_assert(kNearLeadChance == kEmptyArenaWait && kVersusCut == kEmptyArenaWait);
 static_assert(kLevelGrowth == kBombDelay && kStartDelay == kUnit);
-
-// --- Spawn codes --------------------------------------------------------------------------------
-inline constexpr int32_t kSpawnCodeCount = 26;  // 0..25; 0 has a first-spawn entry but no class
-inline constexpr int32_t kSpawnCodeFirst = 1;
-inline constexpr int32_t kSpawnCodeLast = 25;
 
 // --- Headings -----------------------------------------------------------------------------------
 // Objects move along (cos a, sin a): facing into the arena from each wall.

@@ -31,14 +31,6 @@ constexpr int32_t kSpawnCues[kSpawnCodeCount] = {
     kCueSpawnGatePair, kNoCue, kCueSpawnShooter, kNoCue, kCueSpawnProximityShell, kNoCue,
     kCueSpawnTumbler, kNoCue, kNoCue, kNoCue};
 
-constexpr int32_t kCodeAttractor = 5;
-constexpr int32_t kCodeDarters = 7;
-constexpr int32_t kCodeDividingPair = 9;
-constexpr int32_t kCodeWanderer = 12;
-constexpr int32_t kCodeWandererQuiet = 13;
-constexpr int32_t kCodeWobbleChaser = 14;
-constexpr int32_t kCodeGatePair = 16;
-constexpr int32_t kCodeChainRoot = 19;
 constexpr int32_t kDartersPerCode = 2;
 
 const SpawnMakers* makers = nullptr;
@@ -86,15 +78,15 @@ void Link(int32_t code, GameObject* first, GameObject* second) {
 GameObject* MakeDarters(const Point2& p) {
   GameObject* last = nullptr;
   for (int32_t i = 0; i < kDartersPerCode; ++i) {
-    last = MakeWithOffset(kCodeDarters, p, kDarterSpread);
+    last = MakeWithOffset(kSpawnDarters, p, kDarterSpread);
   }
   return last;
 }
 
 GameObject* MakeDividingPair(const Point2& p) {
-  GameObject* first = MakeAt(kCodeDividingPair, p, kOrigin);
-  GameObject* second = MakeWithOffset(kCodeDividingPair, p, kPairSpread);
-  Link(kCodeDividingPair, first, second);
+  GameObject* first = MakeAt(kSpawnDividingPair, p, kOrigin);
+  GameObject* second = MakeWithOffset(kSpawnDividingPair, p, kPairSpread);
+  Link(kSpawnDividingPair, first, second);
   if (first != nullptr) first->flags |= kFlagAppearing;
   if (second != nullptr) second->flags |= kFlagAppearing;
   return first;
@@ -104,9 +96,9 @@ GameObject* MakeGatePair(const Point2& p) {
   Point2 a;
   Point2 b;
   gate_post_pair_place(p, a, b);
-  GameObject* first = MakeAt(kCodeGatePair, a, kOrigin);
-  GameObject* second = MakeAt(kCodeGatePair, b, kOrigin);
-  Link(kCodeGatePair, first, second);
+  GameObject* first = MakeAt(kSpawnGatePair, a, kOrigin);
+  GameObject* second = MakeAt(kSpawnGatePair, b, kOrigin);
+  Link(kSpawnGatePair, first, second);
   return first;
 }
 
@@ -131,7 +123,7 @@ GameObject* MakeChainRoot(Point2& p) {
     p.y = arena_extent_y;
     heading = kHeadingInFromPosY;
   }
-  return MakeAt(kCodeChainRoot, p, heading);
+  return MakeAt(kSpawnChainRoot, p, heading);
 }
 
 }  // namespace
@@ -148,21 +140,21 @@ GameObject* spawn_entity_by_type(int32_t code, Point2& position, float heading, 
     spawn_seen_flags[code] = 1;
   }
   if (code < kSpawnCodeFirst) return nullptr;
-  if (code == kCodeAttractor && attractor_spawn_block.value != 0 && force == 0) return nullptr;
+  if (code == kSpawnAttractor && attractor_spawn_block.value != 0 && force == 0) return nullptr;
 
   GameObject* result;
   switch (code) {
-    case kCodeDarters: result = MakeDarters(position); break;
-    case kCodeDividingPair: result = MakeDividingPair(position); break;
-    case kCodeGatePair: result = MakeGatePair(position); break;
-    case kCodeChainRoot: result = MakeChainRoot(position); break;
-    case kCodeWobbleChaser:
+    case kSpawnDarters: result = MakeDarters(position); break;
+    case kSpawnDividingPair: result = MakeDividingPair(position); break;
+    case kSpawnGatePair: result = MakeGatePair(position); break;
+    case kSpawnChainRoot: result = MakeChainRoot(position); break;
+    case kSpawnWobbleChaser:
       result = MakeAt(code, position, heading);
       if (result != nullptr) result->flags |= kFlagAppearing;
       break;
     default:
       // Only the Wanderers take the caller's heading; the others face as their class says.
-      result = MakeAt(code, position, code == kCodeWanderer || code == kCodeWandererQuiet
+      result = MakeAt(code, position, code == kSpawnWanderer || code == kSpawnWandererQuiet
                                           ? heading
                                           : kOrigin);
       break;

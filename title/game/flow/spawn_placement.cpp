@@ -20,8 +20,6 @@ constexpr int32_t kMaxSampled = 4;
 constexpr int32_t kPlacementTries = 32;
 constexpr int32_t kCorners = 4;
 constexpr int32_t kWalls = 4;
-constexpr int32_t kCodeTumbler = 22;
-constexpr int32_t kCodeSpinHomer = 1;
 
 struct SampledPlayers {
   Point2 at[kMaxSampled];
@@ -187,8 +185,8 @@ GameObject* spawn_at_corner_nearest_lead(int32_t code) {
 }
 
 GameObject* timed_wave_spawn(NearLeadBudget& budget, int32_t code) {
-  if (code == kCodeTumbler) return spawn_at_random_position(code, kTumblerClearance);
-  if (code == kCodeSpinHomer) return spawn_at_random_position(code, kSpawnClearance);
+  if (code == kSpawnTumbler) return spawn_at_random_position(code, kTumblerClearance);
+  if (code == kSpawnSpinHomer) return spawn_at_random_position(code, kSpawnClearance);
   if (budget.near_lead > 0) {
     const float u = rng_float(game_random, kUnit);
     if (kNearLeadChance > u) {

@@ -25,16 +25,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kCodeSpinHomer = 1;
-constexpr int32_t kCodeChaser = 2;
-constexpr int32_t kCodeDodger = 3;
-constexpr int32_t kCodeSplitter = 4;
-constexpr int32_t kCodeAttractor = 5;
-constexpr int32_t kCodeTailLeader = 8;
-constexpr int32_t kCodeWanderer = 12;
-constexpr int32_t kCodeGatePair = 16;
-constexpr int32_t kCodeTumbler = 22;
-
 // The codes of one wave in spawn order, for the trace (a wave of level L spends at most about L
 // points, one code each; the record stops at its end).
 struct WaveTrace {
@@ -60,9 +50,9 @@ struct Alternation {
 
 struct Wave {
   NearLeadBudget budget{0, 1};
-  Alternation mid{kCodeDodger, kCodeSplitter};
-  Alternation small{kCodeWanderer, kCodeChaser};
-  Alternation tiny{kCodeSpinHomer, kCodeTumbler};
+  Alternation mid{kSpawnDodger, kSpawnSplitter};
+  Alternation small{kSpawnWanderer, kSpawnChaser};
+  Alternation tiny{kSpawnSpinHomer, kSpawnTumbler};
   bool big_group = false;
   WaveTrace trace;
 
@@ -95,13 +85,13 @@ void Specials(Wave& wave, int32_t level) {
   if (p.attractor_cooldown > 0) {
     --p.attractor_cooldown;
   } else if (level >= kAttractorLevel) {
-    wave.at_random(kCodeAttractor);
+    wave.at_random(kSpawnAttractor);
     p.attractor_cooldown = kAttractorCooldown;
   }
   if (p.gate_cooldown > 0) {
     --p.gate_cooldown;
   } else if (level >= kGateLevel) {
-    wave.at_random(kCodeGatePair);
+    wave.at_random(kSpawnGatePair);
     p.gate_cooldown = kGateCooldown;
   }
 }
@@ -112,11 +102,11 @@ void TailLeaderGroup(Wave& wave) {
     Placement place;
     wall_placement_near_lead(place);
     Point2 p{place.x, place.y};
-    wave.trace.add(kCodeTailLeader);
-    spawn_entity_by_type(kCodeTailLeader, p, place.heading, 0);
+    wave.trace.add(kSpawnTailLeader);
+    spawn_entity_by_type(kSpawnTailLeader, p, place.heading, 0);
     --wave.budget.near_lead;
   } else {
-    wave.at_random(kCodeTailLeader);
+    wave.at_random(kSpawnTailLeader);
   }
 }
 

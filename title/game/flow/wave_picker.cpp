@@ -20,16 +20,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kCodeSpinHomer = 1;
-constexpr int32_t kCodeChaser = 2;
-constexpr int32_t kCodeDodger = 3;
-constexpr int32_t kCodeSplitter = 4;
-constexpr int32_t kCodeAttractor = 5;
-constexpr int32_t kCodeCharger = 6;
-constexpr int32_t kCodeTailLeader = 8;
-constexpr int32_t kCodeWanderer = 12;
-constexpr int32_t kCodeGatePair = 16;
-constexpr int32_t kCodeTumbler = 22;
 constexpr int32_t kTailLeadersPerCorner = 3;
 constexpr uint32_t kCornerCount = 4;
 
@@ -47,60 +37,60 @@ uint32_t RandomCorner() {
 
 void FirstOpening() {
   director_trace_label("first opening");
-  Near(kCodeSpinHomer);
-  Near(kCodeTumbler);
-  Near(director_random_fraction() >= kWandererChance ? kCodeWanderer : kCodeTumbler);
+  Near(kSpawnSpinHomer);
+  Near(kSpawnTumbler);
+  Near(director_random_fraction() >= kWandererChance ? kSpawnWanderer : kSpawnTumbler);
   director_state.pause += kDeathDelay;
 }
 
 void SecondOpening() {
   director_trace_label("second opening");
-  Near(kCodeTumbler);
-  Near(kCodeTumbler);
-  Near(kCodeTumbler);
-  Near(director_random_fraction() >= kChanceMid ? kCodeWanderer : kCodeTumbler);
-  Far(kCodeChaser);
-  Far(kCodeSpinHomer);
-  Far(kCodeSpinHomer);
+  Near(kSpawnTumbler);
+  Near(kSpawnTumbler);
+  Near(kSpawnTumbler);
+  Near(director_random_fraction() >= kChanceMid ? kSpawnWanderer : kSpawnTumbler);
+  Far(kSpawnChaser);
+  Far(kSpawnSpinHomer);
+  Far(kSpawnSpinHomer);
   director_state.pause += kBombDelay;
 }
 
 void EarlyMix() {
   director_trace_label("early mix");
   const float r = R();
-  Far(r < kChanceMid ? kCodeChaser : r < kDodgerChance ? kCodeDodger : kCodeSplitter);
-  Far(kCodeSpinHomer);
-  Near(kCodeTumbler);
+  Far(r < kChanceMid ? kSpawnChaser : r < kDodgerChance ? kSpawnDodger : kSpawnSplitter);
+  Far(kSpawnSpinHomer);
+  Near(kSpawnTumbler);
 }
 
 void Trio() {
   const float r = R();
   if (r < kTrioA) {
-    Near(kCodeTumbler);
-    Near(kCodeSpinHomer);
-    Far(kCodeChaser);
+    Near(kSpawnTumbler);
+    Near(kSpawnSpinHomer);
+    Far(kSpawnChaser);
   } else if (r < kPhaseStep) {
-    Near(kCodeSpinHomer);
-    Near(kCodeSpinHomer);
-    Far(kCodeWanderer);
+    Near(kSpawnSpinHomer);
+    Near(kSpawnSpinHomer);
+    Far(kSpawnWanderer);
   } else if (r < kWandererChance) {
-    Near(kCodeChaser);
-    Near(kCodeChaser);
-    Far(kCodeGatePair);
+    Near(kSpawnChaser);
+    Near(kSpawnChaser);
+    Far(kSpawnGatePair);
   } else if (r < kTrioD) {
-    Near(kCodeTumbler);
-    Far(kCodeWanderer);
-    Far(kCodeSplitter);
+    Near(kSpawnTumbler);
+    Far(kSpawnWanderer);
+    Far(kSpawnSplitter);
   } else {
-    Near(kCodeTumbler);
-    Near(kCodeTumbler);
-    Far(kCodeAttractor);
+    Near(kSpawnTumbler);
+    Near(kSpawnTumbler);
+    Far(kSpawnAttractor);
   }
 }
 
 void ExtraPairs() {
-  if (R() < kExtraChanceA) Near(R() < kChanceMid ? kCodeDodger : kCodeWanderer);
-  if (R() < kExtraChanceB) Far(R() < kChanceMid ? kCodeSpinHomer : kCodeTumbler);
+  if (R() < kExtraChanceA) Near(R() < kChanceMid ? kSpawnDodger : kSpawnWanderer);
+  if (R() < kExtraChanceB) Far(R() < kChanceMid ? kSpawnSpinHomer : kSpawnTumbler);
 }
 
 void MiddleMix() {
@@ -114,10 +104,10 @@ void MiddleMix() {
   if (r < kExtraChanceA) {
     d.phase = 1;
     if (R() < kChanceMid) {
-      d.phase_code = kCodeDodger;
+      d.phase_code = kSpawnDodger;
       d.phase_count = 5;
     } else {
-      d.phase_code = kCodeChaser;
+      d.phase_code = kSpawnChaser;
       d.phase_count = 10;
     }
     audio_play_cue(kCueWavePhaseStart);
@@ -144,16 +134,16 @@ void StartCornerPhase() {
   const float kind = R();
   int32_t count = 0;
   if (kind < kKindDodger) {
-    d.phase_code = kCodeDodger;
+    d.phase_code = kSpawnDodger;
     count = 10;
   } else if (kind < kKindSplitter) {
-    d.phase_code = kCodeSplitter;
+    d.phase_code = kSpawnSplitter;
     count = 8;
   } else if (kind < kKindThird) {
-    d.phase_code = kCodeTailLeader;
+    d.phase_code = kSpawnTailLeader;
     count = 6;
   } else {
-    d.phase_code = kCodeChaser;
+    d.phase_code = kSpawnChaser;
     count = 20;
   }
   if (d.progress > kCountScaleFrom) {
@@ -173,17 +163,17 @@ void StartRingPhase() {
   d.phase = 2;
   const float kind = R();
   if (kind < kKindDodger) {
-    d.phase_code = kCodeDodger;
+    d.phase_code = kSpawnDodger;
     d.phase_count = 7;
   } else if (kind < kKindSplitter) {
-    d.phase_code = kCodeSplitter;
+    d.phase_code = kSpawnSplitter;
     d.phase_count = 4;
   } else if (kind < kKindThird) {
-    d.phase_code = kCodeChaser;
+    d.phase_code = kSpawnChaser;
     d.phase_count = 12;
   } else {
     d.phase_count = 8;
-    d.phase_code = kind < kWandererChance ? kCodeWanderer : kCodeTailLeader;
+    d.phase_code = kind < kWandererChance ? kSpawnWanderer : kSpawnTailLeader;
   }
   director_trace_label("late mix, ring phase starts");
 }
@@ -208,7 +198,7 @@ void TailLeaderCorner() {
   arena_edge_point(corner, RandomCorner());
   for (int32_t i = 0; i < kTailLeadersPerCorner; ++i) {
     Point2 at = corner;
-    spawn_entity_by_type(kCodeTailLeader, at, kOrigin, 0);
+    spawn_entity_by_type(kSpawnTailLeader, at, kOrigin, 0);
   }
 }
 
@@ -218,23 +208,23 @@ void LateMix() {
   Trio();
   ExtraPairs();
   if (R() < kExtraChanceB) {
-    spawn_at_four_corners(R() < kWandererChance ? kCodeDodger : kCodeTailLeader);
+    spawn_at_four_corners(R() < kWandererChance ? kSpawnDodger : kSpawnTailLeader);
   }
-  if (d.progress > kMixPairFrom) Far(R() < kChanceMid ? kCodeChaser : kCodeDodger);
+  if (d.progress > kMixPairFrom) Far(R() < kChanceMid ? kSpawnChaser : kSpawnDodger);
   if (d.progress > kChargerFromA && R() < kExtraChanceA) {
-    spawn_at_corner(kCodeCharger, static_cast<int32_t>(RandomCorner()));
+    spawn_at_corner(kSpawnCharger, static_cast<int32_t>(RandomCorner()));
   }
   if (d.progress > kChargerFromB && R() < kExtraChanceB) {
-    spawn_at_corner(kCodeCharger, static_cast<int32_t>(RandomCorner()));
+    spawn_at_corner(kSpawnCharger, static_cast<int32_t>(RandomCorner()));
   }
   if (d.progress > kChargerFromC && R() < kWallPhaseChance) {
-    spawn_at_corner(kCodeCharger, static_cast<int32_t>(RandomCorner()));
+    spawn_at_corner(kSpawnCharger, static_cast<int32_t>(RandomCorner()));
   }
-  if (d.progress > kLateChaserFrom) Far(kCodeChaser);
-  if (d.progress > kChargerFromB) Far(kCodeDodger);
-  if (d.progress > kLateSplitterFrom) Far(kCodeSplitter);
-  if (d.progress > kLateChaser2From) Far(kCodeChaser);
-  if (d.progress > kChargerFromC) Far(kCodeDodger);
+  if (d.progress > kLateChaserFrom) Far(kSpawnChaser);
+  if (d.progress > kChargerFromB) Far(kSpawnDodger);
+  if (d.progress > kLateSplitterFrom) Far(kSpawnSplitter);
+  if (d.progress > kLateChaser2From) Far(kSpawnChaser);
+  if (d.progress > kChargerFromC) Far(kSpawnDodger);
   if (R() < kTailCornerChance) {
     // Two triples, each at a corner of its own draw: both may land at the same corner.
     TailLeaderCorner();

@@ -12,13 +12,31 @@ namespace {
 // right after their first. Codes 13, 23 and 24 have no word and cannot be scripted. The words
 // are the class names the spawn codes make.
 constexpr ScriptTypeWord kTypeWords[] = {
-    {"None", 0},           {"SpinHomer", 1},      {"Chaser", 2},        {"Dodger", 3},
-    {"Splitter", 4},       {"Attractor", 5},      {"Charger", 6},       {"Darter", 7},
-    {"TailLeader", 8},     {"DividingPair", 9},   {"Spinner", 10},      {"ChildSpawner", 11},
-    {"Wanderer", 12},      {"Drifter", 12},       {"WobbleChaser", 14}, {"SpiralOrbiter", 15},
-    {"GatePost", 16},      {"Gate", 16},          {"Inflater", 17},     {"Shooter", 18},
-    {"ChainRoot", 19},     {"ProximityShell", 20}, {"KnockbackBlob", 21}, {"Tumbler", 22},
-    {"ArcGuard", 25},
+    {"None", kSpawnNone},
+    {"SpinHomer", kSpawnSpinHomer},
+    {"Chaser", kSpawnChaser},
+    {"Dodger", kSpawnDodger},
+    {"Splitter", kSpawnSplitter},
+    {"Attractor", kSpawnAttractor},
+    {"Charger", kSpawnCharger},
+    {"Darter", kSpawnDarters},
+    {"TailLeader", kSpawnTailLeader},
+    {"DividingPair", kSpawnDividingPair},
+    {"Spinner", kSpawnSpinner},
+    {"ChildSpawner", kSpawnChildSpawner},
+    {"Wanderer", kSpawnWanderer},
+    {"Drifter", kSpawnWanderer},
+    {"WobbleChaser", kSpawnWobbleChaser},
+    {"SpiralOrbiter", kSpawnSpiralOrbiter},
+    {"GatePost", kSpawnGatePair},
+    {"Gate", kSpawnGatePair},
+    {"Inflater", kSpawnInflater},
+    {"Shooter", kSpawnShooter},
+    {"ChainRoot", kSpawnChainRoot},
+    {"ProximityShell", kSpawnProximityShell},
+    {"KnockbackBlob", kSpawnKnockbackBlob},
+    {"Tumbler", kSpawnTumbler},
+    {"ArcGuard", kSpawnArcGuard},
 };
 constexpr int32_t kTypeWordCount = static_cast<int32_t>(sizeof(kTypeWords) / sizeof(kTypeWords[0]));
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/wave_script/script_args.h"
+#include "game/wave_script/spawn_codes.h"
 
 namespace title {
 
@@ -29,8 +30,8 @@ inline constexpr const char* kScriptKeyPlace = "place";          // ring, cluste
 inline constexpr const char* kScriptKeyAngle = "angle";          // ring: start angle in degrees
 
 // Spawn codes a script can name run 1..25; 0 is no enemy.
-inline constexpr int32_t kScriptNoEnemy = 0;
-inline constexpr int32_t kScriptLastCode = 25;
+inline constexpr int32_t kScriptNoEnemy = kSpawnNone;
+inline constexpr int32_t kScriptLastCode = kSpawnCodeLast;
 
 // Place codes of the place words: eight arena edge points, the centre, the corner nearest the
 // lead player and the lead player's position.

@@ -1,0 +1,42 @@
+// The spawn codes: which class (or pair, or group) a spawn makes. The wave scripts name them by
+// their type words (script_words.cpp), the flow's directors and the spawn factory by these names.
+#pragma once
+
+#include <cstdint>
+
+namespace title {
+
+enum SpawnCode : int32_t {
+  kSpawnNone = 0,  // no enemy: a first-spawn entry but no class
+  kSpawnSpinHomer = 1,
+  kSpawnChaser = 2,
+  kSpawnDodger = 3,
+  kSpawnSplitter = 4,
+  kSpawnAttractor = 5,
+  kSpawnCharger = 6,
+  kSpawnDarters = 7,  // two Darters side by side
+  kSpawnTailLeader = 8,
+  kSpawnDividingPair = 9,
+  kSpawnSpinner = 10,
+  kSpawnChildSpawner = 11,
+  kSpawnWanderer = 12,
+  kSpawnWandererQuiet = 13,  // a Wanderer without the spawn cue; no script word
+  kSpawnWobbleChaser = 14,
+  kSpawnSpiralOrbiter = 15,
+  kSpawnGatePair = 16,
+  kSpawnInflater = 17,
+  kSpawnShooter = 18,
+  kSpawnChainRoot = 19,
+  kSpawnProximityShell = 20,
+  kSpawnKnockbackBlob = 21,
+  kSpawnTumbler = 22,
+  kSpawnFuseTarget = 23,   // no script word
+  kSpawnWallBouncer = 24,  // no script word
+  kSpawnArcGuard = 25,
+};
+
+inline constexpr int32_t kSpawnCodeCount = kSpawnArcGuard + 1;
+inline constexpr int32_t kSpawnCodeFirst = kSpawnSpinHomer;
+inline constexpr int32_t kSpawnCodeLast = kSpawnArcGuard;
+
+}  // namespace title
