@@ -11,6 +11,7 @@
 #include "bench/support/allocation_counter.h"
 #include "foundation/random.h"
 #include "game/actors/dodger.h"
+#include "game/actors/type_ids.h"
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
 #include "game/flow/enemy_count.h"
@@ -49,7 +50,6 @@ void ResetWorld(int32_t mode) {
   title::director_state_reset();
   AddPlayers();
 }
-
 
 // A frame with a long pause left: the countdown and the early-end tests only.
 void BM_DirectorQuietFrame(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include "game/actors/splitter.h"
 #include "game/actors/splitter_piece.h"
 #include "game/actors/tail_leader.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/world_alloc.h"
 
 namespace {

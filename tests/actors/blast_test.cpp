@@ -1,5 +1,6 @@
 // Blasts: what each kind reaches and how, its growth and end, and the enemy shots it removes.
 #include "game/actors/blast.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/attractor.h"
 #include "game/actors/bullet.h"
 #include "game/objects/gate_post.h"

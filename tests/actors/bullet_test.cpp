@@ -6,6 +6,7 @@
 #include "game/actors/bullet.h"
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/gate_post.h"
 #include "tests/actors/actor_fixtures.h"
 

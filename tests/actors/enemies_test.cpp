@@ -16,6 +16,7 @@
 #include "game/actors/splitter.h"
 #include "game/actors/splitter_piece.h"
 #include "game/actors/tail_leader.h"
+#include "game/actors/type_ids.h"
 #include "game/actors/wanderer.h"
 #include "game/actors/wobble_chaser.h"
 #include "foundation/random.h"

@@ -2,6 +2,7 @@
 // all-down flag, the versus respawn point, and which shots reach a ship under each hit mode.
 #include "audio/cues/cue_ids.h"
 #include "game/actors/bullet.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/attractor.h"
 #include "game/actors/bullet_hits.h"
 #include "game/actors/player.h"

@@ -4,6 +4,7 @@
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
 #include "game/actors/missing_data_log.h"
+#include "game/actors/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/game/entity_fixtures.h"

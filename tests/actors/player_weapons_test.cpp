@@ -7,6 +7,7 @@
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
 #include "game/actors/player_weapons.h"
+#include "game/actors/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

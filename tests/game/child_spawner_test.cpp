@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/actors/type_ids.h"
 #include "game/objects/pickup.h"
 #include "tests/game/objects_two_fixtures.h"
 

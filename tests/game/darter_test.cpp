@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/darter.h"
 #include "game/objects/pickup.h"
 #include "tests/game/attractor_fixtures.h"

@@ -7,6 +7,7 @@
 
 #include "game/actors/splitter.h"
 #include "game/actors/tail_segment.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/attractor.h"
 #include "game/objects/capture_zone_queries.h"
 #include "game/objects/gate_post.h"

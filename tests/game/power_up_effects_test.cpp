@@ -7,6 +7,7 @@
 #include <set>
 
 #include "game/actors/blast.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/power_up.h"
 #include "tests/game/attractor_fixtures.h"

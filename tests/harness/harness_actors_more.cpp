@@ -14,6 +14,7 @@
 #include "game/actors/knockback_blob.h"
 #include "game/actors/player.h"
 #include "game/actors/spiral_orbiter.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/sides.h"
 #include "game/objects/object_lists.h"
 #include "tests/harness/harness_scenes.h"

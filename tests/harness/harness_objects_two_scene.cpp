@@ -5,6 +5,7 @@
 // comes back. Every frame it checks that no position went non-finite.
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/sides.h"
 #include "game/objects/capture_zone.h"
 #include "game/objects/chain.h"

@@ -4,6 +4,7 @@
 
 #include "foundation/global_families.h"
 #include "frontend/pages/ingame_page.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/chaser.h"
 #include "game/objects/sides.h"
 #include "game/objects/entity.h"

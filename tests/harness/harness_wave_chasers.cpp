@@ -4,6 +4,7 @@
 #include "game/actors/spin_homer.h"
 #include "game/actors/splitter.h"
 #include "game/actors/tail_leader.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/world_alloc.h"
 #include "tests/harness/harness_wave_scene.h"
 

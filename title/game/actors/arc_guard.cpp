@@ -5,6 +5,7 @@
 #include "foundation/random.h"
 #include "game/actors/knock_push.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
 

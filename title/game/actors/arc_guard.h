@@ -13,8 +13,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeArcGuard = 37;
-
 class ArcGuard : public Entity {
  public:
   // Appearing, harmful, at a random facing, holding a random side for life; counted.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/actors/type_ids.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
 #include "render/frame/frame_globals.h"

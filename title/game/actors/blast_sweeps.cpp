@@ -15,6 +15,7 @@
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
 #include "game/actors/cell_walk.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/attractor.h"
 #include "game/objects/entity.h"
 #include "game/objects/gate_post.h"

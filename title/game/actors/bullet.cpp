@@ -7,6 +7,7 @@
 #include "game/actors/actor_math.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/cue_throttle.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
 

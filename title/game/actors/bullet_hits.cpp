@@ -8,6 +8,7 @@
 #include "game/actors/bullet.h"
 #include "game/actors/cell_walk.h"
 #include "game/actors/cue_throttle.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/game_state.h"
 #include "game/objects/entity.h"
 #include "game/objects/gate_post.h"

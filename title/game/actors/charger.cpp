@@ -8,6 +8,7 @@
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/player_queries.h"

@@ -15,8 +15,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeCharger = 11;
-
 class Charger : public Entity {
  public:
   enum State : uint32_t { kAiming = 0, kCharging = 1, kHalted = 2 };

@@ -5,6 +5,7 @@
 #include "foundation/random.h"
 #include "game/actors/bullet.h"
 #include "game/actors/bullet_hits.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/player_queries.h"
 #include "render/frame/frame_globals.h"
 

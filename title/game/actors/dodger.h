@@ -40,7 +40,6 @@ extern const Point2 dodger_outline[kDodgerOutlinePoints];
 
 extern TunableVec4 dodger_colour;
 
-inline constexpr int32_t kTypeDodger = 6;
 inline constexpr float dodger_radius = 14.0f;
 // How far it looks for threatening shots; stays far below half the cell grid's 1,024-unit period.
 inline constexpr float dodger_scan_radius = 120.0f;

@@ -13,8 +13,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeInflater = 26;
-
 class Inflater : public Entity {
  public:
   // Appearing, harmful, at a random facing it keeps for life; counted.

@@ -12,8 +12,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeKnockbackBlob = 32;
-
 class KnockbackBlob : public Entity {
  public:
   // Appearing, harmful, in the colour tunable's colour (read once); not counted.

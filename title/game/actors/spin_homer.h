@@ -37,7 +37,6 @@ extern const Point2 spin_homer_outline[kSpinHomerOutlinePoints];
 
 extern TunableVec4 spin_homer_colour;
 
-inline constexpr int32_t kTypeSpinHomer = 18;
 inline constexpr float spin_homer_radius = 16.0f;
 inline constexpr float spin_homer_size = 1.0f;
 // Spin per update in [min, min + range): radians.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/actors/type_ids.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
 #include "render/frame/frame_globals.h"

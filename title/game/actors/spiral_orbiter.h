@@ -11,8 +11,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeSpiralOrbiter = 23;
-
 class SpiralOrbiter : public Entity {
  public:
   // Appearing, harmful, in the default colour for life; counted.

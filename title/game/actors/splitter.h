@@ -29,7 +29,6 @@ extern const Point2 splitter_outline[kSplitterOutlinePoints];
 
 extern TunableVec4 splitter_colour;
 
-inline constexpr int32_t kTypeSplitter = 9;
 inline constexpr int32_t kSplitterPieceCount = 3;
 inline constexpr float splitter_radius = 16.0f;
 inline constexpr float splitter_near_distance = 8.0f;

@@ -5,6 +5,7 @@
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/splitter.h"
+#include "game/actors/type_ids.h"
 #include "render/batch/shape_draw.h"
 #include "render/frame/frame_globals.h"
 #include "render/view/view_matrices.h"

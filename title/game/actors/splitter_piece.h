@@ -29,7 +29,6 @@ extern const Point2 splitter_piece_outline[kSplitterPieceOutlinePoints];
 
 extern TunableVec4 splitter_piece_colour;
 
-inline constexpr int32_t kTypeSplitterPiece = 10;
 inline constexpr float splitter_piece_launch_speed = 150.0f;
 // How many frames' worth of the launch speed it starts out from the Splitter's centre.
 inline constexpr float splitter_piece_launch_step = 2.0f;

@@ -5,6 +5,7 @@
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"

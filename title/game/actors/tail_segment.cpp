@@ -7,6 +7,7 @@
 #include "foundation/random.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/tail_leader.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/pickup.h"
 #include "render/batch/shape_draw.h"

@@ -13,9 +13,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeTailLeader = 13;
-inline constexpr int32_t kTypeTailSegment = 14;
-
 class TailSegment : public Entity {
  public:
   // At `position` following `head` (its target), linked behind `previous` (the segment made

@@ -1,19 +1,49 @@
-// The type ids the actors create or tell apart (the Player's, the Attractor's and the gate post's
-// live with their classes in the object model).
+// The object type ids, one list for the object model and the actors: every object carries one
+// (GameObject::type_id), the kill scoring, the drops and the drawing tell classes apart by it.
+// Id 8 is unused.
 #pragma once
 
 #include <cstdint>
 
 namespace title {
 
-inline constexpr int32_t kTypeWobbleChaser = 4;
-inline constexpr int32_t kTypeBullet = 5;
-inline constexpr int32_t kTypeBlast = 15;
-inline constexpr int32_t kTypeDividingPair = 17;
-inline constexpr int32_t kTypeSpinner = 19;
-inline constexpr int32_t kTypeWanderer = 22;
-inline constexpr int32_t kTypeShooter = 27;
-inline constexpr int32_t kTypeCaptureZone = 28;
-inline constexpr int32_t kTypeProximityShell = 31;
+enum ObjectType : int32_t {
+  kTypePlayer = 1,
+  kTypeChaser = 2,
+  kTypeAttractor = 3,
+  kTypeWobbleChaser = 4,
+  kTypeBullet = 5,
+  kTypeDodger = 6,
+  kTypeShapeGhost = 7,
+  kTypeSplitter = 9,
+  kTypeSplitterPiece = 10,
+  kTypeCharger = 11,
+  kTypeDarter = 12,
+  kTypeTailLeader = 13,
+  kTypeTailSegment = 14,
+  kTypeBlast = 15,
+  kTypePowerUp = 16,
+  kTypeDividingPair = 17,
+  kTypeSpinHomer = 18,
+  kTypeSpinner = 19,
+  kTypeChildSpawner = 20,
+  kTypeSpawnedChild = 21,
+  kTypeWanderer = 22,
+  kTypeSpiralOrbiter = 23,
+  kTypeGatePost = 24,
+  kTypeKillMarker = 25,
+  kTypeInflater = 26,
+  kTypeShooter = 27,
+  kTypeCaptureZone = 28,
+  kTypeChainSegment = 29,
+  kTypeChainRoot = 30,
+  kTypeProximityShell = 31,
+  kTypeKnockbackBlob = 32,
+  kTypeTumbler = 33,
+  kTypePickup = 34,
+  kTypeFuseTarget = 35,
+  kTypeWallBouncer = 36,
+  kTypeArcGuard = 37,
+};
 
 }  // namespace title

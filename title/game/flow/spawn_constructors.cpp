@@ -6,6 +6,7 @@
 #include "game/actors/spin_homer.h"
 #include "game/actors/splitter.h"
 #include "game/actors/tail_leader.h"
+#include "game/actors/type_ids.h"
 #include "game/actors/wanderer.h"
 #include "game/actors/wobble_chaser.h"
 #include "game/flow/spawn_factory.h"

@@ -8,6 +8,7 @@
 #include "game/actors/actor_math.h"
 #include "game/actors/blast.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/actors/wobble_chaser.h"
 #include "game/objects/game_state.h"
 #include "game/objects/attractor_field.h"

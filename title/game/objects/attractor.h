@@ -15,7 +15,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeAttractor = 3;
 inline constexpr const char* attractor_shape_name = "Attractor";
 // The limit warning repeats every this many updates at the limit.
 inline constexpr int32_t kAttractorLimitCuePeriod = 30;

@@ -6,6 +6,7 @@
 #include "foundation/random.h"
 #include "game/actors/cell_walk.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/sides.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/flow_object_services.h"

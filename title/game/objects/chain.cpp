@@ -5,6 +5,7 @@
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/world_alloc.h"
 #include "render/frame/frame_globals.h"

@@ -13,8 +13,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeChainSegment = 29;
-inline constexpr int32_t kTypeChainRoot = 30;
 inline constexpr const char* chain_root_shape_name = "ChainRoot";
 inline constexpr const char* chain_segment_shape_name = "ChainSegment";
 

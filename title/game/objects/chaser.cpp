@@ -4,6 +4,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/entity_shape.h"  // shape_tilt_depth
 #include "game/objects/player_queries.h"
 #include "render/frame/frame_globals.h"

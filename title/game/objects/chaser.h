@@ -6,8 +6,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeChaser = 2;
-
 class Chaser : public Entity {
  public:
   // Harmful and appearing, counted; draws one random word for its pulse phase.

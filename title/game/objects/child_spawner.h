@@ -13,8 +13,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeChildSpawner = 20;
-inline constexpr int32_t kTypeSpawnedChild = 21;
 inline constexpr const char* child_spawner_shape_name = "ChildSpawner";
 inline constexpr const char* spawned_child_shape_name = "SpawnedChild";
 

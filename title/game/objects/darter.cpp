@@ -6,6 +6,7 @@
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/kill_award.h"
 #include "game/objects/object_calls.h"

@@ -13,7 +13,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeDarter = 12;
 inline constexpr const char* darter_shape_name = "Darter";
 
 class Darter : public Entity {

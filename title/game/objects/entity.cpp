@@ -1,6 +1,7 @@
 #include "game/objects/entity.h"
 
 #include "foundation/datamodule/data_schema.h"
+#include "game/actors/type_ids.h"
 #include "game/flow/enemy_count.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/entity_switches.h"

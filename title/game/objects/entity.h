@@ -15,9 +15,6 @@ namespace title {
 
 struct ShapeRef;
 
-// The type id of the Player.
-inline constexpr int32_t kTypePlayer = 1;
-
 class Entity : public GameObject {
  public:
   // In the entity list and the entity grid's cell of the position; `shape` is the export of

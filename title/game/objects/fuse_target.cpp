@@ -2,6 +2,7 @@
 
 #include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/wide_lines.h"
 #include "render/frame/frame_globals.h"

@@ -15,7 +15,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeFuseTarget = 35;
 inline constexpr const char* fuse_target_shape_name = "FuseTarget";
 
 class FuseTarget : public Entity {

@@ -13,7 +13,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeGatePost = 24;
 inline constexpr const char* kGatePostShapeName = "GatePost";
 
 class GatePost : public Entity {

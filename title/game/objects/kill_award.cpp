@@ -4,6 +4,7 @@
 
 #include "audio/cues/cue_ids.h"
 #include "frontend/strings/string_slots.h"
+#include "game/actors/type_ids.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/game_state.h"
 #include "game/objects/attractor.h"
@@ -18,10 +19,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kTypeBullet = 5;
-constexpr int32_t kTypeBlast = 15;
-constexpr int32_t kTypeTailSegment = 14;
-constexpr int32_t kTypeWanderer = 22;
 constexpr int32_t kGateComboCap = 5;
 constexpr int32_t kAwardGateCombo = 0x1;
 

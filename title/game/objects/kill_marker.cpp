@@ -1,5 +1,7 @@
 #include "game/objects/kill_marker.h"
 
+#include "game/actors/type_ids.h"
+
 namespace title {
 
 KillMarker::KillMarker(const Point2& position_in) : GameObject(position_in, kTypeKillMarker) {

@@ -8,7 +8,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeKillMarker = 25;
 // Set on every marker; read by the gatherings that skip or take markers.
 inline constexpr uint32_t kFlagKillMarker = 0x80000;
 

@@ -3,15 +3,13 @@
 
 #include <cmath>
 
+#include "game/actors/type_ids.h"
 #include "game/objects/game_object.h"
 #include "render/batch/wide_lines.h"
 
 namespace title {
 
 namespace {
-
-constexpr int32_t kTypeBullet = 5;
-constexpr int32_t kTypePickup = 34;
 
 void DrawOutline(const GameObject& o, const Point2& size, const Vec4& colour) {
   if (o.type_id == kTypePickup) {

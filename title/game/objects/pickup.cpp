@@ -6,6 +6,7 @@
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "frontend/strings/string_slots.h"
+#include "game/actors/type_ids.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"

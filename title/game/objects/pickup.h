@@ -13,8 +13,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypePickup = 34;
-
 class Pickup : public GameObject {
  public:
   // At the point, worth `value`; draws three random words (angle, the two sizes) and a fourth for

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/game_state.h"
 #include "game/objects/kill_facts.h"
 #include "game/objects/pickup.h"
@@ -11,7 +12,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kTypeWanderer = 22;
 constexpr int32_t kAttractorDropCap = 12;
 
 // The base total by type id (before the mode's changes).
@@ -49,7 +49,7 @@ int32_t pickup_drop_total(const KillInfo& info, const GameObject& victim) {
   if (game_mode == kGameModeCalmRush) {
     m = victim.type_id == kTypeWanderer ? 4 : 1;
   } else if (game_mode == kGameModeEdges) {
-    m = victim.type_id == 24 ? 1 : 2;
+    m = victim.type_id == kTypeGatePost ? 1 : 2;
   } else if (game_mode == kGameModeZones) {
     m = 2 * m;
   }
@@ -94,7 +94,7 @@ int32_t pickup_spawn_one(const KillInfo& info, const GameObject& victim, int32_t
     launch.x *= k;
     launch.y *= k;
   }
-  if (victim.type_id == 1) {
+  if (victim.type_id == kTypePlayer) {
     p->lifetime *= pickup_player_life_scale;
     launch.x *= pickup_spin_rate;
     launch.y *= pickup_spin_rate;

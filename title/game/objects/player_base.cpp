@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "game/actors/type_ids.h"
 #include "game/objects/sides.h"
 
 namespace title {

@@ -4,6 +4,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/random.h"
+#include "game/actors/type_ids.h"
 #include "game/flow/scripted_mode.h"
 #include "game/objects/entity_shape.h"
 #include "game/objects/object_calls.h"

@@ -17,7 +17,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypePowerUp = 16;
 inline constexpr const char* power_up_shape_name = "PowerUp";
 
 // What a touch gives; any other kind gives nothing (the PowerUp still bursts).

@@ -4,6 +4,7 @@
 
 #include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
 

@@ -6,6 +6,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "game/actors/tail_segment.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/attractor.h"
 #include "game/objects/child_spawner.h"
 #include "game/objects/entity.h"
@@ -22,7 +23,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kTypeCharger = 11;
 constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A private copy of n points; null when the memory cannot be had.

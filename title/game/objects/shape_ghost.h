@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "foundation/datamodule/data_handle_pool.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/game_object.h"
 
 namespace title {
-
-inline constexpr int32_t kTypeShapeGhost = 7;
 
 class ShapeGhost : public GameObject {
  public:

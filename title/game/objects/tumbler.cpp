@@ -6,6 +6,7 @@
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/tunable_read.h"
+#include "game/actors/type_ids.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/player_queries.h"
 #include "render/frame/frame_globals.h"

@@ -12,7 +12,6 @@
 
 namespace title {
 
-inline constexpr int32_t kTypeTumbler = 33;
 inline constexpr const char* tumbler_shape_name = "Tumbler";
 
 // One tilt angle moving toward its target at a bounded rate.

@@ -14,7 +14,6 @@ namespace title {
 
 class GameObject;
 
-inline constexpr int32_t kTypeWallBouncer = 36;
 inline constexpr const char* wall_bouncer_shape_name = "WallBouncer";
 
 class WallBouncer : public Entity {
