@@ -142,11 +142,11 @@ BENCHMARK(BM_JoinPageFrame);
 void BM_ScoreboardFrame(benchmark::State& state) {
   Prepare();
   const int32_t sides = int32_t(state.range(0));
-  side_count = sides;
-  game_mode = sides > 1 ? 6 : 0;
-  end_condition = 2;
-  time_limit = 180.0f;
-  game_clock = 42.0f;
+  game_state.side_count = sides;
+  game_state.game_mode = sides > 1 ? 6 : 0;
+  game_state.end_condition = 2;
+  game_state.time_limit = 180.0f;
+  game_state.game_clock = 42.0f;
   for (int32_t i = 0; i < sides; ++i) {
     side_records[i] = SideRecord{};
     side_records[i].member_count = 1;
@@ -158,7 +158,7 @@ void BM_ScoreboardFrame(benchmark::State& state) {
   }
   menu_open_ingame_page();
   Run(state, false);
-  side_count = 0;
+  game_state.side_count = 0;
 }
 BENCHMARK(BM_ScoreboardFrame)->Arg(1)->Arg(4);
 

@@ -16,7 +16,7 @@ inline void start_claimed_game(title::SessionSetupCallback mode_start) {
   if (pad_block.count == 0) input_init(pad_block);
   for (int32_t p = 0; p < 4; ++p) pad_block.records[p].connected = 1;
   frame_time = 1.0f / 60.0f;
-  rng_seed(game_random, 1);
+  rng_seed(game_rng, 1);
   objects_delete_all();
   session = Session{};
   session.current_user = -1;

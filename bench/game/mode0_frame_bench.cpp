@@ -150,7 +150,7 @@ void BM_Mode0WholeGame(benchmark::State& state) {
     int64_t made = 0;
     for (const int32_t n : wave_sizes) made += n;
     state.counters["frames"] = static_cast<double>(frame);
-    state.counters["game_clock_s"] = game_clock;
+    state.counters["game_clock_s"] = game_state.game_clock;
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = frame_us.back();

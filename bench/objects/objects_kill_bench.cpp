@@ -26,7 +26,7 @@ void ResetSides() {
     s.next_milestone = 10;
     s.next_life_score = s.next_bomb_score = 100000;
   }
-  title::side_count = title::slot_count = 1;
+  title::game_state.side_count = title::game_state.slot_count = 1;
 }
 
 // Kills a batch of Chasers per round; the round's set-up and clean-up are not timed.

@@ -35,7 +35,7 @@ void ResetWorld() {
     s.next_life_score = s.next_bomb_score = 100000;
   }
   for (auto& s : title::player_slots) s = {};
-  title::side_count = title::slot_count = 1;
+  title::game_state.side_count = title::game_state.slot_count = 1;
   title::cell_grids_create();
   title::rng_seed(title::game_rng, 7);
   title::frame_time = 1.0f / 60.0f;
@@ -238,7 +238,7 @@ void BM_GatePostsUpdate(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) {
     title::gate_post_pair_create(Ring(i, 50, 300.0f));
   }
-  title::slot_count = 4;
+  title::game_state.slot_count = 4;
   for (int p = 0; p < 4; ++p) {
     auto* ship = title::world_alloc<title::PlayerBase>(Ring(p, 4, 30.0f), "");
     ship->slot = p;

@@ -174,14 +174,14 @@ class ActorTest : public ::testing::Test {
   }
 
   static void ResetGame() {
-    title::game_mode = 0;
-    title::hit_mode = 0;
-    title::mode_flags = 0;
-    title::start_bombs = 3;
-    title::multiplayer_game = 0;
+    title::game_state.game_mode = 0;
+    title::game_state.hit_mode = 0;
+    title::game_state.mode_flags = 0;
+    title::game_state.default_bombs = 3;
+    title::game_state.multiplayer = 0;
     title::all_players_down = 0;
-    title::side_count = 1;
-    title::slot_count = title::kMaxPlayerSlots;
+    title::game_state.side_count = 1;
+    title::game_state.slot_count = title::kMaxPlayerSlots;
     for (auto& s : title::player_slots) s = title::PlayerSlot{};
     for (auto& s : title::side_records) s = title::SideRecord{};
     title::side_records[0].bombs = 3;

@@ -54,7 +54,7 @@ TEST_F(PlayerDamageTest, HitTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetGame();
-    title::game_mode = c.mode;
+    title::game_state.game_mode = c.mode;
     title::player_invulnerable.value = c.invulnerable ? 1 : 0;
     Player* p = Ship();
     p->bomb_guard_time = c.guard;
@@ -101,7 +101,7 @@ TEST_F(PlayerDamageTest, OnlyTheLastLiveDeathSetsAllDown) {
   Player* a = Ship(0, -100.0f);
   Player* b = Ship(1, 100.0f);
   title::player_slots[0].award_count = 20;
-  title::respawn_delay = 2.5f;
+  title::game_state.respawn_delay = 2.5f;
   ProbeEntity* e1 = MakeProbe(-90.0f, 0.0f, 10.0f);
   a->hit({e1, e1, title::kCauseContact});
   EXPECT_EQ(title::all_players_down, 0);
@@ -138,8 +138,8 @@ TEST_F(PlayerDamageTest, DeathGhostsTheKillerAndShowsTheShipsEffectWithoutAward)
 }
 
 TEST_F(PlayerDamageTest, VersusDeathMovesTheSpawnPointAndMarksReentry) {
-  title::multiplayer_game = 1;
-  title::side_count = 2;
+  title::game_state.multiplayer = 1;
+  title::game_state.side_count = 2;
   Player* p = Ship(1, 123.0f);
   title::player_slots[1].rest_position.x = -5.0f;
   p->kill({nullptr, nullptr, title::kCauseContact});
@@ -163,7 +163,7 @@ TEST_F(PlayerDamageTest, ShotsReachingAShipUnderEachHitMode) {
   };
   for (const Case& c : cases) {
     ResetGame();
-    title::hit_mode = c.mode;
+    title::game_state.hit_mode = c.mode;
     Player* p = Ship(0, 0.0f);
     Player* other = Ship(1, -200.0f);
     const uint32_t kind = c.enemy_shot ? title::kBulletEnemy : title::kBulletSide;
@@ -186,7 +186,7 @@ TEST_F(PlayerDamageTest, PlayerShotsUnderEachHitMode) {
   const Case cases[] = {{0, 1, 0, 0}, {1, 0, 1, 0}, {2, 0, 0, 1}, {3, 0, 0, 0}};
   for (const Case& c : cases) {
     ResetGame();
-    title::hit_mode = c.mode;
+    title::game_state.hit_mode = c.mode;
     Player* p = Ship(0, -200.0f);
     ProbeEntity* enemy = MakeProbe(0.0f, 0.0f, 10.0f);
     title::Bullet* b =

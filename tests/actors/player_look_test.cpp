@@ -69,8 +69,8 @@ TEST_F(PlayerLookTest, ConstructionSetsTheShipUp) {
   EXPECT_EQ(p->outline_count, title::kShipShieldOutlinePoints);
   EXPECT_EQ(p->radius, title::player_radius);
   EXPECT_EQ(p->previous_position.x, 12.0f);
-  EXPECT_GE(p->created_stamp, title::game_clock);
-  EXPECT_LE(p->created_stamp, title::game_clock + title::frame_time);
+  EXPECT_GE(p->created_stamp, title::game_state.game_clock);
+  EXPECT_LE(p->created_stamp, title::game_state.game_clock + title::frame_time);
   // The table's ring closes on itself, and its ship part is the ship outline.
   EXPECT_EQ(title::player_outline_table[0].x, title::player_ship_outline[0].x);
   EXPECT_NEAR(title::player_outline_table[95].x, title::player_outline_table[16].x, 1e-3f);

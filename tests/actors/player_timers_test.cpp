@@ -116,10 +116,10 @@ TEST_F(PlayerTimersTest, ReentryFadeRisesThenFalls) {
 // Two sides of one ship each: the ranking marks the slots of a side whose rank changed, and only
 // that side's ship shows its label, which then fades out and stays out.
 TEST_F(PlayerTimersTest, ARankChangeShowsTheLabelOfThatSideOnlyAndItFadesOut) {
-  title::multiplayer_game = 1;
-  title::rank_refresh_timer = 0.0f;
-  title::side_count = 2;
-  title::slot_count = 2;
+  title::game_state.multiplayer = 1;
+  title::game_state.rank_timer = 0.0f;
+  title::game_state.side_count = 2;
+  title::game_state.slot_count = 2;
   for (int32_t j = 0; j < 2; ++j) {
     title::side_records[j].member_count = 1;
     title::side_records[j].member_slots[0] = j;

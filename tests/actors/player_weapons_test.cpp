@@ -90,7 +90,7 @@ TEST_F(PlayerWeaponsTest, ALateVolleyShortensTheNextInterval) {
 
 TEST_F(PlayerWeaponsTest, ModeGates) {
   // Mode 4 never fires, plays nothing and leaves the cooldown alone.
-  title::game_mode = title::kGameModeEdges;
+  title::game_state.game_mode = title::kGameModeEdges;
   Player* p = Ship();
   title::player_fire(*p, {1.0f, 0.0f});
   EXPECT_TRUE(Shots().empty());
@@ -98,7 +98,7 @@ TEST_F(PlayerWeaponsTest, ModeGates) {
   EXPECT_EQ(p->fire_cooldown, 0.0f);
 
   // Mode 5 fires only while the ship overlaps a zone.
-  title::game_mode = title::kGameModeZones;
+  title::game_state.game_mode = title::kGameModeZones;
   title::player_fire(*p, {1.0f, 0.0f});
   EXPECT_TRUE(Shots().empty());
   ProbeEntity* zone = MakeProbe(30.0f, 0.0f, 20.0f, title::kTypeCaptureZone, 0);
@@ -185,8 +185,8 @@ TEST_F(PlayerWeaponsTest, ShoulderOptionMovesTheBombInput) {
 }
 
 TEST_F(PlayerWeaponsTest, NoBombsModeIgnoresTheTriggers) {
-  title::start_bombs = 0;
-  title::mode_flags = title::kModeFlagNoBombs;
+  title::game_state.default_bombs = 0;
+  title::game_state.mode_flags = title::kModeFlagNoBombs;
   title::side_records[0].bombs = 0;
   Player* p = Ship();
   SetTriggers(0, 0.0f, 1.0f);

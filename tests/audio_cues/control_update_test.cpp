@@ -100,7 +100,7 @@ TEST_F(ControlUpdate, EveryControlInOrderFromTheGameState) {
   game_state.sides[1].multiplier = 3;
   active_enemy_count = 12;
   game_state.time_limit = 90.7f;
-  game_clock = 30.2f;
+  game_state.game_clock = 30.2f;
   game_state.stage_time_limit = 20.0f;
   game_state.stage_clock = 25.0f;
   blast_kills_this_frame = 3;

@@ -43,7 +43,7 @@ class FlowTest : public ::testing::Test {
     title::session.current_user = -1;
     title::game_state_reset(0);
     title::frame_time = 1.0f / 60.0f;
-    title::rng_seed(title::game_random, 1);
+    title::rng_seed(title::game_rng, 1);
     // The flow's globals are not built here: the progress cap takes its default by hand, or every
     // game would reach a cap of 0 and save.
     title::progress_max.value = 400;

@@ -120,7 +120,7 @@ TEST_F(FlowGlobalsTest, StageRecordsSlotFloatsAndTheSeed) {
   MtRandom expected{};
   rng_seed(expected, kConstructionSeed);
   for (int32_t i = 0; i < 20; ++i) rng_next_u32(expected);
-  EXPECT_EQ(rng_next_u32(game_random), rng_next_u32(expected));
+  EXPECT_EQ(rng_next_u32(game_rng), rng_next_u32(expected));
 }
 
 }  // namespace

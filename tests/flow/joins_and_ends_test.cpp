@@ -188,7 +188,7 @@ TEST_F(JoinsAndEndsTest, ANewLeaderPlaysTheCueOfItsPlayerNumber) {
 // The periodic refresh of the rank labels counts from the start of each game: a count a previous
 // game left behind must not show the labels within the first moments of the next.
 TEST_F(JoinsAndEndsTest, EveryGameCountsTheRankRefreshFromItsStart) {
-  title::rank_refresh_timer = title::rank_refresh_interval - 0.1f;  // left by the last game
+  title::game_state.rank_timer = title::rank_refresh_interval - 0.1f;  // left by the last game
   StartMode(title::mode_start_1);
   game_state.multiplayer = 1;
   game_state.side_count = 2;

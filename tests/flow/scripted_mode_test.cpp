@@ -76,9 +76,9 @@ class ScriptedMode : public spawn_test::SpawnTest {
  protected:
   void SetUp() override {
     SpawnTest::SetUp();
-    title::game_mode = 2;
-    title::slot_count = 1;
-    title::stage_time_limit = 60.0f;
+    title::game_state.game_mode = 2;
+    title::game_state.slot_count = 1;
+    title::game_state.stage_time_limit = 60.0f;
     title::game_state.game_over_ready = 0;
     title::start_stage.value = 0;
     title::script_override.value = -1;
@@ -152,13 +152,13 @@ TEST_F(ScriptedMode, StageEndsGradeAndCue) {
        title::kCueStageCleared},
       {"failed: every player was down at once", [](ScriptedMode&) { title::all_players_down = 1; },
        title::kGradeFailed, title::kCueStageFailed},
-      {"timed out", [](ScriptedMode&) { title::stage_time_limit = 0.01f; }, title::kGradeTimedOut,
+      {"timed out", [](ScriptedMode&) { title::game_state.stage_time_limit = 0.01f; }, title::kGradeTimedOut,
        title::kCueStageTimedOut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::scripted_mode_reset();
-    title::stage_time_limit = 60.0f;
+    title::game_state.stage_time_limit = 60.0f;
     title::active_enemy_count = 1;
     RunTo(title::kStagePlaying);
     title::audio_cues_clear();
@@ -250,11 +250,11 @@ TEST_F(ScriptedMode, NothingHappensInPlayWhileNoPlayerIsAlive) {
   title::active_enemy_count = 1;
   RunTo(title::kStagePlaying);
   KillShip(ship);
-  title::stage_time_limit = 0.0f;  // a time-out, but nobody is in play to be graded
-  const float clock = title::stage_clock;
+  title::game_state.stage_time_limit = 0.0f;  // a time-out, but nobody is in play to be graded
+  const float clock = title::game_state.stage_clock;
   for (int32_t i = 0; i < 120; ++i) Frame();
   EXPECT_EQ(mode_state, title::kStagePlaying);
-  EXPECT_EQ(title::stage_clock, clock);
+  EXPECT_EQ(title::game_state.stage_clock, clock);
   EXPECT_TRUE(made.empty()) << "the commands wait for a live player";
   EXPECT_EQ(script_stage_records[0].grade, title::kGradeNotPlayed);
 }
@@ -357,7 +357,7 @@ TEST_F(ScriptedMode, TheLastStageEndsTheRunWithItsAwards) {
     SCOPED_TRACE(c.what);
     title::scripted_mode_reset();
     title::player_slots[0].award_bits = 0;
-    title::multiplayer_game = c.multiplayer;
+    title::game_state.multiplayer = c.multiplayer;
     for (int32_t i = 0; i < title::kStageCount; ++i) {
       const bool failed = std::find(c.not_cleared.begin(), c.not_cleared.end(), i) !=
                           c.not_cleared.end();
@@ -370,7 +370,7 @@ TEST_F(ScriptedMode, TheLastStageEndsTheRunWithItsAwards) {
     EXPECT_EQ(title::scripted_mode_get_value(), 20);
     EXPECT_EQ(title::player_slots[0].award_bits, c.awards);
   }
-  title::multiplayer_game = 0;
+  title::game_state.multiplayer = 0;
   title::audio_cues_clear();
   EXPECT_EQ(RunTo(title::kRunClosing),
             (std::vector<int32_t>{title::kRunDone, title::kRunClosing}));
@@ -532,16 +532,16 @@ TEST_F(StageMapTest, TheFlyInStartsEveryCellOnceWithItsCue) {
 }
 
 TEST_F(StageMapTest, TheSameGeneratorStateGivesTheSameLayout) {
-  title::rng_seed(title::game_random, 99);
+  title::rng_seed(title::game_rng, 99);
   title::StageMap first;
   title::stage_map_build(first);
-  title::rng_seed(title::game_random, 99);
+  title::rng_seed(title::game_rng, 99);
   title::StageMap second;
   title::stage_map_build(second);
   title::MtRandom after{};
   title::rng_seed(after, 99);
   for (int32_t i = 0; i < 20; ++i) title::rng_next_u32(after);
-  EXPECT_EQ(title::rng_next_u32(title::game_random), title::rng_next_u32(after))
+  EXPECT_EQ(title::rng_next_u32(title::game_rng), title::rng_next_u32(after))
       << "a layout draws 20 words";
   for (int32_t i = 0; i < title::kMapCells; ++i) {
     EXPECT_EQ(first.cells[i].slide.delay, second.cells[i].slide.delay);
@@ -605,7 +605,7 @@ TEST_F(StageMapDraw, WhatEachStateShows) {
     EXPECT_EQ(Count(title::PANEL_NO_GRID | title::PANEL_NO_FILL), c.outlines);
   }
   mode_state = title::kStageIntro;
-  title::game_mode = 0;
+  title::game_state.game_mode = 0;
   panels.clear();
   title::stage_map_draw();
   EXPECT_TRUE(panels.empty()) << "only in the scripted mode";

@@ -194,7 +194,7 @@ TEST_F(ViewAppearDropsTest, TheAppearEdgeAsksForTheBurstOnceInSinglePlayerOnly) 
 
 TEST_F(ViewAppearDropsTest, AttractBurstsComeEverySecondFrameOutOfAGameAfterTheIntro) {
   title::attract_screen.value = 1;
-  title::frontend_intro_active = 0;
+  title::intro_active = 0;
   title::attract_counter = 0;
   std::vector<int32_t> counters;
   for (int f = 0; f < 4; ++f) {
@@ -202,10 +202,10 @@ TEST_F(ViewAppearDropsTest, AttractBurstsComeEverySecondFrameOutOfAGameAfterTheI
     counters.push_back(title::attract_counter);
   }
   EXPECT_EQ(counters, (std::vector<int32_t>{1, 2, 3, 4}));
-  title::frontend_intro_active = 1;
+  title::intro_active = 1;
   title::attract_screen_step();
   EXPECT_EQ(title::attract_counter, 4) << "paused while the intro is up";
-  title::frontend_intro_active = 0;
+  title::intro_active = 0;
 }
 
 TEST_F(ViewAppearDropsTest, VersusDropsNeverInSinglePlayerAndNotStoppedBySpawningDisabled) {
@@ -227,9 +227,9 @@ TEST_F(ViewAppearDropsTest, VersusDropsNeverInSinglePlayerAndNotStoppedBySpawnin
 // How many words of the game generator `step` draws from the seed (searched up to 1000).
 template <class F>
 int32_t WordsUsed(uint32_t seed, F step) {
-  title::rng_seed(title::game_random, seed);
+  title::rng_seed(title::game_rng, seed);
   step();
-  const uint32_t next = title::rng_next_u32(title::game_random);
+  const uint32_t next = title::rng_next_u32(title::game_rng);
   title::MtRandom fresh{};
   title::rng_seed(fresh, seed);
   for (int32_t k = 0; k < 1000; ++k) {
@@ -282,9 +282,9 @@ TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayP
         title::Point2 p{};
         title::arena_point_away_from_players(p, title::kDropClearance);
       });
-      title::rng_seed(title::game_random, seed);
-      for (int32_t d = 0; d < away_words; ++d) title::rng_next_u32(title::game_random);
-      if (title::rng_float(title::game_random, title::kUnit) > title::kDropChance) break;
+      title::rng_seed(title::game_rng, seed);
+      for (int32_t d = 0; d < away_words; ++d) title::rng_next_u32(title::game_rng);
+      if (title::rng_float(title::game_rng, title::kUnit) > title::kDropChance) break;
     }
     const int32_t used = WordsUsed(seed, [] { title::versus_power_up_drop(); });
     const int32_t extra = c.score0 == c.score1 ? 0 : c.extra_draws;
@@ -393,7 +393,7 @@ TEST_F(ViewZoomAndDebugTest, DebugDrawQueuesTheTrackingSquaresAndInMultiplayerTh
 
 TEST_F(ViewAppearDropsTest, TheAttractScreenAddsOneAttractorEvery300Frames) {
   title::attract_screen.value = 1;
-  title::frontend_intro_active = 0;
+  title::intro_active = 0;
   const auto attract_attractors = [] {
     int32_t n = 0;
     const title::ObjectList& list = title::object_lists[title::kListAttractors];

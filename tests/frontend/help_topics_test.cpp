@@ -45,7 +45,7 @@ class HelpTopics : public ::testing::Test {
   void SetUp() override {
     menu_state = MenuState{};
     session.state = kSessionNone;
-    game_mode = 0;
+    game_state.game_mode = 0;
     cues.clear();
     back_calls = item_calls = 0;
     menu_set_cue_observer(RecordCue);
@@ -109,7 +109,7 @@ TEST_F(HelpTopics, InAGameTheListOpensOnTheModesTopic) {
     ASSERT_TRUE(menu_set_cursor(c.left_on));
     menu_open(0, nullptr, nullptr, 0, nullptr, 0);
     session.state = c.state;
-    game_mode = c.mode;
+    game_state.game_mode = c.mode;
     menu_open_help_list(c.reset);
     EXPECT_EQ(menu_get_cursor(), c.cursor);
   }

@@ -20,7 +20,7 @@ class HighScoreCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     for (HighScoreTable& t : high_scores) t = HighScoreTable{};
-    game_mode = 3;
+    game_state.game_mode = 3;
     session.owner_pad = 2;
     std::snprintf(user_slot_get(2)->name, sizeof user_slot_get(2)->name, "OWNER");
   }
@@ -35,7 +35,7 @@ TEST_F(HighScoreCommands, EachSizeGivesAScoreOfItsRange) {
   const Case cases[] = {{0, 11, 100}, {1, 201, 500}, {2, 1001, 1500}};
   for (const Case& c : cases) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-      rng_seed(game_random, seed);
+      rng_seed(game_rng, seed);
       high_score_insert_random(c.size);
       // n steps of 50 x a factor that starts at 1 and grows by at most 2 a step.
       EXPECT_EQ(Last().score % 50, 0) << c.size;
@@ -49,10 +49,10 @@ TEST_F(HighScoreCommands, EachSizeGivesAScoreOfItsRange) {
 }
 
 TEST_F(HighScoreCommands, TheSameSeedGivesTheSameScore) {
-  rng_seed(game_random, 77);
+  rng_seed(game_rng, 77);
   high_score_insert_random(1);
   const HighScoreEntry first = Last();
-  rng_seed(game_random, 77);
+  rng_seed(game_rng, 77);
   high_score_insert_random(1);
   EXPECT_EQ(Last().score, first.score);
   EXPECT_EQ(Last().tag, first.tag);

@@ -48,17 +48,17 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     for (HighScoreTable& t : coop_high_scores) t = HighScoreTable{};
     for (SideRecord& s : side_records) s = SideRecord{};
     for (PlayerSlot& s : player_slots) s = PlayerSlot{};
-    side_count = 1;
-    game_mode = 1;
-    end_condition = 0;
-    default_lives = 3;
-    time_limit = 0;
-    game_clock = 0;
-    stage_time_limit = 0;
-    stage_clock = 0;
-    multiplayer_game = 0;
-    mode_flags = 0;
-    edge_wave_count = 0;
+    game_state.side_count = 1;
+    game_state.game_mode = 1;
+    game_state.end_condition = 0;
+    game_state.default_lives = 3;
+    game_state.time_limit = 0;
+    game_state.game_clock = 0;
+    game_state.stage_time_limit = 0;
+    game_state.stage_clock = 0;
+    game_state.multiplayer = 0;
+    game_state.mode_flags = 0;
+    game_state.edge_wave_count = 0;
     edge_marker_count = 0;
     edge_marker_threshold = 25;
     session.state = kSessionPlaying;
@@ -111,13 +111,13 @@ TEST_F(IngameHud, TheStatusBlockByMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game_mode = c.mode;
-    end_condition = c.end;
-    default_lives = c.lives_setting;
-    time_limit = c.limit;
-    game_clock = c.clock;
-    stage_time_limit = c.stage_limit;
-    stage_clock = c.stage_clock;
+    game_state.game_mode = c.mode;
+    game_state.end_condition = c.end;
+    game_state.default_lives = c.lives_setting;
+    game_state.time_limit = c.limit;
+    game_state.game_clock = c.clock;
+    game_state.stage_time_limit = c.stage_limit;
+    game_state.stage_clock = c.stage_clock;
     std::vector<std::string> texts = Draw();
     std::vector<std::string> status;
     for (const std::string& t : texts) {
@@ -150,13 +150,13 @@ TEST_F(IngameHud, TimersAndTheirWarningColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    side_count = c.sides;
-    game_mode = c.mode;
-    end_condition = c.end;
-    time_limit = c.limit;
-    game_clock = c.clock;
-    stage_time_limit = c.stage_limit;
-    stage_clock = c.stage_clock;
+    game_state.side_count = c.sides;
+    game_state.game_mode = c.mode;
+    game_state.end_condition = c.end;
+    game_state.time_limit = c.limit;
+    game_state.game_clock = c.clock;
+    game_state.stage_time_limit = c.stage_limit;
+    game_state.stage_clock = c.stage_clock;
     Draw();
     const auto* timer = recorder.Find(c.text);
     ASSERT_NE(timer, nullptr);
@@ -190,7 +190,7 @@ TEST_F(IngameHud, TheComparisonValue) {
       {"choice 1: the own board score under the best's label", 2, 1, 5, 20, "BEST", 77},
       {"choice 1, the own board score passed: the score", 2, 1, 5, 950, "BEST", 950},
   };
-  game_mode = 1;
+  game_state.game_mode = 1;
   high_scores[1].entries[kHighScoreBest].score = 600;
   friends_board.state = kFriendsBoardComplete;
   FriendsBoardTable& t = friends_board.tables[mode_to_board_index(1)];
@@ -243,10 +243,10 @@ TEST_F(IngameHud, AwardLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game_mode = c.mode;
+    game_state.game_mode = c.mode;
     side_records[0].zones_captured = c.captures;
     side_records[0].weapon_used = c.fired;
-    edge_wave_count = c.edge_waves;
+    game_state.edge_wave_count = c.edge_waves;
     edge_marker_count = c.markers;
     edge_marker_threshold = c.threshold;
     user_slot_get(0)->awarded_achievements = c.held;
@@ -261,7 +261,7 @@ TEST_F(IngameHud, AwardLines) {
 }
 
 TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
-  game_mode = 0;
+  game_state.game_mode = 0;
   player_slots[0].award_count = 90;
   for (auto [timer, fade] : {std::pair{0.5f, 0.5f}, std::pair{3.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
     player_slots[0].count_display_timer = timer;
@@ -278,8 +278,8 @@ TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
 }
 
 TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
-  side_count = 3;
-  game_mode = 6;
+  game_state.side_count = 3;
+  game_state.game_mode = 6;
   for (int32_t i = 0; i < 3; ++i) {
     side_records[i].member_count = 1;
     side_records[i].member_slots[0] = i;
@@ -315,8 +315,8 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
 TEST_F(IngameHud, ASidesRowHasTheColourOfItsShipsTeam) {
   // Pads 1 and 3 play as the first team: the row of their side is in the first player colour,
   // the one their ships' look and the join page's team panel use, not in pad 1's own.
-  side_count = 2;
-  game_mode = 6;
+  game_state.side_count = 2;
+  game_state.game_mode = 6;
   side_records[0].member_count = 2;
   side_records[0].member_slots[0] = 0;
   side_records[0].member_slots[1] = 1;
@@ -392,9 +392,9 @@ TEST_F(IngameHud, SidesInPlay) {
   side.member_slots[0] = 0;
   player_slots[0].in_play = 0;
   EXPECT_FALSE(side_is_in_play(side));
-  end_condition = 2;
+  game_state.end_condition = 2;
   EXPECT_TRUE(side_is_in_play(side)) << "a time-limited game keeps every side";
-  end_condition = 0;
+  game_state.end_condition = 0;
   side.lives = 1;
   EXPECT_TRUE(side_is_in_play(side));
   side.lives = 0;

@@ -43,8 +43,8 @@ class ModePage : public ::testing::Test {
     friends_board = FriendsBoard{};
     friends_scroll = 0;
     friends_scroll_hold = 0;
-    multiplayer_game = 0;
-    return_to_join = 0;
+    game_state.multiplayer = 0;
+    game_state.return_to_join = 0;
     mode_cues.clear();
     menu_set_cue_observer(RecordModeCue);
     // The unlock commands queue a settings write and the leaderboard page its first read; the
@@ -307,8 +307,8 @@ TEST_F(ModePage, ModeSelectGoesToTheJoinPageAfterAMultiplayerGame) {
     bool join_page;
   };
   for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
-    multiplayer_game = c.multiplayer;
-    return_to_join = c.join;
+    game_state.multiplayer = c.multiplayer;
+    game_state.return_to_join = c.join;
     menu_state = MenuState{};
     menu_open_mode_select();
     EXPECT_EQ(menu_current_page() == kModePage, !c.join_page);

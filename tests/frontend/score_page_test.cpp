@@ -52,9 +52,9 @@ class ScorePage : public prismora::test::frontend::FrontendDrawTest {
     friends_board = FriendsBoard{};
     friends_board.state = kFriendsBoardOffline;
     game_state.controller_count = 0;
-    multiplayer_game = 0;
-    side_count = 1;
-    game_mode = 0;
+    game_state.multiplayer = 0;
+    game_state.side_count = 1;
+    game_state.game_mode = 0;
     score_page_top_row = 0;
     session.current_user = 0;
     session.owner_pad = 0;
@@ -68,8 +68,8 @@ class ScorePage : public prismora::test::frontend::FrontendDrawTest {
     }
   }
   void TearDown() override {
-    multiplayer_game = 0;
-    side_count = 1;
+    game_state.multiplayer = 0;
+    game_state.side_count = 1;
     for (JoinSlot& j : join_slots) j = JoinSlot{};
     friends_board = FriendsBoard{};
     FrontendDrawTest::TearDown();
@@ -98,7 +98,7 @@ class ScorePage : public prismora::test::frontend::FrontendDrawTest {
   }
   static void Friends(int32_t rows, int32_t own_row) {
     friends_board.state = kFriendsBoardComplete;
-    FriendsBoardTable& t = friends_board.tables[mode_to_board_index(game_mode)];
+    FriendsBoardTable& t = friends_board.tables[mode_to_board_index(game_state.game_mode)];
     t.row_count = rows;
     t.own_row = own_row;
     for (int32_t j = 0; j < rows; ++j) {
@@ -130,8 +130,8 @@ TEST_F(ScorePage, TheGameChoosesTheView) {
       {"versus: the standings", 1, 2, "TEAMS", "RECENT"},
   };
   for (const Case& c : cases) {
-    multiplayer_game = c.multiplayer;
-    side_count = c.sides;
+    game_state.multiplayer = c.multiplayer;
+    game_state.side_count = c.sides;
     const std::vector<std::string> texts = Draw();
     EXPECT_EQ(texts.front(), "RESULTS") << c.what;
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.shows), texts.end()) << c.what;
@@ -231,7 +231,7 @@ TEST_F(ScorePage, WithoutRowsTheMessageSaysWhy) {
       {"a mode without a board", 6, 2, kFriendsBoardComplete, "NO FRIENDS YET"},
   };
   for (const Case& c : cases) {
-    game_mode = c.mode;
+    game_state.game_mode = c.mode;
     user_slot_get(0)->signin_state = c.signin;
     friends_board.state = c.board_state;
     Draw();
@@ -269,8 +269,8 @@ TEST_F(ScorePage, BackLeadsToTheModeSelection) {
 class VersusTables : public ScorePage {
  protected:
   void Players(std::vector<int32_t> sides, std::vector<int32_t> totals) {
-    multiplayer_game = 1;
-    side_count = 0;
+    game_state.multiplayer = 1;
+    game_state.side_count = 0;
     game_state.controller_count = int32_t(sides.size());
     for (int32_t p = 0; p < int32_t(sides.size()); ++p) {
       game_state.controller_table[p] = {p, p};
@@ -279,7 +279,7 @@ class VersusTables : public ScorePage {
       player_slots[p].player_number = p;
       SideRecord& s = side_records[sides[p]];
       s.controllers[s.controller_count++] = p;
-      side_count = std::max(side_count, sides[p] + 1);
+      game_state.side_count = std::max(game_state.side_count, sides[p] + 1);
       join_slots[p].joined = 1;
       join_slots[p].points_total = totals[p];
       std::snprintf(user_slot_get(p)->name, sizeof user_slot_get(p)->name, "P%d", p);
@@ -338,7 +338,7 @@ TEST_F(VersusTables, SidesByScoreTheLowerIndexFirstOnATie) {
   join_slots[1].last_place = 0;
   join_slots[2].last_place = 0;
   EXPECT_EQ(Rows(1), (std::vector<std::string>{"1 P1", "1 P2", "3 P0"}));
-  side_count = 2;
+  game_state.side_count = 2;
   EXPECT_EQ(Rows(1), (std::vector<std::string>{"1 P1", "3 P0"})) << "only the game's sides";
 }
 

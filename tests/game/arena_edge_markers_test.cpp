@@ -24,10 +24,10 @@ class EdgeMarkers : public WaveWorld {
  protected:
   void SetUp() override {
     WaveWorld::SetUp();
-    title::game_mode = 4;
+    title::game_state.game_mode = 4;
     title::arena_extent_x = 480.0f;
     title::arena_extent_y = 320.0f;
-    title::edge_marker_goal = 50;
+    title::edge_marker_threshold = 50;
     title::arena_edge_markers_reset();
     title::session.owner_pad = 0;
     title::session.state = 2;
@@ -169,13 +169,13 @@ TEST_F(EdgeMarkers, NothingChangesInMultiplayerInOtherModesOrWithBothAwardsHeld)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::arena_edge_markers_reset();
-    title::game_mode = c.mode;
-    title::multiplayer_game = c.multiplayer;
+    title::game_state.game_mode = c.mode;
+    title::game_state.multiplayer = c.multiplayer;
     title::user_slots[0].awarded_achievements = c.held;
     title::score_achievements_check();
     EXPECT_EQ(title::edge_marker_count, c.counts ? 1 : 0);
   }
-  title::multiplayer_game = 0;
+  title::game_state.multiplayer = 0;
 }
 
 class EdgeMarkerLines : public EdgeMarkers {

@@ -59,9 +59,9 @@ class WaveWorld : public EntityWorld {
  protected:
   void SetUp() override {
     EntityWorld::SetUp();
-    title::game_mode = 1;
-    title::game_clock = 0.0f;
-    title::multiplayer_game = 0;
+    title::game_state.game_mode = 1;
+    title::game_state.game_clock = 0.0f;
+    title::game_state.multiplayer = 0;
     ResetSidesForGame();
     title::attractor_start_mass.value = 6;
     title::attractor_mass_limit.value = 12;
@@ -77,7 +77,7 @@ class WaveWorld : public EntityWorld {
   }
   void TearDown() override {
     title::world_alloc_inject_failures(0, 0);
-    title::game_mode = 0;
+    title::game_state.game_mode = 0;
     EntityWorld::TearDown();
   }
 

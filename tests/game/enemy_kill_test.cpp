@@ -32,7 +32,7 @@ class EnemyKill : public prismora::test::EntityWorld {
  protected:
   void SetUp() override {
     EntityWorld::SetUp();
-    title::game_mode = 1;
+    title::game_state.game_mode = 1;
     // Sides with a life left, so their kills count.
     for (auto& s : title::side_records) {
       s = {}, s.multiplier = 1, s.next_milestone = 10, s.lives = 1;

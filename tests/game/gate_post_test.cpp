@@ -209,8 +209,8 @@ TEST_F(GatePostTest, OfTwoPlayersCrossingInOneFrameOnlyTheFirstIsCredited) {
   title::PlayerBase* second = PlayerMoving({10.0f, 2.0f}, {10.0f, 2.0f});
   second->slot = 1;
   second->side = 1;
-  title::side_count = 2;
-  title::slot_count = 2;
+  title::game_state.side_count = 2;
+  title::game_state.slot_count = 2;
   title::gate_posts_update();
   EXPECT_TRUE(leader->dead() && follower->dead());
   EXPECT_EQ(title::player_slots[0].gate_combo_count, 1);
@@ -258,12 +258,12 @@ TEST_F(GatePostTest, SixCrossingsInTheWindowPlayTheComboCuesAndALapseRestarts) {
     title::objects_delete_deferred();
   };
   for (int i = 0; i < 6; ++i) {
-    title::game_clock += 1.0f;
+    title::game_state.game_clock += 1.0f;
     cross();
   }
   EXPECT_EQ(cues, (std::vector<int32_t>{42, 43, 44, 45, 46, 42}));
   cues.clear();
-  title::game_clock += title::gate_combo_window.value + 0.5f;
+  title::game_state.game_clock += title::gate_combo_window.value + 0.5f;
   cross();
   EXPECT_EQ(cues, std::vector<int32_t>{42});
 }

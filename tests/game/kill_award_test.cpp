@@ -25,7 +25,7 @@ using title::side_records;
 class KillAward : public prismora::test::KillWorld {
  protected:
   void TearDown() override {
-    title::mode_flags = 0;
+    title::game_state.mode_flags = 0;
     KillWorld::TearDown();
   }
   static GameObject* Victim(int32_t type, float x = 0.0f, float y = 0.0f) {
@@ -85,7 +85,7 @@ TEST_F(KillAward, ScoreTable) {
     side.kill_count = 0;
     side.multiplier = c.multiplier;
     title::player_slots[0].gate_combo_count = c.combo;
-    title::game_mode = c.mode;
+    title::game_state.game_mode = c.mode;
     CallRecorder recorder;
     const KillInfo info{c.source != nullptr ? c.source : player, player,
                         c.source == player ? title::kCauseGateCrossing : title::kCauseProjectile};
@@ -97,7 +97,7 @@ TEST_F(KillAward, ScoreTable) {
     EXPECT_EQ(recorder.Count(ObjectCall::kTextA), c.score > 0 ? 1u : 0u);
   }
   // In mode 0 a gate-charged kill counts toward the gate bonus and shows it until the 75th.
-  title::game_mode = 0;
+  title::game_state.game_mode = 0;
   title::player_slots[0].gate_bonus_kills = 74;
   for (float shown : {title::gate_bonus_display_time, 0.0f}) {
     title::player_slots[0].gate_bonus_display = 0.0f;
@@ -170,7 +170,7 @@ TEST_F(KillAward, ExtraLivesAndBombsAtTheirThresholds) {
     side.next_life_score = 100000;
     side.next_bomb_score = 100000;
     side.lives_flash = side.bombs_flash = 0.0f;
-    title::mode_flags = c.mode_flags;
+    title::game_state.mode_flags = c.mode_flags;
     CallRecorder recorder;
     const KillInfo info{player, player, title::kCauseProjectile};
     title::player_award_kill(&info, charger);

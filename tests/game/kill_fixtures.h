@@ -91,8 +91,8 @@ inline void ResetSidesForGame() {
     s.bombs = 3;
   }
   for (auto& s : title::player_slots) s = {};
-  title::side_count = 1;
-  title::slot_count = 1;
+  title::game_state.side_count = 1;
+  title::game_state.slot_count = 1;
 }
 
 // Sides and slots as a game start leaves them; mode 1, seeded generator, nothing in the world.
@@ -100,15 +100,15 @@ class KillWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     title::frame_time = 1.0f / 60.0f;
-    title::game_mode = 1;
-    title::multiplayer_game = 0;
+    title::game_state.game_mode = 1;
+    title::game_state.multiplayer = 0;
     title::rng_seed(title::game_rng, 1234);
     ResetSidesForGame();
   }
   void TearDown() override {
     title::objects_delete_all();
     EXPECT_TRUE(WorldEmpty());
-    title::game_mode = 0;
+    title::game_state.game_mode = 0;
     title::world_alloc_inject_failures(0, 0);
   }
 };

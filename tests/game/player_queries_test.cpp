@@ -64,7 +64,7 @@ TEST_F(PlayerQueries, LeadPlayerAndAliveChecks) {
   late->created_stamp = 5.0f;
   PlayerBase* early = MakePlayer(0.0f, 0.0f);
   early->created_stamp = 2.0f;
-  title::slot_count = 2;
+  title::game_state.slot_count = 2;
   title::player_slots[0].player = late;
   title::player_slots[1].player = early;
   EXPECT_EQ(title::player_find_highest(), early);
@@ -79,7 +79,7 @@ TEST_F(PlayerQueries, LeadPlayerAndAliveChecks) {
   EXPECT_EQ(title::player_find_highest(), nullptr);
   EXPECT_FALSE(title::player_any_alive());
   EXPECT_EQ(title::player_slots_all_dead(), 1);
-  title::slot_count = 0;
+  title::game_state.slot_count = 0;
   EXPECT_EQ(title::player_slots_all_dead(), 1);
 }
 

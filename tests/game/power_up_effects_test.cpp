@@ -38,8 +38,8 @@ class PowerUpEffects : public WaveWorld {
       title::player_slots[s].in_play = 1;
       ++s;
     }
-    title::side_count = s;
-    title::slot_count = s;
+    title::game_state.side_count = s;
+    title::game_state.slot_count = s;
   }
 };
 
@@ -86,14 +86,14 @@ TEST_F(PowerUpEffects, EachRankClassDrawsFromItsOwnTable) {
 }
 
 TEST_F(PowerUpEffects, Mode4NeverGivesTheSpreadEffectAndGivesUpOnATableOfSixesOnly) {
-  title::game_mode = 4;
+  title::game_state.game_mode = 4;
   for (int i = 0; i < 10000; ++i) {
     ASSERT_NE(title::power_up_pick_effect(title::power_up_effects_last), 6) << i;
   }
   constexpr int32_t kOnlySixes[3] = {6, 6, 6};
   EXPECT_EQ(title::power_up_pick_effect(kOnlySixes), 0);
 
-  title::game_mode = 1;
+  title::game_state.game_mode = 1;
   EXPECT_EQ(title::power_up_pick_effect(kOnlySixes), 6);
 }
 
@@ -209,7 +209,7 @@ TEST_F(PowerUpLabels, TheHintShowsOverEveryPowerUpUntilTheLabelTimeFadingInTheLa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     drawn.Clear();
-    title::game_clock = c.clock;
+    title::game_state.game_clock = c.clock;
     title::power_up_labels_draw();
     ASSERT_EQ(drawn.texts.size(), c.texts) << "dead PowerUps still in the list are labelled too";
     if (c.texts == 0) continue;
@@ -219,7 +219,7 @@ TEST_F(PowerUpLabels, TheHintShowsOverEveryPowerUpUntilTheLabelTimeFadingInTheLa
 }
 
 TEST_F(PowerUpLabels, ARankLabelShowsOverEachPlayerWhoseFadeIsUp) {
-  title::game_clock = title::power_up_label_time;  // no hints
+  title::game_state.game_clock = title::power_up_label_time;  // no hints
   Sides({0, 1});
   FixturePlayer* shown = SidePlayer({10.0f, 0.0f}, 0);
   FixturePlayer* hidden = SidePlayer({-10.0f, 0.0f}, 1);

@@ -15,13 +15,13 @@ class SideRankingTest : public ::testing::Test {
   void SetUp() override {
     for (auto& s : side_records) s = {};
     for (auto& s : title::player_slots) s = {};
-    title::rank_refresh_timer = 0.0f;
+    title::game_state.rank_timer = 0.0f;
     title::frame_time = 1.0f / 60.0f;
   }
   // One side per score, side j owning slot j.
   static void Sides(const std::vector<uint64_t>& scores) {
-    title::side_count = static_cast<int32_t>(scores.size());
-    title::slot_count = title::side_count;
+    title::game_state.side_count = static_cast<int32_t>(scores.size());
+    title::game_state.slot_count = title::game_state.side_count;
     for (size_t j = 0; j < scores.size(); ++j) {
       side_records[j].score = scores[j];
       side_records[j].member_count = 1;
@@ -57,19 +57,19 @@ TEST_F(SideRankingTest, TheRefreshShowsEveryLabelAndOneSideDoesNothing) {
   Sides({300, 200});
   title::sides_assign_ranks();
   ClearLabels();
-  title::rank_refresh_timer = title::rank_refresh_interval;
+  title::game_state.rank_timer = title::rank_refresh_interval;
   title::sides_assign_ranks();
   EXPECT_EQ(title::player_slots[0].rank_changed, 1);
   EXPECT_EQ(title::player_slots[1].rank_changed, 1);
-  EXPECT_EQ(title::rank_refresh_timer, 0.0f);
+  EXPECT_EQ(title::game_state.rank_timer, 0.0f);
 
   for (auto& s : side_records) s = {};
   Sides({700});
   side_records[0].rank = 3;
-  title::rank_refresh_timer = 2.0f;
+  title::game_state.rank_timer = 2.0f;
   title::sides_assign_ranks();
   EXPECT_EQ(side_records[0].rank, 3);
-  EXPECT_EQ(title::rank_refresh_timer, 2.0f);
+  EXPECT_EQ(title::game_state.rank_timer, 2.0f);
 }
 
 TEST_F(SideRankingTest, RankClassesMarkSoleLeaderAndSoleLast) {

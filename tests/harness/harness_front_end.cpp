@@ -73,7 +73,7 @@ void KeepTestPageOpen() {
     return;
   }
   title::menu_open(0, nullptr, nullptr, 1, TestPageInput, 0);
-  title::frontend_intro_active = 0;
+  title::intro_active = 0;
 }
 
 // The scenes play before any game is claimed, where the grid's lines fade out; they are looked at

@@ -100,8 +100,8 @@ title::CommandEntry scene_scoreboard;
 void single_side_reset(int lives, int bombs) {
   for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
   for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
-  title::slot_count = 1;
-  title::side_count = 1;
+  title::game_state.slot_count = 1;
+  title::game_state.side_count = 1;
   title::player_slots[0].in_play = 1;
   title::SideRecord& side = title::side_records[0];
   side.member_count = 1;

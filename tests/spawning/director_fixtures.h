@@ -17,8 +17,8 @@ class DirectorTest : public SpawnTest {
  protected:
   void SetUp() override {
     SpawnTest::SetUp();
-    title::all_down_state = 0;
-    title::edge_wave_count = 0;
+    title::all_players_down = 0;
+    title::game_state.edge_wave_count = 0;
     title::spinner_count = 0;
     title::game_state.multiplayer = 0;
     title::game_state.side_count = 1;
@@ -28,7 +28,7 @@ class DirectorTest : public SpawnTest {
     title::director_state_reset();
   }
   void TearDown() override {
-    title::all_down_state = 0;
+    title::all_players_down = 0;
     title::spinner_count = 0;
     SpawnTest::TearDown();
   }

@@ -28,7 +28,7 @@ bool IsPermutation(const int32_t* order) {
 
 TEST_F(DirectorTest, AGamesFirstOrderAlternatesTheTwoPairsOfSides) {
   for (uint32_t seed = 1; seed <= 1000; ++seed) {
-    title::rng_seed(title::game_random, seed);
+    title::rng_seed(title::game_rng, seed);
     title::director_state_reset();
     const int32_t* o = director_state.edge_order;
     SCOPED_TRACE(seed);
@@ -50,7 +50,7 @@ TEST_F(DirectorTest, ANewOrderNeverStartsWithTheSideThatEndedTheLastOne) {
   title::game_state.multiplayer = 1;  // every used-up order is rebuilt
   std::set<int32_t> first_sides;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
-    title::rng_seed(title::game_random, seed);
+    title::rng_seed(title::game_rng, seed);
     title::director_state_reset();
     int32_t last = -1;
     for (int32_t order = 0; order < 6; ++order) {
@@ -66,7 +66,7 @@ TEST_F(DirectorTest, ANewOrderNeverStartsWithTheSideThatEndedTheLastOne) {
     }
   }
   EXPECT_EQ(first_sides.size(), 4u) << "every side can open a later order";
-  EXPECT_EQ(title::edge_wave_count, 200 * 24);
+  EXPECT_EQ(title::game_state.edge_wave_count, 200 * 24);
 }
 
 TEST_F(DirectorTest, AnUntouchedSinglePlayerReplaysItsOrderUntilItFiresOrIsHit) {
@@ -85,7 +85,7 @@ TEST_F(DirectorTest, AnUntouchedSinglePlayerReplaysItsOrderUntilItFiresOrIsHit) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::rng_seed(title::game_random, 11);
+    title::rng_seed(title::game_rng, 11);
     title::director_state_reset();
     title::game_state.multiplayer = c.multiplayer;
     title::game_state.sides[0].weapon_used = c.fired;
@@ -185,25 +185,25 @@ TEST_F(DirectorTest, ThePauseCountsDownWithTheAllDownAndEmptyArenaRules) {
     director_state.pause = c.pause;
     director_state.progress = c.progress;
     title::active_enemy_count = c.active;
-    title::all_down_state = c.all_down;
+    title::all_players_down = c.all_down;
     if (c.chaser_type != 0) AddEntity(c.chaser_type, true);
     const Codes codes = Frame();
     EXPECT_EQ(!codes.empty(), c.event);
     if (!c.event) {
       EXPECT_FLOAT_EQ(director_state.pause, c.pause_after);
     }
-    EXPECT_EQ(title::all_down_state, c.all_down_after);
+    EXPECT_EQ(title::all_players_down, c.all_down_after);
   }
 }
 
 TEST_F(DirectorTest, APauseLandingOnRestEndsTheLongPauseButSpawnsOnlyNextFrame) {
   Mode(6);
-  title::all_down_state = 2;
+  title::all_players_down = 2;
   title::active_enemy_count = 1;
   director_state.pause = title::frame_time;
   EXPECT_TRUE(Frame().empty());
   EXPECT_EQ(director_state.pause, title::kTimerRest);
-  EXPECT_EQ(title::all_down_state, 0);
+  EXPECT_EQ(title::all_players_down, 0);
   EXPECT_EQ(Frame(), (Codes{2}));
 }
 
@@ -271,7 +271,7 @@ TEST_F(DirectorTest, Mode7WaitsWhileASpinnerLivesThenMakesItsBatchDirectly) {
 TEST_F(DirectorTest, Mode7DrawsNoPositionForASpinnerThatCouldNotBeAllocated) {
   Mode(7);
   title::game_state.spinner_batch = 1;
-  title::rng_seed(title::game_random, 21);
+  title::rng_seed(title::game_rng, 21);
   Event();
   const std::vector<title::Point2> alone = Spinners();
   ASSERT_EQ(alone.size(), 1u);
@@ -279,7 +279,7 @@ TEST_F(DirectorTest, Mode7DrawsNoPositionForASpinnerThatCouldNotBeAllocated) {
   title::spinner_count = 0;
 
   title::game_state.spinner_batch = 2;
-  title::rng_seed(title::game_random, 21);
+  title::rng_seed(title::game_rng, 21);
   title::world_alloc_inject_failures(0, 1);
   Event();
   const std::vector<title::Point2> after_failure = Spinners();
@@ -330,7 +330,7 @@ TEST_F(DirectorTest, Mode4ClustersChasersAtACornerAcrossFromTheLeadAndAddsGates)
   AddPlayer({200.0f, 100.0f});
   int32_t events = 0;
   for (uint32_t seed = 1; seed <= 100; ++seed) {
-    title::rng_seed(title::game_random, seed);
+    title::rng_seed(title::game_rng, seed);
     director_state.progress = 2.0f;  // 2 mod 3: no gate pair
     const Codes codes = Event();
     ASSERT_EQ(codes, (Codes{2, 2, 2}));
@@ -373,7 +373,7 @@ TEST_F(DirectorTest, Mode4ClustersComeFromAnyCornerLateOrInMultiplayerAndTheCent
   const auto corners_seen = [](float progress) {
     std::set<std::pair<bool, bool>> quadrants;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
-      title::rng_seed(title::game_random, seed);
+      title::rng_seed(title::game_rng, seed);
       director_state.progress = progress;
       Event();
       float x = 0.0f;
@@ -429,7 +429,7 @@ TEST_F(DirectorTest, Mode3LinesWanderersInACalmEventOrRushesWhenPickupsComeFast)
     director_state.progress = c.progress;
     title::director_build_edge_order();
     title::spawn_pacing.collected = c.collected;
-    const int32_t waves = title::edge_wave_count;
+    const int32_t waves = title::game_state.edge_wave_count;
     const Codes codes = Event();
     const int32_t line = CountOf(codes, c.wanderer_code);
     EXPECT_GE(line, 9) << "a wall line of Wanderers";
@@ -441,7 +441,7 @@ TEST_F(DirectorTest, Mode3LinesWanderersInACalmEventOrRushesWhenPickupsComeFast)
     EXPECT_EQ(c.full_walls ? 1 : 0, director_state.edge_flag);
     EXPECT_FLOAT_EQ(director_state.pause, c.pause);
     EXPECT_EQ(director_state.progress, c.progress + title::kUnit);
-    EXPECT_EQ(title::edge_wave_count, waves + 1);
+    EXPECT_EQ(title::game_state.edge_wave_count, waves + 1);
     EXPECT_EQ(title::audio_cue_count(title::kCueSidesRush), 1);
   }
 }

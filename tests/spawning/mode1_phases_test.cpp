@@ -115,7 +115,7 @@ TEST_F(Mode1, TheMiddleMixStartsCornerOrWallPhasesFromOneDrawAndKeepsItsPause) {
   const float p = 15.0f;
   const float ramp = title::kStartPause - title::kPhaseSlope * p;
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
-    title::rng_seed(title::game_random, seed);
+    title::rng_seed(title::game_rng, seed);
     title::audio_cues_clear();
     director_state.phase_code = 2;
     director_state.phase_count = 0;
@@ -139,7 +139,7 @@ TEST_F(Mode1, TheMiddleMixStartsCornerOrWallPhasesFromOneDrawAndKeepsItsPause) {
   EXPECT_NEAR(wall, title::kWallPhaseChance - title::kExtraChanceA, 0.02f);
   // Before kPhaseStartFrom nothing starts.
   for (uint32_t seed = 1; seed <= 300; ++seed) {
-    title::rng_seed(title::game_random, seed);
+    title::rng_seed(title::game_rng, seed);
     Mix(title::kPhaseStartFrom - title::kPhaseStep);
     ASSERT_EQ(director_state.phase, 0);
   }
@@ -151,7 +151,7 @@ TEST_F(Mode1, TheLateMixStartsEachPhaseFromOneDrawWithItsKindAndCount) {
   constexpr int32_t kSeeds = 4000;
   const float p = 25.0f;
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
-    title::rng_seed(title::game_random, seed);
+    title::rng_seed(title::game_rng, seed);
     title::audio_cues_clear();
     Mix(p);
     const int32_t phase = director_state.phase;
@@ -197,7 +197,7 @@ TEST_F(Mode1, LateStartsPastTheCountScaleRunLonger) {
     std::set<int32_t> corner_counts;
     std::set<int32_t> triple_counts;
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
-      title::rng_seed(title::game_random, seed);
+      title::rng_seed(title::game_rng, seed);
       Mix(c.progress - title::kPhaseStep);
       if (director_state.phase == 1) corner_counts.insert(director_state.phase_count);
       if (director_state.phase == 3) triple_counts.insert(director_state.phase_count);
@@ -339,14 +339,14 @@ TEST_F(Mode1, AWallPhaseTakesTheNextSideOfTheSharedOrderAndFollowsAtOnce) {
     director_state.progress = c.progress;
     director_state.pause = -0.01f;
     const int32_t index = director_state.edge_index;
-    const int32_t waves = title::edge_wave_count;
+    const int32_t waves = title::game_state.edge_wave_count;
     title::wall_phase_step();
     const Codes codes = MadeCodes();
     EXPECT_GE(codes.size(), 9u);
     EXPECT_LE(codes.size(), static_cast<size_t>(c.most));
     EXPECT_EQ(CountOf(codes, 12), static_cast<int32_t>(codes.size()));
     EXPECT_EQ(director_state.edge_index, index + 1);
-    EXPECT_EQ(title::edge_wave_count, waves + 1);
+    EXPECT_EQ(title::game_state.edge_wave_count, waves + 1);
     EXPECT_EQ(director_state.phase, 0);
     EXPECT_LT(director_state.pause, title::kTimerRest) << "the next mixed wave follows at once";
   }

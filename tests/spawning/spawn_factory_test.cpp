@@ -110,7 +110,7 @@ TEST_F(SpawnFactory, AClassThatMakesNothingKeepsItsCuesAndIsLoggedOncePerGame) {
 }
 
 TEST_F(SpawnFactory, DartersComeInTwosEachAtItsOwnOffsetAndTheSecondIsTheResult) {
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   const Point2 at{10.0f, 20.0f};
   GameObject* result = Spawn(7, at);
   ASSERT_EQ(made.size(), 2u);
@@ -120,7 +120,7 @@ TEST_F(SpawnFactory, DartersComeInTwosEachAtItsOwnOffsetAndTheSecondIsTheResult)
     EXPECT_EQ(m.at.y, at.y + o.y);
   }
   EXPECT_EQ(result, made[1].object);
-  EXPECT_EQ(title::rng_next_u32(title::game_random), title::rng_next_u32(reference));
+  EXPECT_EQ(title::rng_next_u32(title::game_rng), title::rng_next_u32(reference));
 }
 
 TEST_F(SpawnFactory, AFailedDarterAllocationDrawsNoOffset) {
@@ -132,7 +132,7 @@ TEST_F(SpawnFactory, AFailedDarterAllocationDrawsNoOffset) {
   for (const Case c : {Case{"first fails", 0, true}, Case{"second fails", 1, false}}) {
     SCOPED_TRACE(c.what);
     made.clear();
-    title::MtRandom reference = title::game_random;
+    title::MtRandom reference = title::game_rng;
     title::world_alloc_inject_failures(c.skip, 1);
     GameObject* result = Spawn(7, {0.0f, 0.0f});
     ASSERT_EQ(made.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(SpawnFactory, AFailedDarterAllocationDrawsNoOffset) {
     EXPECT_EQ(made[0].at.x, o.x);
     EXPECT_EQ(made[0].at.y, o.y);
     EXPECT_EQ(result, c.second_made ? made[0].object : nullptr);
-    EXPECT_EQ(title::rng_next_u32(title::game_random), title::rng_next_u32(reference));
+    EXPECT_EQ(title::rng_next_u32(title::game_rng), title::rng_next_u32(reference));
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(SpawnFactory, AnEarlyAllocationDecisionTakesTheObjectsOneInjectedFailure)
 }
 
 TEST_F(SpawnFactory, DividingPairIsLinkedFirstToSecondBothAppearingTheFirstAtThePosition) {
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   const Point2 at{-40.0f, 5.0f};
   GameObject* result = Spawn(9, at);
   ASSERT_EQ(made.size(), 2u);
@@ -192,7 +192,7 @@ TEST_F(SpawnFactory, DividingPairIsLinkedFirstToSecondBothAppearingTheFirstAtThe
 
 TEST_F(SpawnFactory, GatePostsStandSymmetricAboutTheSeedsMidpointAtTheTetherDistance) {
   title::gate_post_tether_length.value = 110.0f;
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   const Point2 at{30.0f, -60.0f};
   GameObject* result = Spawn(16, at);
   ASSERT_EQ(made.size(), 2u);
@@ -214,8 +214,8 @@ TEST_F(SpawnFactory, GatePostsStandSymmetricAboutTheSeedsMidpointAtTheTetherDist
 
 TEST_F(SpawnFactory, GatePostsOnCoincidingSeedsLieAlongTheFixedDirection) {
   // Four equal state words give four equal draws: the two seeds coincide.
-  title::game_random.index = 0;
-  for (int32_t i = 0; i < 4; ++i) title::game_random.state[i] = 0x12345678u;
+  title::game_rng.index = 0;
+  for (int32_t i = 0; i < 4; ++i) title::game_rng.state[i] = 0x12345678u;
   struct Case {
     float tether;
     float half;
@@ -223,7 +223,7 @@ TEST_F(SpawnFactory, GatePostsOnCoincidingSeedsLieAlongTheFixedDirection) {
   for (const Case c : {Case{110.0f, 55.0f}, Case{0.0f, 0.0f}}) {
     SCOPED_TRACE(c.tether);
     made.clear();
-    title::game_random.index = 0;
+    title::game_rng.index = 0;
     title::gate_post_tether_length.value = c.tether;
     Spawn(16, {0.0f, 0.0f});
     ASSERT_EQ(made.size(), 2u);

@@ -83,7 +83,7 @@ class SpawnTest : public ::testing::Test {
     title::arena_extent_x = title::kArenaExtentX;
     title::arena_extent_y = title::kArenaExtentY;
     title::frame_time = 1.0f / 60.0f;
-    title::rng_seed(title::game_random, 7);
+    title::rng_seed(title::game_rng, 7);
     title::spawn_seen_reset();
     title::spawn_pacing_reset();
     title::spawn_pacing.attractor_cooldown = 0;

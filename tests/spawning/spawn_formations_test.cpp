@@ -137,7 +137,7 @@ TEST_F(SpawnFormations, RowAcrossMakesPairsSymmetricAboutTheCentre) {
 
 TEST_F(SpawnFormations, ClusterRetriesFourTimesThenUsesTheLastTry) {
   const Point2 outside{5000.0f, 0.0f};
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   title::spawn_cluster(2, outside, 10.0f, 2);
   ASSERT_EQ(made.size(), 2u);
   for (const Made& m : made) {
@@ -147,7 +147,7 @@ TEST_F(SpawnFormations, ClusterRetriesFourTimesThenUsesTheLastTry) {
     EXPECT_EQ(m.at.x, outside.x + o.x);
     EXPECT_EQ(m.at.y, outside.y + o.y);
   }
-  EXPECT_EQ(title::rng_next_u32(title::game_random), title::rng_next_u32(reference));
+  EXPECT_EQ(title::rng_next_u32(title::game_rng), title::rng_next_u32(reference));
 }
 
 TEST_F(SpawnFormations, TestActionsMakeTheCountedObjectsOfTheTestCode) {

@@ -74,7 +74,7 @@ TEST_F(SpawnPacingTest, BombsAndDeathsLowerTheLevelByTheirCuts) {
 
 TEST_F(SpawnPacingTest, AVersusDeathWithATeamMateAliveOnlyLowersTheLevel) {
   title::game_state.multiplayer = 1;
-  title::slot_count = 2;
+  title::game_state.slot_count = 2;
   title::player_slots[1].player = AddPlayer({0.0f, 0.0f});
   struct Case {
     int32_t level;

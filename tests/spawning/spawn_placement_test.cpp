@@ -28,14 +28,14 @@ float ReferenceHeading(title::MtRandom& g) {
 
 // True when the game generator has drawn exactly as many words as the reference.
 bool InStep(title::MtRandom& reference) {
-  return title::rng_next_u32(title::game_random) == title::rng_next_u32(reference);
+  return title::rng_next_u32(title::game_rng) == title::rng_next_u32(reference);
 }
 
 class SpawnPlacement : public SpawnTest {};
 
 TEST_F(SpawnPlacement, AnImpossibleClearanceTakesThe32ndCandidateAfter64Words) {
   AddPlayer({0.0f, 0.0f});
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   Point2 out;
   title::arena_point_away_from_players(out, 10000.0f);
   Point2 last;
@@ -63,7 +63,7 @@ TEST_F(SpawnPlacement, OnlyTheFirstFourLivePlayersAtTheirPredictedPlacesAreTeste
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::objects_delete_all();
-    title::MtRandom reference = title::game_random;
+    title::MtRandom reference = title::game_rng;
     const Point2 spot = ReferencePoint(reference);
     if (c.dead_on_spot) AddPlayer(spot)->flags |= title::kFlagDead;
     for (int32_t i = 0; i < c.far_before; ++i) AddPlayer({5000.0f, 5000.0f});
@@ -72,7 +72,7 @@ TEST_F(SpawnPlacement, OnlyTheFirstFourLivePlayersAtTheirPredictedPlacesAreTeste
                         spot.y - c.velocity.y * title::kPlayerLookAhead};
       AddPlayer(back, c.velocity);
     }
-    reference = title::game_random;
+    reference = title::game_rng;
     Point2 out;
     title::arena_point_away_from_players(out, 10.0f);
     const Point2 first = ReferencePoint(reference);
@@ -97,7 +97,7 @@ TEST_F(SpawnPlacement, PlayerRingRejectsTooNearAndTooFar) {
 
 TEST_F(SpawnPlacement, CornerNearestTheLead) {
   // Without a lead: one word picks the corner.
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   Point2 out;
   title::arena_corner_nearest_lead(out);
   Point2 corner;
@@ -117,7 +117,7 @@ TEST_F(SpawnPlacement, CornerNearestTheLead) {
   for (const Case& c : cases) {
     title::objects_delete_all();
     AddPlayer(c.lead);
-    reference = title::game_random;
+    reference = title::game_rng;
     title::arena_corner_nearest_lead(out);
     title::arena_edge_point(corner, c.corner);
     EXPECT_EQ(out.x, corner.x) << c.corner;
@@ -154,7 +154,7 @@ TEST_F(SpawnPlacement, WallPlacementsClampBetweenTheCornersAndFaceInward) {
   }
   // Any other wall: the origin and a random axis heading (one word).
   for (int32_t wall : {4, -1}) {
-    title::MtRandom reference = title::game_random;
+    title::MtRandom reference = title::game_rng;
     title::Placement p{};
     title::wall_placement_nearest(p, wall, {300.0f, 300.0f});
     EXPECT_EQ(p.x, 0.0f);
@@ -166,7 +166,7 @@ TEST_F(SpawnPlacement, WallPlacementsClampBetweenTheCornersAndFaceInward) {
 
 TEST_F(SpawnPlacement, WallNearestTheLeadAndTheOriginWithoutOne) {
   title::Placement p{};
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   title::wall_placement_near_lead(p);
   EXPECT_EQ(p.x, 0.0f);
   EXPECT_EQ(p.y, 0.0f);
@@ -180,7 +180,7 @@ TEST_F(SpawnPlacement, WallNearestTheLeadAndTheOriginWithoutOne) {
 }
 
 TEST_F(SpawnPlacement, RandomSpawnsDrawTheHeadingBeforeThePosition) {
-  title::MtRandom reference = title::game_random;
+  title::MtRandom reference = title::game_rng;
   title::spawn_at_random_position(3, title::kSpawnClearance);
   ReferenceHeading(reference);  // drawn first, unused by code 3
   const Point2 at = ReferencePoint(reference);
@@ -191,7 +191,7 @@ TEST_F(SpawnPlacement, RandomSpawnsDrawTheHeadingBeforeThePosition) {
   EXPECT_TRUE(InStep(reference));
 
   made.clear();
-  reference = title::game_random;
+  reference = title::game_rng;
   title::spawn_at_random_position(12, title::kSpawnClearance);
   EXPECT_FLOAT_EQ(made.at(0).heading, ReferenceHeading(reference));
   const Point2 at12 = ReferencePoint(reference);
@@ -214,7 +214,7 @@ TEST_F(SpawnPlacement, TimedWaveSpawnTossesOnlyForOtherCodesWithBudgetLeft) {
     for (int32_t trial = 0; trial < 8; ++trial) {
       made.clear();
       title::NearLeadBudget budget{0, c.budget};
-      title::MtRandom reference = title::game_random;
+      title::MtRandom reference = title::game_rng;
       title::timed_wave_spawn(budget, c.code);
       bool near_lead = false;
       if (c.tosses) {

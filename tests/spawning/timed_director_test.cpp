@@ -168,7 +168,7 @@ TEST_F(TimedDirector, AWavePlacesAtMostOneGroupNextToTheLeadAndTracesIt) {
   prismora::test::ScopedLogCapture log;
   int32_t waves_with_one = 0;
   for (int32_t w = 0; w < 20; ++w) {
-    title::rng_seed(title::game_random, 100 + w);
+    title::rng_seed(title::game_rng, 100 + w);
     Wave(79);
     // A near-lead group stands on a wall line at the corner coordinates.
     const auto on_wall = [](const Made& m) {

@@ -106,7 +106,7 @@ int32_t rng_int_range(MtRandom& g, int32_t lo, int32_t hi) {
 }
 
 void rng_axis_direction(Vec4& out, float wv) {
-  const uint32_t k = rng_next_u32(game_random) % 6u;
+  const uint32_t k = rng_next_u32(game_rng) % 6u;
   out.x = axis_table_x[k];
   out.y = axis_table_y[k];
   out.z = axis_table_z[k];

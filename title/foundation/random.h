@@ -19,9 +19,8 @@ struct MtRandom {
 };
 
 // The game's generator. Built (index cleared) by the construction of the globals, seeded once by
-// the title's main function before anything draws from it.
+// the title's main function before anything draws from it (once also called game_random).
 extern MtRandom game_rng;
-inline MtRandom& game_random = game_rng;
 // The generator's place in the title's construction sequence (index 212).
 InitializerBlock random_generator_initializers();
 

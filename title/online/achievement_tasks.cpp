@@ -136,7 +136,7 @@ void AchievementListTask::OnAchievementsEnumerated(const k::XACHIEVEMENT_DETAILS
 // ---- entry points ----
 
 void online_award_achievement(int32_t user, uint32_t bits) {
-  if (multiplayer_game != 0 || bits == 0) return;
+  if (game_state.multiplayer != 0 || bits == 0) return;
   task_queue_submit_b(new (std::nothrow) AchievementWriteTask(user, bits));
 }
 

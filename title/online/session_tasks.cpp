@@ -82,8 +82,8 @@ bool SessionTask::Step() {
         session->members[session->user_count++].user = c;
       }
       if (session->user_count == 0) return false;
-      mode = game_mode;
-      multiplayer = multiplayer_game != 0;
+      mode = game_state.game_mode;
+      multiplayer = game_state.multiplayer != 0;
       ++step;
       return task_run_on_worker(this);
     }
@@ -240,12 +240,12 @@ void online_end_session(int32_t /*user*/) {
 }
 
 void online_post_score(int32_t /*user*/, int64_t score) {
-  const int32_t board_id = mode_board_id(game_mode);
+  const int32_t board_id = mode_board_id(game_state.game_mode);
   if (board_id < 0) return;
   task_queue_submit(new (std::nothrow) ScoreWriteTask(&session_record, board_id, score));
   // The cache takes the score just posted: the local high-score table is shared by every
   // profile of the machine, so its best may be another player's.
-  friends_board_add_own_score(&friends_board, session_get_owner(), mode_to_board_index(game_mode),
+  friends_board_add_own_score(&friends_board, session_get_owner(), mode_to_board_index(game_state.game_mode),
                               score);
 }
 

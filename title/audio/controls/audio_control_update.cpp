@@ -72,7 +72,7 @@ struct SideBests {
 // The second statistic is the word the high-score table keeps with the score (the multiplier).
 SideBests BestOfSides() {
   SideBests best;
-  for (int32_t i = 0; i < std::min(side_count, static_cast<int32_t>(kMaxSides)); ++i) {
+  for (int32_t i = 0; i < std::min(game_state.side_count, static_cast<int32_t>(kMaxSides)); ++i) {
     const auto score = static_cast<int64_t>(side_records[i].score);
     if (score > best.score) best.score = score;
     if (side_records[i].multiplier > best.second_stat) best.second_stat = side_records[i].multiplier;
@@ -109,7 +109,7 @@ void audio_banks_sync_pause() { audio_banks_apply_pause(session_input_blocked() 
 
 void audio_set_in_game(uint8_t in_game) {
   audio_banks_sync_pause();
-  audio_in_game_cues(in_game, game_mode);
+  audio_in_game_cues(in_game, game_state.game_mode);
 }
 
 void audio_update_level_controls() { audio_level_controls_apply(attractor_mass_limit.value); }
@@ -136,7 +136,7 @@ void audio_update() {
   audio_set_control(kControlBestSecondStat, static_cast<float>(bests.second_stat));
   audio_set_control(kControlBestScore, static_cast<float>(bests.score));
   audio_set_control(kControlActiveEnemies, static_cast<float>(active_enemy_count));
-  audio_set_control(kControlGameTimeLeft, audio_time_left(game_state.time_limit, game_clock));
+  audio_set_control(kControlGameTimeLeft, audio_time_left(game_state.time_limit, game_state.game_clock));
   audio_set_control(kControlWaveTimeLeft,
                     audio_time_left(game_state.stage_time_limit, game_state.stage_clock));
   audio_set_control(kControlBlastHits, static_cast<float>(blast_kills_this_frame));

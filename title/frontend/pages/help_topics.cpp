@@ -44,7 +44,7 @@ void menu_open_help_list(uint8_t reset) {
   }
   // Two-player games (modes 6 and 7) have no topic: the cursor stays where the open left it.
   if (in_game && reset != 0) {
-    const int32_t topic = TopicOfMode(game_mode);
+    const int32_t topic = TopicOfMode(game_state.game_mode);
     if (topic >= 0) menu_set_cursor(topic);
   }
 }

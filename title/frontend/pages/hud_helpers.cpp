@@ -116,7 +116,7 @@ TextBoxLine* side_row_add_tied_mark(const SideRecord& /*side*/, TextBox* box) {
 }
 
 bool side_is_in_play(const SideRecord& side) {
-  if (end_condition != 0 || side.lives > 0) return true;
+  if (game_state.end_condition != 0 || side.lives > 0) return true;
   for (int32_t i = 0; i < side.member_count && i < kMaxPlayerSlots; ++i) {
     const PlayerSlot* slot = MemberSlot(side, i);
     if (slot != nullptr && (slot->player != nullptr || slot->in_play != 0)) return true;

@@ -86,13 +86,13 @@ void DrawTimer(int32_t remaining, const Vec4& colour) {
 // Whole seconds left of a time-limited game, within 0..cap.
 int32_t ClockRemaining(int32_t cap) {
   const int32_t remaining =
-      float_to_int32_saturating(time_limit) - float_to_int32_saturating(game_clock);
+      float_to_int32_saturating(game_state.time_limit) - float_to_int32_saturating(game_state.game_clock);
   return std::clamp(remaining, 0, std::max(cap, 0));
 }
 
 void DrawWaveTimer() {
-  const float remaining = std::clamp(stage_time_limit - stage_clock, 0.0f,
-                                     std::max(stage_time_limit, 0.0f));
+  const float remaining = std::clamp(game_state.stage_time_limit - game_state.stage_clock, 0.0f,
+                                     std::max(game_state.stage_time_limit, 0.0f));
   const int32_t seconds = float_to_int32_saturating(remaining);
   const int32_t hundredths = float_to_int32_saturating(remaining * K_HUNDRED) % 100;
   text_printf_fit_centred(HUD_X_MID, HUD_Y_TOP, HUD_SCALE, TIMER_SCALE_Y, TIMER_MAX_WIDTH,
@@ -110,20 +110,20 @@ void DrawCounter(const SideRecord& side, float x, float y, float scale, bool cen
 }
 
 void DrawStatusBlock(const SideRecord& side) {
-  if (game_mode == kGameModeStages) {
+  if (game_state.game_mode == kGameModeStages) {
     DrawWaveTimer();
     hud_draw_icon_count(ICON_X_A, HUD_Y_TOP, side.lives_flash, ICON_SCALE_SMALL, 2, side.lives,
                         kGlyphLife, 0);
     hud_draw_icon_count(ICON_X_B, HUD_Y_TOP, side.bombs_flash, ICON_SCALE_SMALL, 2, side.bombs,
                         kGlyphBomb, 0);
     DrawCounter(side, HUD_X_SCORE, COUNTER_Y_WAVE, HUD_TEXT_SCALE_Y, false);
-  } else if (end_condition == kEndConditionClock) {
-    const int32_t remaining = ClockRemaining(float_to_int32_saturating(time_limit));
+  } else if (game_state.end_condition == kEndConditionClock) {
+    const int32_t remaining = ClockRemaining(float_to_int32_saturating(game_state.time_limit));
     DrawTimer(remaining, remaining < kWarningSeconds ? Warning() : Normal());
     DrawCounter(side, ICON_X_A, HUD_Y_TOP, HUD_TEXT_SCALE_Y, true);
     hud_draw_icon_count(ICON_X_B, HUD_Y_TOP, side.bombs_flash, ICON_SCALE_SMALL, 2, side.bombs,
                         kGlyphBomb, 0);
-  } else if (default_lives == 0) {
+  } else if (game_state.default_lives == 0) {
     DrawCounter(side, HUD_X_MID, HUD_Y_TOP, COUNTER_SCALE, true);
   } else {
     hud_draw_icon_count(LIVES_X, HUD_Y_TOP, side.lives_flash, K_ONE, 1, side.lives, kGlyphLife, 0);
@@ -156,13 +156,13 @@ int32_t FriendRowAhead(const FriendsBoardTable& t, int64_t score) {
 // once no friend is ahead the best score (at least the current one) stands in.
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(kStringBest), 0};
-  const int32_t mode = uint32_t(game_mode) < uint32_t(kGameModeCount) ? game_mode : 0;
-  const HighScoreTable& table = multiplayer_game != 0 ? coop_high_scores[mode] : high_scores[mode];
+  const int32_t mode = uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? game_state.game_mode : 0;
+  const HighScoreTable& table = game_state.multiplayer != 0 ? coop_high_scores[mode] : high_scores[mode];
   c.value = std::max(table.entries[kHighScoreBest].score, score);
-  if (multiplayer_game != 0) return c;
+  if (game_state.multiplayer != 0) return c;
   const int32_t owner = session_get_owner();
   const UserSlot& user = *user_slot_get(owner);
-  const int32_t board = mode_to_board_index(game_mode);
+  const int32_t board = mode_to_board_index(game_state.game_mode);
   if (user.signin_state != kSignedInOnline || !friends_board_has_rows(&friends_board, board)) {
     return c;
   }
@@ -188,7 +188,7 @@ void DrawAwardLine(const SideRecord& side) {
   const auto line = [](const Vec4& colour, const char* format, auto... args) {
     text_printf_centred(HUD_X_MID, HINT_Y, HINT_SCALE, HINT_SCALE, colour, format, args...);
   };
-  switch (game_mode) {
+  switch (game_state.game_mode) {
     case 5:
       if (!clean || side.zones_captured < 10) return;
       if (side.zones_captured < 30) {
@@ -198,11 +198,11 @@ void DrawAwardLine(const SideRecord& side) {
       }
       return;
     case 3:
-      if (!clean || edge_wave_count < 4) return;
-      if (edge_wave_count < 8) {
-        line(Normal(), F_PROGRESS, strings_get(165), edge_wave_count, 8);
+      if (!clean || game_state.edge_wave_count < 4) return;
+      if (game_state.edge_wave_count < 8) {
+        line(Normal(), F_PROGRESS, strings_get(165), game_state.edge_wave_count, 8);
       } else {
-        line(Normal(), F_DONE, strings_get(166), edge_wave_count);
+        line(Normal(), F_DONE, strings_get(166), game_state.edge_wave_count);
       }
       return;
     case 0: {
@@ -242,7 +242,7 @@ void DrawSingleSide() {
                         HUD_BEST_LABEL_WIDTH, Normal(), "%s", c.label);
   text_printf_right(HUD_X_BEST, HUD_Y_VALUES, HUD_TEXT_SCALE_X, HUD_SCALE, Normal(), LABEL_FORMAT,
                     number_to_text_grouped(c.value));
-  if (multiplayer_game == 0 && session_input_blocked() == 0) DrawAwardLine(side);
+  if (game_state.multiplayer == 0 && session_input_blocked() == 0) DrawAwardLine(side);
 }
 
 void DrawSideRow(int32_t i, int32_t leader, int64_t best, bool show_lives) {
@@ -288,7 +288,7 @@ void DrawSideRow(int32_t i, int32_t leader, int64_t best, bool show_lives) {
 }
 
 void DrawSeveralSides() {
-  const int32_t n = std::min(side_count, kMaxSides);
+  const int32_t n = std::min(game_state.side_count, kMaxSides);
   int32_t leader = -1;
   int64_t best = INT64_MIN;
   for (int32_t i = 0; i < n; ++i) {
@@ -300,10 +300,10 @@ void DrawSeveralSides() {
       leader = -1;
     }
   }
-  const bool show_lives = !(default_lives <= 0 && (mode_flags & 1u) != 0);
+  const bool show_lives = !(game_state.default_lives <= 0 && (game_state.mode_flags & 1u) != 0);
   for (int32_t i = 0; i < n; ++i) DrawSideRow(i, leader, best, show_lives);
-  if (end_condition == kEndConditionClock) DrawTimer(ClockRemaining(kVersusTimerCap), Normal());
-  if (game_mode == kGameModeStages) DrawWaveTimer();
+  if (game_state.end_condition == kEndConditionClock) DrawTimer(ClockRemaining(kVersusTimerCap), Normal());
+  if (game_state.game_mode == kGameModeStages) DrawWaveTimer();
 }
 
 }  // namespace
@@ -311,7 +311,7 @@ void DrawSeveralSides() {
 void menu_open_ingame_page() { menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0); }
 
 void ingame_page_draw() {
-  if (side_count <= 1) {
+  if (game_state.side_count <= 1) {
     DrawSingleSide();
   } else {
     DrawSeveralSides();

@@ -36,7 +36,7 @@ constexpr float kScrollRest = 0.0f;
 float scroll_accumulator = kScrollRest;
 int32_t input_timer = 0;
 
-int32_t board_index() { return mode_to_board_index(game_mode); }
+int32_t board_index() { return mode_to_board_index(game_state.game_mode); }
 
 int32_t clamp_top_row(int32_t row, int32_t row_count) {
   return std::clamp(row, 0, std::max(row_count - kShownRows, 0));
@@ -62,7 +62,7 @@ void menu_open_leaderboards() {
     const FriendsBoardTable& t = friends_board.tables[board];
     if (t.own_row >= 0) score_page_top_row = clamp_top_row(t.own_row - kOwnRowOffset, t.row_count);
   }
-  TITLE_LOG_DEBUG(OnlineLog(), "score page: mode %d, board %d, first friends' row %d", game_mode,
+  TITLE_LOG_DEBUG(OnlineLog(), "score page: mode %d, board %d, first friends' row %d", game_state.game_mode,
                   board, score_page_top_row);
 }
 

@@ -148,7 +148,7 @@ void AddHint(TextBox* box, const char* glyphs, uint32_t label, bool greyed) {
 }  // namespace
 
 void menu_open_mode_select() {
-  if (multiplayer_game != 0 || return_to_join != 0) {
+  if (game_state.multiplayer != 0 || game_state.return_to_join != 0) {
     menu_open_join_page(0);
   } else {
     menu_open_mode_page(1);

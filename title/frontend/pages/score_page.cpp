@@ -69,7 +69,7 @@ const Vec4& colour(int32_t k) { return *frontend_colour(k); }
 
 const HighScoreTable* mode_table(const HighScoreTable (&tables)[kGameModeCount]) {
   static const HighScoreTable kEmpty{};
-  return uint32_t(game_mode) < uint32_t(kGameModeCount) ? &tables[game_mode] : &kEmpty;
+  return uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? &tables[game_state.game_mode] : &kEmpty;
 }
 
 bool same_entry(const HighScoreEntry& a, const HighScoreEntry& b) {
@@ -107,7 +107,7 @@ void draw_recent(const HighScoreTable& t, float r0, const RecentColumns& c) {
 
 // The friends' list of the mode's board, or the message why there is none.
 void draw_friends(float r0, float r1) {
-  const int32_t board = mode_to_board_index(game_mode);
+  const int32_t board = mode_to_board_index(game_state.game_mode);
   if (!friends_board_has_rows(&friends_board, board)) {
     const UserSlot* u = user_slot_get(session_get_current_user());
     const uint32_t id = u->signin_state == kSignedInOnline ? kStringFriendsEmpty
@@ -164,9 +164,9 @@ void score_page_draw() {
   ui_draw_panel_std(SC_PAGE_TOP, SC_PAGE_BOTTOM);
   text_printf_fit_centred(SC_CENTRE_X, SC_TITLE_Y, SC_TITLE_SCALE_X, SC_TITLE_SCALE_Y, SC_TITLE_W,
                           colour(kColourText), LABEL_FORMAT, strings_get(kStringTitle));
-  if (multiplayer_game == 0) {
+  if (game_state.multiplayer == 0) {
     score_view_single();
-  } else if (side_count <= 1) {
+  } else if (game_state.side_count <= 1) {
     score_view_coop();
   } else {
     score_view_versus();

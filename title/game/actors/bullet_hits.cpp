@@ -28,14 +28,14 @@ float Cross(float px, float py, float qx, float qy) { return px * qy - py * qx; 
 // What a struck entity is told: the specified table for player shots; an enemy shot that strikes
 // a player always hits it, whatever the mode, so Shooters stay dangerous in every mode.
 void TellStruck(Bullet& bullet, Entity& t) {
-  if ((bullet.flags & kFlagEnemyShot) != 0 || hit_mode == 0) {
+  if ((bullet.flags & kFlagEnemyShot) != 0 || game_state.hit_mode == 0) {
     t.hit({&bullet, bullet.owner(), kCauseProjectile});
     return;
   }
-  if (hit_mode == 1) {
+  if (game_state.hit_mode == 1) {
     GameObject* owner = bullet.owner();
     if (owner != nullptr && owner->type_id == kTypePlayer) t.credited_hit(owner);
-  } else if (hit_mode == 2) {
+  } else if (game_state.hit_mode == 2) {
     t.impact(&bullet);
   }
 }

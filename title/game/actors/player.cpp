@@ -56,7 +56,7 @@ Player::Player(const Point2& position_in, int32_t move_pad_in, int32_t aim_pad_i
   side = side_in;
   slot = slot_in;
   look_handle = default_handle();
-  created_stamp = game_clock + rng_float(game_rng, frame_time);
+  created_stamp = game_state.game_clock + rng_float(game_rng, frame_time);
   if (look >= 1 && look_index >= 0 && look_index < 4) {
     module_find_export(&shape, kPlayerLookShapeNames[look_index]);
     if (shape.resolve() == nullptr) {

@@ -230,7 +230,7 @@ void player_emit_exhaust(Player& p) {
   const float k = tunable_read(player_exhaust_speed_factor) * d;
   const Vec4 back{-c * k, -s * k, 0.0f, 0.0f};
   Vec4 e{}, f{};
-  if (multiplayer_game == 0) {
+  if (game_state.multiplayer == 0) {
     actor_services().colour_cycle(e, {p.position.x, p.position.y, 0.0f, 1.0f}, player_exhaust_hue);
     f = {e.x * player_exhaust_dim, e.y * player_exhaust_dim, e.z * player_exhaust_dim,
          e.w * player_exhaust_dim};

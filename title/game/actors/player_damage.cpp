@@ -27,7 +27,7 @@ PlayerSlot* SlotOf(int32_t slot) {
 
 void Player::harmful_touch(GameObject* other) {
   if (other == nullptr) return;
-  if (game_mode == kGameModePairSpinners &&
+  if (game_state.game_mode == kGameModePairSpinners &&
       (other->type_id == kTypeSpinner || other->type_id == kTypeAttractor)) {
     return;
   }
@@ -51,28 +51,28 @@ void Player::hit(const KillInfo& info) {
     return;
   }
   kill(info);
-  if (game_mode == kGameModeTimed) spawn_pacing_on_player_death();
+  if (game_state.game_mode == kGameModeTimed) spawn_pacing_on_player_death();
 }
 
 void Player::kill(const KillInfo& info) {
   PlayerSlot* slot_record = SlotOf(slot);
-  if (multiplayer_game != 0 && slot_record != nullptr) {
+  if (game_state.multiplayer != 0 && slot_record != nullptr) {
     slot_record->rest_position.x = position.x;
     slot_record->rest_position.y = position.y;
   }
-  if (slot_record != nullptr) slot_record->respawn_wait = respawn_delay;
+  if (slot_record != nullptr) slot_record->respawn_wait = game_state.respawn_delay;
   if (SideRecord* side_record = SideOf(side)) ++side_record->deaths;
   actor_play_cue(kCuePlayerDeath);
   if (info.source != nullptr) {
     shape_ghost_replace_object(info.source);
     enemy_kill(this, info, kPlayerDeathSuppress);
   }
-  if (multiplayer_game == 0 && game_mode == kGameModeTimed && slot_record != nullptr &&
+  if (game_state.multiplayer == 0 && game_state.game_mode == kGameModeTimed && slot_record != nullptr &&
       slot_record->award_count >= kAwardCounterLow &&
       slot_record->award_count <= kAwardCounterHigh) {
     slot_record->count_display_timer = player_award_hold_time;
   }
-  if (multiplayer_game != 0 && side_count >= 2 && slot_record != nullptr) {
+  if (game_state.multiplayer != 0 && game_state.side_count >= 2 && slot_record != nullptr) {
     slot_record->reentry = 1;
   }
   object_defer_delete(this);

@@ -32,8 +32,8 @@ SideRecord* Side(const Player& p) {
 }  // namespace
 
 void player_fire(Player& p, const Point2& aim) {
-  if (game_mode == kGameModeEdges) return;
-  if (game_mode == kGameModeZones && capture_zone_contains(p.position, p.radius) == 0) return;
+  if (game_state.game_mode == kGameModeEdges) return;
+  if (game_state.game_mode == kGameModeZones && capture_zone_contains(p.position, p.radius) == 0) return;
   const float theta = static_cast<float>(std::atan2(static_cast<double>(aim.y),
                                                     static_cast<double>(aim.x)));
   const bool spread = p.spread_time > 0.0f;
@@ -63,7 +63,7 @@ Bullet* player_fire_bullet(Player& p, const Point2& position, const Point2& velo
 }
 
 void player_bomb(Player& p, float left, float right) {
-  if (start_bombs < 1 && (mode_flags & kModeFlagNoBombs) != 0) return;
+  if (game_state.default_bombs < 1 && (game_state.mode_flags & kModeFlagNoBombs) != 0) return;
   const float v = std::fmax(left, right);  // NaN reads as the other value, or as released
   if (!(v > player_trigger_threshold)) {
     p.bomb_latch = 0;

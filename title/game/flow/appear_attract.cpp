@@ -39,7 +39,7 @@ void appear_burst_step() {
   const bool now = AnyPlayerAppearing();
   const bool edge = now && appearing_last_frame == 0;
   appearing_last_frame = now ? 1 : 0;
-  if (!edge || multiplayer_game != 0) return;
+  if (!edge || game_state.multiplayer != 0) return;
   const GameObject* leader = player_find_highest();
   if (leader == nullptr) return;
   const Vec4 position{leader->position.x, leader->position.y, kTimerRest, kUnit};
@@ -48,25 +48,25 @@ void appear_burst_step() {
   for (int32_t round = 0; round < kBurstRounds; ++round) {
     for (int32_t i = 0; i < kBurstRoundLarge; ++i) {
       Vec4 r{};
-      rng_vec3_in_sphere(r, game_random, kBurstRadiusA);
+      rng_vec3_in_sphere(r, game_rng, kBurstRadiusA);
       const Vec4 velocity{r.x, r.y, r.z * kFlashDecay, r.w * kTimerRest};
       particle_alloc(position, velocity, colour_a);
     }
     for (int32_t i = 0; i < kBurstRoundSmall; ++i) {
       Vec4 velocity{};
-      rng_vec3_in_sphere(velocity, game_random, kBurstRadiusB);
+      rng_vec3_in_sphere(velocity, game_rng, kBurstRadiusB);
       particle_alloc(position, velocity, colour_b);
     }
   }
 }
 
 void attract_screen_step() {
-  if (session_is_in_game() != 0 || frontend_intro_active != 0 || attract_screen.value == 0) {
+  if (session_is_in_game() != 0 || intro_active != 0 || attract_screen.value == 0) {
     return;
   }
   if (attract_counter == 0 && attract_attractors.value != 0) {
-    const float s1 = rng_float_signed(game_random, kUnit);
-    const float s2 = rng_float_signed(game_random, kUnit);
+    const float s1 = rng_float_signed(game_rng, kUnit);
+    const float s2 = rng_float_signed(game_rng, kUnit);
     const Point2 p{arena_extent_x * kAttractSpread * s2, arena_extent_y * kAttractSpread * s1};
     if (Attractor* a = world_alloc<Attractor>(p)) attractor_make_attract(*a);
   }

@@ -78,19 +78,19 @@ void Swap(uint8_t* a, int32_t i, int32_t j) { std::swap(a[i], a[j]); }
 template <class T>
 void Shuffle(T* a) {
   for (int32_t i = 0; i < kEdgeSides - 1; ++i) {
-    const uint32_t r = rng_next_u32(game_random);
+    const uint32_t r = rng_next_u32(game_rng);
     Swap(a, i, i + static_cast<int32_t>(r % static_cast<uint32_t>(kEdgeSides - i)));
   }
 }
 
-bool CoinFromWord() { return rng_next_u32(game_random) % 100u < 50u; }
+bool CoinFromWord() { return rng_next_u32(game_rng) % 100u < 50u; }
 
 }  // namespace
 
 void director_trace_label(const char* label) { trace_label = label; }
 
 float director_random_fraction() {
-  return static_cast<float>(static_cast<double>(rng_next_u32(game_random)) * kWordScale);
+  return static_cast<float>(static_cast<double>(rng_next_u32(game_rng)) * kWordScale);
 }
 
 float director_ramp(const DirectorRamp& ramp, float progress) {
@@ -110,7 +110,7 @@ void director_state_reset() {
   d.phase_count = 0;
   d.progress = kTimerRest;
   d.pause = kStartPause;
-  d.edge_alternate = static_cast<uint8_t>(rng_next_u32(game_random) & 1u);
+  d.edge_alternate = static_cast<uint8_t>(rng_next_u32(game_rng) & 1u);
   director_build_edge_order();
 }
 
@@ -134,7 +134,7 @@ void director_build_edge_order() {
   Shuffle(d.edge_flags);
   if (rebuilt) {
     if (d.edge_order[0] == previous) {
-      const uint32_t r = rng_next_u32(game_random);
+      const uint32_t r = rng_next_u32(game_rng);
       Swap(d.edge_order, 0, 1 + static_cast<int32_t>(r % 3u));
     }
   } else {
@@ -160,7 +160,7 @@ int32_t director_next_edge() {
       d.edge_index = 0;
     }
   }
-  edge_wave_count += 1;
+  game_state.edge_wave_count += 1;
   const int32_t side = d.edge_order[d.edge_index];
   d.edge_flag = d.edge_flags[d.edge_index];
   d.edge_index += 1;
@@ -192,20 +192,20 @@ void director_debug_bump(int32_t /*argument*/) { director_progress_advance(); }
 
 void director_update() {
   DirectorState& d = director_state;
-  if (all_down_state == kAllDownFresh) {
+  if (all_players_down == kAllDownFresh) {
     d.pause = kDeathDelay;
-    all_down_state = kAllDownWaiting;
+    all_players_down = kAllDownWaiting;
   }
   if (game_state.game_mode == kGameModeZones) {
     // Mode 5 waits only while something of the batch can still chase.
-    if (d.pause > kTimerRest && all_down_state == 0 && director_count_chasers() == 0) {
+    if (d.pause > kTimerRest && all_players_down == 0 && director_count_chasers() == 0) {
       d.pause = kTimerRest;
     }
-  } else if (d.pause > kEmptyArenaWait && all_down_state == 0 && active_enemy_count_get() == 0) {
+  } else if (d.pause > kEmptyArenaWait && all_players_down == 0 && active_enemy_count_get() == 0) {
     d.pause = d.progress < kLateProgress ? kEmptyArenaWait : kTimerRest;
   }
   d.pause -= frame_time;
-  if (d.pause <= kTimerRest && all_down_state == kAllDownWaiting) all_down_state = 0;
+  if (d.pause <= kTimerRest && all_players_down == kAllDownWaiting) all_players_down = 0;
   if (!(d.pause < kTimerRest)) return;
   const uint64_t before = world_alloc_count();
   trace_label = "";

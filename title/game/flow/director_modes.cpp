@@ -59,13 +59,13 @@ bool AcrossFrom(const Point2& corner, const Point2& player) {
 Point2 ClusterCentre() {
   Point2 centre{kOrigin, kOrigin};
   if (director_state.progress >= kCornerFreeFrom || game_state.multiplayer != 0) {
-    arena_edge_point(centre, rng_next_u32(game_random) & 3u);
+    arena_edge_point(centre, rng_next_u32(game_rng) & 3u);
     return centre;
   }
   const PlayerBase* lead = player_find_highest();
   if (lead == nullptr) return centre;
   for (int32_t t = 0; t < kCornerTries; ++t) {
-    arena_edge_point(centre, rng_next_u32(game_random) & 3u);
+    arena_edge_point(centre, rng_next_u32(game_rng) & 3u);
     if (AcrossFrom(centre, lead->position)) break;
   }
   return centre;
@@ -91,7 +91,7 @@ void director_mode7_event() {
     // The position is drawn only for an allocation that succeeds.
     if (!world_alloc_decide_next()) continue;
     Point2 p;
-    rng_point_in_square(p, game_random, kTumblerClearance);
+    rng_point_in_square(p, game_rng, kTumblerClearance);
     p.x += kOrigin;
     p.y += kOrigin;
     spinner_construct(p);

@@ -30,7 +30,7 @@ int32_t LivePlayers(int32_t side) {
 
 bool SideStillIn(int32_t j) {
   if (side_records[j].lives > 0 || LivePlayers(j) > 0) return true;
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     if (player_slots[s].side == j && player_slots[s].in_play != 0) return true;
   }
   return false;
@@ -55,16 +55,16 @@ int32_t leader_scan(const uint64_t* scores, int32_t count) {
 }
 
 void lead_change_step() {
-  if (side_count >= 2) {
+  if (game_state.side_count >= 2) {
     uint64_t scores[kMaxSides] = {};
-    const int32_t n = side_count > kMaxSides ? kMaxSides : side_count;
+    const int32_t n = game_state.side_count > kMaxSides ? kMaxSides : game_state.side_count;
     for (int32_t j = 0; j < n; ++j) scores[j] = side_records[j].score;
     const int32_t leader = leader_scan(scores, n);
     if (leader != game_state.leader_side) {
       game_state.leader_side = leader;
       int32_t number = -1;
       bool first = true;
-      for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+      for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
         if (player_slots[s].side != leader) continue;
         if (first) {
           number = player_slots[s].player_number;

@@ -61,7 +61,7 @@ void StageRecordsClear() {
 // The stage map's reset draws from the game generator: seed it first, so the draws are the same
 // at every start-up.
 void StageMapConstruct() {
-  rng_seed(game_random, kConstructionSeed);
+  rng_seed(game_rng, kConstructionSeed);
   stage_map_reset();
 }
 

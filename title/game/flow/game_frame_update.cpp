@@ -56,25 +56,25 @@ int32_t CountObjects() {
 }
 
 void GameClockStep() {
-  const int32_t before = zev::kernel::crt::ToInt32Saturating(game_clock);
-  game_clock += frame_time;
+  const int32_t before = zev::kernel::crt::ToInt32Saturating(game_state.game_clock);
+  game_state.game_clock += frame_time;
   if (session_is_in_game() == 0) return;
-  const int32_t after = zev::kernel::crt::ToInt32Saturating(game_clock);
+  const int32_t after = zev::kernel::crt::ToInt32Saturating(game_state.game_clock);
   if (after == before) return;
-  if (game_mode == kGameModeTimed) audio_play_cue(kCueClockSecond);
+  if (game_state.game_mode == kGameModeTimed) audio_play_cue(kCueClockSecond);
   if (zev::kernel::LogEnabled(game_log_category(), zev::kernel::LogLevel::kTrace)) {
     const SideRecord& s = side_records[0];
     TITLE_LOG_TRACE(game_log_category(),
                     "second %d: clock %.3f, objects %d, active enemies %d, score %llu, lives %d, "
                     "bombs %d, level %d",
-                    after, static_cast<double>(game_clock), CountObjects(), active_enemy_count,
+                    after, static_cast<double>(game_state.game_clock), CountObjects(), active_enemy_count,
                     static_cast<unsigned long long>(s.score), s.lives, s.bombs,
                     spawn_pacing.level);
   }
 }
 
 void CountDisplayTimersStep() {
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     const float t = player_slots[s].count_display_timer - frame_time;
     player_slots[s].count_display_timer = t >= 0.0f ? t : kTimerRest;
   }
@@ -110,7 +110,7 @@ void game_frame_update() {
     pickups_update();
     power_up_touch_pass();
     Step(11);
-    for (int32_t j = 0; j < side_count && j < kMaxSides; ++j) {
+    for (int32_t j = 0; j < game_state.side_count && j < kMaxSides; ++j) {
       side_records[j].lives_flash *= kFlashDecay;
       side_records[j].bombs_flash *= kFlashDecay;
     }
@@ -125,7 +125,7 @@ void game_frame_update() {
     Step(16);
     arena_sweep_step();
     Step(17);
-    if (multiplayer_game != 0) lead_change_step();
+    if (game_state.multiplayer != 0) lead_change_step();
     Step(18);
     if (session_is_in_game() != 0 && !session_gameplay_held()) {
       joins_step();

@@ -45,7 +45,7 @@ GameObject* TrailingPlayer() {
   const SideRecord& s = side_records[side];
   if (s.member_count < 1) return nullptr;
   for (int32_t d = 0; d < kMemberDraws; ++d) {
-    const uint32_t word = rng_next_u32(game_random);
+    const uint32_t word = rng_next_u32(game_rng);
     const int32_t slot = s.member_slots[word % static_cast<uint32_t>(s.member_count)];
     if (slot >= 0 && slot < kMaxPlayerSlots && player_slots[slot].player != nullptr) {
       return player_slots[slot].player;
@@ -59,11 +59,11 @@ GameObject* TrailingPlayer() {
 void versus_power_up_drop() {
   Point2 p{};
   arena_point_away_from_players(p, kDropClearance);
-  const float u = rng_float(game_random, kUnit);
+  const float u = rng_float(game_rng, kUnit);
   if (u > kDropChance) {
     if (const GameObject* player = TrailingPlayer()) {
       for (int32_t t = 0; t < kPlacementTries; ++t) {
-        const double a = static_cast<double>(rng_float_signed(game_random, kUnit) * kDropAngle);
+        const double a = static_cast<double>(rng_float_signed(game_rng, kUnit) * kDropAngle);
         const Point2 q{player->position.x + static_cast<float>(std::cos(a)) * kDropRadius,
                        player->position.y + static_cast<float>(std::sin(a)) * kDropRadius};
         if (std::fabs(q.x) <= arena_extent_x && std::fabs(q.y) <= arena_extent_y) {

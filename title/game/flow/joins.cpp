@@ -28,10 +28,10 @@ bool SlotEligible(const PlayerSlot& slot) {
 // to its join.
 void CapWaitsWhenAllDown() {
   if (player_any_alive()) return;
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     if (SlotEligible(player_slots[s]) && player_slots[s].respawn_wait < kUnit) return;
   }
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     player_slots[s].respawn_wait = kUnit;
   }
 }
@@ -69,7 +69,7 @@ void joins_step() {
   CapWaitsWhenAllDown();
   bool join_frame = false;
   bool cue_owed = false;
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     PlayerSlot& slot = player_slots[s];
     if (slot.player != nullptr) continue;
     const float t = slot.respawn_wait - frame_time;
@@ -80,7 +80,7 @@ void joins_step() {
                  slot.side, s, slot.player_tag, slot.player_number);
     join_frame = true;
     int32_t cue = kCuePlayerJoin;
-    if (game_state.multiplayer == 0 || side_count < 2) {
+    if (game_state.multiplayer == 0 || game_state.side_count < 2) {
       cue_owed = true;
     } else if (slot.player_number >= 0 && slot.player_number <= 3) {
       cue = kCueVersusJoinPlayer1 + slot.player_number;

@@ -65,7 +65,7 @@ void SetGrade(int32_t grade) {
 
 // Every player slot may join the next stage at once.
 void SlotsMayRejoin() {
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     player_slots[s].respawn_wait = kTimerRest;
   }
 }
@@ -100,7 +100,7 @@ void StageAnnounced() {
 void StageZoom() {
   stage_map.zoom += frame_time * kMapZoomRate;
   if (stage_map.zoom > kUnit) {
-    stage_clock = kTimerRest;
+    game_state.stage_clock = kTimerRest;
     stage_begin();
     mode_state = kStagePlaying;
     TraceState("begins");
@@ -125,11 +125,11 @@ void StagePlaying() {
     stage_finish(kGradeCleared);
     return;
   }
-  const int32_t before = static_cast<int32_t>(std::trunc(stage_clock));
-  stage_clock += frame_time;
-  const int32_t after = static_cast<int32_t>(std::trunc(stage_clock));
+  const int32_t before = static_cast<int32_t>(std::trunc(game_state.stage_clock));
+  game_state.stage_clock += frame_time;
+  const int32_t after = static_cast<int32_t>(std::trunc(game_state.stage_clock));
   if (before != after) audio_play_cue(kCueStageClockSecond);
-  if (!(stage_time_limit > stage_clock)) {
+  if (!(game_state.stage_time_limit > game_state.stage_clock)) {
     SetGrade(kGradeTimedOut);
     audio_play_cue(kCueStageEnd);
     audio_play_cue(kCueStageTimedOut);
@@ -326,7 +326,7 @@ void stage_advance() {
   } else {
     mode_state = kRunDone;
     shown_stage = cursor.stage;
-    if (multiplayer_game == 0) RunAwards();
+    if (game_state.multiplayer == 0) RunAwards();
   }
   stage_map_reset();
 }

@@ -82,7 +82,7 @@ int32_t progress_max_get() { return progress_max.value; }
 void session_init() {
   game_state_reset(0);
   session.menu_fade = kTimerRest;
-  frontend_intro_active = 1;
+  intro_active = 1;
   session.current_user = -1;
   menu_open_intro();
 }

@@ -43,9 +43,9 @@ struct SessionInput {
 float session_menu_fade();
 void session_set_menu_fade(float level);
 
-// Set by the start-up before the intro opens; the intro clears it when it opens the main menu.
+// Set by the start-up before the intro opens; the intro clears it when it opens the main menu
+// (the front end once called it frontend_intro_active).
 extern uint8_t intro_active;
-inline uint8_t& frontend_intro_active = intro_active;
 
 // Per frame: a value below the dead zone reads 0; at or beyond a clamp limit it reads the limit's
 // replacement; NaN reads 0.

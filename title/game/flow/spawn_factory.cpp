@@ -65,7 +65,7 @@ GameObject* MakeAt(int32_t code, const Point2& p, float heading) {
 GameObject* MakeWithOffset(int32_t code, const Point2& p, float spread) {
   if (!world_alloc_decide_next()) return nullptr;
   Point2 offset;
-  rng_point_in_square(offset, game_random, spread);
+  rng_point_in_square(offset, game_rng, spread);
   GameObject* o = MakeAt(code, Point2{p.x + offset.x, p.y + offset.y}, kOrigin);
   world_alloc_forget_decision();
   return o;

@@ -118,7 +118,7 @@ void spawn_cluster(int32_t code, const Point2& centre, float spread, int32_t cou
     Point2 p;
     for (int32_t t = 0; t < kClusterTries; ++t) {
       Point2 offset;
-      rng_point_in_square(offset, game_random, spread);
+      rng_point_in_square(offset, game_rng, spread);
       p = {centre.x + offset.x, centre.y + offset.y};
       if (InsideArena(p)) break;
     }

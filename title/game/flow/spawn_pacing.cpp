@@ -39,7 +39,7 @@ int32_t Lowered(int32_t level, int32_t d) {
 
 // True when some slot holds a live player (the first found ends the walk).
 bool SomeoneAlive() {
-  for (int32_t s = 0; s < slot_count && s < kMaxPlayerSlots; ++s) {
+  for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
     const GameObject* p = player_slots[s].player;
     if (p != nullptr && (p->flags & kFlagDead) == 0) return true;
   }

@@ -70,7 +70,7 @@ float ClampAlongWall(float v, float low, float high, double low_value, double hi
 }  // namespace
 
 float random_axis_heading() {
-  const uint32_t k = rng_next_u32(game_random) & 3u;
+  const uint32_t k = rng_next_u32(game_rng) & 3u;
   const float a = static_cast<float>(k) * kAxisTurn * kCentring;
   const double w = static_cast<double>(a) * kInvTurnPeriod;
   const double h = (w - std::nearbyint(w)) * kTurnPeriod;
@@ -91,7 +91,7 @@ void arena_point_in_player_ring(Point2& out, float min, float max) {
 void arena_corner_nearest_lead(Point2& out) {
   const GameObject* lead = player_find_highest();
   if (lead == nullptr) {
-    arena_edge_point(out, rng_next_u32(game_random) & 3u);
+    arena_edge_point(out, rng_next_u32(game_rng) & 3u);
     return;
   }
   uint32_t best = 0;
@@ -188,7 +188,7 @@ GameObject* timed_wave_spawn(NearLeadBudget& budget, int32_t code) {
   if (code == kSpawnTumbler) return spawn_at_random_position(code, kTumblerClearance);
   if (code == kSpawnSpinHomer) return spawn_at_random_position(code, kSpawnClearance);
   if (budget.near_lead > 0) {
-    const float u = rng_float(game_random, kUnit);
+    const float u = rng_float(game_rng, kUnit);
     if (kNearLeadChance > u) {
       Placement place;
       wall_placement_near_lead(place);

@@ -21,7 +21,7 @@ namespace {
 void TrackRest(SpringTrack& t) { t = {kTimerRest, kTimerRest, kTimerRest, kTimerRest}; }
 
 float NextFraction() {
-  return static_cast<float>(rng_next_u32(game_random)) * kRandomScale;
+  return static_cast<float>(rng_next_u32(game_rng)) * kRandomScale;
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ void stage_map_draw_panel(const Vec4& colour, uint8_t outline, float x0, float y
 
 void stage_map_draw() {
   if (session_is_in_game() == 0 && !session_gameplay_held()) return;
-  if (game_mode != kGameModeStages || !MapState(mode_state)) return;
+  if (game_state.game_mode != kGameModeStages || !MapState(mode_state)) return;
   const bool highlight_on = mode_state == kStageIntro || mode_state == kStageAnnounced ||
                             mode_state == kStageZoom;
   SetView();

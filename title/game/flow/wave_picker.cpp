@@ -26,7 +26,7 @@ constexpr uint32_t kCornerCount = 4;
 constexpr DirectorRamp kMixRamp{kStartPause, kPhaseSlope, kMixFloor,
                                 kMixFloorValue, kStartPause, kMixCeilingValue};
 
-float R() { return rng_float(game_random, kUnit); }
+float R() { return rng_float(game_rng, kUnit); }
 
 void Near(int32_t code) { spawn_at_random_position(code, kTumblerClearance); }
 void Far(int32_t code) { spawn_at_random_position(code, kSpawnClearance); }

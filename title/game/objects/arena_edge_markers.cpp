@@ -70,13 +70,13 @@ void arena_edge_markers_reset() {
 }
 
 void arena_edge_markers_update(const PlayerBase& player) {
-  if (multiplayer_game != 0) return;
+  if (game_state.multiplayer != 0) return;
   const int32_t col = edge_marker_column(player.position.x);
   const int32_t row = edge_marker_row(player.position.y);
   const float m = player.radius + edge_touch_margin;
   // The phase is fixed before the tests, so a corner touched while the count crosses the goal
   // lights both of its markers.
-  const bool lighting = edge_marker_count < edge_marker_goal;
+  const bool lighting = edge_marker_count < edge_marker_threshold;
   if (player.position.y < m - arena_extent_y) Touch(edge_markers_top[col], lighting);
   if (player.position.y > arena_extent_y - m) Touch(edge_markers_bottom[col], lighting);
   if (player.position.x < m - arena_extent_x) Touch(edge_markers_left[row], lighting);
@@ -84,23 +84,23 @@ void arena_edge_markers_update(const PlayerBase& player) {
 }
 
 void score_achievements_check() {
-  if (multiplayer_game != 0 || game_mode != kGameModeEdges) return;
+  if (game_state.multiplayer != 0 || game_state.game_mode != kGameModeEdges) return;
   if (BothAwardsHeld()) return;
   if (const PlayerBase* lead = player_find_highest()) arena_edge_markers_update(*lead);
-  if (edge_marker_count >= edge_marker_goal) {
+  if (edge_marker_count >= edge_marker_threshold) {
     object_achievement(0, static_cast<int32_t>(kAwardEdgeGoal), 0);
   }
-  if (edge_marker_count >= 2 * edge_marker_goal) {
+  if (edge_marker_count >= 2 * edge_marker_threshold) {
     object_achievement(0, static_cast<int32_t>(kAwardEdgeTwiceGoal), 0);
   }
 }
 
 void arena_edge_markers_draw() {
-  if (multiplayer_game != 0 || game_mode != kGameModeEdges) return;
+  if (game_state.multiplayer != 0 || game_state.game_mode != kGameModeEdges) return;
   if (session_is_in_game() == 0 && !session_gameplay_held()) return;
   if (BothAwardsHeld() || edge_marker_count < kEdgeMarkersShownCount) return;
   Vec4 c = *frontend_colour(kEdgeMarkerColourMain);
-  if (edge_marker_count >= edge_marker_goal) {
+  if (edge_marker_count >= edge_marker_threshold) {
     const Vec4& alt = *frontend_colour(kEdgeMarkerColourAlt);
     c = {alt.x * edge_span_factor, alt.y * edge_span_factor, alt.z * edge_span_factor,
          alt.w * edge_span_factor};

@@ -24,9 +24,8 @@ extern uint8_t edge_markers_bottom[kEdgeMarkerColumns];
 extern uint8_t edge_markers_left[kEdgeMarkerRows];
 extern uint8_t edge_markers_right[kEdgeMarkerRows];
 // The count (markers lit plus markers cleared since the reset) is `edge_marker_count`; the goal
-// that turns lighting into clearing and earns the first award is this word, which the HUD shows
-// progress against as `edge_marker_threshold`.
-inline int32_t& edge_marker_goal = edge_marker_threshold;
+// that turns lighting into clearing and earns the first award (once also called the marker goal)
+// is `edge_marker_threshold`, which the HUD shows progress against.
 
 // All markers dark, count 0 (the world reset, at the start of every game).
 void arena_edge_markers_reset();

@@ -154,7 +154,7 @@ void Attractor::update() {
   float s = static_cast<float>(mass) + attractor_size_base;
   if (active != 0) s += c * attractor_pulse_factor * attractor_pulse_amplitude;
   SetSize(*this, s);
-  if (game_mode == kGameModePairSpinners && attract_mode == 0) {
+  if (game_state.game_mode == kGameModePairSpinners && attract_mode == 0) {
     velocity.x *= 0.0f;
     velocity.y *= 0.0f;
   }

@@ -85,24 +85,16 @@ struct GameState {
 // The one game state (zero until its initializer constructs it).
 extern GameState game_state;
 
-// Names the object model and the player read.
-inline int32_t& game_mode = game_state.game_mode;
-inline uint32_t& mode_flags = game_state.mode_flags;
-inline int32_t& start_bombs = game_state.default_bombs;
-inline uint8_t& multiplayer_game = game_state.multiplayer;
-inline float& game_clock = game_state.game_clock;
-inline float& respawn_delay = game_state.respawn_delay;
-inline int32_t& hit_mode = game_state.hit_mode;
+// The state's words are read by one name each, `game_state.<field>`. Other names they have gone
+// by: start_bombs (default_bombs), multiplayer_game (multiplayer), rank_refresh_timer
+// (rank_timer); the pages' and the flow's words are the fields' own names.
 inline PlayerSlot (&player_slots)[kMaxPlayerSlots] = game_state.slots;
 inline SideRecord (&side_records)[kMaxSides] = game_state.sides;
-inline int32_t& slot_count = game_state.slot_count;
-inline int32_t& side_count = game_state.side_count;
 
 // Set to 1 by a Player's final death when no slot holds a live player; the other modes' director
-// reacts to it. world_reset clears it.
+// reacts to it (it moves it 1 to 2, the long pause, and back to 0; once called all_down_state).
+// world_reset clears it.
 extern int32_t all_players_down;
-// The other modes' director's name for it: it moves 1 to 2 (the long pause) and back to 0.
-inline int32_t& all_down_state = all_players_down;
 
 inline constexpr uint32_t kModeFlagNoBombs = 0x2;
 // The reason a player's game-over command gives.

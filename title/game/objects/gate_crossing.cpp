@@ -44,12 +44,12 @@ void CarryOutCrossing(GatePost& c, GatePost& o, PlayerBase& p) {
   blast_spawn(c.position, &p, kBlastGate, gate_blast_radius, rate);
   blast_spawn(o.position, &p, kBlastGate, gate_blast_radius, rate);
   PlayerSlot& slot = player_slots[player_record_index(p.slot)];
-  if (game_clock - slot.gate_combo_time > tunable_read(gate_combo_window) ||
+  if (game_state.game_clock - slot.gate_combo_time > tunable_read(gate_combo_window) ||
       slot.gate_combo_count >= kGateComboMax) {
     slot.gate_combo_count = 0;
   }
   slot.gate_combo_count += 1;
-  slot.gate_combo_time = game_clock;
+  slot.gate_combo_time = game_state.game_clock;
   int32_t step = slot.gate_combo_count;
   if (step < 1) step = 1;
   if (step > kGateComboMax) step = kGateComboMax;

@@ -124,14 +124,14 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   float scaled = static_cast<float>(base) * static_cast<float>(side.multiplier);
   scaled = scaled * kill_score_scale;
   int64_t s = zev::kernel::crt::ToInt64Saturating(scaled);
-  if (game_mode == kGameModeZones) s = saturating_multiply(s, 2);
+  if (game_state.game_mode == kGameModeZones) s = saturating_multiply(s, 2);
   const int64_t q = s / 5;
   if (q <= 0) return;
 
   int64_t award = saturating_multiply(q, 5);
   if (SourceMultipliesScore(info->source)) {
     award = saturating_multiply(q, 25);
-    if (info->source->type_id == kTypeBullet && multiplayer_game == 0 && game_mode == kGameModeTimed) {
+    if (info->source->type_id == kTypeBullet && game_state.multiplayer == 0 && game_state.game_mode == kGameModeTimed) {
       slot.gate_bonus_kills += 1;
       if (slot.gate_bonus_kills <= kGateBonusDisplayLimit) {
         slot.gate_bonus_display = gate_bonus_display_time;
@@ -142,14 +142,14 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
 
   bool life = false;
   bool bomb = false;
-  if ((mode_flags & kModeFlagNoScoreLives) == 0 && ScoreReaches(side.score, side.next_life_score)) {
+  if ((game_state.mode_flags & kModeFlagNoScoreLives) == 0 && ScoreReaches(side.score, side.next_life_score)) {
     if (side.lives < kMaxLivesOrBombs) side.lives += 1;
     side.lives_flash = 1.0f;
     side.next_life_score = saturating_multiply(side.next_life_score, 10);
     object_cue(kCueExtraLife);
     life = true;
   }
-  if ((mode_flags & kModeFlagNoScoreBombs) == 0 && ScoreReaches(side.score, side.next_bomb_score)) {
+  if ((game_state.mode_flags & kModeFlagNoScoreBombs) == 0 && ScoreReaches(side.score, side.next_bomb_score)) {
     if (side.bombs < kMaxLivesOrBombs) side.bombs += 1;
     side.bombs_flash = 1.0f;
     side.next_bomb_score = saturating_multiply(side.next_bomb_score, 10);

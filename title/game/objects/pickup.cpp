@@ -61,9 +61,9 @@ Pickup::Pickup(const Point2& position_in, int32_t value_in)
   class_node.append_to(object_lists[kListPickups], this);
   flags |= kFlagPreDraw | kFlagFieldExempt | kFlagCustomDraw;
   angle = RandomFraction() * pickup_angle_range;
-  if (game_mode == kGameModeZones) {
+  if (game_state.game_mode == kGameModeZones) {
     lifetime = pickup_lifetime_mode5;
-  } else if (game_mode == kGameModeEdges) {
+  } else if (game_state.game_mode == kGameModeEdges) {
     lifetime = pickup_reach_boost;
   } else {
     lifetime = pickup_lifetime;

@@ -46,11 +46,11 @@ int32_t BaseDropTotal(const KillInfo& info, const GameObject& victim) {
 int32_t pickup_drop_total(const KillInfo& info, const GameObject& victim) {
   if (!kill_cause_drops(info.cause)) return 0;
   int32_t m = BaseDropTotal(info, victim);
-  if (game_mode == kGameModeCalmRush) {
+  if (game_state.game_mode == kGameModeCalmRush) {
     m = victim.type_id == kTypeWanderer ? 4 : 1;
-  } else if (game_mode == kGameModeEdges) {
+  } else if (game_state.game_mode == kGameModeEdges) {
     m = victim.type_id == kTypeGatePost ? 1 : 2;
-  } else if (game_mode == kGameModeZones) {
+  } else if (game_state.game_mode == kGameModeZones) {
     m = 2 * m;
   }
   return m;

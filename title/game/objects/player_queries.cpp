@@ -62,7 +62,7 @@ bool player_any_alive() {
 }
 
 int32_t player_slots_all_dead() {
-  const int32_t n = slot_count < kMaxPlayerSlots ? slot_count : kMaxPlayerSlots;
+  const int32_t n = game_state.slot_count < kMaxPlayerSlots ? game_state.slot_count : kMaxPlayerSlots;
   for (int32_t i = 0; i < n; ++i) {
     const GameObject* p = player_slots[i].player;
     if (p != nullptr && !p->dead()) return 0;

@@ -54,7 +54,7 @@ int32_t power_up_pick_effect(std::span<const int32_t> table) {
   for (int32_t tries = 0; tries < kPowerUpRedrawLimit; ++tries) {
     const uint32_t word = rng_next_u32(game_rng);
     const int32_t kind = table[word % static_cast<uint32_t>(table.size())];
-    if (!(game_mode == kGameModeEdges && kind == 6)) return kind;
+    if (!(game_state.game_mode == kGameModeEdges && kind == 6)) return kind;
   }
   return 0;
 }

@@ -16,7 +16,7 @@ Vec4 Scaled(const Vec4& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w * k
 
 // Full until the last second of the hint, then fading with the time left.
 float HintFade() {
-  const double left = static_cast<double>(power_up_label_time) - static_cast<double>(game_clock);
+  const double left = static_cast<double>(power_up_label_time) - static_cast<double>(game_state.game_clock);
   const auto f = static_cast<float>(left);
   if (f >= 1.0f) return static_cast<float>(appear_ring_period);
   if (!(left > 0.0)) return label_fade_floor;
@@ -24,7 +24,7 @@ float HintFade() {
 }
 
 void DrawHints() {
-  if (!(game_clock < power_up_label_time)) return;
+  if (!(game_state.game_clock < power_up_label_time)) return;
   const float fade = HintFade();
   ObjectList& list = object_lists[kListPowerUps];
   for (ListNode* n = list.next; n->owner != nullptr; n = n->next) {
@@ -36,7 +36,7 @@ void DrawHints() {
 }
 
 void DrawRankLabels() {
-  for (int32_t s = 0; s < side_count && s < kMaxSides; ++s) {
+  for (int32_t s = 0; s < game_state.side_count && s < kMaxSides; ++s) {
     const SideRecord& side = side_records[s];
     for (int32_t j = 0; j < side.member_count && j < kMaxPlayerSlots; ++j) {
       const PlayerBase* p =

@@ -33,7 +33,7 @@ int side_rank_compare(const void* a, const void* b) {
 }
 
 void sides_sort_for_ranking(SideRanking* ranking) {
-  const int32_t sides = std::clamp(side_count, 0, kMaxSides);
+  const int32_t sides = std::clamp(game_state.side_count, 0, kMaxSides);
   for (int32_t j = 0; j < sides; ++j) {
     if (SideActive(side_records[j])) ranking->side_indices[ranking->count++] = j;
   }
@@ -54,7 +54,7 @@ void sides_sort_for_ranking(SideRanking* ranking) {
 }
 
 void sides_assign_ranks() {
-  const int32_t n = std::min(side_count, kMaxSides);
+  const int32_t n = std::min(game_state.side_count, kMaxSides);
   if (n < 2) return;
   int32_t order[kMaxSides] = {0, 1, 2, 3};
   uint8_t tied[kMaxSides] = {0, 0, 0, 0};
@@ -79,10 +79,10 @@ void sides_assign_ranks() {
       MarkMembers(side);
     }
   }
-  rank_refresh_timer += frame_time;
-  if (rank_refresh_timer > rank_refresh_interval) {
-    rank_refresh_timer = 0.0f;
-    const int32_t slots = std::clamp(slot_count, 0, kMaxPlayerSlots);
+  game_state.rank_timer += frame_time;
+  if (game_state.rank_timer > rank_refresh_interval) {
+    game_state.rank_timer = 0.0f;
+    const int32_t slots = std::clamp(game_state.slot_count, 0, kMaxPlayerSlots);
     for (int32_t s = 0; s < slots; ++s) player_slots[s].rank_changed = 1;
   }
 }

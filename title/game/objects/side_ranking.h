@@ -19,9 +19,9 @@ struct SideRanking {
 
 // Seconds between refreshes that show every slot's rank label again.
 inline constexpr float rank_refresh_interval = 10.0f;
-// Seconds since the last refresh: the game state's `rank_timer`, so every game starts its count
-// afresh and the first refresh comes rank_refresh_interval into the game.
-inline float& rank_refresh_timer = game_state.rank_timer;
+// Seconds since the last refresh are the game state's `rank_timer` (once rank_refresh_timer), so
+// every game starts its count afresh and the first refresh comes rank_refresh_interval into the
+// game.
 
 // Ascending `rank` of two side indices.
 int side_rank_compare(const void* a, const void* b);

@@ -86,7 +86,7 @@ Spinner::Spinner(const Point2& position_in)
 Spinner::~Spinner() { spinner_count -= 1; }
 
 void Spinner::update() {
-  const bool free_mode = game_mode == kSpinnerFreeMode;
+  const bool free_mode = game_state.game_mode == kSpinnerFreeMode;
   if (!free_mode) Steer(*this);
   angle += spin;
   spin *= spinner_spin_damping;
@@ -126,7 +126,7 @@ void Spinner::impact(GameObject* shot) {
   spin += m * tunable_read(spinner_spin_per_offset);
   const float s = spinner_colour_slope * m;
   const float k =
-      game_mode == kSpinnerFreeMode ? tunable_read(spinner_push_mode7) : spinner_push_factor;
+      game_state.game_mode == kSpinnerFreeMode ? tunable_read(spinner_push_mode7) : spinner_push_factor;
   velocity.x += (v.x + s * (-v.y - v.x)) * k;
   velocity.y += (v.y + s * (v.x - v.y)) * k;
   impact_flash = 1.0f;
@@ -134,7 +134,7 @@ void Spinner::impact(GameObject* shot) {
 }
 
 void Spinner::wall_contact(const Point2& n) {
-  if (game_mode != kSpinnerFreeMode && charge < spinner_wall_death_charge) {
+  if (game_state.game_mode != kSpinnerFreeMode && charge < spinner_wall_death_charge) {
     kill(KillInfo{this, target != nullptr ? target : this, kCauseProjectile});
     return;
   }
