@@ -12,6 +12,7 @@
 #include "foundation/global_construction.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/frontend_render.h"
+#include "frontend/game_flow_pages.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hub_pages.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "frontend/game_flow_pages.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/online/signin_screen.h"
 #include "frontend/pages/hub_pages.h"

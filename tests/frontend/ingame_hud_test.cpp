@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/game_flow_pages.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hud_helpers.h"

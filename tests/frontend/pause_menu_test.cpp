@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "frontend/game_flow_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/main_backdrop.h"

@@ -10,6 +10,7 @@
 #include "audio/cues/cue_ids.h"
 #include "game/flow/session.h"
 #include "game/objects/arena_edge_markers.h"
+#include "game/objects/flow_object_services.h"
 #include "online/user_slots.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"

@@ -8,6 +8,7 @@
 
 #include "game/actors/blast.h"
 #include "game/actors/type_ids.h"
+#include "game/objects/flow_object_services.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/power_up.h"
 #include "tests/game/attractor_fixtures.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/actors/type_ids.h"
+#include "game/objects/flow_object_services.h"
 #include "game/objects/power_up.h"
 #include "tests/game/attractor_fixtures.h"
 

@@ -6,6 +6,7 @@
 // once a mode-4 game runs (`harness_mode_4` and a claim), so the look check sees them drawn.
 #include "foundation/global_families.h"
 #include "game/actors/player.h"
+#include "game/objects/flow_object_services.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/objects/sides.h"

@@ -1,3 +1,4 @@
+#include "frontend/game_flow_pages.h"
 #include "tests/harness/harness_scenes.h"
 
 #include <cmath>

@@ -84,7 +84,7 @@ TEST_F(EmittersTest, ColourFieldWeightsSumToOneEvenOnALight) {
 
 TEST_F(EmittersTest, AnUnrotatedTransformIsTheIdentity) {
   Mat4 m;
-  mat4_from_angle(m, {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}});
+  mat4_from_transform(m, {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}});
   for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
 }
 

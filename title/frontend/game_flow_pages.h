@@ -30,12 +30,15 @@ extern int32_t selected_game_entry;
 // 1: every team of the join page plays as its own side; 0: all players form one side.
 extern int32_t competitive;
 
-// The page that accompanies a running game (draw only).
+// The page that accompanies a running game (page 0: draw only, no items, no handlers, no title).
 void menu_open_ingame_page();
+// The scoreboard of the current game, read afresh each frame.
 void ingame_page_draw();
-// The pause menu of a running game.
+// The pause menu of a running game (page 2: resume, options, leaderboards, achievements, end
+// game) over the game.
 void menu_open_pause_menu(uint32_t reset_cursor);
-// The local score page of the owner's mode.
+// The local score page of the owner's mode, after a game; the session's owner becomes the current
+// user, and the friends' list opens with the user's own row about in the middle.
 void menu_open_leaderboards();
 
 }  // namespace title

@@ -78,7 +78,7 @@ void effect_emit_burst(const Vec4& position, int32_t count, const Vec4&, const V
   emit_groups(position, count, near, far, speed);
 }
 
-void effect_emit_burst(const Vec4& position, int32_t count, float speed) {
+void effect_emit_plain_burst(const Vec4& position, int32_t count, float speed) {
   const Vec4 unused{0.0f, 0.0f, 0.0f, 0.0f};
   effect_emit_burst(position, count, unused, unused, speed);
 }
@@ -99,7 +99,7 @@ void effect_emit_variant_b(const Vec4& position, int32_t count, const Vec4& a, c
                           r2 * spray_turn_range, 0.0f, 0.0f},
                          {0.0f, 0.0f, 0.0f, 1.0f}};
   Mat4 m;
-  mat4_from_angle(m, params);
+  mat4_from_transform(m, params);
   for (int32_t i = 0; i < count; ++i) {
     const double theta = static_cast<double>(signed_unit() * spray_turn_range);
     const float wr = signed_unit() * spray_width;
@@ -126,7 +126,7 @@ void palette_burst_effect_fire(const BurstEffect& record, const Vec4& position) 
   burst_effect_fire(record, position);
 }
 
-Mat4& mat4_from_angle(Mat4& out, const TransformParams& params) {
+Mat4& mat4_from_transform(Mat4& out, const TransformParams& params) {
   const double ax = params.angles.x;
   const double ay = params.angles.y;
   const double az = params.angles.z;

@@ -28,6 +28,8 @@ void effect_colour_phase_advance();
 // Colours a and b are not read. Nothing (and no draw) when the pool is full.
 void effect_emit_burst(const Vec4& position, int32_t count, const Vec4& a, const Vec4& b,
                        float speed);
+// The same for callers without the two colours it does not read.
+void effect_emit_plain_burst(const Vec4& position, int32_t count, float speed);
 // The same burst coloured between a and b.
 void effect_emit_variant_a(const Vec4& position, int32_t count, const Vec4& a, const Vec4& b,
                            float speed);
@@ -49,14 +51,12 @@ struct TransformParams {
   Vec4 translation;
 };
 // Scale, rotation about x, then y, then z, then translation (row vectors: v' = v x M).
-Mat4& mat4_from_angle(Mat4& out, const TransformParams& params);
+Mat4& mat4_from_transform(Mat4& out, const TransformParams& params);
 
 // The background point field.
 void background_points_draw();
 // Cycling glow lines across the arena while the background effect runs, into the object pair.
 void effect_draw_background();
-// The floating score texts, into the text line pair.
-void floating_texts_draw();
 
 // The colour of the colour field at the point, shifted by the phase offset.
 void effect_colour_cycle(Vec4& out, const Vec4& point, float phase_offset);

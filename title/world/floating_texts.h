@@ -53,8 +53,7 @@ void floating_text_printf_b(const Point2& position, float lifetime, int32_t colo
 // Closes the ring's frame, retires the frame closed 31 updates earlier, ages the timed texts by
 // the frame time. Worker 0, once per released frame.
 void floating_texts_update();
-// Every live text, ring first, fading and shrinking as it expires (declared in world/effects.h
-// too, for the frame's scene pass).
+// Every live text, ring first, fading and shrinking as it expires, into the text line pair.
 void floating_texts_draw();
 // Empties both stores and restores the ring's free count (world tests and the globals' build).
 void floating_texts_reset();

@@ -128,7 +128,8 @@ void particle_pool_delete(ParticlePool* pool);
 // parked.
 void particle_pool_alloc(ParticlePool* pool, const Vec4& position, const Vec4& velocity,
                          const Vec4& colour);
-// particle_pool_alloc on g_particle_pool (nothing before the pool exists).
+// Takes one particle from the pool (main thread, workers parked): particle_pool_alloc on
+// g_particle_pool; a full pool drops it silently, and nothing happens before the pool exists.
 void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour);
 // 1 when the next alloc would be dropped; g_particle_pool's (1 when there is no pool).
 int32_t particle_pool_is_full();

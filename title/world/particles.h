@@ -26,11 +26,6 @@ extern int32_t particle_counts[kParticleWorkers];
 // sprite batch.
 void debris_draw();
 
-// effect_emit_burst (world/effects.h) for callers without the two colours it does not read.
-void effect_emit_burst(const Vec4& position, int32_t count, float speed);
-
-// Takes one particle from the pool (main thread, workers parked); a full pool drops it silently.
-void particle_alloc(const Vec4& position, const Vec4& velocity, const Vec4& colour);
 // Every particle_alloc call counts here, made or dropped (tests and measurements).
 extern uint64_t particle_alloc_request_count;
 

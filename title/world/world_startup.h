@@ -13,7 +13,5 @@ bool debris_system_init();
 bool background_points_init();
 // The spring grid: points, hash, buffers.
 bool grid_create();
-// arena_setup (world/arena.h): the four walls from the extents, then the spring grid's lattice.
-void arena_setup();
 
 }  // namespace title

@@ -16,8 +16,6 @@ void start_page_header(TextBox* box);
 // The main menu (page 1: play, multiplayer, leaderboards, achievements, options, exit); clears
 // the session's current user.
 void menu_open_main(uint32_t reset_cursor);
-// The pause menu (page 2: resume, options, leaderboards, achievements, end game) over the game.
-void menu_open_pause_menu(uint32_t reset_cursor);
 // The leaderboard list (page 8): one online leaderboard per single-player mode; over the game
 // and back to the pause menu while a game runs, else over the backdrop and back to the main menu.
 void menu_open_leaderboard_list(uint32_t reset_cursor);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/saturating_convert.h"
+#include "frontend/game_flow_pages.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hud_helpers.h"

@@ -5,11 +5,8 @@
 
 namespace title {
 
-// Opens the in-game page (page 0, no items, no handlers, no title).
-void menu_open_ingame_page();
-// The scoreboard of the current game, read afresh each frame.
-void ingame_page_draw();
-// The same drawing, as the draw callback of pages opened over a running game.
+// The in-game scoreboard's drawing (ingame_page_draw, frontend/game_flow_pages.h) as the draw
+// callback of pages opened over a running game.
 void ingame_backdrop_draw();
 
 }  // namespace title

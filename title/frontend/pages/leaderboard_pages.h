@@ -25,9 +25,6 @@ void leaderboard_draw_row(bool selected, const LeaderboardRow& row, bool even, b
 
 // The phase of the loading animation: advanced in every drawn frame with a read in flight.
 extern float online_board_loading_clock;
-// The score page after a game; the session's owner becomes the current user, and the friends'
-// list opens with the user's own row about in the middle.
-void menu_open_leaderboards();
 // The score page's input: scrolls its friends' list by stick and shoulders (cue 22 on a move),
 // then the default navigation, whose back leaves the page.
 void local_board_input(SessionInput* controls);

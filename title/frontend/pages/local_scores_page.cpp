@@ -5,6 +5,7 @@
 
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
+#include "frontend/game_flow_pages.h"
 #include "frontend/pages/score_page.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"

@@ -1,3 +1,4 @@
+#include "frontend/game_flow_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/menu_actions.h"

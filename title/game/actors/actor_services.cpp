@@ -3,6 +3,7 @@
 #include "audio/cues/audio_services.h"
 #include "runtime/kernel/tick_count.h"
 #include "world/effects.h"
+#include "world/particle_pool.h"
 #include "world/particles.h"
 
 namespace title {
@@ -14,7 +15,7 @@ constexpr ActorServices kDefaults{
     audio_play_cue,
     zev::kernel::GetTickCount,
     particle_alloc,
-    effect_emit_burst,
+    effect_emit_plain_burst,
     effect_colour_cycle,
 };
 

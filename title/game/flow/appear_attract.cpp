@@ -16,6 +16,8 @@
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
 #include "world/arena.h"
+#include "world/effects.h"
+#include "world/particle_pool.h"
 #include "world/particles.h"
 
 namespace title {
@@ -74,8 +76,8 @@ void attract_screen_step() {
     for (int32_t i = 0; i < kAttractBursts; ++i) {
       Point2 p{};
       arena_point_away_from_players(p, kTimerRest);
-      effect_emit_burst(Vec4{p.x, p.y, kTimerRest, kTimerRest}, kAttractBurstParticles,
-                        kFireworkSpeed);
+      effect_emit_plain_burst(Vec4{p.x, p.y, kTimerRest, kTimerRest}, kAttractBurstParticles,
+                              kFireworkSpeed);
     }
   }
   attract_counter = (attract_counter + 1) % kAttractCycle;

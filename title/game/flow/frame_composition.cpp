@@ -5,6 +5,7 @@
 #include "runtime/gpu/device.h"
 #include "frontend/frontend_render.h"
 #include "game/flow/session.h"
+#include "game/objects/arena_edge_markers.h"
 #include "game/objects/object_draw.h"
 #include "render/batch/blend_presets.h"
 #include "render/frame/frame_globals.h"
@@ -22,6 +23,7 @@
 #include "render/view/views.h"
 #include "render/batch/wide_lines.h"
 #include "world/effects.h"
+#include "world/floating_texts.h"
 #include "world/grid.h"
 #include "world/particles.h"
 

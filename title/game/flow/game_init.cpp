@@ -21,6 +21,7 @@
 #include "render/frame/render_targets.h"
 #include "render/text/stroke_text.h"
 #include "render/view/views.h"
+#include "world/arena.h"
 #include "world/world_startup.h"
 
 namespace title {

@@ -10,10 +10,6 @@
 
 namespace title {
 
-// Starts the game-over hold (kGameOverHold) with the reason, only in state 2 or 3 and only when no
-// hold runs: a second call keeps the first reason. In a single-player game the hold is one kUnit
-// longer while an award of the mode is within reach. (Declared for the objects in game_state.h.)
-void session_begin_game_over(int32_t reason);
 // The session step of state 4: every object deleted, the front-end music, then for a game over
 // (reason 2) the result (single player: high score, progress, awards, leaderboard, saves; co-op:
 // the co-op high score under the joined names), the online session ended, the next page by end

@@ -6,6 +6,7 @@
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
+#include "game/flow/director.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/frame_steps.h"

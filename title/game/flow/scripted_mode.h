@@ -15,14 +15,10 @@ void scripted_mode_update();
 bool scripted_mode_finished();
 // The wave-script mode's value the audio update sends as control 15.
 int32_t scripted_mode_get_value();
-// The timed director (mode 0) and the other modes' director, while a player is alive.
+// The timed director (mode 0), while a player is alive; the other modes' director is
+// director_update (director.h), and spawn_state_reset (spawn_pacing.h) puts the pacing, the
+// directors and the wave script back to their start at every world reset.
 void timed_director_update();
-void director_update();
-// At every world reset: the pacing, the directors and the wave script back to their start
-// (spawn_pacing.h).
-void spawn_state_reset();
-// The other modes' director back to its start.
-void director_state_reset();
 // A random arena point at least `clearance` from every live player (spawn_placement.h).
 void arena_point_away_from_players(Point2& out, float clearance);
 

@@ -1,9 +1,14 @@
 // The class constructors behind the spawn codes, and the table the factory makes objects from.
 #include "game/flow/spawn_constructors.h"
 
+#include "game/actors/arc_guard.h"
+#include "game/actors/charger.h"
 #include "game/actors/dodger.h"
+#include "game/actors/inflater.h"
+#include "game/actors/knockback_blob.h"
 #include "game/actors/shooter.h"
 #include "game/actors/spin_homer.h"
+#include "game/actors/spiral_orbiter.h"
 #include "game/actors/splitter.h"
 #include "game/actors/tail_leader.h"
 #include "game/actors/type_ids.h"
@@ -11,9 +16,17 @@
 #include "game/actors/wobble_chaser.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/attractor.h"
+#include "game/objects/chain.h"
 #include "game/objects/chaser.h"
+#include "game/objects/child_spawner.h"
+#include "game/objects/darter.h"
+#include "game/objects/dividing_pair.h"
+#include "game/objects/fuse_target.h"
 #include "game/objects/gate_post.h"
+#include "game/objects/proximity_shell.h"
+#include "game/objects/spinner.h"
 #include "game/objects/tumbler.h"
+#include "game/objects/wall_bouncer.h"
 #include "game/objects/world_alloc.h"
 
 namespace title {

@@ -23,25 +23,7 @@ GameObject* wanderer_construct(const Point2& position, float heading, uint8_t va
 GameObject* wobble_chaser_construct(const Point2& position, float heading, float speed);
 // One post, unpaired; gate_post_pair_link pairs two.
 GameObject* gate_post_construct(const Point2& position);
-void gate_post_pair_link(GameObject* first, GameObject* second);
 GameObject* shooter_construct(const Point2& position);
 GameObject* tumbler_construct(const Point2& position);
-
-// Classes that live in their own headers (declared here with the same signatures).
-GameObject* charger_construct(const Point2& position);
-GameObject* darter_construct(const Point2& position);
-GameObject* dividing_pair_construct(const Point2& position);
-// Partners both ways, the leader flag on the first; null-safe.
-void dividing_pair_link(GameObject* first, GameObject* second);
-GameObject* spinner_construct(const Point2& position);
-GameObject* child_spawner_construct(const Point2& position);
-GameObject* spiral_orbiter_construct(const Point2& position);
-GameObject* inflater_construct(const Point2& position);
-GameObject* proximity_shell_construct(const Point2& position);
-GameObject* knockback_blob_construct(const Point2& position);
-GameObject* fuse_target_construct(const Point2& position);
-GameObject* wall_bouncer_construct(const Point2& position);
-GameObject* arc_guard_construct(const Point2& position);
-GameObject* chain_root_construct(const Point2& position, float heading);
 
 }  // namespace title

@@ -10,6 +10,7 @@
 #include "game/actors/splitter.h"
 #include "game/actors/tail_segment.h"
 #include "game/actors/type_ids.h"
+#include "game/flow/director.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"

@@ -3,6 +3,7 @@
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
+#include "game/flow/spawn_pacing.h"
 #include "game/objects/entity.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/kill_info.h"

@@ -4,6 +4,7 @@
 
 #include "audio/cues/cue_ids.h"
 #include "frontend/menu/frontend_colours.h"
+#include "game/objects/flow_object_services.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "game/objects/object_calls.h"

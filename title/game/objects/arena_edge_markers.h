@@ -27,14 +27,10 @@ extern uint8_t edge_markers_right[kEdgeMarkerRows];
 // that turns lighting into clearing and earns the first award (once also called the marker goal)
 // is `edge_marker_threshold`, which the HUD shows progress against.
 
-// All markers dark, count 0 (the world reset, at the start of every game).
-void arena_edge_markers_reset();
 // The touch test of the lead player against the four edges.
 void arena_edge_markers_update(const PlayerBase& player);
-// Once per frame after the object updates: the touch test and the two awards, in single-player
-// mode 4 until the session owner holds both.
-void score_achievements_check();
-// The lit markers as glow lines, from the 25th count on.
+// The lit markers as glow lines along the arena edges, from the 25th count on, into the object
+// glow pair.
 void arena_edge_markers_draw();
 
 // The column (0..29) and row (0..19) of a position; outside the arena (or NaN) they clamp.

@@ -120,7 +120,10 @@ void high_scores_reset(GameState& block, uint8_t keep_scores);
 const char* object_type_label(int32_t type_id);
 const char* game_mode_label(int32_t mode);
 
-// Starts the game-over hold when the session is playing or paused and no hold runs.
+// Starts the game-over hold (kGameOverHold) with the reason, only in state 2 or 3 and only when no
+// hold runs: a second call keeps the first reason. In a single-player game the hold is one kUnit
+// longer while an award of the mode is within reach. Defined by the flow's game over
+// (game/flow/game_over.cpp); declared here, where the objects that end a game read it.
 void session_begin_game_over(int32_t reason);
 // After a bomb: clears the pacing timer, kill weight and counter, lowers the spawn level.
 void spawn_pacing_relief();

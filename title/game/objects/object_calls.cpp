@@ -7,6 +7,7 @@
 #include "game/flow/achievement_award.h"
 #include "game/flow/game_rules.h"
 #include "world/debris.h"
+#include "world/effects.h"
 #include "world/floating_texts.h"
 #include "world/particles.h"
 
@@ -112,7 +113,7 @@ void object_burst(const Vec4& at, int32_t count, float speed) {
     call.scale = speed;
     Report(call);
   }
-  effect_emit_burst(at, count, speed);
+  effect_emit_plain_burst(at, count, speed);
 }
 
 void object_level_report(const void* key, int32_t level) {

@@ -45,8 +45,6 @@ void object_list_draw(DrawList list);
 void gate_beams_draw();
 // Glow-stroke labels over the power-ups, into the object glow pair.
 void power_up_labels_draw();
-// Glow lines along the arena edges during single-player play, into the object glow pair.
-void arena_edge_markers_draw();
 // The object model's empty hook, called after the floating texts.
 void entity_noop_hook();
 

@@ -7,6 +7,7 @@
 #include "game/actors/type_ids.h"
 #include "game/flow/scripted_mode.h"
 #include "game/objects/entity_shape.h"
+#include "game/objects/flow_object_services.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/world_alloc.h"

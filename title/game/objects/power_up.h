@@ -45,13 +45,8 @@ class PowerUp : public GameObject {
   ResourceHandle shape;  // the default handle (never resolves) when the data has no such shape
 };
 
-// Allocates and builds a PowerUp; null when none can be made.
-GameObject* power_up_construct(const Point2& position, int32_t kind);
 // A PowerUp of the effect kind at a point away from every player (a named command's routine).
 void power_up_spawn(int32_t argument);
-// Once per frame after the object step: every PowerUp pulls toward, or is touched by, one
-// candidate player (its target when that is a player, else the nearest live one in reach).
-void power_up_touch_pass();
 // The rank class of the player's side: 0 sole leader, 1 shared or middle place, 2 sole last;
 // 1 when there is no ranking or the side is not in it.
 int32_t power_up_rank_of_player(const PlayerBase& player);

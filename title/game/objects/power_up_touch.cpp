@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "foundation/datamodule/data_schema.h"
+#include "game/objects/flow_object_services.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
 #include "game/objects/object_calls.h"

@@ -3,6 +3,7 @@
 #include "foundation/datamodule/data_schema.h"
 #include "game/objects/game_log.h"
 #include "runtime/kernel/log.h"
+#include "world/effects.h"
 #include "world/particles.h"
 
 namespace title {
@@ -26,8 +27,8 @@ void call_slot0_if_set(const ShapeRef* shape, const Vec4& position) {
     case EffectKind::none:
       return;
     case EffectKind::burst:
-      (burst_routine != nullptr ? burst_routine : effect_emit_burst)(position, shape->effect_count,
-                                                                     shape->effect_speed);
+      (burst_routine != nullptr ? burst_routine : effect_emit_plain_burst)(
+          position, shape->effect_count, shape->effect_speed);
       return;
     default:
       if (!unknown_logged) {
