@@ -168,21 +168,25 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
 
 // A stop request while the program is still starting ends it with status 1 and says so, instead
 // of waiting for the first frame's event loop. The unknown flag makes the program write a line
-// as soon as its own code runs; the request comes 100 ms after that.
+// as soon as its own code runs; the request follows at once, because the rest of the start-up
+// (window, device, game data) now takes only tens of milliseconds.
 TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
   WriteFile(Bin() / "prismora.toml",
             "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
   RunOptions options;
   options.exe_folder = Bin();
   options.args = {"--frame_pacing=false", "--user_data_root=" + At("user"), "--no_such_flag=1"};
-  options.stop_after_output = std::chrono::milliseconds(100);
+  options.stop_after_output = std::chrono::milliseconds(0);
   // A run that ignored the request would go on until killed at the time-out.
   options.timeout = std::chrono::seconds(20);
   const RunResult run = RunProgram(options);
   EXPECT_FALSE(run.timed_out) << run.Describe();
   EXPECT_EQ(run.signal, 0) << run.Describe();
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)")) << run.Describe();
+  // A request that lands before the log file is open is said on the terminal only.
+  EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)") ||
+              run.err.find("Stop requested (SIGTERM)") != std::string::npos)
+      << run.Describe();
 }
 
 }  // namespace
