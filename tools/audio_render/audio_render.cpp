@@ -301,6 +301,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (const char* v = value_of("--busy=")) {
       if (!ParseNumber(v, &number) || number < 0.0 || number >= 1.0) return "--busy is 0 to 0.99";
       options->busy = number;
+    } else if (arg == "--timing") {
+      options->timing = true;
+    } else if (arg == "--update-trace") {
+      options->update_trace = true;
     } else if (arg == "--live") {
       options->live = true;
     } else if (arg == "--test-ops") {
@@ -396,6 +400,7 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   if (zev::audio::xaudio_initialize_offline(options.channels) != zev::audio::kVoiceOk) return {};
   title::AudioEngine* engine = StartEngine(options, true);
   title::AudioOutput* output = engine ? engine->engine_output() : nullptr;
+  if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
   auto plays = std::make_unique<Plays>();
   if (output && !options.dataset.empty()) OpenDataset(engine, options, plays.get());
   Playing playing;
@@ -428,6 +433,7 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     const uint32_t tick = engine->tick_counter();
     const bool control_frame = tick % kTickDivider == 0;
     if (control_frame) trace.BeginFrame(tick / kTickDivider, seconds);
+    if (options.update_trace) title::GraphManager::update_trace.store(1);
     output->audio_output_step();
     // Streamed entries: every read handed over in this pass arrives by the next.
     if (!options.dataset.empty()) engine->streamer().wait_idle(kReadWaitMs);
@@ -442,6 +448,10 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     playing.graph->graph_stop_instance(playing.instance);
     if (output) output->audio_output_step();
     engine->audio_engine_update();
+  }
+  if (engine && options.timing) {
+    title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),
+                             title::kGraphTimingDumpColumns);
   }
   if (playing.graph) engine->engine_graph_manager()->graph_manager_release_graph(playing.graph);
   if (engine) EndPlays(engine, output, plays.get());
@@ -503,10 +513,16 @@ bool RenderLive(const Options& options) {
     return false;
   }
   title::AudioEngine* engine = StartEngine(options, false);
+  if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
   const uint64_t posted_at = engine ? RunTitleLoop(options, engine) : 0;
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
+  if (engine && options.timing) {
+    engine->engine_stop();  // the table is the output thread's while it runs
+    title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),
+                             title::kGraphTimingDumpColumns);
+  }
   title::audio_engine_destroy();
   const zev::audio::StackStatistics stats = zev::audio::xaudio_statistics();
   zev::audio::xaudio_shutdown();

@@ -5,7 +5,7 @@
 //                [--sweep=NAME=FROM:TO@T0:T1]...
 //                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
-//                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]
+//                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]
 //                [--tone-at=T] [--device-frames=N] [--busy=F]   (with --live)
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
@@ -17,7 +17,9 @@
 // (default: the output's name with ".csv"). With --dataset the sample data sets in DIR (from
 // samplec) are where the image's sample sources find their samples, and can be played
 // directly: each --play entry starts at its time through the test-only `test_sample` op (so
-// --test-ops is needed too).
+// --test-ops is needed too). --timing times every graph's update and prints the table (per
+// graph: milliseconds in total) at the end; --update-trace has every pass write the graph update
+// trace lines to the log (audio category, trace level: run with --log_verbose).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played; --tone-at posts the
 // tone through the engine's ring at T and prints how long it took to reach the device,
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
                  "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
                  "       [--layout=A1,...[@T]]...\n"
                  "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
-                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]\n"
+                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]\n"
                  "       [--tone-at=T] [--device-frames=N] [--busy=F]  (with --live)\n",
                  fault.c_str());
     return 2;

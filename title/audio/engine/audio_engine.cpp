@@ -6,6 +6,8 @@
 #include <new>
 
 #include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_globals.h"
+#include "audio/engine/sample_globals.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/deferred_release.h"
 #include "audio/graph/audio_op.h"
@@ -225,6 +227,16 @@ AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
 
 void AudioEngine::audio_engine_update() {
   graph_manager_.graph_manager_update();
+  // The diagnostic switches: timing follows its switch (only on a change, so a caller that
+  // set timing itself keeps it); the trace switch asks the next pass for its lines.
+  const bool timing = tunable_flag_value(audio_graph_timing);
+  if (timing != timing_switch_seen_) {
+    timing_switch_seen_ = timing;
+    graph_manager_.set_timing_enabled(timing);
+  }
+  if (tunable_flag_value(audio_update_trace)) {
+    GraphManager::update_trace.store(1, std::memory_order_relaxed);
+  }
   int32_t answer = 0;
   // A failed query leaves a reply that cannot be trusted: the title then has no control.
   if (zev::kernel::XMPTitleHasPlaybackControl(&answer) != 0) answer = 0;

@@ -188,6 +188,7 @@ class AudioEngine final : public AudioEngineInterface {
   std::atomic<uint8_t> suspended_{0};
   std::atomic<uint32_t> music_control_{0};
   std::atomic<uint8_t> aux_byte_{0};
+  bool timing_switch_seen_ = false;
   EngineStageTimer timers_[kStageTimerCount];
 };
 

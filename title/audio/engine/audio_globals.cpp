@@ -9,8 +9,8 @@ TunableFlag output_pacing_switch;
 TunableFlag output_thread_switch;
 TunableFlag audio_unread_switch_a;
 TunableFlag audio_unread_switch_b;
-TunableFlag audio_unread_switch_c;
-TunableFlag audio_unread_switch_d;
+TunableFlag audio_graph_timing;
+TunableFlag audio_update_trace;
 HandleWord audio_engine_event;
 zev::kernel::RTL_CRITICAL_SECTION audio_stack_lock;
 zev::kernel::RTL_CRITICAL_SECTION audio_stack_api_lock;
@@ -23,8 +23,8 @@ void pacing_switch_construct() {
 }
 void unread_a_construct() { global_flag_tunable(audio_unread_switch_a, "audio_switch_a", true); }
 void unread_b_construct() { global_flag_tunable(audio_unread_switch_b, "audio_switch_b", true); }
-void unread_c_construct() { global_flag_tunable(audio_unread_switch_c, "audio_switch_c", false); }
-void unread_d_construct() { global_flag_tunable(audio_unread_switch_d, "audio_switch_d", false); }
+void graph_timing_construct() { global_flag_tunable(audio_graph_timing, "audio_graph_timing", false); }
+void update_trace_construct() { global_flag_tunable(audio_update_trace, "audio_update_trace", false); }
 void engine_event_construct() {
   event_create(&audio_engine_event, 1, 0);
   globals_atexit(event_close_exit, &audio_engine_event);
@@ -46,7 +46,7 @@ void output_thread_switch_construct() {
 constexpr GlobalInitializer kInitializers[] = {
     {414, source_trace_construct},   {415, pacing_switch_construct},
     {416, unread_a_construct},       {417, unread_b_construct},
-    {419, unread_c_construct},       {425, unread_d_construct},
+    {419, graph_timing_construct},   {425, update_trace_construct},
     {426, engine_event_construct},   {433, stack_lock_construct},
     {434, stack_api_lock_construct}, {435, output_thread_switch_construct},
 };

@@ -17,11 +17,15 @@ extern TunableFlag audio_source_trace;
 // Read by the output loop: see g_output_pacing_switch (audio_output.h), which it mirrors.
 extern TunableFlag output_pacing_switch;
 extern TunableFlag output_thread_switch;
-// Four switches nothing reads.
+// Two switches nothing reads.
 extern TunableFlag audio_unread_switch_a;
 extern TunableFlag audio_unread_switch_b;
-extern TunableFlag audio_unread_switch_c;
-extern TunableFlag audio_unread_switch_d;
+// The graph timing switch: while set, the graph pass times every graph, and the engine's
+// shutdown prints the table (graph_timing_dump).
+extern TunableFlag audio_graph_timing;
+// The update trace switch: while set, every title frame has the next audio pass write its trace
+// lines (the audio log category at trace level).
+extern TunableFlag audio_update_trace;
 extern HandleWord audio_engine_event;
 extern zev::kernel::RTL_CRITICAL_SECTION audio_stack_lock;
 extern zev::kernel::RTL_CRITICAL_SECTION audio_stack_api_lock;

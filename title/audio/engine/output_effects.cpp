@@ -58,6 +58,7 @@ int32_t EngineOutputEffect::effect_set_parameter(uint32_t index, const void* val
   }
   zev::audio::xaudio_lock(zev::audio::kLockTake);
   parameters_[kSlotOf[index]] = word;
+  if (index == 4) level_word_ = word;  // the word the level read-out reports
   zev::audio::xaudio_lock(zev::audio::kLockRelease);
   return 0;
 }
