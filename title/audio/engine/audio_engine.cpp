@@ -111,6 +111,14 @@ bool AudioEngine::engine_stop_joined() {
   // machine runs back to back: stopping the output thread after the voices made its stop wait on
   // that too. A platform voice left without its producer plays silence, not stale sets.
   const bool started = output_ != nullptr;  // a second stop (the destructor's) traces nothing
+  if (started) {
+    // The run's account of the output: what a player heard as gaps is the underruns.
+    TITLE_LOG_INFO(audio_log_category(),
+                   "audio engine: %u frames rendered, %u underruns (%u on extra sets), %u frames "
+                   "to the null sink",
+                   output_->frames_rendered(), output_->underrun_count(),
+                   output_->indexed_underruns(), output_->null_sink_frames());
+  }
   bool output_joined = true;
   if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread did not end");
