@@ -22,7 +22,7 @@ done
 bin=build/$preset/bin/world-harness
 [ -x "$bin" ] || { echo "build $bin first" >&2; exit 2; }
 log=$(mktemp); spinners=()
-cleanup() { for p in "${spinners[@]}"; do kill "$p" 2>/dev/null || true; done; rm -f "$log"; }
+cleanup() { for p in "${spinners[@]}"; do kill "$p" 2>/dev/null || true; done; rm -f "$log"*; }
 trap cleanup EXIT
 if [ "$busy" = 1 ]; then
   for _ in $(seq "$(nproc)"); do (while :; do :; done) & spinners+=($!); done
@@ -50,4 +50,5 @@ join -t $'\t' <(sort <<<"$before") <(sort <<<"$after") |
     { share = ($3 - $2) / hz / s * 100; total += share; printf "%-16s %6.2f %% of a core\n", $1, share }
     END { printf "%-16s %6.2f %% of a core over %.1f s\n", "audio threads", total, s }'
 wait "$pid" || true
-grep -E "audio engine: .* underruns|audio output thread:" "$log" | sed 's/^.*\] //' || true
+sleep 1
+cat "$log"* 2>/dev/null | grep -E "audio engine: .* underruns|audio output thread:" | sed "s/^.*\] //" || true
