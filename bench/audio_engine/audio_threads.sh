@@ -49,6 +49,9 @@ join -t $'\t' <(sort <<<"$before") <(sort <<<"$after") |
   awk -F'\t' -v hz="$hz" -v s="$(echo "$t1 - $t0" | bc)" '
     { share = ($3 - $2) / hz / s * 100; total += share; printf "%-16s %6.2f %% of a core\n", $1, share }
     END { printf "%-16s %6.2f %% of a core over %.1f s\n", "audio threads", total, s }'
+# Measured: the spinners stop and the game is asked to quit (its engine logs its account).
+for p in "${spinners[@]}"; do kill "$p" 2>/dev/null || true; done
+spinners=()
+kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" || true
-sleep 1
 cat "$log"* 2>/dev/null | grep -E "audio engine: .* underruns|audio output thread:" | sed "s/^.*\] //" || true
