@@ -18,6 +18,7 @@
 #include "audio/graph/interface_ops.h"
 #include "audio/engine/resource_table.h"
 #include "runtime/audio/voices.h"
+#include "runtime/audio/wav_writer.h"
 #include "runtime/kernel/files.h"
 #include "tools/aobjc/aobjc.h"
 #include "runtime/cvar/runtime_flags.h"
@@ -303,6 +304,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       options->busy = number;
     } else if (arg == "--timing") {
       options->timing = true;
+    } else if (const char* v = value_of("--engine-capture=")) {
+      options->engine_capture = v;
     } else if (arg == "--update-trace") {
       options->update_trace = true;
     } else if (arg == "--live") {
@@ -379,8 +382,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     options->trace_out = options->out.substr(0, dot) + ".csv";
   }
   if (!options->live && (options->tone_at > 0.0 || options->busy > 0.0 ||
-                        options->device_frames != 512)) {
-    return "--tone-at, --device-frames and --busy need --live";
+                        options->device_frames != 512 || !options->engine_capture.empty())) {
+    return "--tone-at, --device-frames, --busy and --engine-capture need --live";
   }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue, --control and --sweep need --image";
@@ -480,6 +483,18 @@ uint64_t SteadyNanoseconds() {
                                    .count());
 }
 
+// The engine's frames handed over by the output loop's frame requests, interleaved into a WAV.
+zev::audio::WavWriter g_engine_capture;
+
+void CaptureEngineFrame(const float* set, uint32_t channels, uint32_t frames) {
+  float interleaved[6 * title::kAudioFrameSamples];
+  if (channels != 6 || frames != title::kAudioFrameSamples) return;
+  for (uint32_t i = 0; i < frames; ++i) {
+    for (uint32_t c = 0; c < channels; ++c) interleaved[i * channels + c] = set[c * frames + i];
+  }
+  g_engine_capture.Append(interleaved, frames);
+}
+
 // The calling thread's share of a live run: a 60 Hz loop that spins its busy share of each frame
 // (as a loaded game thread would) and posts the tone when its time comes. The post's moment.
 uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
@@ -494,6 +509,10 @@ uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
         Clock::now() - start >= std::chrono::duration<double>(options.tone_at)) {
       posted_at = SteadyNanoseconds();
       if (!engine->engine_set_control(nullptr, &g_tone.gate, 1.0f)) posted_at = 0;
+    }
+    // One loop frame's worth of the engine's frames, rendered for the capture as they are asked.
+    if (g_engine_capture.is_open()) {
+      title::audio_capture_begin(&CaptureEngineFrame, static_cast<float>(frame.count()));
     }
     const auto spin_until = next + std::chrono::duration_cast<Clock::duration>(frame * options.busy);
     while (Clock::now() < spin_until) {
@@ -514,7 +533,12 @@ bool RenderLive(const Options& options) {
   }
   title::AudioEngine* engine = StartEngine(options, false);
   if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
+  if (!options.engine_capture.empty() &&
+      !g_engine_capture.Open(options.engine_capture, 6, title::kAudioSampleRate)) {
+    std::fprintf(stderr, "audio_render: cannot write %s\n", options.engine_capture.c_str());
+  }
   const uint64_t posted_at = engine ? RunTitleLoop(options, engine) : 0;
+  title::audio_capture_end();
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
@@ -524,6 +548,12 @@ bool RenderLive(const Options& options) {
                              title::kGraphTimingDumpColumns);
   }
   title::audio_engine_destroy();
+  if (g_engine_capture.is_open()) {
+    std::printf("audio_render: %llu engine frames captured into %s\n",
+                static_cast<unsigned long long>(g_engine_capture.frames_written()),
+                options.engine_capture.c_str());
+    g_engine_capture.Close();
+  }
   const zev::audio::StackStatistics stats = zev::audio::xaudio_statistics();
   zev::audio::xaudio_shutdown();
   std::printf("audio_render: %llu passes, %llu device frames, %u underruns, %u device losses\n",

@@ -6,7 +6,8 @@
 //                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
 //                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]
-//                [--tone-at=T] [--device-frames=N] [--busy=F]   (with --live)
+//                [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]
+//                (the last four with --live)
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
@@ -24,7 +25,9 @@
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played; --tone-at posts the
 // tone through the engine's ring at T and prints how long it took to reach the device,
 // --device-frames sets the device's buffer and --busy makes the calling thread a 60 Hz loop
-// spinning that share of each frame (underruns are printed at the end). A usage fault ends
+// spinning that share of each frame (underruns are printed at the end); --engine-capture has
+// that loop request 1/60 s of the engine's own frames per loop frame (the output loop's frame
+// requests) and writes them, six channels, as they are rendered. A usage fault ends
 // with status 2, a failure with 1.
 #include <cmath>
 #include <cstdio>
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
                  "       [--layout=A1,...[@T]]...\n"
                  "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
                  "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]\n"
-                 "       [--tone-at=T] [--device-frames=N] [--busy=F]  (with --live)\n",
+                 "       [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]  (with --live)\n",
                  fault.c_str());
     return 2;
   }
