@@ -40,12 +40,18 @@ std::string AssembledTwoTones() {
                                                   "graph_listen_two.aobj");
 }
 
-TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
+// The two tones' image rendered offline for the seconds.
+Options TwoTonesOptions(double seconds) {
   Options options;
   options.out = "unused.wav";
-  options.seconds = 4.0;
+  options.seconds = seconds;
   options.test_ops = true;
   options.image = AssembledTwoTones();
+  return options;
+}
+
+TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
+  Options options = TwoTonesOptions(4.0);
   options.controls.push_back({"level", 0.0f, 2.0});
   std::string error;
   const std::vector<float> frames = RenderOffline(options, &error);
@@ -84,11 +90,7 @@ TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
 // writes one line per update of the graph and one per op of its update list; both off, the
 // render is the same, sample for sample.
 TEST(GraphListenCheck, TimingAndTraceSwitchesReportWithoutChangingTheSound) {
-  Options options;
-  options.out = "unused.wav";
-  options.seconds = 0.5;
-  options.test_ops = true;
-  options.image = AssembledTwoTones();
+  Options options = TwoTonesOptions(0.5);
   const std::vector<float> plain = RenderOffline(options);
   ASSERT_FALSE(plain.empty());
 
