@@ -15,6 +15,7 @@
 #include "runtime/audio/voice_stack.h"
 #include "runtime/audio/wav_writer.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/threads.h"
 #include "runtime/logging/logging.h"
 
 ZEV_DEFINE_string(audio_output, "sdl",
@@ -72,7 +73,12 @@ class Backend {
                    SDL_GetError());
     }
     stop_ = false;
-    clock_ = std::thread([this] { ClockLoop(); });
+    // The clock hands the engine's frames to the device (or stands in for it): starved by a busy
+    // machine, it falls behind and then takes passes back to back, faster than the engine's lead.
+    clock_ = std::thread([this] {
+      zev::kernel::SetCurrentThreadUrgent();
+      ClockLoop();
+    });
   }
 
   void Stop() {

@@ -101,6 +101,8 @@ void EngineCueEngine::set_effect_params(const AudioReverbParams& params) {
   engine_->engine_set_effect_params(&params, kReverbVoice);
 }
 
+void EngineCueEngine::set_music_level(float level) { engine_->engine_set_output_level(level); }
+
 void EngineCueEngine::update() { engine_->audio_engine_update(); }
 
 void EngineCueEngine::wait_ms(uint32_t milliseconds) { zev::kernel::Sleep(milliseconds); }

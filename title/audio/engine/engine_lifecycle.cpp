@@ -19,6 +19,14 @@ bool audio_engine_startup() {
 }
 
 void audio_engine_shutdown() {
+  if (AudioEngine* engine = audio_engine_get()) {
+    GraphManager* manager = engine->engine_graph_manager();
+    if (manager->timing_enabled()) {
+      // Read once the output thread is joined: it writes the table while it runs.
+      engine->engine_stop();
+      graph_timing_dump(manager->timing_table(), kGraphTimingDumpColumns);
+    }
+  }
   audio_engine_destroy();
   zev::audio::xaudio_shutdown();
 }
