@@ -86,9 +86,10 @@ title::Point2 OnScreen(const title::Mat4& vp, float x, float y) {
   return {c[0] / c[3], c[1] / c[3]};
 }
 
-// A ship flown into a corner or against a wall: the view leans toward it, yet every corner of
-// the arena stays on screen, so the far walls never leave the picture.
-TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaOnScreen) {
+// A ship flown into a corner or against a wall: the view leans toward it, the ship stays well
+// inside the screen and so do the walls nearest to it; the view reaches no further than a
+// screen's margin past them.
+TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsItAndItsWallsOnScreen) {
   title::fov_divisor.value = 1.0f;  // the renderer's defaults; its globals are not built here
   title::projection_scale.value = 1.0f;
   title::projection_shift_x.value = 0.0f;
@@ -97,8 +98,14 @@ TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaO
   StartMode(title::mode_start_1);
   const float ex = title::arena_extent_x;
   const float ey = title::arena_extent_y;
-  const title::Point2 places[] = {{ex, ey},   {-ex, ey}, {ex, -ey}, {-ex, -ey},
-                                  {ex, 0.0f}, {0.0f, -ey}, {0.0f, 0.0f}};
+  // The ship touches the wall: its centre one radius inside.
+  const float r = 12.0f;  // the ship's radius
+  const title::Point2 places[] = {{ex - r, ey - r}, {-ex + r, ey - r}, {ex - r, -ey + r},
+                                  {-ex + r, -ey + r}, {ex - r, 0.0f},  {0.0f, -ey + r},
+                                  {0.0f, 0.0f}};
+  // The ship's centre keeps this much of the screen's half size (clip units) to the edge: about
+  // 70 pixels in y at 720 rows, clear of the HUD's top line.
+  constexpr float kShipMargin = 0.19f;
   Ship* ship = Player(0, {0.0f, 0.0f});
   for (const title::Point2& p : places) {
     SCOPED_TRACE(::testing::Message() << "ship at " << p.x << ", " << p.y);
@@ -111,11 +118,18 @@ TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaO
       EXPECT_GT(title::view_centre.y * p.y, 0.0f) << "the view leans toward it";
     }
     const title::Mat4 vp = title::scene_view_projection();
-    for (const title::Point2& corner : {title::Point2{ex, ey}, title::Point2{-ex, ey},
-                                        title::Point2{ex, -ey}, title::Point2{-ex, -ey}}) {
-      const title::Point2 s = OnScreen(vp, corner.x, corner.y);
-      EXPECT_LE(std::fabs(s.x), 1.0f) << "arena corner " << corner.x << ", " << corner.y;
-      EXPECT_LE(std::fabs(s.y), 1.0f) << "arena corner " << corner.x << ", " << corner.y;
+    const title::Point2 s = OnScreen(vp, p.x, p.y);
+    EXPECT_LE(std::fabs(s.x), 1.0f - kShipMargin) << "the ship";
+    EXPECT_LE(std::fabs(s.y), 1.0f - kShipMargin) << "the ship";
+    // The walls beside the ship are on screen.
+    const float wx = p.x > 0.0f ? ex : -ex;
+    const float wy = p.y > 0.0f ? ey : -ey;
+    const title::Point2 w = OnScreen(vp, wx, wy);
+    if (p.x != 0.0f) {
+      EXPECT_LE(std::fabs(w.x), 1.0f) << "the wall beside it in x";
+    }
+    if (p.y != 0.0f) {
+      EXPECT_LE(std::fabs(w.y), 1.0f) << "the wall beside it in y";
     }
   }
 }
@@ -328,10 +342,13 @@ TEST_F(ViewZoomAndDebugTest, MultiplayerZoomFollowsTheLargerSpreadRatioUpToTheWh
   };
   const Case cases[] = {
       {"close together: ratio 0, zoom 1", {-10.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
-      // x: (300 - 200) / ((500 - 100) x kSpanScale) = 0.5; y: below its margin, 0.
-      {"300 apart in x: half way", {-150.0f, 0.0f}, {150.0f, 0.0f}, 0.5f},
-      // y: (200 - 120) / ((330 - 60) x kSpanScale) = 0.593 beats x, below its margin.
-      {"200 apart in y", {0.0f, -100.0f}, {0.0f, 100.0f}, 80.0f / 135.0f},
+      {"400 apart in x, the single view still holds them: ratio 0", {-200.0f, 0.0f},
+       {200.0f, 0.0f}, 0.0f},
+      // x: (640 - 400) / ((500 - 260) x kSpanScale) = 0.5; y: below its margin, 0.
+      {"640 apart in x: half way", {-320.0f, 0.0f}, {320.0f, 0.0f}, 0.5f},
+      // y: (300 - 200) / ((330 - 160) x kSpanScale) = 0.294 beats x, below its margin.
+      {"300 apart in y", {0.0f, -150.0f}, {0.0f, 150.0f}, 100.0f / 340.0f},
+      {"60 from opposite walls: the whole arena", {-440.0f, -270.0f}, {440.0f, 270.0f}, 1.0f},
       {"corner to corner: clamped to 1", {-500.0f, -330.0f}, {500.0f, 330.0f}, 1.0f},
   };
   for (const Case& c : cases) {
