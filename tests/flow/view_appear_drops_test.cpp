@@ -86,10 +86,9 @@ title::Point2 OnScreen(const title::Mat4& vp, float x, float y) {
   return {c[0] / c[3], c[1] / c[3]};
 }
 
-// A ship flown into a corner or against a wall: the view leans toward it, the ship stays well
-// inside the screen and so do the walls nearest to it; the view reaches no further than a
-// screen's margin past them.
-TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsItAndItsWallsOnScreen) {
+// A ship flown into a corner or against a wall: the view leans toward it, yet every corner of
+// the arena stays on screen, so the far walls never leave the picture.
+TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaOnScreen) {
   title::fov_divisor.value = 1.0f;  // the renderer's defaults; its globals are not built here
   title::projection_scale.value = 1.0f;
   title::projection_shift_x.value = 0.0f;
@@ -98,14 +97,8 @@ TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsItAndItsW
   StartMode(title::mode_start_1);
   const float ex = title::arena_extent_x;
   const float ey = title::arena_extent_y;
-  // The ship touches the wall: its centre one radius inside.
-  const float r = 12.0f;  // the ship's radius
-  const title::Point2 places[] = {{ex - r, ey - r}, {-ex + r, ey - r}, {ex - r, -ey + r},
-                                  {-ex + r, -ey + r}, {ex - r, 0.0f},  {0.0f, -ey + r},
-                                  {0.0f, 0.0f}};
-  // The ship's centre keeps this much of the screen's half size (clip units) to the edge: about
-  // 70 pixels in y at 720 rows, clear of the HUD's top line.
-  constexpr float kShipMargin = 0.19f;
+  const title::Point2 places[] = {{ex, ey},   {-ex, ey}, {ex, -ey}, {-ex, -ey},
+                                  {ex, 0.0f}, {0.0f, -ey}, {0.0f, 0.0f}};
   Ship* ship = Player(0, {0.0f, 0.0f});
   for (const title::Point2& p : places) {
     SCOPED_TRACE(::testing::Message() << "ship at " << p.x << ", " << p.y);
@@ -118,18 +111,11 @@ TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsItAndItsW
       EXPECT_GT(title::view_centre.y * p.y, 0.0f) << "the view leans toward it";
     }
     const title::Mat4 vp = title::scene_view_projection();
-    const title::Point2 s = OnScreen(vp, p.x, p.y);
-    EXPECT_LE(std::fabs(s.x), 1.0f - kShipMargin) << "the ship";
-    EXPECT_LE(std::fabs(s.y), 1.0f - kShipMargin) << "the ship";
-    // The walls beside the ship are on screen.
-    const float wx = p.x > 0.0f ? ex : -ex;
-    const float wy = p.y > 0.0f ? ey : -ey;
-    const title::Point2 w = OnScreen(vp, wx, wy);
-    if (p.x != 0.0f) {
-      EXPECT_LE(std::fabs(w.x), 1.0f) << "the wall beside it in x";
-    }
-    if (p.y != 0.0f) {
-      EXPECT_LE(std::fabs(w.y), 1.0f) << "the wall beside it in y";
+    for (const title::Point2& corner : {title::Point2{ex, ey}, title::Point2{-ex, ey},
+                                        title::Point2{ex, -ey}, title::Point2{-ex, -ey}}) {
+      const title::Point2 s = OnScreen(vp, corner.x, corner.y);
+      EXPECT_LE(std::fabs(s.x), 1.0f) << "arena corner " << corner.x << ", " << corner.y;
+      EXPECT_LE(std::fabs(s.y), 1.0f) << "arena corner " << corner.x << ", " << corner.y;
     }
   }
 }
@@ -318,9 +304,15 @@ class ViewZoomAndDebugTest : public ViewAppearDropsTest {
     title::view_debug_draw.value = 0;
     ViewAppearDropsTest::TearDown();
   }
-  // Two slots whose players stand still at a and b; the tracking points settle on them.
-  void TwoPlayersSettled(const title::Point2& a, const title::Point2& b) {
+  // Two slots whose players stand still at a and b; the tracking points settle on them. A
+  // non-zero `arena` replaces the game's arena half extents.
+  void TwoPlayersSettled(const title::Point2& a, const title::Point2& b,
+                         title::Point2 arena = {0.0f, 0.0f}) {
     StartMode(title::mode_start_1);
+    if (arena.x > 0.0f) {
+      title::arena_extent_x = arena.x;
+      title::arena_extent_y = arena.y;
+    }
     game_state.multiplayer = 1;
     game_state.slot_count = 2;
     game_state.view_track_slots = 1;
@@ -331,10 +323,18 @@ class ViewZoomAndDebugTest : public ViewAppearDropsTest {
 };
 
 TEST_F(ViewZoomAndDebugTest, MultiplayerZoomFollowsTheLargerSpreadRatioUpToTheWholeArena) {
-  // S, the whole-arena zoom, from the arena the game start set (500 x 330): the y term wins.
-  const float s = std::max(500.0f * title::kSpanScale * title::kFitX,
-                           330.0f * title::kSpanScale * title::kFitY);
-  EXPECT_NEAR(s, 330.0f / title::kViewHalfY, 1e-5f) << "at S the view reaches the arena's edge";
+  // The game's arena (500 x 330) is whole on screen at zoom 1: S is 1, the zoom never moves.
+  EXPECT_EQ(std::max(500.0f * title::kSpanScale * title::kFitX,
+                     330.0f * title::kSpanScale * title::kFitY),
+            1.0f);
+  TwoPlayersSettled({-480.0f, -310.0f}, {480.0f, 310.0f});
+  EXPECT_NEAR(title::view_zoom, 1.0f, 1e-4f) << "players in opposite corners";
+  // A larger arena (800 x 500): S = 800 / 500 (the x term beats 500 / 330), and the zoom follows
+  // the spread ratio up to it.
+  const title::Point2 big{800.0f, 500.0f};
+  const float s = std::max(800.0f * title::kSpanScale * title::kFitX,
+                           500.0f * title::kSpanScale * title::kFitY);
+  EXPECT_NEAR(s, 800.0f / 500.0f, 1e-5f);
   struct Case {
     const char* what;
     title::Point2 a, b;
@@ -342,19 +342,17 @@ TEST_F(ViewZoomAndDebugTest, MultiplayerZoomFollowsTheLargerSpreadRatioUpToTheWh
   };
   const Case cases[] = {
       {"close together: ratio 0, zoom 1", {-10.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
-      {"400 apart in x, the single view still holds them: ratio 0", {-200.0f, 0.0f},
-       {200.0f, 0.0f}, 0.0f},
-      // x: (640 - 400) / ((500 - 260) x kSpanScale) = 0.5; y: below its margin, 0.
-      {"640 apart in x: half way", {-320.0f, 0.0f}, {320.0f, 0.0f}, 0.5f},
-      // y: (300 - 200) / ((330 - 160) x kSpanScale) = 0.294 beats x, below its margin.
-      {"300 apart in y", {0.0f, -150.0f}, {0.0f, 150.0f}, 100.0f / 340.0f},
-      {"60 from opposite walls: the whole arena", {-440.0f, -270.0f}, {440.0f, 270.0f}, 1.0f},
-      {"corner to corner: clamped to 1", {-500.0f, -330.0f}, {500.0f, 330.0f}, 1.0f},
+      {"400 apart in x, within the margin: ratio 0", {-200.0f, 0.0f}, {200.0f, 0.0f}, 0.0f},
+      // x: (1000 - 400) / ((800 - 260) x kSpanScale) = 0.556; y: below its margin, 0.
+      {"1000 apart in x", {-500.0f, 0.0f}, {500.0f, 0.0f}, 600.0f / 1080.0f},
+      // y: (500 - 200) / ((500 - 160) x kSpanScale) = 0.441 beats x, below its margin.
+      {"500 apart in y", {0.0f, -250.0f}, {0.0f, 250.0f}, 300.0f / 680.0f},
+      {"corner to corner: clamped to 1", {-800.0f, -500.0f}, {800.0f, 500.0f}, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    TwoPlayersSettled(c.a, c.b);
+    TwoPlayersSettled(c.a, c.b, big);
     EXPECT_NEAR(title::view_zoom, 1.0f + (s - 1.0f) * c.ratio, 1e-4f);
     EXPECT_LE(title::view_zoom, s + 1e-4f);
   }

@@ -78,11 +78,11 @@ inline constexpr float kFarPlane = 10000.0f;
 // screen, so world text is upright); the look depth is a unit step, its square 1. At 30 degrees
 // this distance shows about 924 world units from top to bottom.
 inline constexpr float kSceneEyeZ = 1723.8f;
-// The scene camera alone comes closer: at 30 degrees it shows 540 world units from top to
-// bottom (960 across), 1.33 pixels a unit at 720 rows, so the smallest enemy (a 14-unit piece)
-// spans about 19 pixels; the view follows the ship over the 1000 x 660 arena. The overlay camera
+// The scene camera alone comes closer: at 30 degrees it shows 720 world units from top to bottom
+// (1280 across), one pixel a unit at 720 rows, so the whole 1000 x 660 arena with its walls is on
+// screen and every enemy (20 units across or more) spans at least 20 pixels. The overlay camera
 // keeps kSceneEyeZ, which the front end's overlay shapes are laid out for.
-inline constexpr float kSceneCameraZ = 1007.6f;
+inline constexpr float kSceneCameraZ = 1343.5f;
 inline constexpr float kSceneLookDepth = -1.0f;
 inline constexpr float kSceneLookDepthSq = 1.0f;
 // The overlay camera: eye over the origin, unit look depth, the scene's field of view, so the
