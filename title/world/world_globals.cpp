@@ -47,9 +47,9 @@ float tunable_clamped(const TunableFloat& var, float lo, float hi) {
 namespace {
 
 // The lattice's brightness per unit of light: with the arena's resting light it draws the
-// brightest lines at about a quarter of full white, and a lit trail stays a trail (6 made a single
-// stream of shots light a wide band of grid).
-constexpr float kGridBrightnessDefault = 1.5f;
+// brightest lines at about a fifth of full white, half as bright as the wall bands, and a lit
+// trail stays a trail (6 made a single stream of shots light a wide band of grid).
+constexpr float kGridBrightnessDefault = 1.0f;
 constexpr float kGridWeightDefaults[8] = {1.0f, 0.45f, 0.45f, 0.45f, 0.75f, 0.45f, 0.45f, 0.45f};
 constexpr const char* kGridWeightNames[8] = {"grid_spring_0", "grid_spring_1", "grid_spring_2",
                                              "grid_spring_3", "grid_spring_4", "grid_spring_5",

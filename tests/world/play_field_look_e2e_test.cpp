@@ -1,0 +1,299 @@
+// How the play field reads in the real program's frames: in a game of the first mode at rest,
+// flying and firing, and bombing, the wall band is lit along all four sides, the lattice shows
+// in an empty quarter of the arena and the light of a stream of shots stays a trail; in a game of
+// four joined from the join page with the ships in the corners, the arena fills the screen's
+// height and every ship's outline stands in its corner; every enemy kind spans at least 16
+// pixels with its outline the brightest part of it; and colour and size tunables set out of range
+// draw a picture, with one warning each.
+//
+// The scene camera shows one world unit per pixel at 1280 x 720 with the arena (1000 x 660) whole
+// on screen, so the arena's outline lies near x = 140 and 1140, y = 30 and 690, give or take the
+// view's small lean toward the ship.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tests/support/frame_pixels.h"
+
+namespace {
+
+using prismora::test::FramePixels;
+using prismora::test::ReadFile;
+using prismora::test::RunOptions;
+using prismora::test::RunProgram;
+using prismora::test::RunResult;
+using prismora::test::TempDir;
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 720;
+const std::string kTimelines = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/";
+
+// The lattice's pitch on screen: 132 cells over the arena's 1000 units, one pixel a unit.
+constexpr float kLatticePitch = 1000.0f / 132.0f;
+
+struct Shots {
+  RunResult run;
+  std::map<int, FramePixels> frames;
+};
+
+// Runs the program (or the harness) drawing only the screenshot frames.
+Shots RunShots(const TempDir& dir, const std::string& name, std::vector<std::string> args,
+          const std::vector<int>& frames, bool harness = false) {
+  RunOptions options;
+  if (harness) options.program = WORLD_HARNESS_EXE;
+  options.timeout = std::chrono::seconds(280);
+  std::string list;
+  for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
+  const auto folder = dir / name;
+  args.insert(args.end(), {"--frame_pacing=false", "--virtual_clock=true",
+                           "--draw_only_screenshot_frames=true", "--screenshot_frames=" + list,
+                           "--exit_after_frames=" + std::to_string(frames.back() + 1),
+                           "--screenshot_dir=" + folder.string()});
+  options.args = args;
+  Shots shots{RunProgram(options), {}};
+  for (int f : frames) {
+    char file[32];
+    std::snprintf(file, sizeof(file), "frame-%06d.png", f);
+    shots.frames.emplace(f, FramePixels(ReadFile(folder / file), kWidth, kHeight));
+  }
+  return shots;
+}
+
+// Mean luminance of the box [x0, x1) x [y0, y1).
+float BoxMean(const FramePixels& p, int x0, int x1, int y0, int y1) {
+  double s = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) s += p.Luminance(x, y);
+  return static_cast<float>(s / ((x1 - x0) * (y1 - y0)));
+}
+
+// Share of the box's pixels brighter than `level`.
+float BoxShareAbove(const FramePixels& p, int x0, int x1, int y0, int y1, float level) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += p.Luminance(x, y) > level ? 1 : 0;
+  return static_cast<float>(n) / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
+// A wall band: the brightest row (or column) within the search window, by its mean over the
+// stretch along the wall. `row` is its place, `mean` that mean.
+struct Band {
+  int at = -1;
+  float mean = 0;
+};
+
+Band BrightestRow(const FramePixels& p, int y0, int y1, const std::vector<std::pair<int, int>>& xs) {
+  Band best;
+  for (int y = y0; y < y1; ++y) {
+    double s = 0;
+    int n = 0;
+    for (const auto& [a, b] : xs) {
+      for (int x = a; x < b; ++x, ++n) s += p.Luminance(x, y);
+    }
+    const float m = static_cast<float>(s / n);
+    if (m > best.mean) best = {y, m};
+  }
+  return best;
+}
+
+Band BrightestColumn(const FramePixels& p, int x0, int x1, int y0, int y1) {
+  Band best;
+  for (int x = x0; x < x1; ++x) {
+    const float m = BoxMean(p, x, x + 1, y0, y1);
+    if (m > best.mean) best = {x, m};
+  }
+  return best;
+}
+
+// The top and bottom walls are searched along columns clear of the HUD's texts (score, lives and
+// timer, the multiplier and bombs, the comparison).
+const std::vector<std::pair<int, int>> kClearOfHud = {{180, 460}, {840, 1100}};
+
+struct Walls {
+  Band top, bottom, left, right;
+};
+
+Walls FindWalls(const FramePixels& p) {
+  return {BrightestRow(p, 0, 90, kClearOfHud), BrightestRow(p, 630, 720, kClearOfHud),
+          BrightestColumn(p, 80, 200, 150, 570), BrightestColumn(p, 1080, 1200, 150, 570)};
+}
+
+// How strongly the box's columns repeat at the lattice's pitch.
+float LatticeStrength(const FramePixels& p, int x0, int x1, int y0, int y1) {
+  return FramePixels::PeriodStrength(p.DetrendedColumns(x0, x1, y0, y1, 4), kLatticePitch);
+}
+
+struct Quarter {
+  int x0, x1, y0, y1;
+};
+// The arena's four quarters, inside the wall bands.
+constexpr Quarter kQuarters[4] = {
+    {175, 620, 70, 340}, {660, 1105, 70, 340}, {175, 620, 380, 650}, {660, 1105, 380, 650}};
+
+// The quarter with the fewest bright pixels (no ship, shots or enemies in it).
+Quarter EmptiestQuarter(const FramePixels& p) {
+  Quarter best = kQuarters[0];
+  float least = 2.0f;
+  for (const Quarter& q : kQuarters) {
+    const float share = BoxShareAbove(p, q.x0, q.x1, q.y0, q.y1, 120.0f);
+    if (share < least) least = share, best = q;
+  }
+  return best;
+}
+
+// Light levels, in luminance (0..255) as the test measures it. A wall band's mean along its
+// length must reach kWallLit and stand clearly over the lattice (kWallOverLattice times the empty
+// quarter's mean); the lattice must repeat at its pitch with at least kLatticeVisible of
+// strength; pixels above kLitLevel count as lit by something brighter than the resting field.
+constexpr float kWallLit = 40.0f;
+constexpr float kWallOverLattice = 2.0f;
+constexpr float kLatticeVisible = 1.0f;
+constexpr float kLitLevel = 100.0f;
+
+void ExpectRestingFieldLit(const FramePixels& p, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_FALSE(p.empty());
+  const Quarter q = EmptiestQuarter(p);
+  const float lattice_mean = BoxMean(p, q.x0, q.x1, q.y0, q.y1);
+  const float lattice = LatticeStrength(p, q.x0, q.x1, q.y0, q.y1);
+  EXPECT_GE(lattice, kLatticeVisible) << "the lattice in the quarter at " << q.x0 << ", " << q.y0
+                                      << " (mean " << lattice_mean << ")";
+  const Walls w = FindWalls(p);
+  const std::pair<const char*, Band> sides[] = {
+      {"top", w.top}, {"bottom", w.bottom}, {"left", w.left}, {"right", w.right}};
+  for (const auto& [side, band] : sides) {
+    EXPECT_GE(band.mean, kWallLit) << side << " wall band at " << band.at;
+    EXPECT_GE(band.mean, kWallOverLattice * lattice_mean)
+        << side << " wall band at " << band.at << " against the lattice's " << lattice_mean;
+  }
+  std::printf("[look] %s: walls top %.0f@%d bottom %.0f@%d left %.0f@%d right %.0f@%d; "
+              "empty quarter mean %.1f, lattice strength %.2f; lit share %.3f\n",
+              what.c_str(), w.top.mean, w.top.at, w.bottom.mean, w.bottom.at, w.left.mean,
+              w.left.at, w.right.mean, w.right.at, lattice_mean, lattice,
+              BoxShareAbove(p, 0, kWidth, 0, kHeight, kLitLevel));
+}
+
+// The first-mode game: resting (320), flying and firing (540, after 210 frames of fire), the
+// bomb's blast growing (600).
+TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrails) {
+  TempDir dir;
+  const Shots shots = RunShots(dir, "mode0", {"--input_replay=" + kTimelines + "look-road-mode0.txt"},
+                          {320, 540, 600});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  ExpectRestingFieldLit(shots.frames.at(320), "at rest");
+  ExpectRestingFieldLit(shots.frames.at(540), "flying and firing");
+  ExpectRestingFieldLit(shots.frames.at(600), "bombing");
+  const FramePixels& firing = shots.frames.at(540);
+  EXPECT_LT(BoxShareAbove(firing, 0, kWidth, 0, kHeight, kLitLevel), 1.0f / 3.0f)
+      << "a stream of shots lights a trail, not the screen";
+}
+
+// Four ships joined from the join page fly into the corners: the arena spans the screen's height
+// and each corner holds a ship's outline.
+TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
+  TempDir dir;
+  const Shots shots =
+      RunShots(dir, "four", {"--input_replay=" + kTimelines + "look-road-four.txt"}, {520});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  EXPECT_TRUE(shots.run.LogHas("slots 4, sides 4")) << shots.run.Describe();
+  const FramePixels& p = shots.frames.at(520);
+  ASSERT_FALSE(p.empty());
+  const Walls w = FindWalls(p);
+  const int span = w.bottom.at - w.top.at;
+  EXPECT_GE(span, static_cast<int>(0.85f * kHeight)) << "top " << w.top.at << ", bottom "
+                                                      << w.bottom.at;
+  std::printf("[look] four players: arena from row %d to %d (%d rows, %.0f%% of the height)\n",
+              w.top.at, w.bottom.at, span, 100.0f * span / kHeight);
+  // A ship against the corner's two walls: its outline (bright lines, not a glow) in the box
+  // between them and 140 pixels in.
+  const int x_left = w.left.at, x_right = w.right.at, y_top = w.top.at, y_bottom = w.bottom.at;
+  const Quarter corners[4] = {{x_left + 4, x_left + 140, y_top + 4, y_top + 140},
+                              {x_right - 140, x_right - 4, y_top + 4, y_top + 140},
+                              {x_left + 4, x_left + 140, y_bottom - 140, y_bottom - 4},
+                              {x_right - 140, x_right - 4, y_bottom - 140, y_bottom - 4}};
+  for (const Quarter& c : corners) {
+    SCOPED_TRACE(::testing::Message() << "corner box at " << c.x0 << ", " << c.y0);
+    const float outline = BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 150.0f);
+    EXPECT_GE(outline * (c.x1 - c.x0) * (c.y1 - c.y0), 30.0f) << "a ship's outline";
+  }
+}
+
+// One enemy of each kind, frozen in a grid: the bright outline spans at least 16 pixels, and the
+// glow around it stays dimmer than it.
+TEST(PlayFieldLook, EveryEnemyKindSpansAtLeastSixteenPixels) {
+  TempDir dir;
+  const Shots shots = RunShots(dir, "enemies", {"--run_command=scene_enemy_row"}, {120}, true);
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  const FramePixels& p = shots.frames.at(120);
+  ASSERT_FALSE(p.empty());
+  const std::regex line(R"(enemy row: (\w+) at (-?\d+) (-?\d+))");
+  std::istringstream in(shots.run.err);
+  std::string text;
+  int kinds = 0;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    if (!std::regex_search(text, m, line)) continue;
+    ++kinds;
+    const std::string name = m[1].str();
+    SCOPED_TRACE(name);
+    const int cx = static_cast<int>(kWidth / 2) + std::stoi(m[2].str());
+    const int cy = static_cast<int>(kHeight / 2) + std::stoi(m[3].str());
+    const int x0 = cx - 60, x1 = cx + 60, y0 = cy - 60, y1 = cy + 60;
+    float peak = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) peak = std::max(peak, p.Luminance(x, y));
+    // The outline: pixels at least half as bright as the brightest.
+    int left = x1, right = x0 - 1;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (p.Luminance(x, y) < 0.5f * peak) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    const int width = right - left + 1;
+    std::printf("[look] %s: %d pixels wide, peak %.0f\n", name.c_str(), width, peak);
+    EXPECT_GE(peak, 120.0f);
+    EXPECT_GE(width, 16);
+    // The outline is the brightest thing about it: few pixels of the box are that bright.
+    EXPECT_LT(BoxShareAbove(p, x0, x1, y0, y1, 0.5f * peak), 0.15f);
+  }
+  EXPECT_EQ(kinds, 13) << shots.run.Describe();
+}
+
+// Look tunables set out of range or to NaN on the command line: the frame is still a picture
+// (neither black nor white) and each variable is named once in the log.
+TEST(PlayFieldLook, BadLookTunablesDrawWithTheNearestSaneValueAndOneWarningEach) {
+  TempDir dir;
+  const Shots shots =
+      RunShots(dir, "bad",
+          {"--run_command=scene_enemy_row",
+           "--set_var=background_warp_weight=3,glow_half_width=nan,grid_brightness=-4,"
+           "wall_outline_scale=inf,overlay_weight=nan"},
+          {90}, true);
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  const FramePixels& p = shots.frames.at(90);
+  ASSERT_FALSE(p.empty());
+  const float mean = BoxMean(p, 0, kWidth, 0, kHeight);
+  EXPECT_GT(mean, 3.0f) << "not black";
+  EXPECT_LT(BoxShareAbove(p, 0, kWidth, 0, kHeight, 250.0f), 0.05f) << "not white";
+  for (const char* name : {"background_warp_weight", "glow_half_width", "grid_brightness",
+                           "wall_outline_scale", "overlay_weight"}) {
+    size_t count = 0;
+    for (size_t at = shots.run.log.find(std::string(name) + " = "); at != std::string::npos;
+         at = shots.run.log.find(std::string(name) + " = ", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, 1u) << name << "\n" << shots.run.Describe();
+  }
+}
+
+}  // namespace
