@@ -24,6 +24,7 @@
 #include "render/shaders/shader_program.h"
 #include "render/batch/vertex_ring.h"
 #include "tools/render_look/look_scene.h"
+#include "world/grid_model.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ void BM_FramePassGroups(benchmark::State& state) {
     title::frame_begin();
     look::ripple_grid(frame);
     look::fill_scene(frame);
+    // A game's frame: the grid (and the world's light under it) faded in, as in play.
+    title::grid_fade = 1.0f;
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = thread_cpu_ms();
     title::frame_render();

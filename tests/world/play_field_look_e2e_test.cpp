@@ -59,6 +59,7 @@ Shots RunShots(const TempDir& dir, const std::string& name, std::vector<std::str
                            "--screenshot_dir=" + folder.string()});
   options.args = args;
   Shots shots{RunProgram(options), {}};
+  EXPECT_FALSE(shots.run.timed_out) << name << ": " << shots.run.Describe();
   for (int f : frames) {
     char file[32];
     std::snprintf(file, sizeof(file), "frame-%06d.png", f);
@@ -158,9 +159,10 @@ constexpr float kWallOverLattice = 2.0f;
 constexpr float kLatticeVisible = 1.0f;
 constexpr float kLitLevel = 100.0f;
 
-void ExpectRestingFieldLit(const FramePixels& p, const std::string& what) {
+void ExpectRestingFieldLit(const FramePixels& p, const std::string& what,
+                           const RunResult& run) {
   SCOPED_TRACE(what);
-  ASSERT_FALSE(p.empty());
+  ASSERT_FALSE(p.empty()) << run.Describe();
   const Quarter q = EmptiestQuarter(p);
   const float lattice_mean = BoxMean(p, q.x0, q.x1, q.y0, q.y1);
   const float lattice = LatticeStrength(p, q.x0, q.x1, q.y0, q.y1);
@@ -181,17 +183,17 @@ void ExpectRestingFieldLit(const FramePixels& p, const std::string& what) {
               BoxShareAbove(p, 0, kWidth, 0, kHeight, kLitLevel));
 }
 
-// The first-mode game: resting (320), flying and firing (540, after 210 frames of fire), the
-// bomb's blast growing (600).
+// The first-mode game: resting (320), flying and firing (440, after 110 frames of fire), the
+// bomb's blast growing (490).
 TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrails) {
   TempDir dir;
   const Shots shots = RunShots(dir, "mode0", {"--input_replay=" + kTimelines + "look-road-mode0.txt"},
-                          {320, 540, 600});
+                          {320, 440, 490});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
-  ExpectRestingFieldLit(shots.frames.at(320), "at rest");
-  ExpectRestingFieldLit(shots.frames.at(540), "flying and firing");
-  ExpectRestingFieldLit(shots.frames.at(600), "bombing");
-  const FramePixels& firing = shots.frames.at(540);
+  ExpectRestingFieldLit(shots.frames.at(320), "at rest", shots.run);
+  ExpectRestingFieldLit(shots.frames.at(440), "flying and firing", shots.run);
+  ExpectRestingFieldLit(shots.frames.at(490), "bombing", shots.run);
+  const FramePixels& firing = shots.frames.at(440);
   EXPECT_LT(BoxShareAbove(firing, 0, kWidth, 0, kHeight, kLitLevel), 1.0f / 3.0f)
       << "a stream of shots lights a trail, not the screen";
 }
@@ -200,11 +202,12 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrail
 // and each corner holds a ship's outline.
 TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
   TempDir dir;
-  const Shots shots =
-      RunShots(dir, "four", {"--input_replay=" + kTimelines + "look-road-four.txt"}, {520});
+  const Shots shots = RunShots(
+      dir, "four", {"--log_level=debug", "--input_replay=" + kTimelines + "look-road-four.txt"},
+      {460});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   EXPECT_TRUE(shots.run.LogHas("slots 4, sides 4")) << shots.run.Describe();
-  const FramePixels& p = shots.frames.at(520);
+  const FramePixels& p = shots.frames.at(460);
   ASSERT_FALSE(p.empty());
   const Walls w = FindWalls(p);
   const int span = w.bottom.at - w.top.at;
@@ -212,13 +215,14 @@ TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
                                                       << w.bottom.at;
   std::printf("[look] four players: arena from row %d to %d (%d rows, %.0f%% of the height)\n",
               w.top.at, w.bottom.at, span, 100.0f * span / kHeight);
-  // A ship against the corner's two walls: its outline (bright lines, not a glow) in the box
-  // between them and 140 pixels in.
-  const int x_left = w.left.at, x_right = w.right.at, y_top = w.top.at, y_bottom = w.bottom.at;
-  const Quarter corners[4] = {{x_left + 4, x_left + 140, y_top + 4, y_top + 140},
-                              {x_right - 140, x_right - 4, y_top + 4, y_top + 140},
-                              {x_left + 4, x_left + 140, y_bottom - 140, y_bottom - 4},
-                              {x_right - 140, x_right - 4, y_bottom - 140, y_bottom - 4}};
+  // Each ship stopped by its side wall, in the quarter of the side nearest its corner and clear
+  // of the HUD's rows: its outline (bright lines, not a glow) in the box from that wall 200
+  // pixels in and from row 90 (or the bottom wall) 240 rows toward the middle.
+  const int x_left = w.left.at, x_right = w.right.at, y_bottom = w.bottom.at;
+  const Quarter corners[4] = {{x_left + 4, x_left + 200, 90, 330},
+                              {x_right - 200, x_right - 4, 90, 330},
+                              {x_left + 4, x_left + 200, y_bottom - 240, y_bottom - 4},
+                              {x_right - 200, x_right - 4, y_bottom - 240, y_bottom - 4}};
   for (const Quarter& c : corners) {
     SCOPED_TRACE(::testing::Message() << "corner box at " << c.x0 << ", " << c.y0);
     const float outline = BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 150.0f);

@@ -17,7 +17,7 @@ inline constexpr float arena_light_step = 110.0f;
 inline constexpr float arena_light_half_size = 250.0f;
 // The light each sprite adds at its centre, before the grid's fade, and its colour: a cool blue,
 // mixed with this share of the colour field's colour at the sprite.
-inline constexpr float arena_light_level = 0.026f;
+inline constexpr float arena_light_level = 0.042f;
 inline constexpr Vec4 arena_light_colour{0.45f, 0.6f, 1.0f, 1.0f};
 inline constexpr float arena_light_field_share = 0.35f;
 

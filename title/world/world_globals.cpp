@@ -46,11 +46,12 @@ float tunable_clamped(const TunableFloat& var, float lo, float hi) {
 
 namespace {
 
-// The lattice's brightness per unit of light: with the arena's resting light it draws the
-// brightest lines at about a fifth of full white, half as bright as the wall bands, and a lit
-// trail stays a trail (6 made a single stream of shots light a wide band of grid).
-constexpr float kGridBrightnessDefault = 1.0f;
-constexpr float kGridWeightDefaults[8] = {1.0f, 0.45f, 0.45f, 0.45f, 0.75f, 0.45f, 0.45f, 0.45f};
+// The lattice's brightness per unit of light, and the weights of its lines (every eighth line a
+// major one, every fourth a middle one): with the arena's resting light the major lines draw at
+// about a third of full white and the wall bands half as bright again, and a lit trail stays a
+// trail (a gain of 6 made a single stream of shots light a wide band of grid).
+constexpr float kGridBrightnessDefault = 0.7f;
+constexpr float kGridWeightDefaults[8] = {0.8f, 0.45f, 0.45f, 0.45f, 0.65f, 0.45f, 0.45f, 0.45f};
 constexpr const char* kGridWeightNames[8] = {"grid_spring_0", "grid_spring_1", "grid_spring_2",
                                              "grid_spring_3", "grid_spring_4", "grid_spring_5",
                                              "grid_spring_6", "grid_spring_7"};
@@ -93,7 +94,10 @@ constexpr GlobalInitializer kInitializers[] = {
     {201, grid_weight_construct<7>},
     // A line shows (light x weight x brightness) squared: at 6 a light map of 0.05 draws a
     // dim line (0.09) and 0.2 a bright one.
-    {202, [] { global_float_tunable(grid_brightness, "grid_brightness", kGridBrightnessDefault, 0.0f, 8.0f); }},
+    {202,
+     [] {
+       global_float_tunable(grid_brightness, "grid_brightness", kGridBrightnessDefault, 0.0f, 8.0f);
+     }},
     {203, [] { global_float_tunable(grid_line_width, "grid_line_width", 1.0f, 0.0f, 8.0f); }},
     {204, [] { global_float_tunable(grid_plane_z, "grid_plane_z", 0.0f, -100.0f, 100.0f); }},
     {205, [] { std::memset(arena_walls, 0, sizeof(arena_walls)); }},
