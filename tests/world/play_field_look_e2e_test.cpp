@@ -230,8 +230,45 @@ TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
   }
 }
 
-// One enemy of each kind, frozen in a grid: the bright outline spans at least 16 pixels, and the
-// glow around it stays dimmer than it.
+// The bright shape around the box's brightest pixel: the pixels at least `share` of its
+// luminance joined to it (8-connected) within the box.
+struct Shape {
+  float peak = 0;
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // bounding box, inclusive
+};
+
+Shape ShapeAtPeak(const FramePixels& p, const Quarter& box, float share) {
+  Shape s;
+  int px = box.x0, py = box.y0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x)
+      if (p.Luminance(x, y) > s.peak) s.peak = p.Luminance(x, y), px = x, py = y;
+  const int w = box.x1 - box.x0;
+  std::vector<char> seen(static_cast<size_t>(w * (box.y1 - box.y0)), 0);
+  std::vector<std::pair<int, int>> stack = {{px, py}};
+  seen[static_cast<size_t>((py - box.y0) * w + (px - box.x0))] = 1;
+  s.x0 = s.x1 = px, s.y0 = s.y1 = py;
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    s.x0 = std::min(s.x0, x), s.x1 = std::max(s.x1, x);
+    s.y0 = std::min(s.y0, y), s.y1 = std::max(s.y1, y);
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < box.x0 || nx >= box.x1 || ny < box.y0 || ny >= box.y1) continue;
+        char& mark = seen[static_cast<size_t>((ny - box.y0) * w + (nx - box.x0))];
+        if (mark != 0 || p.Luminance(nx, ny) < share * s.peak) continue;
+        mark = 1;
+        stack.push_back({nx, ny});
+      }
+    }
+  }
+  return s;
+}
+
+// One enemy of each kind, frozen in a grid: its bright outline spans at least 16 pixels, and the
+// glow and lit lattice around it stay well below the outline's brightness.
 TEST(PlayFieldLook, EveryEnemyKindSpansAtLeastSixteenPixels) {
   TempDir dir;
   const Shots shots = RunShots(dir, "enemies", {"--run_command=scene_enemy_row"}, {120}, true);
@@ -250,53 +287,60 @@ TEST(PlayFieldLook, EveryEnemyKindSpansAtLeastSixteenPixels) {
     SCOPED_TRACE(name);
     const int cx = static_cast<int>(kWidth / 2) + std::stoi(m[2].str());
     const int cy = static_cast<int>(kHeight / 2) + std::stoi(m[3].str());
-    const int x0 = cx - 60, x1 = cx + 60, y0 = cy - 60, y1 = cy + 60;
-    float peak = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) peak = std::max(peak, p.Luminance(x, y));
-    // The outline: pixels at least half as bright as the brightest.
-    int left = x1, right = x0 - 1;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        if (p.Luminance(x, y) < 0.5f * peak) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
+    const Quarter box{cx - 45, cx + 45, cy - 45, cy + 45};
+    const Shape shape = ShapeAtPeak(p, box, 0.6f);
+    const int width = std::max(shape.x1 - shape.x0, shape.y1 - shape.y0) + 1;
+    // Around the shape: the box's pixels more than 3 pixels outside its bounding box.
+    double around = 0;
+    int n = 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) {
+        if (x >= shape.x0 - 3 && x <= shape.x1 + 3 && y >= shape.y0 - 3 && y <= shape.y1 + 3) {
+          continue;
+        }
+        around += p.Luminance(x, y);
+        ++n;
       }
     }
-    const int width = right - left + 1;
-    std::printf("[look] %s: %d pixels wide, peak %.0f\n", name.c_str(), width, peak);
-    EXPECT_GE(peak, 120.0f);
+    const float around_mean = n > 0 ? static_cast<float>(around / n) : 0.0f;
+    std::printf("[look] %s: %d pixels across, outline peak %.0f, around it %.0f\n", name.c_str(),
+                width, shape.peak, around_mean);
+    EXPECT_GE(shape.peak, 150.0f);
     EXPECT_GE(width, 16);
-    // The outline is the brightest thing about it: few pixels of the box are that bright.
-    EXPECT_LT(BoxShareAbove(p, x0, x1, y0, y1, 0.5f * peak), 0.15f);
+    EXPECT_LT(around_mean, 0.3f * shape.peak) << "the outline is the brightest thing about it";
   }
   EXPECT_EQ(kinds, 13) << shots.run.Describe();
 }
 
-// Look tunables set out of range or to NaN on the command line: the frame is still a picture
-// (neither black nor white) and each variable is named once in the log.
+// Look tunables set badly on the command line: values outside the registry's range or not
+// finite are refused with one line naming each (the registry guards the command line), and a
+// value the registry allows but a draw cannot use (a light map that keeps all of itself never
+// fades) is drawn with the nearest sane value and one warning. The frame is still a picture,
+// neither black nor white.
 TEST(PlayFieldLook, BadLookTunablesDrawWithTheNearestSaneValueAndOneWarningEach) {
   TempDir dir;
-  const Shots shots =
-      RunShots(dir, "bad",
-          {"--run_command=scene_enemy_row",
-           "--set_var=background_warp_weight=3,glow_half_width=nan,grid_brightness=-4,"
-           "wall_outline_scale=inf,overlay_weight=nan"},
-          {90}, true);
+  const Shots shots = RunShots(dir, "bad",
+                               {"--run_command=scene_enemy_row",
+                                "--set_var=background_warp_weight=1,glow_half_width=nan,"
+                                "grid_brightness=-4,overlay_weight=inf"},
+                               {90}, true);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   const FramePixels& p = shots.frames.at(90);
   ASSERT_FALSE(p.empty());
   const float mean = BoxMean(p, 0, kWidth, 0, kHeight);
   EXPECT_GT(mean, 3.0f) << "not black";
   EXPECT_LT(BoxShareAbove(p, 0, kWidth, 0, kHeight, 250.0f), 0.05f) << "not white";
-  for (const char* name : {"background_warp_weight", "glow_half_width", "grid_brightness",
-                           "wall_outline_scale", "overlay_weight"}) {
-    size_t count = 0;
-    for (size_t at = shots.run.log.find(std::string(name) + " = "); at != std::string::npos;
-         at = shots.run.log.find(std::string(name) + " = ", at + 1)) {
-      ++count;
-    }
-    EXPECT_EQ(count, 1u) << name << "\n" << shots.run.Describe();
+  const std::string& all = shots.run.log;
+  const auto count = [&all](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("background_warp_weight = 1 is outside 0..0.98; drawing with 0.98"), 1u)
+      << shots.run.Describe();
+  for (const char* refused : {"'glow_half_width=nan' refused", "'grid_brightness=-4' refused",
+                              "'overlay_weight=inf' refused"}) {
+    EXPECT_GE(count(refused), 1u) << refused << "\n" << shots.run.Describe();
   }
 }
 

@@ -12,12 +12,14 @@
 namespace title {
 
 // Spacing of the sprites' centres (arena units) and their half size: a Gaussian spot of this
-// half size has a deviation of about 0.6 x the spacing, so the overlapping field is flat.
-inline constexpr float arena_light_step = 110.0f;
+// half size has a deviation of about 0.48 x the spacing, so the overlapping field is flat to 1%.
+// Each sprite's square is drawn whole into the light map, about 13 times over each texel: a
+// closer spacing is flatter but costs the software rasteriser more.
+inline constexpr float arena_light_step = 140.0f;
 inline constexpr float arena_light_half_size = 250.0f;
 // The light each sprite adds at its centre, before the grid's fade, and its colour: a cool blue,
 // mixed with this share of the colour field's colour at the sprite.
-inline constexpr float arena_light_level = 0.042f;
+inline constexpr float arena_light_level = 0.068f;
 inline constexpr Vec4 arena_light_colour{0.45f, 0.6f, 1.0f, 1.0f};
 inline constexpr float arena_light_field_share = 0.35f;
 
