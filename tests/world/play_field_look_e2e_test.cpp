@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -127,9 +128,25 @@ Walls FindWalls(const FramePixels& p) {
           BrightestColumn(p, 80, 200, 150, 570), BrightestColumn(p, 1080, 1200, 150, 570)};
 }
 
-// How strongly the box's columns repeat at the lattice's pitch.
+// How strongly the box's columns repeat at the lattice's pitch (a lattice at rest).
 float LatticeStrength(const FramePixels& p, int x0, int x1, int y0, int y1) {
   return FramePixels::PeriodStrength(p.DetrendedColumns(x0, x1, y0, y1, 4), kLatticePitch);
+}
+
+// The box's mean distance of a pixel from the mean of the 7 x 7 pixels around it (every second
+// pixel each way): lines a few pixels apart give it, rested or bent by a blast; a black field
+// with stars gives little.
+float LocalContrast(const FramePixels& p, int x0, int x1, int y0, int y1) {
+  constexpr int r = 3;
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; y += 2) {
+    for (int x = x0; x < x1; x += 2) {
+      sum += std::fabs(p.Luminance(x, y) - BoxMean(p, x - r, x + r + 1, y - r, y + r + 1));
+      ++n;
+    }
+  }
+  return static_cast<float>(sum / n);
 }
 
 struct Quarter {
@@ -152,12 +169,13 @@ Quarter EmptiestQuarter(const FramePixels& p) {
 
 // Light levels, in luminance (0..255) as the test measures it. A wall band's mean along its
 // length must reach kWallLit and stand clearly over the lattice (kWallOverLattice times the empty
-// quarter's mean); the lattice must repeat at its pitch with at least kLatticeVisible of
-// strength; pixels above kLitLevel count as lit by something brighter than the resting field.
+// quarter's mean); the lattice's local contrast must reach kLatticeVisible (an unlit field with
+// its stars measured 2.5 to 4.8, the lit lattice 9 and more); pixels above kLitLevel count as lit
+// by something brighter than the resting field.
 constexpr float kWallLit = 40.0f;
 constexpr float kWallOverLattice = 2.0f;
-constexpr float kLatticeVisible = 1.0f;
-constexpr float kLitLevel = 100.0f;
+constexpr float kLatticeVisible = 7.0f;
+constexpr float kLitLevel = 140.0f;
 
 void ExpectRestingFieldLit(const FramePixels& p, const std::string& what,
                            const RunResult& run) {
@@ -165,7 +183,7 @@ void ExpectRestingFieldLit(const FramePixels& p, const std::string& what,
   ASSERT_FALSE(p.empty()) << run.Describe();
   const Quarter q = EmptiestQuarter(p);
   const float lattice_mean = BoxMean(p, q.x0, q.x1, q.y0, q.y1);
-  const float lattice = LatticeStrength(p, q.x0, q.x1, q.y0, q.y1);
+  const float lattice = LocalContrast(p, q.x0, q.x1, q.y0, q.y1);
   EXPECT_GE(lattice, kLatticeVisible) << "the lattice in the quarter at " << q.x0 << ", " << q.y0
                                       << " (mean " << lattice_mean << ")";
   const Walls w = FindWalls(p);
@@ -177,10 +195,11 @@ void ExpectRestingFieldLit(const FramePixels& p, const std::string& what,
         << side << " wall band at " << band.at << " against the lattice's " << lattice_mean;
   }
   std::printf("[look] %s: walls top %.0f@%d bottom %.0f@%d left %.0f@%d right %.0f@%d; "
-              "empty quarter mean %.1f, lattice strength %.2f; lit share %.3f\n",
+              "empty quarter mean %.1f, lattice contrast %.2f (strength at its pitch %.2f); "
+              "lit share %.3f\n",
               what.c_str(), w.top.mean, w.top.at, w.bottom.mean, w.bottom.at, w.left.mean,
               w.left.at, w.right.mean, w.right.at, lattice_mean, lattice,
-              BoxShareAbove(p, 0, kWidth, 0, kHeight, kLitLevel));
+              LatticeStrength(p, q.x0, q.x1, q.y0, q.y1), BoxShareAbove(p, 0, kWidth, 0, kHeight, kLitLevel));
 }
 
 // The first-mode game: resting (320), flying and firing (440, after 110 frames of fire), the
@@ -336,7 +355,7 @@ TEST(PlayFieldLook, BadLookTunablesDrawWithTheNearestSaneValueAndOneWarningEach)
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("background_warp_weight = 1 is outside 0..0.98; drawing with 0.98"), 1u)
+  EXPECT_EQ(count("background_warp_weight = 1 is outside 0..0.9; drawing with 0.9"), 1u)
       << shots.run.Describe();
   for (const char* refused : {"'glow_half_width=nan' refused", "'grid_brightness=-4' refused",
                               "'overlay_weight=inf' refused"}) {

@@ -241,8 +241,10 @@ inline constexpr float kBackgroundBloomWeightDefault = 0.75f;
 inline constexpr float kBackgroundGlowWeightDefault = 1.0f;
 inline constexpr float kBackgroundWarpWeightDefault = 0.8f;
 inline constexpr float kBackgroundWarpWeightMin = 0.0f;
-// The most the light map may keep of itself as it draws: below 1, so every light fades.
-inline constexpr float kBackgroundWarpWeightMax = 0.98f;
+// The most the light map may keep of itself as it draws: below 1, so every light fades, and low
+// enough that the resting light settles at no more than 10 times itself (twice the default's),
+// short of washing the lattice white.
+inline constexpr float kBackgroundWarpWeightMax = 0.9f;
 // The test-pattern selector: -1 draws the frame, 0..7 one pattern.
 inline constexpr int32_t kTestPatternModeOff = -1;
 inline constexpr int32_t kTestPatternModeMax = 7;
