@@ -48,9 +48,9 @@ namespace {
 
 // The lattice's brightness per unit of light, and the weights of its lines (every eighth line a
 // major one, every fourth a middle one): with the arena's resting light the major lines draw at
-// about a third of full white and the wall bands half as bright again, and a lit trail stays a
-// trail (a gain of 6 made a single stream of shots light a wide band of grid).
-constexpr float kGridBrightnessDefault = 0.7f;
+// about a third of full white and the wall bands brighter still, and a lit trail stays a trail
+// (a gain of 6 made a single stream of shots light a wide band of grid).
+constexpr float kGridBrightnessDefault = 0.55f;
 constexpr float kGridWeightDefaults[8] = {0.8f, 0.45f, 0.45f, 0.45f, 0.65f, 0.45f, 0.45f, 0.45f};
 constexpr const char* kGridWeightNames[8] = {"grid_spring_0", "grid_spring_1", "grid_spring_2",
                                              "grid_spring_3", "grid_spring_4", "grid_spring_5",
