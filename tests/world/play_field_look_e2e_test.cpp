@@ -235,16 +235,18 @@ TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
   std::printf("[look] four players: arena from row %d to %d (%d rows, %.0f%% of the height)\n",
               w.top.at, w.bottom.at, span, 100.0f * span / kHeight);
   // Each ship stopped by its side wall, in the quarter of the side nearest its corner and clear
-  // of the HUD's rows: its outline (bright lines, not a glow) in the box from that wall 200
-  // pixels in and from row 90 (or the bottom wall) 240 rows toward the middle.
+  // of the HUD's rows: its outline in the box from 12 pixels inside that wall (clear of the wall
+  // band) 200 pixels in, and from row 90 (or the bottom wall) 240 rows toward the middle. An
+  // outline pixel is brighter than the lattice and the glows can be (the orange ship's lines
+  // measure about 145, the lattice's brightest lines under 110).
   const int x_left = w.left.at, x_right = w.right.at, y_bottom = w.bottom.at;
-  const Quarter corners[4] = {{x_left + 4, x_left + 200, 90, 330},
-                              {x_right - 200, x_right - 4, 90, 330},
-                              {x_left + 4, x_left + 200, y_bottom - 240, y_bottom - 4},
-                              {x_right - 200, x_right - 4, y_bottom - 240, y_bottom - 4}};
+  const Quarter corners[4] = {{x_left + 12, x_left + 200, 90, 330},
+                              {x_right - 200, x_right - 12, 90, 330},
+                              {x_left + 12, x_left + 200, y_bottom - 240, y_bottom - 12},
+                              {x_right - 200, x_right - 12, y_bottom - 240, y_bottom - 12}};
   for (const Quarter& c : corners) {
     SCOPED_TRACE(::testing::Message() << "corner box at " << c.x0 << ", " << c.y0);
-    const float outline = BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 150.0f);
+    const float outline = BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 125.0f);
     EXPECT_GE(outline * (c.x1 - c.x0) * (c.y1 - c.y0), 30.0f) << "a ship's outline";
   }
 }
