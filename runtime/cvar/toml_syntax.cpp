@@ -9,6 +9,11 @@
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// The parser asserts what it expects before it checks it: "[,a]" fails an assertion in parse_key
+// that its own check a line later would have reported. Bad text is what this file is for, so
+// the assertions stay off in every build, and the parser's own checks report the fault.
+#undef TOML_ASSERT
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 
 namespace zev::cvar {

@@ -61,6 +61,9 @@ TEST_F(ConfigFile, EachBadKeyLogsOneErrorAndTheRestApplies) {
       {"repeated key", "cfg_name = \"set\"\ncfg_on = true\ncfg_name = \"again\"\n", "cfg_name", 3},
       {"unknown key in a table", "cfg_name = \"set\"\ncfg_on = true\n[Test]\nnope = 1\n", "nope",
        4},
+      // A table header whose key starts with neither a key character nor a quote: the parser's
+      // own assertions must not stop a debug build on it.
+      {"header key of a comma", "cfg_name = \"set\"\n[,a]\ncfg_on = true\n", "[,a]", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
