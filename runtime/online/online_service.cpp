@@ -20,7 +20,6 @@ namespace {
 
 std::atomic<OnlineService*> active_service{nullptr};
 
-constexpr const char* kDefaultProfileName = "Player";
 // A stopping host publishes finished work on its own; the service thread looks this often.
 constexpr auto kStoppingPollInterval = std::chrono::milliseconds(5);
 
@@ -57,7 +56,8 @@ OnlineService::OnlineService(OnlineServiceOptions options)
       scores_(options_.user_data_root) {
   faults_.Set(options_.faults);
   scores_.LoadBoards();
-  std::vector<ProfileFile> files = store_.LoadProfiles();
+  // A profile whose name does not check takes the name a first start would give it.
+  std::vector<ProfileFile> files = store_.LoadProfiles(options_.system_user_name);
   for (ProfileFile& file : files) profiles_.push_back(Profile{std::move(file)});
   if (profiles_.empty()) FirstStartLocked(options_.system_user_name);
 
