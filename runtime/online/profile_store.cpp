@@ -253,7 +253,10 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
     for (const ProfileFieldFault& fault : parsed.faults) {
       const std::string field = text::Quote(fault.field);
       const std::string what = text::Quote(fault.what);
-      BadLine line{fault.line, fmt::format("'{}' {}; it takes its default", field, what), {}};
+      const char* instead = fault.field == "xuid" ? "the folder's XUID is kept"
+                            : fault.field == "name" ? "a first start's name is taken"
+                                                    : "it takes its default";
+      BadLine line{fault.line, fmt::format("'{}' {}; {}", field, what, instead), {}};
       if (fault.line >= 1 && fault.line <= lines.size()) line.text = lines[fault.line - 1];
       bad.push_back(std::move(line));
     }
