@@ -39,7 +39,7 @@ constexpr int kWholeGameFrames = 11400;
 // A whole game's work on the null device: about 45 s of processor time, every thread (measured
 // under load), so the limit leaves room for a slower machine and still stops a run that loops. A
 // loaded machine stretches the wall time, not this.
-constexpr auto kWholeGameCpuLimit = std::chrono::minutes(5);
+constexpr auto kWholeGameCpuLimit = std::chrono::minutes(5) * prismora::test::kBuildWorkFactor;
 // Only a run that waits without working trips this: load stretched a whole game to 12 minutes.
 constexpr auto kWholeGameHangLimit = std::chrono::minutes(50);
 
