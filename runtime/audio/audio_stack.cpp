@@ -14,6 +14,7 @@
 
 #include "runtime/audio/voice_stack.h"
 #include "runtime/audio/wav_writer.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/threads.h"
 #include "runtime/logging/logging.h"
@@ -56,7 +57,8 @@ class Backend {
     carry_pos_ = kPassFrames;
     if (!cvars::audio_capture_wav.empty() &&
         !capture_.Open(cvars::audio_capture_wav, stack->device_channels(), kStackSampleRate)) {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write {}", cvars::audio_capture_wav);
+      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write '{}'",
+                   text::Quote(cvars::audio_capture_wav));
     }
   }
   ~Backend() { Stop(); }
@@ -64,8 +66,8 @@ class Backend {
   void Start() {
     want_device_ = cvars::audio_output != "null";
     if (cvars::audio_output != "sdl" && cvars::audio_output != "null") {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio_output={} is not a back end; using sdl",
-                   cvars::audio_output);
+      ZEV_LOG_WARN(AudioLogCategory(), "audio_output '{}' is not a back end; using sdl",
+                   text::Quote(cvars::audio_output));
       want_device_ = true;
     }
     if (want_device_ && !OpenDevice()) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/pages/ingame_page.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_over.h"
