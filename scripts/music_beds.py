@@ -115,7 +115,7 @@ def main():
     print("# clock follows) in two sections, compressed. Written by scripts/music_beds.py.")
     print("set music")
     for name, spec in BEDS.items():
-        print(f'entry {name} opus synth "{bed(spec)}" bitrate 96k loop 0 end')
+        print(f'entry {name} opus synth "{bed(spec)}" bitrate 64k loop 0 end')
     print("# The tension layer: sixteenth-note ticks over a high drone, on the same grid as the beds.")
     print(f'entry tension opus synth "{tension()}" bitrate 64k loop 0 end')
 
