@@ -17,6 +17,7 @@
 #include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/threads.h"
+#include "runtime/kernel/tick_count.h"
 #include "runtime/logging/logging.h"
 
 ZEV_DEFINE_string(audio_output, "sdl",
@@ -111,6 +112,7 @@ class Backend {
     return s;
   }
   void InjectLoss() { inject_loss_ = true; }
+  bool realtime() const { return realtime_; }
 
  private:
   bool OpenDevice() {
@@ -230,12 +232,15 @@ class Backend {
 std::mutex g_open_lock;
 std::unique_ptr<VoiceStack> g_stack;
 std::unique_ptr<Backend> g_backend;
+// The clock's reading when the offline stack opened: lockstep passes count from here.
+uint64_t g_offline_open_us = 0;
 
 int32_t Open(uint32_t device_channels, bool realtime) {
   std::lock_guard<std::mutex> hold(g_open_lock);
   if (g_stack) return kVoiceFail;
   g_stack = std::make_unique<VoiceStack>(device_channels);
   g_backend = std::make_unique<Backend>(g_stack.get(), realtime);
+  g_offline_open_us = realtime ? 0 : kernel::QueryClockMicroseconds();
   if (realtime) g_backend->Start();
   return kVoiceOk;
 }
@@ -364,6 +369,20 @@ bool xaudio_offline_render(float* interleaved, uint32_t frames) {
     g_backend->RenderInto(interleaved + size_t{done} * channels);
   }
   return true;
+}
+
+bool xaudio_lockstep_requested() {
+  return cvars::virtual_clock && !cvars::audio_capture_wav.empty();
+}
+
+uint32_t xaudio_lockstep_passes_due() {
+  if (!g_stack || !g_backend || g_backend->realtime()) return 0;
+  const uint64_t elapsed_us = kernel::QueryClockMicroseconds() - g_offline_open_us;
+  // Whole samples only, so the count never runs ahead of the clock.
+  const uint64_t samples = elapsed_us * kStackSampleRate / 1000000u;
+  const uint64_t passes = samples / kPassFrames;
+  const uint64_t rendered = g_stack->passes();
+  return passes > rendered ? static_cast<uint32_t>(passes - rendered) : 0;
 }
 
 uint32_t xaudio_device_channels() { return g_stack ? g_stack->device_channels() : 0; }

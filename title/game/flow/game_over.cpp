@@ -102,9 +102,22 @@ void record_coop_result() {
 
 }  // namespace
 
+void game_end_cues_play(bool winner) {
+  GameState& g = game_state;
+  if (g.end_cues_played != 0) return;
+  if (winner) audio_play_cue(kCueEndWinner);
+  audio_play_cue(kCueEndA);
+  audio_play_cue(kCueEndB);
+  g.end_cues_played = 1;
+  TITLE_LOG_DEBUG(game_log_category(), "frame %u: end sequence (clock %.3f, winner %d)",
+                  session_frame_count, static_cast<double>(g.game_clock), winner ? 1 : 0);
+}
+
 void session_begin_game_over(int32_t reason) {
   if (session.state != kSessionPlaying && session.state != kSessionPaused) return;
   if (session.hold_timer > kTimerRest) return;
+  // The command ends a game without the end sequence of the frame step: its sounds come here.
+  game_end_cues_play(false);
   session.hold_timer = kGameOverHold;
   session.end_reason = reason;
   if (game_state.multiplayer == 0 && award_in_reach()) session.hold_timer += kUnit;
