@@ -61,16 +61,18 @@ class Backend {
       ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write '{}'",
                    text::Quote(cvars::audio_capture_wav));
     }
-  }
-  ~Backend() { Stop(); }
-
-  void Start() {
+    // Checked whether or not a device opens (an offline or lockstep stack opens none), so a bad
+    // value is always said.
     want_device_ = cvars::audio_output != "null";
     if (cvars::audio_output != "sdl" && cvars::audio_output != "null") {
       ZEV_LOG_WARN(AudioLogCategory(), "audio_output '{}' is not a back end; using sdl",
                    text::Quote(cvars::audio_output));
       want_device_ = true;
     }
+  }
+  ~Backend() { Stop(); }
+
+  void Start() {
     if (want_device_ && !OpenDevice()) {
       ZEV_LOG_WARN(AudioLogCategory(), "audio device unavailable ({}); playing on the null clock",
                    SDL_GetError());
