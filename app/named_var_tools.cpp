@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "runtime/base/frame_events.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/base/text_values.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
@@ -234,10 +235,11 @@ bool ApplySetVarFlag() {
       error = "expected name=value";
     } else if (named_var_set_text(TrimBlanks(std::string_view(entry).substr(0, eq)),
                                   std::string_view(entry).substr(eq + 1), &error)) {
-      ZEV_LOG_INFO(ToolsLog(), "set_var: {}", entry);
+      ZEV_LOG_INFO(ToolsLog(), "set_var: {}", zev::text::Quote(entry));
       continue;
     }
-    ZEV_LOG_ERROR(ToolsLog(), "set_var: '{}' refused: {}", entry, error);
+    ZEV_LOG_ERROR(ToolsLog(), "set_var: '{}' refused: {}", zev::text::Quote(entry),
+                  zev::text::Quote(error));
     all = false;
   }
   return all;
@@ -255,7 +257,7 @@ bool RunCommandFlag(uint64_t frame_number) {
       if (ec != std::errc() || end != text.data() + text.size() || text.empty() || due == 0) {
         if (frame_number == 1) {
           ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: the frame after '@' must be a "
-                        "whole number from 1", entry);
+                        "whole number from 1", zev::text::Quote(entry));
           all = false;
         }
         continue;
@@ -264,9 +266,10 @@ bool RunCommandFlag(uint64_t frame_number) {
     if (due != frame_number) continue;
     std::string error;
     if (named_var_run_command(name, &error)) {
-      ZEV_LOG_INFO(ToolsLog(), "run_command: ran {}", entry);
+      ZEV_LOG_INFO(ToolsLog(), "run_command: ran {}", zev::text::Quote(entry));
     } else {
-      ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: {}", entry, error);
+      ZEV_LOG_ERROR(ToolsLog(), "run_command: '{}' refused: {}", zev::text::Quote(entry),
+                    zev::text::Quote(error));
       all = false;
     }
   }
@@ -328,9 +331,10 @@ void TunablesServe() {
   for (const auto& [name, value] : requests) {
     std::string error;
     if (named_var_set_text(name, value, &error)) {
-      ZEV_LOG_INFO(ToolsLog(), "Tunables: {} = {}", name, value);
+      ZEV_LOG_INFO(ToolsLog(), "Tunables: {} = {}", name, zev::text::Quote(value));
     } else {
-      ZEV_LOG_ERROR(ToolsLog(), "Tunables: {} = '{}' refused: {}", name, value, error);
+      ZEV_LOG_ERROR(ToolsLog(), "Tunables: {} = '{}' refused: {}", name, zev::text::Quote(value),
+                    zev::text::Quote(error));
       errors.push_back(std::move(error));
     }
   }

@@ -2,6 +2,7 @@
 // with its stand-ins, the final mix with its guards, and the mixing pass per mode.
 #include <benchmark/benchmark.h>
 
+#include <mutex>
 #include <vector>
 
 #include "audio/engine/audio_engine.h"
@@ -82,6 +83,38 @@ void BM_MixerPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MixerPass)->DenseRange(0, 3);
+
+// The render pass reads the engine (tick count, noise, speaker layout) from its ops: once per
+// pan, combiner and random op of every instance, about 200 times a pass at a full game mix.
+// Read without a lock (argument 0, the engine now) against the mutex the singleton's read took
+// before (argument 1), with another thread taking the same mutex now and then, as the title's
+// thread did.
+void BM_EngineReadPerPass(benchmark::State& state) {
+  constexpr int kReadsPerPass = 200;
+  static std::mutex lock;
+  static AudioEngine* guarded = nullptr;
+  audio_memory_reset_hooks_for_test();
+  AudioEngine* engine = audio_engine_create(AudioEngineParams{});
+  guarded = engine;
+  const bool with_mutex = state.range(0) == 1;
+  uint32_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kReadsPerPass; ++i) {
+      const AudioEngine* e = nullptr;
+      if (with_mutex) {
+        std::lock_guard<std::mutex> hold(lock);
+        e = guarded;
+      } else {
+        e = audio_engine_get();
+      }
+      sum += e->tick_counter();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetLabel(with_mutex ? "mutex read (before)" : "lock-free read (now)");
+  audio_engine_destroy();
+}
+BENCHMARK(BM_EngineReadPerPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace title

@@ -1,13 +1,15 @@
 // GPU time of the frame's pass groups (objects fill, background layer, scene, overlays, the scene
 // and overlay bloom chains, composite) on the GL device, from timestamp queries placed at the
 // frame's pass markers, over the look fixture; and the whole frame's wall time to the end of its
-// GPU work (median and p99). Run at 640 x 360 and 1280 x 720.
+// GPU work (median and p99), and the processor time the title thread spends composing the frame
+// (issuing its passes, before the wait for the GPU; median). Run at 640 x 360 and 1280 x 720.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "render/shaders/shader_program.h"
 #include "render/batch/vertex_ring.h"
 #include "tools/render_look/look_scene.h"
+#include "world/grid_model.h"
 
 namespace {
 
@@ -34,6 +37,13 @@ std::array<GLuint, kMarkers> queries{};
 
 void place_timestamp(title::FramePassGroup group) {
   glQueryCounter(queries[static_cast<size_t>(group)], GL_TIMESTAMP);
+}
+
+// Processor time of the calling thread, in milliseconds.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -73,14 +83,19 @@ void BM_FramePassGroups(benchmark::State& state) {
 
   std::array<std::vector<double>, kMarkers - 1> group_ms;
   std::vector<double> frame_ms;
+  std::vector<double> title_cpu_ms;
   int frame = 0;
   for (auto _ : state) {
     ++frame;
     title::frame_begin();
     look::ripple_grid(frame);
     look::fill_scene(frame);
+    // A game's frame: the grid (and the world's light under it) faded in, as in play.
+    title::grid_fade = 1.0f;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ms();
     title::frame_render();
+    title_cpu_ms.push_back(thread_cpu_ms() - cpu_start);
     glFinish();
     const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(wall.count() / 1000.0);
@@ -96,6 +111,7 @@ void BM_FramePassGroups(benchmark::State& state) {
   for (size_t i = 0; i + 1 < kMarkers; ++i) state.counters[kGroupNames[i]] = median(group_ms[i]);
   state.counters["frame_median_ms"] = median(frame_ms);
   state.counters["frame_p99_ms"] = p99(frame_ms);
+  state.counters["title_cpu_median_ms"] = median(title_cpu_ms);
 
   title::frame_pass_marker = nullptr;
   glDeleteQueries(static_cast<GLsizei>(kMarkers), queries.data());

@@ -14,7 +14,10 @@
 
 #include "runtime/audio/voice_stack.h"
 #include "runtime/audio/wav_writer.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/threads.h"
+#include "runtime/kernel/tick_count.h"
 #include "runtime/logging/logging.h"
 
 ZEV_DEFINE_string(audio_output, "sdl",
@@ -55,24 +58,32 @@ class Backend {
     carry_pos_ = kPassFrames;
     if (!cvars::audio_capture_wav.empty() &&
         !capture_.Open(cvars::audio_capture_wav, stack->device_channels(), kStackSampleRate)) {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write {}", cvars::audio_capture_wav);
+      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write '{}'",
+                   text::Quote(cvars::audio_capture_wav));
+    }
+    // Checked whether or not a device opens (an offline or lockstep stack opens none), so a bad
+    // value is always said.
+    want_device_ = cvars::audio_output != "null";
+    if (cvars::audio_output != "sdl" && cvars::audio_output != "null") {
+      ZEV_LOG_WARN(AudioLogCategory(), "audio_output '{}' is not a back end; using sdl",
+                   text::Quote(cvars::audio_output));
+      want_device_ = true;
     }
   }
   ~Backend() { Stop(); }
 
   void Start() {
-    want_device_ = cvars::audio_output != "null";
-    if (cvars::audio_output != "sdl" && cvars::audio_output != "null") {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio_output={} is not a back end; using sdl",
-                   cvars::audio_output);
-      want_device_ = true;
-    }
     if (want_device_ && !OpenDevice()) {
       ZEV_LOG_WARN(AudioLogCategory(), "audio device unavailable ({}); playing on the null clock",
                    SDL_GetError());
     }
     stop_ = false;
-    clock_ = std::thread([this] { ClockLoop(); });
+    // The clock hands the engine's frames to the device (or stands in for it): starved by a busy
+    // machine, it falls behind and then takes passes back to back, faster than the engine's lead.
+    clock_ = std::thread([this] {
+      zev::kernel::SetCurrentThreadUrgent();
+      ClockLoop();
+    });
   }
 
   void Stop() {
@@ -103,6 +114,7 @@ class Backend {
     return s;
   }
   void InjectLoss() { inject_loss_ = true; }
+  bool realtime() const { return realtime_; }
 
  private:
   bool OpenDevice() {
@@ -222,12 +234,15 @@ class Backend {
 std::mutex g_open_lock;
 std::unique_ptr<VoiceStack> g_stack;
 std::unique_ptr<Backend> g_backend;
+// The clock's reading when the offline stack opened: lockstep passes count from here.
+uint64_t g_offline_open_us = 0;
 
 int32_t Open(uint32_t device_channels, bool realtime) {
   std::lock_guard<std::mutex> hold(g_open_lock);
   if (g_stack) return kVoiceFail;
   g_stack = std::make_unique<VoiceStack>(device_channels);
   g_backend = std::make_unique<Backend>(g_stack.get(), realtime);
+  g_offline_open_us = realtime ? 0 : kernel::QueryClockMicroseconds();
   if (realtime) g_backend->Start();
   return kVoiceOk;
 }
@@ -356,6 +371,20 @@ bool xaudio_offline_render(float* interleaved, uint32_t frames) {
     g_backend->RenderInto(interleaved + size_t{done} * channels);
   }
   return true;
+}
+
+bool xaudio_lockstep_requested() {
+  return cvars::virtual_clock && !cvars::audio_capture_wav.empty();
+}
+
+uint32_t xaudio_lockstep_passes_due() {
+  if (!g_stack || !g_backend || g_backend->realtime()) return 0;
+  const uint64_t elapsed_us = kernel::QueryClockMicroseconds() - g_offline_open_us;
+  // Whole samples only, so the count never runs ahead of the clock.
+  const uint64_t samples = elapsed_us * kStackSampleRate / 1000000u;
+  const uint64_t passes = samples / kPassFrames;
+  const uint64_t rendered = g_stack->passes();
+  return passes > rendered ? static_cast<uint32_t>(passes - rendered) : 0;
 }
 
 uint32_t xaudio_device_channels() { return g_stack ? g_stack->device_channels() : 0; }

@@ -11,16 +11,29 @@ constexpr int kLockSpins = 64;
 }  // namespace
 
 void StackLock::lock() {
+  const std::thread::id self = std::this_thread::get_id();
+  if (owner_.load(std::memory_order_relaxed) == self) {
+    ++depth_;
+    return;
+  }
   for (;;) {
     for (int i = 0; i < kLockSpins; ++i) {
       bool expected = false;
       if (held_.compare_exchange_weak(expected, true, std::memory_order_acquire,
                                       std::memory_order_relaxed)) {
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
         return;
       }
     }
     std::this_thread::yield();
   }
+}
+
+void StackLock::unlock() {
+  if (--depth_ != 0) return;
+  owner_.store(std::thread::id{}, std::memory_order_relaxed);
+  held_.store(false, std::memory_order_release);
 }
 
 void DownmixPass(const float* pass, uint32_t device_channels, float* interleaved) {

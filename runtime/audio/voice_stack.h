@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -30,13 +31,17 @@ struct Voice {
 };
 
 // The stack's spin lock: bounded spinning, then yields.
+// Recursive: an effect's parameter operation takes the lock itself, also when the stack calls it
+// already holding the lock (xaudio_voice_set_param).
 class StackLock {
  public:
   void lock();
-  void unlock() { held_.store(false, std::memory_order_release); }
+  void unlock();
 
  private:
   std::atomic<bool> held_{false};
+  std::atomic<std::thread::id> owner_{};
+  uint32_t depth_ = 0;  // the owner's only
 };
 
 // The stereo downmix's fold factor for the centre and the rears.

@@ -9,11 +9,108 @@
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// The parser asserts what it expects before it checks it: "[,a]" fails an assertion in parse_key
+// that its own check a line later would have reported. Bad text is what this file is for, so
+// the assertions stay off in every build, and the parser's own checks report the fault.
+#undef TOML_ASSERT
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 
 namespace zev::cvar {
 
+namespace {
+
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The length of a multi-line string's closing delimiter at the start of rest: three quotes, and
+// up to two more, which are the string's last characters.
+size_t ClosingLength(std::string_view rest, char quote) {
+  size_t n = 3;
+  while (n < 5 && n < rest.size() && rest[n] == quote) ++n;
+  return n;
+}
+
+// The 1-based line of the first non-ASCII character the parser would test for white space, or 0.
+// Its table of non-ASCII white space reaches an "unreachable" branch for most characters from
+// U+00A1 on (a key "é" is enough), which is undefined behaviour. TOML allows no such character
+// there: outside strings and comments (keys, values and the space between them are ASCII), and
+// after a backslash in a multi-line basic string, where the parser looks for the line-ending
+// backslash's white space (there the check also refuses valid text, a continued line that
+// starts with such a character, which is rare and easily written another way).
+uint32_t LineOfUnreadableCharacter(std::string_view text) {
+  enum class In { kCode, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  In in = In::kCode;
+  uint32_t line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      if (in == In::kComment || in == In::kBasic || in == In::kLiteral) in = In::kCode;
+      continue;
+    }
+    const std::string_view rest = text.substr(i);
+    switch (in) {
+      case In::kCode:
+        if (!IsAscii(c)) return line;
+        if (c == '#') {
+          in = In::kComment;
+        } else if (rest.starts_with(R"(""")")) {
+          in = In::kMultiBasic;
+          i += 2;
+        } else if (rest.starts_with("'''")) {
+          in = In::kMultiLiteral;
+          i += 2;
+        } else if (c == '"') {
+          in = In::kBasic;
+        } else if (c == '\'') {
+          in = In::kLiteral;
+        }
+        break;
+      case In::kComment:
+        break;
+      case In::kBasic:
+        if (c == '\\') {
+          ++i;  // the escaped character
+        } else if (c == '"') {
+          in = In::kCode;
+        }
+        break;
+      case In::kLiteral:
+        if (c == '\'') in = In::kCode;
+        break;
+      case In::kMultiBasic:
+        if (c == '\\') {
+          size_t next = i + 1;
+          uint32_t lines = 0;
+          for (; next < text.size() && IsBlank(text[next]); ++next) {
+            if (text[next] == '\n') ++lines;
+          }
+          if (next < text.size() && !IsAscii(text[next])) return line + lines;
+          if (next == i + 1) ++i;  // an escape such as \" or \\: its character is not the end
+        } else if (rest.starts_with(R"(""")")) {
+          in = In::kCode;
+          i += ClosingLength(rest, '"') - 1;
+        }
+        break;
+      case In::kMultiLiteral:
+        if (rest.starts_with("'''")) {
+          in = In::kCode;
+          i += ClosingLength(rest, '\'') - 1;
+        }
+        break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<TomlSyntaxFault> FindTomlSyntaxFault(std::string_view text) {
+  if (const uint32_t line = LineOfUnreadableCharacter(text); line != 0) {
+    return TomlSyntaxFault{line, "a character that is not ASCII outside a string or comment"};
+  }
   const toml::parse_result result = toml::parse(text);
   if (result) return std::nullopt;
   const toml::parse_error& err = result.error();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/base/frame_events.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/keyboard_map.h"
 #include "runtime/input/pad_timeline.h"
@@ -332,7 +333,8 @@ std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool without_devices) {
   if (!cvars::input_replay.empty()) {
     replay = LoadPadTimeline(cvars::input_replay);
     if (!replay) return nullptr;
-    ZEV_LOG_INFO(InputLogCategory(), "Pads replay the input timeline {}", cvars::input_replay);
+    ZEV_LOG_INFO(InputLogCategory(), "Pads replay the input timeline '{}'",
+                 text::Quote(cvars::input_replay));
   }
   return std::make_unique<DefaultInputSystem>(without_devices, std::move(replay));
 }

@@ -1,5 +1,7 @@
 #include "runtime/kernel/music_player.h"
 
+#include <mutex>
+
 #include "runtime/kernel/kernel_types.h"
 
 #include "runtime/cvar/runtime_flags.h"
@@ -18,6 +20,28 @@ uint32_t XMPTitleHasPlaybackControl(int32_t* title_has_control) {
   }
   *title_has_control = 1;
   return 0;
+}
+
+namespace {
+
+std::mutex g_route_lock;  // the route may be set on one thread while another steps the player
+MusicPacketCallback g_callback = nullptr;
+void* g_context = nullptr;
+const uint8_t kSilentPacket[kMusicPacketBytes] = {};
+
+}  // namespace
+
+void XMPSetMusicCallback(MusicPacketCallback callback, void* context) {
+  std::lock_guard hold(g_route_lock);
+  g_callback = callback;
+  g_context = callback ? context : nullptr;
+}
+
+uint32_t XMPStepMusic() {
+  std::lock_guard hold(g_route_lock);
+  if (!g_callback) return 0;
+  g_callback(g_context, kSilentPacket);
+  return 1;
 }
 
 }  // namespace zev::kernel

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/base/quoted_text.h"
 #include "runtime/base/text_values.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/kernel_object.h"
@@ -64,7 +65,8 @@ uint32_t XGetLanguage() {
   static bool warned = false;
   if (!warned) {
     warned = true;
-    ZEV_LOG_WARN(KernelLogCategory(), "language '{}' is none of en, de, fr, es, it: English", flag);
+    ZEV_LOG_WARN(KernelLogCategory(), "language '{}' is none of en, de, fr, es, it: English",
+                 text::Quote(flag));
   }
   return kLanguageEnglish;
 }

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +197,22 @@ uint32_t XSetThreadProcessor(Handle thread, uint32_t processor) {
   auto object = LookupObjectAs<ThreadObject>(thread, KernelObject::Kind::kThread);
   if (!object) return kWaitFailed;
   return object->Pin(processor);
+}
+
+ThreadUrgency SetCurrentThreadUrgent() {
+  // A low real-time priority is enough to run ahead of every ordinary thread; higher ones are
+  // left to the system's own real-time work.
+  constexpr int kRealtimePriority = 10;
+  // The nice value asked for first when no real-time class is allowed.
+  constexpr int kRaisedNice = -10;
+  sched_param param{};
+  param.sched_priority = std::min(kRealtimePriority, sched_get_priority_max(SCHED_RR));
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return ThreadUrgency::kRealtime;
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  for (int nice = kRaisedNice; nice < 0; ++nice) {  // the most RLIMIT_NICE allows
+    if (setpriority(PRIO_PROCESS, tid, nice) == 0) return ThreadUrgency::kRaised;
+  }
+  return ThreadUrgency::kOrdinary;
 }
 
 bool SetThreadName(Handle thread, const char* name) {

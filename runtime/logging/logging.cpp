@@ -17,6 +17,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "runtime/base/quoted_text.h"
 #include "runtime/logging/log_sinks.h"
 
 namespace zev {
@@ -224,7 +225,7 @@ std::filesystem::path InitLogging(const LogConfig& config) {
     ZEV_LOG_WARN(logging_log_category(),
                  "Log level '{}' is not one of trace, debug, info, warn, error, critical, off; "
                  "using info",
-                 config.level);
+                 text::Quote(config.level));
   }
   return path;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "runtime/base/quoted_text.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_log.h"
 
@@ -53,7 +54,8 @@ bool FaultInjection::Set(const std::vector<std::string>& entries) {
     std::string fault;
     std::optional<FaultRule> rule = ParseFaultEntry(entry, &fault);
     if (!rule) {
-      ZEV_LOG_ERROR(OnlineLogCategory(), "online_fail entry '{}': {}; skipped", entry, fault);
+      ZEV_LOG_ERROR(OnlineLogCategory(), "online_fail entry '{}': {}; skipped", text::Quote(entry),
+                    text::Quote(fault));
       all = false;
       continue;
     }

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "runtime/base/quoted_text.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_log.h"
 #include "runtime/online/service_call.h"
@@ -20,7 +21,6 @@ namespace {
 
 std::atomic<OnlineService*> active_service{nullptr};
 
-constexpr const char* kDefaultProfileName = "Player";
 // A stopping host publishes finished work on its own; the service thread looks this often.
 constexpr auto kStoppingPollInterval = std::chrono::milliseconds(5);
 
@@ -57,7 +57,8 @@ OnlineService::OnlineService(OnlineServiceOptions options)
       scores_(options_.user_data_root) {
   faults_.Set(options_.faults);
   scores_.LoadBoards();
-  std::vector<ProfileFile> files = store_.LoadProfiles();
+  // A profile whose name does not check takes the name a first start would give it.
+  std::vector<ProfileFile> files = store_.LoadProfiles(options_.system_user_name);
   for (ProfileFile& file : files) profiles_.push_back(Profile{std::move(file)});
   if (profiles_.empty()) FirstStartLocked(options_.system_user_name);
 
@@ -69,14 +70,14 @@ OnlineService::OnlineService(OnlineServiceOptions options)
       if (eq == std::string::npos || pad_text.size() != 1 || pad_text[0] < '0' ||
           pad_text[0] > '3') {
         ZEV_LOG_ERROR(OnlineLogCategory(), "profile_signin entry '{}': expected pad=name with "
-                      "pad 0 to 3; skipped", entry);
+                      "pad 0 to 3; skipped", text::Quote(entry));
         continue;
       }
       auto it = std::find_if(profiles_.begin(), profiles_.end(),
                              [&](const Profile& p) { return p.file.name == name; });
       if (it == profiles_.end()) {
         ZEV_LOG_ERROR(OnlineLogCategory(), "profile_signin entry '{}': no profile of that name; "
-                      "skipped", entry);
+                      "skipped", text::Quote(entry));
         continue;
       }
       for (uint64_t& held : pad_xuid_) {

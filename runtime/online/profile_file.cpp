@@ -1,10 +1,14 @@
 #include "runtime/online/profile_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
+
+#include "runtime/cvar/config_file.h"
 
 namespace zev::online {
 
@@ -22,50 +26,70 @@ bool IsDrawable(char c) { return c >= 0x20 && c <= 0x7E; }
 
 }  // namespace
 
-std::optional<ProfileFile> ParseProfileFile(std::string_view text, std::string* fault) {
-  auto fail = [&](std::string why) -> std::optional<ProfileFile> {
-    if (fault != nullptr) *fault = std::move(why);
-    return std::nullopt;
+ParsedProfile ParseProfileFile(std::string_view text, const std::string& source_name) {
+  ParsedProfile parsed;
+  // The config reader drops each line that does not parse and keeps the rest, so one bad line
+  // costs only its own field.
+  std::vector<cvar::ConfigProblem> problems;
+  const std::optional<toml::table> read = cvar::ParseConfigText(text, source_name, &problems);
+  std::set<std::string> unparsed;  // keys whose line did not parse: already reported
+  for (cvar::ConfigProblem& problem : problems) {
+    unparsed.insert(problem.key);
+    parsed.faults.push_back({problem.line, problem.key, std::move(problem.what)});
+  }
+  const toml::table none;
+  const toml::table& table = read ? *read : none;
+  auto fault = [&](std::string_view field, std::string what) {
+    const toml::node* node = table.get(field);
+    if (node == nullptr && unparsed.contains(std::string(field))) return;
+    parsed.faults.push_back({node != nullptr ? static_cast<uint32_t>(node->source().begin.line) : 0,
+                             std::string(field), std::move(what)});
   };
-  toml::table table;
-  try {
-    table = toml::parse(text);
-  } catch (const toml::parse_error& error) {
-    return fail(fmt::format("line {}: {}", error.source().begin.line, error.description()));
+  ProfileFile& profile = parsed.file;
+  if (const auto name = table["name"].value_exact<std::string>(); !name) {
+    fault("name", "is missing or not a string");
+  } else if (name->empty() || name->size() > kProfileNameMaxChars) {
+    fault("name", fmt::format("must have 1 to {} characters", kProfileNameMaxChars));
+  } else if (!std::all_of(name->begin(), name->end(), IsDrawable)) {
+    fault("name", "holds a character that cannot be shown");
+  } else {
+    profile.name = *name;
+    parsed.has_name = true;
   }
-  ProfileFile profile;
-  const auto name = table["name"].value<std::string>();
-  if (!name) return fail("'name' is missing or not a string");
-  if (name->empty() || name->size() > kProfileNameMaxChars) {
-    return fail(fmt::format("'name' must have 1 to {} characters", kProfileNameMaxChars));
+  if (const auto xuid_text = table["xuid"].value_exact<std::string>(); !xuid_text) {
+    fault("xuid", "is missing or not a string");
+  } else if (const std::optional<uint64_t> xuid = ParseXuid(*xuid_text); !xuid) {
+    fault("xuid", "is not 16 hex digits");
+  } else if (*xuid == 0) {
+    fault("xuid", "is 0, which names nobody");
+  } else {
+    profile.xuid = *xuid;
+    parsed.has_xuid = true;
   }
-  for (char c : *name) {
-    if (!IsDrawable(c)) return fail("'name' holds a character that cannot be shown");
-  }
-  profile.name = *name;
-  const auto xuid_text = table["xuid"].value<std::string>();
-  if (!xuid_text) return fail("'xuid' is missing or not a string");
-  const std::optional<uint64_t> xuid = ParseXuid(*xuid_text);
-  if (!xuid) return fail("'xuid' is not 16 hex digits");
-  if (*xuid == 0) return fail("'xuid' is 0, which names nobody");
-  profile.xuid = *xuid;
   if (const toml::node* online = table.get("online"); online != nullptr) {
-    if (!online->is_boolean()) return fail("'online' is not true or false");
-    profile.online = online->value<bool>().value_or(true);
+    if (!online->is_boolean()) {
+      fault("online", "is not true or false");
+    } else {
+      profile.online = online->value<bool>().value_or(true);
+    }
   }
   if (const toml::node* setting = table.get("setting_10040024"); setting != nullptr) {
     const auto value = setting->value_exact<int64_t>();
     if (!value || *value < INT32_MIN || *value > INT32_MAX) {
-      return fail("'setting_10040024' is not a 32-bit integer");
+      fault("setting_10040024", "is not a 32-bit integer");
+    } else {
+      profile.system_setting = static_cast<int32_t>(*value);
     }
-    profile.system_setting = static_cast<int32_t>(*value);
   }
   if (const toml::node* pad = table.get("pad"); pad != nullptr) {
     const auto value = pad->value_exact<int64_t>();
-    if (!value || *value < -1 || *value > 3) return fail("'pad' is not -1, 0, 1, 2 or 3");
-    profile.pad = static_cast<int32_t>(*value);
+    if (!value || *value < -1 || *value > 3) {
+      fault("pad", "is not -1, 0, 1, 2 or 3");
+    } else {
+      profile.pad = static_cast<int32_t>(*value);
+    }
   }
-  return profile;
+  return parsed;
 }
 
 std::string FormatProfileFile(const ProfileFile& profile) {

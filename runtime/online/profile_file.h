@@ -10,10 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zev::online {
 
 inline constexpr size_t kProfileNameMaxChars = 15;
+// The name a profile takes when nothing better is known.
+inline constexpr const char* kDefaultProfileName = "Player";
 inline constexpr uint32_t kSystemSettingId = 0x10040024;
 
 struct ProfileFile {
@@ -24,10 +27,28 @@ struct ProfileFile {
   int32_t pad = -1;  // -1: not signed in at start
 };
 
-// Parses the file's text; none with the fault in *fault (syntax error with its line, a missing or
-// mistyped key, an XUID of 0 or not 16 hex digits, an empty name or one over 15 characters or
-// with control characters, a pad outside -1..3).
-std::optional<ProfileFile> ParseProfileFile(std::string_view text, std::string* fault);
+// A field of a profile file that failed its checks: its 1-based line (0: the field is missing),
+// the field's name and why.
+struct ProfileFieldFault {
+  uint32_t line = 0;
+  std::string field;
+  std::string what;
+};
+
+// What a profile file's text gives, field by field.
+struct ParsedProfile {
+  ProfileFile file;       // the fields that checked; the defaults for the others (name empty)
+  bool has_name = false;  // the name checked
+  bool has_xuid = false;  // the XUID checked
+  // One per field that failed its checks: a line that does not parse (its key's field), a
+  // missing name or XUID, a mistyped value, an XUID of 0 or not 16 hex digits, an empty name or
+  // one over 15 characters or with control characters, a pad outside -1..3. Unknown keys are
+  // left alone.
+  std::vector<ProfileFieldFault> faults;
+};
+
+// Parses the file's text; source_name names it in the parser's words.
+ParsedProfile ParseProfileFile(std::string_view text, const std::string& source_name = "profile");
 
 // The file's text for the profile.
 std::string FormatProfileFile(const ProfileFile& profile);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_log.h"
 
@@ -25,6 +27,9 @@ namespace {
 
 constexpr const char* kTempSuffix = ".tmp";
 constexpr const char* kTempPrefix = ".";
+// A profile.toml holds five short fields. A file far larger than that is still read, so that a
+// long line of junk costs only its own line; past this it is no profile and is set aside unread.
+constexpr uintmax_t kProfileFileMaxBytes = 4u << 20;
 
 std::atomic<uint64_t> temp_counter{0};
 
@@ -44,6 +49,19 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitLines(const std::vector<uint8_t>& bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 bool IsStoreTemporaryName(const std::string& file_name) {
   return file_name.starts_with(kTempPrefix) && file_name.ends_with(kTempSuffix);
@@ -90,17 +108,19 @@ fs::path ProfileStore::SettingPath(uint64_t xuid, uint32_t id) const {
   return ProfileFolder(xuid) / "settings" / fmt::format("{:08X}.bin", id);
 }
 
-void ProfileStore::RemoveLeftovers(const fs::path& folder) {
+void RemoveStoreLeftovers(const fs::path& folder) {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     if (!entry.is_regular_file(ec) || !IsStoreTemporaryName(entry.path().filename().string())) {
       continue;
     }
     fs::remove(entry.path(), ec);
-    ZEV_LOG_INFO(OnlineLogCategory(), "{}: removed a temporary file an interrupted write left",
-                 path_to_utf8(entry.path()));
+    ZEV_LOG_INFO(OnlineLogCategory(), "'{}': removed a temporary file an interrupted write left",
+                 QuotedPath(entry.path()));
   }
 }
+
+std::string QuotedPath(const fs::path& file) { return text::Quote(path_to_utf8(file)); }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uintmax_t limit,
                                                   std::string* why) {
@@ -123,7 +143,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uintmax_
   return bytes;
 }
 
-void SetFileAside(const fs::path& file, const std::string& fault) {
+namespace {
+
+// The first of file.bad, file.bad1, ... that does not exist yet.
+fs::path FreeAsideName(const fs::path& file) {
   fs::path aside = file;
   aside += ".bad";
   std::error_code ec;
@@ -131,20 +154,62 @@ void SetFileAside(const fs::path& file, const std::string& fault) {
     aside = file;
     aside += fmt::format(".bad{}", n);
   }
-  fs::rename(file, aside, ec);
-  ZEV_LOG_WARN(OnlineLogCategory(), "{}: {}; {} and read as absent", path_to_utf8(file), fault,
-               ec ? fmt::format("it could not be set aside ({})", ec.message())
-                  : fmt::format("set aside as {}", aside.filename().string()));
+  return aside;
 }
 
-std::vector<ProfileFile> ProfileStore::LoadProfiles() {
+// A folder name that is an XUID as XuidFolderName writes it; 0 for any other name.
+uint64_t FolderXuid(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  uint64_t xuid = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), xuid, 16);
+  if (ec != std::errc() || end != name.data() + name.size() || name != XuidFolderName(xuid)) {
+    return 0;
+  }
+  return xuid;
+}
+
+}  // namespace
+
+void SetFileAside(const fs::path& file, const std::string& fault) {
+  const fs::path aside = FreeAsideName(file);
+  std::error_code ec;
+  fs::rename(file, aside, ec);
+  ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}; {} and read as absent", QuotedPath(file), fault,
+               ec ? fmt::format("it could not be set aside ({})", ec.message())
+                  : fmt::format("set aside as {}", text::Quote(aside.filename().string())));
+}
+
+bool CopyFileAsideForBadLines(const fs::path& file, const std::vector<BadLine>& bad) {
+  const std::string name = QuotedPath(file);
+  for (const BadLine& line : bad) {
+    if (line.line == 0) {
+      ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}", name, line.why);
+    } else {
+      ZEV_LOG_WARN(OnlineLogCategory(), "'{}':{}: {}: '{}'", name, line.line, line.why,
+                   text::Quote(line.text));
+    }
+  }
+  const fs::path aside = FreeAsideName(file);
+  std::error_code ec;
+  fs::copy_file(file, aside, ec);
+  if (ec) {
+    ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': cannot be copied aside ({}); left as it is", name,
+                  ec.message());
+    return false;
+  }
+  ZEV_LOG_WARN(OnlineLogCategory(), "'{}': copied aside as {}; rewritten with what checks", name,
+               text::Quote(aside.filename().string()));
+  return true;
+}
+
+std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_name) {
   std::vector<ProfileFile> profiles;
   const fs::path folder = ProfilesFolder();
   std::error_code ec;
   if (!fs::exists(folder, ec)) return profiles;
   if (!fs::is_directory(folder, ec)) {
-    ZEV_LOG_ERROR(OnlineLogCategory(), "{}: not a folder; no profiles are loaded",
-                  path_to_utf8(folder));
+    ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': not a folder; no profiles are loaded",
+                  QuotedPath(folder));
     return profiles;
   }
   std::vector<fs::path> folders;
@@ -152,34 +217,60 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles() {
     if (entry.is_directory(ec)) folders.push_back(entry.path());
   }
   std::sort(folders.begin(), folders.end());  // a stable order, whatever the file system's
-  std::set<uint64_t> seen;
   for (const fs::path& profile_folder : folders) {
-    RemoveLeftovers(profile_folder);
-    RemoveLeftovers(profile_folder / "settings");
     const fs::path file = profile_folder / "profile.toml";
+    if (!fs::exists(file, ec)) continue;  // not a profile's folder
+    const uint64_t xuid = FolderXuid(profile_folder);
+    if (xuid == 0) {
+      ZEV_LOG_WARN(OnlineLogCategory(),
+                   "'{}': the folder is not named after an XUID (16 upper-case hex digits, not "
+                   "0); profile skipped",
+                   QuotedPath(profile_folder));
+      continue;
+    }
+    RemoveStoreLeftovers(profile_folder);
+    RemoveStoreLeftovers(profile_folder / "settings");
     std::string why;
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kSettingsFileMaxBytes, &why);
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why);
+    ProfileFile profile;
     if (!bytes) {
-      ZEV_LOG_WARN(OnlineLogCategory(), "{}: {}; profile skipped", path_to_utf8(file), why);
+      SetFileAside(file, why);
+      profile.name = DrawableProfileName(fallback_name);
+      if (profile.name.empty()) profile.name = kDefaultProfileName;
+      profile.xuid = xuid;
+      ZEV_LOG_WARN(OnlineLogCategory(), "'{}': made anew as '{}' with its folder's XUID",
+                   QuotedPath(file), profile.name);
+      SaveProfile(profile);
+      profiles.push_back(std::move(profile));
       continue;
     }
-    std::optional<ProfileFile> profile = ParseProfileFile(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
-    if (!profile) {
-      ZEV_LOG_WARN(OnlineLogCategory(), "{}: {}; profile skipped", path_to_utf8(file), why);
-      continue;
+    ParsedProfile parsed = ParseProfileFile(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+        path_to_utf8(file));
+    profile = std::move(parsed.file);
+    std::vector<BadLine> bad;
+    const std::vector<std::string_view> lines = SplitLines(*bytes);
+    for (const ProfileFieldFault& fault : parsed.faults) {
+      const std::string field = text::Quote(fault.field);
+      const std::string what = text::Quote(fault.what);
+      const char* instead = fault.field == "xuid" ? "the folder's XUID is kept"
+                            : fault.field == "name" ? "a first start's name is taken"
+                                                    : "it takes its default";
+      BadLine line{fault.line, fmt::format("'{}' {}; {}", field, what, instead), {}};
+      if (fault.line >= 1 && fault.line <= lines.size()) line.text = lines[fault.line - 1];
+      bad.push_back(std::move(line));
     }
-    if (profile_folder.filename() != XuidFolderName(profile->xuid)) {
-      ZEV_LOG_WARN(OnlineLogCategory(), "{}: XUID {} does not match its folder; profile skipped",
-                   path_to_utf8(file), XuidFolderName(profile->xuid));
-      continue;
+    if (parsed.has_xuid && profile.xuid != xuid) {
+      bad.push_back({0,
+                     fmt::format("'xuid' {} is not its folder's; the folder's is kept",
+                                 XuidFolderName(profile.xuid)),
+                     {}});
     }
-    if (!seen.insert(profile->xuid).second) {
-      ZEV_LOG_WARN(OnlineLogCategory(), "{}: XUID {} is already taken; profile skipped",
-                   path_to_utf8(file), XuidFolderName(profile->xuid));
-      continue;
-    }
-    profiles.push_back(std::move(*profile));
+    profile.xuid = xuid;
+    if (!parsed.has_name) profile.name = DrawableProfileName(fallback_name);
+    if (profile.name.empty()) profile.name = kDefaultProfileName;
+    if (!bad.empty() && CopyFileAsideForBadLines(file, bad)) SaveProfile(profile);
+    profiles.push_back(std::move(profile));
   }
   return profiles;
 }
@@ -189,7 +280,7 @@ bool ProfileStore::SaveProfile(const ProfileFile& profile) {
   std::error_code ec;
   fs::create_directories(folder / "settings", ec);
   if (ec) {
-    ZEV_LOG_ERROR(OnlineLogCategory(), "{}: cannot be made ({})", path_to_utf8(folder),
+    ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': cannot be made ({})", QuotedPath(folder),
                   ec.message());
     return false;
   }
@@ -197,8 +288,8 @@ bool ProfileStore::SaveProfile(const ProfileFile& profile) {
   std::string why;
   if (!WriteFileDurably(folder / "profile.toml", std::vector<uint8_t>(text.begin(), text.end()),
                         &why)) {
-    ZEV_LOG_ERROR(OnlineLogCategory(), "{}: cannot be written ({})",
-                  path_to_utf8(folder / "profile.toml"), why);
+    ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': cannot be written ({})",
+                  QuotedPath(folder / "profile.toml"), why);
     return false;
   }
   return true;
@@ -230,7 +321,7 @@ bool ProfileStore::WriteSetting(uint64_t xuid, const SettingValue& value) {
   } else if (WriteFileDurably(file, EncodeSettingsFile(value), &why)) {
     return true;
   }
-  ZEV_LOG_ERROR(OnlineLogCategory(), "{}: cannot be written ({})", path_to_utf8(file), why);
+  ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': cannot be written ({})", QuotedPath(file), why);
   return false;
 }
 

@@ -4,14 +4,16 @@
 // Writes are crash-safe: the bytes go to a temporary file in the same folder, which is flushed to
 // the disk, renamed over the old file, and the folder is flushed, so a kill at any moment leaves
 // the old record or the new one, whole. Temporary files a kill left behind are removed when the
-// store opens. A file that fails its checks is renamed aside (".bad" added), read as absent and
-// logged; nothing is ever deleted.
+// store opens. A settings record that fails its checks is renamed aside (".bad" added), read as
+// absent and logged; a profile.toml with bad fields keeps the fields that check (see
+// LoadProfiles). Nothing is ever deleted.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/online/profile_file.h"
@@ -26,10 +28,15 @@ class ProfileStore {
  public:
   explicit ProfileStore(std::filesystem::path user_data_root);
 
-  // Removes leftover temporary files and loads every profile. A profile.toml that fails to parse,
-  // repeats an XUID already loaded or sits in a folder not named after its XUID is logged and
-  // skipped. A profiles path that is a file is logged and gives no profiles.
-  std::vector<ProfileFile> LoadProfiles();
+  // Removes leftover temporary files and loads the profile of every folder named after an XUID
+  // (16 upper-case hex digits, not 0) that holds a profile.toml; other folders are logged and
+  // skipped. The folder's name is the profile's XUID, whatever the file says, so the settings and
+  // achievements under it stay the profile's. A field that fails its checks (or is missing) takes
+  // its default (a name: fallback_name) and is logged with file, line and field; the file is then
+  // copied aside (".bad") and rewritten mended. A file that cannot be read at all is set aside
+  // and written anew from the defaults. A profiles path that is a file is logged and gives no
+  // profiles.
+  std::vector<ProfileFile> LoadProfiles(std::string_view fallback_name = kDefaultProfileName);
 
   // Writes the profile's profile.toml (making its folders); false, logged, on failure.
   bool SaveProfile(const ProfileFile& profile);
@@ -46,8 +53,6 @@ class ProfileStore {
   std::filesystem::path SettingPath(uint64_t xuid, uint32_t id) const;
 
  private:
-  void RemoveLeftovers(const std::filesystem::path& folder);
-
   std::filesystem::path root_;
 };
 
@@ -63,6 +68,29 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // Renames a file that failed its checks aside (".bad", then ".bad1", ...) and logs the fault with
 // the new name: nothing is deleted, and the file reads as absent from then on.
 void SetFileAside(const std::filesystem::path& file, const std::string& fault);
+
+// A line of a store file that failed its checks.
+struct BadLine {
+  uint32_t line = 0;  // 1-based; 0: the fault is of no one line (a missing field)
+  std::string why;    // the store's words; never the file's bytes
+  std::string text;   // the line as the file holds it (quoted when logged)
+};
+
+// Logs each bad line once (file, line, why, its text quoted bounded and escaped), then copies the
+// file as it is aside (".bad", then ".bad1", ...), for the caller to rewrite it with what checked:
+// the bad lines are kept, and the next start finds a clean file. False when the copy failed
+// (logged); the caller then leaves the file as it is.
+bool CopyFileAsideForBadLines(const std::filesystem::path& file,
+                              const std::vector<BadLine>& bad);
+
+// Removes the temporary files an interrupted write left in the folder.
+void RemoveStoreLeftovers(const std::filesystem::path& folder);
+
+// The lines of a file's bytes, without their line ends ("\n" or "\r\n").
+std::vector<std::string_view> SplitLines(const std::vector<uint8_t>& bytes);
+
+// The file's path quoted for a log line.
+std::string QuotedPath(const std::filesystem::path& file);
 
 // True for a name the store's writes give their temporary files.
 bool IsStoreTemporaryName(const std::string& file_name);

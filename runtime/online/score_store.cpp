@@ -19,7 +19,9 @@ namespace {
 
 // Far above what six boards of every profile of a machine need; a larger file is refused.
 constexpr uintmax_t kBoardsFileMaxBytes = 64u << 20;
-constexpr uintmax_t kAchievementsFileMaxBytes = 4096;
+// Twelve awards take a few hundred bytes; a far larger file is still read row by row, so that a
+// long line of junk costs only its own row, and past this it is set aside unread.
+constexpr uintmax_t kAchievementsFileMaxBytes = 4u << 20;
 constexpr size_t kNameMaxChars = 15;
 
 constexpr const char* kBoardsHeader = "# board xuid rating order name\n";
@@ -45,25 +47,28 @@ bool ParseNumber(std::string_view text, T* value, int base = 10) {
   return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
-// Calls line_fn(number, line) for every line that is not empty or a comment; stops at the first
-// false, with "line N: " put before the fault.
-template <typename LineFn>
-bool ForEachLine(std::string_view text, std::string* fault, LineFn line_fn) {
-  int number = 0;
-  while (!text.empty()) {
-    ++number;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+// Calls row_fn(row, &why) for every line that is not empty or a comment and puts each row it
+// refuses into *bad. The store ends every row it writes with a line end, so a last row without
+// one was cut short by a write that never finished (a number in it may have lost digits): bad.
+template <typename RowFn>
+bool ForEachRow(std::string_view text, std::vector<BadLine>* bad, RowFn row_fn) {
+  bool all_good = true;
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  const bool cut_short = !text.empty() && text.back() != '\n';
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     if (line.empty() || line.front() == '#') continue;
     std::string why;
-    if (!line_fn(line, &why)) {
-      *fault = fmt::format("line {}: {}", number, why);
-      return false;
+    if (cut_short && i + 1 == lines.size()) {
+      why = "the last row has no line end: a write was cut short";
+    } else if (row_fn(line, &why)) {
+      continue;
     }
+    all_good = false;
+    if (bad != nullptr) bad->push_back({static_cast<uint32_t>(i + 1), std::move(why), std::string(line)});
   }
-  return true;
+  return all_good;
 }
 
 bool RowOrder(const BoardEntry& a, const BoardEntry& b) {
@@ -82,8 +87,8 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 }  // namespace
 
 bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kBoardCount],
-                     std::string* fault) {
-  return ForEachLine(text, fault, [&](std::string_view line, std::string* why) {
+                     std::vector<BadLine>* bad) {
+  return ForEachRow(text, bad, [&](std::string_view line, std::string* why) {
     uint32_t board = 0;
     BoardEntry entry;
     const std::string_view board_text = NextField(&line);
@@ -91,19 +96,19 @@ bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kB
     const std::string_view rating_text = NextField(&line);
     const std::string_view order_text = NextField(&line);
     if (!ParseNumber(board_text, &board) || board >= kBoardCount) {
-      *why = fmt::format("board '{}' is not 0 to {}", board_text, kBoardCount - 1);
+      *why = fmt::format("the board is not 0 to {}", kBoardCount - 1);
       return false;
     }
     if (xuid_text.size() != 16 || !ParseNumber(xuid_text, &entry.xuid, 16) || entry.xuid == 0) {
-      *why = fmt::format("xuid '{}' is not 16 hex digits other than 0", xuid_text);
+      *why = "the xuid is not 16 hex digits other than 0";
       return false;
     }
     if (!ParseNumber(rating_text, &entry.rating)) {
-      *why = fmt::format("rating '{}' is not a whole number", rating_text);
+      *why = "the rating is not a whole number of at most 19 digits";
       return false;
     }
     if (!ParseNumber(order_text, &entry.order) || entry.order == 0) {
-      *why = fmt::format("order '{}' is not a whole number above 0", order_text);
+      *why = "the order is not a whole number above 0";
       return false;
     }
     if (line.empty() || line.size() > kNameMaxChars || DrawableProfileName(line) != line) {
@@ -113,7 +118,7 @@ bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kB
     entry.name = std::string(line);
     for (const BoardEntry& held : boards[board]) {
       if (held.xuid == entry.xuid) {
-        *why = fmt::format("a second entry of {} on board {}", xuid_text, board);
+        *why = fmt::format("a second entry of {} on board {}", XuidFolderName(entry.xuid), board);
         return false;
       }
     }
@@ -123,14 +128,14 @@ bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kB
 }
 
 bool ParseAchievementsFile(std::string_view text, std::map<uint32_t, int64_t>* awards,
-                           std::string* fault) {
-  return ForEachLine(text, fault, [&](std::string_view line, std::string* why) {
+                           std::vector<BadLine>* bad) {
+  return ForEachRow(text, bad, [&](std::string_view line, std::string* why) {
     uint32_t id = 0;
     int64_t time = 0;
     const std::string_view id_text = NextField(&line);
     const std::string_view time_text = NextField(&line);
     if (!ParseNumber(id_text, &id) || id < 1 || id > kAchievementIdMax) {
-      *why = fmt::format("achievement '{}' is not 1 to {}", id_text, kAchievementIdMax);
+      *why = fmt::format("the achievement is not 1 to {}", kAchievementIdMax);
       return false;
     }
     if (!ParseNumber(time_text, &time) || !NextField(&line).empty()) {
@@ -158,22 +163,26 @@ bool ScoreStore::LoadBoards() {
   for (auto& board : boards_) board.clear();
   next_order_ = 1;
   const fs::path path = BoardsPath();
+  RemoveStoreLeftovers(path.parent_path());
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kBoardsFileMaxBytes, &why);
-  std::vector<BoardEntry> loaded[kBoardCount];
-  if (bytes && ParseBoardsFile(std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                                bytes->size()),
-                               loaded, &why)) {
-    for (uint32_t b = 0; b < kBoardCount; ++b) {
-      for (const BoardEntry& e : loaded[b]) next_order_ = std::max(next_order_, e.order + 1);
-      std::sort(loaded[b].begin(), loaded[b].end(), RowOrder);
-      boards_[b] = std::move(loaded[b]);
-    }
-    return true;
+  if (!bytes) {
+    SetFileAside(path, why + "; the boards start empty");
+    return false;
   }
-  SetFileAside(path, why + "; the boards start empty");
+  std::vector<BoardEntry> loaded[kBoardCount];
+  std::vector<BadLine> bad;
+  ParseBoardsFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                  loaded, &bad);
+  for (uint32_t b = 0; b < kBoardCount; ++b) {
+    for (const BoardEntry& e : loaded[b]) next_order_ = std::max(next_order_, e.order + 1);
+    std::sort(loaded[b].begin(), loaded[b].end(), RowOrder);
+    boards_[b] = std::move(loaded[b]);
+  }
+  if (bad.empty()) return true;
+  if (CopyFileAsideForBadLines(path, bad)) SaveBoardsLocked(boards_);
   return false;
 }
 
@@ -189,8 +198,8 @@ bool ScoreStore::SaveBoardsLocked(const std::vector<BoardEntry> (&boards)[kBoard
   fs::create_directories(path.parent_path(), ec);
   std::string why = ec ? ec.message() : "";
   if (!ec && WriteFileDurably(path, Bytes(text), &why)) return true;
-  ZEV_LOG_ERROR(OnlineLogCategory(), "{}: cannot be written ({}); the rating is not kept",
-                path_to_utf8(path), why);
+  ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': cannot be written ({}); the rating is not kept",
+                QuotedPath(path), why);
   return false;
 }
 
@@ -276,13 +285,31 @@ std::map<uint32_t, int64_t> ScoreStore::AchievementsLocked(uint64_t xuid) {
   if (!fs::exists(path, ec)) return awards;
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kAchievementsFileMaxBytes, &why);
-  if (bytes && ParseAchievementsFile(std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                                      bytes->size()),
-                                     &awards, &why)) {
+  if (!bytes) {
+    SetFileAside(path, why);
     return awards;
   }
-  SetFileAside(path, why);
-  return {};
+  std::vector<BadLine> bad;
+  if (!ParseAchievementsFile(
+          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &awards,
+          &bad) &&
+      CopyFileAsideForBadLines(path, bad)) {
+    SaveAchievements(xuid, awards);
+  }
+  return awards;
+}
+
+bool ScoreStore::SaveAchievements(uint64_t xuid, const std::map<uint32_t, int64_t>& awards) {
+  std::string text = kAchievementsHeader;
+  for (const auto& [id, time] : awards) text += fmt::format("{} {}\n", id, time);
+  const fs::path path = AchievementsPath(xuid);
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::string why = ec ? ec.message() : "";
+  if (!ec && WriteFileDurably(path, Bytes(text), &why)) return true;
+  ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': cannot be written ({}); the awards are not kept",
+                QuotedPath(path), why);
+  return false;
 }
 
 std::map<uint32_t, int64_t> ScoreStore::Achievements(uint64_t xuid) {
@@ -300,15 +327,7 @@ bool ScoreStore::AddAchievements(uint64_t xuid, const std::vector<uint32_t>& ids
   }
   if (added != nullptr) *added = fresh;
   if (fresh.empty()) return true;
-  std::string text = kAchievementsHeader;
-  for (const auto& [id, time] : awards) text += fmt::format("{} {}\n", id, time);
-  const fs::path path = AchievementsPath(xuid);
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::string why = ec ? ec.message() : "";
-  if (!ec && WriteFileDurably(path, Bytes(text), &why)) return true;
-  ZEV_LOG_ERROR(OnlineLogCategory(), "{}: cannot be written ({}); the awards are not kept",
-                path_to_utf8(path), why);
+  if (SaveAchievements(xuid, awards)) return true;
   if (added != nullptr) added->clear();
   return false;
 }

@@ -2,8 +2,9 @@
 //   online/leaderboards.txt          one line per entry: board xuid rating order name
 //   profiles/<xuid>/achievements.txt one line per award: id seconds-since-1970
 // Lines starting with '#' are comments. Every write replaces the file crash-safe (see
-// WriteFileDurably). A file that fails its checks is set aside whole (".bad") with the fault and
-// its line logged, so nothing it held is lost, and the store goes on without it.
+// WriteFileDurably). A row that fails its checks costs only itself: it is logged with its line,
+// the file as it was is copied aside once (".bad") and rewritten with the rows that check. A file
+// that cannot be read at all is set aside whole and the store goes on without it.
 //
 // A board keeps each player's best rating: a lower rating written later changes nothing. Of equal
 // ratings the one written first ranks higher ("order" counts the writes that changed a board).
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/online/profile_store.h"
 
 namespace zev::online {
 
@@ -44,8 +47,9 @@ class ScoreStore {
  public:
   explicit ScoreStore(std::filesystem::path user_data_root);
 
-  // Reads the boards file (absent: empty boards). False when it failed its checks and was set
-  // aside.
+  // Removes temporary files an interrupted save left in online/, then reads the boards file
+  // (absent: empty boards). False when a row or the whole file failed its checks; the rows that
+  // check are kept either way.
   bool LoadBoards();
 
   // kStored when the rating is the player's first or above their best (the file rewritten),
@@ -63,7 +67,7 @@ class ScoreStore {
   // The player's row; rank 0 and rating 0 when the player has no entry.
   RankedRow RowOf(uint32_t board, uint64_t xuid) const;
 
-  // The player's awards, id -> time. A file that fails its checks is set aside: no awards.
+  // The player's awards, id -> time; a bad row costs only itself (as for the boards).
   std::map<uint32_t, int64_t> Achievements(uint64_t xuid);
   // Adds the ids not yet held (time `now`); the ids added in *added. False (logged, nothing
   // changed) when the file could not be written.
@@ -77,6 +81,7 @@ class ScoreStore {
   // The board's entries, best first (boards are kept sorted).
   std::vector<const BoardEntry*> Sorted(uint32_t board) const;
   bool SaveBoardsLocked(const std::vector<BoardEntry> (&boards)[kBoardCount]);
+  bool SaveAchievements(uint64_t xuid, const std::map<uint32_t, int64_t>& awards);
   std::map<uint32_t, int64_t> AchievementsLocked(uint64_t xuid);
 
   std::filesystem::path root_;
@@ -85,10 +90,12 @@ class ScoreStore {
   uint64_t next_order_ = 1;
 };
 
-// Parsers of the two files; false with "line N: fault" in *fault.
+// Parsers of the two files: every row that checks goes into boards or awards, every other into
+// *bad (may be null). A last row without its line end was cut short by the writer and is bad.
+// True when every row checked.
 bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kBoardCount],
-                     std::string* fault);
+                     std::vector<BadLine>* bad);
 bool ParseAchievementsFile(std::string_view text, std::map<uint32_t, int64_t>* awards,
-                           std::string* fault);
+                           std::vector<BadLine>* bad);
 
 }  // namespace zev::online

@@ -77,7 +77,8 @@ std::set<uint64_t> ParseFrameList(const std::vector<std::string>& entries, bool 
     if (!ok || value == 0) {
       if (!report_errors) continue;
       ZEV_LOG_ERROR(UiLogCategory(),
-                    "screenshot_frames: '{}' is not a frame number (1 or more); skipped", entry);
+                    "screenshot_frames: '{}' is not a frame number (1 or more); skipped",
+                    text::Quote(entry));
       continue;
     }
     frames.insert(value);

@@ -122,6 +122,36 @@ TEST_F(InflaterTest, MissedShotsGrowItUpToTheCap) {
   EXPECT_FLOAT_EQ(inflater->size.x, title::inflater_max_radius * title::inflater_size_per_radius);
 }
 
+// The drawn shape reaches inflater_start_radius at size 1 (its star's tips); placed by the class,
+// those tips land on the hit circle in every direction, whatever its facing, as it grows to the cap.
+TEST_F(InflaterTest, ItsDrawnOutlineStaysOnItsHitCircleAsItGrows) {
+  Inflater* inflater = Awake({120.0f, -40.0f}, 0.7f);
+  const float growth = title::inflater_growth.value;
+  ASSERT_GT(growth, 0.0f);
+  const float tips[][2] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {-0.6f, 0.8f}, {0.8f, -0.6f}};
+  for (int shots = 0; shots <= 40; shots += 10) {
+    SCOPED_TRACE(::testing::Message() << shots << " missed shots, radius " << inflater->radius);
+    title::Mat4 m;
+    ASSERT_TRUE(inflater->build_transform(m));
+    for (const auto& t : tips) {
+      const title::Vec4 tip{t[0] * title::inflater_start_radius, t[1] * title::inflater_start_radius,
+                            0.0f, 1.0f};
+      title::Vec4 drawn;
+      title::vec4_transform_mat4(drawn, tip, m);
+      EXPECT_NEAR(std::hypot(drawn.x - inflater->position.x, drawn.y - inflater->position.y),
+                  inflater->radius, 1e-3f * inflater->radius);
+    }
+    for (int i = 0; i < 10; ++i) {
+      auto* shot = Shot({-100.0f + 120.0f, -40.0f}, {120.0f, -40.0f}, {600.0f, 0.0f});
+      inflater->angle = 0.0f;  // facing away from the shot: a miss, it grows
+      inflater->hit({shot, nullptr, title::kCauseProjectile});
+      inflater->angle = 0.7f;
+    }
+  }
+  EXPECT_FALSE(inflater->dead());
+  EXPECT_GT(inflater->radius, title::inflater_start_radius + 30.0f * growth);
+}
+
 TEST_F(InflaterTest, AWellAimedShotKillsWithoutDebrisOrMarkerWhileABombTakesTheFullKill) {
   RecordObjectCues();
   struct Case {

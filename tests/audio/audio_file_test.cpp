@@ -73,8 +73,10 @@ TEST_F(FileLayer, SystemPathReadsConfinedGameDataAndGivesZeroForFailures) {
   EXPECT_EQ(std::string(buffer, 4), "0123");
   uint32_t got = 0;
   char rest[16] = {};
-  EXPECT_EQ(audio_file_read(&file, rest, 16, &got), 1u);
-  EXPECT_EQ(got, 6u);
+  EXPECT_EQ(audio_file_read(&file, rest, 16, &got), 0u) << "short read with a count";
+  EXPECT_EQ(got, 6u) << "the short count is delivered";
+  EXPECT_EQ(std::string(rest, 6), "456789");
+  EXPECT_EQ(audio_file_read(&file, rest, 0, &got), 1u) << "nothing asked, nothing short";
   EXPECT_EQ(audio_file_read(&file, rest, 16, nullptr), 0u) << "short read without a count";
   EXPECT_EQ(audio_file_get_size(&file), 10u);
   EXPECT_EQ(audio_file_close(&file), 1u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -106,6 +107,70 @@ TEST_F(Output, AReaderKeepsTheLoopGoingAndEveryFrameArrivesOnceInOrder) {
   }
   ASSERT_TRUE(output_.audio_output_stop(1000));
   EXPECT_GT(expected, 100.0f);
+}
+
+bool AwaitCount(const std::atomic<uint32_t>& count, uint32_t at_least) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (count.load() < at_least && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return count.load() >= at_least;
+}
+
+std::atomic<uint32_t> g_captured{0};
+std::atomic<float> g_last_first_sample{0.0f};
+void CountCapture(const float* set, uint32_t channels, uint32_t frames) {
+  EXPECT_EQ(channels, 6u);
+  EXPECT_EQ(frames, kAudioFrameSamples);
+  g_last_first_sample = set[0];
+  g_captured.fetch_add(1);
+}
+
+// The frame request path: each request adds time; the loop hands one frame per frame of time to
+// the hook as fast as it renders, then waits for more, and returns to its pacing when the
+// request ends.
+TEST(OutputCapture, EachRequestGetsItsFramesAndThenTheLoopWaits) {
+  AudioOutput output;
+  Producer producer{&output};
+  ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 0));
+  ASSERT_TRUE(output.audio_output_run_thread());
+  output.set_started(true);
+  g_captured = 0;
+  // Half a frame short of 40 frames of time: exactly 40 frames, whatever the rounding.
+  audio_capture_begin(&CountCapture, 39.5f * kCaptureFrameSeconds);
+  ASSERT_TRUE(AwaitCount(g_captured, 40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(g_captured.load(), 40u) << "no frame beyond the time requested";
+  EXPECT_GT(output.write_counter(), 15u) << "a capture is not held back by the platform's rotation";
+  audio_capture_begin(&CountCapture, 10.0f * kCaptureFrameSeconds);
+  ASSERT_TRUE(AwaitCount(g_captured, 50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(g_captured.load(), 50u);
+  audio_capture_end();
+  ASSERT_TRUE(output.audio_output_stop(5000));
+}
+
+// A loop with no platform voice to read it (the main voice refused, or no stack) keeps rendering
+// at the clock's pace instead of filling its rotation once and stopping.
+TEST(OutputWithoutReader, RendersToTheNullSinkAtTheClocksPace) {
+  AudioOutput output;
+  Producer producer{&output};
+  ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 1));
+  output.audio_output_detach_readers();
+  EXPECT_FALSE(output.has_reader());
+  ASSERT_TRUE(output.audio_output_run_thread());
+  const auto start = Clock::now();
+  output.set_started(true);
+  const auto until = start + std::chrono::seconds(10);
+  while (output.write_counter() < 60 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ASSERT_TRUE(output.audio_output_stop(5000));
+  EXPECT_GE(output.write_counter(), 60u) << "an unread rotation does not stop the loop";
+  EXPECT_GE(output.null_sink_frames(), 59u);
+  // 60 frames of 5.33 ms: never faster than the clock (a loaded machine may be slower).
+  EXPECT_GE(seconds, 59 * kFramePeriodSeconds - 0.005);
 }
 
 }  // namespace

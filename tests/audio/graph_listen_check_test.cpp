@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "runtime/logging/logging.h"
 #include "tests/audio/support/assembled_image.h"
 #include "tests/audio/support/test_ops.h"
+#include "tests/support/log_capture.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
 
@@ -36,12 +40,18 @@ std::string AssembledTwoTones() {
                                                   "graph_listen_two.aobj");
 }
 
-TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
+// The two tones' image rendered offline for the seconds.
+Options TwoTonesOptions(double seconds) {
   Options options;
   options.out = "unused.wav";
-  options.seconds = 4.0;
+  options.seconds = seconds;
   options.test_ops = true;
   options.image = AssembledTwoTones();
+  return options;
+}
+
+TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
+  Options options = TwoTonesOptions(4.0);
   options.controls.push_back({"level", 0.0f, 2.0});
   std::string error;
   const std::vector<float> frames = RenderOffline(options, &error);
@@ -73,6 +83,44 @@ TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
   }
 
   EXPECT_EQ(RenderOffline(options), frames) << "two runs give the same samples";
+  std::remove(options.image.c_str());
+}
+
+// The timing switch prints one line per graph with the time its updates took; the trace switch
+// writes one line per update of the graph and one per op of its update list; both off, the
+// render is the same, sample for sample.
+TEST(GraphListenCheck, TimingAndTraceSwitchesReportWithoutChangingTheSound) {
+  Options options = TwoTonesOptions(0.5);
+  const std::vector<float> plain = RenderOffline(options);
+  ASSERT_FALSE(plain.empty());
+
+  options.timing = true;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RenderOffline(options), plain);
+  const std::string dump = testing::internal::GetCapturedStdout();
+  EXPECT_NE(dump.find("audio graph timing"), std::string::npos) << dump;
+  const size_t line = dump.find("two");
+  ASSERT_NE(line, std::string::npos) << "a line for the graph: " << dump;
+  std::istringstream fields(dump.substr(dump.rfind('\n', line) + 1));
+  double section0 = -1.0, section1 = -1.0, sum = -1.0;
+  fields >> section0 >> section1 >> sum;
+  EXPECT_GT(section1, 0.0) << "the graph pass's section holds its updates' time";
+  EXPECT_DOUBLE_EQ(sum, section0 + section1);
+
+  options.timing = false;
+  options.update_trace = true;
+  std::vector<std::string> updates, ops;
+  {
+    prismora::test::ScopedLogCapture log;
+    zev::SetDefaultLogLevel(zev::Severity::kTrace);
+    EXPECT_EQ(RenderOffline(options), plain);
+    zev::SetDefaultLogLevel(zev::Severity::kInfo);
+    updates = log.Matching({"audio trace: update of"});
+    ops = log.Matching({"audio trace:   op"});
+  }
+  const size_t passes = plain.size() / 2 / 256;
+  EXPECT_EQ(updates.size(), passes) << "one line per update of the graph";
+  EXPECT_GE(ops.size(), passes);
   std::remove(options.image.c_str());
 }
 

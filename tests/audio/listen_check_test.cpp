@@ -69,6 +69,9 @@ TEST(ListenCheck, OptionsAreChecked) {
       {{"x", "--out=a.wav", "--channels=4"}, false},
       {{"x", "--out=a.wav", "--test-tone=nan"}, false},
       {{"x", "--out=a.wav", "--bogus"}, false},
+      {{"x", "--out=a.wav", "--timing", "--update-trace"}, true},
+      {{"x", "--out=a.wav", "--engine-capture=e.wav"}, false},
+      {{"x", "--out=a.wav", "--live", "--engine-capture=e.wav"}, true},
   };
   for (const Case& c : cases) {
     Options options;

@@ -86,7 +86,8 @@ TEST(SampleSets, FaultsNameTheFileAndLine) {
 TEST(SampleSets, RecipeFaultsNameTheEntryAndItsLine) {
   const char* recipes[] = {"hum 3 1",     "sine 440",      "sine 440 x",      "noise -1",
                            "sweep 0 100 1", "",            "shape -1 0",      "shape 0",
-                           "repeat 0 1",  "repeat 2.5 1", "repeat 3 400; sine 1 1"};
+                           "repeat 0 1",  "repeat 2.5 1", "repeat 3 400; sine 1 1",
+                           "pan 1.5; sine 1 1", "pan; sine 1 1", "wrap 0; sine 1 1"};
   for (const char* recipe : recipes) {
     SCOPED_TRACE(recipe);
     std::vector<SetSource> sets;
@@ -123,6 +124,40 @@ TEST(SampleRecipes, ShapeAndRepeatLayEachHitOnItsOwnEnvelope) {
       << error;
   ASSERT_EQ(pcm.samples.size(), 200u);
   for (float v : pcm.samples) EXPECT_EQ(std::fabs(v), 1.0f);
+}
+
+// A placed layer goes to its side at equal power (the layers before any pan sit in the middle),
+// and a wrapped sound folds what sounds past its length back onto its start, so a loop's held
+// note crosses the seam instead of making the loop longer.
+TEST(SampleRecipes, PanPlacesLayersInStereoAndWrapFoldsTailsOntoTheStart) {
+  Pcm pcm;
+  std::string error;
+  ASSERT_TRUE(RenderRecipe("gain 1; square 100 0.1; pan -1; at 0.1; square 100 0.1; pan 1; "
+                           "at 0.2; square 100 0.1",
+                           1000, &pcm, &error))
+      << error;
+  ASSERT_EQ(pcm.channels, 2u);
+  ASSERT_EQ(pcm.frames(), 300u);
+  struct Case {
+    const char* what;
+    size_t frame;
+    float left, right;
+  };
+  const Case cases[] = {{"unplaced: the middle", 50, std::sqrt(0.5f), std::sqrt(0.5f)},
+                        {"pan -1: left only", 150, 1.0f, 0.0f},
+                        {"pan 1: right only", 250, 0.0f, 1.0f}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(std::fabs(pcm.samples[2 * c.frame]), c.left, 1e-6) << c.what;
+    EXPECT_NEAR(std::fabs(pcm.samples[2 * c.frame + 1]), c.right, 1e-6) << c.what;
+  }
+
+  ASSERT_TRUE(RenderRecipe("gain 1; wrap 1; at 0.8; square 100 0.4", 1000, &pcm, &error))
+      << error;
+  ASSERT_EQ(pcm.channels, 1u);
+  ASSERT_EQ(pcm.samples.size(), 1000u) << "the length is the wrap's";
+  EXPECT_EQ(std::fabs(pcm.samples[100]), 1.0f) << "the tail sounds at the start";
+  EXPECT_EQ(pcm.samples[500], 0.0f);
+  EXPECT_EQ(std::fabs(pcm.samples[900]), 1.0f);
 }
 
 TEST(SampleSets, CompiledSetsLoadAndRebuildByteForByte) {

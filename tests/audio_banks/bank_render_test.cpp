@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/audio_banks/bank_content.h"
+#include "tests/audio_banks/stereo_frames.h"
 #include "tools/audio_render/audio_render.h"
 
 namespace prismora::test {
@@ -26,28 +27,7 @@ constexpr double kAudible = 2e-3;    // RMS a sound must reach in its first seco
 // The control frame (two ticks of 256 frames): cue times on it start sounds on a whole frame.
 constexpr double kControlFrame = 512.0 / kRate;
 
-struct Render {
-  std::vector<float> frames;  // interleaved stereo
-  double Rms(double from, double seconds) const {
-    double e = 0.0;
-    size_t n = 0;
-    for (size_t i = static_cast<size_t>(from * kRate);
-         i < static_cast<size_t>((from + seconds) * kRate) && 2 * i + 1 < frames.size(); ++i) {
-      e += double{frames[2 * i]} * frames[2 * i] + double{frames[2 * i + 1]} * frames[2 * i + 1];
-      n += 2;
-    }
-    return n ? std::sqrt(e / static_cast<double>(n)) : 0.0;
-  }
-  // Left channel, for comparing two stretches of one render or two renders.
-  std::vector<float> Left(double from, double seconds) const {
-    std::vector<float> out;
-    for (size_t i = static_cast<size_t>(std::lround(from * kRate));
-         i < static_cast<size_t>(std::lround((from + seconds) * kRate)); ++i) {
-      out.push_back(frames[2 * i]);
-    }
-    return out;
-  }
-};
+using Render = StereoFrames;
 
 double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
   double signal = 0.0, noise = 0.0;
@@ -98,6 +78,39 @@ Render RenderBank(const audio_render::Options& options) {
   return r;
 }
 
+// A sound shaped at both ends: its first sample is no step from the silence before it (a tenth
+// of the level its first 20 ms reach at most), and its last millisecond before the silence after
+// it is below -60 dBFS (a fade, not a cut).
+void ExpectShaped(const Render& r, double from, double seconds) {
+  const size_t begin = static_cast<size_t>(from * kRate);
+  const size_t end = std::min(static_cast<size_t>((from + seconds) * kRate), r.frames.size() / 2);
+  auto level = [&](size_t i) {
+    return std::fmax(std::fabs(r.frames[2 * i]), std::fabs(r.frames[2 * i + 1]));
+  };
+  size_t first = begin, last = end;
+  while (first < end && level(first) == 0.0f) ++first;
+  while (last > first && level(last - 1) == 0.0f) --last;
+  ASSERT_LT(first, last) << "no sound";
+  float onset = 0.0f;
+  for (size_t i = first; i < std::min(first + 960, last); ++i) onset = std::fmax(onset, level(i));
+  EXPECT_LE(level(first), 0.1f * onset) << "the sound starts with a step";
+  const size_t ms = static_cast<size_t>(kRate / 1000.0);
+  const double tail_from = static_cast<double>(last > first + ms ? last - ms : first) / kRate;
+  EXPECT_LT(r.Rms(tail_from, 0.001), 1e-3) << "the sound ends in a cut";
+}
+
+// The longest run of whole milliseconds from `from` on whose level falls 40 dB under the
+// stretch's own: a bed's gap.
+double LongestGapMs(const Render& r, double from, double seconds) {
+  const double floor = 0.01 * r.Rms(from, seconds);
+  int run = 0, longest = 0;
+  for (double t = from; t + 0.001 <= from + seconds; t += 0.001) {
+    run = r.Rms(t, 0.001) < floor ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
 class BankRender : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(BankContent::Get().error(), ""); }
@@ -126,6 +139,7 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
       const double at = kGap * static_cast<double>(k);
       EXPECT_GT(r.Rms(at, 1.0), kAudible) << "the cue makes no sound";
       EXPECT_LT(r.Rms(at + kGap - 0.15, 0.15), kSilent) << "the sound does not end";
+      ExpectShaped(r, at, kGap);
       ++heard;
     }
   }
@@ -135,14 +149,17 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
 TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
   for (const std::string& cue : MusicCues()) {
     SCOPED_TRACE(cue);
-    audio_render::Options options = Options("bank_b", 18.0);
+    audio_render::Options options = Options("bank_b", 20.0);
     options.cues.push_back({cue, 4 * kControlFrame});
     const Render r = RenderBank(options);
-    for (double t = 0.5; t < 17.5; t += 1.0) {
+    for (double t = 0.5; t < 19.5; t += 1.0) {
       EXPECT_GT(r.Rms(t, 1.0), kAudible) << "silent at " << t << " s";
     }
-    // An 8-second bed: the stretch 8 s on is the same music again.
-    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(9.0, 2.0)), 20.0) << "the bed does not loop";
+    // A 16-second bed: the stretch 16 s on is the same music again.
+    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(17.0, 2.0)), 20.0) << "the bed does not loop";
+    // Stereo (voices placed across the field), and no gap at a bar's end or the loop's seam.
+    EXPECT_GE(r.SideOverMidDb(), -20.0);
+    EXPECT_LE(LongestGapMs(r, 0.5, 19.0), 5.0);
     float peak = 0.0f;
     for (float v : r.frames) peak = std::fmax(peak, std::fabs(v));
     EXPECT_LT(peak, 0.9f);
@@ -171,22 +188,22 @@ TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
   struct Case {
     const char* what;
     std::vector<audio_render::ScheduledControl> controls;
-    double ratio_low, ratio_high;  // RMS at 9 to 11 s over RMS at 1 to 3 s (the same music)
+    double ratio_low, ratio_high;  // RMS at 17 to 19 s over RMS at 1 to 3 s (the same music)
   } cases[] = {
       {"unchanged", {}, 0.95, 1.05},
-      {"music volume off", {{"music_volume", 0.0f, 8.0}}, 0.0, 0.01},
-      {"paused ducks", {{"paused", 1.0f, 8.0}}, 0.3, 0.4},
-      {"time running out adds tension", {{"time_left", 5.0f, 8.0}}, 1.05, 3.0},
-      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 8.0}}, 1.05, 3.0},
-      {"a long time left adds none", {{"time_left", 60.0f, 8.0}}, 0.95, 1.05},
+      {"music volume off", {{"music_volume", 0.0f, 16.0}}, 0.0, 0.01},
+      {"paused ducks", {{"paused", 1.0f, 16.0}}, 0.3, 0.4},
+      {"time running out adds tension", {{"time_left", 5.0f, 16.0}}, 1.05, 3.0},
+      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 16.0}}, 1.05, 3.0},
+      {"a long time left adds none", {{"time_left", 60.0f, 16.0}}, 0.95, 1.05},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    audio_render::Options options = Options("bank_b", 12.0);
+    audio_render::Options options = Options("bank_b", 20.0);
     options.cues.push_back({"music_mode_1", 4 * kControlFrame});
     options.controls = c.controls;
     const Render r = RenderBank(options);
-    const double ratio = r.Rms(9.0, 2.0) / r.Rms(1.0, 2.0);
+    const double ratio = r.Rms(17.0, 2.0) / r.Rms(1.0, 2.0);
     EXPECT_GE(ratio, c.ratio_low);
     EXPECT_LE(ratio, c.ratio_high);
   }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "audio/cues/audio_startup.h"
+#include "audio/cues/cue_interface.h"
 #include "audio/cues/cue_manager_globals.h"
 #include "tests/audio_cues/support/cue_fixture.h"
 

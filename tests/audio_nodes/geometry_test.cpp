@@ -178,5 +178,22 @@ TEST_F(Geometry, ProjectedRatioOfApproachAndRecession) {
   }
 }
 
+// A speed of 0 gives 0 / 0: both outputs stay finite (the low end of their ranges), moving or not.
+TEST_F(Geometry, ProjectedRatioWithSpeedZeroStaysFinite) {
+  ImageBuilder b("g");
+  Source(b, "a").named(SourceOpcode(), "b", {0, 0, 0});
+  b.named(SourceOpcode(), "c", {0, 0, 0}).named(SourceOpcode(), "d", {0, 0, 0});
+  b.named(176, "doppler", Cat({K(0.0f), {0, 1, 2, 3}}));
+  ASSERT_NE(Start(b), nullptr);
+  Move(2, 5, 0, 0);
+  Move(3, 1, 0, 0);
+  for (float vx : {0.0f, 100.0f, -100.0f}) {
+    Move(0, vx, 0, 0);
+    Render();
+    EXPECT_TRUE(std::isfinite(read(4, 0))) << vx;
+    EXPECT_TRUE(std::isfinite(read(4, 1))) << vx;
+  }
+}
+
 }  // namespace
 }  // namespace title

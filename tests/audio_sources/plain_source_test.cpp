@@ -159,9 +159,11 @@ TEST_F(PlainSource, PlayStartsAtTheOffsetAndAnOffsetAtTheEndPlaysNothing) {
     SCOPED_TRACE(c.offset);
     PlainInputs in;
     in.start = From(0);  // an image holds no NaN constant: the offset comes from an op
-    ASSERT_NE(BuildSource(title::kOpcodeSource1, "long", in), nullptr);
+    ASSERT_NE(BuildSource(title::kOpcodeSource1, "long", in, 0), nullptr);
     probe()->values[0] = c.offset;
     Play();
+    // A start at the end is an end of data at once: the completion target fires all the same.
+    EXPECT_EQ(probe()->events, c.plays ? 0 : 1);
     EXPECT_EQ(Port(1), c.plays ? 1.0f : 0.0f);
     EXPECT_EQ(title::source_ramp_is_running(ramp()), c.plays ? 1 : 0);
     EXPECT_FLOAT_EQ(title::source_reader_progress(reader()), c.progress);

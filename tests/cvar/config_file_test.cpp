@@ -7,6 +7,7 @@
 
 #include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/cvar/toml_syntax.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
 
@@ -61,6 +62,15 @@ TEST_F(ConfigFile, EachBadKeyLogsOneErrorAndTheRestApplies) {
       {"repeated key", "cfg_name = \"set\"\ncfg_on = true\ncfg_name = \"again\"\n", "cfg_name", 3},
       {"unknown key in a table", "cfg_name = \"set\"\ncfg_on = true\n[Test]\nnope = 1\n", "nope",
        4},
+      // A table header whose key starts with neither a key character nor a quote: the parser's
+      // own assertions must not stop a debug build on it.
+      {"header key of a comma", "cfg_name = \"set\"\n[,a]\ncfg_on = true\n", "[,a]", 2},
+      // Non-ASCII where the parser looks for white space: its table of such characters is
+      // undefined behaviour for most of them, so the line is refused before it is parsed.
+      {"a key that is not ASCII", "cfg_name = \"set\"\n\xc3\xa9 = 2\ncfg_on = true\n", "\xc3\xa9",
+       2},
+      {"a letter after a value", "cfg_name = \"set\"\ncfg_count = 3 \xc3\xa9\ncfg_on = true\n",
+       "cfg_count", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,6 +152,44 @@ TEST_F(ConfigFile, SaveWritesChangedFlagsAndKeepsOtherReadersTables) {
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["log_levels"]["core"].value<std::string>(), "debug");
   EXPECT_TRUE(log.Matching({"[error]"}).empty()) << log.All();
+}
+
+}  // namespace
+
+namespace {
+
+// Where the checker refuses a non-ASCII character before the parser sees it: only where TOML
+// allows none (the parser would test it for white space); strings and comments keep theirs.
+TEST(TomlSyntaxCheck, RefusesNonAsciiOnlyOutsideStringsAndComments) {
+  struct Case {
+    const char* what;
+    const char* text;
+    uint32_t fault_line;  // 0: parses
+  };
+  const Case cases[] = {
+      {"in a basic string", "a = \"Zo\xc3\xab\"\n", 0},
+      {"after an escaped quote", "a = \"x\\\"\xc3\xab\"\n", 0},
+      {"in a literal string", "a = 'Zo\xc3\xab'\n", 0},
+      {"in a multi-line basic string", "a = \"\"\"\nZo\xc3\xab\"\"\"\n", 0},
+      {"in a multi-line literal string", "a = '''\nZo\xc3\xab'''\n", 0},
+      {"after a string closed by five quotes", "a = \"\"\"x\"\"\"\"\" # \xc3\xab\n", 0},
+      {"in a comment", "a = 1 # Zo\xc3\xab\n", 0},
+      {"a key", "a = 1\n\xc3\xa9 = 2\n", 2},
+      {"after a value", "a = 1\nb = 2 \xc3\xa9\n", 2},
+      {"a table header", "[\xc3\xa9]\n", 1},
+      {"after a line-ending backslash", "a = \"\"\"x\\\n\n  \xc3\xa9\"\"\"\n", 3},
+      {"after a string closed on its line", "a = \"x\" \xc3\xa9\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto fault = zev::cvar::FindTomlSyntaxFault(c.text);
+    if (c.fault_line == 0) {
+      EXPECT_FALSE(fault.has_value()) << fault->line << ": " << fault->description;
+    } else {
+      ASSERT_TRUE(fault.has_value());
+      EXPECT_EQ(fault->line, c.fault_line) << fault->description;
+    }
+  }
 }
 
 }  // namespace

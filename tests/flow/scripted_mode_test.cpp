@@ -18,6 +18,7 @@
 #include "game/actors/bullet.h"
 #include "game/actors/type_ids.h"
 #include "game/actors/tail_segment.h"
+#include "game/flow/game_flow.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/game_words.h"
 #include "game/objects/chain.h"

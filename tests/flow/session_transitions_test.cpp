@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
+#include "frontend/pages/ingame_page.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_over.h"
 #include "game/flow/game_setup.h"
+#include "game/flow/frame_steps.h"
+#include "game/objects/game_state.h"
+#include "game/flow/session.h"
 #include "tests/flow/flow_fixtures.h"
 #include "online/user_slots.h"
 #include "tests/support/log_capture.h"
@@ -220,6 +224,41 @@ TEST_F(SessionTransitionTest, AHoldThatRunsOutReachesTheResultsAndTheNextPageFol
     // About kGameOverHold seconds of state 2, then states 4 and 0 in the last frame.
     EXPECT_GE(states.size(), static_cast<size_t>(title::kGameOverHold * 60.0f) - 1);
     EXPECT_LE(states.size(), static_cast<size_t>(title::kGameOverHold * 60.0f) + 1);
+  }
+}
+
+TEST_F(SessionTransitionTest, EveryWayAGameEndsPlaysTheEndSoundsOnce) {
+  using EndRoute = void (*)();
+  struct Case {
+    const char* what;
+    EndRoute end;
+    int32_t end_cues;  // plays of each of cues 1 and 37
+  };
+  const Case cases[] = {
+      {"the clock runs out",
+       [] {
+         title::game_state.game_clock = title::game_state.time_limit;
+         title::end_conditions_step();
+       },
+       1},
+      {"the game-over command",
+       [] { title::session_begin_game_over(title::kGameOverReasonCommand); }, 1},
+      {"the owner signs out", [] { title::session_end_game(title::kEndSignedOut); }, 1},
+      {"a quit from the pause menu", [] { title::session_end_game(title::kEndQuit); }, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    StartGame();
+    c.end();
+    // The rest of the game's end (the hold, A pressed in it, the results) adds no second play.
+    title::end_conditions_step();
+    title::session_begin_game_over(title::kGameOverReasonCommand);
+    for (int f = 0; f < 300 && session.state != title::kSessionNone; ++f) {
+      title::controls_map_from_pad();
+    }
+    EXPECT_EQ(session.state, title::kSessionNone) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCueGameOver), c.end_cues) << c.what;
+    EXPECT_EQ(title::audio_cue_count(title::kCueGameOverHit), c.end_cues) << c.what;
   }
 }
 

@@ -305,9 +305,15 @@ class ViewZoomAndDebugTest : public ViewAppearDropsTest {
     title::view_debug_draw.value = 0;
     ViewAppearDropsTest::TearDown();
   }
-  // Two slots whose players stand still at a and b; the tracking points settle on them.
-  void TwoPlayersSettled(const title::Point2& a, const title::Point2& b) {
+  // Two slots whose players stand still at a and b; the tracking points settle on them. A
+  // non-zero `arena` replaces the game's arena half extents.
+  void TwoPlayersSettled(const title::Point2& a, const title::Point2& b,
+                         title::Point2 arena = {0.0f, 0.0f}) {
     StartMode(title::mode_start_1);
+    if (arena.x > 0.0f) {
+      title::arena_extent_x = arena.x;
+      title::arena_extent_y = arena.y;
+    }
     game_state.multiplayer = 1;
     game_state.slot_count = 2;
     game_state.view_track_slots = 1;
@@ -318,10 +324,18 @@ class ViewZoomAndDebugTest : public ViewAppearDropsTest {
 };
 
 TEST_F(ViewZoomAndDebugTest, MultiplayerZoomFollowsTheLargerSpreadRatioUpToTheWholeArena) {
-  // S, the whole-arena zoom, from the arena the game start set (500 x 330): the y term wins.
-  const float s = std::max(500.0f * title::kSpanScale * title::kFitX,
-                           330.0f * title::kSpanScale * title::kFitY);
-  EXPECT_NEAR(s, 330.0f / title::kViewHalfY, 1e-5f) << "at S the view reaches the arena's edge";
+  // The game's arena (500 x 330) is whole on screen at zoom 1: S is 1, the zoom never moves.
+  EXPECT_EQ(std::max(500.0f * title::kSpanScale * title::kFitX,
+                     330.0f * title::kSpanScale * title::kFitY),
+            1.0f);
+  TwoPlayersSettled({-480.0f, -310.0f}, {480.0f, 310.0f});
+  EXPECT_NEAR(title::view_zoom, 1.0f, 1e-4f) << "players in opposite corners";
+  // A larger arena (800 x 500): S = 800 / 500 (the x term beats 500 / 330), and the zoom follows
+  // the spread ratio up to it.
+  const title::Point2 big{800.0f, 500.0f};
+  const float s = std::max(800.0f * title::kSpanScale * title::kFitX,
+                           500.0f * title::kSpanScale * title::kFitY);
+  EXPECT_NEAR(s, 800.0f / 500.0f, 1e-5f);
   struct Case {
     const char* what;
     title::Point2 a, b;
@@ -329,16 +343,17 @@ TEST_F(ViewZoomAndDebugTest, MultiplayerZoomFollowsTheLargerSpreadRatioUpToTheWh
   };
   const Case cases[] = {
       {"close together: ratio 0, zoom 1", {-10.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
-      // x: (300 - 200) / ((500 - 100) x kSpanScale) = 0.5; y: below its margin, 0.
-      {"300 apart in x: half way", {-150.0f, 0.0f}, {150.0f, 0.0f}, 0.5f},
-      // y: (200 - 120) / ((330 - 60) x kSpanScale) = 0.593 beats x, below its margin.
-      {"200 apart in y", {0.0f, -100.0f}, {0.0f, 100.0f}, 80.0f / 135.0f},
-      {"corner to corner: clamped to 1", {-500.0f, -330.0f}, {500.0f, 330.0f}, 1.0f},
+      {"400 apart in x, within the margin: ratio 0", {-200.0f, 0.0f}, {200.0f, 0.0f}, 0.0f},
+      // x: (1000 - 400) / ((800 - 260) x kSpanScale) = 0.556; y: below its margin, 0.
+      {"1000 apart in x", {-500.0f, 0.0f}, {500.0f, 0.0f}, 600.0f / 1080.0f},
+      // y: (500 - 200) / ((500 - 160) x kSpanScale) = 0.441 beats x, below its margin.
+      {"500 apart in y", {0.0f, -250.0f}, {0.0f, 250.0f}, 300.0f / 680.0f},
+      {"corner to corner: clamped to 1", {-800.0f, -500.0f}, {800.0f, 500.0f}, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    TwoPlayersSettled(c.a, c.b);
+    TwoPlayersSettled(c.a, c.b, big);
     EXPECT_NEAR(title::view_zoom, 1.0f + (s - 1.0f) * c.ratio, 1e-4f);
     EXPECT_LE(title::view_zoom, s + 1e-4f);
   }

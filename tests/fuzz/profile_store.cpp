@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size == 0) return 0;
   const std::span<const uint8_t> rest(data + 1, size - 1);
-  std::string fault;
   if (data[0] & 1) {
+    std::string fault;
     const auto value = zev::online::DecodeSettingsFile(rest, 0x63E83FFF, &fault);
     if (value && zev::online::EncodeSettingsFile(*value) !=
                      std::vector<uint8_t>(rest.begin(), rest.end())) {
@@ -29,12 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } else {
     const std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
-    const auto profile = zev::online::ParseProfileFile(text, &fault);
-    if (profile) {
-      // What parses once parses again from its own text, unchanged.
-      const auto again =
-          zev::online::ParseProfileFile(zev::online::FormatProfileFile(*profile), &fault);
-      if (!again || again->name != profile->name || again->xuid != profile->xuid) std::abort();
+    const zev::online::ParsedProfile profile = zev::online::ParseProfileFile(text);
+    if (profile.has_name && profile.has_xuid) {
+      // What parses once parses again from its own text, unchanged and without faults.
+      const zev::online::ParsedProfile again =
+          zev::online::ParseProfileFile(zev::online::FormatProfileFile(profile.file));
+      if (!again.faults.empty() || again.file.name != profile.file.name ||
+          again.file.xuid != profile.file.xuid || again.file.pad != profile.file.pad) {
+        std::abort();
+      }
     }
   }
   return 0;

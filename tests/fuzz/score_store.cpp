@@ -19,27 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::string fault;
+  std::vector<zev::online::BadLine> bad;
   if (data[0] & 1) {
     std::vector<zev::online::BoardEntry> boards[zev::online::kBoardCount];
-    if (zev::online::ParseBoardsFile(text, boards, &fault)) {
-      for (const auto& board : boards) {
-        for (const auto& e : board) {
-          if (e.xuid == 0 || e.order == 0 || e.name.empty() || e.name.size() > 15) std::abort();
-        }
+    // Rows that check are kept whatever the others hold; every bad row names its line.
+    zev::online::ParseBoardsFile(text, boards, &bad);
+    for (const auto& board : boards) {
+      for (const auto& e : board) {
+        if (e.xuid == 0 || e.order == 0 || e.name.empty() || e.name.size() > 15) std::abort();
       }
-    } else if (fault.rfind("line ", 0) != 0) {
-      std::abort();  // every fault names its line
     }
   } else {
     std::map<uint32_t, int64_t> awards;
-    if (zev::online::ParseAchievementsFile(text, &awards, &fault)) {
-      for (const auto& [id, time] : awards) {
-        if (id < 1 || id > zev::online::kAchievementIdMax) std::abort();
-      }
-    } else if (fault.rfind("line ", 0) != 0) {
-      std::abort();
+    zev::online::ParseAchievementsFile(text, &awards, &bad);
+    for (const auto& [id, time] : awards) {
+      if (id < 1 || id > zev::online::kAchievementIdMax) std::abort();
     }
+  }
+  for (const auto& row : bad) {
+    if (row.line == 0) std::abort();
   }
   return 0;
 }

@@ -1,12 +1,13 @@
 // A mode-0 game in the world harness, headless with the virtual clock and a replayed pad: the
 // "game" trace shows the claim, the start, the join and the game seconds; two runs trace the same
 // and draw the same frames;
-// pulling out the pad pauses the game without the pause cue. The run to the time limit (the end
-// cues, the hold, the results step) takes minutes on the software renderer's machines, so it runs
-// on demand: --gtest_also_run_disabled_tests.
+// pulling out the pad pauses the game without the pause cue; a whole game runs to its time limit
+// (the end cues, the hold, the results step) and back to the front end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,12 +24,21 @@ using prismora::test::RunResult;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
-// `extra`: flags after the usual ones.
-RunResult RunGame(const std::string& timeline, int frames, int timeout_seconds,
-                  const std::vector<std::string>& extra = {}) {
+// A whole game's work on the null device: about 45 s of processor time, every thread (measured
+// under load), so the limit leaves room for a slower machine and still stops a run that loops. A
+// loaded machine stretches the wall time, not this.
+constexpr auto kWholeGameCpuLimit = std::chrono::minutes(5) * prismora::test::kBuildWorkFactor;
+// Only a run that waits without working trips this: load stretched a whole game to 12 minutes.
+constexpr auto kWholeGameHangLimit = std::chrono::minutes(50);
+
+// `extra`: flags after the usual ones. cpu_limit: none, or the processor time the run may use.
+RunResult RunGame(const std::string& timeline, int frames, std::chrono::seconds timeout,
+                  const std::vector<std::string>& extra = {},
+                  std::optional<std::chrono::milliseconds> cpu_limit = std::nullopt) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
-  options.timeout = std::chrono::seconds(timeout_seconds);
+  options.timeout = timeout;
+  options.cpu_limit = cpu_limit;
   options.args = {"--gpu_plugin=",
                   "--frame_pacing=false",
                   "--virtual_clock=true",
@@ -67,9 +77,9 @@ TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) 
   constexpr int kFrames = 660;
   TempDir dir;
   const std::filesystem::path digests[2] = {dir / "first.txt", dir / "second.txt"};
-  const RunResult first = RunGame("claim-mode0-unplug.txt", kFrames, 280,
+  const RunResult first = RunGame("claim-mode0-unplug.txt", kFrames, std::chrono::seconds(280),
                                   {"--gpu_frame_digest_file=" + digests[0].string()});
-  const RunResult second = RunGame("claim-mode0-unplug.txt", kFrames, 280,
+  const RunResult second = RunGame("claim-mode0-unplug.txt", kFrames, std::chrono::seconds(280),
                                    {"--gpu_frame_digest_file=" + digests[1].string()});
   const std::vector<std::string> trace = GameTrace(first.log);
   EXPECT_EQ(trace, GameTrace(second.log)) << "two runs traced differently";
@@ -87,8 +97,10 @@ TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) 
   EXPECT_FALSE(Has(trace, "cue 24")) << "a lost pad pauses without the pause cue";
 }
 
-TEST(GameFlowE2e, DISABLED_AGameRunsToItsTimeLimitAndBackToTheFrontEnd) {
-  const RunResult run = RunGame("claim-mode0.txt", 11100, 1500);
+TEST(GameFlowE2e, AGameRunsToItsTimeLimitAndBackToTheFrontEnd) {
+  const RunResult run =
+      RunGame("claim-mode0.txt", 11100, kWholeGameHangLimit, {}, kWholeGameCpuLimit);
+  EXPECT_FALSE(run.over_cpu_limit) << run.Describe();
   const std::vector<std::string> trace = GameTrace(run.log);
   EXPECT_TRUE(Has(trace, "frame 10859: end sequence (clock 180.000, winner 0)")) << run.log;
   EXPECT_TRUE(Has(trace, "frame 10859: game over hold 3.00 s (reason 2)"));

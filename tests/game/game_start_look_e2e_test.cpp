@@ -27,9 +27,9 @@ constexpr int kJoinFrame = 10;
 constexpr int kShotFrame = kJoinFrame + 20;
 constexpr uint32_t kWidth = 1280, kHeight = 720;
 constexpr float kCentreX = kWidth / 2.0f, kCentreY = kHeight / 2.0f;
-// At the game's zoom one cell of the grid (the arena's 1000 units over 132 columns) is about six
-// pixels wide.
-constexpr float kCellLow = 5.0f, kCellHigh = 7.0f;
+// At the game's zoom (one pixel a unit) one cell of the grid (the arena's 1000 units over 132
+// columns) is about seven and a half pixels wide.
+constexpr float kCellLow = 6.5f, kCellHigh = 8.5f;
 
 std::string RunGameStart(const TempDir& dir) {
   RunOptions options;

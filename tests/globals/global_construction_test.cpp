@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,21 @@ TEST_F(GlobalsTest, TheTitleSequenceRunsOnceAndClearsTheGeneratorsIndex) {
   game_rng.index = 77;
   EXPECT_FALSE(globals_construct_title());
   EXPECT_EQ(game_rng.index, 77);
+}
+
+// The engine's and the loader's part of the title's sequence: every index of the catalogue from
+// 412 to 435 is there, each once, and the walk runs them in that order.
+TEST(TitleSequence, TheAudioEngineAndLoaderPartHasEveryIndexInOrder) {
+  std::vector<int> indices;
+  for (const InitializerBlock& block : TitleInitializerBlocks()) {
+    for (const GlobalInitializer& init : block) {
+      if (init.index >= 412 && init.index <= 435) indices.push_back(init.index);
+    }
+  }
+  std::sort(indices.begin(), indices.end());
+  std::vector<int> expected;
+  for (int i = 412; i <= 435; ++i) expected.push_back(i);
+  EXPECT_EQ(indices, expected);
 }
 
 }  // namespace

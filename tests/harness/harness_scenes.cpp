@@ -127,6 +127,7 @@ void scenes_register() {
   actors_more_scene_register();
   objects_two_scene_register();
   objects_one_scenes_register();
+  enemy_row_scene_register();
 }
 
 void scene_step() {

@@ -66,5 +66,7 @@ void objects_two_scene_step();
 // (harness_objects_one.cpp): their commands and their per-frame script.
 void objects_one_scenes_register();
 void objects_one_scene_step();
+// One enemy of each kind, frozen in a grid, no ship (harness_enemy_row.cpp): its command.
+void enemy_row_scene_register();
 
 }  // namespace harness

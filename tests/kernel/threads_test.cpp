@@ -23,7 +23,23 @@ struct Probe {
   size_t stack_bytes = 0;
   std::vector<int> cores;  // the cores the thread may run on, as it sees them
   char host_name[16] = {};  // the name the host gives the thread, once it has gone
+  // When signal_end is set, ended is set once the host thread has left the kernel's code for
+  // good (see EndSignal); only a probe that outlives its thread may ask for it.
+  bool signal_end = false;
+  std::atomic<bool> ended{false};
 };
+
+// Thread-local destructors run after the entry and everything the kernel does once it returns
+// (unlisting the thread, waking its waiters): a test that closed its handle early waits for this
+// signal, so the process never exits and tears down the kernel's globals under a thread that
+// still uses them.
+struct EndSignal {
+  std::atomic<bool>* ended = nullptr;
+  ~EndSignal() {
+    if (ended != nullptr) ended->store(true);
+  }
+};
+thread_local EndSignal end_signal;
 
 uint32_t ProbeEntry(void* raw) {
   auto* probe = static_cast<Probe*>(raw);
@@ -41,6 +57,7 @@ uint32_t ProbeEntry(void* raw) {
     }
   }
   pthread_getname_np(pthread_self(), probe->host_name, sizeof probe->host_name);
+  if (probe->signal_end) end_signal.ended = &probe->ended;
   probe->ran = true;
   return 7;
 }
@@ -117,10 +134,13 @@ TEST(Threads, PinningAFinishedOrUnknownThreadIsHarmless) {
 TEST(Threads, ClosingTheHandleEarlyLetsTheThreadRunOn) {
   Probe probe;
   probe.go = CreateEvent(nullptr, 1, 0, nullptr);
+  probe.signal_end = true;
   const Handle thread = CreateThread(nullptr, 0, &ProbeEntry, &probe, 0, nullptr);
   ASSERT_NE(CloseHandle(thread), 0);
   SetEvent(probe.go);
-  for (int i = 0; i < 2000 && !probe.ran; ++i) Sleep(1);
+  // No handle is left to wait on; the probe must outlive the thread, so this waits as long as
+  // it takes (the test's time limit catches a thread that never ends).
+  while (!probe.ended) Sleep(1);
   EXPECT_TRUE(probe.ran);
   CloseHandle(probe.go);
 }

@@ -52,21 +52,25 @@ TEST(BoardRoad, AScoredGameShowsOnTheModesLeaderboardInEveryView) {
   EXPECT_NE(boards.find("0 " + xuid + " " + score + " 1 "), std::string::npos) << boards;
 }
 
-TEST(BoardRoad, ABadStoreIsSetAsideNamedAndTheRunGoesOn) {
+TEST(BoardRoad, ABadRowIsNamedCopiedAsideAndTheOtherRowsStay) {
   TempDir root;
   const fs::path store = root.path() / "online" / "leaderboards.txt";
-  WriteFile(store, "0 A000000000000001 500 1 Ada\n7 B000000000000002 10 2 Bob\n");
+  const std::string text = "0 A000000000000001 500 1 Ada\n7 B000000000000002 10 2 Bob\n";
+  WriteFile(store, text);
   RunOptions options;
   options.args = {"--frame_pacing=false", "--virtual_clock=true", "--exit_after_frames=3",
                   "--user_data_root=" + root.path().string(), "--gpu_plugin="};
   const RunResult run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
-  EXPECT_TRUE(run.LogHas("leaderboards.txt: line 2: board '7' is not 0 to 5; the boards start "
-                         "empty; set aside as leaderboards.txt.bad"))
+  EXPECT_TRUE(run.LogHas("leaderboards.txt':2: the board is not 0 to 5: '7 B000000000000002 10 2 "
+                         "Bob'"))
       << run.Describe();
+  EXPECT_TRUE(run.LogHas("copied aside as leaderboards.txt.bad")) << run.Describe();
   fs::path aside = store;
   aside += ".bad";
-  EXPECT_EQ(ReadFile(aside), "0 A000000000000001 500 1 Ada\n7 B000000000000002 10 2 Bob\n");
+  EXPECT_EQ(ReadFile(aside), text);
+  EXPECT_NE(ReadFile(store).find("0 A000000000000001 500 1 Ada\n"), std::string::npos)
+      << "the good row stays";
 }
 
 }  // namespace board_road_e2e_test

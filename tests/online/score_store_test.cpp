@@ -1,5 +1,6 @@
 // The local service's leaderboards and achievements on disk: the best-rating rule, the order of
-// ranks, the pages around a player, and bad files set aside whole with their fault and line.
+// ranks, the pages around a player, and bad rows dropped with their fault and line while the
+// rows that check stay.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,7 +116,7 @@ TEST(ScoreStore, ReadsByRankAndAroundAPlayer) {
   EXPECT_EQ(store.Total(1), 25u);
 }
 
-TEST(ScoreStore, ABadBoardsFileIsSetAsideWholeAndTheBoardsStartEmpty) {
+TEST(ScoreStore, ABadRowIsDroppedAndCopiedAsideAndTheGoodRowsStay) {
   const std::string good = "0 A000000000000001 500 1 Ada\n";
   struct Case {
     const char* what;
@@ -137,23 +138,27 @@ TEST(ScoreStore, ABadBoardsFileIsSetAsideWholeAndTheBoardsStartEmpty) {
     online::ScoreStore store(dir.path());
     WriteFile(store.BoardsPath(), "# board xuid rating order name\n" + c.text);
     EXPECT_FALSE(store.LoadBoards());
-    EXPECT_EQ(store.Total(0), 0u);
+    EXPECT_EQ(store.Total(0), 1u) << "the good row stays";
     fs::path aside = store.BoardsPath();
     aside += ".bad";
     ASSERT_TRUE(fs::exists(aside));
     EXPECT_EQ(ReadFile(aside), "# board xuid rating order name\n" + c.text) << "nothing lost";
-    // The fault names its line: the bad entry is the file's third line.
+    // The fault names its line: the bad entry is the text's second line.
     std::vector<online::BoardEntry> boards[online::kBoardCount];
-    std::string fault;
-    EXPECT_FALSE(online::ParseBoardsFile(c.text, boards, &fault));
-    EXPECT_EQ(fault.rfind("line 2: ", 0), 0u) << fault;
-    // The store goes on: a new rating makes a fresh file.
+    std::vector<online::BadLine> bad;
+    EXPECT_FALSE(online::ParseBoardsFile(c.text, boards, &bad));
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0].line, 2u);
+    // The file was rewritten with the good row: the next start finds nothing bad.
+    EXPECT_TRUE(store.LoadBoards());
+    EXPECT_EQ(store.Total(0), 1u);
     EXPECT_EQ(store.WriteRating(0, kBob, "Bob", 1), online::RatingWrite::kStored);
-    EXPECT_TRUE(fs::exists(aside)) << "the set-aside file stays";
+    EXPECT_EQ(store.Total(0), 2u);
+    EXPECT_TRUE(fs::exists(aside)) << "the copy aside stays";
   }
 }
 
-TEST(ScoreStore, AchievementsAreKeptOncePerIdAndABadFileIsSetAside) {
+TEST(ScoreStore, AchievementsAreKeptOncePerIdAndABadRowCostsOnlyItself) {
   TempDir dir;
   online::ScoreStore store(dir.path());
   std::vector<uint32_t> added;
@@ -166,14 +171,17 @@ TEST(ScoreStore, AchievementsAreKeptOncePerIdAndABadFileIsSetAside) {
   EXPECT_TRUE(store.Achievements(kBob).empty());
 
   WriteFile(store.AchievementsPath(kBob), "3 100\n3 200\n");
-  EXPECT_TRUE(store.Achievements(kBob).empty());
+  EXPECT_EQ(store.Achievements(kBob), (std::map<uint32_t, int64_t>{{3, 100}}));
   fs::path aside = store.AchievementsPath(kBob);
   aside += ".bad";
   EXPECT_EQ(ReadFile(aside), "3 100\n3 200\n");
   std::map<uint32_t, int64_t> parsed;
-  std::string fault;
-  EXPECT_FALSE(online::ParseAchievementsFile("4 1\n13 1\n", &parsed, &fault));
-  EXPECT_EQ(fault, "line 2: achievement '13' is not 1 to 12");
+  std::vector<online::BadLine> bad;
+  EXPECT_FALSE(online::ParseAchievementsFile("4 1\n13 1\n", &parsed, &bad));
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(bad[0].line, 2u);
+  EXPECT_EQ(bad[0].why, "the achievement is not 1 to 12");
+  EXPECT_EQ(bad[0].text, "13 1");
 }
 
 }  // namespace score_store_test

@@ -1,5 +1,5 @@
-// Bad files in the profile store: each is logged with its file and fault, read as absent or
-// skipped, and nothing is deleted.
+// Bad files in the profile store: each is logged with its file and fault, costs only what is bad
+// in it, and nothing is deleted.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -12,13 +12,16 @@
 #include <fstream>
 
 #include "runtime/online/profile_store.h"
+#include "runtime/online/score_store.h"
 #include "runtime/online/settings_file.h"
 #include "tests/support/e2e.h"
+#include "tests/support/log_capture.h"
 
 namespace store_faults_test {
 
 namespace fs = std::filesystem;
 namespace online = zev::online;
+using prismora::test::ScopedLogCapture;
 using prismora::test::TempDir;
 
 constexpr uint32_t kRecordId = 0x63E83FFF;
@@ -74,42 +77,182 @@ TEST(StoreFaults, BadRecordsAreSetAsideAndReadAsAbsent) {
   }
 }
 
-TEST(StoreFaults, BadProfileFilesAreSkipped) {
+// One corrupted user file at a time, in the ways a crash, a bad disk or a hand edit leave them:
+// the profile keeps its folder's XUID (so its settings and awards stay its own), every field and
+// row that checks survives, and each fault is logged once, bounded and with no control byte.
+class UserData {
+ public:
+  static constexpr uint32_t kOtherRecordId = 0x63E84000;
+  static constexpr const char* kProfileText =
+      "name = \"Ada\"\nxuid = \"E000F00D12345678\"\nonline = false\npad = 2\n";
+  static constexpr const char* kBoardsText =
+      "# board xuid rating order name\n0 E000F00D12345678 500 1 Ada\n0 B000000000000002 "
+      "400 2 Bob\n1 B000000000000002 1234 3 Bob\n";
+  static constexpr const char* kAwardsText = "# id seconds-since-1970\n5 12345\n1 111\n";
+
+  // A healthy profile with two settings records, its awards and two boards.
+  UserData() {
+    online::ProfileStore store(dir_.path());
+    prismora::test::WriteFile(ProfileToml(), kProfileText);
+    EXPECT_TRUE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 1)}));
+    EXPECT_TRUE(store.WriteSetting(kXuid, {kOtherRecordId, 6, std::vector<uint8_t>(48, 2)}));
+    prismora::test::WriteFile(BoardsPath(), kBoardsText);
+    prismora::test::WriteFile(AwardsPath(), kAwardsText);
+  }
+  const fs::path& path() const { return dir_.path(); }
+
+  fs::path ProfileToml() const {
+    return dir_.path() / "profiles" / "E000F00D12345678" / "profile.toml";
+  }
+  fs::path BoardsPath() const { return dir_.path() / "online" / "leaderboards.txt"; }
+  fs::path AwardsPath() const {
+    return dir_.path() / "profiles" / "E000F00D12345678" / "achievements.txt";
+  }
+  fs::path RecordPath() const {
+    return online::ProfileStore(dir_.path()).SettingPath(kXuid, kRecordId);
+  }
+
+
+ private:
+  TempDir dir_;
+};
+
+// Replaces the first `from` in text by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(StoreFaults, ACorruptUserFileKeepsTheProfileItsSettingsAndEveryGoodRow) {
+  enum class File { kProfile, kBoards, kAwards, kRecord };
+  // A megabyte of junk laced with terminal escapes, as a line of its own or as a field.
+  const std::string junk = "\x1b[2J" + std::string(1 << 20, 'x') + "\x1b]0;owned\x07";
+  std::string garbage;
+  for (int i = 0; i < 300; ++i) garbage.push_back(static_cast<char>((i * 97 + 13) % 256));
   struct Case {
     const char* what;
-    std::string folder;
+    File file;
     std::string text;
+    const char* fault;  // in the one log line that names the fault
+    // What must come back; the rest of the fixture always comes back whole.
+    std::string name = "Ada";
+    int32_t pad = 2;
+    bool online = false;
+    size_t board_rows = 3;  // good rows left on boards 0 and 1 together
+    size_t awards = 2;
+    bool record = true;  // the corrupted record reads back (only a bad record does not)
   };
+  const std::string profile = UserData::kProfileText;
+  const std::string boards = UserData::kBoardsText;
+  const std::string awards = UserData::kAwardsText;
   const Case cases[] = {
-      {"syntax error", "E000F00D12345678", "name = \"Ada\nxuid = 1"},
-      {"XUID of 0", "0000000000000000", "name = \"Ada\"\nxuid = \"0000000000000000\""},
-      {"XUID not hex", "E000F00D12345678", "name = \"Ada\"\nxuid = \"nothex\""},
-      {"empty name", "E000F00D12345678", "name = \"\"\nxuid = \"E000F00D12345678\""},
-      {"name too long", "E000F00D12345678",
-       "name = \"ABCDEFGHIJKLMNOP\"\nxuid = \"E000F00D12345678\""},
-      {"control character in name", "E000F00D12345678",
-       "name = \"A\\u0007\"\nxuid = \"E000F00D12345678\""},
-      {"pad out of range", "E000F00D12345678",
-       "name = \"Ada\"\nxuid = \"E000F00D12345678\"\npad = 4"},
-      {"folder not its XUID", "E000F00D00000000", "name = \"Ada\"\nxuid = \"E000F00D12345678\""},
+      {"a pad of 7", File::kProfile, Replaced(profile, "pad = 2", "pad = 7"),
+       ":4: 'pad' is not -1, 0, 1, 2 or 3", "Ada", -1},
+      {"an XUID of 0", File::kProfile,
+       Replaced(profile, "E000F00D12345678", "0000000000000000"), ":2: 'xuid' is 0"},
+      {"a name of 26 characters", File::kProfile,
+       Replaced(profile, "Ada", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"), ":1: 'name' must have 1 to 15",
+       "Sys"},
+      {"a file cut short", File::kProfile, profile.substr(0, profile.find("D1234")),
+       ":2: 'xuid'", "Ada", -1, true},
+      {"a line of a megabyte", File::kProfile, "junk = \"" + junk + "\n" + profile,
+       ":1: 'junk'"},
+      {"random bytes", File::kProfile, garbage, "'name' is missing", "Sys", -1, true},
+      {"a file too large to read", File::kProfile, std::string(5 << 20, '#'),
+       "set aside as profile.toml.bad", "Sys", -1, true},
+      {"a rating of 1O", File::kBoards, Replaced(boards, " 400 ", " 4O0 "),
+       ":3: the rating is not a whole number", "Ada", 2, false, 2},
+      {"a rating of 20 digits", File::kBoards,
+       Replaced(boards, " 400 ", " 40000000000000000000 "), ":3: the rating", "Ada", 2, false, 2},
+      {"board 9", File::kBoards, Replaced(boards, "0 B0", "9 B0"), ":3: the board is not 0 to 5",
+       "Ada", 2, false, 2},
+      {"a name of a megabyte", File::kBoards, Replaced(boards, "400 2 Bob", "400 2 " + junk),
+       ":3: the name is missing", "Ada", 2, false, 2},
+      {"a last row cut short", File::kBoards, boards.substr(0, boards.size() - 10),
+       ":4: the last row has no line end", "Ada", 2, false, 2},
+      {"an award time of 1O", File::kAwards, Replaced(awards, "111", "1O1"),
+       ":3: expected an id and a time", "Ada", 2, false, 3, 1},
+      {"an award time of 20 digits", File::kAwards,
+       Replaced(awards, "111", "11111111111111111111"), ":3: expected an id and a time", "Ada", 2,
+       false, 3, 1},
+      {"award 99", File::kAwards, Replaced(awards, "1 111", "99 111"),
+       ":3: the achievement is not 1 to 12", "Ada", 2, false, 3, 1},
+      {"a line of a megabyte", File::kAwards, awards + junk + "\n", ":4: the achievement",
+       "Ada", 2, false, 3, 2},
+      {"a time cut short", File::kAwards, awards.substr(0, awards.size() - 3),
+       ":3: the last row has no line end", "Ada", 2, false, 3, 1},
+      {"a record of random bytes", File::kRecord, garbage, "set aside as 63E83FFF.bin.bad", "Ada",
+       2, false, 3, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    prismora::test::WriteFile(dir.path() / "profiles" / c.folder / "profile.toml", c.text);
-    online::ProfileStore store(dir.path());
-    EXPECT_TRUE(store.LoadProfiles().empty());
-    EXPECT_TRUE(fs::exists(dir.path() / "profiles" / c.folder / "profile.toml"));
+    const UserData data;
+    const fs::path file = c.file == File::kProfile  ? data.ProfileToml()
+                          : c.file == File::kBoards ? data.BoardsPath()
+                          : c.file == File::kAwards ? data.AwardsPath()
+                                                    : data.RecordPath();
+    prismora::test::WriteFile(file, c.text);
+
+    ScopedLogCapture log;
+    online::ProfileStore store(data.path());
+    online::ScoreStore scores(data.path());
+    scores.LoadBoards();
+    const std::vector<online::ProfileFile> profiles = store.LoadProfiles("Sys");
+    ASSERT_EQ(profiles.size(), 1u) << log.All();
+    EXPECT_EQ(profiles[0].xuid, kXuid) << "the folder's XUID is kept";
+    EXPECT_EQ(profiles[0].name, c.name);
+    EXPECT_EQ(profiles[0].pad, c.pad);
+    EXPECT_EQ(profiles[0].online, c.online);
+    EXPECT_EQ(store.ReadSetting(kXuid, kRecordId).has_value(), c.record);
+    ASSERT_TRUE(store.ReadSetting(kXuid, UserData::kOtherRecordId).has_value());
+    EXPECT_EQ(scores.Total(0) + scores.Total(1), c.board_rows) << log.All();
+    EXPECT_EQ(scores.RowOf(0, kXuid).rating, 500);
+    EXPECT_EQ(scores.Achievements(kXuid).size(), c.awards) << log.All();
+    EXPECT_EQ(scores.Achievements(kXuid).count(5), 1u) << "the award a bad row did not touch";
+
+    EXPECT_EQ(log.Matching({c.fault}).size(), 1u) << log.All();
+    for (const std::string& line : log.Lines()) {
+      EXPECT_LT(line.size(), 1000u) << line.substr(0, 300);
+      EXPECT_EQ(line.find('\x1b'), std::string::npos) << line.substr(0, 300);
+      EXPECT_EQ(line.find('\x07'), std::string::npos) << line.substr(0, 300);
+    }
+    // The mended files read clean at the next start, and the original is kept aside once.
+    ScopedLogCapture again;
+    online::ProfileStore restarted(data.path());
+    online::ScoreStore rescored(data.path());
+    EXPECT_TRUE(rescored.LoadBoards());
+    ASSERT_EQ(restarted.LoadProfiles("Sys").size(), 1u);
+    rescored.Achievements(kXuid);
+    EXPECT_TRUE(again.Matching({"[warn"}).empty()) << again.All();
+    fs::path aside = file;
+    aside += ".bad";
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_FALSE(fs::exists(aside.string() + "1"));
   }
 }
 
-TEST(StoreFaults, DuplicateXuidKeepsTheFirstProfile) {
+TEST(StoreFaults, FoldersNotNamedAfterAnXuidAreSkipped) {
+  for (const char* folder : {"0000000000000000", "e000f00d12345678", "E000F00D1234567", "Ada"}) {
+    SCOPED_TRACE(folder);
+    TempDir dir;
+    prismora::test::WriteFile(dir.path() / "profiles" / folder / "profile.toml",
+                              "name = \"Ada\"\nxuid = \"E000F00D12345678\"\n");
+    online::ProfileStore store(dir.path());
+    EXPECT_TRUE(store.LoadProfiles().empty());
+    EXPECT_TRUE(fs::exists(dir.path() / "profiles" / folder / "profile.toml"));
+  }
+}
+
+TEST(StoreFaults, AnXuidOtherThanItsFoldersGivesWayToTheFolders) {
   TempDir dir;
-  const std::string text = "name = \"Ada\"\nxuid = \"E000F00D12345678\"\n";
-  prismora::test::WriteFile(dir.path() / "profiles" / "E000F00D12345678" / "profile.toml", text);
-  prismora::test::WriteFile(dir.path() / "profiles" / "e000f00d12345678" / "profile.toml", text);
+  prismora::test::WriteFile(dir.path() / "profiles" / "E000F00D00000000" / "profile.toml",
+                            "name = \"Ada\"\nxuid = \"E000F00D12345678\"\n");
   online::ProfileStore store(dir.path());
-  EXPECT_EQ(store.LoadProfiles().size(), 1u);
+  const std::vector<online::ProfileFile> profiles = store.LoadProfiles();
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0].xuid, 0xE000F00D00000000u);
+  EXPECT_EQ(profiles[0].name, "Ada");
 }
 
 TEST(StoreFaults, ProfilesPathThatIsAFileGivesNoProfiles) {
@@ -141,9 +284,14 @@ TEST(StoreFaults, LeftoverTemporaryFilesGoAtStart) {
   const fs::path settings = store.SettingPath(kXuid, kRecordId).parent_path();
   prismora::test::WriteFile(settings / ".63E83FFF.bin.123.0.tmp", "half");
   prismora::test::WriteFile(store.ProfileFolder(kXuid) / ".profile.toml.9.9.tmp", "half");
+  // A boards save killed at its flush or rename leaves its temporary file in online/.
+  const fs::path boards_temp = dir.path() / "online" / ".leaderboards.txt.77.3.tmp";
+  prismora::test::WriteFile(boards_temp, "0 E000F00D12345678 5");
   ASSERT_EQ(store.LoadProfiles().size(), 1u);
+  EXPECT_TRUE(online::ScoreStore(dir.path()).LoadBoards());
   EXPECT_FALSE(fs::exists(settings / ".63E83FFF.bin.123.0.tmp"));
   EXPECT_FALSE(fs::exists(store.ProfileFolder(kXuid) / ".profile.toml.9.9.tmp"));
+  EXPECT_FALSE(fs::exists(boards_temp));
 }
 
 TEST(StoreFaults, FullDiskFailsTheWriteAndKeepsTheOldRecord) {

@@ -100,7 +100,7 @@ TEST_F(ViewsTest, DoublingTheZoomDoublesTheFieldOfView) {
   // y_scale = ndc_y x depth / view_y; fov = 2 atan(1 / y_scale).
   auto fov = [] {
     const Ndc n = Project({0, 100, 0, 1}, title::scene_view_projection());
-    const float y_scale = std::fabs(n.y) * title::kSceneEyeZ / 100.0f;
+    const float y_scale = std::fabs(n.y) * title::kSceneCameraZ / 100.0f;
     return 2.0f * std::atan(1.0f / y_scale);
   };
   const float one = fov();

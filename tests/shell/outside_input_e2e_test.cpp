@@ -3,6 +3,7 @@
 // in little memory, and leaves what the user saved alone.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -166,23 +167,90 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
   }
 }
 
+// Every flag whose warning repeats its value repeats it quoted: cut to 200 bytes with its length
+// noted, control bytes written as \xHH. One run per kind of value sets every such flag at once;
+// the log holds each flag's message, no line of the log reaches 5,000 characters, and neither
+// the log nor the terminal receives an escape byte.
+TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
+  WriteFile(Bin() / "prismora.toml",
+            "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
+  struct Flag {
+    const char* flag;
+    const char* message;  // what precedes the quoted value in its warning
+  };
+  const Flag flags[] = {
+      {"log_level", "Log level '"},
+      {"language", "language '"},
+      {"audio_output", "audio_output '"},  // then the default back end (a dummy driver)
+      {"screenshot_frames", "screenshot_frames: '"},
+      {"online_fail", "online_fail entry '"},
+      {"profile_signin", "profile_signin entry '"},
+      {"set_var", "set_var: '"},
+      {"run_command", "run_command: '"},
+  };
+  struct Value {
+    const char* what;
+    std::string text;
+    std::string quoted;
+  };
+  const Value values[] = {
+      {"100 KB", std::string(100'000, 'v'),
+       std::string(200, 'v') + "... (100000 bytes in all)'"},
+      {"terminal escapes", "x\x1b[2Jy\x1b]0;owned\x07", "x\\x1B[2Jy\\x1B]0;owned\\x07'"},
+  };
+  for (const Value& value : values) {
+    SCOPED_TRACE(value.what);
+    RunOptions options;
+    options.exe_folder = Bin();
+    options.args = {"--frame_pacing=false", "--virtual_clock", "--exit_after_frames=3",
+                    "--user_data_root=" + At("user"), "--gpu_plugin=gl"};
+    for (const Flag& flag : flags) {
+      options.args.push_back(std::string("--") + flag.flag + "=" + value.text);
+    }
+    // A path: the folder it names does not exist, so nothing is written.
+    options.args.push_back("--audio_capture_wav=" + At("no-such-folder") + "/" + value.text);
+    const RunResult run = RunProgram(options);
+    const std::string describe = run.Describe().substr(0, 20'000);
+    ASSERT_EQ(run.exit_status, 0) << describe;
+    for (const Flag& flag : flags) {
+      EXPECT_TRUE(run.LogHas(flag.message + value.quoted)) << flag.flag << "\n" << describe;
+    }
+    // The path's quote is cut with the folder's name in it: the checks of every line below hold it.
+    EXPECT_TRUE(run.LogHas("audio capture: cannot write '" + At("no-such-folder") + "/"))
+        << describe;
+    size_t start = 0;
+    while (start < run.log.size()) {
+      const size_t end = std::min(run.log.find('\n', start), run.log.size());
+      EXPECT_LT(end - start, 5000u) << run.log.substr(start, 300);
+      start = end + 1;
+    }
+    EXPECT_EQ(run.log.find('\x1b'), std::string::npos) << describe;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << describe;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << describe;
+  }
+}
+
 // A stop request while the program is still starting ends it with status 1 and says so, instead
 // of waiting for the first frame's event loop. The unknown flag makes the program write a line
-// as soon as its own code runs; the request comes 100 ms after that.
+// as soon as its own code runs; the request follows at once, because the rest of the start-up
+// (window, device, game data) now takes only tens of milliseconds.
 TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
   WriteFile(Bin() / "prismora.toml",
             "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
   RunOptions options;
   options.exe_folder = Bin();
   options.args = {"--frame_pacing=false", "--user_data_root=" + At("user"), "--no_such_flag=1"};
-  options.stop_after_output = std::chrono::milliseconds(100);
+  options.stop_after_output = std::chrono::milliseconds(0);
   // A run that ignored the request would go on until killed at the time-out.
   options.timeout = std::chrono::seconds(20);
   const RunResult run = RunProgram(options);
   EXPECT_FALSE(run.timed_out) << run.Describe();
   EXPECT_EQ(run.signal, 0) << run.Describe();
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)")) << run.Describe();
+  // A request that lands before the log file is open is said on the terminal only.
+  EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)") ||
+              run.err.find("Stop requested (SIGTERM)") != std::string::npos)
+      << run.Describe();
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The first playable game from boot on a fresh user data root: the front end's main road into
 // mode 0, then flying and firing while the timed director sends its waves. The `menu` trace walks
 // the pages, the `game` trace shows the start, waves with cue 39 and a rising level and kills, the
-// same in two runs, which also draw the same frames; the save check's profile record is on disk. The whole game to its
-// time limit (the end cues, the hold, the results step) takes minutes on the software renderer's
-// machines, so it runs on demand: --gtest_also_run_disabled_tests.
+// same in two runs, which also draw the same frames; the save check's profile record is on disk. A
+// whole game runs to its time limit (the end cues, the hold, the results step, the score page).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -35,9 +36,17 @@ constexpr int kRepeatFrames = 700;
 // Past the end at frame 11000 (the game starts at frame 200), the 3 s hold and the results step.
 constexpr int kWholeGameFrames = 11400;
 
-// `extra`: flags after the usual ones.
-RunResult Play(const fs::path& root, int frames, int timeout_seconds,
-               const std::vector<std::string>& extra = {}) {
+// A whole game's work on the null device: about 45 s of processor time, every thread (measured
+// under load), so the limit leaves room for a slower machine and still stops a run that loops. A
+// loaded machine stretches the wall time, not this.
+constexpr auto kWholeGameCpuLimit = std::chrono::minutes(5) * prismora::test::kBuildWorkFactor;
+// Only a run that waits without working trips this: load stretched a whole game to 12 minutes.
+constexpr auto kWholeGameHangLimit = std::chrono::minutes(50);
+
+// `extra`: flags after the usual ones. cpu_limit: none, or the processor time the run may use.
+RunResult Play(const fs::path& root, int frames, std::chrono::seconds timeout,
+               const std::vector<std::string>& extra = {},
+               std::optional<std::chrono::milliseconds> cpu_limit = std::nullopt) {
   RunOptions options;
   options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
                   "--exit_after_frames=" + std::to_string(frames), "--log_level=trace",
@@ -45,7 +54,8 @@ RunResult Play(const fs::path& root, int frames, int timeout_seconds,
                   // The traces need no pixels: the null device keeps the game quick.
                   "--gpu_plugin="};
   options.args.insert(options.args.end(), extra.begin(), extra.end());
-  options.timeout = std::chrono::seconds(timeout_seconds);
+  options.timeout = timeout;
+  options.cpu_limit = cpu_limit;
   return RunProgram(options);
 }
 
@@ -98,7 +108,7 @@ bool ProfileSaved(const fs::path& root) {
 
 TEST(MainRoadMode0, FromBootIntoWaves) {
   TempDir root_a;
-  const RunResult first = Play(root_a.path(), kOpeningFrames, 280);
+  const RunResult first = Play(root_a.path(), kOpeningFrames, std::chrono::seconds(280));
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
   const std::vector<std::string> menu = Matching(Trace(first.log, {"menu"}),
                                                  std::regex(R"(page \d+ title \d+ items)"));
@@ -130,10 +140,10 @@ TEST(MainRoadMode0, TwoRunsTraceTheSame) {
   TempDir root_b;
   TempDir dir;
   const fs::path digests[2] = {dir / "first.txt", dir / "second.txt"};
-  const RunResult first = Play(root_a.path(), kRepeatFrames, 140,
+  const RunResult first = Play(root_a.path(), kRepeatFrames, std::chrono::seconds(140),
                                {"--gpu_frame_digest_file=" + digests[0].string()});
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
-  const RunResult second = Play(root_b.path(), kRepeatFrames, 140,
+  const RunResult second = Play(root_b.path(), kRepeatFrames, std::chrono::seconds(140),
                                 {"--gpu_frame_digest_file=" + digests[1].string()});
   ASSERT_EQ(second.exit_status, 0) << second.Describe();
   const std::vector<std::string> trace = Trace(first.log, {"game", "cue", "menu"});
@@ -161,9 +171,11 @@ TEST(TestSpawnCommands, MakeTheCountedObjectsFromTheCommandLine) {
   EXPECT_EQ(std::count(cues.begin(), cues.end(), "[cue] [debug] cue 11"), 250);
 }
 
-TEST(MainRoadMode0, DISABLED_AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
+TEST(MainRoadMode0, AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
   TempDir root;
-  const RunResult run = Play(root.path(), kWholeGameFrames, 1500);
+  const RunResult run =
+      Play(root.path(), kWholeGameFrames, kWholeGameHangLimit, {}, kWholeGameCpuLimit);
+  EXPECT_FALSE(run.over_cpu_limit) << run.Describe();
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   const std::vector<std::string> game = Trace(run.log, {"game", "cue", "menu"});
   EXPECT_TRUE(Has(game, "end sequence (clock 180.000")) << run.Describe();

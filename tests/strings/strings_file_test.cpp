@@ -9,6 +9,7 @@
 
 #include "frontend/strings/strings_file.h"
 #include "tests/strings/strings_fixture.h"
+#include "tools/xtlo/xtlo_writer.h"
 
 namespace {
 

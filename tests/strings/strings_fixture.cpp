@@ -1,5 +1,6 @@
 #include "tests/strings/strings_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 

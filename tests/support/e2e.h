@@ -29,6 +29,16 @@ class TempDir {
 void WriteFile(const std::filesystem::path& file, const std::string& text);
 std::string ReadFile(const std::filesystem::path& file);
 
+// How many times the processor time of the ci build the program under test takes for the same
+// work: the debug and sanitizer builds (no NDEBUG) run unoptimised and checked, several times
+// slower, so a limit on a run's work (RunOptions::cpu_limit) that a whole game must stay under
+// is scaled by it.
+#ifdef NDEBUG
+inline constexpr int kBuildWorkFactor = 1;
+#else
+inline constexpr int kBuildWorkFactor = 10;
+#endif
+
 struct RunOptions {
   std::filesystem::path program;               // empty: the built program (ProgramPath)
   std::vector<std::string> args;               // flags after the program name

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/batch/quad_batch.h"
 #include "tests/support/log_capture.h"
 #include "tests/world/world_test_support.h"
 #include "world/particle_frame.h"

@@ -5,6 +5,7 @@
 #include "audio/engine/sample_globals.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
+#include "foundation/datamodule/data_module_load.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/intro_page.h"
@@ -56,6 +57,7 @@ std::span<const InitializerBlock> TitleInitializerBlocks() {
       audio_cue_manager_initializers(),
       audio_engine_initializers(),
       sample_data_initializers(),
+      module_loader_initializers(),
       online_initializers(),
       intro_initializers(),
       string_table_initializers(),

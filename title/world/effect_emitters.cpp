@@ -4,7 +4,9 @@
 #include "foundation/random.h"
 #include "render/batch/glow_lines.h"
 #include "world/arena.h"
+#include "world/arena_light.h"
 #include "world/effects.h"
+#include "world/grid_model.h"
 #include "world/particle_pool.h"
 #include "world/particles.h"
 #include "world/world_tunables.h"
@@ -154,6 +156,8 @@ Mat4& mat4_from_transform(Mat4& out, const TransformParams& params) {
 }
 
 void effect_draw_background() {
+  // The arena's resting light goes into the light map first, faded in and out with the grid.
+  arena_light_draw(grid_fade);
   if (effect_background_enabled.value == 0) return;
   const float half_w = arena_extent_x;
   const float half_h = arena_extent_y;

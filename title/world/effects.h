@@ -55,7 +55,8 @@ Mat4& mat4_from_transform(Mat4& out, const TransformParams& params);
 
 // The background point field.
 void background_points_draw();
-// Cycling glow lines across the arena while the background effect runs, into the object pair.
+// The arena's resting light (arena_light.h) into the glow sprite batch, then, while the
+// background effect runs, cycling glow lines across the arena into the object pair.
 void effect_draw_background();
 
 // The colour of the colour field at the point, shifted by the phase offset.

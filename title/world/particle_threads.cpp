@@ -161,7 +161,7 @@ bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadSta
       particle_workers_stop(pool);
       return false;
     }
-    char name[24];
+    char name[32];  // "particle worker " and any int
     std::snprintf(name, sizeof name, "particle worker %d", i);
     k::SetThreadName(record.thread, name);
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/tunable_sane.h"
 #include "render/batch/blend_presets.h"
 #include "render/device/render_constants.h"
 #include "render/frame/frame_globals.h"
@@ -70,7 +71,7 @@ void arena_walls_draw(D3DTexture* texture) {
                          : static_cast<WallVertex*>(D3DDevice_BeginVertices(
                                device, D3DPT_QUADLIST, count, sizeof(WallVertex)));
   if (out != nullptr) {
-    const float t = wall_outline_scale.value;
+    const float t = tunable_sane(wall_outline_scale);
     const float k = 1.0f + (arena_extent_x / arena_extent_y) * (t - 1.0f);
     for (int32_t i = 0; i < arena_wall_count; ++i) {
       const WallSegment& wall = arena_walls[i];

@@ -9,6 +9,7 @@
 
 #include "foundation/diag.h"
 #include "foundation/global_families.h"
+#include "foundation/tunable_sane.h"
 #include "runtime/kernel/log.h"
 #include "world/arena.h"
 #include "world/background_points.h"
@@ -40,14 +41,17 @@ TunableFloat debris_stiffness;
 TunableFloat debris_time_step;
 
 float tunable_clamped(const TunableFloat& var, float lo, float hi) {
-  const float v = var.value;
-  if (!(v >= lo)) return lo;  // NaN too
-  return v > hi ? hi : v;
+  return tunable_sane(var, lo, hi);
 }
 
 namespace {
 
-constexpr float kGridWeightDefaults[8] = {1.0f, 0.45f, 0.45f, 0.45f, 0.75f, 0.45f, 0.45f, 0.45f};
+// The lattice's brightness per unit of light, and the weights of its lines (every eighth line a
+// major one, every fourth a middle one): with the arena's resting light the major lines draw at
+// about a third of full white and the wall bands brighter still, and a lit trail stays a trail
+// (a gain of 6 made a single stream of shots light a wide band of grid).
+constexpr float kGridBrightnessDefault = 0.55f;
+constexpr float kGridWeightDefaults[8] = {0.8f, 0.45f, 0.45f, 0.45f, 0.65f, 0.45f, 0.45f, 0.45f};
 constexpr const char* kGridWeightNames[8] = {"grid_spring_0", "grid_spring_1", "grid_spring_2",
                                              "grid_spring_3", "grid_spring_4", "grid_spring_5",
                                              "grid_spring_6", "grid_spring_7"};
@@ -90,7 +94,10 @@ constexpr GlobalInitializer kInitializers[] = {
     {201, grid_weight_construct<7>},
     // A line shows (light x weight x brightness) squared: at 6 a light map of 0.05 draws a
     // dim line (0.09) and 0.2 a bright one.
-    {202, [] { global_float_tunable(grid_brightness, "grid_brightness", 6.0f, 0.0f, 8.0f); }},
+    {202,
+     [] {
+       global_float_tunable(grid_brightness, "grid_brightness", kGridBrightnessDefault, 0.0f, 8.0f);
+     }},
     {203, [] { global_float_tunable(grid_line_width, "grid_line_width", 1.0f, 0.0f, 8.0f); }},
     {204, [] { global_float_tunable(grid_plane_z, "grid_plane_z", 0.0f, -100.0f, 100.0f); }},
     {205, [] { std::memset(arena_walls, 0, sizeof(arena_walls)); }},

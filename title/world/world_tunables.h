@@ -46,7 +46,8 @@ static_assert(particle_damping < 1.0f && debris_damping < 1.0f);
 // The world's block in the title's construction sequence.
 InitializerBlock world_initializers();
 
-// A tunable's value limited to [lo, hi]; NaN reads as lo. The limits are the reader's, not the
+// A tunable's value limited to [lo, hi] (foundation/tunable_sane.h: NaN reads as its default,
+// limited, and the first bad value is logged once). The limits are the reader's, not the
 // registry's: they are what keeps the integration stable.
 float tunable_clamped(const TunableFloat& var, float lo, float hi);
 

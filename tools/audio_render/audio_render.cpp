@@ -18,6 +18,7 @@
 #include "audio/graph/interface_ops.h"
 #include "audio/engine/resource_table.h"
 #include "runtime/audio/voices.h"
+#include "runtime/audio/wav_writer.h"
 #include "runtime/kernel/files.h"
 #include "tools/aobjc/aobjc.h"
 #include "runtime/cvar/runtime_flags.h"
@@ -301,6 +302,12 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (const char* v = value_of("--busy=")) {
       if (!ParseNumber(v, &number) || number < 0.0 || number >= 1.0) return "--busy is 0 to 0.99";
       options->busy = number;
+    } else if (arg == "--timing") {
+      options->timing = true;
+    } else if (const char* v = value_of("--engine-capture=")) {
+      options->engine_capture = v;
+    } else if (arg == "--update-trace") {
+      options->update_trace = true;
     } else if (arg == "--live") {
       options->live = true;
     } else if (arg == "--test-ops") {
@@ -375,8 +382,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     options->trace_out = options->out.substr(0, dot) + ".csv";
   }
   if (!options->live && (options->tone_at > 0.0 || options->busy > 0.0 ||
-                        options->device_frames != 512)) {
-    return "--tone-at, --device-frames and --busy need --live";
+                        options->device_frames != 512 || !options->engine_capture.empty())) {
+    return "--tone-at, --device-frames, --busy and --engine-capture need --live";
   }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue, --control and --sweep need --image";
@@ -396,6 +403,7 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   if (zev::audio::xaudio_initialize_offline(options.channels) != zev::audio::kVoiceOk) return {};
   title::AudioEngine* engine = StartEngine(options, true);
   title::AudioOutput* output = engine ? engine->engine_output() : nullptr;
+  if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
   auto plays = std::make_unique<Plays>();
   if (output && !options.dataset.empty()) OpenDataset(engine, options, plays.get());
   Playing playing;
@@ -428,6 +436,7 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     const uint32_t tick = engine->tick_counter();
     const bool control_frame = tick % kTickDivider == 0;
     if (control_frame) trace.BeginFrame(tick / kTickDivider, seconds);
+    if (options.update_trace) title::GraphManager::update_trace.store(1);
     output->audio_output_step();
     // Streamed entries: every read handed over in this pass arrives by the next.
     if (!options.dataset.empty()) engine->streamer().wait_idle(kReadWaitMs);
@@ -442,6 +451,10 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
     playing.graph->graph_stop_instance(playing.instance);
     if (output) output->audio_output_step();
     engine->audio_engine_update();
+  }
+  if (engine && options.timing) {
+    title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),
+                             title::kGraphTimingDumpColumns);
   }
   if (playing.graph) engine->engine_graph_manager()->graph_manager_release_graph(playing.graph);
   if (engine) EndPlays(engine, output, plays.get());
@@ -470,6 +483,18 @@ uint64_t SteadyNanoseconds() {
                                    .count());
 }
 
+// The engine's frames handed over by the output loop's frame requests, interleaved into a WAV.
+zev::audio::WavWriter g_engine_capture;
+
+void CaptureEngineFrame(const float* set, uint32_t channels, uint32_t frames) {
+  float interleaved[6 * title::kAudioFrameSamples];
+  if (channels != 6 || frames != title::kAudioFrameSamples) return;
+  for (uint32_t i = 0; i < frames; ++i) {
+    for (uint32_t c = 0; c < channels; ++c) interleaved[i * channels + c] = set[c * frames + i];
+  }
+  g_engine_capture.Append(interleaved, frames);
+}
+
 // The calling thread's share of a live run: a 60 Hz loop that spins its busy share of each frame
 // (as a loaded game thread would) and posts the tone when its time comes. The post's moment.
 uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
@@ -484,6 +509,10 @@ uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
         Clock::now() - start >= std::chrono::duration<double>(options.tone_at)) {
       posted_at = SteadyNanoseconds();
       if (!engine->engine_set_control(nullptr, &g_tone.gate, 1.0f)) posted_at = 0;
+    }
+    // One loop frame's worth of the engine's frames, rendered for the capture as they are asked.
+    if (g_engine_capture.is_open()) {
+      title::audio_capture_begin(&CaptureEngineFrame, static_cast<float>(frame.count()));
     }
     const auto spin_until = next + std::chrono::duration_cast<Clock::duration>(frame * options.busy);
     while (Clock::now() < spin_until) {
@@ -503,11 +532,28 @@ bool RenderLive(const Options& options) {
     return false;
   }
   title::AudioEngine* engine = StartEngine(options, false);
+  if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
+  if (!options.engine_capture.empty() &&
+      !g_engine_capture.Open(options.engine_capture, 6, title::kAudioSampleRate)) {
+    std::fprintf(stderr, "audio_render: cannot write %s\n", options.engine_capture.c_str());
+  }
   const uint64_t posted_at = engine ? RunTitleLoop(options, engine) : 0;
+  title::audio_capture_end();
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
+  if (engine && options.timing) {
+    engine->engine_stop();  // the table is the output thread's while it runs
+    title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),
+                             title::kGraphTimingDumpColumns);
+  }
   title::audio_engine_destroy();
+  if (g_engine_capture.is_open()) {
+    std::printf("audio_render: %llu engine frames captured into %s\n",
+                static_cast<unsigned long long>(g_engine_capture.frames_written()),
+                options.engine_capture.c_str());
+    g_engine_capture.Close();
+  }
   const zev::audio::StackStatistics stats = zev::audio::xaudio_statistics();
   zev::audio::xaudio_shutdown();
   std::printf("audio_render: %llu passes, %llu device frames, %u underruns, %u device losses\n",

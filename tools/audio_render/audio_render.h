@@ -60,15 +60,20 @@ struct Options {
   std::vector<ScheduledLayout> layouts;
   std::vector<TracePoint> trace;  // sampled once per control frame into trace_out
   std::string trace_out;          // default: out with ".csv" for its extension
+  bool timing = false;            // time every graph's update and print the table at the end
+  bool update_trace = false;      // every pass writes the graph update trace lines (log, trace)
+  // Live only: the engine's own six-channel frames, requested at the title loop's pace (1/60 s
+  // of frames per loop frame), written here as they are rendered.
+  std::string engine_capture;
 };
 
 // Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live] [--test-ops]
 // [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]...
 // [--sweep=NAME=FROM:TO@T0:T1]... [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
-// [--trace=OP[:PORT],...] [--trace-out=F.csv] [--dataset=DIR]
-// [--play=SET:ENTRY@T,ENTRY@T,...] [--tone-at=T] [--device-frames=N] [--busy=F] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
-// set before it; --play needs --dataset and --test-ops; --tone-at, --device-frames and --busy
-// need --live); empty on success, else the fault.
+// [--trace=OP[:PORT],...] [--trace-out=F.csv] [--dataset=DIR] [--timing] [--update-trace]
+// [--play=SET:ENTRY@T,ENTRY@T,...] [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
+// set before it; --play needs --dataset and --test-ops; --tone-at, --device-frames, --busy and
+// --engine-capture need --live); empty on success, else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
 // "NAME=FROM:TO@T0:T1": the control set once per pass along the line from FROM at T0 to TO at
 // T1; empty on success, else the fault.

@@ -5,8 +5,9 @@
 //                [--sweep=NAME=FROM:TO@T0:T1]...
 //                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
-//                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]
-//                [--tone-at=T] [--device-frames=N] [--busy=F]   (with --live)
+//                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]
+//                [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]
+//                (the last four with --live)
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
@@ -17,12 +18,16 @@
 // (default: the output's name with ".csv"). With --dataset the sample data sets in DIR (from
 // samplec) are where the image's sample sources find their samples, and can be played
 // directly: each --play entry starts at its time through the test-only `test_sample` op (so
-// --test-ops is needed too).
+// --test-ops is needed too). --timing times every graph's update and prints the table (per
+// graph: milliseconds in total) at the end; --update-trace has every pass write the graph update
+// trace lines to the log (audio category, trace level: run with --log_verbose).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
 // real time (SDL_AUDIODRIVER picks the driver) and captures what was played; --tone-at posts the
 // tone through the engine's ring at T and prints how long it took to reach the device,
 // --device-frames sets the device's buffer and --busy makes the calling thread a 60 Hz loop
-// spinning that share of each frame (underruns are printed at the end). A usage fault ends
+// spinning that share of each frame (underruns are printed at the end); --engine-capture has
+// that loop request 1/60 s of the engine's own frames per loop frame (the output loop's frame
+// requests) and writes them, six channels, as they are rendered. A usage fault ends
 // with status 2, a failure with 1.
 #include <cmath>
 #include <cstdio>
@@ -43,8 +48,8 @@ int main(int argc, char** argv) {
                  "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
                  "       [--layout=A1,...[@T]]...\n"
                  "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
-                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...]\n"
-                 "       [--tone-at=T] [--device-frames=N] [--busy=F]  (with --live)\n",
+                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]\n"
+                 "       [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]  (with --live)\n",
                  fault.c_str());
     return 2;
   }

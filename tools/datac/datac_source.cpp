@@ -34,7 +34,7 @@ using namespace title;
 bool ClassPlacesOwnShape(const std::string& name) {
   static const std::set<std::string> kClasses = {
       "Attractor", "Chaser", "DividingPair", "GatePost", "Spinner", "Wanderer",
-      "Splitter", "SpinHomer", "TailSegment",
+      "Splitter", "SpinHomer", "TailSegment", "Inflater",
       "Tumbler", "SpawnedChild", "CaptureZone",
   };
   return kClasses.count(name) != 0;

@@ -34,7 +34,10 @@ struct Noise {
 
 struct Renderer {
   uint32_t rate = 48000;
-  std::vector<float> out;
+  std::vector<float> out;    // the left channel, or the only one
+  std::vector<float> right;  // a stereo recipe's right channel
+  bool stereo = false;
+  double pan_left = 1.0, pan_right = 1.0;  // the layers' channel gains (equal power in stereo)
   double gain = 0.5;
   double start = 0.0;
   double attack = 0.0;  // shape: per-layer envelope
@@ -48,12 +51,16 @@ struct Renderer {
     const double attack_frames = attack * rate, decay_frames = decay * rate;
     for (uint32_t k = 0; k < repeats; ++k) {
       const size_t first = static_cast<size_t>(std::llround((start + k * every) * rate));
-      if (out.size() < first + layer.size()) out.resize(first + layer.size(), 0.0f);
+      if (out.size() < first + layer.size()) {
+        out.resize(first + layer.size(), 0.0f);
+        if (stereo) right.resize(out.size(), 0.0f);
+      }
       for (size_t i = 0; i < layer.size(); ++i) {
         double g = gain;
         if (attack_frames > 0.0 && i < attack_frames) g *= i / attack_frames;
         if (decay_frames > 0.0) g *= std::exp(-std::max(0.0, i - attack_frames) / decay_frames);
-        out[first + i] += static_cast<float>(g * layer[i]);
+        out[first + i] += static_cast<float>(g * pan_left * layer[i]);
+        if (stereo) right[first + i] += static_cast<float>(g * pan_right * layer[i]);
       }
     }
   }
@@ -75,6 +82,17 @@ std::vector<std::string> Words(const std::string& statement) {
 bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::string* error) {
   Renderer r;
   r.rate = rate;
+  double wrap = 0.0;  // a loop's length: whatever sounds past it folds back to its start
+  // A recipe that places any layer renders in stereo; the layers before the first pan sit in
+  // the middle.
+  {
+    std::stringstream scan(recipe);
+    for (std::string statement; std::getline(scan, statement, ';');) {
+      const std::vector<std::string> w = Words(statement);
+      if (!w.empty() && w[0] == "pan") r.stereo = true;
+    }
+    if (r.stereo) r.pan_left = r.pan_right = std::sqrt(0.5);
+  }
   std::stringstream statements(recipe);
   std::string statement;
   while (std::getline(statements, statement, ';')) {
@@ -171,6 +189,22 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
       }
       r.repeats = static_cast<uint32_t>(args[0]);
       r.every = args[1];
+    } else if (op == "pan") {
+      if (!need(1)) return false;
+      if (args[0] < -1.0 || args[0] > 1.0) {
+        *error = "recipe \"" + statement + "\": pan takes -1 (left) to 1 (right)";
+        return false;
+      }
+      const double angle = (args[0] + 1.0) * std::numbers::pi / 4.0;
+      r.pan_left = std::cos(angle);
+      r.pan_right = std::sin(angle);
+    } else if (op == "wrap") {
+      if (!need(1)) return false;
+      if (args[0] <= 0.0 || args[0] > kMaxSeconds) {
+        *error = "recipe \"" + statement + "\": wrap takes a length above 0, up to 600 seconds";
+        return false;
+      }
+      wrap = args[0];
     } else if (op == "seed") {
       if (!need(1)) return false;
       r.noise.state = static_cast<uint32_t>(args[0]) | 1u;
@@ -187,6 +221,7 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
         const double left = static_cast<double>(n - i);
         if (release > 0.0 && left < release) g *= left / release;
         r.out[i] = static_cast<float>(r.out[i] * g);
+        if (r.stereo) r.right[i] = static_cast<float>(r.right[i] * g);
       }
     } else {
       *error = "recipe \"" + statement + "\": unknown statement " + op;
@@ -197,9 +232,29 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
     *error = "recipe \"" + recipe + "\" makes no sound";
     return false;
   }
+  if (wrap > 0.0) {
+    // A looping bed's tails (a chord held over the bar, a reverb-like release) continue into
+    // its first bar instead of lengthening the loop.
+    const size_t n = std::max<size_t>(Frames(wrap, rate), 1);
+    auto fold = [n](std::vector<float>* channel) {
+      if (channel->size() < n) channel->resize(n, 0.0f);
+      for (size_t i = n; i < channel->size(); ++i) (*channel)[i % n] += (*channel)[i];
+      channel->resize(n);
+    };
+    fold(&r.out);
+    if (r.stereo) fold(&r.right);
+  }
   pcm->rate = rate;
-  pcm->channels = 1;
-  pcm->samples = std::move(r.out);
+  pcm->channels = r.stereo ? 2 : 1;
+  if (r.stereo) {
+    pcm->samples.resize(r.out.size() * 2);
+    for (size_t i = 0; i < r.out.size(); ++i) {
+      pcm->samples[2 * i] = r.out[i];
+      pcm->samples[2 * i + 1] = r.right[i];
+    }
+  } else {
+    pcm->samples = std::move(r.out);
+  }
   return true;
 }
 

@@ -12,6 +12,10 @@
 //     repeat N EVERY      each layer that follows is laid N times, EVERY seconds apart
 //                         ("repeat 1 0" turns it off): the beats of a looping bed
 //     seed N              noise seed (default 1)
+//     pan P               place the layers that follow, -1 left to 1 right (equal power); a
+//                         recipe with any pan renders in stereo, its unplaced layers centred
+//     wrap T              the sound is T seconds long: whatever sounds past T folds back to
+//                         the start, so a loop's held notes and tails cross its seam
 //   DUR, T, ATTACK and RELEASE in seconds ("0.15s" or "0.15").
 #pragma once
 
@@ -21,7 +25,7 @@
 
 namespace prismora::samplec {
 
-// Renders a mono recipe at rate; false with *error (what and which statement).
+// Renders a recipe at rate (mono, or stereo when it places layers with pan); false with *error (what and which statement).
 bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* out, std::string* error);
 
 }  // namespace prismora::samplec

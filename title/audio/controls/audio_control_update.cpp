@@ -82,6 +82,17 @@ SideBests BestOfSides() {
 
 float Squared(float v) { return v * v; }
 
+// Music a player chooses plays at the level the title's own music has; sent on a change only
+// (each send takes the audio stack's lock).
+void SetMusicPlayerLevel(float level) {
+  static float sent = -1.0f;
+  level = std::clamp(level, 0.0f, 1.0f);
+  CueEngine* engine = audio_cue_engine();
+  if (!engine || level == sent) return;
+  sent = level;
+  engine->set_music_level(level);
+}
+
 }  // namespace
 
 float audio_time_left(float limit, float clock) {
@@ -126,7 +137,9 @@ void audio_update() {
   audio_reverb_update(&audio_banks().master);
   audio_set_control(kControlZoneDistance, zone_distance);
   const bool music = title_music_control.load() != 0 && !audio_music_mute.value;
-  audio_set_control(kControlMusicVolume, music ? Squared(settings->volume_b) : kAudioOffLevel);
+  const float music_level = music ? Squared(settings->volume_b) : kAudioOffLevel;
+  audio_set_control(kControlMusicVolume, music_level);
+  SetMusicPlayerLevel(music_level);
   const SideBests bests = BestOfSides();
   const PlayerSummary players = SummarisePlayers();
   audio_set_control(kControlAverageSpeed, players.average_speed);

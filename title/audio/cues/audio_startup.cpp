@@ -16,6 +16,7 @@
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_file.h"
+#include "audio/engine/audio_output.h"
 #include "audio/engine/engine_lifecycle.h"
 #include "audio/engine/resource_table.h"
 #include "runtime/kernel/files.h"
@@ -24,6 +25,13 @@
 namespace title {
 
 namespace {
+
+// The level submix's upmix mode: rear channels from the front pair, their gain ridden.
+constexpr uint32_t kUpmixMode = 2;
+// The main voice's processing-object word: the frames of one pass (its read-out reports it).
+constexpr uint32_t kMainVoiceWord = kAudioFrameSamples;
+// The engine's further byte: the title's engine flag (the engine keeps it for the title).
+constexpr uint8_t kEngineAuxByte = 1;
 
 std::unique_ptr<AudioResourceTable> g_resources;
 std::unique_ptr<EngineCueEngine> g_cue_engine;
@@ -81,6 +89,9 @@ bool audio_engine_setup() {
   audio_file_set_callbacks(audio_memory_file_callbacks());
   if (!audio_engine_startup()) return false;
   AudioEngine* engine = audio_engine_get();
+  engine->engine_set_output_word(kUpmixMode);
+  engine->engine_set_voice_word(kMainVoiceWord);
+  engine->engine_set_aux_byte(kEngineAuxByte);
   g_resources = std::make_unique<AudioResourceTable>();
   g_resources->set_stream_service(&engine->streamer());
   g_cue_engine = std::make_unique<EngineCueEngine>(engine, g_resources.get());

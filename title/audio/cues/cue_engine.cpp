@@ -5,6 +5,7 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/engine_bind_output.h"
 #include "audio/engine/audio_output.h"
+#include "audio/engine/engine_lockstep.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
@@ -101,7 +102,12 @@ void EngineCueEngine::set_effect_params(const AudioReverbParams& params) {
   engine_->engine_set_effect_params(&params, kReverbVoice);
 }
 
-void EngineCueEngine::update() { engine_->audio_engine_update(); }
+void EngineCueEngine::set_music_level(float level) { engine_->engine_set_output_level(level); }
+
+void EngineCueEngine::update() {
+  engine_->audio_engine_update();
+  audio_engine_lockstep_frame();  // nothing unless the capture runs in lockstep
+}
 
 void EngineCueEngine::wait_ms(uint32_t milliseconds) { zev::kernel::Sleep(milliseconds); }
 

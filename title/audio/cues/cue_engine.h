@@ -50,6 +50,8 @@ class CueEngine {
   // `index` plays); false when refused.
   virtual bool bind_output_at(GraphInstance* instance, AudioOp* send, uint32_t index) = 0;
   virtual void set_effect_params(const AudioReverbParams& params) = 0;
+  // The music player's level (0..1): user music plays through the output's level submix at it.
+  virtual void set_music_level(float level) = 0;
   // The engine's per-frame work on the main thread (finished instances, released graphs).
   virtual void update() = 0;
   virtual void wait_ms(uint32_t milliseconds) = 0;
@@ -78,6 +80,7 @@ class EngineCueEngine : public CueEngine {
   bool bind_output(GraphInstance* instance, AudioOp* send) override;
   bool bind_output_at(GraphInstance* instance, AudioOp* send, uint32_t index) override;
   void set_effect_params(const AudioReverbParams& params) override;
+  void set_music_level(float level) override;
   void update() override;
   void wait_ms(uint32_t milliseconds) override;
 

@@ -6,10 +6,13 @@
 #include <new>
 
 #include "audio/engine/audio_diag.h"
+#include "audio/engine/audio_globals.h"
+#include "audio/engine/sample_globals.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/deferred_release.h"
 #include "audio/graph/audio_op.h"
 #include "runtime/kernel/log.h"
+#include "runtime/kernel/music_player.h"
 
 namespace title {
 
@@ -18,8 +21,10 @@ namespace {
 // How long stop and destruction wait for each engine thread.
 constexpr uint32_t kThreadJoinMs = 5000;
 
-std::mutex g_engine_lock;  // guards the singleton's creation and destruction
-AudioEngine* g_engine = nullptr;
+// Guards creation against destruction only: the render pass reads the singleton without it (a
+// quit landing mid-pass must never wait on the output thread while that thread waits on this).
+std::mutex g_engine_lock;
+std::atomic<AudioEngine*> g_engine{nullptr};
 
 }  // namespace
 
@@ -75,12 +80,17 @@ uint32_t AudioEngine::Start(bool run_thread) {
       [](void* engine) { static_cast<AudioEngine*>(engine)->audio_render_callback(); },
       [](void* engine) { static_cast<AudioEngine*>(engine)->audio_post_render(); }, this,
       output_config_);
+  output->set_music_control(&music_control_);
   if (!built) {
     TITLE_LOG_ERROR(audio_log_category(),
                     "audio engine: the output's mix sets cannot be allocated");
     return 1;
   }
-  output->audio_output_start_voices();  // on the open audio stack, when there is one
+  // On the open audio stack, when there is one. A running thread with no stack has no reader:
+  // it renders to the capture or the null sink rather than filling its rotation once and stopping.
+  if (!output->audio_output_start_voices() && run_thread && !zev::audio::xaudio_is_open()) {
+    output->audio_output_detach_readers();
+  }
   if (run_thread && !output->audio_output_run_thread()) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread cannot be started");
     return 1;
@@ -93,16 +103,29 @@ uint32_t AudioEngine::Start(bool run_thread) {
   return 1;
 }
 
-void AudioEngine::engine_stop() {
+void AudioEngine::engine_stop() { engine_stop_joined(); }
+
+bool AudioEngine::engine_stop_joined() {
   // Threads, then voices, then memory: nothing may run on memory that is about to go. The threads
   // stop first because a voice's destruction waits for the platform's render pass, which a slow
   // machine runs back to back: stopping the output thread after the voices made its stop wait on
   // that too. A platform voice left without its producer plays silence, not stale sets.
   const bool started = output_ != nullptr;  // a second stop (the destructor's) traces nothing
+  if (started) {
+    // The run's account of the output: what a player heard as gaps is the underruns.
+    TITLE_LOG_INFO(audio_log_category(),
+                   "audio engine: %u frames rendered, %u underruns (%u on extra sets), %u frames "
+                   "to the null sink",
+                   output_->frames_rendered(), output_->underrun_count(),
+                   output_->indexed_underruns(), output_->null_sink_frames());
+  }
+  bool output_joined = true;
   if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread did not end");
+    output_joined = false;
   }
-  if (!streamer_.worker_stop(kThreadJoinMs)) {
+  const bool streamer_joined = streamer_.worker_stop(kThreadJoinMs);
+  if (!streamer_joined) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the streaming worker did not end");
   }
   if (started) {
@@ -111,7 +134,14 @@ void AudioEngine::engine_stop() {
   if (output_) output_->audio_output_stop_voices();
   if (started) TITLE_LOG_DEBUG(audio_log_category(), "audio engine: platform voices destroyed");
   if (sample_stream_access() == &streamer_) sample_stream_access_set(nullptr);
-  output_.reset();
+  if (output_joined) {
+    output_.reset();
+  } else {
+    // Its thread may still be inside a pass: the output is left to it, never joined again
+    // without a limit by its destructor.
+    (void)output_.release();
+  }
+  return output_joined && streamer_joined;
 }
 
 uint32_t AudioEngine::engine_set_control(void* op, float* destination, float value) {
@@ -203,7 +233,25 @@ AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
   return stats;
 }
 
-void AudioEngine::audio_engine_update() { graph_manager_.graph_manager_update(); }
+void AudioEngine::audio_engine_update() {
+  graph_manager_.graph_manager_update();
+  // The diagnostic switches: timing follows its switch (only on a change, so a caller that
+  // set timing itself keeps it); the trace switch asks the next pass for its lines.
+  const bool timing = tunable_flag_value(audio_graph_timing);
+  if (timing != timing_switch_seen_) {
+    timing_switch_seen_ = timing;
+    graph_manager_.set_timing_enabled(timing);
+  }
+  if (tunable_flag_value(audio_update_trace)) {
+    GraphManager::update_trace.store(1, std::memory_order_relaxed);
+  }
+  int32_t answer = 0;
+  // A failed query leaves a reply that cannot be trusted: the title then has no control.
+  if (zev::kernel::XMPTitleHasPlaybackControl(&answer) != 0) answer = 0;
+  music_control_.store(answer == 1 ? 1u : 0u, std::memory_order_relaxed);
+  // The runtime's player has no thread of its own: it hands its packet once per title frame.
+  zev::kernel::XMPStepMusic();
+}
 
 uint32_t AudioEngine::next_noise() {
   noise_state_ = (noise_state_ + 99923u) * 72649u;
@@ -261,7 +309,7 @@ void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* paylo
 AudioEngine* audio_engine_create(const AudioEngineParams& params) {
   std::lock_guard<std::mutex> hold(g_engine_lock);
   audio_memory_fix_hooks(params.hooks);
-  if (g_engine) return g_engine;
+  if (AudioEngine* engine = g_engine.load(std::memory_order_acquire)) return engine;
   if (const char* field = audio_engine_params_fault(params)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine refused: bad %s", field);
     return nullptr;
@@ -272,21 +320,28 @@ AudioEngine* audio_engine_create(const AudioEngineParams& params) {
     delete engine;
     return nullptr;
   }
-  g_engine = engine;
+  g_engine.store(engine, std::memory_order_release);
   return engine;
 }
 
-AudioEngine* audio_engine_get() {
-  std::lock_guard<std::mutex> hold(g_engine_lock);
-  return g_engine;
-}
+AudioEngine* audio_engine_get() { return g_engine.load(std::memory_order_acquire); }
 
 void audio_engine_destroy() {
   std::lock_guard<std::mutex> hold(g_engine_lock);
-  if (!g_engine) return;
-  g_engine->engine_stop();
-  delete g_engine;
-  g_engine = nullptr;
+  AudioEngine* engine = g_engine.load(std::memory_order_acquire);
+  if (!engine) return;
+  // The threads are joined while the singleton still names the engine they run on; no engine
+  // thread takes g_engine_lock, so holding it here blocks nobody they wait for.
+  if (!engine->engine_stop_joined()) {
+    // A thread outlived the join limit: its memory is left to it rather than freed under it.
+    g_engine.store(nullptr, std::memory_order_release);
+    TITLE_LOG_ERROR(audio_log_category(),
+                    "audio engine: a thread did not end within %u ms; its memory is left to it",
+                    kThreadJoinMs);
+    return;
+  }
+  g_engine.store(nullptr, std::memory_order_release);
+  delete engine;
 }
 
 }  // namespace title

@@ -109,6 +109,16 @@ class AudioEngineInterface {
   virtual void engine_set_effect_params(const void* params, uint32_t voice) = 0;
   // Per frame on the title's thread: the music-control word and deferred clean-up.
   virtual void audio_engine_update() = 0;
+  // The music player's level (the level submix's front gain, 0..1) and its mode word; nothing
+  // while the engine has no output.
+  virtual void engine_set_output_level(float value) = 0;
+  virtual void engine_set_output_word(uint32_t value) = 0;
+  // The main voice's processing object's word (its parameter 4); nothing while not started.
+  virtual void engine_set_voice_word(uint32_t value) = 0;
+  // A byte the engine keeps for the title and never reads itself.
+  virtual void engine_set_aux_byte(uint8_t value) = 0;
+  // Lets a waiting output loop look again at once; nothing while not started.
+  virtual void engine_wake_output() = 0;
 };
 
 class AudioEngine final : public AudioEngineInterface {
@@ -121,6 +131,9 @@ class AudioEngine final : public AudioEngineInterface {
   // audio_output_step (the offline renderer steps frames and passes in turn this way).
   uint32_t engine_start_stepped() { return Start(false); }
   void engine_stop() override;
+  // As engine_stop; false when a thread did not end within the join limit (its memory is then
+  // left to it: the caller must not free the engine either).
+  bool engine_stop_joined();
   AudioImageList* engine_image_list() override { return &image_list_; }
   GraphManager* engine_graph_manager() override { return &graph_manager_; }
   uint32_t engine_set_control(void* op, float* destination, float value) override;
@@ -135,6 +148,14 @@ class AudioEngine final : public AudioEngineInterface {
   AudioOutput* engine_output() override { return output_.get(); }
   void engine_set_effect_params(const void* params, uint32_t voice) override;
   void audio_engine_update() override;
+  void engine_set_output_level(float value) override;
+  void engine_set_output_word(uint32_t value) override;
+  void engine_set_voice_word(uint32_t value) override;
+  void engine_set_aux_byte(uint8_t value) override { aux_byte_.store(value, std::memory_order_relaxed); }
+  void engine_wake_output() override;
+  uint8_t aux_byte() const { return aux_byte_.load(std::memory_order_relaxed); }
+  // 1 while the music player says the title controls music playback (read each update).
+  uint32_t music_control() const { return music_control_.load(std::memory_order_relaxed); }
 
   // The render callback: one frame, on the output thread (see render_callback.cpp).
   void audio_render_callback();
@@ -166,6 +187,8 @@ class AudioEngine final : public AudioEngineInterface {
   std::atomic<AudioRenderHook> post_render_hook_{nullptr};
   std::atomic<uint8_t> suspended_{0};
   std::atomic<uint32_t> music_control_{0};
+  std::atomic<uint8_t> aux_byte_{0};
+  bool timing_switch_seen_ = false;
   EngineStageTimer timers_[kStageTimerCount];
 };
 

@@ -56,7 +56,9 @@ uint32_t audio_file_read(AudioFile* file, void* buffer, uint32_t bytes, uint32_t
     ok = zev::kernel::ReadFile(file->handle, buffer, bytes, &got, nullptr) != 0 ? 1 : 0;
   }
   if (bytes_read) *bytes_read = got;
-  return ok && (bytes_read || got == bytes) ? 1 : 0;
+  // A short read fails whether or not the caller asked for the count (which it then holds): a
+  // caller that reads a whole record never takes part of one for all of it.
+  return ok && got == bytes ? 1 : 0;
 }
 
 uint32_t audio_file_seek(AudioFile* file, uint32_t offset_low, uint32_t offset_high) {

@@ -35,7 +35,8 @@ struct AudioFile {
 
 // Each gives 1 on success, 0 on failure.
 uint32_t audio_file_open(AudioFile* file, const char* path, bool write);
-// bytes_read (may be null) receives the count; success needs exactly `bytes` when it is null.
+// bytes_read (may be null) receives the count; success needs exactly `bytes` (a short read gives
+// 0 with the short count delivered).
 uint32_t audio_file_read(AudioFile* file, void* buffer, uint32_t bytes, uint32_t* bytes_read);
 // The callback's own result is passed on (a callback seek can fail too).
 uint32_t audio_file_seek(AudioFile* file, uint32_t offset_low, uint32_t offset_high);

@@ -4,6 +4,8 @@
 
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_globals.h"
+#include "audio/engine/stage_timer.h"
+#include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
 
 namespace title {
@@ -18,6 +20,13 @@ struct CaptureRequest {
   std::atomic<float> budget{0.0f};
   std::atomic<CaptureHook> hook{nullptr};
 } g_capture;
+
+// Set by every change of the capture request; a loop waiting for budget waits on it. Made once
+// and never closed: the request is program-wide, like the loop's view of it.
+zev::kernel::Handle CaptureEvent() {
+  static const zev::kernel::Handle event = zev::kernel::CreateEvent(nullptr, 0, 0, nullptr);
+  return event;
+}
 
 // Either the title's tunable or the switch tests set directly.
 bool PacingSwitch() {
@@ -34,20 +43,31 @@ void audio_capture_begin(CaptureHook hook, float seconds) {
   while (!g_capture.budget.compare_exchange_weak(budget, budget + seconds)) {
   }
   g_capture.active = true;
+  zev::kernel::SetEvent(CaptureEvent());
 }
 
-void audio_capture_end() { g_capture.active = false; }
+void audio_capture_end() {
+  g_capture.active = false;
+  zev::kernel::SetEvent(CaptureEvent());
+}
 
 AudioOutput::AudioOutput(uint32_t buffers_per_pool)
     : AudioThread(kOutputThreadStackKb, kOutputThreadPriority, kOutputThreadHardwareThread),
       n_(buffers_per_pool ? buffers_per_pool : kOutputBuffersPerPool) {
   for (auto& counter : indexed_read_counters_) counter = 0xFFFFFFFFu;
+  wake_ = zev::kernel::CreateEvent(nullptr, 0, 0, nullptr);
+  CaptureEvent();  // made before any loop can wait on it
 }
 
 AudioOutput::~AudioOutput() {
   audio_output_stop(zev::kernel::kInfinite);
   audio_output_stop_voices();
   FreePools();
+  if (wake_ != zev::kernel::kNullHandle) zev::kernel::CloseHandle(wake_);
+}
+
+void AudioOutput::audio_output_wake() {
+  if (wake_ != zev::kernel::kNullHandle) zev::kernel::SetEvent(wake_);
 }
 
 void AudioOutput::FreePools() {
@@ -100,6 +120,8 @@ bool AudioOutput::audio_output_start(OutputEntry render_entry, OutputEntry post_
   }
   indexed_count_ = extra_sets;
   voiced_count_ = extra_sets < kMaxPlatformVoices ? extra_sets : kMaxPlatformVoices;
+  main_read_ = true;
+  for (uint32_t k = 0; k < kMaxIndexedPorts; ++k) indexed_read_[k] = k < voiced_count_;
   if (extra_sets > kMaxPlatformVoices) {
     audio_error_printf("audio output: only %u of %u extra mix sets get a platform voice",
                        kMaxPlatformVoices, extra_sets);
@@ -117,6 +139,8 @@ bool AudioOutput::audio_output_run_thread() {
 
 bool AudioOutput::audio_output_stop(uint32_t timeout_ms) {
   stop_.store(true, std::memory_order_release);
+  audio_output_wake();
+  zev::kernel::SetEvent(CaptureEvent());
   return audio_thread_join(timeout_ms);
 }
 
@@ -164,8 +188,10 @@ TakenFrame AudioOutput::audio_output_take_buffers() {
     underrun_count_.fetch_add(1, std::memory_order_relaxed);
     return frame;
   }
-  const uint32_t s = (read_counter_.fetch_add(1, std::memory_order_acq_rel) + 1) % n_ + 1;
+  const uint32_t s = (read_counter_.fetch_add(1, std::memory_order_seq_cst) + 1) % n_ + 1;
   for (uint32_t k = 0; k < kMainSets; ++k) frame.sets[k] = main_set(static_cast<MainSet>(k), s);
+  // A set was freed: a loop waiting for room renders the next frame now.
+  if (waiting_.load(std::memory_order_seq_cst)) audio_output_wake();
   return frame;
 }
 
@@ -177,7 +203,8 @@ const float* AudioOutput::audio_output_take_indexed_buffer(uint32_t k) {
     indexed_underruns_.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
   }
-  const uint32_t s = (indexed_read_counters_[k].fetch_add(1, std::memory_order_acq_rel) + 1) % n_ + 1;
+  const uint32_t s = (indexed_read_counters_[k].fetch_add(1, std::memory_order_seq_cst) + 1) % n_ + 1;
+  if (waiting_.load(std::memory_order_seq_cst)) audio_output_wake();
   return indexed_set(k, s);
 }
 
@@ -202,30 +229,72 @@ void AudioOutput::RenderAndPublish() {
   frames_.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool AudioOutput::has_reader() const {
+  if (main_read_) return true;
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    if (indexed_read_[k]) return true;
+  }
+  return false;
+}
+
 bool AudioOutput::RotationFull() const {
   // Switch off: wait while the next set to write is the one the platform holds; on: one earlier.
   const uint32_t lag = PacingSwitch() ? 1 : 0;
   auto full = [this, lag](uint32_t written, uint32_t read) {
     return written % n_ == (read - lag) % n_;
   };
-  if (full(write_counter_.load(std::memory_order_relaxed),
-           read_counter_.load(std::memory_order_acquire))) {
+  if (main_read_ && full(write_counter_.load(std::memory_order_relaxed),
+                         read_counter_.load(std::memory_order_seq_cst))) {
     return true;
   }
-  // Every rotation a platform voice reads paces the loop, so none is overrun.
-  for (uint32_t k = 0; k < voiced_count_; ++k) {
-    if (full(indexed_write_counters_[k].load(std::memory_order_relaxed),
-             indexed_read_counters_[k].load(std::memory_order_acquire))) {
+  // Every rotation a platform voice reads paces the loop, so none is overrun; one nobody reads
+  // (its voice refused) would stop the loop for good once full.
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    if (indexed_read_[k] &&
+        full(indexed_write_counters_[k].load(std::memory_order_relaxed),
+             indexed_read_counters_[k].load(std::memory_order_seq_cst))) {
       return true;
     }
   }
   return false;
 }
 
-bool AudioOutput::WaitSlice() const {
+bool AudioOutput::WaitWake() {
   if (stop_.load(std::memory_order_acquire)) return false;
-  zev::kernel::Sleep(kOutputWaitSliceMs);
+  zev::kernel::WaitForSingleObject(wake_, kOutputWakeGuardMs);
   return !stop_.load(std::memory_order_acquire);
+}
+
+void AudioOutput::Pace() {
+  if (!has_reader()) {
+    PaceNullSink();
+    return;
+  }
+  // The flag goes up before the counters are read again: a take that lands after that read sees
+  // it and signals, one that landed before it is seen by the read.
+  waiting_.store(true, std::memory_order_seq_cst);
+  while (RotationFull() && WaitWake()) {
+  }
+  waiting_.store(false, std::memory_order_relaxed);
+}
+
+void AudioOutput::PaceNullSink() {
+  if (!null_sink_logged_) {
+    null_sink_logged_ = true;
+    audio_error_printf("audio output: no platform voice reads the output; it renders to %s",
+                       "the null sink, paced by the clock");
+  }
+  null_sink_frames_.fetch_add(1, std::memory_order_relaxed);
+  const double now = audio_seconds_now();
+  if (null_sink_due_ == 0.0 || now - null_sink_due_ > kNullSinkCatchUpFrames * kFramePeriodSeconds) {
+    null_sink_due_ = now;
+  }
+  null_sink_due_ += kFramePeriodSeconds;
+  for (double left = null_sink_due_ - audio_seconds_now(); left > 0.0;
+       left = null_sink_due_ - audio_seconds_now()) {
+    if (stop_.load(std::memory_order_acquire)) return;
+    zev::kernel::WaitForSingleObject(wake_, static_cast<uint32_t>(left * 1000.0) + 1);
+  }
 }
 
 bool AudioOutput::audio_output_step() {
@@ -234,6 +303,13 @@ bool AudioOutput::audio_output_step() {
   if (post_render_entry_) post_render_entry_(context_);
   g_output_period_counter.fetch_add(1, std::memory_order_relaxed);
   return true;
+}
+
+void AudioOutput::begin() {
+  const zev::kernel::ThreadUrgency urgency = zev::kernel::SetCurrentThreadUrgent();
+  static constexpr const char* kUrgencyNames[] = {"ordinary", "raised", "real-time"};
+  audio_debug_printf("audio output thread: %s scheduling",
+                     kUrgencyNames[static_cast<int>(urgency)]);
 }
 
 void AudioOutput::run(uint32_t) {
@@ -246,15 +322,14 @@ void AudioOutput::run(uint32_t) {
       }
     }
     if (!started()) {
-      WaitSlice();
+      WaitWake();
       continue;
     }
     RenderAndPublish();
     const CaptureHook hook = g_capture.hook.load(std::memory_order_relaxed);
     if (!g_capture.active.load(std::memory_order_acquire) &&
         g_capture.budget.load(std::memory_order_relaxed) <= kCaptureBudgetThreshold) {
-      while (RotationFull() && WaitSlice()) {
-      }
+      Pace();
     } else {
       if (g_capture.budget.load() > kCaptureBudgetThreshold && hook) {
         hook(main_set(kSixSet, 0), kMainSetChannels[kSixSet], kAudioFrameSamples);
@@ -263,7 +338,9 @@ void AudioOutput::run(uint32_t) {
         }
       }
       while (g_capture.active.load(std::memory_order_acquire) &&
-             g_capture.budget.load() <= kCaptureBudgetThreshold && WaitSlice()) {
+             g_capture.budget.load() <= kCaptureBudgetThreshold &&
+             !stop_.load(std::memory_order_acquire)) {
+        zev::kernel::WaitForSingleObject(CaptureEvent(), kOutputWakeGuardMs);
       }
     }
     if (post_render_entry_) post_render_entry_(context_);

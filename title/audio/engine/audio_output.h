@@ -11,6 +11,7 @@
 #include "audio/engine/audio_thread.h"
 #include "audio/engine/output_effects.h"
 #include "runtime/audio/voices.h"
+#include "runtime/kernel/kernel_types.h"
 
 namespace title {
 
@@ -20,13 +21,20 @@ inline constexpr uint32_t kOutputBuffersPerPool = 16;  // n
 static_assert(kAudioSampleRate == 48000 && kAudioFrameSamples == 256 && kOutputBuffersPerPool == 16);
 static_assert(kAudioFrameSamples == kAudioBlockSamples);
 
-// The output thread: 64 KB of stack, priority 2, hardware thread 5 (all best effort).
+// The output thread: 64 KB of stack, priority 2. It is not pinned: a fixed hardware thread shares
+// its core with whatever else lands there, while the scheduler moves an unpinned thread to a free
+// one. It asks for a real-time class on its own start (best effort, see SetCurrentThreadUrgent).
 inline constexpr uint32_t kOutputThreadStackKb = 64;
 inline constexpr int32_t kOutputThreadPriority = 2;
-inline constexpr uint32_t kOutputThreadHardwareThread = 5;
-// Every wait of the loop (pacing, capture, not started) sleeps this long between checks of the
-// stop flag.
-inline constexpr uint32_t kOutputWaitSliceMs = 1;
+inline constexpr uint32_t kOutputThreadHardwareThread = kAudioThreadUnpinned;
+// The loop sleeps on its wake event (set by the platform side's take, a start, a stop and
+// engine_wake_output); a wait also ends after this long, so a change nobody signals (the pacing
+// switch) is still seen.
+inline constexpr uint32_t kOutputWakeGuardMs = 20;
+// The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
+// behind than this many frames (a stalled machine) starts counting afresh rather than racing.
+inline constexpr double kFramePeriodSeconds = double(kAudioFrameSamples) / double(kAudioSampleRate);
+inline constexpr uint32_t kNullSinkCatchUpFrames = 4;
 // Indexed (extra mono) sets; only the first kMaxPlatformVoices have a platform voice to read them.
 inline constexpr uint32_t kMaxIndexedPorts = 8;
 inline constexpr uint32_t kMaxPlatformVoices = 3;
@@ -67,6 +75,7 @@ extern std::atomic<uint32_t> g_output_period_counter;
 using CaptureHook = void (*)(const float* set, uint32_t channels, uint32_t frames);
 inline constexpr float kCaptureFrameSeconds = float(kAudioFrameSamples) / float(kAudioSampleRate);
 inline constexpr float kCaptureBudgetThreshold = 0.0f;
+// Both wake an output loop that waits for budget.
 void audio_capture_begin(CaptureHook hook, float seconds);
 void audio_capture_end();
 
@@ -90,6 +99,11 @@ class AudioOutput final : public AudioThread {
   void audio_output_stop_voices();
   // The music-player packet path: submits a 2048-byte packet when the voice asks for one.
   void audio_output_music_callback(const void* buffer, bool title_has_music_control);
+  // The word the music callback reads for the title's music control (the engine's); without
+  // one the title has no control and the callback submits nothing.
+  void set_music_control(const std::atomic<uint32_t>* word) { music_control_ = word; }
+  // No platform voice reads any rotation: the loop renders to the capture or the null sink.
+  void audio_output_detach_readers();
   // Hands a block of reverb environment values (kEffectParamsBytes) to platform voice i's
   // reverb; nothing when that voice was not created (i beyond the voices included).
   void audio_output_set_effect_params(const void* params, uint32_t i);
@@ -97,7 +111,24 @@ class AudioOutput final : public AudioThread {
   SurroundUpmixEffect& upmix_effect() { return upmix_; }
   // Starts the thread; the loop renders only once set_started(true).
   bool audio_output_run_thread();
-  void set_started(bool started) { started_.store(started, std::memory_order_release); }
+  void set_started(bool started) {
+    started_.store(started, std::memory_order_release);
+    audio_output_wake();
+  }
+  // Sets the wake event: a waiting loop looks again at once. Any thread.
+  void audio_output_wake();
+  // The level submix's front gain (its effect's parameter 3, 0..1) and mode word (parameter 4,
+  // below 3). Nothing without the submix.
+  void audio_output_set_level(float value);
+  void audio_output_set_word(uint32_t value);
+  // The main voice's processing object's parameter 4 (its p0 word). Nothing without the voice.
+  void audio_output_set_voice_word(uint32_t value);
+  zev::audio::Voice* music_voice() const { return music_voice_; }
+  // Whether any platform voice reads a rotation: without one the loop renders to the capture or
+  // to the null sink, paced by the clock.
+  bool has_reader() const;
+  // Frames the null sink paced (the loop ran with no platform voice reading).
+  uint32_t null_sink_frames() const { return null_sink_frames_.load(std::memory_order_relaxed); }
   bool started() const { return started_.load(std::memory_order_acquire); }
   // Sets the stop flag and joins the thread; true when it ended within timeout_ms.
   bool audio_output_stop(uint32_t timeout_ms);
@@ -128,19 +159,37 @@ class AudioOutput final : public AudioThread {
   bool audio_output_step();
 
  protected:
+  void begin() override;
   void run(uint32_t parameter) override;
 
  private:
   void audio_output_prepare_buffers(uint32_t b);
   void RenderAndPublish();
   bool RotationFull() const;
-  // Sleeps one slice; false when the stop flag is set.
-  bool WaitSlice() const;
+  // Waits on the wake event (or the guard time); false when the stop flag is set.
+  bool WaitWake();
+  // Waits while every read rotation is full, or, with no reader, until the null sink's next
+  // frame is due.
+  void Pace();
+  void PaceNullSink();
   void FreePools();
+  // The route the music player calls: (output, packet).
+  static void MusicCallbackEntry(void* output, const void* packet);
 
   uint32_t n_;
   std::atomic<bool> started_{false};
   std::atomic<bool> stop_{false};
+  zev::kernel::Handle wake_ = zev::kernel::kNullHandle;  // auto-reset
+  // Set while the loop waits for the platform side, so a take signals only a waiting loop.
+  std::atomic<bool> waiting_{false};
+  // Which rotations a platform voice reads. Without a stack (tests, the offline renderer stepping
+  // the output) the caller is the reader of every rotation; a stack that refuses a voice leaves
+  // its rotation unread, and an unread rotation must not pace the loop.
+  bool main_read_ = true;
+  bool indexed_read_[kMaxIndexedPorts] = {};
+  bool null_sink_logged_ = false;
+  double null_sink_due_ = 0.0;
+  std::atomic<uint32_t> null_sink_frames_{0};
   uint32_t indexed_count_ = 0;
   uint32_t voiced_count_ = 0;  // indexed sets read by a platform voice, at most 3
   std::atomic<uint32_t> write_counter_{0};
@@ -165,6 +214,9 @@ class AudioOutput final : public AudioThread {
   zev::audio::Voice* platform_voices_[kMaxPlatformVoices] = {};
   zev::audio::Voice* level_voice_ = nullptr;
   zev::audio::Voice* music_voice_ = nullptr;
+  const std::atomic<uint32_t>* music_control_ = nullptr;
+  uint32_t level_word_ = 0;  // the value the word setters pass by address
+  uint32_t voice_word_ = 0;
   std::atomic<bool> index_warned_{false};
 };
 

@@ -56,7 +56,7 @@ bool AudioThread::audio_thread_set_priority(int32_t priority) {
 
 bool AudioThread::audio_thread_set_processor(uint32_t hardware_thread) {
   hardware_thread_ = hardware_thread;
-  if (handle_ == zev::kernel::kNullHandle) return false;
+  if (handle_ == zev::kernel::kNullHandle || hardware_thread == kAudioThreadUnpinned) return false;
   return zev::kernel::XSetThreadProcessor(handle_, hardware_thread) != zev::kernel::kWaitFailed;
 }
 

@@ -10,6 +10,9 @@
 
 namespace title {
 
+// A hardware thread value that leaves the thread unpinned.
+inline constexpr uint32_t kAudioThreadUnpinned = 0xFFFFFFFFu;
+
 class AudioThread {
  public:
   AudioThread() = default;

@@ -14,6 +14,7 @@
 namespace title {
 
 std::atomic<uint8_t> GraphManager::control_trace{0};
+std::atomic<uint8_t> GraphManager::update_trace{0};
 
 namespace {
 
@@ -481,7 +482,7 @@ bool GraphManager::graph_manager_tick_instances(uint32_t tick_counter) {
     if (instance->pause) continue;
     Graph* graph = instance->graph;
     graph->graph_tick_objects(instance);
-    if (tick_counter % graph->tick_divider() == 0 || control_trace.load()) {
+    if (tick_counter % graph->tick_divider() == 0 || control_trace.load(std::memory_order_relaxed)) {
       graph->graph_tick_lists(instance);
     } else {
       every_list_ran = false;
@@ -496,9 +497,10 @@ bool GraphManager::graph_manager_tick_instances(uint32_t tick_counter) {
 
 void GraphManager::graph_manager_run_graphs(uint32_t tick_counter) {
   op_process_count = 0;
+  const bool timing = timing_enabled();
   for (GraphInstance* instance = tick_head_; instance; instance = instance->tick_next) {
     Graph* graph = instance->graph;
-    if (timing_enabled_) graph_timing_begin(&timing_, graph->name_base(), 1);
+    if (timing) graph_timing_begin(&timing_, graph->name_base(), kGraphTimingPassSection);
     const uint8_t hold = graph_manager_get_hold(instance);
     TickContext& tick = instance->tick;
     tick.hold_released = instance->previous_hold && !hold;
@@ -521,9 +523,10 @@ void GraphManager::graph_manager_run_graphs(uint32_t tick_counter) {
       tick.kernel_memory_words = instance->kernel_memory_size / 4;
       graph->graph_update_with_trace(instance);
     }
-    if (timing_enabled_) graph_timing_end(&timing_, graph->name_base(), 1);
+    if (timing) graph_timing_end(&timing_, graph->name_base(), kGraphTimingPassSection);
   }
   last_tick_counter_ = op_process_count;
+  if (update_trace.load(std::memory_order_relaxed)) update_trace.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace title

@@ -120,9 +120,14 @@ class GraphManager {
   GraphInstance* tick_list_head() const { return tick_head_; }
   GraphInstance* active_list_head() const { return active_head_; }
   GraphTimingTable& timing_table() { return timing_; }
-  void set_timing_enabled(bool enabled) { timing_enabled_ = enabled ? 1 : 0; }
+  // The timing switch: while on, the graph pass times each graph's update into the table.
+  void set_timing_enabled(bool enabled) { timing_enabled_.store(enabled ? 1 : 0, std::memory_order_relaxed); }
+  bool timing_enabled() const { return timing_enabled_.load(std::memory_order_relaxed) != 0; }
   // Diagnostic switches: the control pass runs lists A and B on every pass while set.
   static std::atomic<uint8_t> control_trace;
+  // While set, every graph update of the next audio pass writes its trace lines (the audio log
+  // category, trace level); the pass clears it at its end, so each setting traces one pass.
+  static std::atomic<uint8_t> update_trace;
 
  private:
   uint32_t Post(const GraphCommand& command);
@@ -161,7 +166,7 @@ class GraphManager {
   uint32_t pool_bytes_;
   zev::kernel::RTL_CRITICAL_SECTION manager_lock_;
   zev::kernel::RTL_CRITICAL_SECTION state_lock_;
-  uint8_t timing_enabled_ = 0;
+  std::atomic<uint8_t> timing_enabled_{0};
   GraphTimingTable timing_;
   zev::kernel::RTL_CRITICAL_SECTION load_lock_;
 };

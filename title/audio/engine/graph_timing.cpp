@@ -1,5 +1,6 @@
 #include "audio/engine/graph_timing.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "audio/engine/stage_timer.h"
@@ -78,6 +79,33 @@ uint32_t graph_timing_end(GraphTimingTable* table, const char* name, uint32_t se
   e->end[section] = now;
   e->total[section] += now - e->begin[section];
   return 1;
+}
+
+std::string graph_timing_table_text(const GraphTimingTable& table, uint32_t columns) {
+  // Totals are kept in seconds and shown in milliseconds; the sum starts at nothing.
+  constexpr double kShownPerSecond = 1000.0;
+  constexpr double kSumStart = 0.0;
+  if (columns > GraphTimingTable::kSections) columns = GraphTimingTable::kSections;
+  std::string text = "audio graph timing (ms per section, then their sum):\n";
+  char line[64];
+  for (const GraphTimingEntry& e : table.entries) {
+    if (!e.name[0]) continue;
+    double sum = kSumStart;
+    for (uint32_t c = 0; c < columns; ++c) {
+      const double shown = e.total[c] * kShownPerSecond;
+      std::snprintf(line, sizeof line, "%10.3f ", shown);
+      text += line;
+      sum += shown;
+    }
+    std::snprintf(line, sizeof line, "%10.3f  %s x%u\n", sum, e.name, e.count);
+    text += line;
+  }
+  return text;
+}
+
+void graph_timing_dump(const GraphTimingTable& table, uint32_t columns) {
+  std::fputs(graph_timing_table_text(table, columns).c_str(), stdout);
+  std::fflush(stdout);
 }
 
 void graph_timing_reset_totals(GraphTimingTable* table) {

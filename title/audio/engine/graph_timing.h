@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace title {
 
@@ -37,5 +38,14 @@ uint32_t graph_timing_end(GraphTimingTable* table, const char* name, uint32_t se
 void graph_timing_reset_totals(GraphTimingTable* table);
 // The used entry of the name (compared on 31 characters), or null.
 GraphTimingEntry* graph_timing_find(GraphTimingTable* table, const char* name);
+
+// The table as text: a heading, then one line per used entry: the totals of its first
+// `columns` sections in milliseconds (at most 8), their sum, the name and the use count.
+std::string graph_timing_table_text(const GraphTimingTable& table, uint32_t columns);
+// Prints graph_timing_table_text to the standard output.
+void graph_timing_dump(const GraphTimingTable& table, uint32_t columns);
+// The section the graph pass times, and the columns a dump shows (up to that section).
+inline constexpr uint32_t kGraphTimingPassSection = 1;
+inline constexpr uint32_t kGraphTimingDumpColumns = kGraphTimingPassSection + 1;
 
 }  // namespace title

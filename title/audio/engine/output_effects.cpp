@@ -42,8 +42,28 @@ void EngineOutputEffect::effect_process(zev::audio::Voice* voice) {
   frame_word_++;
 }
 
+namespace {
+// The parameter index to the slot of p0..p4 it names.
+constexpr uint32_t kSlotOf[5] = {2, 3, 4, 1, 0};
+}  // namespace
+
+int32_t EngineOutputEffect::effect_set_parameter(uint32_t index, const void* value) {
+  if (index >= 5 || !value) return kEffectFail;
+  uint32_t word = 0;
+  std::memcpy(&word, value, 4);
+  if (index < 4) {
+    float f = 0.0f;
+    std::memcpy(&f, value, 4);
+    if (!std::isfinite(f)) return kEffectFail;
+  }
+  zev::audio::xaudio_lock(zev::audio::kLockTake);
+  parameters_[kSlotOf[index]] = word;
+  if (index == 4) level_word_ = word;  // the word the level read-out reports
+  zev::audio::xaudio_lock(zev::audio::kLockRelease);
+  return 0;
+}
+
 int32_t EngineOutputEffect::effect_get_parameter(uint32_t index, void* value) {
-  static constexpr uint32_t kSlotOf[5] = {2, 3, 4, 1, 0};
   uint32_t result[2] = {0, 0};
   int32_t status = 0;
   zev::audio::xaudio_lock(zev::audio::kLockTake);

@@ -29,7 +29,9 @@ class EngineOutputEffect final : public zev::audio::VoiceEffect {
   uint32_t effect_add_ref() override { return ++ref_count_; }
   uint32_t effect_release() override { return --ref_count_; }
   void effect_process(zev::audio::Voice* voice) override;
-  int32_t effect_set_parameter(uint32_t, const void*) override { return kEffectFail; }
+  // 0..3 store p2, p3, p4, p1 (finite floats), 4 stores p0 (a word; the output's voice word);
+  // anything else fails and changes nothing.
+  int32_t effect_set_parameter(uint32_t index, const void* value) override;
   // 0..4 select p2, p3, p4, p1, p0 as {value, 0}; any other index writes {c0, 0} and fails.
   int32_t effect_get_parameter(uint32_t index, void* value) override;
 

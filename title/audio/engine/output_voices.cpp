@@ -2,6 +2,7 @@
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/final_mix.h"
+#include "runtime/kernel/music_player.h"
 
 namespace title {
 
@@ -9,8 +10,6 @@ namespace {
 
 // Level of every send.
 constexpr float kVoiceSendLevel = 1.0f;
-// The music player's packets: 512 frames of 16-bit stereo.
-constexpr uint32_t kMusicPacketBytes = 2048;
 
 zev::audio::VoiceSend Identity(uint32_t channels, zev::audio::Voice* destination) {
   zev::audio::VoiceSend send;
@@ -33,6 +32,7 @@ bool AudioOutput::audio_output_start_voices() {
   main_voice_ = xaudio_create_voice(6, kAudioSampleRate, Identity(6, nullptr), &main_effect_);
   if (!main_voice_) {
     audio_error_printf("audio output: the platform refused the main voice");
+    audio_output_detach_readers();
     return false;
   }
   xaudio_voice_start(main_voice_, 0);
@@ -49,20 +49,32 @@ bool AudioOutput::audio_output_start_voices() {
       xaudio_voice_start(platform_voices_[i], 0);
     } else {
       audio_error_printf("audio output: the platform refused voice %u", i);
+      indexed_read_[i] = false;
     }
   }
   level_voice_ = xaudio_create_submix(6, kAudioSampleRate, Identity(6, nullptr), &upmix_);
   if (level_voice_) {
     xaudio_voice_start(level_voice_, 0);
     music_voice_ = xaudio_create_voice(2, kAudioSampleRate, Identity(2, level_voice_), nullptr);
-    if (music_voice_) xaudio_voice_start(music_voice_, 0);
+  }
+  // The music player takes the music voice from here on (the runtime's player plays no user
+  // music, and answers so, but still asks for packets through the callback).
+  if (music_voice_) {
+    zev::kernel::XMPSetMusicCallback(&AudioOutput::MusicCallbackEntry, this);
+    xaudio_voice_start(music_voice_, 0);
   }
   return true;
+}
+
+void AudioOutput::audio_output_detach_readers() {
+  main_read_ = false;
+  for (bool& read : indexed_read_) read = false;
 }
 
 void AudioOutput::audio_output_stop_voices() {
   using namespace zev::audio;
   if (!main_voice_) return;
+  if (music_voice_) zev::kernel::XMPSetMusicCallback(nullptr, nullptr);
   // The submix takes the music voice with it.
   for (Voice* voice : {main_voice_, level_voice_}) xaudio_voice_destroy(voice);
   for (Voice*& voice : platform_voices_) {
@@ -82,12 +94,35 @@ void AudioOutput::audio_output_set_effect_params(const void* params, uint32_t i)
                                      zev::audio::kEnvironmentParamC, &value);
 }
 
+void AudioOutput::audio_output_set_level(float value) {
+  if (!level_voice_) return;
+  zev::audio::xaudio_voice_set_param(level_voice_, 0, 3, 1, &value);
+}
+
+void AudioOutput::audio_output_set_word(uint32_t value) {
+  if (!level_voice_) return;
+  level_word_ = value;
+  zev::audio::xaudio_voice_set_param(level_voice_, 0, 4, 2, &level_word_);
+}
+
+void AudioOutput::audio_output_set_voice_word(uint32_t value) {
+  if (!main_voice_) return;
+  voice_word_ = value;
+  zev::audio::xaudio_voice_set_param(main_voice_, 0, 4, 2, &voice_word_);
+}
+
+void AudioOutput::MusicCallbackEntry(void* output, const void* buffer) {
+  auto* self = static_cast<AudioOutput*>(output);
+  self->audio_output_music_callback(buffer, self->music_control_ && self->music_control_->load(
+                                                                        std::memory_order_relaxed) != 0);
+}
+
 void AudioOutput::audio_output_music_callback(const void* buffer, bool title_has_music_control) {
   if (!title_has_music_control || !buffer || !music_voice_) return;
   zev::audio::VoiceState state;
   if (zev::audio::xaudio_voice_get_state(music_voice_, &state) != 0) return;
   if (state.status & zev::audio::kVoiceWantsPacket) {
-    zev::audio::xaudio_voice_submit_packet(music_voice_, {buffer, kMusicPacketBytes});
+    zev::audio::xaudio_voice_submit_packet(music_voice_, {buffer, zev::kernel::kMusicPacketBytes});
   }
 }
 

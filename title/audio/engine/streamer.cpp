@@ -4,6 +4,7 @@
 
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/sample_globals.h"
+#include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
 
 namespace title {
@@ -39,9 +40,19 @@ SampleStreamAccess* sample_stream_access() { return g_stream_access.load(); }
 
 void StreamObject::set_streaming_enabled(bool enabled) { g_streaming_enabled = enabled; }
 
+StreamWorker::StreamWorker() : AudioThread(kStackKb) {
+  wake_ = zev::kernel::CreateEvent(nullptr, 0, 0, nullptr);
+}
+
 StreamWorker::~StreamWorker() {
   stop = true;
+  wake();
   audio_thread_join(zev::kernel::kInfinite);
+  if (wake_ != zev::kernel::kNullHandle) zev::kernel::CloseHandle(wake_);
+}
+
+void StreamWorker::wake() {
+  if (wake_ != zev::kernel::kNullHandle) zev::kernel::SetEvent(wake_);
 }
 
 void StreamWorker::run(uint32_t) {
@@ -49,7 +60,8 @@ void StreamWorker::run(uint32_t) {
     polls.fetch_add(1, std::memory_order_relaxed);
     if (queued.load(std::memory_order_acquire) == 0 ||
         completed.load(std::memory_order_acquire) > 0) {
-      zev::kernel::Sleep(kIdleSleepMs);
+      // Asleep until the audio thread hands a batch over (or the stop): no read, no spinning.
+      zev::kernel::WaitForSingleObject(wake_, kIdleGuardMs);
       continue;
     }
     in_progress.fetch_add(1, std::memory_order_acq_rel);
@@ -93,6 +105,7 @@ bool StreamObject::worker_start() {
 
 bool StreamObject::worker_stop(uint32_t timeout_ms) {
   worker_.stop = true;
+  worker_.wake();
   return worker_.audio_thread_join(timeout_ms);
 }
 
@@ -404,6 +417,7 @@ void StreamObject::HandOver() {
   if (worker_.read_count == 0) return;
   request_in_flight_ = true;
   worker_.queued.fetch_add(1, std::memory_order_acq_rel);
+  worker_.wake();
 }
 
 bool StreamObject::SlotBusy(int32_t slot) const {

@@ -94,9 +94,11 @@ class StreamObject;
 class StreamWorker final : public AudioThread {
  public:
   static constexpr uint32_t kStackKb = 64;
-  static constexpr uint32_t kIdleSleepMs = 1;
+  // The worker sleeps on its wake event while no read is handed over; a wait also ends after
+  // this long, so a stop nobody signals is still seen.
+  static constexpr uint32_t kIdleGuardMs = 100;
   static constexpr uint32_t kBatch = 16;
-  StreamWorker() : AudioThread(kStackKb) {}
+  StreamWorker();
   ~StreamWorker() override;
   const char* thread_name() const override { return "audio streamer"; }
 
@@ -113,9 +115,14 @@ class StreamWorker final : public AudioThread {
   uint32_t read_count = 0;
   std::atomic<bool> stop{false};
   std::atomic<uint32_t> polls{0};
+  // Set by a hand-over and by a stop (auto-reset).
+  void wake();
 
  protected:
   void run(uint32_t parameter) override;
+
+ private:
+  zev::kernel::Handle wake_ = zev::kernel::kNullHandle;
 };
 
 class StreamObject final : public SampleStreamService, public SampleStreamAccess {

@@ -33,6 +33,8 @@ class LazyInstance {
     return made;
   }
   T* if_made() const { return instance_.load(std::memory_order_acquire); }
+  // Builds the lock (the title's construction sequence does, before any thread can ask).
+  void construct_lock() { zev::kernel::RtlInitializeCriticalSection(&lock_); }
 
  private:
   std::atomic<T*> instance_{nullptr};
@@ -56,6 +58,8 @@ XmaPlaybackManager::XmaPlaybackManager()
     AUDIO_FATAL("compressed voices: the decoder arena is not 128-byte aligned");
   }
 }
+
+void xma_manager_lock_construct() { Manager().construct_lock(); }
 
 XmaPlaybackManager* xma_manager_get() {
   return Manager().get([]() -> XmaPlaybackManager* {

@@ -41,6 +41,8 @@ class XmaPlaybackManager : private SizeClassArena {
 // The process's manager, made by the first call; null when its memory cannot be had (the next
 // call tries again).
 XmaPlaybackManager* xma_manager_get();
+// Builds the lock under which the first caller of xma_manager_get makes the manager.
+void xma_manager_lock_construct();
 // The manager when one was made, without making it.
 XmaPlaybackManager* xma_manager_if_made();
 

@@ -7,6 +7,7 @@
 #include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
+#include "runtime/kernel/log.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/section_hold.h"
 
@@ -188,6 +189,10 @@ void Graph::ReleaseOps() {
 
 // Passes.
 
+namespace {
+const char* Text(const char* text) { return text ? text : ""; }
+}  // namespace
+
 void Graph::graph_tick_objects(GraphInstance* instance) {
   for (uint32_t i = 0; i < tick_list_.count; ++i) ListOp(tick_list_, i)->control_tick(instance);
 }
@@ -195,6 +200,10 @@ void Graph::graph_tick_objects(GraphInstance* instance) {
 void Graph::graph_tick_lists(GraphInstance* instance) {
   for (uint32_t i = 0; i < list_a_.count; ++i) ListOp(list_a_, i)->control_frame(instance);
   for (uint32_t i = 0; i < list_b_.count; ++i) ListOp(list_b_, i)->control_frame(instance);
+  if (GraphManager::control_trace.load(std::memory_order_relaxed)) {
+    TITLE_LOG_TRACE(audio_log_category(), "audio trace: control frame of %s (%s), %s", Text(name()),
+                    Text(name_base_), instance->hold ? "held" : "running");
+  }
 }
 
 void Graph::graph_update_list_d(GraphInstance* instance) {
@@ -202,8 +211,18 @@ void Graph::graph_update_list_d(GraphInstance* instance) {
 }
 
 void Graph::graph_update_with_trace(GraphInstance* instance) {
+  // Read once per update: the switch costs one load while off.
+  const bool trace = GraphManager::update_trace.load(std::memory_order_relaxed) != 0;
+  if (trace) {
+    TITLE_LOG_TRACE(audio_log_category(), "audio trace: update of %s (%s)", Text(name()),
+                    Text(name_base_));
+  }
   graph_update_list_d(instance);
-  for (uint32_t i = 0; i < list_c_.count; ++i) ListOp(list_c_, i)->audio_update(instance);
+  for (uint32_t i = 0; i < list_c_.count; ++i) {
+    AudioOp* op = ListOp(list_c_, i);
+    if (trace) TITLE_LOG_TRACE(audio_log_category(), "audio trace:   op %s", Text(op->name()));
+    op->audio_update(instance);
+  }
 }
 
 void Graph::graph_notify_ops(uint32_t argument) {

@@ -19,8 +19,10 @@ namespace {
 constexpr uint32_t kSpeed = 4;
 constexpr uint32_t kVectors = 16;  // A, B, C, D
 
+// A value that is not a number (a speed of 0 gives 0 / 0) falls to the low end: the outputs stay
+// finite whatever the inputs.
 float Limit(float v, float low, float high) {
-  if (v < low) return low;
+  if (!(v >= low)) return low;
   if (v > high) return high;
   return v;
 }

@@ -125,9 +125,11 @@ void PlainSampleSourceOp::start(GraphInstance* instance) {
   const uint32_t frames = source_reader_length(rd);
   const uint32_t frame = source_start_frame(offset, frames);
   // A start at or past the end has nothing to play: the voice is silenced instead of carrying
-  // on from wherever it was.
+  // on from wherever it was, and its data has ended at once, so the completion target still
+  // hears of it (a chain "A, then B when A ends" reaches B).
   if (frame >= frames) {
     stop(instance);
+    source_end_of_data(instance);
     return;
   }
   const bool was_running = source_ramp_is_running(rs) != 0;

@@ -14,6 +14,7 @@
 #include "foundation/datamodule/data_constants.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/datamodule/data_type_registry.h"
+#include "foundation/global_families.h"
 
 namespace title {
 
@@ -215,6 +216,29 @@ bool modloader_queue_push(SharedImageBlock* block) {
   k::RtlLeaveCriticalSection(&LoaderLock());
   return ok;
 }
+
+void modloader_lock_construct() {
+  k::RtlInitializeCriticalSection(&LoaderLock());
+  globals_atexit(empty_exit_routine, &LoaderLock());  // never torn down
+}
+
+void modloader_queue_exit(void*) {
+  // Whatever is still queued at exit is released; the queue is empty when nothing queued.
+  modloader_release_array(g_queue.entries, g_queue.count);
+  delete[] g_queue.entries;
+  g_queue = ReloadQueue{};
+}
+
+void modloader_queue_exit_register() { globals_atexit(modloader_queue_exit, nullptr); }
+
+namespace {
+constexpr GlobalInitializer kLoaderInitializers[] = {
+    {430, modloader_lock_construct},
+    {431, modloader_queue_exit_register},
+};
+}  // namespace
+
+InitializerBlock module_loader_initializers() { return kLoaderInitializers; }
 
 void modloader_queue_image() {
   // The message service has no message for the command, so there is nothing to queue.

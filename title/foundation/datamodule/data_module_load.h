@@ -2,6 +2,8 @@
 // file, the per-frame linking of queued images and the export refresh that prepares shapes.
 #pragma once
 
+#include "foundation/global_construction.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +83,12 @@ void modloader_release_array(ImageHolder** entries, std::uint32_t number);
 void modloader_clear_pair(LinkReport* report);
 // Number of images waiting (tests).
 std::uint32_t modloader_queue_size();
+
+// The loader's lock (index 430) and the reload queue's release at exit (index 431) in the
+// title's construction sequence.
+void modloader_lock_construct();
+void modloader_queue_exit(void* unused);
+InitializerBlock module_loader_initializers();
 
 // Builds the point lists of every exported shape and of the shape set's twelve shapes.
 void module_exports_refresh();

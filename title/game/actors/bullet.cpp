@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
+#include "foundation/tunable_sane.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/actor_services.h"
 #include "game/actors/cue_throttle.h"
@@ -128,7 +129,7 @@ void Bullet::after_move() { cell_grid_relink(bullet_cell_grid, grid_node, positi
 void Bullet::pre_draw() {
   const Vec4 glow{colour.x * shot_glow_gain, colour.y * shot_glow_gain, colour.z * shot_glow_gain,
                   colour.w * shot_glow_gain};
-  draw_glow_sprite({position.x, position.y, 0.0f, 1.0f}, glow, radius * bullet_glow_size.value);
+  draw_glow_sprite({position.x, position.y, 0.0f, 1.0f}, glow, radius * tunable_sane(bullet_glow_size));
 }
 
 void Bullet::wall_contact(const Point2& normal) {

@@ -9,6 +9,7 @@
 #include "game/actors/bullet.h"
 #include "game/actors/cell_walk.h"
 #include "game/actors/type_ids.h"
+#include "game/objects/entity_shape.h"
 #include "game/objects/kill_award.h"
 #include "game/objects/pickup.h"
 #include "game/objects/world_alloc.h"
@@ -119,6 +120,11 @@ void Inflater::hit(const KillInfo& info) {
   const float growth = inflater_growth.value > 0.0f ? inflater_growth.value : 0.0f;
   radius = std::min(radius + growth, inflater_max_radius);
   size = {radius * inflater_size_per_radius, radius * inflater_size_per_radius};
+}
+
+bool Inflater::build_transform(Mat4& out) {
+  entity_scaled_turn_transform(out, *this);
+  return true;
 }
 
 bool inflater_kill_point(const Inflater& inflater, const Point2& h) {

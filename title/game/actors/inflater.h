@@ -20,6 +20,9 @@ class Inflater : public Entity {
 
   void update() override;
   void wall_contact(const Point2& normal) override;
+  // Turned by its facing and scaled by its size pair, which follows the radius: the drawn outline
+  // (reaching inflater_start_radius at size 1) stays on the circle that hits as it grows.
+  bool build_transform(Mat4& out) override;
   // A well-aimed shot, or any source that is not a shot, kills it through its own short sequence
   // (award, drops, deletion, cue 2: no debris, no marker); any other shot makes it grow.
   void hit(const KillInfo& info) override;

@@ -45,8 +45,8 @@ void appear_burst_step() {
   const GameObject* leader = player_find_highest();
   if (leader == nullptr) return;
   const Vec4 position{leader->position.x, leader->position.y, kTimerRest, kUnit};
-  const Vec4 colour_a{kSpanScale, kSpanScale, kBurstColourB, kUnit};
-  const Vec4 colour_b{kBurstColourB, kSpanScale, kSpanScale, kUnit};
+  const Vec4 colour_a{kBurstColourA, kBurstColourA, kBurstColourB, kUnit};
+  const Vec4 colour_b{kBurstColourB, kBurstColourA, kBurstColourA, kUnit};
   for (int32_t round = 0; round < kBurstRounds; ++round) {
     for (int32_t i = 0; i < kBurstRoundLarge; ++i) {
       Vec4 r{};

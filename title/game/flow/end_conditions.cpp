@@ -119,14 +119,7 @@ void end_conditions_step() {
   }
   if (g.end_requested == 0 && !end) return;
   g.end_reached = 1;
-  if (g.end_cues_played == 0) {
-    if (winner) audio_play_cue(kCueGameOverWinner);
-    audio_play_cue(kCueGameOver);
-    audio_play_cue(kCueGameOverHit);
-    g.end_cues_played = 1;
-    TITLE_LOG_DEBUG(game_log_category(), "frame %u: end sequence (clock %.3f, winner %d)",
-                    session_frame_count, static_cast<double>(g.game_clock), winner ? 1 : 0);
-  }
+  game_end_cues_play(winner);
   if (g.game_over_ready != 0) {
     kill_all_enemies_and_shots();
     sides_rank_results();

@@ -15,12 +15,12 @@ inline constexpr float kHalf = 0.5f;
 inline constexpr float kEmptyArenaWait = kHalf;
 inline constexpr float kChanceMid = kHalf;
 inline constexpr float kCentring = kHalf;
-// Box sum (min + max) to the single-player centre target, and the knee of a bomb's shake. At the
-// standard zoom the scene camera shows about 821 x 462 around its centre, more than the arena's
-// 500 x 330: leaning 2 x 0.19 of the way toward the player keeps the far walls on screen (the
-// y axis binds: 330 + 0.38 x 330 = 455 < 462) while the view still drifts with the ship. A half
-// put the ship at the centre and, in a corner, half the screen past the walls.
-inline constexpr float kMidScale = 0.19f;
+// Box sum (min + max) to the single-player centre target. At the standard zoom the scene camera
+// shows 1280 x 720 units around its centre, a little more than the arena's 1000 x 660: leaning
+// 2 x 0.03 of the way toward the player keeps the far walls on screen (the y axis binds:
+// 330 + 0.06 x 330 = 350 < 360, the wall band's half width to spare) while the view still drifts
+// with the ship. A half put the ship at the centre and, in a corner, half the screen past the walls.
+inline constexpr float kMidScale = 0.03f;
 inline constexpr float kStartDelay = kUnit;
 
 // Frame time of the video mode: 1/60 s, or 1/50 s in a 50 Hz mode (the renderer picks one).
@@ -92,28 +92,34 @@ inline constexpr float kMidScaleMulti = 0.70710678f;  // applied twice: a half
 inline constexpr float kTrackRateA = 0.2f;
 inline constexpr float kTrackRateB = 0.1f;
 inline constexpr float kTrackRateC = 0.05f;
-inline constexpr float kSpanScale = 0.5f;
-// The whole-arena zoom S = the larger of extent x kSpanScale x kFit per axis. The view shows
-// kViewHalfX x kViewHalfY around its centre at zoom 1 (the debug rectangle's size), so S is the
-// zoom whose view reaches the arena's extents: 500 / 400 and 330 / 225, so 1.47. (Factors of 2
-// and 2.6 gave S = 500: a field of view 500 times the normal one.)
-inline constexpr float kViewHalfX = 400.0f;
-inline constexpr float kViewHalfY = 225.0f;
-inline constexpr float kFitX = 1.0f / (kSpanScale * kViewHalfX);
-inline constexpr float kFitY = 1.0f / (kSpanScale * kViewHalfY);
-inline constexpr float kSpreadMarginX = 200.0f;
-inline constexpr float kSpreadMarginY = 120.0f;
-inline constexpr float kArenaMarginX = 100.0f;
-inline constexpr float kArenaMarginY = 60.0f;
+inline constexpr float kSpanScale = 2.0f;
+// The scene view shows kViewHalfX x kViewHalfY around its centre at zoom 1 (the scene camera's
+// 1280 x 720 units, render_constants.h; the debug rectangle's size).
+inline constexpr float kViewHalfX = 640.0f;
+inline constexpr float kViewHalfY = 360.0f;
+// The whole-arena zoom S = the larger of extent x kSpanScale x kFit per axis. The view at zoom 1
+// already shows the whole 1000 x 660 arena (it fills 92% of the screen's height), so S is 1 for
+// it: players spread to the corners see the arena fill the height as together they see the
+// single-player view, and only a larger arena zooms out (S = its half height over 330).
+inline constexpr float kFitX = 1.0f / (kSpanScale * 500.0f);
+inline constexpr float kFitY = 1.0f / (kSpanScale * 330.0f);
+// The spread ratio is 0 (the single-player view) while the players' box stays within the
+// margins and reaches 1 (the whole-arena zoom) when they are within 60 units of opposite walls:
+// (880 - 400) / ((500 - 260) x 2) and (540 - 200) / ((330 - 160) x 2).
+inline constexpr float kSpreadMarginX = 400.0f;
+inline constexpr float kSpreadMarginY = 200.0f;
+inline constexpr float kArenaMarginX = 260.0f;
+inline constexpr float kArenaMarginY = 160.0f;
 inline constexpr double kRatioLow = 0.0;
 inline constexpr double kRatioHigh = 1.0;
 inline constexpr float kPhaseRatio = 1.618034f;
 inline constexpr double kPhaseWrapIn = 0.15915494309189535;  // 1 / (2 pi): angle to turns
 inline constexpr double kPhaseWrapOut = 6.283185307179586;   // 2 pi: turns to angle
-// A bomb's shake weight rises to 1 at the knee (kMidScale of its growth) and falls back to 0 as
+// A bomb's shake weight rises to 1 at the knee (kShakeKnee of its growth) and falls back to 0 as
 // the blast reaches its full radius.
-inline constexpr float kBlastRise = kUnit / kMidScale;
-inline constexpr float kBlastFall = kUnit / (kUnit - kMidScale);
+inline constexpr float kShakeKnee = 0.19f;
+inline constexpr float kBlastRise = kUnit / kShakeKnee;
+inline constexpr float kBlastFall = kUnit / (kUnit - kShakeKnee);
 inline constexpr float kShakeScale = 8.0f;
 inline constexpr float kShakeRate = 40.0f;  // initial shake_rate, radians per second
 
@@ -121,6 +127,7 @@ inline constexpr float kShakeRate = 40.0f;  // initial shake_rate, radians per s
 inline constexpr int32_t kBurstRounds = 40;
 inline constexpr int32_t kBurstRoundLarge = 64;
 inline constexpr int32_t kBurstRoundSmall = 8;
+inline constexpr float kBurstColourA = 0.5f;
 inline constexpr float kBurstColourB = 1.0f;
 inline constexpr float kBurstRadiusA = 12.0f;  // per-frame speeds, as every particle's
 inline constexpr float kBurstRadiusB = 6.0f;

@@ -21,6 +21,7 @@
 #include "render/shaders/shader_program.h"
 #include "render/frame/test_patterns.h"
 #include "render/view/views.h"
+#include "foundation/tunable_sane.h"
 #include "render/batch/wide_lines.h"
 #include "world/effects.h"
 #include "world/floating_texts.h"
@@ -150,18 +151,20 @@ void bloom_layer(D3DTexture* image, PostChain& chain) {
 
 void composite() {
   D3DDevice* device = graphics_device;
-  const float b = composite_brightness.value;
+  // Weights set out of range through the registry draw with the nearest sane value (one warning).
+  const float b = tunable_sane(composite_brightness);
   const float f = composite_bloom_factor;
   // A zero, negative or NaN gamma would make the exponent infinite or NaN.
   const float exposure = kLevelHigh / at_least(display_gamma.value, kBloomParamMinimum);
-  const float bloom = b * scene_bloom_weight.value * f;
-  const float overlay = b * overlay_weight.value;
-  const float overlay_bloom = overlay * overlay_bloom_weight.value * f;
+  const float bloom = b * tunable_sane(scene_bloom_weight) * f;
+  const float overlay = b * tunable_sane(overlay_weight);
+  const float overlay_bloom = overlay * tunable_sane(overlay_bloom_weight) * f;
   const float constants[16] = {
       b,        bloom,         kLevelLow, kLevelLow,  // gBgContrast
       overlay,  overlay_bloom, kLevelLow, kLevelLow,  // gFgContrast
       exposure, exposure,      exposure,  exposure,   // gExposure
-      overlay_shadow_scale.value, overlay_shadow_floor.value, overlay_shadow_mix.value,
+      tunable_sane(overlay_shadow_scale), tunable_sane(overlay_shadow_floor),
+      tunable_sane(overlay_shadow_mix),
       kLevelLow};  // gShadow
   pixel_constants_set(0, constants, 4);
   D3DDevice_SetTexture(device, 0, scene_texture);
@@ -325,16 +328,20 @@ void draw_background_layer() {
                  background_blur_sigma.value, background_blur_gain.value);
   D3DDevice_SetRenderTarget(device, 0, background_surface);
   background_bloom_combine(background_width, background_height, background_texture,
-                           background_bloom_chain, kPostChainLevels, background_base_weight.value,
-                           background_bloom_weight.value, background_blur_gain.value, kLevelHigh);
+                           background_bloom_chain, kPostChainLevels,
+                           tunable_sane(background_base_weight),
+                           tunable_sane(background_bloom_weight), background_blur_gain.value,
+                           kLevelHigh);
   resolve_into(background_texture, kResolveExpBias);
 
   // The new glow mixed with the warped previous light map.
   D3DDevice_SetRenderTarget(device, 0, background_surface);
   bind_program(two_texture_mix_program);
   blend_opaque();
-  const float mix[4] = {background_glow_weight.value, background_warp_weight.value, kLevelLow,
-                        kLevelLow};
+  // The light map feeds on itself: a warp weight of 1 or more would never let light fade.
+  const float mix[4] = {tunable_sane(background_glow_weight),
+                        tunable_sane(background_warp_weight, kLevelLow, kBackgroundWarpWeightMax),
+                        kLevelLow, kLevelLow};
   pixel_constants_set(0, mix, 1);
   D3DDevice_SetTexture(device, 0, background_texture);
   D3DDevice_SetTexture(device, 1, background_warp_texture);

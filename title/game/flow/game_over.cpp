@@ -4,6 +4,7 @@
 
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
+#include "audio/cues/cue_ids.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/mode_page.h"
@@ -103,9 +104,22 @@ void record_coop_result() {
 
 }  // namespace
 
+void game_end_cues_play(bool winner) {
+  GameState& g = game_state;
+  if (g.end_cues_played != 0) return;
+  if (winner) audio_play_cue(kCueGameOverWinner);
+  audio_play_cue(kCueGameOver);
+  audio_play_cue(kCueGameOverHit);
+  g.end_cues_played = 1;
+  TITLE_LOG_DEBUG(game_log_category(), "frame %u: end sequence (clock %.3f, winner %d)",
+                  session_frame_count, static_cast<double>(g.game_clock), winner ? 1 : 0);
+}
+
 void session_begin_game_over(int32_t reason) {
   if (session.state != kSessionPlaying && session.state != kSessionPaused) return;
   if (session.hold_timer > kTimerRest) return;
+  // The command ends a game without the end sequence of the frame step: its sounds come here.
+  game_end_cues_play(false);
   session.hold_timer = kGameOverHold;
   session.end_reason = reason;
   if (game_state.multiplayer == 0 && award_in_reach()) session.hold_timer += kUnit;

@@ -10,6 +10,10 @@
 
 namespace title {
 
+// The end sounds of a game (the winner's fanfare first when `winner`, then cues 1 and 37), once
+// per game whichever way it ends: the clock or the lives, the game-over command, a signed-out
+// owner. Later calls in the same game play nothing.
+void game_end_cues_play(bool winner);
 // The session step of state 4: every object deleted, the front-end music, then for a game over
 // (reason 2) the result (single player: high score, progress, awards, leaderboard, saves; co-op:
 // the co-op high score under the joined names), the online session ended, the next page by end

@@ -8,6 +8,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
+#include "game/flow/game_over.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"
 #include "game/flow/session_state_log.h"
@@ -48,6 +49,9 @@ void session_resume() {
 
 void session_end_game(int32_t reason) {
   if (session.state != kSessionPlaying && session.state != kSessionPaused) return;
+  // A signed-out owner ends the game at once, with no hold: its end sounds come here (a quit
+  // from the pause menu is no end of play and stays silent).
+  if (reason == kEndSignedOut) game_end_cues_play(false);
   if (reason == kEndGameOver) session.menu_fade = kTimerRest;
   session.hold_timer = kTimerRest;
   session.end_reason = reason;

@@ -120,7 +120,7 @@ void Shake() {
     const auto* blast = static_cast<const Blast*>(n->owner);
     if (blast->kind != 0 || !(blast->max_radius > 0.0f)) continue;
     const float ratio = blast->blast_radius / blast->max_radius;
-    const float w = ratio < kMidScale ? ratio * kBlastRise : kUnit - (ratio - kMidScale) * kBlastFall;
+    const float w = ratio < kShakeKnee ? ratio * kBlastRise : kUnit - (ratio - kShakeKnee) * kBlastFall;
     m = std::max(m, w);
   }
   const float amplitude = m * m;

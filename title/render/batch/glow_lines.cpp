@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/tunable_sane.h"
 #include "render/batch/quad_batch.h"
 #include "render/device/render_constants.h"
 
@@ -76,7 +77,7 @@ void glow_line_one_colour(QuadBatch& core, QuadBatch& halo, const Vec4& p0, cons
 
 void glow_line_two_colour(QuadBatch& core, QuadBatch& halo, const Vec4& p0, const Vec4& p1,
                           const Vec4& colour0, const Vec4& colour1) {
-  const float h = glow_half_width.value;
+  const float h = tunable_sane(glow_half_width);
   glow_line_write(core, halo, p0, p1, h, h, glow_colour(colour0, kGlowColourScale),
                   glow_colour(colour1, kGlowColourScale));
 }
@@ -85,12 +86,12 @@ void glow_line_two_colour(QuadBatch& core, QuadBatch& halo, const Vec4& p0, cons
 
 void draw_glow_line(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
   glow_line_one_colour(object_glow_core_batch, object_glow_halo_batch, p0, p1, colour,
-                       cap_factor, glow_half_width.value, kGlowColourScale);
+                       cap_factor, tunable_sane(glow_half_width), kGlowColourScale);
 }
 
 void draw_glow_line_b(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
   glow_line_one_colour(pickup_glow_core_batch, pickup_glow_halo_batch, p0, p1, colour,
-                       cap_factor, pickup_glow_half_width.value, kGlowColourScale);
+                       cap_factor, tunable_sane(pickup_glow_half_width), kGlowColourScale);
 }
 
 void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1) {
@@ -103,12 +104,12 @@ void draw_glow_line_d(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const
 
 void draw_glow_line_e(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
   glow_line_one_colour(frontend_glow_core_batch, frontend_glow_halo_batch, p0, p1, colour,
-                       cap_factor, glow_half_width.value, kGlowColourScale);
+                       cap_factor, tunable_sane(glow_half_width), kGlowColourScale);
 }
 
 void draw_glow_line_f(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {
   glow_line_one_colour(text_line_core_batch, text_line_halo_batch, p0, p1, colour, cap_factor,
-                       glow_half_width.value, kColourScale);
+                       tunable_sane(glow_half_width), kColourScale);
 }
 
 void draw_glow_sprite(const Vec4& centre, const Vec4& colour, float half_size) {

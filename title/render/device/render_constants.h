@@ -81,6 +81,11 @@ inline constexpr float kFarPlane = 10000.0f;
 // screen, so world text is upright); the look depth is a unit step, its square 1. At 30 degrees
 // this distance shows about 924 world units from top to bottom.
 inline constexpr float kSceneEyeZ = 1723.8f;
+// The scene camera alone comes closer: at 30 degrees it shows 720 world units from top to bottom
+// (1280 across), one pixel a unit at 720 rows, so the whole 1000 x 660 arena with its walls is on
+// screen and every enemy (20 units across or more) spans at least 20 pixels. The overlay camera
+// keeps kSceneEyeZ, which the front end's overlay shapes are laid out for.
+inline constexpr float kSceneCameraZ = 1343.5f;
 inline constexpr float kSceneLookDepth = -1.0f;
 inline constexpr float kSceneLookDepthSq = 1.0f;
 // The overlay camera: eye over the origin, unit look depth, the scene's field of view, so the
@@ -227,17 +232,22 @@ inline constexpr float kOverlayShadowScaleDefault = 0.0f;
 inline constexpr float kOverlayShadowFloorDefault = 0.75f;
 inline constexpr float kOverlayShadowMixDefault = 0.5f;
 // Background layer: a wider blur than the scene's. The grid lines and the wall bands are lit only
-// by this light map, so it must hold light: the final mix keeps 95% of the warped previous frame
-// (a light fades over about a second and its trail flows with the grid), and a constant input
-// settles at glow / (1 - warp) = 20 times itself. With half kept, the map stayed near 0.02 away
-// from the brightest glows and the squared grid colour was black.
+// by this light map; the arena's resting light (world/arena_light.h) keeps it lit everywhere, so
+// the mix keeps 80% of the warped previous frame: a light fades over about a quarter second and
+// its trail is short, and a constant input settles at glow / (1 - warp) = 5 times itself. Keeping
+// 95% (20 times) drew a stream of shots as a wide lit band and buried a standing enemy in its own
+// lit patch of grid.
 inline constexpr float kBackgroundBlurSigmaDefault = 2.0f;
 inline constexpr float kBackgroundBlurGainDefault = 1.0f;
 inline constexpr float kBackgroundBaseWeightDefault = 1.0f;
 inline constexpr float kBackgroundBloomWeightDefault = 0.75f;
 inline constexpr float kBackgroundGlowWeightDefault = 1.0f;
-inline constexpr float kBackgroundWarpWeightDefault = 0.95f;
+inline constexpr float kBackgroundWarpWeightDefault = 0.8f;
 inline constexpr float kBackgroundWarpWeightMin = 0.0f;
+// The most the light map may keep of itself as it draws: below 1, so every light fades, and low
+// enough that the resting light settles at no more than 10 times itself (twice the default's),
+// short of washing the lattice white.
+inline constexpr float kBackgroundWarpWeightMax = 0.9f;
 // The test-pattern selector: -1 draws the frame, 0..7 one pattern.
 inline constexpr int32_t kTestPatternModeOff = -1;
 inline constexpr int32_t kTestPatternModeMax = 7;

@@ -49,8 +49,8 @@ void pixel_constants_set(uint32_t start_register, const float* data, uint32_t ve
 #ifndef NDEBUG
   for (uint32_t i = 0; i < vector_count * 4; ++i) {
     if (!std::isfinite(data[i])) {
-      TITLE_LOG_ERROR(render_log_category(), "non-finite pixel constant c%s uploaded",
-                      start_register + i / 4);
+      TITLE_LOG_ERROR(render_log_category(), "non-finite pixel constant c%u uploaded",
+                      static_cast<unsigned>(start_register + i / 4));
       break;
     }
   }

@@ -74,7 +74,7 @@ void upload(const Mat4& m) {
 
 Mat4 scene_view_projection() {
   static Mat4 last_good = mat4_identity();
-  const Vec4 eye{view_centre.x + view_offset.x, view_centre.y + view_offset.y, kSceneEyeZ,
+  const Vec4 eye{view_centre.x + view_offset.x, view_centre.y + view_offset.y, kSceneCameraZ,
                  kLevelHigh};
   const float dx = eye.x - eye.x;
   const float dy = eye.y - eye.y;

@@ -136,6 +136,14 @@ void xaudio_lock(uint32_t code);
 // Offline stack: renders frames (a multiple of kPassFrames) into interleaved device-layout
 // floats. False when the offline stack is not open.
 bool xaudio_offline_render(float* interleaved, uint32_t frames);
+// Lockstep capture, a test hook: true when the virtual clock runs and audio_capture_wav names a
+// file. The title then opens the offline stack and renders, on its own thread once per frame, the
+// passes xaudio_lockstep_passes_due names, so the captured WAV depends on the frames alone (so
+// many samples per frame, no device timing).
+bool xaudio_lockstep_requested();
+// Whole passes the virtual clock has run past since the stack opened, less those rendered; 0
+// without an offline stack.
+uint32_t xaudio_lockstep_passes_due();
 // Device layout channels (2 or 6) of the open stack; 0 when none.
 uint32_t xaudio_device_channels();
 

@@ -11,4 +11,17 @@ namespace zev::kernel {
 // any time.
 uint32_t XMPTitleHasPlaybackControl(int32_t* title_has_control);
 
+// The player's packets: 512 frames of 16-bit stereo.
+inline constexpr uint32_t kMusicPacketBytes = 2048;
+
+// Where the player hands its packets: callback(context, packet of kMusicPacketBytes). A null
+// callback takes the route away. The packet is the player's until the callback returns.
+using MusicPacketCallback = void (*)(void* context, const void* packet);
+void XMPSetMusicCallback(MusicPacketCallback callback, void* context);
+
+// One step of the player: hands its current packet to the callback, when one is set. No user
+// music plays here, so the packet is silence. The player has no thread of its own: its owner
+// steps it (the title's audio engine, once per frame). Gives 1 when a callback took a packet.
+uint32_t XMPStepMusic();
+
 }  // namespace zev::kernel

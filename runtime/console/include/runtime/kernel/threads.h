@@ -38,6 +38,15 @@ uint32_t XSetThreadProcessor(Handle thread, uint32_t processor);
 // busy threads than that only take turns.
 uint32_t GetProcessCoreCount();
 
+// How far the host let a thread ahead of ordinary work.
+enum class ThreadUrgency : uint8_t { kOrdinary, kRaised, kRealtime };
+
+// Asks the host to run the calling thread ahead of ordinary work, for a thread that must keep
+// time (audio output): a real-time round-robin class where the process may use one, else a
+// raised ordinary priority where it may take one, else nothing changes. Best effort: the thread
+// runs on whatever it gets. Gives what it got.
+ThreadUrgency SetCurrentThreadUrgent();
+
 // Names the thread (kCurrentThreadHandle for the caller) for the log, the debugger (which sees
 // the first 15 bytes) and the report of threads still running after the title was told to stop.
 // Until named, a thread started by CreateThread is "thread N" (N its id). Gives false for a null

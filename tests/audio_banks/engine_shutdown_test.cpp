@@ -1,0 +1,95 @@
+// Stopping the engine at any moment: the shipped banks (their pans, mixers and scripts read the
+// engine, its tick count and the speaker layout from the output thread) play while the engine is
+// destroyed at a random point of a pass, a thousand times. Every destruction joins its threads
+// within the join limit (a render pass that waited on a lock the destruction held would hold it
+// until the limit). Run under the thread sanitizer too (scripts/sanitize.sh tsan -R EngineShutdown).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_output.h"
+#include "audio/engine/engine_bind_output.h"
+#include "audio/engine/graph_manager.h"
+#include "audio/graph/graph.h"
+#include "audio/graph/interface_ops.h"
+#include "tests/audio_banks/bank_content.h"
+
+namespace prismora::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Well below the engine's 5 s join limit: a join that hit the limit takes at least that long.
+constexpr auto kStopBound = std::chrono::seconds(4);
+
+void CaptureNothing(const float*, uint32_t, uint32_t) {}
+
+// Loads the bank on the engine, binds its mix outputs and starts it; true when it plays.
+bool Play(title::AudioEngine* engine, const BankImage& bank, const char* cue) {
+  title::GraphManager* manager = engine->engine_graph_manager();
+  title::Graph* graph = manager->graph_manager_load_image(
+      bank.image.data(), static_cast<uint32_t>(bank.image.size()), bank.stem.c_str(), nullptr, 2);
+  if (!graph) return false;
+  title::GraphInstance* instance = graph->graph_create_instance();
+  if (!instance) return false;
+  for (uint32_t i = 0; i < graph->op_count(); ++i) {
+    switch (graph->op(i)->opcode()) {
+      case 13: case 15: case 17: case 185:
+        title::engine_bind_output(engine, instance, graph->op(i));
+        break;
+      default:
+        break;
+    }
+  }
+  graph->graph_start_instance(instance);
+  if (cue) {
+    if (auto* op = static_cast<title::CueOp*>(graph->graph_find_kind_4(cue))) {
+      title::engine_post_trigger(op, instance);
+    }
+  }
+  return true;
+}
+
+TEST(EngineShutdown, StopsAtAnyMomentOfAPassAThousandTimes) {
+  const BankContent& content = BankContent::Get();
+  ASSERT_TRUE(content.error().empty()) << content.error();
+  const BankImage* master = nullptr;
+  const BankImage* beds = nullptr;
+  const BankImage* players = nullptr;
+  for (const BankImage& bank : content.banks()) {
+    if (bank.stem == "master") master = &bank;
+    if (bank.stem == "bank_b") beds = &bank;
+    if (bank.stem == "bank_1") players = &bank;
+  }
+  ASSERT_TRUE(master && beds && players);
+  title::audio_memory_reset_hooks_for_test();
+  // Frames requested without end: the output thread renders pass after pass, back to back, so a
+  // stop lands inside a pass as often as not.
+  title::audio_capture_begin(&CaptureNothing, 1.0e9f);
+  std::mt19937 random(41);
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  auto slowest = Clock::duration::zero();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
+    ASSERT_NE(engine, nullptr);
+    engine->engine_start();
+    ASSERT_TRUE(Play(engine, *master, nullptr));
+    ASSERT_TRUE(Play(engine, *beds, "music_mode_0"));
+    ASSERT_TRUE(Play(engine, *players, "player_shot"));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    const auto before = Clock::now();
+    title::audio_engine_destroy();
+    const auto took = Clock::now() - before;
+    slowest = std::max(slowest, took);
+    ASSERT_LT(took, kStopBound) << "cycle " << cycle;
+    ASSERT_EQ(title::audio_engine_get(), nullptr);
+  }
+  title::audio_capture_end();
+  std::printf("slowest stop: %.2f ms\n", std::chrono::duration<double, std::milli>(slowest).count());
+}
+
+}  // namespace
+}  // namespace prismora::test
