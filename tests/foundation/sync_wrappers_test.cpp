@@ -228,7 +228,9 @@ TEST(Threads, JoinWithoutWaitClosesAndClearsAndAZeroWordIsLeftAlone) {
   ASSERT_TRUE(thread_start(
       &thread,
       [](void* p) -> uint32_t {
-        k::WaitForSingleObject(*static_cast<HandleWord*>(p), k::kInfinite);
+        // The word may be closed and cleared meanwhile: read it as the close writes it.
+        k::WaitForSingleObject(std::atomic_ref<HandleWord>(*static_cast<HandleWord*>(p)).load(),
+                               k::kInfinite);
         return 0;
       },
       &event, 0));
