@@ -36,7 +36,7 @@ using prismora::test::WriteFile;
 // ci build's; slower builds scale it.
 constexpr auto kWorkLimit = std::chrono::seconds(5) * prismora::test::kBuildWorkFactor;
 constexpr auto kHangLimit = std::chrono::seconds(60);
-constexpr int64_t kMemoryLimitKb = 300 * 1024;
+constexpr int64_t kMemoryLimitKb = 300 * 1024 + prismora::test::kSanitizerQuarantineKb;
 
 // A control byte other than the line ends and tabs the log itself writes.
 bool HasRawControlByte(const std::string& text) {
