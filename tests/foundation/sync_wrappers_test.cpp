@@ -222,7 +222,8 @@ TEST(Threads, PinnedToHardwareThreadFiveOnTwoCoresStillRuns) {
 }
 
 TEST(Threads, JoinWithoutWaitClosesAndClearsAndAZeroWordIsLeftAlone) {
-  HandleWord event = 0;
+  // The released thread may read the word after this test has returned: it outlives the test.
+  static HandleWord event = 0;
   event_create(&event, 1, 0);
   HandleWord thread = 0;
   ASSERT_TRUE(thread_start(
