@@ -3,12 +3,16 @@
 include(CheckLinkerFlag)
 
 # The linker. One title-file change relinks every test executable, the program, the tools and the
-# benchmarks, so a fast linker is most of a rebuild. auto takes mold, else lld, else the default.
+# benchmarks, so a fast linker is most of a rebuild. auto takes mold, else lld, else the default
+# (lld alone when sanitizing).
 set(PRISMORA_LINKER auto CACHE STRING "Linker: auto, mold, lld, gold, bfd or default")
 set_property(CACHE PRISMORA_LINKER PROPERTY STRINGS auto mold lld gold bfd default)
 
 function(prismora_pick_linker out)
-  if(PRISMORA_LINKER STREQUAL "auto")
+  if(PRISMORA_LINKER STREQUAL "auto" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    # mold 1.10 wrote sanitizer executables with a malformed read-only segment that would not load.
+    set(candidates lld)
+  elseif(PRISMORA_LINKER STREQUAL "auto")
     set(candidates mold lld)
   elseif(PRISMORA_LINKER STREQUAL "default")
     set(candidates)

@@ -27,7 +27,8 @@ class Switches : public ::testing::Test {
 };
 
 TEST_F(Switches, UnitRatioCopiesAndSpanZeroHoldsTheFirstSample) {
-  const std::vector<float> source = Ramp(1100);
+  // The pair's second source starts at 600 and a span of 512 reads up to its sample 511.
+  const std::vector<float> source = Ramp(1200);
   for (uint8_t vector : {0, 1}) {
     SCOPED_TRACE(vector ? "vector" : "scalar");
     pcm_convert_select_ab.value = vector;

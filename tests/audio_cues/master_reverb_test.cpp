@@ -138,6 +138,7 @@ TEST_F(MasterReverb, NoEngineOrNoInstanceDoesNothing) {
 // the stereo set, and the reverb's send to indexed set 0, which the reverb's voice plays.
 TEST_F(MasterReverb, StartupBindsTheReverbSendToTheReverbsVoice) {
   AddAllBanks();
+  audio_bank_close(&audio_banks().master);  // start-up opens its own
   audio_banks() = AudioBanks{};
   audio_banks_startup(nullptr);
   EXPECT_EQ(recorder_->Take("bind"),

@@ -26,7 +26,7 @@ class PlainSource : public SourceFixture {
     ImageBuilder b("g");
     ProbeOp(b);
     Plain(b, opcode, entry, in, done, destinations);
-    if (with_destination) DestinationOp(b, 2, 1);
+    if (with_destination) DestinationOp(b, 2);
     if (!Build(b)) return nullptr;
     return op<PlainSampleSourceOp>(1);
   }
@@ -246,7 +246,7 @@ TEST_F(PlainSource, ACompletionTargetThatTakesNoTriggersIsReportedNotTriggered) 
     ImageBuilder b("g");
     ProbeOp(b);
     Plain(b, c.opcode, c.opcode == title::kOpcodeSource2 ? "stereo" : "mono", {}, 2);
-    DestinationOp(b, 1, 1);  // flags 0: takes no triggers
+    DestinationOp(b, 1);  // flags 0: takes no triggers
     ASSERT_NE(Build(b), nullptr);
     AudioPrintCapture capture;
     Play();

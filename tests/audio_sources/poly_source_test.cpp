@@ -192,7 +192,7 @@ TEST_F(PolySource, DestinationsBindTheOutputObject) {
     b.named(title::kOpcodePolySource1, "poly",
             Cat({{b.text("src"), b.text("mono"), voices}, K(0.0f), K(1.0f), K(0.0f), K(1.0f),
                  {kNoIndex, 2, kNoIndex, 2}}));
-    DestinationOp(b, 1, 1);
+    DestinationOp(b, 1);
     ASSERT_NE(Build(b), nullptr);
     const title::OpStateBase* output = title::op_state_at(&instance_->tick, poly()->state_offset());
     ASSERT_EQ(output->kernel_slot_count, 2);

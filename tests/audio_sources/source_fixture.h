@@ -1,7 +1,7 @@
 // A stepped engine with a sample data set on disk ("src.smp", PCM entries) and a resource
 // table, so source ops build over real entries. Records are hand-made; a value and event op
-// (`Probe`) drives inputs and counts completion triggers, and a destination op offers a kernel
-// slot {kDestinationKernel, offset} on `channels` channels.
+// (`Probe`) drives inputs and counts completion triggers, and a destination op builds a kernel
+// of kind kDestinationKernel on `channels` channels and offers it as a slot.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/ramp_state.h"
+#include "audio/nodes/kernels/dsp_kernel.h"
 #include "audio/sources/source_classes.h"
 #include "audio/sources/source_reader.h"
 #include "runtime/kernel/files.h"
@@ -56,8 +57,8 @@ class Probe final : public title::AudioOp {
   int events = 0;
 };
 
-// A destination: offers one kernel of a type without an update (nothing runs over the state
-// area) on `channels` channels.
+// A destination: builds and offers one kernel of a type without an update on `channels`
+// channels.
 inline constexpr uint32_t kDestinationKernel = 15;
 class Destination final : public title::AudioOp {
  public:
@@ -66,8 +67,20 @@ class Destination final : public title::AudioOp {
   const uint8_t* load(const uint8_t* data) override {
     load_base(data);
     channels = title::load_be32(data + 4);
-    ref = title::load_be32(data + 8);
     return data + 16;
+  }
+  // A real kernel in the state area, placed as kernel ops place theirs (16-byte aligned), so
+  // the sources' ticks and the kernel memory claim read a kernel and not whatever lies there.
+  uint32_t end_of_build(uint32_t running) override {
+    ref = (running + 15u) & ~15u;
+    return ref + title::kernels::dsp_kernel_size(kDestinationKernel);
+  }
+  bool instance_init(title::GraphInstance* instance) override {
+    if (instance->state_area) {
+      title::kernels::dsp_kernel_create(kDestinationKernel, instance->state_area + ref, 0,
+                                        static_cast<uint16_t>(channels));
+    }
+    return true;
   }
   uint32_t flags() const override { return 0; }
   const char* type_name() const override { return "destination"; }
@@ -166,8 +179,8 @@ class SourceFixture : public EngineFixture {
   static ImageBuilder& ProbeOp(ImageBuilder& b, const char* name = "probe") {
     return b.named(Probe::kOpcode, name, {0, 0, 0});
   }
-  static ImageBuilder& DestinationOp(ImageBuilder& b, uint32_t channels, uint32_t ref) {
-    return b.named(Destination::kOpcode, "destination", {channels, ref, 0});
+  static ImageBuilder& DestinationOp(ImageBuilder& b, uint32_t channels) {
+    return b.named(Destination::kOpcode, "destination", {channels, 0, 0});
   }
 
   template <typename Op>

@@ -18,6 +18,7 @@
 #include "game/objects/game_log.h"
 #include "runtime/kernel/xinput.h"
 #include "runtime/logging/log_sinks.h"
+#include "tests/online/discard_tasks.h"
 
 namespace flow_test {
 
@@ -53,7 +54,11 @@ class FlowTest : public ::testing::Test {
     // The game category's debug lines are what the tests read of the flow's decisions.
     zev::GetLoggerRaw(title::game_log_category())->set_level(spdlog::level::debug);
   }
-  void TearDown() override { title::objects_delete_all(); }
+  void TearDown() override {
+    title::objects_delete_all();
+    // A game's start and end queue online tasks that no worker runs here.
+    prismora::test::DiscardOnlineTasks();
+  }
 
   static void OpenRecordingPage() {
     title::menu_open(0, nullptr, nullptr, 1, RecordInput, 0);

@@ -222,13 +222,16 @@ TEST(Threads, PinnedToHardwareThreadFiveOnTwoCoresStillRuns) {
 }
 
 TEST(Threads, JoinWithoutWaitClosesAndClearsAndAZeroWordIsLeftAlone) {
-  HandleWord event = 0;
+  // The released thread may read the word after this test has returned: it outlives the test.
+  static HandleWord event = 0;
   event_create(&event, 1, 0);
   HandleWord thread = 0;
   ASSERT_TRUE(thread_start(
       &thread,
       [](void* p) -> uint32_t {
-        k::WaitForSingleObject(*static_cast<HandleWord*>(p), k::kInfinite);
+        // The word may be closed and cleared meanwhile: read it as the close writes it.
+        k::WaitForSingleObject(std::atomic_ref<HandleWord>(*static_cast<HandleWord*>(p)).load(),
+                               k::kInfinite);
         return 0;
       },
       &event, 0));

@@ -13,6 +13,7 @@
 #include "online/profile_tasks.h"
 #include "online/user_slots.h"
 #include "render/frame/frame_globals.h"
+#include "tests/online/discard_tasks.h"
 #include "tests/online/online_fixture.h"
 
 namespace prismora::test {
@@ -38,11 +39,7 @@ class ProfileWorld {
   }
   ~ProfileWorld() {
     title::frame_time = saved_frame_time_;
-    for (title::TaskQueue* q : {&title::task_queue_a, &title::task_queue_b}) {
-      delete q->current;
-      q->current = nullptr;
-      title::task_queue_teardown(q);
-    }
+    DiscardOnlineTasks();
   }
   ProfileWorld(const ProfileWorld&) = delete;
   ProfileWorld& operator=(const ProfileWorld&) = delete;

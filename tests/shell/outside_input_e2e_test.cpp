@@ -32,10 +32,11 @@ using prismora::test::WriteFile;
 // bad setting at most that much more than the same run with the shipped settings (the game's own
 // frames are not the input's cost). The waiting: no run waits for ever on its input (a FIFO nobody
 // writes, a device with no end), which kHangLimit of wall time catches; it is far above what any
-// run takes on a loaded machine, where a run can wait seconds for a core.
-constexpr auto kWorkLimit = std::chrono::seconds(5);
+// run takes on a loaded machine, where a run can wait seconds for a core. The work limit is the
+// ci build's; slower builds scale it.
+constexpr auto kWorkLimit = std::chrono::seconds(5) * prismora::test::kBuildWorkFactor;
 constexpr auto kHangLimit = std::chrono::seconds(60);
-constexpr int64_t kMemoryLimitKb = 300 * 1024;
+constexpr int64_t kMemoryLimitKb = 300 * 1024 + prismora::test::kSanitizerQuarantineKb;
 
 // A control byte other than the line ends and tabs the log itself writes.
 bool HasRawControlByte(const std::string& text) {

@@ -39,6 +39,21 @@ inline constexpr int kBuildWorkFactor = 1;
 inline constexpr int kBuildWorkFactor = 10;
 #endif
 
+// What the address sanitizer adds to a run's peak resident set: freed blocks wait in its
+// quarantine (256 MB by default) instead of returning, so every short-lived copy a run made still
+// counts. A limit on a run's memory is the ci build's plus this.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int64_t kSanitizerQuarantineKb = 256 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int64_t kSanitizerQuarantineKb = 256 * 1024;
+#else
+inline constexpr int64_t kSanitizerQuarantineKb = 0;
+#endif
+#else
+inline constexpr int64_t kSanitizerQuarantineKb = 0;
+#endif
+
 struct RunOptions {
   std::filesystem::path program;               // empty: the built program (ProgramPath)
   std::vector<std::string> args;               // flags after the program name

@@ -11,10 +11,10 @@ void event_create(HandleWord* word, int32_t manual_reset, int32_t initial_state)
 int32_t event_set(HandleWord* word) { return k::SetEvent(*word); }
 
 void event_close_checked(HandleWord* word) {
-  if (*word == 0) return;
-  k::CloseHandle(*word);
-  // Cleared so that a second close cannot close whatever object later gets this handle.
-  *word = 0;
+  // Taken and cleared in one step, so that a second close, or a thread that reads the word while
+  // it is closed, cannot reach whatever object later gets this handle.
+  const HandleWord handle = std::atomic_ref<HandleWord>(*word).exchange(0);
+  if (handle != 0) k::CloseHandle(handle);
 }
 
 void crit_init(CriticalSection* section) { k::RtlInitializeCriticalSection(section); }

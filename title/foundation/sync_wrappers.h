@@ -23,7 +23,8 @@ using CriticalSection = zev::kernel::RTL_CRITICAL_SECTION;
 // starts not signalled). The word receives the handle, 0 on failure.
 void event_create(HandleWord* word, int32_t manual_reset, int32_t initial_state);
 int32_t event_set(HandleWord* word);
-// Closes the event when the word is set and clears the word, so a second close is harmless.
+// Closes the event when the word is set and clears the word, so a second close is harmless. The
+// word is taken atomically: another thread may read it (atomically) or close it at the same time.
 void event_close_checked(HandleWord* word);
 
 // Critical sections.

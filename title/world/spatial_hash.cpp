@@ -142,6 +142,8 @@ bool spatial_hash_insert(SpatialHash& hash, const Point2& position, float radius
 }
 
 void spatial_hash_build(SpatialHash& hash) {
+  // A hash never created (no grid yet, as in tests of the view alone) holds nothing to sort.
+  if (hash.block == nullptr) return;
   const size_t words = sizeof(int32_t) * static_cast<size_t>(hash_cell_table_size);
   std::memset(hash.cell_cursor, 0, words);
   std::memset(hash.cell_start, 0, words);

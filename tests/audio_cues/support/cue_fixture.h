@@ -82,6 +82,9 @@ class CueFixture : public ::testing::Test {
     title::audio_cues_clear();
   }
   void TearDown() override {
+    // The banks' instances and graphs are the title's to stop and release, not the engine's.
+    title::audio_banks_unload();
+    title::audio_bank_close(&title::audio_banks().master);
     title::audio_cue_engine_set(nullptr);
     title::audio_banks() = title::AudioBanks{};
     title::audio_vocabulary_set(nullptr);

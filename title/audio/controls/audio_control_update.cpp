@@ -49,7 +49,8 @@ PlayerSummary SummarisePlayers() {
   int32_t count = 0;
   float sum = kAudioOffLevel;
   ForLive(object_lists[kListPlayers], [&](GameObject* o) {
-    const auto* player = static_cast<const Player*>(as_player(o));
+    // Only a ship steers; other player objects (stand-ins in scenes and benchmarks) have no throttle.
+    const auto* player = dynamic_cast<const Player*>(as_player(o));
     if (!player) return;
     if (count == 0) {
       out.x = player->position.x;

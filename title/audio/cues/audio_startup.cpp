@@ -114,8 +114,12 @@ void audio_init() {
 }
 
 void audio_shutdown() {
+  // The banks' instances and graphs are the title's: stopped and released while the engine's
+  // threads still run the stops, or the engine's end would leave them behind.
+  audio_banks_unload();
+  audio_bank_close(&audio_banks().master);
   audio_cue_engine_set(nullptr);
-  audio_engine_shutdown();  // joins every audio thread and frees graphs and instances
+  audio_engine_shutdown();  // joins every audio thread and frees what was released
   if (g_resources) g_resources->set_stream_service(nullptr);
   g_resources.reset();
   g_cue_engine.reset();
