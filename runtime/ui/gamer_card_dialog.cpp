@@ -20,8 +20,7 @@ GamerCardLine GamerCardLineOf(const online::GamerCard& card, uint32_t board) {
 bool GamerCardApplyPad(GamerCardPadState& state, uint32_t pad, uint16_t buttons) {
   if (pad >= 4) return false;
   constexpr uint16_t kClose = kernel::kXInputB | kernel::kXInputBack;
-  const uint16_t pressed = static_cast<uint16_t>(buttons & ~state.held[pad]);
-  state.held[pad] = buttons;
+  const uint16_t pressed = PadPressed(state.held, pad, buttons);
   state.closing[pad] = static_cast<uint16_t>(state.closing[pad] | (pressed & kClose));
   return (state.closing[pad] & ~buttons) != 0;
 }

@@ -22,8 +22,7 @@ std::string PadText(int32_t pad) { return pad < 0 ? "-" : kPadNames[pad]; }
 bool SigninApplyPad(SigninPadState& state, online::OnlineService& service, uint32_t pad,
                     uint16_t buttons, std::string* status) {
   if (pad >= 4) return false;
-  const uint16_t pressed = static_cast<uint16_t>(buttons & ~state.held[pad]);
-  state.held[pad] = buttons;
+  const uint16_t pressed = PadPressed(state.held, pad, buttons);
   const std::vector<online::ProfileView> profiles = service.Profiles();
   const int count = static_cast<int>(profiles.size());
   if (count == 0) return (pressed & (kernel::kXInputB | kernel::kXInputBack)) != 0;

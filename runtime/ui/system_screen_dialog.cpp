@@ -12,6 +12,12 @@ SystemScreenDialog::SystemScreenDialog(ImGuiDrawer* drawer, std::function<void()
 
 SystemScreenDialog::~SystemScreenDialog() { online::ReportSystemScreen(false); }
 
+uint16_t PadPressed(uint16_t (&held)[4], uint32_t pad, uint16_t buttons) {
+  const uint16_t pressed = static_cast<uint16_t>(buttons & ~held[pad]);
+  held[pad] = buttons;
+  return pressed;
+}
+
 void SystemScreenDialog::ReadHeld(uint16_t (&held)[4]) const {
   for (uint32_t pad = 0; pad < 4; ++pad) held[pad] = ReadPad(pad);
 }

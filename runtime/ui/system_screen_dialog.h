@@ -10,6 +10,10 @@
 
 namespace zev::ui {
 
+// The buttons of pad `pad` (0..3) that went down since its last reading, and remembers `buttons`
+// as held: a button counts once, on the frame it goes down.
+uint16_t PadPressed(uint16_t (&held)[4], uint32_t pad, uint16_t buttons);
+
 class SystemScreenDialog : public ImGuiDialog {
  public:
   // The buttons a pad's device holds, whether or not the title takes input.
