@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/audio/support/signal_measures.h"
 #include "tests/support/e2e.h"
 #include "tools/audio_render/audio_render.h"
 #include "tools/samplec/samplec.h"
 
 namespace prismora::audio_render {
 namespace {
+
+using prismora::test::SnrDb;
 
 constexpr size_t kRate = 48000;
 
@@ -24,15 +27,6 @@ std::vector<float> Left(const std::vector<float>& frames, double from, double se
     out.push_back(frames[2 * i]);
   }
   return out;
-}
-
-double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
-  double signal = 0.0, noise = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    signal += double{a[i]} * a[i];
-    noise += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
-  }
-  return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
 }
 
 TEST(SampleListenCheck, DemoChordsMatchAndTheThemeLoopsCleanly) {

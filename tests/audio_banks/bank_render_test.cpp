@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/audio_banks/bank_content.h"
+#include "tests/audio/support/signal_measures.h"
 #include "tests/audio_banks/stereo_frames.h"
 #include "tools/audio_render/audio_render.h"
 
@@ -28,15 +29,6 @@ constexpr double kAudible = 2e-3;    // RMS a sound must reach in its first seco
 constexpr double kControlFrame = 512.0 / kRate;
 
 using Render = StereoFrames;
-
-double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
-  double signal = 0.0, noise = 0.0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    signal += double{a[i]} * a[i];
-    noise += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
-  }
-  return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
-}
 
 const BankImage& Bank(const std::string& stem) {
   for (const BankImage& bank : BankContent::Get().banks()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/audio/support/demo_image.h"
+#include "tests/audio/support/signal_measures.h"
 #include "tests/support/e2e.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
@@ -20,6 +21,9 @@
 
 namespace prismora::audio_render {
 namespace {
+
+using prismora::test::Peak;
+using prismora::test::Rms;
 
 constexpr double kRate = 48000.0;
 
@@ -43,16 +47,6 @@ std::vector<float> Steady(const std::vector<float>& frames, double t) {
   return Channel(frames, 0, t + 0.3, 0.5);
 }
 
-double Rms(const std::vector<float>& x) {
-  double e = 0.0;
-  for (float s : x) e += double{s} * s;
-  return std::sqrt(e / static_cast<double>(x.size()));
-}
-double Peak(const std::vector<float>& x) {
-  double p = 0.0;
-  for (float s : x) p = std::fmax(p, std::fabs(double{s}));
-  return p;
-}
 // The amplitude of one frequency (Goertzel).
 double Amplitude(const std::vector<float>& x, double hz) {
   const double w = 2.0 * std::numbers::pi * hz / kRate;

@@ -22,6 +22,10 @@
 namespace prismora::audio_render {
 namespace {
 
+using prismora::test::Crossings;
+using prismora::test::Rms;
+using prismora::test::SnrDb;
+
 constexpr double kRate = 48000.0;
 
 std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
@@ -30,27 +34,6 @@ std::vector<float> Left(const std::vector<float>& frames, double from, double se
     out.push_back(frames[2 * i]);
   }
   return out;
-}
-
-double Rms(const std::vector<float>& x) {
-  double e = 0.0;
-  for (float s : x) e += double{s} * s;
-  return std::sqrt(e / static_cast<double>(x.size()));
-}
-
-int Crossings(const std::vector<float>& x) {
-  int n = 0;
-  for (size_t i = 1; i < x.size(); ++i) n += (x[i - 1] < 0.0f) != (x[i] < 0.0f);
-  return n;
-}
-
-double SnrDb(const std::vector<float>& a, const std::vector<float>& b) {
-  double signal = 0.0, noise = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    signal += double{a[i]} * a[i];
-    noise += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
-  }
-  return 10.0 * std::log10(signal / std::fmax(noise, 1e-30));
 }
 
 TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {

@@ -10,6 +10,7 @@
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph_instance.h"
 #include "audio/graph/sample_player.h"
+#include "tests/audio/support/signal_measures.h"
 
 namespace prismora::test {
 
@@ -64,18 +65,6 @@ inline double ZeroCrossingHz(const std::vector<float>& s) {
     }
   }
   return count < 2 ? 0.0 : (count - 1) * 48000.0 / (last - first);
-}
-
-// Signal-to-noise ratio in dB of a decoded signal against its source.
-inline double SnrDb(const std::vector<float>& source, const std::vector<float>& decoded,
-                    size_t from = 0) {
-  double signal = 0.0, noise = 0.0;
-  for (size_t i = from; i < source.size() && i < decoded.size(); ++i) {
-    signal += double{source[i]} * source[i];
-    const double d = double{decoded[i]} - source[i];
-    noise += d * d;
-  }
-  return 10.0 * std::log10(signal / (noise > 0.0 ? noise : 1e-30));
 }
 
 // The largest step between neighbouring samples.
