@@ -20,7 +20,9 @@ SpeakerLayout speaker_layout_from(const OutputLayoutBlock& block) {
 }
 
 SpeakerLayout speaker_layout_current() {
-  if (const AudioEngineCore* engine = audio_engine_core()) return speaker_layout_from(engine->layout());
+  if (const AudioEngineCore* engine = audio_engine_core()) {
+    return speaker_layout_from(engine->layout());
+  }
   static const SpeakerLayout initial = [] {
     OutputLayoutBlock block;
     block.value_a = kLayoutValueA;
