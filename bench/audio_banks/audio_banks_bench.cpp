@@ -11,11 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/resource_table.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/kernel/files.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/samplec/samplec.h"

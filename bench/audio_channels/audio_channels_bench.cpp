@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/allocation_counter.h"
+#include "audio/base/audio_diag.h"
 #include "audio/channels/channel_ops.h"
-#include "audio/engine/audio_diag.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "bench/support/allocation_counter.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace title {

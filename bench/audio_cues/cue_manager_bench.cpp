@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "audio/base/audio_diag.h"
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_bank_record.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/bank_loading.h"
 #include "audio/cues/cue_interface.h"
 #include "audio/cues/cue_record.h"
-#include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/graph_manager.h"
 #include "bench/support/allocation_counter.h"

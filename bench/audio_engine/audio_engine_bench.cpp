@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/base/command_ring.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
-#include "audio/engine/command_ring.h"
 #include "audio/engine/final_mix.h"
 
 namespace title {

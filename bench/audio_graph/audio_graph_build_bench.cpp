@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_containers.h"
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_containers.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "tests/audio/support/image_builder.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/block_gain.h"
 #include "audio/graph/graph.h"

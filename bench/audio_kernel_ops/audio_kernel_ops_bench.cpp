@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/allocation_counter.h"
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "bench/support/allocation_counter.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace title {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/deferred_release.h"
 #include "audio/engine/streamer.h"
-#include "audio/engine/xma_voice.h"
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/pcm_reader.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/xma_voice.h"
 #include "runtime/kernel/files.h"
 #include "tools/samplec/adpcm_encoder.h"
 #include "tools/samplec/opus_encoder.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/resource_table.h"
 #include "audio/graph/graph.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/kernel/files.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/samplec/samplec.h"

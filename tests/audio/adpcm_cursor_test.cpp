@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/engine/adpcm_format.h"
+#include "audio/base/adpcm_format.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"
 

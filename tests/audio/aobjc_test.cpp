@@ -1,3 +1,4 @@
+#include "audio/registry/op_class_registry.h"
 #include "tools/aobjc/aobjc.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "audio/engine/audio_containers.h"
+#include "audio/base/audio_containers.h"
 
 #include <gtest/gtest.h>
 

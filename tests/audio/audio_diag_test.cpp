@@ -1,4 +1,4 @@
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/engine/audio_file.h"
+#include "audio/base/audio_file.h"
 
 #include <gtest/gtest.h>
 

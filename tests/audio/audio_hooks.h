@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 
 namespace prismora::test {
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/opcode_table.h"
+#include "audio/registry/op_class_registry.h"
 #include "tests/audio/support/image_builder.h"
 
 namespace title {

@@ -1,4 +1,4 @@
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 
 #include <gtest/gtest.h>
 

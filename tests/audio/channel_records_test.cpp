@@ -8,6 +8,7 @@
 #include "audio/graph/audio_image.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/opcode_table.h"
+#include "audio/registry/op_class_registry.h"
 #include "tests/audio/support/image_builder.h"
 #include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"

@@ -1,4 +1,4 @@
-#include "audio/engine/command_ring.h"
+#include "audio/base/command_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "audio/base/sample_globals.h"
 #include "audio/engine/audio_output.h"
-#include "audio/engine/sample_globals.h"
 
 namespace title {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/block_gain.h"
 #include "audio/graph/mc_state.h"

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/port_ops.h"
+#include "audio/registry/op_class_registry.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/engine_fixture.h"
 #include "tests/audio/support/image_builder.h"

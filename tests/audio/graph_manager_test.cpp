@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/op_state.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/opus_format.h"
-#include "audio/engine/sample_file.h"
-#include "audio/engine/xma_voice.h"
+#include "audio/base/audio_memory.h"
+#include "audio/sources/opus_format.h"
+#include "audio/sources/sample_file.h"
+#include "audio/sources/xma_voice.h"
 #include "runtime/audio/decoder_stream.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"

@@ -1,4 +1,4 @@
-#include "audio/engine/resource_table.h"
+#include "audio/sources/resource_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/sample_set_bytes.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/engine/sample_globals.h"
+#include "audio/base/sample_globals.h"
 
 namespace title {
 namespace {

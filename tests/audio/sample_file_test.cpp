@@ -1,12 +1,12 @@
-#include "audio/engine/sample_file.h"
+#include "audio/sources/sample_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "audio/engine/adpcm_format.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/adpcm_format.h"
+#include "audio/base/audio_memory.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/sample_set_bytes.h"

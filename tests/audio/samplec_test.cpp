@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/resource_table.h"
 #include "audio/graph/adpcm_cursor.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"

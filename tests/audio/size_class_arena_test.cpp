@@ -1,13 +1,13 @@
 // The size-class block arena under the stream pool and the compressed voices' decoder memory:
 // its edges, on a small arena where they are cheap to reach.
-#include "audio/engine/size_class_arena.h"
+#include "audio/sources/size_class_arena.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "tests/support/log_capture.h"
 
 namespace title {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/engine/streamer.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/support/e2e.h"

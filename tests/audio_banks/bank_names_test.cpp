@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/base/audio_memory.h"
 #include "audio/cues/audio_bank_names.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/resource_table.h"
 #include "audio/graph/graph.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio_banks/bank_content.h"
 #include "tools/aobjc/aobjc.h"

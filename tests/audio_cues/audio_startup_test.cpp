@@ -10,10 +10,10 @@
 #include <fstream>
 #include <thread>
 
+#include "audio/base/audio_memory.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/memory_file_callbacks.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "foundation/datamodule/data_module_load.h"

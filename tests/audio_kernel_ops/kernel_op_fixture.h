@@ -10,11 +10,12 @@
 #include <limits>
 #include <vector>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/kernel_ops/kernel_op_classes.h"
 #include "audio/kernel_ops/kernel_op_constants.h"
+#include "audio/registry/op_class_registry.h"
 #include "tests/audio/support/engine_fixture.h"
 #include "tests/audio/support/image_builder.h"
 

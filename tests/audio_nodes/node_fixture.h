@@ -12,6 +12,7 @@
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
+#include "audio/registry/op_class_registry.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/engine_fixture.h"
 #include "tests/audio/support/image_builder.h"

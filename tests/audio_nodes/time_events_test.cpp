@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/nodes/node_classes.h"
 #include "audio/nodes/node_constants.h"
 #include "tests/audio_nodes/node_fixture.h"

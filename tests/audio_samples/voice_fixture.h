@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/deferred_release.h"
-#include "audio/engine/opus_format.h"
-#include "audio/engine/resource_table.h"
-#include "audio/engine/xma_voice.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/opus_format.h"
+#include "audio/sources/resource_table.h"
+#include "audio/sources/xma_voice.h"
 #include "runtime/audio/decoder_stream.h"
 #include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"

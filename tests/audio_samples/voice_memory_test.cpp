@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio/engine/deferred_release.h"
 #include "audio/engine/engine_statistics.h"
-#include "audio/engine/xma_playback_memory.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/xma_playback_memory.h"
 #include "runtime/audio/decoder_stream.h"
 #include "tests/support/log_capture.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/base/sample_globals.h"
+#include "audio/base/stream_access.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/engine_statistics.h"
-#include "audio/engine/sample_globals.h"
-#include "audio/engine/stream_access.h"
 #include "runtime/audio/decoder_stream.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"

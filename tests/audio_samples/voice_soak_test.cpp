@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/deferred_release.h"
 #include "audio/engine/engine_bind_output.h"
 #include "audio/engine/engine_statistics.h"
-#include "audio/engine/resource_table.h"
 #include "audio/graph/graph.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/audio/voices.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/support/test_ops.h"

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/engine/audio_file.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/resource_table.h"
+#include "audio/base/audio_file.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/pcm_reader.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/logging/logging.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "audio/base/audio_memory.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"

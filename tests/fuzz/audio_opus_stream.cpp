@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/deferred_release.h"
+#include "audio/base/audio_memory.h"
 #include "audio/engine/engine_statistics.h"
-#include "audio/engine/opus_format.h"
-#include "audio/engine/resource_table.h"
-#include "audio/engine/sample_file.h"
-#include "audio/engine/xma_playback_memory.h"
-#include "audio/engine/xma_voice.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/opus_format.h"
+#include "audio/sources/resource_table.h"
+#include "audio/sources/sample_file.h"
+#include "audio/sources/xma_playback_memory.h"
+#include "audio/sources/xma_voice.h"
 #include "runtime/logging/logging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

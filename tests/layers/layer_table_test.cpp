@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <compare>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,16 +20,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// From the bottom. A folder's layer is that of its longest listed prefix.
+// From the bottom. A folder's layer is that of its longest listed prefix. Inside the audio
+// layer the libraries form a stack of their own, kept by a second number, `step`: the base, the
+// DSP kernels, the graph core, the op-class libraries, the op-class registry, the engine with
+// the cue manager. Between two places of one layer, an include or a link goes only down the
+// steps.
 struct FolderLayer {
   const char* folder;
   int layer;
+  int step = 0;
 };
 constexpr FolderLayer kFolders[] = {
     {"foundation", 0},        // with the data module
     {"game/wave_script", 0},  // the wave-script language links nothing of the game
     {"frontend/strings", 1},
-    {"audio", 2},             // base, graph, op classes, registry, engine and cues
+    {"audio/base", 2, 0},           // diagnostics, memory, containers, formats, ring
+    {"audio/nodes/kernels", 2, 1},  // the DSP kernels
+    {"audio/graph", 2, 2},          // the graph core
+    {"audio/sources", 2, 3},        // the op-class libraries
+    {"audio/channels", 2, 3},
+    {"audio/nodes", 2, 3},
+    {"audio/kernel_ops", 2, 3},
+    {"audio/registry", 2, 4},       // names every op class
+    {"audio/engine", 2, 5},         // the engine and the cue manager: one library
+    {"audio/cues", 2, 5},
     {"render", 3},
     {"world", 4},
     {"game/objects", 5},      // objects and actors: one library
@@ -43,12 +58,14 @@ constexpr FolderLayer kFolders[] = {
 struct LibraryLayer {
   const char* library;
   int layer;
+  int step = 0;
 };
 constexpr LibraryLayer kLibraries[] = {
     {"title_foundation", 0},     {"title_datamodule", 0},      {"title_wave_script", 0},
-    {"title_strings", 1},        {"audio_kernels", 2},         {"title_audio_graph", 2},
-    {"title_audio_sources", 2},  {"title_audio_channels", 2},  {"title_audio_nodes", 2},
-    {"title_audio_kernel_ops", 2}, {"title_audio_cues", 2},
+    {"title_strings", 1},
+    {"title_audio_base", 2, 0},  {"audio_kernels", 2, 1},      {"title_audio_graph", 2, 2},
+    {"title_audio_sources", 2, 3}, {"title_audio_channels", 2, 3}, {"title_audio_nodes", 2, 3},
+    {"title_audio_kernel_ops", 2, 3}, {"title_audio_registry", 2, 4}, {"title_audio_cues", 2, 5},
     {"title_render", 3},         {"title_world", 4},           {"title_objects", 5},
     {"title_online", 6},          {"title_flow", 7},
     {"title_frontend", 8},       {"title_globals", 9},         {"prismora_title", 10},
@@ -68,26 +85,37 @@ struct BoundedTest {
 constexpr BoundedTest kBoundedTests[] = {
     {"test_strings", 1}, {"test_render", 3}, {"test_world", 4}, {"test_online", 6}};
 
-int FolderLayerOf(const std::string& path) {
-  int best = -1;
+// A place in the table: its layer and its step inside the layer; layer -1 when unlisted.
+struct Place {
+  int layer = -1;
+  int step = 0;
+  auto operator<=>(const Place&) const = default;
+};
+
+Place FolderPlaceOf(const std::string& path) {
+  Place best;
   size_t best_length = 0;
   for (const FolderLayer& f : kFolders) {
     const std::string folder = f.folder;
     if (path.compare(0, folder.size(), folder) == 0 && path.size() > folder.size() &&
         path[folder.size()] == '/' && folder.size() > best_length) {
-      best = f.layer;
+      best = {f.layer, f.step};
       best_length = folder.size();
     }
   }
   return best;
 }
 
-int LibraryLayerOf(const std::string& library) {
+int FolderLayerOf(const std::string& path) { return FolderPlaceOf(path).layer; }
+
+Place LibraryPlaceOf(const std::string& library) {
   for (const LibraryLayer& l : kLibraries) {
-    if (library == l.library) return l.layer;
+    if (library == l.library) return {l.layer, l.step};
   }
-  return -1;
+  return {};
 }
+
+int LibraryLayerOf(const std::string& library) { return LibraryPlaceOf(library).layer; }
 
 // "kind a b" lines of the known list, kind = include, link or reach.
 std::set<std::string> KnownEdges(const std::string& kind) {
@@ -118,9 +146,9 @@ void ExpectOnlyKnown(const std::string& kind, const std::set<std::string>& found
   }
 }
 
-bool Refused(int from, int to, const std::string& header) {
+bool Refused(Place from, Place to, const std::string& header) {
   if (to <= from) return false;
-  return !(from == kFlowLayer && to == kFrontEndLayer && header == kTopPairHeader);
+  return !(from.layer == kFlowLayer && to.layer == kFrontEndLayer && header == kTopPairHeader);
 }
 
 TEST(LayerTable, EveryTitleFolderHasALayer) {
@@ -141,16 +169,16 @@ TEST(LayerTable, IncludesGoOnlyDown) {
   for (const auto& entry : fs::recursive_directory_iterator(title)) {
     if (!entry.is_regular_file()) continue;
     const std::string rel = fs::relative(entry.path(), title).generic_string();
-    const int from = FolderLayerOf(rel);
-    if (from < 0) continue;
+    const Place from = FolderPlaceOf(rel);
+    if (from.layer < 0) continue;
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {
       std::smatch m;
       if (!std::regex_search(line, m, include_line)) continue;
       const std::string header = m[1];
-      const int to = FolderLayerOf(header);
-      if (to >= 0 && Refused(from, to, header)) up.insert(rel + " " + header);
+      const Place to = FolderPlaceOf(header);
+      if (to.layer >= 0 && Refused(from, to, header)) up.insert(rel + " " + header);
     }
   }
   ExpectOnlyKnown("include", up);
@@ -176,11 +204,11 @@ TEST(LayerTable, LibrariesLinkOnlyDown) {
   const auto graph = LinkGraph();
   std::set<std::string> up;
   for (const auto& [library, linked] : graph) {
-    const int from = LibraryLayerOf(library);
-    if (from < 0 || library == "prismora_title") continue;
+    const Place from = LibraryPlaceOf(library);
+    if (from.layer < 0 || library == "prismora_title") continue;
     for (const std::string& to_library : linked) {
-      const int to = LibraryLayerOf(to_library);
-      if (to > from && !(from == kFlowLayer && to == kFrontEndLayer)) {
+      const Place to = LibraryPlaceOf(to_library);
+      if (to > from && !(from.layer == kFlowLayer && to.layer == kFrontEndLayer)) {
         up.insert(library + " " + to_library);
       }
     }

@@ -8,11 +8,12 @@
 #include <map>
 #include <sstream>
 
+#include "audio/base/audio_diag.h"
 #include "audio/graph/audio_image.h"
-#include "audio/engine/audio_diag.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
+#include "audio/registry/op_class_registry.h"
 #include "tools/aobjc/node_fields.h"
 
 namespace prismora::aobjc {
@@ -422,7 +423,10 @@ class Assembler {
       title::AudioImage* image = title::audio_image_load_bytes(
           &images, bytes.data(), static_cast<uint32_t>(bytes.size()), "output");
       title::Graph graph("output", 1);
-      if (image && graph.op_program_build(image, nullptr, &images) == 0) text.clear();
+      if (image &&
+          graph.op_program_build(image, nullptr, &images, title::op_class_lookup()) == 0) {
+        text.clear();
+      }
     }
     title::g_audio_error_print_hook.store(previous);
     captured = nullptr;

@@ -16,13 +16,13 @@
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
-#include "audio/engine/resource_table.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/audio/voices.h"
 #include "runtime/audio/wav_writer.h"
-#include "runtime/kernel/files.h"
-#include "tools/aobjc/aobjc.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/files.h"
 #include "tests/audio/support/test_ops.h"
+#include "tools/aobjc/aobjc.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
 ZEV_DECLARE_uint32(audio_device_frames)

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "audio/base/audio_diag.h"
 #include "audio/channels/mc_op.h"
-#include "audio/engine/audio_diag.h"
 #include "audio/graph/graph.h"
 
 namespace prismora::audio_render {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/engine/adpcm_format.h"
+#include "audio/base/adpcm_format.h"
 
 namespace prismora::samplec {
 

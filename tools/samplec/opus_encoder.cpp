@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/engine/opus_format.h"
+#include "audio/sources/opus_format.h"
 
 namespace prismora::samplec {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "audio/engine/sample_file.h"
+#include "audio/sources/sample_file.h"
 #include "tools/samplec/adpcm_encoder.h"
 #include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"

@@ -7,6 +7,7 @@
 
 #include "audio/graph/audio_op.h"
 #include "audio/graph/opcode_table.h"
+#include "audio/registry/op_class_registry.h"
 
 namespace prismora::test {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "audio/base/audio_memory.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 

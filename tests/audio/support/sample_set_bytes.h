@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/sample_file.h"
+#include "audio/sources/sample_file.h"
 
 namespace prismora::test {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
@@ -11,6 +11,7 @@
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/ramp_state.h"
+#include "audio/registry/op_class_registry.h"
 
 namespace prismora::test {
 

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
+#include "audio/base/engine_core.h"
 #include "audio/engine/audio_output.h"
-#include "audio/engine/resource_table.h"
-#include "audio/engine/xma_voice.h"
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
@@ -18,6 +17,9 @@
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/pcm_reader.h"
 #include "audio/graph/ramp_state.h"
+#include "audio/registry/op_class_registry.h"
+#include "audio/sources/resource_table.h"
+#include "audio/sources/xma_voice.h"
 #include "tests/audio/support/test_ops.h"
 
 namespace prismora::test {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/base/audio_memory.h"
 #include "audio/cues/audio_bank_record.h"
 #include "audio/cues/audio_level_slots.h"
 #include "audio/cues/bank_loading.h"
 #include "audio/cues/cue_record.h"
 #include "audio/cues/master_reverb.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "tests/audio_cues/support/recording_cue_engine.h"
 
 namespace prismora::test {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/base/audio_memory.h"
 #include "audio/cues/audio_bank_record.h"
 #include "audio/cues/cue_engine.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "tools/aobjc/aobjc.h"

@@ -1,8 +1,8 @@
 // `BoundLinkOp`: the frame's record and connect pass over a mixing object placed from outside.
 // Nothing in the engine places one yet, so a connect without an object is logged and skipped,
 // and the release deletes an object exactly once.
+#include "audio/base/audio_diag.h"
 #include "audio/channels/channel_ops.h"
-#include "audio/engine/audio_diag.h"
 
 namespace title::channels {
 

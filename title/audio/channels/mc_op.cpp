@@ -1,8 +1,8 @@
 #include "audio/channels/mc_op.h"
 
-#include "audio/engine/audio_diag.h"
-#include "audio/graph/offered_kernels.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
+#include "audio/graph/offered_kernels.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/opcode_table.h"
 

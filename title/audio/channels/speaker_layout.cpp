@@ -1,6 +1,6 @@
 #include "audio/channels/speaker_layout.h"
 
-#include "audio/engine/audio_engine.h"
+#include "audio/base/engine_core.h"
 
 namespace title::channels {
 
@@ -20,7 +20,9 @@ SpeakerLayout speaker_layout_from(const OutputLayoutBlock& block) {
 }
 
 SpeakerLayout speaker_layout_current() {
-  if (const AudioEngine* engine = audio_engine_get()) return speaker_layout_from(engine->layout());
+  if (const AudioEngineCore* engine = audio_engine_core()) {
+    return speaker_layout_from(engine->layout());
+  }
   static const SpeakerLayout initial = [] {
     OutputLayoutBlock block;
     block.value_a = kLayoutValueA;

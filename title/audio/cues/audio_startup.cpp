@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_file.h"
 #include "audio/cues/audio_bank_record.h"
 #include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
@@ -13,12 +15,10 @@
 #include "audio/cues/cue_ids.h"
 #include "audio/cues/master_reverb.h"
 #include "audio/cues/memory_file_callbacks.h"
-#include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_file.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/engine_lifecycle.h"
-#include "audio/engine/resource_table.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/log.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "foundation/datamodule/data_module_load.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/log.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/engine/audio_file.h"
+#include "audio/base/audio_file.h"
 
 namespace title {
 

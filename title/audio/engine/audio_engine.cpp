@@ -5,12 +5,12 @@
 #include <mutex>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/sample_globals.h"
 #include "audio/engine/audio_globals.h"
-#include "audio/engine/sample_globals.h"
 #include "audio/engine/audio_output.h"
-#include "audio/engine/deferred_release.h"
 #include "audio/graph/audio_op.h"
+#include "audio/sources/deferred_release.h"
 #include "runtime/kernel/log.h"
 #include "runtime/kernel/music_player.h"
 
@@ -24,7 +24,6 @@ constexpr uint32_t kThreadJoinMs = 5000;
 // Guards creation against destruction only: the render pass reads the singleton without it (a
 // quit landing mid-pass must never wait on the output thread while that thread waits on this).
 std::mutex g_engine_lock;
-std::atomic<AudioEngine*> g_engine{nullptr};
 
 }  // namespace
 
@@ -33,24 +32,6 @@ const char* audio_engine_params_fault(const AudioEngineParams& params) {
   if (params.graph_pool_bytes % kGraphPoolGranule != 0) return "graph pool bytes";
   if (params.output_config > kMaxExtraMixSets) return "extra mix set count";
   return nullptr;
-}
-
-void engine_layout_recompute(OutputLayoutBlock* layout) {
-  const uint32_t n = layout->point_count;
-  const float* p = layout->points;
-  for (uint32_t i = 0; i < n; ++i) layout->weights[i] = kAudioBaseConstant;
-  for (uint32_t i = 0; i < n; ++i) {
-    float w = layout->weights[i];
-    w += i == 0 ? (p[0] + 1.0f) * OutputLayoutBlock::kBoundaryFactor
-                : (p[i] - p[i - 1]) * OutputLayoutBlock::kInnerFactor;
-    w += i == n - 1 ? (1.0f - p[n - 1]) * OutputLayoutBlock::kBoundaryFactor
-                    : (p[i + 1] - p[i]) * OutputLayoutBlock::kInnerFactor;
-    layout->weights[i] = w;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    const float w = layout->weights[i];
-    layout->weights[i] = w > 0.0f ? std::sqrt(w) : kAudioBaseConstant;
-  }
 }
 
 AudioEngine::AudioEngine(const AudioEngineParams& params)
@@ -172,35 +153,6 @@ void AudioEngine::engine_set_print_hooks(AudioPrintHook debug, AudioPrintHook er
   g_audio_error_print_hook = error;
 }
 
-const char* output_layout_request_fault(const OutputLayoutRequest& r) {
-  if (r.point_count == 0 || r.point_count > OutputLayoutBlock::kMaxPoints) {
-    return "point count outside 1..8";
-  }
-  if (!std::isfinite(r.value_a) || r.value_a == 0.0f) return "focus scale zero or not finite";
-  if (!std::isfinite(r.mode_value)) return "rear gain not finite";
-  for (uint32_t i = 0; i < r.point_count; ++i) {
-    if (!std::isfinite(r.points[i])) return "point not finite";
-    if (i > 0 && !(r.points[i] > r.points[i - 1])) return "points not ascending";
-  }
-  return nullptr;
-}
-
-void output_layout_apply(OutputLayoutBlock* layout, const OutputLayoutRequest& r) {
-  bool differs = layout->point_count != r.point_count || layout->value_a != r.value_a ||
-                 layout->mode_value != r.mode_value || layout->mode_byte != r.mode_byte;
-  for (uint32_t i = 0; i < r.point_count; ++i) differs |= layout->points[i] != r.points[i];
-  if (!differs) return;
-  layout->point_count = r.point_count;
-  layout->value_a = r.value_a;
-  for (uint32_t i = 0; i < OutputLayoutBlock::kMaxPoints; ++i) {
-    layout->points[i] = i < r.point_count ? r.points[i] : 0.0f;
-  }
-  layout->mode_value = r.mode_value;
-  layout->mode_byte = r.mode_byte;
-  engine_layout_recompute(layout);
-  layout->changed = 1;
-}
-
 uint32_t AudioEngine::engine_output_layout_set(const float* points, uint32_t count) {
   OutputLayoutRequest request;
   request.point_count = count;
@@ -251,11 +203,6 @@ void AudioEngine::audio_engine_update() {
   music_control_.store(answer == 1 ? 1u : 0u, std::memory_order_relaxed);
   // The runtime's player has no thread of its own: it hands its packet once per title frame.
   zev::kernel::XMPStepMusic();
-}
-
-uint32_t AudioEngine::next_noise() {
-  noise_state_ = (noise_state_ + 99923u) * 72649u;
-  return noise_state_;
 }
 
 void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* payload,
@@ -309,7 +256,7 @@ void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* paylo
 AudioEngine* audio_engine_create(const AudioEngineParams& params) {
   std::lock_guard<std::mutex> hold(g_engine_lock);
   audio_memory_fix_hooks(params.hooks);
-  if (AudioEngine* engine = g_engine.load(std::memory_order_acquire)) return engine;
+  if (AudioEngine* engine = audio_engine_get()) return engine;
   if (const char* field = audio_engine_params_fault(params)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine refused: bad %s", field);
     return nullptr;
@@ -320,27 +267,27 @@ AudioEngine* audio_engine_create(const AudioEngineParams& params) {
     delete engine;
     return nullptr;
   }
-  g_engine.store(engine, std::memory_order_release);
+  audio_engine_core_set(engine);
   return engine;
 }
 
-AudioEngine* audio_engine_get() { return g_engine.load(std::memory_order_acquire); }
+AudioEngine* audio_engine_get() { return static_cast<AudioEngine*>(audio_engine_core()); }
 
 void audio_engine_destroy() {
   std::lock_guard<std::mutex> hold(g_engine_lock);
-  AudioEngine* engine = g_engine.load(std::memory_order_acquire);
+  AudioEngine* engine = audio_engine_get();
   if (!engine) return;
   // The threads are joined while the singleton still names the engine they run on; no engine
   // thread takes g_engine_lock, so holding it here blocks nobody they wait for.
   if (!engine->engine_stop_joined()) {
     // A thread outlived the join limit: its memory is left to it rather than freed under it.
-    g_engine.store(nullptr, std::memory_order_release);
+    audio_engine_core_set(nullptr);
     TITLE_LOG_ERROR(audio_log_category(),
                     "audio engine: a thread did not end within %u ms; its memory is left to it",
                     kThreadJoinMs);
     return;
   }
-  g_engine.store(nullptr, std::memory_order_release);
+  audio_engine_core_set(nullptr);
   delete engine;
 }
 

@@ -9,15 +9,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/engine/audio_containers.h"
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/command_ring.h"
+#include "audio/base/audio_containers.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
+#include "audio/base/command_ring.h"
+#include "audio/base/engine_core.h"
 #include "audio/engine/engine_statistics.h"
-#include "audio/engine/streamer.h"
 #include "audio/engine/graph_manager.h"
-#include "audio/graph/audio_image.h"
 #include "audio/engine/stage_timer.h"
+#include "audio/engine/streamer.h"
+#include "audio/graph/audio_image.h"
 #include "runtime/kernel/sync.h"
 
 namespace title {
@@ -37,46 +38,6 @@ inline constexpr uint32_t kGraphPoolGranule = 1024;
 
 // Null when the block is acceptable; otherwise the name of the first field it breaks.
 const char* audio_engine_params_fault(const AudioEngineParams& params);
-
-// The base constant: start of sums and the neutral result.
-inline constexpr float kAudioBaseConstant = 0.0f;
-static_assert(kAudioBaseConstant == 0.0f);
-
-struct OutputLayoutBlock {
-  static constexpr uint32_t kMaxPoints = 8;
-  static constexpr float kBoundaryFactor = 0.5f;  // h: the outer gaps
-  static constexpr float kInnerFactor = 0.5f;     // k: the gaps between points
-  uint32_t point_count = 5;
-  float value_a = 0.0f;
-  float points[kMaxPoints] = {};
-  float weights[kMaxPoints] = {};
-  float mode_value = 1.0f;
-  uint8_t mode_byte = 1;
-  uint8_t changed = 0;
-};
-static_assert(OutputLayoutBlock::kBoundaryFactor == 0.5f);
-// A whole layout, as the setter posts it: the audio thread takes it between two ticks, so no
-// pass reads half of an old layout and half of a new one.
-struct OutputLayoutRequest {
-  uint32_t point_count = 5;
-  float value_a = 1.0f;
-  float points[OutputLayoutBlock::kMaxPoints] = {};
-  float mode_value = 1.0f;
-  uint8_t mode_byte = 1;
-};
-// Null when the request can be taken, else what it breaks (count 1..8, finite values,
-// ascending points, a non-zero a).
-const char* output_layout_request_fault(const OutputLayoutRequest& request);
-// Takes the request into the block: on any difference the weights are recomputed and the
-// changed byte set. Audio thread (the ring's execution), or tests.
-void output_layout_apply(OutputLayoutBlock* layout, const OutputLayoutRequest& request);
-// The title's initial layout: a and the five points from left to right (p3 at the centre).
-inline constexpr float kLayoutValueA = 1.0f;
-inline constexpr float kLayoutPoints[5] = {-1.0f, -0.5f, kAudioBaseConstant, 0.5f, 1.0f};
-
-// Weights of the points: each takes its two neighbouring gaps (-1 and +1 standing in at the
-// ends; outer gaps by h, inner by k), then the square root; a sum of 0 or less gives c0.
-void engine_layout_recompute(OutputLayoutBlock* layout);
 
 using AudioRenderHook = void (*)(void* argument);
 
@@ -121,7 +82,7 @@ class AudioEngineInterface {
   virtual void engine_wake_output() = 0;
 };
 
-class AudioEngine final : public AudioEngineInterface {
+class AudioEngine final : public AudioEngineInterface, public AudioEngineCore {
  public:
   explicit AudioEngine(const AudioEngineParams& params);
   ~AudioEngine() override;
@@ -162,10 +123,6 @@ class AudioEngine final : public AudioEngineInterface {
   // The post-render entry of the output loop: the post-render hook, once per frame.
   void audio_post_render();
 
-  EngineCommandRing& ring() { return ring_; }
-  const OutputLayoutBlock& layout() const { return layout_; }
-  uint32_t tick_counter() const { return tick_counter_.load(std::memory_order_relaxed); }
-  uint32_t next_noise();
   const EngineStageTimer& timer(int index) const { return timers_[index]; }
   StreamObject& streamer() { return streamer_; }
 
@@ -176,12 +133,8 @@ class AudioEngine final : public AudioEngineInterface {
   AudioImageList image_list_;
   GraphManager graph_manager_;
   StreamObject streamer_;
-  EngineCommandRing ring_;
   zev::kernel::RTL_CRITICAL_SECTION engine_lock_;
   std::unique_ptr<AudioOutput> output_;
-  uint32_t noise_state_ = 0;
-  std::atomic<uint32_t> tick_counter_{0};
-  OutputLayoutBlock layout_;
   uint32_t output_config_ = 0;
   std::atomic<AudioRenderHook> pre_render_hook_{nullptr};
   std::atomic<AudioRenderHook> post_render_hook_{nullptr};
@@ -199,21 +152,5 @@ AudioEngine* audio_engine_create(const AudioEngineParams& params);
 AudioEngine* audio_engine_get();
 // Stops every engine thread, joins them, then frees the engine; the singleton is null after.
 void audio_engine_destroy();
-
-// Command payloads (host form: host pointers, host byte order).
-struct StoreValuePayload {
-  void* op;
-  float* destination;
-  float value;
-};
-struct SetVectorPayload {
-  void* op;
-  float* destination;
-  float x, y, z;
-};
-struct DeliverEventPayload {
-  void* op;
-  void* inline_area;
-};
 
 }  // namespace title

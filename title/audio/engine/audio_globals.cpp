@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "audio/engine/deferred_release.h"
-#include "audio/engine/xma_playback_memory.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/xma_playback_memory.h"
 #include "foundation/global_families.h"
 
 namespace title {

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/engine_core.h"
 #include "audio/engine/audio_globals.h"
 #include "audio/engine/stage_timer.h"
 #include "runtime/kernel/sync.h"
@@ -11,7 +12,6 @@
 namespace title {
 
 std::atomic<bool> g_output_pacing_switch{false};
-std::atomic<uint32_t> g_output_period_counter{0};
 
 namespace {
 

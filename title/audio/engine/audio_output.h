@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/engine/audio_thread.h"
 #include "audio/engine/output_effects.h"
 #include "runtime/audio/voices.h"
@@ -67,8 +67,6 @@ using OutputEntry = void (*)(void* context);
 // Pacing switch: false waits while the next set to write is the one the platform holds; true
 // waits one set earlier. A title flag; the loop acts on a change at its next pass.
 extern std::atomic<bool> g_output_pacing_switch;
-// Frames produced by any output loop (the decoder voices read it).
-extern std::atomic<uint32_t> g_output_period_counter;
 
 // A frame capture request: while active, the loop hands each frame to the hook as long as the
 // budget exceeds kCaptureBudgetThreshold, taking kCaptureFrameSeconds from it per frame.

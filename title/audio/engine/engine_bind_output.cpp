@@ -1,6 +1,6 @@
 #include "audio/engine/engine_bind_output.h"
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
 #include "audio/graph/audio_op.h"

@@ -1,6 +1,6 @@
 #include "audio/engine/engine_lifecycle.h"
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/engine_lockstep.h"
 #include "runtime/audio/voices.h"

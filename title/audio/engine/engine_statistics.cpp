@@ -4,11 +4,10 @@
 #include "audio/graph/mc_state.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/ramp_state.h"
+#include "audio/sources/xma_voice.h"
 
 namespace title {
 
-std::atomic<uint32_t> xma_voice_count{0};
-std::atomic<uint32_t> xma_stream_count{0};
 std::atomic<uint32_t> event_count{0};
 std::atomic<uint32_t> engine_count{0};
 

@@ -12,10 +12,6 @@
 
 namespace title {
 
-// Compressed-voice counts: voices built and not yet destroyed (xma_voice.h), decoder streams
-// created and not yet released through the deferred release list (at most 316).
-extern std::atomic<uint32_t> xma_voice_count;
-extern std::atomic<uint32_t> xma_stream_count;
 // Set to 0 by the engine's constructor and raised by nothing; a fill resets the first.
 extern std::atomic<uint32_t> event_count;
 extern std::atomic<uint32_t> engine_count;

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
+#include "audio/base/sample_globals.h"
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_memory.h"
 #include "audio/engine/audio_output.h"
-#include "audio/engine/sample_globals.h"
 
 namespace title {
 

@@ -4,48 +4,23 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/port_ops.h"
 #include "audio/graph/section_hold.h"
+#include "audio/registry/op_class_registry.h"
 
 namespace title {
 
-std::atomic<uint8_t> GraphManager::control_trace{0};
-std::atomic<uint8_t> GraphManager::update_trace{0};
-
 namespace {
-
-// Flags of instances whose graph has no manager (graphs built alone, in tests and tools).
-zev::kernel::RTL_CRITICAL_SECTION g_lone_state_lock;
-
-zev::kernel::RTL_CRITICAL_SECTION* StateLock(const GraphInstance* instance) {
-  GraphManager* owner = instance->graph ? instance->graph->owner() : nullptr;
-  return owner ? owner->state_lock() : &g_lone_state_lock;
-}
 
 constexpr uint32_t kShortCommandBytes = offsetof(GraphCommand, instance_a);
 constexpr uint32_t kUnlinkCommandBytes = offsetof(GraphCommand, instance_b);
 constexpr uint32_t kLinkCommandBytes = sizeof(GraphCommand);
 
 }  // namespace
-
-void instance_flags_set(GraphInstance* instance, uint32_t bits) {
-  SectionHold hold(StateLock(instance));
-  instance->flags |= bits;
-}
-
-void instance_flags_clear(GraphInstance* instance, uint32_t bits) {
-  SectionHold hold(StateLock(instance));
-  instance->flags &= ~bits;
-}
-
-uint32_t instance_flags_get(const GraphInstance* instance) {
-  SectionHold hold(StateLock(instance));
-  return instance->flags;
-}
 
 uint32_t graph_command_bytes(uint32_t sub_code) {
   if (sub_code <= kGraphStop || sub_code == kGraphPause || sub_code == kGraphResume) {
@@ -109,7 +84,7 @@ Graph* GraphManager::BuildLoaded(AudioImage* image, const char* graph_name,
     audio_image_unload(images_, image);
     return nullptr;
   }
-  if (graph->op_program_build(image, resources, images_) != 0) {
+  if (graph->op_program_build(image, resources, images_, op_class_lookup()) != 0) {
     delete graph;  // frees the image it took
     return nullptr;
   }

@@ -11,9 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "audio/engine/command_ring.h"
+#include "audio/base/command_ring.h"
 #include "audio/engine/graph_timing.h"
 #include "audio/graph/audio_image.h"
+#include "audio/graph/graph_owner.h"
 #include "runtime/kernel/sync.h"
 
 namespace title {
@@ -23,38 +24,10 @@ class Graph;
 struct GraphInstance;
 struct AudioResourceTable;
 
-// The instance flags word, under the owner manager's state lock (a lock of its own for an
-// instance whose graph has no manager).
-void instance_flags_set(GraphInstance* instance, uint32_t bits);
-void instance_flags_clear(GraphInstance* instance, uint32_t bits);
-uint32_t instance_flags_get(const GraphInstance* instance);
-
-enum GraphSubCode : uint32_t {
-  kGraphStart = 0,
-  kGraphStop = 1,
-  kGraphBindA = 2,  // 2-5: bind bus-port kinds a-d
-  kGraphConnect = 6,
-  kGraphConnectByArea = 7,
-  kGraphUnbindA = 8,  // 8-11: unbind kinds a-d
-  kGraphDisconnect = 12,
-  kGraphDisconnectByArea = 13,
-  kGraphPause = 14,
-  kGraphResume = 15,
-};
-
-// The payload of a graph command; its length depends on the sub-code (see graph_command_bytes).
-struct GraphCommand {
-  uint32_t sub_code;
-  GraphInstance* instance;  // 0, 1, 14, 15
-  GraphInstance* instance_a;
-  AudioOp* op_a;
-  GraphInstance* instance_b;
-  AudioOp* op_b;
-};
 // The payload bytes of a sub-code, 0 for unknown ones.
 uint32_t graph_command_bytes(uint32_t sub_code);
 
-class GraphManager {
+class GraphManager final : public GraphOwner {
  public:
   static constexpr uint32_t kReleaseRingSlots = 128;  // holds 127
   static constexpr uint32_t kFinishedBacklogWarning = 50;
@@ -78,9 +51,9 @@ class GraphManager {
   void graph_manager_release_graph(Graph* graph);
 
   // 1 when posted. Start only from exactly 0x01; a refused post restores the flags.
-  uint32_t graph_manager_start_instance(GraphInstance* instance);
+  uint32_t graph_manager_start_instance(GraphInstance* instance) override;
   // 1 when posted or, for a never-started instance, finished at once.
-  uint32_t graph_manager_stop_instance(GraphInstance* instance);
+  uint32_t graph_manager_stop_instance(GraphInstance* instance) override;
   uint32_t graph_manager_pause_instance(GraphInstance* instance, uint8_t pause);
   void graph_manager_set_hold(GraphInstance* instance, uint8_t hold);
   uint8_t graph_manager_get_hold(const GraphInstance* instance) const;
@@ -109,7 +82,7 @@ class GraphManager {
   // The graph pass of one tick.
   void graph_manager_run_graphs(uint32_t tick_counter);
 
-  zev::kernel::RTL_CRITICAL_SECTION* state_lock() { return &state_lock_; }
+  zev::kernel::RTL_CRITICAL_SECTION* state_lock() override { return &state_lock_; }
   float* graph_pool() const { return pool_.get(); }
   uint32_t graph_pool_bytes() const { return pool_bytes_; }
   uint32_t last_tick_counter() const { return last_tick_counter_; }
@@ -123,11 +96,6 @@ class GraphManager {
   // The timing switch: while on, the graph pass times each graph's update into the table.
   void set_timing_enabled(bool enabled) { timing_enabled_.store(enabled ? 1 : 0, std::memory_order_relaxed); }
   bool timing_enabled() const { return timing_enabled_.load(std::memory_order_relaxed) != 0; }
-  // Diagnostic switches: the control pass runs lists A and B on every pass while set.
-  static std::atomic<uint8_t> control_trace;
-  // While set, every graph update of the next audio pass writes its trace lines (the audio log
-  // category, trace level); the pass clears it at its end, so each setting traces one pass.
-  static std::atomic<uint8_t> update_trace;
 
  private:
   uint32_t Post(const GraphCommand& command);

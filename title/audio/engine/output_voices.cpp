@@ -1,5 +1,5 @@
 // The output's platform voices on the open audio stack.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/final_mix.h"
 #include "runtime/kernel/music_player.h"

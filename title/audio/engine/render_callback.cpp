@@ -1,6 +1,6 @@
 // The render callback: one frame of the engine on the output thread.
 #include "audio/engine/audio_engine.h"
-#include "audio/engine/deferred_release.h"
+#include "audio/sources/deferred_release.h"
 
 namespace title {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/sample_globals.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/sample_globals.h"
 #include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
 
@@ -12,7 +12,6 @@ namespace title {
 namespace {
 
 std::atomic<bool> g_streaming_enabled{true};
-std::atomic<SampleStreamAccess*> g_stream_access{nullptr};
 
 uint32_t RingBytes(const AudioStream& s) { return s.desc.block_size * s.desc.ring_blocks; }
 
@@ -34,9 +33,6 @@ bool AtRegionEnd(const AudioStream& s) {
 }
 
 }  // namespace
-
-void sample_stream_access_set(SampleStreamAccess* access) { g_stream_access = access; }
-SampleStreamAccess* sample_stream_access() { return g_stream_access.load(); }
 
 void StreamObject::set_streaming_enabled(bool enabled) { g_streaming_enabled = enabled; }
 

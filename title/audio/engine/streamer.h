@@ -17,11 +17,11 @@
 #include <memory>
 #include <mutex>
 
-#include "audio/engine/audio_file.h"
+#include "audio/base/audio_file.h"
+#include "audio/base/stream_access.h"
 #include "audio/engine/audio_thread.h"
-#include "audio/engine/resource_table.h"
-#include "audio/engine/stream_access.h"
 #include "audio/engine/stream_buffer_pool.h"
+#include "audio/sources/resource_table.h"
 
 namespace title {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/adpcm_format.h"
-#include "audio/engine/audio_diag.h"
+#include "audio/base/adpcm_format.h"
+#include "audio/base/audio_diag.h"
 
 namespace title {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/engine/adpcm_format.h"
-#include "audio/engine/audio_diag.h"
+#include "audio/base/adpcm_format.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/adpcm_cursor.h"
 
 namespace title {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_file.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_file.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/opcode_table.h"
 
 namespace title {

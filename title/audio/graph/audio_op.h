@@ -116,7 +116,7 @@ class AudioOp {
   uint32_t inline_offset_ = 0xFFFFFFFFu;
 };
 
-// Builds an op of one class in place; the registry below maps opcodes to them.
+// Builds an op of one class in place; the op-class registry maps opcodes to them.
 using OpFactory = AudioOp* (*)(void* place, Graph* graph, uint32_t opcode);
 
 struct OpClassInfo {
@@ -124,17 +124,13 @@ struct OpClassInfo {
   uint32_t host_size = 0;   // bytes the arena reserves (the object's own size, aligned)
 };
 
-// The class registered for an opcode, or null when none is built.
-const OpClassInfo* op_class_find(uint32_t opcode);
-// Registers an opcode's class; a null factory puts back the engine's own class, or none. The
-// engine's classes register themselves at first use; tests and --test-ops add the test classes
-// (the sample player's over the probe's row).
-void op_class_register(uint32_t opcode, OpFactory construct, uint32_t host_size);
-// Takes an opcode's class out, so a test can show how an image naming an unbuilt class is
-// refused; a null registration puts the engine's own class back.
-void op_class_remove(uint32_t opcode);
-// Whether an opcode's class is built: the image validator's test.
-bool op_class_built(uint32_t opcode);
+// The opcode -> class lookup a program is built with. The op-class registry names every class
+// and so sits above the class libraries; whoever builds a program (the graph manager, the tools)
+// hands its lookup down, and the graph links no class library.
+struct OpClassLookup {
+  const OpClassInfo* (*find)(uint32_t opcode);  // the class of an opcode, or null
+  bool (*built)(uint32_t opcode);               // the image validator's test
+};
 
 template <typename Op>
 AudioOp* op_construct(void* place, Graph* graph, uint32_t opcode) {

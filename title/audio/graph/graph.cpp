@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/graph_manager.h"
-#include "runtime/kernel/log.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
+#include "audio/graph/graph_owner.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/section_hold.h"
+#include "runtime/kernel/log.h"
 
 namespace title {
 
@@ -200,7 +200,7 @@ void Graph::graph_tick_objects(GraphInstance* instance) {
 void Graph::graph_tick_lists(GraphInstance* instance) {
   for (uint32_t i = 0; i < list_a_.count; ++i) ListOp(list_a_, i)->control_frame(instance);
   for (uint32_t i = 0; i < list_b_.count; ++i) ListOp(list_b_, i)->control_frame(instance);
-  if (GraphManager::control_trace.load(std::memory_order_relaxed)) {
+  if (GraphOwner::control_trace.load(std::memory_order_relaxed)) {
     TITLE_LOG_TRACE(audio_log_category(), "audio trace: control frame of %s (%s), %s", Text(name()),
                     Text(name_base_), instance->hold ? "held" : "running");
   }
@@ -212,7 +212,7 @@ void Graph::graph_update_list_d(GraphInstance* instance) {
 
 void Graph::graph_update_with_trace(GraphInstance* instance) {
   // Read once per update: the switch costs one load while off.
-  const bool trace = GraphManager::update_trace.load(std::memory_order_relaxed) != 0;
+  const bool trace = GraphOwner::update_trace.load(std::memory_order_relaxed) != 0;
   if (trace) {
     TITLE_LOG_TRACE(audio_log_category(), "audio trace: update of %s (%s)", Text(name()),
                     Text(name_base_));

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/engine/audio_containers.h"
+#include "audio/base/audio_containers.h"
 #include "audio/graph/audio_image.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph_instance.h"
@@ -16,7 +16,7 @@
 
 namespace title {
 
-class GraphManager;
+class GraphOwner;
 struct AudioResourceTable;
 
 // Floats of the shared sample buffer area a graph without a manager assumes (1 MB).
@@ -33,9 +33,9 @@ class Graph {
   // 0 on success; non-zero (reported with file, record, offset, opcode and rule) when the image
   // or any op is refused or memory is short: the graph is then left without ops.
   uint32_t op_program_build(AudioImage* image, AudioResourceTable* resources,
-                            AudioImageList* images);
+                            AudioImageList* images, const OpClassLookup& classes);
   // Bytes of the op table the program needs, measured record by record (also stored).
-  uint64_t op_program_measure(const AudioImage& image);
+  uint64_t op_program_measure(const AudioImage& image, const OpClassLookup& classes);
 
   // A new instance (flags 0x01, linked nowhere), or null when the graph has no ops, no inline
   // bytes, or any block, op state or the shared sample buffers cannot be had.
@@ -106,9 +106,9 @@ class Graph {
   const U32Array& tick_list() const { return tick_list_; }
   AudioImage* image() const { return image_; }
   bool image_taken() const { return image_taken_ != 0; }
-  GraphManager* owner() const { return owner_; }
+  GraphOwner* owner() const { return owner_; }
   // The manager and the floats of its shared sample buffer area.
-  void set_owner(GraphManager* owner, uint32_t pool_floats) {
+  void set_owner(GraphOwner* owner, uint32_t pool_floats) {
     owner_ = owner;
     sample_pool_floats_ = pool_floats;
   }
@@ -118,7 +118,7 @@ class Graph {
   void graph_flagged_source_increment() { ++flagged_sources_; }
 
  private:
-  uint32_t BuildOps(const AudioImage& image);
+  uint32_t BuildOps(const AudioImage& image, const OpClassLookup& classes);
   void ReleaseOps();
   AudioOp* ListOp(const U32Array& list, uint32_t i) const;
 
@@ -126,7 +126,7 @@ class Graph {
   uint32_t tick_divider_;
   const uint8_t* program_start_ = nullptr;
   uint32_t state_area_size_ = 0;
-  GraphManager* owner_ = nullptr;
+  GraphOwner* owner_ = nullptr;
   AudioResourceTable* resources_ = nullptr;
   uint32_t flagged_sources_ = 0;
   std::atomic<int32_t> reference_count_{0};

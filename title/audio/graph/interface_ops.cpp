@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_engine.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/engine_core.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 
@@ -18,7 +18,7 @@ float Length(const float xyz[3]) {
 }
 
 EngineCommandRing* Ring() {
-  AudioEngine* engine = audio_engine_get();
+  AudioEngineCore* engine = audio_engine_core();
   return engine ? &engine->ring() : nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/ramp_state.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/block_gain.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/op_state_kinds.h"

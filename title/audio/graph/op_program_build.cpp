@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/opcode_table.h"
@@ -24,7 +24,7 @@ constexpr uint32_t kMaxStateAreaBytes = 0x7FFFFFFFu;
 
 }  // namespace
 
-uint64_t Graph::op_program_measure(const AudioImage& image) {
+uint64_t Graph::op_program_measure(const AudioImage& image, const OpClassLookup& classes) {
   uint64_t total = 0;
   const uint8_t* at = image.program_start;
   const uint8_t* end = image.data + image.size;
@@ -32,7 +32,7 @@ uint64_t Graph::op_program_measure(const AudioImage& image) {
     const char* fault = nullptr;
     const uint64_t bytes = op_record_bytes(at, static_cast<uint64_t>(end - at), &fault);
     if (fault) break;
-    const OpClassInfo* info = op_class_find(load_be32(at));
+    const OpClassInfo* info = classes.find(load_be32(at));
     total += info ? AlignTable(info->host_size) : 0;
     at += bytes;
   }
@@ -41,24 +41,24 @@ uint64_t Graph::op_program_measure(const AudioImage& image) {
 }
 
 uint32_t Graph::op_program_build(AudioImage* image, AudioResourceTable* resources,
-                                 AudioImageList* images) {
+                                 AudioImageList* images, const OpClassLookup& classes) {
   resources_ = resources;
   image_ = image;
   image->owner = this;
   graph_take_image(images);
-  const ImageFault fault = audio_image_validate(*image, &op_class_built);
+  const ImageFault fault = audio_image_validate(*image, classes.built);
   if (fault) {
     audio_error_printf("%s", audio_image_fault_text(name_ ? name_.get() : "image", fault).c_str());
     return 1;
   }
   name_base_ = image->text_area;
   program_start_ = image->program_start;
-  const uint32_t failed = BuildOps(*image);
+  const uint32_t failed = BuildOps(*image, classes);
   if (failed) ReleaseOps();
   return failed;
 }
 
-uint32_t Graph::BuildOps(const AudioImage& image) {
+uint32_t Graph::BuildOps(const AudioImage& image, const OpClassLookup& classes) {
   const char* label = name_ ? name_.get() : name_base_;
   auto refuse = [&](uint32_t record, const uint8_t* at, const char* rule) {
     ImageFault f;
@@ -70,7 +70,7 @@ uint32_t Graph::BuildOps(const AudioImage& image) {
     return 1u;
   };
   const uint32_t count = image.record_count;
-  const uint64_t table_bytes = op_program_measure(image);
+  const uint64_t table_bytes = op_program_measure(image, classes);
   if (table_bytes > 0xFFFFFFFFu) return refuse(0, image.program_start, "op table too large");
   ops_.reset(new (std::nothrow) AudioOp*[std::max(count, 1u)]);
   op_table_.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(table_bytes, 1)]);
@@ -86,7 +86,7 @@ uint32_t Graph::BuildOps(const AudioImage& image) {
   uint8_t* place = op_table_.get();
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t opcode = load_be32(at);
-    const OpClassInfo* info = op_class_find(opcode);
+    const OpClassInfo* info = classes.find(opcode);
     if (!info) return refuse(i, at, "class not yet built");
     const char* framing = nullptr;
     const uint64_t bytes = op_record_bytes(at, static_cast<uint64_t>(end - at), &framing);

@@ -1,6 +1,6 @@
 #include "audio/graph/op_state.h"
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/graph/port_ops.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/graph_manager.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/graph.h"
+#include "audio/graph/graph_owner.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 #include "audio/graph/block_gain.h"
 #include "audio/graph/op_state_kinds.h"
 

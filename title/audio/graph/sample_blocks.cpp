@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/sample_globals.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/sample_globals.h"
 
 namespace title {
 

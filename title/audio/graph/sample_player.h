@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "audio/engine/stream_access.h"
+#include "audio/base/stream_access.h"
 
 namespace title {
 

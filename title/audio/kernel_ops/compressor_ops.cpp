@@ -1,6 +1,6 @@
 // The compressor ops: attack, release, threshold, slope and output gain of a compressor kernel
 // of 1, 2, 5 or 6 channels; `CompressorOp1` also offers the kernel's gain.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/kernel_ops/kernel_op_classes.h"
 #include "audio/kernel_ops/kernel_op_constants.h"
 #include "audio/kernel_ops/kernel_op_math.h"

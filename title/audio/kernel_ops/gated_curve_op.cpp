@@ -1,5 +1,5 @@
 // `GatedCurveOp` (a tracker kernel fed only while the op is on) and `RecordOnlyOp`.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/kernel_ops/kernel_op_classes.h"
 #include "audio/kernel_ops/kernel_op_constants.h"
 

@@ -1,6 +1,6 @@
 #include "audio/kernel_ops/kernel_op.h"
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/kernel_ops/kernel_op_math.h"
 

@@ -2,7 +2,7 @@
 // the level reaches the trigger level.
 #include <cmath>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"

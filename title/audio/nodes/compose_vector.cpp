@@ -1,6 +1,6 @@
 // Compose: a vector from three scalar inputs, with its length. A connected vector source is the
 // base the three inputs are added to, so the op can offset another op's vector.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"

@@ -1,7 +1,7 @@
 #include "audio/nodes/node_op.h"
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_engine.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/engine_core.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
@@ -12,7 +12,7 @@ namespace title {
 using namespace nodes;
 
 uint32_t NodeOp::node_tick_count() {
-  const AudioEngine* engine = audio_engine_get();
+  const AudioEngineCore* engine = audio_engine_core();
   return engine ? engine->tick_counter() : 0;
 }
 

@@ -1,5 +1,5 @@
 // The probe: forwards another op's value, uncached, and hands each read to the trace routine.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"

@@ -3,7 +3,7 @@
 // to their ranges when they are computed, so every read hands out a limited value.
 #include <cmath>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"

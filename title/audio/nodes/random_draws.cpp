@@ -2,8 +2,8 @@
 // the engine-wide random stream.
 #include <cmath>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_engine.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/engine_core.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"
@@ -25,7 +25,7 @@ int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 }  // namespace
 
 uint32_t node_random_next() {
-  AudioEngine* engine = audio_engine_get();
+  AudioEngineCore* engine = audio_engine_core();
   return engine ? engine->next_noise() : 0;
 }
 

@@ -1,6 +1,6 @@
 // Slope (the change of a source since the previous control frame) and sample-and-hold (the
 // source's value as it was at the last command 0).
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"

@@ -1,7 +1,7 @@
 // The weighted choice: picks one of its entries with odds by weight, then lowers the chosen
 // entry's weight by its scale and raises the others by their increments; reloads the weights
 // when their total has fallen to the threshold.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/nodes/node_classes.h"

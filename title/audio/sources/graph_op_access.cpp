@@ -1,6 +1,6 @@
 #include "audio/sources/graph_op_access.h"
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/graph.h"
 
 namespace title {

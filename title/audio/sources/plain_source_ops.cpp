@@ -1,7 +1,7 @@
 // The plain sample sources: one sample, one reader and one ramp state, stereo (opcode 57) or
 // mono (opcode 56). Record: name, two sample names, pitch, rate, level, gain and start-offset
 // inputs, completion target, destination count and list.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/sources/source_classes.h"
 #include "audio/sources/source_ramp.h"

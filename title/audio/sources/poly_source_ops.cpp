@@ -2,7 +2,7 @@
 // in turn by the plays; with two or more voices a mixing state sums them for the destinations.
 // Stereo (opcode 53) or mono (opcode 52). Record: name, two sample names, voice count, pitch,
 // rate, level and gain inputs, completion target, destination count and list.
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/sources/source_classes.h"

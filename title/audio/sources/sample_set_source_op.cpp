@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/sources/source_classes.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/graph/offered_kernels.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/sources/graph_op_access.h"

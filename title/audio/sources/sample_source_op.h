@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "audio/engine/resource_table.h"
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/op_state.h"
+#include "audio/sources/resource_table.h"
 #include "audio/sources/source_constants.h"
 
 namespace title {

@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/adpcm_format.h"
+#include "audio/base/adpcm_format.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/engine_core.h"
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/op_state_kinds.h"
-#include "audio/engine/audio_output.h"
-#include "audio/engine/xma_voice.h"
 #include "audio/sources/source_constants.h"
+#include "audio/sources/xma_voice.h"
 
 namespace title {
 

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "audio/engine/resource_table.h"
 #include "audio/graph/op_state.h"
 #include "audio/graph/pcm_reader.h"
 #include "audio/graph/sample_player.h"
+#include "audio/sources/resource_table.h"
 
 namespace title {
 

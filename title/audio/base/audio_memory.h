@@ -10,6 +10,10 @@
 
 namespace title {
 
+// The base constant: start of sums and the neutral result.
+inline constexpr float kAudioBaseConstant = 0.0f;
+static_assert(kAudioBaseConstant == 0.0f);
+
 using AudioAllocHook = void* (*)(uint32_t size, uint32_t alignment);
 using AudioFreeHook = void (*)(void* block);
 

@@ -1,10 +1,10 @@
-#include "audio/engine/size_class_arena.h"
+#include "audio/sources/size_class_arena.h"
 
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 
 namespace title {
 

@@ -1,9 +1,9 @@
-#include "audio/engine/data_set_names.h"
+#include "audio/sources/data_set_names.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "audio/engine/sample_file.h"
+#include "audio/sources/sample_file.h"
 
 namespace title {
 

@@ -1,8 +1,8 @@
-#include "audio/engine/audio_file.h"
+#include "audio/base/audio_file.h"
 
 #include <mutex>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/threads.h"  // CloseHandle
 

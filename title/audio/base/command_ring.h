@@ -62,4 +62,20 @@ uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute
 // Executes every pending record in order. Audio thread.
 void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context);
 
+// Command payloads (host form: host pointers, host byte order).
+struct StoreValuePayload {
+  void* op;
+  float* destination;
+  float value;
+};
+struct SetVectorPayload {
+  void* op;
+  float* destination;
+  float x, y, z;
+};
+struct DeliverEventPayload {
+  void* op;
+  void* inline_area;
+};
+
 }  // namespace title

@@ -4,15 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/audio_output.h"
-#include "audio/engine/deferred_release.h"
-#include "audio/engine/engine_statistics.h"
-#include "audio/engine/sample_globals.h"
-#include "audio/engine/stream_access.h"
-#include "audio/engine/xma_playback_memory.h"
-#include "audio/engine/xma_voice.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
+#include "audio/base/engine_core.h"
+#include "audio/base/sample_globals.h"
+#include "audio/base/stream_access.h"
+#include "audio/sources/deferred_release.h"
+#include "audio/sources/xma_playback_memory.h"
+#include "audio/sources/xma_voice.h"
 #include "foundation/saturating_convert.h"
 #include "runtime/audio/decoder_stream.h"
 

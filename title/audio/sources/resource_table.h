@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/audio_containers.h"
-#include "audio/engine/sample_file.h"
+#include "audio/base/audio_containers.h"
+#include "audio/sources/sample_file.h"
 
 namespace title {
 

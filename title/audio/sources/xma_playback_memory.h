@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "audio/engine/size_class_arena.h"
+#include "audio/sources/size_class_arena.h"
 
 namespace title {
 

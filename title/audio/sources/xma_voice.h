@@ -10,6 +10,7 @@
 // set-up; the record is not shared with other threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/graph/sample_blocks.h"
@@ -173,5 +174,10 @@ void xma_voice_advance_silent(XmaVoice* voice, const XmaBlockParams& params);
 // The stream threshold in bytes (`xma_count_limit`; 2048 before the tunable is built or when it
 // is not positive).
 uint32_t xma_stream_threshold();
+
+// Compressed-voice counts: voices built and not yet destroyed, decoder streams
+// created and not yet released through the deferred release list (at most 316).
+extern std::atomic<uint32_t> xma_voice_count;
+extern std::atomic<uint32_t> xma_stream_count;
 
 }  // namespace title

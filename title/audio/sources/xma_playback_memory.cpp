@@ -1,12 +1,12 @@
-#include "audio/engine/xma_playback_memory.h"
+#include "audio/sources/xma_playback_memory.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
 #include "runtime/kernel/sync.h"
 
 namespace title {

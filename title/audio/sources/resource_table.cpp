@@ -1,13 +1,13 @@
-#include "audio/engine/resource_table.h"
+#include "audio/sources/resource_table.h"
 
 #include <atomic>
 #include <cstring>
 #include <strings.h>
 
-#include "audio/engine/adpcm_format.h"
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/data_set_names.h"
+#include "audio/base/adpcm_format.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_memory.h"
+#include "audio/sources/data_set_names.h"
 
 namespace title {
 

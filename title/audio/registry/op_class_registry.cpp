@@ -1,10 +1,11 @@
 // Opcode -> op class. The engine's own classes are entered at first use; tests and the tools'
 // --test-ops add the test classes.
+#include "audio/registry/op_class_registry.h"
+
 #include <array>
 #include <mutex>
 
 #include "audio/channels/mc_op.h"
-#include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/opcode_table.h"
@@ -49,11 +50,6 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-void AudioOp::load_base(const uint8_t* data) {
-  record_offset_ = static_cast<uint32_t>(data - graph_->program_start());
-  name_ = graph_->name_base() + load_be32(data);
-}
-
 const OpClassInfo* op_class_find(uint32_t opcode) {
   if (opcode >= kOpcodeCount) return nullptr;
   Registry& r = TheRegistry();
@@ -77,5 +73,7 @@ void op_class_remove(uint32_t opcode) {
 }
 
 bool op_class_built(uint32_t opcode) { return op_class_find(opcode) != nullptr; }
+
+OpClassLookup op_class_lookup() { return {&op_class_find, &op_class_built}; }
 
 }  // namespace title

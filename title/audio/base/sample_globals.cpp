@@ -1,4 +1,4 @@
-#include "audio/engine/sample_globals.h"
+#include "audio/base/sample_globals.h"
 
 #include <atomic>
 

@@ -1,13 +1,13 @@
-#include "audio/engine/sample_file.h"
+#include "audio/sources/sample_file.h"
 
 #include <cstring>
 #include <new>
 
-#include "audio/engine/adpcm_format.h"
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/audio_file.h"
-#include "audio/engine/audio_memory.h"
-#include "audio/engine/opus_format.h"
+#include "audio/base/adpcm_format.h"
+#include "audio/base/audio_diag.h"
+#include "audio/base/audio_file.h"
+#include "audio/base/audio_memory.h"
+#include "audio/sources/opus_format.h"
 
 namespace title {
 

@@ -1,11 +1,11 @@
-#include "audio/engine/audio_memory.h"
+#include "audio/base/audio_memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 
 namespace title {
 

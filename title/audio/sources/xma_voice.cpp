@@ -1,15 +1,17 @@
 // Construction, the resampling filter and the small operations of a compressed voice.
-#include "audio/engine/xma_voice.h"
+#include "audio/sources/xma_voice.h"
 
 #include <algorithm>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/engine_statistics.h"
-#include "audio/engine/opus_format.h"
-#include "audio/engine/resource_table.h"
-#include "audio/engine/xma_playback_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/sources/opus_format.h"
+#include "audio/sources/resource_table.h"
+#include "audio/sources/xma_playback_memory.h"
 
 namespace title {
+
+std::atomic<uint32_t> xma_voice_count{0};
+std::atomic<uint32_t> xma_stream_count{0};
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "audio/engine/audio_containers.h"
+#include "audio/base/audio_containers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 
 namespace title {
 

@@ -1,10 +1,10 @@
-#include "audio/engine/command_ring.h"
+#include "audio/base/command_ring.h"
 
 #include <cstring>
 #include <new>
 #include <thread>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 
 namespace title {
 

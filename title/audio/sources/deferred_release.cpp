@@ -1,10 +1,10 @@
-#include "audio/engine/deferred_release.h"
+#include "audio/sources/deferred_release.h"
 
 #include <new>
 
-#include "audio/engine/audio_diag.h"
-#include "audio/engine/engine_statistics.h"
-#include "audio/engine/xma_playback_memory.h"
+#include "audio/base/audio_diag.h"
+#include "audio/sources/xma_playback_memory.h"
+#include "audio/sources/xma_voice.h"
 #include "runtime/audio/decoder_stream.h"
 
 namespace title {
