@@ -15,6 +15,8 @@
 #   MEASURE_DIR     build folder (default build/measure); it is removed first
 #   MEASURE_ARGS    extra configure arguments after the preset's (e.g. -DPRISMORA_LINKER=bfd to
 #                   compare against the old linker)
+#   MEASURE_CTEST_ARGS  extra ctest arguments (e.g. -E to leave out a test an older tree fails,
+#                   when measuring that tree for a before-and-after comparison)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${1:-2}"
@@ -68,7 +70,8 @@ cmake --preset ci -B "$dir" "${extra[@]}" >/dev/null
 load_now "before the build"
 clean=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs")
 load_now "after the build"
-tests=$(timed "${pin[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure)
+read -r -a ctest_extra <<< "${MEASURE_CTEST_ARGS:-}"
+tests=$(timed "${pin[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_extra[@]}")
 load_now "after the tests"
 
 # A one-line change: append a comment line and rebuild everything it reaches. The file is put back
