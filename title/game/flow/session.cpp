@@ -4,7 +4,6 @@
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/game_flow_pages.h"
-#include "frontend/pages/intro_page.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
