@@ -1,4 +1,5 @@
-// The title's main function: the start-up sequence `game_init`, the frame loop and the shutdown. Everything here runs on the guest main thread.
+// The title's main function: the start-up sequence `game_init`, the frame loop and the shutdown.
+// Everything here runs on the guest main thread.
 #pragma once
 
 #include <cstdint>

@@ -39,7 +39,8 @@ struct StageMap {
 };
 extern StageMap stage_map;
 
-// The map's view, written by the front end's stage_map_draw: screen = (map + offset) x scale + screen middle.
+// The map's view, written by the front end's stage_map_draw: screen = (map + offset) x scale +
+// screen middle.
 struct StageMapView {
   float offset_x;
   float offset_y;
