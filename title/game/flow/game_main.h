@@ -14,7 +14,7 @@ int game_main_run(int argc, char** argv);
 
 // The title's main function: `game_init`, then the frame loop for ever. Ignores its arguments.
 // It never returns: when the host stops the title it leaves at the end of a frame by throwing
-// TitleStopped, which only the start routine catches.
+// TitleStopped, which only game_main_run catches.
 [[noreturn]] void game_main_loop(int argc, char** argv);
 struct TitleStopped {};
 
