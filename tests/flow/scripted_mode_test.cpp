@@ -15,6 +15,7 @@
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_schema.h"
 #include "frontend/menu/ui_panels.h"
+#include "frontend/pages/stage_map_draw.h"
 #include "game/actors/bullet.h"
 #include "game/actors/type_ids.h"
 #include "game/actors/tail_segment.h"

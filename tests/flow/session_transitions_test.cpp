@@ -13,6 +13,8 @@
 #include "game/objects/game_state.h"
 #include "game/flow/session.h"
 #include "tests/flow/flow_fixtures.h"
+#include "frontend/pages/hub_pages.h"
+#include "online/session_link.h"
 #include "online/user_slots.h"
 #include "tests/support/log_capture.h"
 
@@ -243,7 +245,7 @@ TEST_F(SessionTransitionTest, EveryWayAGameEndsPlaysTheEndSoundsOnce) {
        1},
       {"the game-over command",
        [] { title::session_begin_game_over(title::kGameOverReasonCommand); }, 1},
-      {"the owner signs out", [] { title::session_end_game(title::kEndSignedOut); }, 1},
+      {"the owner signs out", [] { title::session_link().end_signed_out(); }, 1},
       {"a quit from the pause menu", [] { title::session_end_game(title::kEndQuit); }, 0},
   };
   for (const Case& c : cases) {
@@ -260,6 +262,22 @@ TEST_F(SessionTransitionTest, EveryWayAGameEndsPlaysTheEndSoundsOnce) {
     EXPECT_EQ(title::audio_cue_count(title::kCueGameOver), c.end_cues) << c.what;
     EXPECT_EQ(title::audio_cue_count(title::kCueGameOverHit), c.end_cues) << c.what;
   }
+}
+
+// Online, a layer below, asks and ends the session only through the routines the session installs.
+TEST_F(SessionTransitionTest, OnlineReachesTheSessionThroughTheInstalledLink) {
+  const title::SessionLink& link = title::session_link();
+  EXPECT_EQ(link.in_game(), 0);
+  StartGame();
+  title::session_set_current_user(2);
+  EXPECT_EQ(link.in_game(), 1);
+  EXPECT_EQ(link.owner(), 0);
+  EXPECT_EQ(link.current_user(), 2);
+  link.end_signed_out();
+  EXPECT_EQ(session.state, title::kSessionGameOver);
+  EXPECT_EQ(session.end_reason, title::kEndSignedOut);
+  link.open_start_page();
+  EXPECT_EQ(title::menu_state.header_callback, title::start_page_header);
 }
 
 TEST_F(SessionTransitionTest, TheResultsStepResetsTheMainMenuCursor) {

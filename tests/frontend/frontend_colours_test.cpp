@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "frontend/game_flow_pages.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "tests/support/log_capture.h"

@@ -1,8 +1,8 @@
-// Recording stand-ins for the session and the front end, which the profile layer calls.
+// Recording stand-ins for the session above online, installed through the session link for the
+// whole test program, and for the one string the profile layer reads.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace prismora::test {
 
@@ -10,9 +10,8 @@ struct NeighbourCalls {
   uint8_t in_game = 0;
   int32_t owner = -1;
   int32_t current_user = 0;
-  std::vector<int32_t> end_game_reasons;
+  int signed_out_ends = 0;  // games ended because the owner's profile went
   int start_pages = 0;
-  int save_checks = 0;
 };
 
 // Reset before each test.

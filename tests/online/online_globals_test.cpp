@@ -43,11 +43,11 @@ TEST(OnlineGlobals, LeaveCommandEndsTheGameOrOpensTheStartPage) {
   neighbours = prismora::test::NeighbourCalls{};
   neighbours.in_game = 1;
   title::session_leave_command(0);
-  EXPECT_EQ(neighbours.end_game_reasons, std::vector<int32_t>{3});
+  EXPECT_EQ(neighbours.signed_out_ends, 1);
   neighbours.in_game = 0;
   title::session_leave_command(0);
   EXPECT_EQ(neighbours.start_pages, 1);
-  EXPECT_EQ(neighbours.end_game_reasons.size(), 1u);
+  EXPECT_EQ(neighbours.signed_out_ends, 1);
 }
 
 }  // namespace online_globals_test

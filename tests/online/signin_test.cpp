@@ -33,7 +33,7 @@ TEST(Signin, SignOutIsDebouncedFor119Polls) {
   const Case cases[] = {
       {"119 polls without an XUID keep the slot", 119, false, 0, false},
       {"the 120th rebuilds it; outside a game the start page opens", 120, false, 0, true},
-      {"the 120th rebuilds it; the owner's game ends with reason 3", 120, false, 1, true},
+      {"the 120th rebuilds it; the owner's game ends as signed out", 120, false, 1, true},
       {"back within 119 polls: nothing changes", 119, true, 0, false},
   };
   for (const Case& c : cases) {
@@ -60,16 +60,16 @@ TEST(Signin, SignOutIsDebouncedFor119Polls) {
       EXPECT_EQ(title::settings_for_user(0)->unlocked_slots, title::kSettingsDefaultUnlockedSlots);
       EXPECT_EQ(f.QueuedOnB(), 0u) << "a signed-out user's settings are not reloaded";
       if (c.in_game) {
-        EXPECT_EQ(neighbours.end_game_reasons, std::vector<int32_t>{3});
+        EXPECT_EQ(neighbours.signed_out_ends, 1);
         EXPECT_EQ(neighbours.start_pages, 0);
       } else {
-        EXPECT_TRUE(neighbours.end_game_reasons.empty());
+        EXPECT_EQ(neighbours.signed_out_ends, 0);
         EXPECT_EQ(neighbours.start_pages, 1);
       }
     } else {
       EXPECT_EQ(slot->xuid, xuid);
       EXPECT_EQ(title::settings_for_user(0)->unlocked_slots, 0x3Fu);
-      EXPECT_TRUE(neighbours.end_game_reasons.empty());
+      EXPECT_EQ(neighbours.signed_out_ends, 0);
       EXPECT_EQ(neighbours.start_pages, 0);
     }
   }

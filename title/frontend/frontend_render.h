@@ -1,13 +1,12 @@
-// The front end as the frame sees it: the current page the frame draws.
+// The front end's drawing of the open page. The frame's entry, frontend_render, is in
+// game_flow_pages.h with the rest of what the game flow calls.
 #pragma once
 
 #include "foundation/vector_types.h"
+#include "frontend/game_flow_pages.h"
 
 namespace title {
 
-// The current page: the text line pair, the panel fills and the front-end glow pair (held open
-// by the scene pass), and its screen rectangles.
-void frontend_render();
 // The open page: header, item list, title, the page's item drawing and draw callback, and the
 // current user's name. Sets layout_y from its base line and moves it block by block.
 void menu_draw();

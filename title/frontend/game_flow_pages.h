@@ -1,6 +1,9 @@
-// The front end's pages and records that the game flow opens and reads: the game's own pages
-// (in-game, pause, mode selection, the end-of-game dialog, the local scores) and the join page's
-// records with the choices the set-ups read.
+// The front end as the game flow reaches it. The flow and the front end call each other (the
+// front end starts and reads the game; the flow steps, draws and opens the front end), and this
+// is the one front-end header the flow includes: the front end's per-frame step and draw, the
+// pages the flow opens (the game's own, the hubs a game ends on, the end-of-game dialog through
+// the popup dialog's header, the intro at start-up) and the join page's records the set-ups
+// read. Everything else of the front end is its own.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,23 @@ extern int32_t selected_game_entry;
 // 1: every team of the join page plays as its own side; 0: all players form one side.
 extern int32_t competitive;
 
+// Per frame, before any drawing: entry k of the colour block = {r w, g w, b w, UI_K1} from colour
+// tunable k (a weight of 0 gives opaque black). A tunable with a component that is not finite
+// gives black and is logged once for the run.
+void frontend_update();
+// The current page: the text line pair, the panel fills and the front-end glow pair (held open
+// by the scene pass), and its screen rectangles.
+void frontend_render();
+
+// Opens the intro (page 0, no back handler); the start-up calls it.
+void menu_open_intro();
+// The main menu (page 1: play, multiplayer, leaderboards, achievements, options, exit); clears
+// the session's current user.
+void menu_open_main(uint32_t reset_cursor);
+// The page after the owning user was lost: no items, so A, Start and B all open the main menu.
+void menu_open_start_page();
+// The join page after a multiplayer game or a game started from it, else the mode page.
+void menu_open_mode_select();
 // The page that accompanies a running game (page 0: draw only, no items, no handlers, no title).
 void menu_open_ingame_page();
 // The scoreboard of the current game, read afresh each frame.

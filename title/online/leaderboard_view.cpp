@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "game/flow/session.h"
 #include "online/online_log.h"
 #include "online/platform_services.h"
 #include "online/read_tasks.h"
+#include "online/session_link.h"
 #include "online/user_slots.h"
 #include "runtime/online/users.h"
 
@@ -207,7 +207,7 @@ void leaderboard_fetch() {
   v.no_rows = false;
   v.row_count = 0;
   v.friends_rows_count = 0;
-  const int32_t user = session_get_current_user();
+  const int32_t user = session_link().current_user();
   uint64_t xuid = 0;
   if (k::XUserGetXUID(static_cast<uint32_t>(user), &xuid) != 0) xuid = 0;
   const int32_t board_id = leaderboard_view_id(v.board_index);

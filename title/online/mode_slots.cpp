@@ -1,6 +1,6 @@
 #include "online/mode_slots.h"
 
-#include "game/flow/session.h"
+#include "online/session_link.h"
 #include "online/settings_record.h"
 
 namespace title {
@@ -25,13 +25,13 @@ int32_t slot_prerequisite(int32_t slot) { return valid(slot) ? kSlotPrerequisite
 bool settings_mode_unlocked(int32_t mode) {
   if (mode == 0) return true;
   if (!valid(mode)) return false;
-  const UserSettingsRecord* record = settings_for_user(session_get_current_user());
+  const UserSettingsRecord* record = settings_for_user(session_link().current_user());
   return (record->unlocked_slots & slot_bit(mode_to_slot(mode))) != 0;
 }
 
 bool settings_slot_is_new(int32_t slot) {
   if (!valid(slot)) return false;
-  const UserSettingsRecord* record = settings_for_user(session_get_current_user());
+  const UserSettingsRecord* record = settings_for_user(session_link().current_user());
   return settings_mode_unlocked(slot_to_mode(slot)) && record->slot_progress[slot] == 0;
 }
 

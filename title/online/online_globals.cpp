@@ -1,10 +1,10 @@
 #include "online/online_globals.h"
 
 #include "foundation/global_families.h"
-#include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/online_task.h"
 #include "online/profile_tasks.h"
+#include "online/session_link.h"
 #include "online/user_slots.h"
 #include "runtime/online/signin_ui.h"
 
@@ -63,7 +63,7 @@ constexpr GlobalInitializer kInitializers[] = {
 void session_leave_command(int32_t /*argument*/) { platform_return_to_start(); }
 
 void settings_save_command(int32_t /*argument*/) {
-  const int32_t user = session_get_current_user();
+  const int32_t user = session_link().current_user();
   settings_save_for_user(user < 0 ? 0 : user);
 }
 

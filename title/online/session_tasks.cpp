@@ -3,12 +3,12 @@
 #include <new>
 
 #include "game/objects/game_state.h"
-#include "game/flow/session.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_view.h"
 #include "online/mode_slots.h"
 #include "online/online_log.h"
 #include "online/platform_services.h"
+#include "online/session_link.h"
 #include "online/user_slots.h"
 #include "runtime/online/users.h"
 
@@ -245,8 +245,8 @@ void online_post_score(int32_t /*user*/, int64_t score) {
   task_queue_submit(new (std::nothrow) ScoreWriteTask(&session_record, board_id, score));
   // The cache takes the score just posted: the local high-score table is shared by every
   // profile of the machine, so its best may be another player's.
-  friends_board_add_own_score(&friends_board, session_get_owner(), mode_to_board_index(game_state.game_mode),
-                              score);
+  friends_board_add_own_score(&friends_board, session_link().owner(),
+                              mode_to_board_index(game_state.game_mode), score);
 }
 
 }  // namespace title

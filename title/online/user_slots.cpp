@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/pages/hub_pages.h"
 #include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/online_log.h"
 #include "online/settings_record.h"
 #include "online/profile_tasks.h"
+#include "online/session_link.h"
 #include "runtime/online/notify.h"
 #include "runtime/online/online_startup.h"
 #include "runtime/online/users.h"
@@ -47,10 +46,11 @@ void slot_rebuild(int32_t u, uint64_t new_xuid, const char* new_name) {
   if (slot.name[0] == '\0') user_default_name(u, slot.name);
   const int32_t state = signin_state_of(static_cast<uint32_t>(u));
   slot.signin_state = state;
-  if (session_is_in_game() != 0) {
-    if (u == session_get_owner()) session_end_game(3);
-  } else if (u == session_get_current_user()) {
-    menu_open_start_page();
+  const SessionLink& game = session_link();
+  if (game.in_game() != 0) {
+    if (u == game.owner()) game.end_signed_out();
+  } else if (u == game.current_user()) {
+    game.open_start_page();
   }
   settings_reset(u);
   if (state == 1 || state == 2) settings_load_for_user(u);
@@ -131,20 +131,21 @@ void platform_pump_notifications() {
 uint8_t platform_is_system_ui_shown() { return system_ui_shown; }
 
 bool user_current_on_live() {
-  const int32_t user = session_get_current_user();
+  const int32_t user = session_link().current_user();
   return user != -1 && user_slot_get(user)->signin_state == 2;
 }
 
 bool user_owner_on_live() {
-  const int32_t owner = session_get_owner();
+  const int32_t owner = session_link().owner();
   return owner != -1 && user_slot_get(owner)->signin_state == 2;
 }
 
 void platform_return_to_start() {
-  if (session_is_in_game() != 0) {
-    session_end_game(3);
+  const SessionLink& game = session_link();
+  if (game.in_game() != 0) {
+    game.end_signed_out();
   } else {
-    menu_open_start_page();
+    game.open_start_page();
   }
 }
 

@@ -39,7 +39,7 @@ void platform_poll_signin();
 uint8_t platform_is_system_ui_shown();
 bool user_current_on_live();
 bool user_owner_on_live();
-// Ends a running game with reason 3, else opens the start page.
+// Ends a running game as its owner's sign-out, else opens the start page (session_link.h).
 void platform_return_to_start();
 
 }  // namespace title

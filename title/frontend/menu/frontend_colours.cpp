@@ -6,6 +6,7 @@
 
 #include "runtime/kernel/log.h"
 #include "foundation/global_families.h"
+#include "frontend/game_flow_pages.h"  // frontend_update
 #include "frontend/menu/menu_state.h"
 #include "online/friends_board.h"
 

@@ -40,11 +40,6 @@ extern TunableFloat side_bar_brightness;
 // Sets every component of the table to UI_K1.
 void frontend_state_init(FrontendColourTable* table);
 
-// Per frame, before any drawing: entry k = {r w, g w, b w, UI_K1} from colour tunable k (a
-// weight of 0 gives opaque black). A tunable with a component that is not finite gives black
-// and is logged once for the run.
-void frontend_update();
-
 // A colour with all four components times k (the pages' dimmed and pulsed copies).
 inline Vec4 vec4_scaled(const Vec4& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w * k}; }
 

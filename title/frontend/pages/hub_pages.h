@@ -5,17 +5,13 @@
 
 #include <cstdint>
 
+#include "frontend/game_flow_pages.h"  // the start page and the main menu, which the flow opens
 #include "frontend/menu/menu_state.h"
 
 namespace title {
 
-// The page after the owning user was lost: no items, so A, Start and B all open the main menu.
-void menu_open_start_page();
 void start_page_header(TextBox* box);
 
-// The main menu (page 1: play, multiplayer, leaderboards, achievements, options, exit); clears
-// the session's current user.
-void menu_open_main(uint32_t reset_cursor);
 // The leaderboard list (page 8): one online leaderboard per single-player mode; over the game
 // and back to the pause menu while a game runs, else over the backdrop and back to the main menu.
 void menu_open_leaderboard_list(uint32_t reset_cursor);

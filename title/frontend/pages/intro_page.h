@@ -8,6 +8,7 @@
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
+#include "frontend/game_flow_pages.h"  // menu_open_intro, which the flow opens
 #include "game/flow/session_input.h"
 
 namespace title {
@@ -40,8 +41,6 @@ extern TunableFloat banner_level;
 inline constexpr float INTRO_PHASE_TIME = 4.0f;
 inline constexpr float INTRO_SKIP_TIME = 3.0f;
 
-// Opens the intro (page 0, no back handler); the start-up calls it.
-void menu_open_intro();
 void intro_input(SessionInput* controls);
 void intro_draw();
 // The reset command: the spring and the fade back to rest.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "frontend/game_flow_pages.h"  // menu_open_mode_select, which the flow opens
 #include "frontend/menu/menu_state.h"
 
 namespace title {
@@ -25,8 +26,6 @@ extern float mode_page_phase;        // the locked tiles' pulse, within one peri
 extern float friends_scroll;         // part of a row scrolled, in rows
 extern int32_t friends_scroll_hold;  // frames before a part row is dropped
 
-// The join page after a multiplayer game or a game started from it, else the mode page.
-void menu_open_mode_select();
 // Opens the page; refresh_friends non-zero restarts the friends' board for the current user.
 void menu_open_mode_page(uint8_t refresh_friends);
 // menu_open_mode_page(0): the back handler of the help and online leaderboard pages.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/pad_reader.h"
-#include "frontend/menu/menu_state.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"

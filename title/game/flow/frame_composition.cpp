@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/gpu/device.h"
-#include "frontend/frontend_render.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/session.h"
 #include "game/objects/arena_edge_markers.h"
 #include "game/objects/object_draw.h"

@@ -18,7 +18,5 @@ void game_frame_update();
 // Tests and the world harness: called with the step number (1..22) as each step of
 // game_frame_update begins; null: none.
 void game_frame_set_step_observer(void (*observer)(int32_t step));
-// The game flow's own overlay, drawn over the front end's page each frame.
-void game_draw_overlay();
 
 }  // namespace title

@@ -4,7 +4,7 @@
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
-#include "frontend/menu/frontend_colours.h"
+#include "frontend/game_flow_pages.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet_hits.h"
 #include "game/flow/enemy_count.h"

@@ -1,19 +1,20 @@
-// The title's main function: the start routine the image's entry resolves to, the start-up
-// sequence `game_init` and the frame loop. Everything here runs on the guest main thread.
+// The title's main function: the start-up sequence `game_init`, the frame loop and the shutdown.
+// Everything here runs on the guest main thread.
 #pragma once
 
 #include <cstdint>
 
 namespace title {
 
-// The C runtime's start of the title: builds every global of the title in order, builds argc and
-// argv from the command line and calls `game_main_loop`. Comes back only when the host stops
-// the title (at a frame boundary), after the poll thread has been stopped; gives the exit code 0.
-int title_start_routine();
+// `game_main_loop` until the host stops the title (at a frame boundary), then the shutdown: the
+// online tasks, the poll thread, the particle workers and the audio threads, each ended and
+// joined. Gives the exit code 0. The title's start routine (globals/title_start.h) calls it once
+// every global is built.
+int game_main_run(int argc, char** argv);
 
 // The title's main function: `game_init`, then the frame loop for ever. Ignores its arguments.
 // It never returns: when the host stops the title it leaves at the end of a frame by throwing
-// TitleStopped, which only the start routine catches.
+// TitleStopped, which only game_main_run catches.
 [[noreturn]] void game_main_loop(int argc, char** argv);
 struct TitleStopped {};
 

@@ -1,8 +1,4 @@
-#include <string>
-#include <vector>
-
 #include "audio/controls/audio_control_update.h"
-#include "runtime/kernel/crt.h"
 #include "runtime/kernel/title_state.h"
 #include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
@@ -12,8 +8,6 @@
 #include "game/objects/game_log.h"
 #include "game/flow/game_main.h"
 #include "game/flow/music_control.h"
-#include "foundation/global_construction.h"
-#include "globals/initializer_blocks.h"
 #include "online/platform_services.h"
 #include "render/view/camera.h"
 #include "game/flow/frame_composition.h"
@@ -63,19 +57,9 @@ void game_main_loop(int /*argc*/, char** /*argv*/) {
   }
 }
 
-int title_start_routine() {
-  // Start-up measurements look for this line.
-  TITLE_LOG_DEBUG(GameLog(), "Title start routine running");
-  globals_construct_title();
-
-  std::vector<std::string> arguments = zev::kernel::crt::CommandLineArguments();
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
+int game_main_run(int argc, char** argv) {
   try {
-    game_main_loop(static_cast<int>(arguments.size()), argv.data());
+    game_main_loop(argc, argv);
   } catch (const TitleStopped&) {
     TITLE_LOG_DEBUG(GameLog(), "Title stopped by the host");
   }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frontend/menu/menu_state.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/session_input.h"
 
 namespace title {

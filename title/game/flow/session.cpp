@@ -4,7 +4,6 @@
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/game_flow_pages.h"
-#include "frontend/pages/intro_page.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
@@ -13,6 +12,7 @@
 #include "game/objects/game_state.h"
 #include "game/flow/session_state_log.h"
 #include "online/platform_services.h"
+#include "online/session_link.h"
 #include "online/user_slots.h"
 #include "render/view/views.h"
 #include "runtime/kernel/log.h"
@@ -21,6 +21,20 @@ namespace title {
 
 Session session{};
 uint8_t intro_active = 0;
+
+namespace {
+
+// Online asks the session for its owner, its current user and whether a game runs, and ends it
+// on a sign-out, through these routines. They go in as the program loads, so the title and every
+// test program built on the session have them before any start-up step: the first sign-in poll
+// of platform_init already asks.
+const bool online_link_installed = [] {
+  session_link_install({session_get_owner, session_get_current_user, session_is_in_game,
+                        [] { session_end_game(kEndSignedOut); }, menu_open_start_page});
+  return true;
+}();
+
+}  // namespace
 
 float session_menu_fade() { return session.menu_fade; }
 void session_set_menu_fade(float level) { session.menu_fade = level; }

@@ -2,7 +2,8 @@
 // each stage's grade, with a bar of the value collected and an icon. After each reset the panels
 // fly in from the sides, each after its own short delay, and settle with a spring; before a stage
 // the view zooms into its panel while the map fades. The controller runs the animation step in
-// its map states; the front end's render pass draws the map through game_draw_overlay.
+// its map states; the front end's render pass draws the map through game_draw_overlay
+// (frontend/pages/stage_map_draw.h).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,8 @@ struct StageMap {
 };
 extern StageMap stage_map;
 
-// The map's view, written by stage_map_draw: screen = (map + offset) x scale + screen middle.
+// The map's view, written by the front end's stage_map_draw: screen = (map + offset) x scale +
+// screen middle.
 struct StageMapView {
   float offset_x;
   float offset_y;
@@ -90,14 +92,5 @@ void stage_map_animate();
 void spring_track_update(SpringTrack& track, float stiffness, float damping);
 // The centre of stage i's cell in map units.
 void stage_cell_position(Point2& out, int32_t stage);
-// Map units to the screen with the current view.
-void stage_map_point(Point2& out, const Point2& map_point);
-void stage_map_point_xy(Point2& out, float x, float y);
-// A panel between two map points: outline only when `outline` is not 0, else filled.
-void stage_map_draw_panel(const Vec4& colour, uint8_t outline, float x0, float y0, float x1,
-                          float y1);
-// The overlay: nothing unless a scripted game is in play or held and the controller is in a
-// map state (not 3 or 4).
-void stage_map_draw();
 
 }  // namespace title

@@ -1,12 +1,13 @@
 // The stage map's drawing: the view that zooms into the current stage, the fade, and per stage a
 // panel in its grade's colour, the bar of the value collected, the highlight's frame and an icon.
+#include "frontend/pages/stage_map_draw.h"
+
 #include <cmath>
 
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/title_constants.h"
 #include "frontend/menu/ui_panels.h"
-#include "game/flow/game_flow.h"
 #include "game/objects/game_state.h"
 #include "game/flow/script_commands.h"
 #include "game/flow/scripted_mode.h"
