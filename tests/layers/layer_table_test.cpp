@@ -66,7 +66,8 @@ struct BoundedTest {
   int layer;
 };
 constexpr BoundedTest kBoundedTests[] = {
-    {"test_strings", 1}, {"test_render", 3}, {"test_world", 4}, {"test_online", 6}};
+    {"test_strings", 1}, {"test_render", 3}, {"test_world", 4},
+    {"test_game", 5},    {"test_actors", 5}, {"test_online", 6}};
 
 int FolderLayerOf(const std::string& path) {
   int best = -1;

@@ -10,7 +10,7 @@
 #include "game/objects/game_log.h"
 #include "game/flow/game_over.h"
 #include "game/flow/game_setup.h"
-#include "game/objects/game_state.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/session_state_log.h"
 #include "online/platform_services.h"
 #include "online/user_slots.h"
