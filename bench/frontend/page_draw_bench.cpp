@@ -148,13 +148,13 @@ void BM_ScoreboardFrame(benchmark::State& state) {
   game_state.time_limit = 180.0f;
   game_state.game_clock = 42.0f;
   for (int32_t i = 0; i < sides; ++i) {
-    side_records[i] = SideRecord{};
-    side_records[i].member_count = 1;
-    side_records[i].member_slots[0] = i;
-    side_records[i].score = uint64_t(123456 * (i + 1));
-    side_records[i].lives = 3;
-    side_records[i].bombs = 2;
-    player_slots[i].player_number = i;
+    game_state.sides[i] = SideRecord{};
+    game_state.sides[i].member_count = 1;
+    game_state.sides[i].member_slots[0] = i;
+    game_state.sides[i].score = uint64_t(123456 * (i + 1));
+    game_state.sides[i].lives = 3;
+    game_state.sides[i].bombs = 2;
+    game_state.slots[i].player_number = i;
   }
   menu_open_ingame_page();
   Run(state, false);

@@ -4,6 +4,7 @@
 
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
+#include "game/flow/flow_calls_install.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/session.h"
 #include "game/objects/object_lists.h"
@@ -14,6 +15,7 @@ namespace bench_game {
 inline void start_claimed_game(title::SessionSetupCallback mode_start) {
   using namespace title;
   if (pad_block.count == 0) input_init(pad_block);
+  flow_calls_install();
   for (int32_t p = 0; p < 4; ++p) pad_block.records[p].connected = 1;
   frame_time = 1.0f / 60.0f;
   rng_seed(game_rng, 1);

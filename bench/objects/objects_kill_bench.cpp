@@ -20,7 +20,7 @@
 namespace {
 
 void ResetSides() {
-  for (auto& s : title::side_records) {
+  for (auto& s : title::game_state.sides) {
     s = {};
     s.multiplier = 1;
     s.next_milestone = 10;

@@ -14,7 +14,7 @@
 #include "game/actors/type_ids.h"
 #include "game/flow/director.h"
 #include "game/flow/director_constants.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/game_state.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/cell_grids.h"

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "foundation/random.h"
-#include "game/objects/game_state.h"
+#include "game/flow/flow_calls_install.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/object_lists.h"
@@ -26,6 +27,7 @@ class Ship : public title::PlayerBase {
 inline void reset_world() {
   title::objects_delete_all();
   title::cell_grids_create();
+  title::flow_calls_install();
   title::game_state_reset(0);
   title::arena_extent_x = title::kArenaExtentX;
   title::arena_extent_y = title::kArenaExtentY;

@@ -8,7 +8,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "foundation/random.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/spawn_factory.h"

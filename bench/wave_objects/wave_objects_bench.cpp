@@ -28,13 +28,13 @@ using title::Point2;
 
 void ResetWorld() {
   title::objects_delete_all();
-  for (auto& s : title::side_records) {
+  for (auto& s : title::game_state.sides) {
     s = {};
     s.multiplier = 1;
     s.next_milestone = 10;
     s.next_life_score = s.next_bomb_score = 100000;
   }
-  for (auto& s : title::player_slots) s = {};
+  for (auto& s : title::game_state.slots) s = {};
   title::game_state.side_count = title::game_state.slot_count = 1;
   title::cell_grids_create();
   title::rng_seed(title::game_rng, 7);

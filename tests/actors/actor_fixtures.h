@@ -1,6 +1,6 @@
 // The world the actor tests run in: the cell grids, the actors' globals, a fixed frame time, four
-// pads the test writes, and recording fakes for the cues, the tick count, the particles and the
-// bursts. Small entities stand in for enemies: each records the hits and kills it receives.
+// pads the test writes with the option word of each pad's user, and recording fakes for the cues,
+// the tick count, the particles and the bursts. Small entities stand in for enemies: each records the hits and kills it receives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,17 +13,18 @@
 #include "foundation/pad_reader.h"
 #include "game/actors/actor_globals.h"
 #include "game/actors/actor_services.h"
+#include "game/actors/control_options.h"
 #include "game/actors/player.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/world_alloc.h"
-#include "online/settings_record.h"
 #include "render/frame/frame_globals.h"
 #include "render/view/views.h"
 #include "world/arena.h"
@@ -127,6 +128,12 @@ inline title::Point2 PointAtAngle(float angle, float distance) {
   return {x0, static_cast<float>(double{x0} * slope)};
 }
 
+// The option word of the user on each pad, as the flow answers it from the users' settings.
+inline uint32_t& PadOptions(int32_t pad) {
+  static uint32_t words[4];
+  return words[std::clamp(pad, 0, 3)];
+}
+
 class ActorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,7 +167,8 @@ class ActorTest : public ::testing::Test {
     ResetGame();
     for (auto& r : pads_) r = title::PadRecord{};
     title::pad_block = {4, pads_};
-    for (int32_t u = 0; u < 4; ++u) title::settings_for_user(u)->options = title::kOptionDefaults;
+    for (int32_t u = 0; u < 4; ++u) PadOptions(u) = title::kOptionDefaults;
+    title::flow_calls().pad_options = [](int32_t pad) { return PadOptions(pad); };
   }
 
   void TearDown() override {
@@ -169,6 +177,7 @@ class ActorTest : public ::testing::Test {
     title::objects_delete_all();
     title::cell_grids_release();
     title::actor_services_reset();
+    title::flow_calls_reset();
     title::pad_block = {0, nullptr};
     ResetGame();
   }
@@ -182,9 +191,9 @@ class ActorTest : public ::testing::Test {
     title::all_players_down = 0;
     title::game_state.side_count = 1;
     title::game_state.slot_count = title::kMaxPlayerSlots;
-    for (auto& s : title::player_slots) s = title::PlayerSlot{};
-    for (auto& s : title::side_records) s = title::SideRecord{};
-    title::side_records[0].bombs = 3;
+    for (auto& s : title::game_state.slots) s = title::PlayerSlot{};
+    for (auto& s : title::game_state.sides) s = title::SideRecord{};
+    title::game_state.sides[0].bombs = 3;
   }
 
   // A live ship on slot 0, done appearing and without its spawn shield.

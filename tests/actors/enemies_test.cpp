@@ -20,7 +20,7 @@
 #include "game/actors/wanderer.h"
 #include "game/actors/wobble_chaser.h"
 #include "foundation/random.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -81,7 +81,7 @@ TEST_F(PlayerControlsTest, OptionBitsChooseTheSticks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::settings_for_user(0)->options = c.options;
+    PadOptions(0) = c.options;
     Player* p = Ship();
     ReleaseAll();
     // Steering stick right, the other stick down; the aim decides where the volley flies.

@@ -84,9 +84,9 @@ TEST_F(PlayerDamageTest, HitTable) {
       }
     }
     EXPECT_EQ(source->dead(), c.source_killed || c.source_removed);
-    EXPECT_EQ(title::side_records[0].deaths, c.deaths);
-    EXPECT_EQ(title::side_records[0].shield_kills, c.shield_kills);
-    EXPECT_EQ(title::side_records[0].shield_used, c.shield_used);
+    EXPECT_EQ(title::game_state.sides[0].deaths, c.deaths);
+    EXPECT_EQ(title::game_state.sides[0].shield_kills, c.shield_kills);
+    EXPECT_EQ(title::game_state.sides[0].shield_used, c.shield_used);
     if (c.cue == 0) {
       EXPECT_TRUE(Cues().empty());
     } else {
@@ -100,17 +100,17 @@ TEST_F(PlayerDamageTest, HitTable) {
 TEST_F(PlayerDamageTest, OnlyTheLastLiveDeathSetsAllDown) {
   Player* a = Ship(0, -100.0f);
   Player* b = Ship(1, 100.0f);
-  title::player_slots[0].award_count = 20;
+  title::game_state.slots[0].award_count = 20;
   title::game_state.respawn_delay = 2.5f;
   ProbeEntity* e1 = MakeProbe(-90.0f, 0.0f, 10.0f);
   a->hit({e1, e1, title::kCauseContact});
   EXPECT_EQ(title::all_players_down, 0);
-  EXPECT_EQ(title::player_slots[0].respawn_wait, 2.5f);
-  EXPECT_EQ(title::player_slots[0].count_display_timer, title::player_award_hold_time);
+  EXPECT_EQ(title::game_state.slots[0].respawn_wait, 2.5f);
+  EXPECT_EQ(title::game_state.slots[0].count_display_timer, title::player_award_hold_time);
   ProbeEntity* e2 = MakeProbe(90.0f, 0.0f, 10.0f);
   b->hit({e2, e2, title::kCauseContact});
   EXPECT_EQ(title::all_players_down, 1);
-  EXPECT_EQ(title::side_records[0].deaths, 2);
+  EXPECT_EQ(title::game_state.sides[0].deaths, 2);
   // Each killer was ghosted (removed) without a kill message.
   EXPECT_TRUE(e1->dead() && e2->dead());
   EXPECT_EQ(e1->kills + e2->kills, 0);
@@ -126,13 +126,13 @@ int ListSize(int32_t list) {
 TEST_F(PlayerDamageTest, DeathGhostsTheKillerAndShowsTheShipsEffectWithoutAward) {
   Player* p = Ship(0, 0.0f);
   ProbeEntity* killer = MakeProbe(10.0f, 0.0f, 10.0f);
-  title::side_records[0].score = 0;
+  title::game_state.sides[0].score = 0;
   p->hit({killer, killer, title::kCauseContact});
   EXPECT_TRUE(killer->dead());
   EXPECT_EQ(killer->kills, 0) << "the killer is ghosted, not killed";
   EXPECT_GE(ListSize(title::kListShapeGhosts), 1);
   EXPECT_EQ(ListSize(title::kListKillMarkers), 1) << "the ship's own kill marker";
-  EXPECT_EQ(title::side_records[0].score, 0u) << "no award for the ship's death";
+  EXPECT_EQ(title::game_state.sides[0].score, 0u) << "no award for the ship's death";
   EXPECT_TRUE(p->dead());
   EXPECT_EQ(title::deferred_delete_head, p) << "the ship queues itself last";
 }
@@ -141,10 +141,10 @@ TEST_F(PlayerDamageTest, VersusDeathMovesTheSpawnPointAndMarksReentry) {
   title::game_state.multiplayer = 1;
   title::game_state.side_count = 2;
   Player* p = Ship(1, 123.0f);
-  title::player_slots[1].rest_position.x = -5.0f;
+  title::game_state.slots[1].rest_position.x = -5.0f;
   p->kill({nullptr, nullptr, title::kCauseContact});
-  EXPECT_EQ(title::player_slots[1].rest_position.x, 123.0f);
-  EXPECT_EQ(title::player_slots[1].reentry, 1);
+  EXPECT_EQ(title::game_state.slots[1].rest_position.x, 123.0f);
+  EXPECT_EQ(title::game_state.slots[1].reentry, 1);
   EXPECT_TRUE(p->dead());
   // Without a source nothing is ghosted.
   EXPECT_EQ(CueCount(title::kCuePlayerDeath), 1);
@@ -204,14 +204,14 @@ TEST_F(PlayerDamageTest, PlayerShotsUnderEachHitMode) {
 }
 
 TEST_F(PlayerDamageTest, CommandsCreditSideZero) {
-  title::side_records[0].lives = 2;
-  title::side_records[0].bombs = 1;
+  title::game_state.sides[0].lives = 2;
+  title::game_state.sides[0].bombs = 1;
   title::player_award_extra_life();
   title::player_award_extra_bomb();
-  EXPECT_EQ(title::side_records[0].lives, 3);
-  EXPECT_EQ(title::side_records[0].bombs, 2);
-  EXPECT_EQ(title::side_records[0].lives_flash, 1.0f);
-  EXPECT_EQ(title::side_records[0].bombs_flash, 1.0f);
+  EXPECT_EQ(title::game_state.sides[0].lives, 3);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 2);
+  EXPECT_EQ(title::game_state.sides[0].lives_flash, 1.0f);
+  EXPECT_EQ(title::game_state.sides[0].bombs_flash, 1.0f);
   EXPECT_EQ(Cues(), (std::vector<int32_t>{title::kCueExtraLife, title::kCueExtraBomb}));
 }
 

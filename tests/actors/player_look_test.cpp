@@ -59,11 +59,11 @@ TEST_F(PlayerLookTest, LookTable) {
 }
 
 TEST_F(PlayerLookTest, ConstructionSetsTheShipUp) {
-  title::player_slots[2] = title::PlayerSlot{};
+  title::game_state.slots[2] = title::PlayerSlot{};
   title::Player* p = title::player_spawn({12.0f, 34.0f}, 1, 3, 1, 2, 0, 0);
   EXPECT_EQ(p->type_id, title::kTypePlayer);
   EXPECT_EQ(p->flags & title::kFlagPlayerShip, title::kFlagPlayerShip);
-  EXPECT_EQ(title::player_slots[2].player, p);
+  EXPECT_EQ(title::game_state.slots[2].player, p);
   EXPECT_EQ(p->shield_time, title::player_spawn_shield_time);
   EXPECT_EQ(p->shield_shown, 1);
   EXPECT_EQ(p->outline_count, title::kShipShieldOutlinePoints);
@@ -76,7 +76,7 @@ TEST_F(PlayerLookTest, ConstructionSetsTheShipUp) {
   EXPECT_NEAR(title::player_outline_table[95].x, title::player_outline_table[16].x, 1e-3f);
   EXPECT_NEAR(title::player_outline_table[95].y, title::player_outline_table[16].y, 1e-3f);
   p->destroy(true);
-  EXPECT_EQ(title::player_slots[2].player, nullptr);
+  EXPECT_EQ(title::game_state.slots[2].player, nullptr);
   EXPECT_EQ(title::object_lists[title::kListPlayers].next,
             &title::object_lists[title::kListPlayers]);
 }

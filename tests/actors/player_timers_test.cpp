@@ -105,9 +105,9 @@ TEST_F(PlayerTimersTest, AFrozenShipNeitherSteersNorFires) {
 
 TEST_F(PlayerTimersTest, ReentryFadeRisesThenFalls) {
   Player* p = Ship();
-  title::player_slots[0].reentry = 1;
+  title::game_state.slots[0].reentry = 1;
   p->update();
-  EXPECT_EQ(title::player_slots[0].reentry, 0);
+  EXPECT_EQ(title::game_state.slots[0].reentry, 0);
   EXPECT_GT(p->fade, 0.0f);
   for (int i = 0; i < 200; ++i) p->update();
   EXPECT_EQ(p->fade, 0.0f);
@@ -121,23 +121,23 @@ TEST_F(PlayerTimersTest, ARankChangeShowsTheLabelOfThatSideOnlyAndItFadesOut) {
   title::game_state.side_count = 2;
   title::game_state.slot_count = 2;
   for (int32_t j = 0; j < 2; ++j) {
-    title::side_records[j].member_count = 1;
-    title::side_records[j].member_slots[0] = j;
-    title::side_records[j].lives = 1;
+    title::game_state.sides[j].member_count = 1;
+    title::game_state.sides[j].member_slots[0] = j;
+    title::game_state.sides[j].lives = 1;
   }
   Player* first = Ship();
   Player* second = title::player_spawn({50.0f, 0.0f}, 1, 1, 1, 1, 0, 0);
   second->flags &= ~title::kFlagAppearing;
-  title::side_records[0].score = 100;
-  title::side_records[1].score = 0;
+  title::game_state.sides[0].score = 100;
+  title::game_state.sides[1].score = 0;
   title::sides_assign_ranks();  // side 0 keeps rank 0, side 1 becomes second
   first->update();
   second->update();
   EXPECT_EQ(first->rank_label_fade, 0.0f);
   EXPECT_EQ(second->rank_label_fade, 1.0f);
-  EXPECT_EQ(title::player_slots[1].rank_changed, 0) << "the update clears the byte";
+  EXPECT_EQ(title::game_state.slots[1].rank_changed, 0) << "the update clears the byte";
 
-  title::side_records[1].score = 500;  // the sides swap places
+  title::game_state.sides[1].score = 500;  // the sides swap places
   title::sides_assign_ranks();
   first->update();
   EXPECT_EQ(first->rank_label_fade, 1.0f);

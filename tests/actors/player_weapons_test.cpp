@@ -58,7 +58,7 @@ TEST_F(PlayerWeaponsTest, VolleyTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::player_slots[0].player_number = c.look_index;
+    title::game_state.slots[0].player_number = c.look_index;
     Player* p = Ship(c.look);
     p->spread_time = c.spread_time;
     Cues().clear();
@@ -75,9 +75,9 @@ TEST_F(PlayerWeaponsTest, VolleyTable) {
       EXPECT_EQ(shots[i]->owner(), p);
     }
     EXPECT_EQ(Cues(), std::vector<int32_t>{c.cue});
-    EXPECT_EQ(title::side_records[0].weapon_used, 1);
+    EXPECT_EQ(title::game_state.sides[0].weapon_used, 1);
     title::objects_delete_all();
-    title::side_records[0].weapon_used = 0;
+    title::game_state.sides[0].weapon_used = 0;
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(PlayerWeaponsTest, AHeldTriggerSetsOffOneBombAndAPressDuringTheGuardIsLos
   SetTriggers(0, 0.0f, 1.0f);
   for (int i = 0; i < 100; ++i) p->update();
   EXPECT_EQ(Blasts(), 1);
-  EXPECT_EQ(title::side_records[0].bombs, 2);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 2);
   EXPECT_EQ(CueCount(title::kCueBomb), 1);
   // Release and press again while the guard still runs: lost.
   p->bomb_guard_time = 0.5f;
@@ -123,21 +123,21 @@ TEST_F(PlayerWeaponsTest, AHeldTriggerSetsOffOneBombAndAPressDuringTheGuardIsLos
   p->update();
   SetTriggers(0, 1.0f, 0.0f);
   p->update();
-  EXPECT_EQ(title::side_records[0].bombs, 2);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 2);
   // Held on past the guard: still the same press, nothing.
   p->bomb_guard_time = 0.0f;
   p->update();
-  EXPECT_EQ(title::side_records[0].bombs, 2);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 2);
   // A new press after the guard: the next bomb.
   SetTriggers(0, 0.0f, 0.0f);
   p->update();
   SetTriggers(0, 0.8f, 0.0f);
   p->update();
-  EXPECT_EQ(title::side_records[0].bombs, 1);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 1);
 }
 
 TEST_F(PlayerWeaponsTest, AnEmptyPressPlaysItsCueOnceAndProtectsNothing) {
-  title::side_records[0].bombs = 0;
+  title::game_state.sides[0].bombs = 0;
   Player* p = Ship();
   SetTriggers(0, 0.0f, 1.0f);
   for (int i = 0; i < 5; ++i) p->update();
@@ -163,31 +163,31 @@ TEST_F(PlayerWeaponsTest, EitherControllersTriggerBombs) {
       {"aiming pad's left trigger", 1, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    title::side_records[0].bombs = 3;
+    title::game_state.sides[0].bombs = 3;
     Player* p = Ship(0, 0, 1);
     ReleaseAll();
     SetTriggers(c.pad, c.left, c.right);
     p->update();
-    EXPECT_EQ(title::side_records[0].bombs, 2) << c.what;
+    EXPECT_EQ(title::game_state.sides[0].bombs, 2) << c.what;
     title::objects_delete_all();
   }
 }
 
 TEST_F(PlayerWeaponsTest, ShoulderOptionMovesTheBombInput) {
-  title::settings_for_user(0)->options = title::kOptionDefaults | title::kOptionBombOnShoulders;
+  PadOptions(0) = title::kOptionDefaults | title::kOptionBombOnShoulders;
   Player* p = Ship();
   SetTriggers(0, 1.0f, 1.0f);
   p->update();
-  EXPECT_EQ(title::side_records[0].bombs, 3);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 3);
   pads_[0].state.Gamepad.wButtons = 0x0200;  // right shoulder
   p->update();
-  EXPECT_EQ(title::side_records[0].bombs, 2);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 2);
 }
 
 TEST_F(PlayerWeaponsTest, NoBombsModeIgnoresTheTriggers) {
   title::game_state.default_bombs = 0;
   title::game_state.mode_flags = title::kModeFlagNoBombs;
-  title::side_records[0].bombs = 0;
+  title::game_state.sides[0].bombs = 0;
   Player* p = Ship();
   SetTriggers(0, 0.0f, 1.0f);
   p->update();
@@ -205,7 +205,7 @@ TEST_F(PlayerWeaponsTest, FailedAllocationsSkipTheObjectButNotTheBookkeeping) {
   title::world_alloc_inject_failures(0, 1);
   title::player_bomb(*p, 0.0f, 1.0f);
   EXPECT_EQ(Blasts(), 0);
-  EXPECT_EQ(title::side_records[0].bombs, 2);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 2);
   EXPECT_EQ(CueCount(title::kCueBomb), 1);
 }
 

@@ -11,7 +11,7 @@
 #include "game/actors/player.h"
 #include "game/actors/tail_leader.h"
 #include "game/actors/type_ids.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

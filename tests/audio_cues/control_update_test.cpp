@@ -10,7 +10,7 @@
 #include "audio/cues/audio_control_levels.h"
 #include "audio/cues/cue_manager_globals.h"
 #include "game/actors/blast.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/game_state.h"
 #include "game/flow/music_control.h"
 #include "game/flow/session.h"

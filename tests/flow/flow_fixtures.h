@@ -10,8 +10,9 @@
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "frontend/menu/menu_state.h"
+#include "game/flow/flow_calls_install.h"
 #include "game/flow/game_flow.h"
-#include "game/objects/game_state.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/session.h"
 #include "game/objects/object_lists.h"
 #include "render/frame/frame_globals.h"
@@ -38,6 +39,8 @@ class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (title::pad_block.count == 0) title::input_init(title::pad_block);
+    // The objects reach the flow's rules through the calls the start-up installs.
+    title::flow_calls_install();
     for (int32_t p = 0; p < 4; ++p) SetPad(p, PadState{});
     title::objects_delete_all();
     title::session = title::Session{};

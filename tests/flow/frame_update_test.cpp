@@ -63,7 +63,7 @@ TEST_F(FrameUpdateTest, TheStepsRunInOrderAndABlockedFrameRunsOnlyTheFirstAndThe
     const float clock = title::game_state.game_clock;
     std::vector<unsigned char> before(sizeof(title::GameState));
     std::memcpy(before.data(), &title::game_state, sizeof(title::GameState));
-    const title::GameObject* ship = title::player_slots[0].player;
+    const title::GameObject* ship = title::game_state.slots[0].player;
     ASSERT_NE(ship, nullptr) << c.what;
     const title::Point2 position = ship->position;
     steps.clear();

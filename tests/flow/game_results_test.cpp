@@ -12,6 +12,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_over.h"
+#include "game/flow/game_rules.h"
 #include "game/objects/game_words.h"
 #include "game/flow/high_scores.h"
 #include "game/flow/results_progress.h"
@@ -346,11 +347,11 @@ TEST_F(ResultsTest, AGameOverRecordsScoreProgressAwardsAndSaves) {
   s.kill_count = 16;
   game_state.slots[0].award_bits = 512;
   EndWith(kEndGameOver);
-  const HighScoreEntry& last = high_scores[0].entries[0];
+  const HighScoreEntry& last = game_state.high_scores[0].entries[0];
   EXPECT_EQ(last.score, 12345);
   EXPECT_EQ(last.tag, 7);
   EXPECT_STREQ(last.name, "ANNA");
-  EXPECT_EQ(high_scores[0].entries[kHighScoreBest].score, 12345);
+  EXPECT_EQ(game_state.high_scores[0].entries[kHighScoreBest].score, 12345);
   EXPECT_EQ(settings_for_user(0)->slot_progress[1], 48) << "mode 0 keeps its progress in slot 1";
   EXPECT_EQ(popup_dialog.award_pending, 1);
   EXPECT_EQ(popup_dialog.save_pending, 1);
@@ -391,7 +392,7 @@ TEST_F(ResultsTest, WhatAGameOverSavesAndAwardsAtTheEnd) {
     EXPECT_EQ(popup_dialog.award_pending, c.awards != 0 ? 1 : 0) << c.what;
     EXPECT_EQ(popup_dialog.save_pending, c.save ? 1 : 0) << c.what;
     EXPECT_EQ(audio_cue_count(kCueAchievement), 0) << c.what << ": end awards play no cue";
-    EXPECT_EQ(uint64_t(high_scores[c.mode].entries[0].score), c.score) << c.what;
+    EXPECT_EQ(uint64_t(game_state.high_scores[c.mode].entries[0].score), c.score) << c.what;
   }
 }
 
@@ -409,7 +410,7 @@ TEST_F(ResultsTest, QuitSignOutAndNoOwnerRecordNothing) {
     game_state.slots[0].award_bits = 512;
     session.owner_pad = c.owner;
     EndWith(c.reason);
-    EXPECT_EQ(high_scores[0].entries[0].score, 0) << c.what;
+    EXPECT_EQ(game_state.high_scores[0].entries[0].score, 0) << c.what;
     EXPECT_EQ(settings_for_user(0)->slot_progress[1], 0) << c.what;
     EXPECT_EQ(settings_for_user(0)->million_bits, 0u) << c.what;
     EXPECT_EQ(popup_dialog.award_pending + popup_dialog.save_pending, 0) << c.what;
@@ -445,9 +446,10 @@ TEST_F(ResultsTest, ACoopGameOverGoesToTheCoopTableUnderTheJoinedNames) {
     game_state.sides[0].score = 4000;
     game_state.sides[0].multiplier = 3;
     EndWith(kEndGameOver);
-    EXPECT_EQ(std::string(coop_high_scores[1].entries[0].name), c.expected) << c.what;
-    EXPECT_EQ(coop_high_scores[1].entries[0].score, 4000) << c.what;
-    EXPECT_EQ(high_scores[1].entries[0].score, 0) << c.what << ": not the single-player table";
+    EXPECT_EQ(std::string(game_state.coop_high_scores[1].entries[0].name), c.expected) << c.what;
+    EXPECT_EQ(game_state.coop_high_scores[1].entries[0].score, 4000) << c.what;
+    EXPECT_EQ(game_state.high_scores[1].entries[0].score, 0)
+        << c.what << ": not the single-player table";
     EXPECT_EQ(popup_dialog.save_pending, 0) << c.what << ": a co-op game saves nothing";
   }
   for (JoinSlot& j : join_slots) j.joined = 0;

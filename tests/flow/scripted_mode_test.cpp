@@ -170,7 +170,7 @@ TEST_F(ScriptedMode, StageEndsGradeAndCue) {
     EXPECT_EQ(script_stage_records[0].grade, c.grade);
     EXPECT_EQ(Cue(title::kCueStageEnd), 1);
     EXPECT_EQ(Cue(c.cue), 1);
-    EXPECT_EQ(title::player_slots[0].respawn_wait, 0.0f) << "the slot may join the next stage";
+    EXPECT_EQ(title::game_state.slots[0].respawn_wait, 0.0f) << "the slot may join the next stage";
     EXPECT_EQ(title::all_players_down, 0);
   }
 }
@@ -212,8 +212,8 @@ TEST_F(ScriptedMode, AnEndedStageWaitsForItsPickupsButNotForeverForOneThatChases
     ASSERT_EQ(mode_state, title::kStageOver);
     ship->position = {c.ship_flees ? 300.0f : 0.0f, 0.0f};
     ship->radius = 12.0f;
-    title::side_records[0].multiplier = 1;
-    title::side_records[0].next_milestone = 10;
+    title::game_state.sides[0].multiplier = 1;
+    title::game_state.sides[0].next_milestone = 10;
     title::Pickup* pickup = title::world_alloc<title::Pickup>(c.pickup_at, 1);
     // Flying a circle of radius 300 at 600 units a second: several times a homing pickup's
     // speed, and always inside the arena.
@@ -240,7 +240,7 @@ TEST_F(ScriptedMode, AnEndedStageWaitsForItsPickupsButNotForeverForOneThatChases
     const float waited = static_cast<float>(frames) * frame;
     EXPECT_GE(waited, c.least_wait);
     EXPECT_LE(waited, c.most_wait);
-    EXPECT_EQ(title::side_records[0].multiplier, c.collected ? 2 : 1);
+    EXPECT_EQ(title::game_state.sides[0].multiplier, c.collected ? 2 : 1);
     EXPECT_EQ(title::stage_over_clock, 0.0f) << "the next stage's wait starts afresh";
   }
   title::pickup_attract_range.value = range;
@@ -358,7 +358,7 @@ TEST_F(ScriptedMode, TheLastStageEndsTheRunWithItsAwards) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::scripted_mode_reset();
-    title::player_slots[0].award_bits = 0;
+    title::game_state.slots[0].award_bits = 0;
     title::game_state.multiplayer = c.multiplayer;
     for (int32_t i = 0; i < title::kStageCount; ++i) {
       const bool failed = std::find(c.not_cleared.begin(), c.not_cleared.end(), i) !=
@@ -370,7 +370,7 @@ TEST_F(ScriptedMode, TheLastStageEndsTheRunWithItsAwards) {
     EXPECT_EQ(mode_state, title::kRunDone);
     EXPECT_EQ(title::shown_stage, 20);
     EXPECT_EQ(title::scripted_mode_get_value(), 20);
-    EXPECT_EQ(title::player_slots[0].award_bits, c.awards);
+    EXPECT_EQ(title::game_state.slots[0].award_bits, c.awards);
   }
   title::game_state.multiplayer = 0;
   title::audio_cues_clear();

@@ -8,6 +8,7 @@
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_over.h"
+#include "game/flow/game_rules.h"
 #include "game/flow/game_setup.h"
 #include "game/flow/frame_steps.h"
 #include "game/objects/game_state.h"

@@ -19,12 +19,12 @@ using namespace title;
 class HighScoreCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (HighScoreTable& t : high_scores) t = HighScoreTable{};
+    for (HighScoreTable& t : game_state.high_scores) t = HighScoreTable{};
     game_state.game_mode = 3;
     session.owner_pad = 2;
     std::snprintf(user_slot_get(2)->name, sizeof user_slot_get(2)->name, "OWNER");
   }
-  const HighScoreEntry& Last() const { return high_scores[3].entries[0]; }
+  const HighScoreEntry& Last() const { return game_state.high_scores[3].entries[0]; }
 };
 
 TEST_F(HighScoreCommands, EachSizeGivesAScoreOfItsRange) {
@@ -60,7 +60,7 @@ TEST_F(HighScoreCommands, TheSameSeedGivesTheSameScore) {
 
 TEST_F(HighScoreCommands, AnyOtherSizeInsertsZero) {
   for (int32_t size : {3, -1}) {
-    high_scores[3].entries[0].score = 9;
+    game_state.high_scores[3].entries[0].score = 9;
     high_score_insert_random(size);
     EXPECT_EQ(Last().score, 0) << size;
     EXPECT_EQ(Last().tag, 1) << size;

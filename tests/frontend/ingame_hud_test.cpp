@@ -45,10 +45,10 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     std::snprintf(user.name, sizeof user.name, "OWNER");
     user.awarded_achievements = 0;
     friends_board = FriendsBoard{};
-    for (HighScoreTable& t : high_scores) t = HighScoreTable{};
-    for (HighScoreTable& t : coop_high_scores) t = HighScoreTable{};
-    for (SideRecord& s : side_records) s = SideRecord{};
-    for (PlayerSlot& s : player_slots) s = PlayerSlot{};
+    for (HighScoreTable& t : game_state.high_scores) t = HighScoreTable{};
+    for (HighScoreTable& t : game_state.coop_high_scores) t = HighScoreTable{};
+    for (SideRecord& s : game_state.sides) s = SideRecord{};
+    for (PlayerSlot& s : game_state.slots) s = PlayerSlot{};
     game_state.side_count = 1;
     game_state.game_mode = 1;
     game_state.end_condition = 0;
@@ -98,9 +98,9 @@ TEST_F(IngameHud, TheStatusBlockByMode) {
     float limit, clock, stage_limit, stage_clock;
     std::vector<std::string> status;  // the texts before the score label
   };
-  side_records[0].lives = 2;
-  side_records[0].bombs = 5;
-  side_records[0].multiplier = 7;
+  game_state.sides[0].lives = 2;
+  game_state.sides[0].bombs = 5;
+  game_state.sides[0].multiplier = 7;
   const Case cases[] = {
       {"wave script: wave timer, lives, bombs, counter", 2, 0, 3, 0, 0, 20, 4.5f,
        {"15.50", Glyphs(12, 2), std::string("\002") + "5", "7"}},
@@ -192,7 +192,7 @@ TEST_F(IngameHud, TheComparisonValue) {
       {"choice 1, the own board score passed: the score", 2, 1, 5, 950, "BEST", 950},
   };
   game_state.game_mode = 1;
-  high_scores[1].entries[kHighScoreBest].score = 600;
+  game_state.high_scores[1].entries[kHighScoreBest].score = 600;
   friends_board.state = kFriendsBoardComplete;
   FriendsBoardTable& t = friends_board.tables[mode_to_board_index(1)];
   t.row_count = 6;
@@ -207,7 +207,7 @@ TEST_F(IngameHud, TheComparisonValue) {
     user_slot_get(0)->signin_state = c.signin;
     settings_for_user(0)->choice = c.choice;
     t.own_row = c.own_row;
-    side_records[0].score = uint64_t(c.score);
+    game_state.sides[0].score = uint64_t(c.score);
     const std::vector<std::string> texts = Draw();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[texts.size() - 2], c.label);
@@ -245,8 +245,8 @@ TEST_F(IngameHud, AwardLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     game_state.game_mode = c.mode;
-    side_records[0].zones_captured = c.captures;
-    side_records[0].weapon_used = c.fired;
+    game_state.sides[0].zones_captured = c.captures;
+    game_state.sides[0].weapon_used = c.fired;
     game_state.edge_wave_count = c.edge_waves;
     edge_marker_count = c.markers;
     edge_marker_threshold = c.threshold;
@@ -263,9 +263,9 @@ TEST_F(IngameHud, AwardLines) {
 
 TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
   game_state.game_mode = 0;
-  player_slots[0].award_count = 90;
+  game_state.slots[0].award_count = 90;
   for (auto [timer, fade] : {std::pair{0.5f, 0.5f}, std::pair{3.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
-    player_slots[0].count_display_timer = timer;
+    game_state.slots[0].count_display_timer = timer;
     Draw();
     const auto* line = recorder.Find("SHARDS  75 / 75");
     if (fade < 0) {
@@ -282,10 +282,10 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   game_state.side_count = 3;
   game_state.game_mode = 6;
   for (int32_t i = 0; i < 3; ++i) {
-    side_records[i].member_count = 1;
-    side_records[i].member_slots[0] = i;
-    player_slots[i].player_number = i;
-    player_slots[i].player_tag = i + 1;  // each pad its own team
+    game_state.sides[i].member_count = 1;
+    game_state.sides[i].member_slots[0] = i;
+    game_state.slots[i].player_number = i;
+    game_state.slots[i].player_tag = i + 1;  // each pad its own team
   }
   const std::string leader = F_LEADER;
   const auto marks = [&]() {
@@ -299,13 +299,13 @@ TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   Draw();
   EXPECT_EQ(marks(), (std::vector<std::pair<float, float>>(3, {TIE_GREY, TIE_GREY})));
   // One leader alone: only it, in its colour.
-  side_records[1].score = 50;
+  game_state.sides[1].score = 50;
   Draw();
   Vec4 c1;
   player_colour_get(&c1, 2);
   EXPECT_EQ(marks(), (std::vector<std::pair<float, float>>{{c1.x, c1.y}}));
   // Two tied above the third: both grey, the third none.
-  side_records[2].score = 50;
+  game_state.sides[2].score = 50;
   Draw();
   EXPECT_EQ(marks(), (std::vector<std::pair<float, float>>(2, {TIE_GREY, TIE_GREY})));
   // Each row carries its mark glyph: player slot look_index + 12.
@@ -318,20 +318,20 @@ TEST_F(IngameHud, ASidesRowHasTheColourOfItsShipsTeam) {
   // the one their ships' look and the join page's team panel use, not in pad 1's own.
   game_state.side_count = 2;
   game_state.game_mode = 6;
-  side_records[0].member_count = 2;
-  side_records[0].member_slots[0] = 0;
-  side_records[0].member_slots[1] = 1;
-  side_records[1].member_count = 1;
-  side_records[1].member_slots[0] = 2;
+  game_state.sides[0].member_count = 2;
+  game_state.sides[0].member_slots[0] = 0;
+  game_state.sides[0].member_slots[1] = 1;
+  game_state.sides[1].member_count = 1;
+  game_state.sides[1].member_slots[0] = 2;
   const int32_t pads[3] = {1, 3, 0};
   const int32_t tags[3] = {1, 1, 2};
   for (int32_t s = 0; s < 3; ++s) {
-    player_slots[s].player_number = pads[s];
-    player_slots[s].player_tag = tags[s];
+    game_state.slots[s].player_number = pads[s];
+    game_state.slots[s].player_tag = tags[s];
   }
   for (int32_t side = 0; side < 2; ++side) {
     Vec4 got, want;
-    side_colour_get(&got, side_records[side]);
+    side_colour_get(&got, game_state.sides[side]);
     player_colour_get(&want, side + 1);
     EXPECT_EQ(got.x, want.x) << "side " << side;
     EXPECT_EQ(got.y, want.y) << "side " << side;
@@ -391,7 +391,7 @@ TEST_F(IngameHud, SidesInPlay) {
   SideRecord side{};
   side.member_count = 1;
   side.member_slots[0] = 0;
-  player_slots[0].in_play = 0;
+  game_state.slots[0].in_play = 0;
   EXPECT_FALSE(side_is_in_play(side));
   game_state.end_condition = 2;
   EXPECT_TRUE(side_is_in_play(side)) << "a time-limited game keeps every side";
@@ -399,7 +399,7 @@ TEST_F(IngameHud, SidesInPlay) {
   side.lives = 1;
   EXPECT_TRUE(side_is_in_play(side));
   side.lives = 0;
-  player_slots[0].in_play = 1;
+  game_state.slots[0].in_play = 1;
   EXPECT_TRUE(side_is_in_play(side));
   SideRecord none{};
   EXPECT_FALSE(side_is_in_play(none));

@@ -12,7 +12,7 @@
 #include "frontend/pages/join_page.h"
 #include "frontend/pages/mode_page.h"
 #include "game/flow/game_setup.h"
-#include "game/objects/game_state.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"

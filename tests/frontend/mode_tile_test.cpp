@@ -48,7 +48,7 @@ class ModeTile : public prismora::test::frontend::FrontendDrawTest {
     session_set_current_user(0);
     user_slot_get(0)->signin_state = 1;
     friends_board = FriendsBoard{};
-    high_scores[0].entries[kHighScoreBest].score = 123456;
+    game_state.high_scores[0].entries[kHighScoreBest].score = 123456;
     for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const char*>>{
              {123, "BEST"}, {125, "LOADING"}, {135, "LOCKED"}, {136, "NEW"}, {138, "PROGRESS"},
              {139, "NO ROWS"}, {140, "OFFLINE"}, {143, "HINT5"}, {144, "HINT1"}}) {

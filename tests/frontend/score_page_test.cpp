@@ -44,10 +44,10 @@ class ScorePage : public prismora::test::frontend::FrontendDrawTest {
   void SetUp() override {
     FrontendDrawTest::SetUp();
     for (int32_t k = 0; k < kFrontendColourCount; ++k) frontend_colour_block.entries[k] = Entry(k);
-    for (HighScoreTable& t : high_scores) t = HighScoreTable{};
-    for (HighScoreTable& t : coop_high_scores) t = HighScoreTable{};
-    for (SideRecord& s : side_records) s = SideRecord{};
-    for (PlayerSlot& s : player_slots) s = PlayerSlot{};
+    for (HighScoreTable& t : game_state.high_scores) t = HighScoreTable{};
+    for (HighScoreTable& t : game_state.coop_high_scores) t = HighScoreTable{};
+    for (SideRecord& s : game_state.sides) s = SideRecord{};
+    for (PlayerSlot& s : game_state.slots) s = PlayerSlot{};
     for (JoinSlot& j : join_slots) j = JoinSlot{};
     friends_board = FriendsBoard{};
     friends_board.state = kFriendsBoardOffline;
@@ -163,7 +163,7 @@ TEST_F(ScorePage, OnlyTheFirstRecentRowIsHighlightedAndOnlyWhenItIsTheLastGame) 
       {"a last game of 0 is in no list", 0, "ANNA", {kColourText, kColourText}},
   };
   for (const Case& c : cases) {
-    HighScoreTable& t = high_scores[0];
+    HighScoreTable& t = game_state.high_scores[0];
     SetEntry(t.entries[0], c.last_score, 1, c.last_name);
     SetEntry(t.entries[2], 500, 1, "ANNA");
     SetEntry(t.entries[3], c.last_score, 1, c.last_name);  // the same record one row down
@@ -274,10 +274,10 @@ class VersusTables : public ScorePage {
     game_state.controller_count = int32_t(sides.size());
     for (int32_t p = 0; p < int32_t(sides.size()); ++p) {
       game_state.controller_table[p] = {p, p};
-      player_slots[p].controller_a = p;
-      player_slots[p].controller_b = p;
-      player_slots[p].player_number = p;
-      SideRecord& s = side_records[sides[p]];
+      game_state.slots[p].controller_a = p;
+      game_state.slots[p].controller_b = p;
+      game_state.slots[p].player_number = p;
+      SideRecord& s = game_state.sides[sides[p]];
       s.controllers[s.controller_count++] = p;
       game_state.side_count = std::max(game_state.side_count, sides[p] + 1);
       join_slots[p].joined = 1;
@@ -331,9 +331,9 @@ TEST_F(VersusTables, AJoinedPadWithoutAControlStillTakesItsPlace) {
 
 TEST_F(VersusTables, SidesByScoreTheLowerIndexFirstOnATie) {
   Players({0, 1, 2}, {0, 0, 0});
-  side_records[0].score = 100;
-  side_records[1].score = 300;
-  side_records[2].score = 300;
+  game_state.sides[0].score = 100;
+  game_state.sides[1].score = 300;
+  game_state.sides[2].score = 300;
   join_slots[0].last_place = 2;
   join_slots[1].last_place = 0;
   join_slots[2].last_place = 0;
@@ -355,10 +355,10 @@ TEST_F(VersusTables, ControlMarks) {
       {"the entry is the second half", 2, 3, 3, 23},
       {"the entry is neither", 2, 3, 0, 13},
   };
-  player_slots[1].player_number = 1;
+  game_state.slots[1].player_number = 1;
   for (const Case& c : cases) {
-    player_slots[1].controller_a = c.first;
-    player_slots[1].controller_b = c.second;
+    game_state.slots[1].controller_a = c.first;
+    game_state.slots[1].controller_b = c.second;
     EXPECT_EQ(score_control_mark(c.entry, 1), c.mark) << c.what;
   }
   game_state.controller_count = 0;

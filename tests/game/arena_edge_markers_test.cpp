@@ -8,10 +8,9 @@
 #include <limits>
 
 #include "audio/cues/cue_ids.h"
-#include "game/flow/session.h"
 #include "game/objects/arena_edge_markers.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/flow_object_services.h"
-#include "online/user_slots.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"
 #include "world/arena.h"
@@ -20,6 +19,13 @@ namespace prismora::test {
 namespace {
 
 using title::Point2;
+
+// What the flow answers the markers: the awards the session owner holds and whether a game shows.
+struct SessionAnswers {
+  uint32_t owner_awards = 0;
+  bool game_shown = true;
+};
+SessionAnswers answers;
 
 class EdgeMarkers : public WaveWorld {
  protected:
@@ -30,13 +36,12 @@ class EdgeMarkers : public WaveWorld {
     title::arena_extent_y = 320.0f;
     title::edge_marker_threshold = 50;
     title::arena_edge_markers_reset();
-    title::session.owner_pad = 0;
-    title::session.state = 2;
-    title::user_slots[0].awarded_achievements = 0;
+    answers = SessionAnswers{};
+    title::flow_calls().owner_awards = [] { return answers.owner_awards; };
+    title::flow_calls().game_shown = [] { return answers.game_shown; };
   }
   void TearDown() override {
-    title::session.state = 0;
-    title::user_slots[0].awarded_achievements = 0;
+    title::flow_calls_reset();
     title::arena_edge_markers_reset();
     WaveWorld::TearDown();
   }
@@ -172,7 +177,7 @@ TEST_F(EdgeMarkers, NothingChangesInMultiplayerInOtherModesOrWithBothAwardsHeld)
     title::arena_edge_markers_reset();
     title::game_state.game_mode = c.mode;
     title::game_state.multiplayer = c.multiplayer;
-    title::user_slots[0].awarded_achievements = c.held;
+    answers.owner_awards = c.held;
     title::score_achievements_check();
     EXPECT_EQ(title::edge_marker_count, c.counts ? 1 : 0);
   }
@@ -197,20 +202,19 @@ TEST_F(EdgeMarkerLines, TheLitMarkersShowFromThe25thCountWhileTheGameRuns) {
   struct Case {
     const char* what;
     int count;
-    int32_t state;
+    bool game_shown;
     uint32_t lines;
   };
   const Case cases[] = {
-      {"24 counted: hidden", 24, 2, 0},
-      {"25 counted: every lit marker", 25, 2, 25},
-      {"paused: still shown", 25, 3, 25},
-      {"no game: hidden", 25, 0, 0},
+      {"24 counted: hidden", 24, true, 0},
+      {"25 counted: every lit marker", 25, true, 25},
+      {"no game shown: hidden", 25, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::arena_edge_markers_reset();
     LightTop(c.count);
-    title::session.state = c.state;
+    answers.game_shown = c.game_shown;
     ReopenBatches();
     title::arena_edge_markers_draw();
     EXPECT_EQ(ObjectGlowLines(), c.lines);

@@ -75,7 +75,7 @@ TEST_F(AttractorTest, SixHitsEachPushFirstThenHurtFiveTimesAndKillWithABlast) {
       EXPECT_EQ(recorder.Count(ObjectCall::kBurst), 0u);
       EXPECT_EQ(recorder.Count(ObjectCall::kDebris), 1u);
       EXPECT_TRUE(a->dead());
-      EXPECT_GT(title::side_records[0].score, 0u);
+      EXPECT_GT(title::game_state.sides[0].score, 0u);
       EXPECT_GT(LiveMembers(title::kListPickups), 0);
       ASSERT_EQ(LiveMembers(title::kListBlasts), 1);
       const auto* b =
@@ -110,10 +110,10 @@ TEST_F(AttractorTest, KillsWithMassLeftOrByOtherCausesLeaveNoBlastAndASecondKill
     EXPECT_TRUE(a->dead());
     EXPECT_EQ(LiveMembers(title::kListBlasts), c.blast ? 1 : 0);
     recorder.calls.clear();
-    const uint64_t score = title::side_records[0].score;
+    const uint64_t score = title::game_state.sides[0].score;
     a->kill(KillInfo{player, player, title::kCauseProjectile});
     EXPECT_TRUE(recorder.calls.empty());
-    EXPECT_EQ(title::side_records[0].score, score);
+    EXPECT_EQ(title::game_state.sides[0].score, score);
     EXPECT_EQ(LiveMembers(title::kListBlasts), c.blast ? 1 : 0);
     title::objects_delete_all();
   }
@@ -149,11 +149,11 @@ TEST_F(AttractorTest, ASwallowAtTheLimitOverloadsIntoRingsOfSevenFiveAndThree) {
   EXPECT_EQ(per_ring[2], 3);
 
   recorder.calls.clear();
-  const uint64_t score = title::side_records[0].score;
+  const uint64_t score = title::game_state.sides[0].score;
   a->update();
   EXPECT_TRUE(a->dead());
   EXPECT_TRUE(recorder.calls.empty());  // no award, pickups, debris or cue 16
-  EXPECT_EQ(title::side_records[0].score, score);
+  EXPECT_EQ(title::game_state.sides[0].score, score);
   (void)player;
 }
 

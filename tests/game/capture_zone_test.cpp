@@ -58,7 +58,7 @@ TEST_F(CaptureZoneTest, TheFirstLivePlayerStrictlyInsideCapturesItForItsSide) {
     z->update();
     EXPECT_EQ(z->zone_state, c.captured_by >= 0 ? title::kZoneCaptured : title::kZoneNeutral);
     for (int side = 0; side < 2; ++side) {
-      EXPECT_EQ(title::side_records[side].zones_captured, side == c.captured_by ? 1 : 0);
+      EXPECT_EQ(title::game_state.sides[side].zones_captured, side == c.captured_by ? 1 : 0);
     }
     EXPECT_EQ(recorder.Cues(), c.captured_by >= 0 ? std::vector<int32_t>{title::kCueZoneCaptured}
                                                   : std::vector<int32_t>{});

@@ -77,7 +77,7 @@ TEST_F(ChainTest, AFullChainTakesTwelveRootHitsAndTheTwelfthKillsTheRootToo) {
     EXPECT_EQ(root->segment_count, 12 - hit);
     EXPECT_EQ(root->dead(), hit == 12);
   }
-  EXPECT_EQ(title::side_records[0].kill_count, 13);
+  EXPECT_EQ(title::game_state.sides[0].kill_count, 13);
   EXPECT_FLOAT_EQ(root->grow_timer, title::chain_regrow_delay.value);
   EXPECT_EQ(root->flash, 1.0f);
 }
@@ -128,7 +128,7 @@ TEST_F(ChainTest, AHitOnASegmentKillsItAndTheLaterOnesFromTheFreeEndBack) {
     std::vector<title::GameObject*> expected;
     for (auto it = c.killed.rbegin(); it != c.killed.rend(); ++it) expected.push_back(s[*it - 1]);
     EXPECT_EQ(QueuedForDeletion(), expected);
-    EXPECT_EQ(title::side_records[0].kill_count, static_cast<int32_t>(c.killed.size()));
+    EXPECT_EQ(title::game_state.sides[0].kill_count, static_cast<int32_t>(c.killed.size()));
     for (int i = 0; i < c.left; ++i) EXPECT_EQ(s[i]->root, root);
     title::objects_delete_all();
     player = nullptr;  // deleted with the rest: the next case makes its own
@@ -163,7 +163,7 @@ TEST_F(ChainTest, SegmentsOfADeadOrDeletedRootKillThemselvesUncredited) {
     EXPECT_TRUE(s[0]->dead());
     // A dead root's first segment takes the later ones with it; released ones go one by one.
     EXPECT_EQ(s[2]->dead(), !deleted);
-    EXPECT_EQ(title::side_records[0].kill_count, 0);
+    EXPECT_EQ(title::game_state.sides[0].kill_count, 0);
     EXPECT_FALSE(recorder.Cues().empty());
     for (ChainSegment* seg : s) seg->update();
     for (ChainSegment* seg : s) EXPECT_TRUE(seg->dead());

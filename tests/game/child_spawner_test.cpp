@@ -108,7 +108,7 @@ TEST_F(ChildSpawnerTest, ChildrenOfADeletedSpawnerDieQuietlyInTheirNextUpdate) {
   children[0]->update();
   EXPECT_FALSE(children[0]->dead());
   title::objects_delete_deferred();
-  const uint64_t score = title::side_records[0].score;
+  const uint64_t score = title::game_state.sides[0].score;
   const int pickups = LiveOfType(title::kTypePickup);
   recorder.calls.clear();
   for (SpawnedChild* c : children) {
@@ -117,7 +117,7 @@ TEST_F(ChildSpawnerTest, ChildrenOfADeletedSpawnerDieQuietlyInTheirNextUpdate) {
     EXPECT_TRUE(c->dead());
   }
   EXPECT_TRUE(recorder.Cues().empty());
-  EXPECT_EQ(title::side_records[0].score, score);
+  EXPECT_EQ(title::game_state.sides[0].score, score);
   EXPECT_EQ(LiveOfType(title::kTypePickup), pickups);
 }
 

@@ -132,7 +132,7 @@ TEST_F(DarterTest, AKillTakesTheLiveDartersWithinTheChainRadiusAndNoFurther) {
     Darter* second = Awake({c.second_x, 0.0f});
     Darter* third = Awake({c.third_x, 0.0f});
     if (c.victim_dead) title::object_defer_delete(victim);
-    const int32_t kills = title::side_records[0].kill_count;
+    const int32_t kills = title::game_state.sides[0].kill_count;
     recorder.calls.clear();
     victim->kill(title::KillInfo{player, player, title::kCauseProjectile});
     const int alive_before = c.victim_dead ? 2 : 3;
@@ -140,7 +140,7 @@ TEST_F(DarterTest, AKillTakesTheLiveDartersWithinTheChainRadiusAndNoFurther) {
                             (Alive(third) ? 1 : 0);
     EXPECT_EQ(alive_before - alive_after, c.removed);
     EXPECT_TRUE(Alive(third));
-    EXPECT_EQ(title::side_records[0].kill_count - kills, c.awards);
+    EXPECT_EQ(title::game_state.sides[0].kill_count - kills, c.awards);
     EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
     EXPECT_EQ(recorder.Count(title::ObjectCall::kDebris), 0u);
     title::objects_delete_deferred();
@@ -153,10 +153,10 @@ TEST_F(DarterTest, AKillWithACauseThatNeitherScoresNorDropsOnlyRemovesAndCues) {
   title::PlayerBase* player = MakePlayer({0.0f, 300.0f});
   Darter* a = Awake({0.0f, 0.0f});
   Darter* b = Awake({10.0f, 0.0f});
-  const int32_t kills = title::side_records[0].kill_count;
+  const int32_t kills = title::game_state.sides[0].kill_count;
   a->kill(title::KillInfo{player, player, title::kCauseSwept});
   EXPECT_TRUE(a->dead() && b->dead());
-  EXPECT_EQ(title::side_records[0].kill_count, kills);
+  EXPECT_EQ(title::game_state.sides[0].kill_count, kills);
   EXPECT_EQ(LiveOfType(title::kTypePickup), 0);
   EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
 }

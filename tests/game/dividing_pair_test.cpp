@@ -38,8 +38,8 @@ TEST_F(DividingPairTest, KillingEitherMemberKillsBothWithOneAward) {
     hit->kill(KillInfo{player, player, title::kCauseProjectile});
     EXPECT_TRUE(a->dead());
     EXPECT_TRUE(b->dead());
-    EXPECT_EQ(title::side_records[0].kill_count, 1);
-    EXPECT_GT(title::side_records[0].score, 0u);
+    EXPECT_EQ(title::game_state.sides[0].kill_count, 1);
+    EXPECT_GT(title::game_state.sides[0].score, 0u);
     title::objects_delete_all();
     ResetSidesForGame();
   }
@@ -56,7 +56,7 @@ TEST_F(DividingPairTest, AMemberWhosePartnerWasDeletedRemovesItselfQuietly) {
   EXPECT_TRUE(a->dead());
   EXPECT_EQ(a->divide_timer, timer);
   EXPECT_TRUE(recorder.calls.empty());
-  EXPECT_EQ(title::side_records[0].kill_count, 0);
+  EXPECT_EQ(title::game_state.sides[0].kill_count, 0);
 }
 
 TEST_F(DividingPairTest, ATimerPastTheIntervalDividesBelowTheCapAndWrapsAtIt) {
@@ -131,7 +131,7 @@ TEST_F(DividingPairTest, ADivisionDrawsEightWordsAndLinksTwoPairsThatFollowEachO
   c->kill(KillInfo{player, player, title::kCauseProjectile});
   EXPECT_TRUE(a->dead());
   EXPECT_FALSE(b->dead());
-  EXPECT_EQ(title::side_records[0].kill_count, 1);
+  EXPECT_EQ(title::game_state.sides[0].kill_count, 1);
 }
 
 TEST_F(DividingPairTest, ADivisionThatCannotGetBothNewMembersLeavesThePairAsItWas) {

@@ -34,10 +34,11 @@ class EnemyKill : public prismora::test::EntityWorld {
     EntityWorld::SetUp();
     title::game_state.game_mode = 1;
     // Sides with a life left, so their kills count.
-    for (auto& s : title::side_records) {
+    for (auto& s : title::game_state.sides) {
       s = {}, s.multiplier = 1, s.next_milestone = 10, s.lives = 1;
     }
-    title::side_records[0].next_life_score = title::side_records[0].next_bomb_score = 1000000;
+    title::SideRecord& side = title::game_state.sides[0];
+    side.next_life_score = side.next_bomb_score = 1000000;
     previous_burst_ = title::shape_effects_set_burst_routine(&RecordBurst);
     effect_trace = &events_;
     title::object_calls_set_observer(&Record, this);
@@ -96,7 +97,7 @@ TEST_F(EnemyKill, SuppressMaskTable) {
     title::objects_delete_all();
     events_.clear();
     debris_.clear();
-    title::side_records[0].score = 0;
+    title::game_state.sides[0].score = 0;
     title::PlayerBase* player = MakePlayer({0.0f, 100.0f});
     auto* victim = title::world_alloc<Chaser>(title::Point2{0.0f, 0.0f});
     victim->colour = {0.25f, 0.5f, 0.75f, 1.0f};
@@ -107,7 +108,7 @@ TEST_F(EnemyKill, SuppressMaskTable) {
     EXPECT_EQ(count("effect"), c.effect ? 1 : 0);
     EXPECT_EQ(count("debris"), c.debris ? 1 : 0);
     EXPECT_EQ(ListSize(title::kListKillMarkers), c.marker ? 1u : 0u);
-    EXPECT_EQ(title::side_records[0].score, c.award ? 50u : 0u);
+    EXPECT_EQ(title::game_state.sides[0].score, c.award ? 50u : 0u);
     EXPECT_EQ(ListSize(title::kListPickups) > 0, c.drops);
     EXPECT_EQ(count("cue 2"), c.cue ? 1 : 0);
     EXPECT_EQ(victim->dead(), c.deferred);
@@ -124,10 +125,10 @@ TEST_F(EnemyKill, SuppressMaskTable) {
     // A second kill of a dead victim changes nothing.
     if (c.deferred) {
       const size_t before = events_.size();
-      const uint64_t score = title::side_records[0].score;
+      const uint64_t score = title::game_state.sides[0].score;
       title::enemy_kill(victim, info, 0);
       EXPECT_EQ(events_.size(), before);
-      EXPECT_EQ(title::side_records[0].score, score);
+      EXPECT_EQ(title::game_state.sides[0].score, score);
       EXPECT_EQ(ListSize(title::kListKillMarkers), c.marker ? 1u : 0u);
     }
   }

@@ -14,7 +14,7 @@
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/datamodule/data_type_registry.h"
 #include "foundation/random.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/sides.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/entity.h"
@@ -91,7 +91,7 @@ class EntityWorld : public ::testing::Test {
     title::frame_time = 1.0f / 60.0f;
     title::active_enemy_count = 0;
     title::rng_seed(title::game_rng, 1234);
-    for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
+    for (title::PlayerSlot& s : title::game_state.slots) s = title::PlayerSlot{};
   }
   void TearDown() override {
     title::objects_delete_all();

@@ -37,7 +37,7 @@ TEST_F(FuseTargetTest, FiftyShotsNeverKillItAndEachRestartsTheFuse) {
     ASSERT_EQ(f->fuse_time, 0.0f);
   }
   EXPECT_EQ(f->fuse_lit, 1);
-  EXPECT_EQ(title::side_records[0].score, 0u);
+  EXPECT_EQ(title::game_state.sides[0].score, 0u);
 }
 
 TEST_F(FuseTargetTest, TheFuseBurnsOutOnTheUpdateItReachesTheDurationAndScoresNothing) {
@@ -52,7 +52,7 @@ TEST_F(FuseTargetTest, TheFuseBurnsOutOnTheUpdateItReachesTheDurationAndScoresNo
   }
   f->update();
   EXPECT_TRUE(f->dead());
-  EXPECT_EQ(title::side_records[0].kill_count, 0);
+  EXPECT_EQ(title::game_state.sides[0].kill_count, 0);
   EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
 }
 
@@ -66,7 +66,7 @@ TEST_F(FuseTargetTest, EveryCauseButAShotKillsItAtOnce) {
     f->hit(title::KillInfo{player, player, cause});
     EXPECT_TRUE(f->dead());
   }
-  EXPECT_EQ(title::side_records[0].score, 0u) << "its base score is 0";
+  EXPECT_EQ(title::game_state.sides[0].score, 0u) << "its base score is 0";
 }
 
 TEST_F(FuseTargetTest, TheInnerOutlineShrinksWithTheFuseAndNeverInverts) {

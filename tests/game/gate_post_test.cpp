@@ -7,7 +7,7 @@
 
 #include "audio/cues/cue_ids.h"
 #include "game/actors/blast.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/gate_crossing.h"
 #include "tests/game/attractor_fixtures.h"
@@ -79,7 +79,7 @@ TEST_F(GatePostTest, AShotOnlyFlashesThePostWhichFadesBackByTheCube) {
   EXPECT_EQ(c->post_flash, 1.0f);
   EXPECT_FALSE(c->dead());
   EXPECT_TRUE(recorder.calls.empty());
-  EXPECT_EQ(title::side_records[0].score, 0u);
+  EXPECT_EQ(title::game_state.sides[0].score, 0u);
   c->update();
   const float k = std::pow(1.0f - title::gate_flash_decay, 3.0f);
   const float base = title::gate_post_colour.value[1];
@@ -109,9 +109,9 @@ TEST_F(GatePostTest, AnyOtherKillTakesBothPostsEachWithItsOwnDebris) {
     EXPECT_EQ(recorder.Count(ObjectCall::kDebris), 2u);
     EXPECT_EQ(recorder.Cues(), (std::vector<int32_t>{title::kCueEnemyKill, title::kCueEnemyKill}));
     EXPECT_EQ(LiveMembers(title::kListKillMarkers), 0);  // no markers, no effect bursts
-    EXPECT_EQ(title::side_records[0].score > 0u, c.scores);
+    EXPECT_EQ(title::game_state.sides[0].score > 0u, c.scores);
     title::objects_delete_all();
-    title::side_records[0].score = 0;
+    title::game_state.sides[0].score = 0;
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(GatePostTest, AnOrphanKillsItselfAtItsNextUpdateAndStillDamps) {
   EXPECT_TRUE(c->dead());
   EXPECT_FLOAT_EQ(c->velocity.x, 10.0f * title::gate_post_damping.value);
   EXPECT_FLOAT_EQ(c->velocity.y, -20.0f * title::gate_post_damping.value);
-  EXPECT_EQ(title::side_records[0].score, 0u);  // cause 0: no credit
+  EXPECT_EQ(title::game_state.sides[0].score, 0u);  // cause 0: no credit
 }
 
 TEST_F(GatePostTest, AWallReflectsTheVelocityAndTheDrift) {
@@ -188,10 +188,10 @@ TEST_F(GatePostTest, CrossingTable) {
     EXPECT_EQ(leader->dead(), c.caught);
     EXPECT_EQ(follower->dead(), c.caught);
     EXPECT_EQ(LiveMembers(title::kListBlasts), c.caught ? 2 : 0);
-    EXPECT_EQ(title::player_slots[0].gate_combo_count, c.caught ? 1 : 0);
+    EXPECT_EQ(title::game_state.slots[0].gate_combo_count, c.caught ? 1 : 0);
     (void)p;
     title::objects_delete_all();
-    title::player_slots[0] = title::PlayerSlot{};
+    title::game_state.slots[0] = title::PlayerSlot{};
   }
 }
 
@@ -213,10 +213,10 @@ TEST_F(GatePostTest, OfTwoPlayersCrossingInOneFrameOnlyTheFirstIsCredited) {
   title::game_state.slot_count = 2;
   title::gate_posts_update();
   EXPECT_TRUE(leader->dead() && follower->dead());
-  EXPECT_EQ(title::player_slots[0].gate_combo_count, 1);
-  EXPECT_EQ(title::player_slots[1].gate_combo_count, 0);
-  EXPECT_GT(title::side_records[0].score, 0u);
-  EXPECT_EQ(title::side_records[1].score, 0u);
+  EXPECT_EQ(title::game_state.slots[0].gate_combo_count, 1);
+  EXPECT_EQ(title::game_state.slots[1].gate_combo_count, 0);
+  EXPECT_GT(title::game_state.sides[0].score, 0u);
+  EXPECT_EQ(title::game_state.sides[1].score, 0u);
   const auto* blast = static_cast<title::Blast*>(
       title::object_lists[title::kListBlasts].next->owner);
   EXPECT_EQ(blast->target, first);
@@ -289,7 +289,7 @@ TEST_F(GatePostTest, FailedBlastsAreSkippedAndTheCrossingStillCounts) {
   title::gate_posts_update();
   EXPECT_EQ(LiveMembers(title::kListBlasts), 0);
   EXPECT_TRUE(leader->dead() && follower->dead());
-  EXPECT_EQ(title::player_slots[0].gate_combo_count, 1);
+  EXPECT_EQ(title::game_state.slots[0].gate_combo_count, 1);
   EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueGateCombo1});
 }
 

@@ -6,7 +6,6 @@
 
 #include "game/actors/bullet.h"
 #include "game/actors/wanderer.h"
-#include "game/flow/game_rules.h"
 #include "game/objects/attractor.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/kill_award.h"
@@ -20,7 +19,7 @@ using prismora::test::MakeTraced;
 using title::GameObject;
 using title::KillInfo;
 using title::ObjectCall;
-using title::side_records;
+using title::game_state;
 
 class KillAward : public prismora::test::KillWorld {
  protected:
@@ -80,11 +79,11 @@ TEST_F(KillAward, ScoreTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto& side = side_records[0];
+    auto& side = game_state.sides[0];
     side.score = 0;
     side.kill_count = 0;
     side.multiplier = c.multiplier;
-    title::player_slots[0].gate_combo_count = c.combo;
+    title::game_state.slots[0].gate_combo_count = c.combo;
     title::game_state.game_mode = c.mode;
     CallRecorder recorder;
     const KillInfo info{c.source != nullptr ? c.source : player, player,
@@ -98,14 +97,14 @@ TEST_F(KillAward, ScoreTable) {
   }
   // In mode 0 a gate-charged kill counts toward the gate bonus and shows it until the 75th.
   title::game_state.game_mode = 0;
-  title::player_slots[0].gate_bonus_kills = 74;
+  title::game_state.slots[0].gate_bonus_kills = 74;
   for (float shown : {title::gate_bonus_display_time, 0.0f}) {
-    title::player_slots[0].gate_bonus_display = 0.0f;
+    title::game_state.slots[0].gate_bonus_display = 0.0f;
     const KillInfo info{charged_shot, player, title::kCauseProjectile};
     title::player_award_kill(&info, Victim(11));
-    EXPECT_EQ(title::player_slots[0].gate_bonus_display, shown);
+    EXPECT_EQ(title::game_state.slots[0].gate_bonus_display, shown);
   }
-  EXPECT_EQ(title::player_slots[0].gate_bonus_kills, 76);
+  EXPECT_EQ(title::game_state.slots[0].gate_bonus_kills, 76);
 }
 
 TEST_F(KillAward, KillsThatChangeNothing) {
@@ -127,14 +126,14 @@ TEST_F(KillAward, KillsThatChangeNothing) {
     SCOPED_TRACE(c.what);
     CallRecorder recorder;
     title::player_award_kill(&c.info, charger);
-    EXPECT_EQ(side_records[0].score, 0u);
-    EXPECT_EQ(side_records[0].kill_count, 0);
+    EXPECT_EQ(game_state.sides[0].score, 0u);
+    EXPECT_EQ(game_state.sides[0].kill_count, 0);
     EXPECT_TRUE(recorder.calls.empty());
   }
   title::player_award_kill(nullptr, charger);
   const KillInfo info{player, player, title::kCauseProjectile};
   title::player_award_kill(&info, nullptr);
-  EXPECT_EQ(side_records[0].kill_count, 0);
+  EXPECT_EQ(game_state.sides[0].kill_count, 0);
 }
 
 TEST_F(KillAward, ExtraLivesAndBombsAtTheirThresholds) {
@@ -163,7 +162,7 @@ TEST_F(KillAward, ExtraLivesAndBombsAtTheirThresholds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto& side = side_records[0];
+    auto& side = game_state.sides[0];
     side.score = c.score_before;
     side.lives = c.lives;
     side.bombs = 3;

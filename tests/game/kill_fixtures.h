@@ -81,7 +81,7 @@ inline title::GameObject* MakeZone(float x, float y, float radius) {
 
 // Sides and slots as a game start leaves them, one side and one slot.
 inline void ResetSidesForGame() {
-  for (auto& s : title::side_records) {
+  for (auto& s : title::game_state.sides) {
     s = {};
     s.multiplier = 1;
     s.next_milestone = 10;
@@ -90,7 +90,7 @@ inline void ResetSidesForGame() {
     s.lives = 3;
     s.bombs = 3;
   }
-  for (auto& s : title::player_slots) s = {};
+  for (auto& s : title::game_state.slots) s = {};
   title::game_state.side_count = 1;
   title::game_state.slot_count = 1;
 }

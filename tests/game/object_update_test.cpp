@@ -121,14 +121,14 @@ TEST_F(ObjectUpdate, WallTestMatrix) {
 TEST_F(ObjectUpdate, ConfinedPlayerBouncesOnItsRectangleNotTheArena) {
   FixturePlayer* p = MakePlayer({50, 0});
   p->slot = 2;
-  player_slots[2].player = p;
-  player_slots[2].confined = 1;
+  game_state.slots[2].player = p;
+  game_state.slots[2].confined = 1;
   const float rect[4] = {-40, -40, 40, 40};
-  for (int i = 0; i < 4; ++i) player_slots[2].confine_rect[i] = rect[i];
+  for (int i = 0; i < 4; ++i) game_state.slots[2].confine_rect[i] = rect[i];
   object_update(*p);
   EXPECT_FLOAT_EQ(p->position.x, 40.0f - p->radius);
 
-  player_slots[2].confined = 0;
+  game_state.slots[2].confined = 0;
   p->position = {50, 0};
   object_update(*p);
   EXPECT_FLOAT_EQ(p->position.x, 50.0f);

@@ -24,7 +24,7 @@ using title::GameObject;
 using title::KillInfo;
 using title::ObjectCall;
 using title::Pickup;
-using title::side_records;
+using title::game_state;
 
 class Pickups : public prismora::test::KillWorld {
  protected:
@@ -216,7 +216,7 @@ TEST_F(Pickups, PlayersInAZoneAreNotChosenButALockStillReachesThem) {
   EXPECT_FALSE(free_pickup->dead());
   // The lock holds inside the zone: collected, but without credit, text or cue.
   EXPECT_TRUE(locked->dead());
-  EXPECT_EQ(side_records[0].multiplier, 1);
+  EXPECT_EQ(game_state.sides[0].multiplier, 1);
   EXPECT_TRUE(recorder.calls.empty());
 }
 
@@ -235,7 +235,7 @@ TEST_F(Pickups, ALockUsesItsOwnDistanceAndIsDroppedWhenItsPlayerDies) {
   title::object_defer_delete(locked_player);
   title::pickups_update();
   EXPECT_EQ(p->target, other);
-  EXPECT_EQ(side_records[0].multiplier, 1);
+  EXPECT_EQ(game_state.sides[0].multiplier, 1);
 }
 
 TEST_F(Pickups, ATargetThatIsNotAPlayerIsCleared) {
@@ -248,7 +248,7 @@ TEST_F(Pickups, ATargetThatIsNotAPlayerIsCleared) {
 TEST_F(Pickups, CollectionRaisesTheMultiplierAndStepsTheMilestones) {
   title::PlayerBase* player = MakePlayer(0.0f, 0.0f);
   player->colour_selector = 1;
-  auto& side = side_records[0];
+  auto& side = game_state.sides[0];
   struct Case {
     const char* what;
     int32_t multiplier, milestone, value;

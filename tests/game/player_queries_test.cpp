@@ -65,8 +65,8 @@ TEST_F(PlayerQueries, LeadPlayerAndAliveChecks) {
   PlayerBase* early = MakePlayer(0.0f, 0.0f);
   early->created_stamp = 2.0f;
   title::game_state.slot_count = 2;
-  title::player_slots[0].player = late;
-  title::player_slots[1].player = early;
+  title::game_state.slots[0].player = late;
+  title::game_state.slots[1].player = early;
   EXPECT_EQ(title::player_find_highest(), early);
   title::player_mark_leader();
   EXPECT_EQ(early->shield_time, title::leader_shield_time);

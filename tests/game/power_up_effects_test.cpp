@@ -13,7 +13,7 @@
 #include "game/objects/power_up.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"
-#include "tests/support/draw_recorder.h"
+#include "tests/support/text_recorder.h"
 
 namespace prismora::test {
 namespace {
@@ -33,10 +33,10 @@ class PowerUpEffects : public WaveWorld {
   static void Sides(std::initializer_list<int32_t> ranks) {
     int32_t s = 0;
     for (int32_t rank : ranks) {
-      title::side_records[s].rank = rank;
-      title::side_records[s].member_count = 1;
-      title::side_records[s].member_slots[0] = s;
-      title::player_slots[s].in_play = 1;
+      title::game_state.sides[s].rank = rank;
+      title::game_state.sides[s].member_count = 1;
+      title::game_state.sides[s].member_slots[0] = s;
+      title::game_state.slots[s].in_play = 1;
       ++s;
     }
     title::game_state.side_count = s;
@@ -190,7 +190,7 @@ class PowerUpLabels : public PowerUpEffects {
     CloseBatches();
     PowerUpEffects::TearDown();
   }
-  DrawRecorder drawn;
+  TextRecorder drawn;
 };
 
 TEST_F(PowerUpLabels, TheHintShowsOverEveryPowerUpUntilTheLabelTimeFadingInTheLastSecond) {
@@ -224,8 +224,8 @@ TEST_F(PowerUpLabels, ARankLabelShowsOverEachPlayerWhoseFadeIsUp) {
   Sides({0, 1});
   FixturePlayer* shown = SidePlayer({10.0f, 0.0f}, 0);
   FixturePlayer* hidden = SidePlayer({-10.0f, 0.0f}, 1);
-  title::player_slots[0].player = shown;
-  title::player_slots[1].player = hidden;
+  title::game_state.slots[0].player = shown;
+  title::game_state.slots[1].player = hidden;
   shown->rank_label_fade = 0.5f;
   shown->shield_time = 1.0f;
   title::power_up_labels_draw();

@@ -99,13 +99,13 @@ TEST_F(PowerUpTest, TheTouchPassTakesOneCandidateByReachAndPullsOrCollects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::side_records[0].bombs = 3;
+    title::game_state.sides[0].bombs = 3;
     Player({c.distance, 0.0f});
     PowerUp* p = Resting({0.0f, 0.0f});
     title::power_up_touch_pass();
     EXPECT_EQ(p->target != nullptr, c.targeted);
     EXPECT_EQ(p->dead(), c.collected);
-    EXPECT_EQ(title::side_records[0].bombs, c.collected ? 4 : 3);
+    EXPECT_EQ(title::game_state.sides[0].bombs, c.collected ? 4 : 3);
     if (c.targeted && !c.collected) {
       EXPECT_FLOAT_EQ(p->velocity.x, title::power_up_pull_strength);
       EXPECT_EQ(p->velocity.y, 0.0f);
@@ -177,10 +177,10 @@ TEST_F(PowerUpTest, ATouchGivesByKindThenBurstsFromTheRimFacingThePlayer) {
     PowerUp* p = Resting({0.0f, 0.0f}, c.kind);
     p->velocity = {3.0f, 3.0f};
     p->touched(*player);
-    EXPECT_EQ(title::side_records[0].lives, c.lives);
-    EXPECT_EQ(title::side_records[0].bombs, c.bombs);
-    EXPECT_EQ(title::side_records[0].lives_flash, c.lives_flash);
-    EXPECT_EQ(title::side_records[0].bombs_flash, c.bombs_flash);
+    EXPECT_EQ(title::game_state.sides[0].lives, c.lives);
+    EXPECT_EQ(title::game_state.sides[0].bombs, c.bombs);
+    EXPECT_EQ(title::game_state.sides[0].lives_flash, c.lives_flash);
+    EXPECT_EQ(title::game_state.sides[0].bombs_flash, c.bombs_flash);
     EXPECT_TRUE(p->dead());
     EXPECT_EQ(p->velocity.x, 0.0f);
     EXPECT_TRUE(recorder.Cues().empty()) << "bombs and lives sound nothing here";
@@ -198,7 +198,7 @@ TEST_F(PowerUpTest, TouchingADeadPowerUpGivesNothingAndAPlayerOnItsCentreBurstsF
   PowerUp* dead = Resting({0.0f, 0.0f});
   title::object_defer_delete(dead);
   dead->touched(*player);
-  EXPECT_EQ(title::side_records[0].bombs, 3);
+  EXPECT_EQ(title::game_state.sides[0].bombs, 3);
   EXPECT_EQ(recorder.Count(title::ObjectCall::kDebris), 0u);
 
   PowerUp* p = Resting({0.0f, 0.0f});

@@ -93,7 +93,7 @@ TEST_F(ProximityShellTest, ClosedItAbsorbsEveryHitOpenAnyHitKillsAndBlastsKillIt
     }
     EXPECT_EQ(s->dead(), c.dies);
   }
-  EXPECT_EQ(title::side_records[0].score, 50u) << "the open shot scores its base once";
+  EXPECT_EQ(title::game_state.sides[0].score, 50u) << "the open shot scores its base once";
 }
 
 TEST_F(ProximityShellTest, TheRingIsBuiltOnceAfterTheBody) {

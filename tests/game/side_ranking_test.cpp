@@ -8,13 +8,13 @@
 
 namespace {
 
-using title::side_records;
+using title::game_state;
 
 class SideRankingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto& s : side_records) s = {};
-    for (auto& s : title::player_slots) s = {};
+    for (auto& s : game_state.sides) s = {};
+    for (auto& s : title::game_state.slots) s = {};
     title::game_state.rank_timer = 0.0f;
     title::frame_time = 1.0f / 60.0f;
   }
@@ -23,14 +23,14 @@ class SideRankingTest : public ::testing::Test {
     title::game_state.side_count = static_cast<int32_t>(scores.size());
     title::game_state.slot_count = title::game_state.side_count;
     for (size_t j = 0; j < scores.size(); ++j) {
-      side_records[j].score = scores[j];
-      side_records[j].member_count = 1;
-      side_records[j].member_slots[0] = static_cast<int32_t>(j);
-      side_records[j].lives = 1;
+      game_state.sides[j].score = scores[j];
+      game_state.sides[j].member_count = 1;
+      game_state.sides[j].member_slots[0] = static_cast<int32_t>(j);
+      game_state.sides[j].lives = 1;
     }
   }
   static void ClearLabels() {
-    for (auto& s : title::player_slots) s.rank_changed = 0;
+    for (auto& s : title::game_state.slots) s.rank_changed = 0;
   }
 };
 
@@ -40,17 +40,17 @@ TEST_F(SideRankingTest, EqualScoresShareARankAndTheNextLowerTakesItsPosition) {
   const int32_t ranks[] = {1, 0, 3, 1};
   const uint8_t tied[] = {1, 0, 0, 1};
   for (int j = 0; j < 4; ++j) {
-    EXPECT_EQ(side_records[j].rank, ranks[j]) << "side " << j;
-    EXPECT_EQ(side_records[j].rank_tied, tied[j]) << "side " << j;
+    EXPECT_EQ(game_state.sides[j].rank, ranks[j]) << "side " << j;
+    EXPECT_EQ(game_state.sides[j].rank_tied, tied[j]) << "side " << j;
   }
   // Side 1 kept rank 0 and no tie: its label is not shown; the others changed.
-  EXPECT_EQ(title::player_slots[1].rank_changed, 0);
-  EXPECT_EQ(title::player_slots[0].rank_changed, 1);
-  EXPECT_EQ(title::player_slots[2].rank_changed, 1);
+  EXPECT_EQ(title::game_state.slots[1].rank_changed, 0);
+  EXPECT_EQ(title::game_state.slots[0].rank_changed, 1);
+  EXPECT_EQ(title::game_state.slots[2].rank_changed, 1);
 
   ClearLabels();
   title::sides_assign_ranks();  // nothing changed: no label
-  for (const auto& s : title::player_slots) EXPECT_EQ(s.rank_changed, 0);
+  for (const auto& s : title::game_state.slots) EXPECT_EQ(s.rank_changed, 0);
 }
 
 TEST_F(SideRankingTest, TheRefreshShowsEveryLabelAndOneSideDoesNothing) {
@@ -59,16 +59,16 @@ TEST_F(SideRankingTest, TheRefreshShowsEveryLabelAndOneSideDoesNothing) {
   ClearLabels();
   title::game_state.rank_timer = title::rank_refresh_interval;
   title::sides_assign_ranks();
-  EXPECT_EQ(title::player_slots[0].rank_changed, 1);
-  EXPECT_EQ(title::player_slots[1].rank_changed, 1);
+  EXPECT_EQ(title::game_state.slots[0].rank_changed, 1);
+  EXPECT_EQ(title::game_state.slots[1].rank_changed, 1);
   EXPECT_EQ(title::game_state.rank_timer, 0.0f);
 
-  for (auto& s : side_records) s = {};
+  for (auto& s : game_state.sides) s = {};
   Sides({700});
-  side_records[0].rank = 3;
+  game_state.sides[0].rank = 3;
   title::game_state.rank_timer = 2.0f;
   title::sides_assign_ranks();
-  EXPECT_EQ(side_records[0].rank, 3);
+  EXPECT_EQ(game_state.sides[0].rank, 3);
   EXPECT_EQ(title::game_state.rank_timer, 2.0f);
 }
 
@@ -89,7 +89,7 @@ TEST_F(SideRankingTest, RankClassesMarkSoleLeaderAndSoleLast) {
     SCOPED_TRACE(c.what);
     SetUp();
     Sides(std::vector<uint64_t>(c.ranks.size(), 0));
-    for (size_t j = 0; j < c.ranks.size(); ++j) side_records[j].rank = c.ranks[j];
+    for (size_t j = 0; j < c.ranks.size(); ++j) game_state.sides[j].rank = c.ranks[j];
     title::SideRanking ranking{};
     title::sides_sort_for_ranking(&ranking);
     ASSERT_EQ(ranking.count, static_cast<int32_t>(c.ranks.size()));
@@ -99,9 +99,9 @@ TEST_F(SideRankingTest, RankClassesMarkSoleLeaderAndSoleLast) {
 
 TEST_F(SideRankingTest, ASideWithoutLivesOrPlayersIsLeftOut) {
   Sides({100, 200, 300});
-  side_records[1].lives = 0;  // no lives, its slot empty and out of play
-  side_records[2].lives = 0;
-  title::player_slots[2].in_play = 1;
+  game_state.sides[1].lives = 0;  // no lives, its slot empty and out of play
+  game_state.sides[2].lives = 0;
+  title::game_state.slots[2].in_play = 1;
   title::SideRanking ranking{};
   title::sides_sort_for_ranking(&ranking);
   ASSERT_EQ(ranking.count, 2);

@@ -109,7 +109,7 @@ TEST_F(SpinnerTest, AWallKillsADrainedSpinnerForItsLastShooterAndBouncesTheRest)
     s->velocity = {-100.0f, 20.0f};
     s->wall_contact({1.0f, 0.0f});
     EXPECT_EQ(s->dead(), c.dies);
-    EXPECT_EQ(title::side_records[0].kill_count, c.dies && c.shot_by_player ? 1 : 0);
+    EXPECT_EQ(title::game_state.sides[0].kill_count, c.dies && c.shot_by_player ? 1 : 0);
     if (!c.dies) {
       EXPECT_NEAR(s->velocity.x, 100.0f * title::spinner_wall_damping, 1e-3f);
       EXPECT_NEAR(s->velocity.y, 20.0f * title::spinner_wall_damping, 1e-3f);

@@ -68,7 +68,7 @@ void ShootAt(const title::Entity& target, float from_angle) {
   const float heading = from_angle + 3.14159265f;
   if (title::Bullet* b = title::bullet_spawn(start, {0.0f, 0.0f}, title::kBulletSide, 1, heading,
                                              kShotSpeed)) {
-    b->target = title::player_slots[0].player;
+    b->target = title::game_state.slots[0].player;
   }
 }
 

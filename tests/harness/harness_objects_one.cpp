@@ -104,7 +104,7 @@ void objects_one_scene_step() {
   ++scene_frame;
   CheckPositionsFinite("scene_objects_one");
   RespawnShipWhenDue();
-  title::GameObject* ship = title::player_slots[0].player;
+  title::GameObject* ship = title::game_state.slots[0].player;
   if (scene_frame == kLightFuseFrame && Live(fuse)) {
     static_cast<title::Entity*>(fuse)->hit(title::KillInfo{ship, ship, title::kCauseProjectile});
   }

@@ -80,7 +80,7 @@ void objects_two_scene_step() {
   ++scene_frame;
   CheckPositionsFinite("scene_objects_two");
   RespawnShipWhenDue();
-  title::GameObject* ship = title::player_slots[0].player;
+  title::GameObject* ship = title::game_state.slots[0].player;
   if (scene_frame == kChainHitFrame) {
     if (auto* root = FirstLive<title::ChainRoot>(title::kTypeChainRoot)) {
       const title::ListNode* n = root->segments.next;

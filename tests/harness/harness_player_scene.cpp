@@ -32,7 +32,7 @@ constexpr float kFirstShipShieldItem = 8.0f;
 }  // namespace
 
 title::Player* SpawnShip() {
-  title::PlayerSlot& slot = title::player_slots[0];
+  title::PlayerSlot& slot = title::game_state.slots[0];
   return title::player_spawn(slot.rest_position, slot.controller_a, slot.controller_b, 0,
                              0, slot.player_tag, slot.player_number);
 }
@@ -99,7 +99,7 @@ void CheckPositionsFinite(const char* scene) {
 }
 
 void RespawnShipWhenDue() {
-  title::PlayerSlot& slot = title::player_slots[0];
+  title::PlayerSlot& slot = title::game_state.slots[0];
   if (slot.player == nullptr || slot.player->dead()) {
     slot.respawn_wait -= title::frame_time;
     if (slot.player == nullptr && slot.respawn_wait <= 0.0f) SpawnShip();

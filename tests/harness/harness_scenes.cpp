@@ -73,7 +73,7 @@ void SceneChasers(int32_t argument) {
   title::objects_delete_all();
   player = title::world_alloc<CirclingPlayer>();
   single_side_reset(3, 3);
-  title::player_slots[0].player = player;
+  title::game_state.slots[0].player = player;
   constexpr int32_t kPerRow = 10;
   for (int32_t row = 0; row < 2; ++row) {
     for (int32_t i = 0; i < kPerRow; ++i) {
@@ -99,12 +99,12 @@ title::CommandEntry scene_scoreboard;
 }  // namespace
 
 void single_side_reset(int lives, int bombs) {
-  for (title::PlayerSlot& s : title::player_slots) s = title::PlayerSlot{};
-  for (title::SideRecord& s : title::side_records) s = title::SideRecord{};
+  for (title::PlayerSlot& s : title::game_state.slots) s = title::PlayerSlot{};
+  for (title::SideRecord& s : title::game_state.sides) s = title::SideRecord{};
   title::game_state.slot_count = 1;
   title::game_state.side_count = 1;
-  title::player_slots[0].in_play = 1;
-  title::SideRecord& side = title::side_records[0];
+  title::game_state.slots[0].in_play = 1;
+  title::SideRecord& side = title::game_state.sides[0];
   side.member_count = 1;
   side.lives = lives;
   side.bombs = bombs;

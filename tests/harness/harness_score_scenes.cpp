@@ -74,7 +74,7 @@ void SceneScoreVersus(int32_t /*argument*/) {
 void SceneScoreCoop(int32_t /*argument*/) {
   JoinedPlayers({0, 0, 0, 0}, {0, 0, 0, 0});
   title::game_state.game_mode = 1;
-  title::HighScoreTable& t = title::coop_high_scores[1];
+  title::HighScoreTable& t = title::game_state.coop_high_scores[1];
   for (title::HighScoreEntry& e : t.entries) title::high_score_entry_set(&e, 0, 1, "");
   title::high_score_insert(&t, 120400, 3, "ANNA & BORIS");
   title::high_score_insert(&t, 3250900, 9, "ANNA & BORIS & CARLA & DMITRI");

@@ -49,7 +49,7 @@ bool LiveEntity(const title::GameObject* o) {
 
 // Swings the gate so its beam lies across the ship, which then stands in the band.
 void SwingGateOntoShip() {
-  const title::GameObject* ship = title::player_slots[0].player;
+  const title::GameObject* ship = title::game_state.slots[0].player;
   if (!LiveEntity(gate) || gate->partner == nullptr || !LiveEntity(ship)) return;
   const float half = 0.5f * title::gate_post_tether_length.value;
   gate->position = {ship->position.x - half, ship->position.y};
@@ -93,7 +93,7 @@ void wave_spawn_mass_and_gates() {
 }
 
 void wave_mass_gates_step(int32_t scene_frame) {
-  title::GameObject* ship = title::player_slots[0].player;
+  title::GameObject* ship = title::game_state.slots[0].player;
   if (scene_frame == kWakeFrame && LiveEntity(woken)) {
     woken->hit(title::KillInfo{ship, ship, title::kCauseProjectile});
   }
@@ -111,7 +111,7 @@ void attractor_chain_scene_step() {
   CheckPositionsFinite("scene_attractor_chain");
   RespawnShipWhenDue();
   if (chain_frame == kChainFrame && LiveEntity(chain_head)) {
-    title::GameObject* ship = title::player_slots[0].player;
+    title::GameObject* ship = title::game_state.slots[0].player;
     chain_head->hit(title::KillInfo{ship, ship, title::kCauseProjectile});
   }
 }

@@ -58,7 +58,7 @@ void wave_scene_step() {
   if (scene_frame == kTailReplaceFrame && wave_tail_leader() == nullptr) wave_replace_tail_leader();
   if (scene_frame == kTailKillFrame) {
     if (title::TailLeader* head = wave_tail_leader()) {
-      title::GameObject* ship = title::player_slots[0].player;
+      title::GameObject* ship = title::game_state.slots[0].player;
       head->kill(title::KillInfo{ship != nullptr ? ship : head, ship, title::kCauseProjectile});
     }
   }

@@ -1,7 +1,6 @@
 // The title's layer table, kept by the build: a file includes only headers of its own layer and
 // the layers below; a library links only those; the unit tests of the lower layers link nothing
-// above theirs. The edges the code still breaks are listed in known_upward_edges.txt; an edge on
-// the list that is gone fails as well, so the list only shrinks.
+// above theirs. Flow reaches the front end above it only through the top pair's one header.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +82,8 @@ struct BoundedTest {
   int layer;
 };
 constexpr BoundedTest kBoundedTests[] = {
-    {"test_strings", 1}, {"test_render", 3}, {"test_world", 4}, {"test_online", 6}};
+    {"test_strings", 1}, {"test_render", 3}, {"test_world", 4},
+    {"test_game", 5},    {"test_actors", 5}, {"test_online", 6}};
 
 // A place in the table: its layer and its step inside the layer; layer -1 when unlisted.
 struct Place {
@@ -117,32 +117,10 @@ Place LibraryPlaceOf(const std::string& library) {
 
 int LibraryLayerOf(const std::string& library) { return LibraryPlaceOf(library).layer; }
 
-// "kind a b" lines of the known list, kind = include, link or reach.
-std::set<std::string> KnownEdges(const std::string& kind) {
-  std::ifstream in(std::string(PRISMORA_SOURCE_DIR) + "/tests/layers/known_upward_edges.txt");
-  EXPECT_TRUE(in) << "tests/layers/known_upward_edges.txt cannot be read";
-  std::set<std::string> edges;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string k, a, b;
-    words >> k >> a >> b;
-    if (k == kind) edges.insert(a + " " + b);
-  }
-  return edges;
-}
-
-// Every edge found that the table refuses must be on the known list, and every listed edge must
-// still be found.
-void ExpectOnlyKnown(const std::string& kind, const std::set<std::string>& found) {
-  const std::set<std::string> known = KnownEdges(kind);
+// Every edge found that the table refuses fails, named with its kind (include, link or reach).
+void ExpectNoneUp(const std::string& kind, const std::set<std::string>& found) {
   for (const std::string& edge : found) {
-    EXPECT_TRUE(known.count(edge)) << kind << " " << edge << ": goes up the layer table";
-  }
-  for (const std::string& edge : known) {
-    EXPECT_TRUE(found.count(edge)) << kind << " " << edge
-                                   << ": no longer found; take it off known_upward_edges.txt";
+    ADD_FAILURE() << kind << " " << edge << ": goes up the layer table";
   }
 }
 
@@ -181,7 +159,7 @@ TEST(LayerTable, IncludesGoOnlyDown) {
       if (to.layer >= 0 && Refused(from, to, header)) up.insert(rel + " " + header);
     }
   }
-  ExpectOnlyKnown("include", up);
+  ExpectNoneUp("include", up);
 }
 
 // "<target> <linked>..." per line, written by tests/CMakeLists.txt at configure time.
@@ -213,7 +191,7 @@ TEST(LayerTable, LibrariesLinkOnlyDown) {
       }
     }
   }
-  ExpectOnlyKnown("link", up);
+  ExpectNoneUp("link", up);
 }
 
 TEST(LayerTable, LowerLayerTestsLinkNothingAbove) {
@@ -235,7 +213,7 @@ TEST(LayerTable, LowerLayerTestsLinkNothingAbove) {
       if (LibraryLayerOf(library) > t.layer) up.insert(std::string(t.test) + " " + library);
     }
   }
-  ExpectOnlyKnown("reach", up);
+  ExpectNoneUp("reach", up);
 }
 
 }  // namespace

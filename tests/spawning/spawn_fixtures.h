@@ -10,9 +10,10 @@
 
 #include "audio/cues/cue_record.h"
 #include "foundation/random.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
+#include "game/flow/flow_calls_install.h"
 #include "game/flow/flow_globals.h"
-#include "game/objects/game_state.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/spawn_factory.h"
 #include "game/flow/spawn_pacing.h"
 #include "game/objects/game_object.h"
@@ -79,6 +80,7 @@ class SpawnTest : public ::testing::Test {
  protected:
   void SetUp() override {
     title::objects_delete_all();
+    title::flow_calls_install();
     title::game_state_reset(0);
     title::arena_extent_x = title::kArenaExtentX;
     title::arena_extent_y = title::kArenaExtentY;

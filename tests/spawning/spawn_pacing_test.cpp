@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "game/objects/kill_award.h"
 #include "game/flow/game_rules.h"
 #include "game/objects/game_state.h"
 #include "game/flow/spawn_constants.h"
@@ -75,7 +76,7 @@ TEST_F(SpawnPacingTest, BombsAndDeathsLowerTheLevelByTheirCuts) {
 TEST_F(SpawnPacingTest, AVersusDeathWithATeamMateAliveOnlyLowersTheLevel) {
   title::game_state.multiplayer = 1;
   title::game_state.slot_count = 2;
-  title::player_slots[1].player = AddPlayer({0.0f, 0.0f});
+  title::game_state.slots[1].player = AddPlayer({0.0f, 0.0f});
   struct Case {
     int32_t level;
     int32_t after;
@@ -91,7 +92,7 @@ TEST_F(SpawnPacingTest, AVersusDeathWithATeamMateAliveOnlyLowersTheLevel) {
     EXPECT_EQ(spawn_pacing.collected, 9);
   }
   // Nobody left alive: the single-player rule.
-  title::player_slots[1].player->flags |= title::kFlagDead;
+  title::game_state.slots[1].player->flags |= title::kFlagDead;
   Busy(40);
   title::spawn_pacing_on_player_death();
   EXPECT_EQ(spawn_pacing.level, 32);
@@ -150,10 +151,10 @@ TEST_F(SpawnPacingTest, TheResetClearsTheGameButKeepsTheCooldowns) {
 TEST_F(SpawnPacingTest, WhoMayStillScore) {
   Ship* me = AddPlayer({0.0f, 0.0f});
   me->side = 1;
-  title::player_slots[0].in_play = 0;  // the player's own slot: it is the one scoring
-  title::side_records[1].member_count = 2;
-  title::side_records[1].member_slots[0] = 0;
-  title::side_records[1].member_slots[1] = 2;
+  title::game_state.slots[0].in_play = 0;  // the player's own slot: it is the one scoring
+  title::game_state.sides[1].member_count = 2;
+  title::game_state.sides[1].member_slots[0] = 0;
+  title::game_state.sides[1].member_slots[1] = 2;
   struct Case {
     const char* what;
     int32_t end_condition;
@@ -177,14 +178,14 @@ TEST_F(SpawnPacingTest, WhoMayStillScore) {
     SCOPED_TRACE(c.what);
     title::game_state.end_condition = c.end_condition;
     title::game_state.game_clock = c.clock;
-    title::side_records[1].lives = c.lives;
-    title::player_slots[2].in_play = c.mate_in_play;
-    title::player_slots[2].player = c.mate_alive ? mate : nullptr;
+    title::game_state.sides[1].lives = c.lives;
+    title::game_state.slots[2].in_play = c.mate_in_play;
+    title::game_state.slots[2].player = c.mate_alive ? mate : nullptr;
     EXPECT_EQ(title::player_can_continue(me), c.can);
   }
   title::game_state.end_condition = 0;
-  title::side_records[1].lives = 0;
-  title::side_records[1].member_count = 0;
+  title::game_state.sides[1].lives = 0;
+  title::game_state.sides[1].member_count = 0;
   EXPECT_FALSE(title::player_can_continue(me)) << "a side without members";
   EXPECT_FALSE(title::player_can_continue(nullptr));
 }

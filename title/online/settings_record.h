@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "game/actors/control_options.h"
+
 namespace title {
 
 struct UserSettingsRecord {
@@ -24,12 +26,9 @@ struct UserSettingsRecord {
 inline constexpr uint32_t kSettingsRecordBytes = 48;
 inline constexpr uint32_t kSettingsRecordSettingId = 0x63E83FFF;
 inline constexpr uint32_t kSettingsSystemSettingId = 0x10040024;
-// Bits of the option word.
-inline constexpr uint32_t kOptionSteerRightStick = 0x1;
-inline constexpr uint32_t kOptionAimRightStick = 0x2;
-inline constexpr uint32_t kOptionBombOnShoulders = 0x4;
-inline constexpr uint32_t kSettingsDefaultOptions = kOptionAimRightStick;
-inline constexpr uint32_t kOptionDefaults = kSettingsDefaultOptions;
+// The option word's bits and its default, kOptionDefaults, are the player controls'
+// (game/actors/control_options.h).
+inline constexpr uint32_t kSettingsDefaultOptions = kOptionDefaults;
 inline constexpr uint32_t kSettingsDefaultUnlockedSlots = 2;
 // Both volumes start here: loud enough to hear, with headroom for the square the cue manager
 // takes.

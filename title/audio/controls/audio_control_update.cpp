@@ -15,7 +15,7 @@
 #include "foundation/saturating_convert.h"
 #include "game/actors/blast.h"
 #include "game/actors/player.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/game_state.h"
 #include "game/flow/music_control.h"
 #include "game/flow/scripted_mode.h"
@@ -74,9 +74,10 @@ struct SideBests {
 SideBests BestOfSides() {
   SideBests best;
   for (int32_t i = 0; i < std::min(game_state.side_count, static_cast<int32_t>(kMaxSides)); ++i) {
-    const auto score = static_cast<int64_t>(side_records[i].score);
+    const auto score = static_cast<int64_t>(game_state.sides[i].score);
     if (score > best.score) best.score = score;
-    if (side_records[i].multiplier > best.second_stat) best.second_stat = side_records[i].multiplier;
+    const int32_t multiplier = game_state.sides[i].multiplier;
+    if (multiplier > best.second_stat) best.second_stat = multiplier;
   }
   return best;
 }

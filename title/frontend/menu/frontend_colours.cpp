@@ -12,7 +12,6 @@
 
 namespace title {
 
-FrontendColourTable frontend_colour_block;
 TunableVec4 frontend_colour_tunables[kFrontendColourCount];
 TunableFlag header_enabled;
 TunableFlag side_bars_enabled;
@@ -128,10 +127,6 @@ const std::array<GlobalInitializer, 36> kInitializers = [] {
 
 }  // namespace
 
-void frontend_state_init(FrontendColourTable* table) {
-  for (Vec4& entry : table->entries) entry = Vec4{UI_K1, UI_K1, UI_K1, UI_K1};
-}
-
 void frontend_update() {
   for (int32_t k = 0; k < kFrontendColourCount; ++k) {
     const float* v = frontend_colour_tunables[k].value;
@@ -147,11 +142,6 @@ void frontend_update() {
   }
   // A friends' board refresh asked for while a read ran is retried every frame.
   friends_board_refresh_pending(&friends_board);
-}
-
-const Vec4* frontend_colour(int32_t k) {
-  if (k < 0 || k >= kFrontendColourCount) k = 0;
-  return &frontend_colour_block.entries[k];
 }
 
 InitializerBlock frontend_colour_initializers() { return kInitializers; }

@@ -8,10 +8,9 @@
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
 #include "foundation/vector_types.h"
+#include "render/frame/colour_block.h"
 
 namespace title {
-
-inline constexpr int32_t kFrontendColourCount = 26;
 
 // Entries by role (the pages name further ones by number).
 inline constexpr int32_t kColourPanel = 0;
@@ -22,12 +21,7 @@ inline constexpr int32_t kColourDim = 5;
 inline constexpr int32_t kColourDisabledPanel = 8;
 inline constexpr int32_t kColourDisabledText = 9;
 
-struct FrontendColourTable {
-  Vec4 entries[kFrontendColourCount];
-};
-
-// The colour block the drawing reads; UI_K1 everywhere until the first update.
-extern FrontendColourTable frontend_colour_block;
+// The block itself, its reset and its reader are the renderer's (render/frame/colour_block.h).
 extern TunableVec4 frontend_colour_tunables[kFrontendColourCount];
 
 // Menu-draw settings: the header panel and callback, the side bars, the row labels' text scale,
@@ -37,14 +31,10 @@ extern TunableFlag side_bars_enabled;
 extern TunableFloat label_scale;
 extern TunableFloat side_bar_brightness;
 
-// Sets every component of the table to UI_K1.
-void frontend_state_init(FrontendColourTable* table);
-
+// frontend_update (declared with the other calls the flow makes, frontend/game_flow_pages.h)
+// fills the block once per frame from these tunables.
 // A colour with all four components times k (the pages' dimmed and pulsed copies).
 inline Vec4 vec4_scaled(const Vec4& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w * k}; }
-
-// Entry k of the block (k outside 0..25 gives entry 0).
-const Vec4* frontend_colour(int32_t k);
 
 // The colours and menu tunables, construction indexes 376 to 411.
 InitializerBlock frontend_colour_initializers();

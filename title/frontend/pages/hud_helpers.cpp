@@ -25,7 +25,7 @@ constexpr int32_t kMarkGlyphBase = 12;
 
 const PlayerSlot* MemberSlot(const SideRecord& side, int32_t i) {
   const int32_t s = side.member_slots[i];
-  return uint32_t(s) < uint32_t(kMaxPlayerSlots) ? &player_slots[s] : nullptr;
+  return uint32_t(s) < uint32_t(kMaxPlayerSlots) ? &game_state.slots[s] : nullptr;
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ int32_t FriendRowAhead(const FriendsBoardTable& t, int64_t score) {
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(kStringBest), 0};
   const int32_t mode = uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? game_state.game_mode : 0;
-  const HighScoreTable& table = game_state.multiplayer != 0 ? coop_high_scores[mode] : high_scores[mode];
+  const HighScoreTable& table = game_state.multiplayer != 0 ? game_state.coop_high_scores[mode]
+                                                            : game_state.high_scores[mode];
   c.value = std::max(table.entries[kHighScoreBest].score, score);
   if (game_state.multiplayer != 0) return c;
   const int32_t owner = session_get_owner();
@@ -207,7 +208,7 @@ void DrawAwardLine(const SideRecord& side) {
       }
       return;
     case 0: {
-      const PlayerSlot& first = player_slots[0];
+      const PlayerSlot& first = game_state.slots[0];
       if ((held & kAwardMode0) != 0 || !(first.count_display_timer > UI_K0)) return;
       const float fade = first.count_display_timer < K_ONE ? first.count_display_timer : FADE_FULL;
       const Vec4& n = Normal();
@@ -230,7 +231,7 @@ void DrawAwardLine(const SideRecord& side) {
 }
 
 void DrawSingleSide() {
-  const SideRecord& side = side_records[0];
+  const SideRecord& side = game_state.sides[0];
   DrawStatusBlock(side);
   const int64_t score = int64_t(side.score);
   text_printf(HUD_X_SCORE, HUD_Y_TOP, HUD_TEXT_SCALE_X, HUD_TEXT_SCALE_Y, Normal(), "%s",
@@ -247,7 +248,7 @@ void DrawSingleSide() {
 }
 
 void DrawSideRow(int32_t i, int32_t leader, int64_t best, bool show_lives) {
-  const SideRecord& side = side_records[i];
+  const SideRecord& side = game_state.sides[i];
   Vec4 colour;
   side_colour_get(&colour, side);
   const bool odd = (i & 1) != 0;
@@ -293,7 +294,7 @@ void DrawSeveralSides() {
   int32_t leader = -1;
   int64_t best = INT64_MIN;
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t score = int64_t(side_records[i].score);
+    const int64_t score = int64_t(game_state.sides[i].score);
     if (score > best) {
       best = score;
       leader = i;

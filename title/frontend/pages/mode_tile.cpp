@@ -170,8 +170,9 @@ void DrawBest(const Tile& t, int32_t mode) {
   const Vec4& text = *frontend_colour(kColourText);
   text_printf(t.x + MT_INFO_LEFT + MT_BEST_INSET, yb, MT_TEXT_SCALE, MT_TEXT_SCALE, text,
               MT_BEST_FORMAT, strings_get(kStringBest));
-  const int64_t best =
-      uint32_t(mode) < uint32_t(kGameModeCount) ? high_scores[mode].entries[kHighScoreBest].score : 0;
+  const int64_t best = uint32_t(mode) < uint32_t(kGameModeCount)
+                           ? game_state.high_scores[mode].entries[kHighScoreBest].score
+                           : 0;
   text_printf_right(t.x + MT_INFO_RIGHT - MT_BEST_INSET, yb, MT_TEXT_SCALE, MT_TEXT_SCALE, text,
                     LABEL_FORMAT, number_to_text_grouped(best));
   Block(user_current_on_live() ? kStringNoFriends : kStringNotOnline, t.xc,

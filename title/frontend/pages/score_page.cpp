@@ -181,7 +181,7 @@ void score_page_header(TextBox* box) {
 void score_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_select(); }
 
 void score_view_single() {
-  const HighScoreTable& t = *mode_table(high_scores);
+  const HighScoreTable& t = *mode_table(game_state.high_scores);
   float y = draw_last_result(t);
   y += score_draw_captions(y, strings_get(kStringRecent), strings_get(kStringFriends));
   const float box_top = y;
@@ -195,7 +195,7 @@ void score_view_single() {
 }
 
 void score_view_coop() {
-  const HighScoreTable& t = *mode_table(coop_high_scores);
+  const HighScoreTable& t = *mode_table(game_state.coop_high_scores);
   float y = draw_last_result(t);
   y += score_draw_heading(y, strings_get(kStringRecent));
   const float box_top = y;

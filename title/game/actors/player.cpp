@@ -72,7 +72,7 @@ Player::Player(const Point2& position_in, int32_t move_pad_in, int32_t aim_pad_i
     }
   }
   flags |= kFlagPlayerShip;
-  if (slot >= 0 && slot < kMaxPlayerSlots) player_slots[slot].player = this;
+  if (slot >= 0 && slot < kMaxPlayerSlots) game_state.slots[slot].player = this;
   if (const ShapeRef* rec = LookRecord(look_handle)) {
     colour = {rec->colour.r * rec->intensity, rec->colour.g * rec->intensity,
               rec->colour.b * rec->intensity, 1.0f};
@@ -90,8 +90,8 @@ Player::Player(const Point2& position_in, int32_t move_pad_in, int32_t aim_pad_i
 }
 
 Player::~Player() {
-  if (slot >= 0 && slot < kMaxPlayerSlots && player_slots[slot].player == this) {
-    player_slots[slot].player = nullptr;
+  if (slot >= 0 && slot < kMaxPlayerSlots && game_state.slots[slot].player == this) {
+    game_state.slots[slot].player = nullptr;
   }
 }
 

@@ -8,13 +8,14 @@
 #include "foundation/random.h"
 #include "game/actors/actor_math.h"
 #include "game/actors/actor_services.h"
+#include "game/actors/control_options.h"
 #include "game/actors/player.h"
 #include "game/actors/player_controls.h"
 #include "game/actors/player_weapons.h"
 #include "game/actors/tunable_read.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
-#include "online/settings_record.h"
 #include "render/frame/frame_globals.h"
 #include "render/view/view_matrices.h"
 #include "render/view/views.h"
@@ -40,7 +41,7 @@ constexpr ExhaustPair kExhaustByLook[4] = {
 
 float LengthSq(const Point2& v) { return v.x * v.x + v.y * v.y; }
 
-uint32_t Options(int32_t pad) { return settings_for_user(pad)->options; }
+uint32_t Options(int32_t pad) { return flow_calls().pad_options(pad); }
 
 PadRecord* Pad(int32_t index) { return input_get_pad(pad_block, index); }
 
@@ -193,8 +194,8 @@ void Player::update() {
   }
   if (wall_cue_frames > 0) --wall_cue_frames;
 
-  if (slot >= 0 && slot < kMaxPlayerSlots && player_slots[slot].reentry != 0) {
-    player_slots[slot].reentry = 0;
+  if (slot >= 0 && slot < kMaxPlayerSlots && game_state.slots[slot].reentry != 0) {
+    game_state.slots[slot].reentry = 0;
     fade_time = player_fade_time;
   }
   if (fade_time > 0.0f) {
@@ -208,8 +209,8 @@ void Player::update() {
 }
 
 void player_rank_label_step(Player& p) {
-  if (p.slot >= 0 && p.slot < kMaxPlayerSlots && player_slots[p.slot].rank_changed != 0) {
-    player_slots[p.slot].rank_changed = 0;
+  if (p.slot >= 0 && p.slot < kMaxPlayerSlots && game_state.slots[p.slot].rank_changed != 0) {
+    game_state.slots[p.slot].rank_changed = 0;
     p.rank_label_fade = 1.0f;
     return;
   }

@@ -6,6 +6,7 @@
 #include "game/actors/player.h"
 #include "game/actors/player_damage.h"
 #include "game/actors/type_ids.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
 #include "game/objects/enemy_kill.h"
@@ -17,10 +18,10 @@ namespace title {
 namespace {
 
 SideRecord* SideOf(int32_t side) {
-  return side >= 0 && side < kMaxSides ? &side_records[side] : nullptr;
+  return side >= 0 && side < kMaxSides ? &game_state.sides[side] : nullptr;
 }
 PlayerSlot* SlotOf(int32_t slot) {
-  return slot >= 0 && slot < kMaxPlayerSlots ? &player_slots[slot] : nullptr;
+  return slot >= 0 && slot < kMaxPlayerSlots ? &game_state.slots[slot] : nullptr;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void Player::hit(const KillInfo& info) {
     return;
   }
   kill(info);
-  if (game_state.game_mode == kGameModeTimed) spawn_pacing_on_player_death();
+  if (game_state.game_mode == kGameModeTimed) flow_calls().pacing_on_player_death();
 }
 
 void Player::kill(const KillInfo& info) {
@@ -80,17 +81,17 @@ void Player::kill(const KillInfo& info) {
 }
 
 void player_award_extra_life() {
-  side_records[0].lives_flash = 1.0f;
-  ++side_records[0].lives;
+  game_state.sides[0].lives_flash = 1.0f;
+  ++game_state.sides[0].lives;
   actor_play_cue(kCueExtraLife);
 }
 
 void player_award_extra_bomb() {
-  side_records[0].bombs_flash = 1.0f;
-  ++side_records[0].bombs;
+  game_state.sides[0].bombs_flash = 1.0f;
+  ++game_state.sides[0].bombs;
   actor_play_cue(kCueExtraBomb);
 }
 
-void player_game_over() { session_begin_game_over(kGameOverReasonCommand); }
+void player_game_over() { flow_calls().begin_game_over(kGameOverReasonCommand); }
 
 }  // namespace title

@@ -7,6 +7,7 @@
 #include "game/actors/blast.h"
 #include "game/actors/bullet.h"
 #include "game/actors/player.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
 #include "game/objects/capture_zone_queries.h"
@@ -26,7 +27,7 @@ const VolleyShot kVolleyTable[kSpreadVolleyShots] = {
 namespace {
 
 SideRecord* Side(const Player& p) {
-  return p.side >= 0 && p.side < kMaxSides ? &side_records[p.side] : nullptr;
+  return p.side >= 0 && p.side < kMaxSides ? &game_state.sides[p.side] : nullptr;
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void player_fire(Player& p, const Point2& aim) {
   } else if (p.look < 1) {
     actor_play_cue(kCuePlayerShot);
   } else if (p.slot >= 0 && p.slot < kMaxPlayerSlots) {
-    const int32_t look_index = player_slots[p.slot].player_number;
+    const int32_t look_index = game_state.slots[p.slot].player_number;
     if (look_index >= 0 && look_index < 4) actor_play_cue(kCuePlayerShotLook1 + look_index);
   }
   if (SideRecord* side = Side(p)) side->weapon_used = 1;
@@ -83,7 +84,7 @@ void player_bomb(Player& p, float left, float right) {
   side->weapon_used = 1;
   actor_play_cue(kCueBomb);
   blast_spawn(p.position, &p, kBlastBomb, player_bomb_radius, player_bomb_growth);
-  spawn_pacing_relief();
+  flow_calls().pacing_relief();
 }
 
 }  // namespace title

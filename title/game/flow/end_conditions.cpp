@@ -3,6 +3,7 @@
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
 #include "game/flow/flow_constants.h"
+#include "game/flow/game_rules.h"
 #include "game/flow/frame_steps.h"
 #include "game/objects/game_log.h"
 #include "game/flow/game_over.h"
@@ -29,9 +30,9 @@ int32_t LivePlayers(int32_t side) {
 }
 
 bool SideStillIn(int32_t j) {
-  if (side_records[j].lives > 0 || LivePlayers(j) > 0) return true;
+  if (game_state.sides[j].lives > 0 || LivePlayers(j) > 0) return true;
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    if (player_slots[s].side == j && player_slots[s].in_play != 0) return true;
+    if (game_state.slots[s].side == j && game_state.slots[s].in_play != 0) return true;
   }
   return false;
 }
@@ -58,16 +59,16 @@ void lead_change_step() {
   if (game_state.side_count >= 2) {
     uint64_t scores[kMaxSides] = {};
     const int32_t n = game_state.side_count > kMaxSides ? kMaxSides : game_state.side_count;
-    for (int32_t j = 0; j < n; ++j) scores[j] = side_records[j].score;
+    for (int32_t j = 0; j < n; ++j) scores[j] = game_state.sides[j].score;
     const int32_t leader = leader_scan(scores, n);
     if (leader != game_state.leader_side) {
       game_state.leader_side = leader;
       int32_t number = -1;
       bool first = true;
       for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-        if (player_slots[s].side != leader) continue;
+        if (game_state.slots[s].side != leader) continue;
         if (first) {
-          number = player_slots[s].player_number;
+          number = game_state.slots[s].player_number;
           first = false;
         } else if (s <= number) {
           number = s;

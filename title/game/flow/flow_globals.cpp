@@ -2,7 +2,7 @@
 
 #include "foundation/global_families.h"
 #include "foundation/random.h"
-#include "game/objects/game_state.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/script_load.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/stage_map.h"

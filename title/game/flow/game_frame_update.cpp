@@ -7,7 +7,7 @@
 #include "frontend/game_flow_pages.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet_hits.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/frame_steps.h"
 #include "game/flow/game_flow.h"
@@ -63,7 +63,7 @@ void GameClockStep() {
   if (after == before) return;
   if (game_state.game_mode == kGameModeTimed) audio_play_cue(kCueClockSecond);
   if (zev::kernel::LogEnabled(game_log_category(), zev::kernel::LogLevel::kTrace)) {
-    const SideRecord& s = side_records[0];
+    const SideRecord& s = game_state.sides[0];
     TITLE_LOG_TRACE(game_log_category(),
                     "second %d: clock %.3f, objects %d, active enemies %d, score %llu, lives %d, "
                     "bombs %d, level %d",
@@ -75,8 +75,8 @@ void GameClockStep() {
 
 void CountDisplayTimersStep() {
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    const float t = player_slots[s].count_display_timer - frame_time;
-    player_slots[s].count_display_timer = t >= 0.0f ? t : kTimerRest;
+    const float t = game_state.slots[s].count_display_timer - frame_time;
+    game_state.slots[s].count_display_timer = t >= 0.0f ? t : kTimerRest;
   }
 }
 
@@ -111,8 +111,8 @@ void game_frame_update() {
     power_up_touch_pass();
     Step(11);
     for (int32_t j = 0; j < game_state.side_count && j < kMaxSides; ++j) {
-      side_records[j].lives_flash *= kFlashDecay;
-      side_records[j].bombs_flash *= kFlashDecay;
+      game_state.sides[j].lives_flash *= kFlashDecay;
+      game_state.sides[j].bombs_flash *= kFlashDecay;
     }
     Step(12);
     appear_burst_step();

@@ -9,6 +9,7 @@
 #include "foundation/random.h"
 #include "frontend/strings/string_slots.h"
 #include "game/objects/cell_grids.h"
+#include "game/flow/flow_calls_install.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
 #include "game/flow/game_main.h"
@@ -94,6 +95,7 @@ void game_init() {
   online_init();
 
   Trace(14, "session_init");
+  flow_calls_install();
   session_init();
 
   Trace(15, "music_control_poll_thread");

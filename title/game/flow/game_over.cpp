@@ -8,6 +8,7 @@
 #include "frontend/game_flow_pages.h"
 #include "game/flow/achievement_award.h"
 #include "game/flow/flow_constants.h"
+#include "game/flow/game_rules.h"
 #include "game/objects/game_log.h"
 #include "game/objects/game_state.h"
 #include "game/objects/game_words.h"

@@ -1,5 +1,7 @@
-// The counters and checks of the session that kills and pickups feed, as the object model calls
-// them (the mode and rule globals are in game_state.h).
+// The flow's routines that the game objects reach through their flow calls
+// (game/objects/flow_calls.h, installed by game/flow/flow_calls_install.h): the counters that
+// kills and pickups feed, the pacing's relief after a bomb or a death, and the game-over hold.
+// The mode and rule globals are in game_state.h.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +10,6 @@ namespace title {
 
 class GameObject;
 
-// Bits of mode_flags (game_state.h) that the kill award reads.
-inline constexpr uint32_t kModeFlagNoScoreLives = 0x1;  // no extra lives from score
-inline constexpr uint32_t kModeFlagNoScoreBombs = 0x2;  // no extra bombs from score
-
-// Whether the player's side may still score: the clock has not run out, or the side has lives or
-// a member still in play.
-bool player_can_continue(const GameObject* player);
 // The spawn directors' running kill weight, by the victim's type.
 void gameplay_add_kill_weight(const GameObject* victim);
 // Counts a harmful victim into the wave script's current stage.
@@ -23,5 +18,13 @@ void scripted_mode_count_kill(const GameObject* victim);
 void gameplay_counter_add(int32_t n);
 // Adds to the counter of the wave script's current stage.
 void scripted_mode_stage_add(int32_t n);
+// After a bomb: clears the pacing timer, kill weight and counter, lowers the spawn level.
+void spawn_pacing_relief();
+// After a player's death in game mode 0: lowers the spawn level, clears the pacing.
+void spawn_pacing_on_player_death();
+// Starts the game-over hold (kGameOverHold) with the reason, only in state 2 or 3 and only when no
+// hold runs: a second call keeps the first reason. In a single-player game the hold is one kUnit
+// longer while an award of the mode is within reach (game/flow/game_over.cpp).
+void session_begin_game_over(int32_t reason);
 
 }  // namespace title

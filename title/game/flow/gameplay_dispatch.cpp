@@ -43,13 +43,13 @@ GameObject* TrailingPlayer() {
   }
   const int32_t side = ranking.side_indices[ranking.count - 1];
   if (side < 0 || side >= kMaxSides) return nullptr;
-  const SideRecord& s = side_records[side];
+  const SideRecord& s = game_state.sides[side];
   if (s.member_count < 1) return nullptr;
   for (int32_t d = 0; d < kMemberDraws; ++d) {
     const uint32_t word = rng_next_u32(game_rng);
     const int32_t slot = s.member_slots[word % static_cast<uint32_t>(s.member_count)];
-    if (slot >= 0 && slot < kMaxPlayerSlots && player_slots[slot].player != nullptr) {
-      return player_slots[slot].player;
+    if (slot >= 0 && slot < kMaxPlayerSlots && game_state.slots[slot].player != nullptr) {
+      return game_state.slots[slot].player;
     }
   }
   return nullptr;

@@ -21,7 +21,7 @@ namespace {
 bool SlotEligible(const PlayerSlot& slot) {
   if (game_state.end_condition != 0 || slot.in_play != 0) return true;
   const int32_t side = slot.side;
-  return side >= 0 && side < kMaxSides && side_records[side].lives > 0;
+  return side >= 0 && side < kMaxSides && game_state.sides[side].lives > 0;
 }
 
 // Once nobody is alive nobody waits longer than kUnit, unless an eligible slot is already closer
@@ -29,10 +29,10 @@ bool SlotEligible(const PlayerSlot& slot) {
 void CapWaitsWhenAllDown() {
   if (player_any_alive()) return;
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    if (SlotEligible(player_slots[s]) && player_slots[s].respawn_wait < kUnit) return;
+    if (SlotEligible(game_state.slots[s]) && game_state.slots[s].respawn_wait < kUnit) return;
   }
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    player_slots[s].respawn_wait = kUnit;
+    game_state.slots[s].respawn_wait = kUnit;
   }
 }
 
@@ -49,7 +49,7 @@ bool TakeEntry(PlayerSlot& slot) {
     return true;
   }
   if (slot.side < 0 || slot.side >= kMaxSides) return false;
-  SideRecord& side = side_records[slot.side];
+  SideRecord& side = game_state.sides[slot.side];
   if (side.lives <= 0) return false;
   --side.lives;
   return true;
@@ -70,7 +70,7 @@ void joins_step() {
   bool join_frame = false;
   bool cue_owed = false;
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    PlayerSlot& slot = player_slots[s];
+    PlayerSlot& slot = game_state.slots[s];
     if (slot.player != nullptr) continue;
     const float t = slot.respawn_wait - frame_time;
     slot.respawn_wait = t >= 0.0f ? t : kTimerRest;
@@ -88,7 +88,7 @@ void joins_step() {
     }
     TITLE_LOG_DEBUG(game_log_category(), "frame %u: join slot %d (side %d, lives %d), cue %d",
                     session_frame_count, s, slot.side,
-                    slot.side >= 0 && slot.side < kMaxSides ? side_records[slot.side].lives : 0,
+                    slot.side >= 0 && slot.side < kMaxSides ? game_state.sides[slot.side].lives : 0,
                     cue);
   }
   if (!join_frame) return;

@@ -66,7 +66,7 @@ void SetGrade(int32_t grade) {
 // Every player slot may join the next stage at once.
 void SlotsMayRejoin() {
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    player_slots[s].respawn_wait = kTimerRest;
+    game_state.slots[s].respawn_wait = kTimerRest;
   }
 }
 

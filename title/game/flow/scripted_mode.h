@@ -19,8 +19,6 @@ int32_t scripted_mode_get_value();
 // director_update (director.h), and spawn_state_reset (spawn_pacing.h) puts the pacing, the
 // directors and the wave script back to their start at every world reset.
 void timed_director_update();
-// A random arena point at least `clearance` from every live player (spawn_placement.h).
-void arena_point_away_from_players(Point2& out, float clearance);
 
 // The debug commands of the test spawns and the director (the scripted mode's are below).
 void test_spawn_random_positions(int32_t argument);

@@ -9,7 +9,7 @@
 #include "game/objects/game_log.h"
 #include "game/flow/game_over.h"
 #include "game/flow/game_setup.h"
-#include "game/objects/game_state.h"
+#include "game/flow/game_state_reset.h"
 #include "game/flow/session_state_log.h"
 #include "online/platform_services.h"
 #include "online/session_link.h"

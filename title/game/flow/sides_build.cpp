@@ -1,5 +1,6 @@
-// The sides of a game: built from the slots at game start, compared by score, ranked at the end
-// with the points of a multiplayer game handed to the pads' join slots.
+// The sides of a game: built from the slots at game start, ranked at the end (by the score
+// comparison of game/objects/side_ranking.cpp) with the points of a multiplayer game handed to
+// the pads' join slots.
 #include <cstdlib>
 
 #include "frontend/game_flow_pages.h"
@@ -33,15 +34,6 @@ void sides_build_from_slots() {
     side_add_controller(slot.side, slot.controller_a);
     side_add_controller(slot.side, slot.controller_b);
   }
-}
-
-int side_score_compare(const void* a, const void* b) {
-  const int32_t i = *static_cast<const int32_t*>(a);
-  const int32_t j = *static_cast<const int32_t*>(b);
-  const auto si = static_cast<int64_t>(side_records[i].score);
-  const auto sj = static_cast<int64_t>(side_records[j].score);
-  if (si != sj) return si > sj ? -1 : 1;
-  return i < j ? -1 : (i > j ? 1 : 0);
 }
 
 void join_slot_record_result(int32_t controller, int32_t rank, int32_t points) {

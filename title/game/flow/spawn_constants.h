@@ -51,7 +51,6 @@ static_assert(kCentring == gate_half_factor);
 inline constexpr float kWobbleStartSpeed = 1.0f;
 
 // --- Placement ----------------------------------------------------------------------------------
-inline constexpr float kPlayerLookAhead = 0.5f;   // seconds of a player's velocity projected
 inline constexpr float kSpawnClearance = 150.0f;
 inline constexpr float kTumblerClearance = 100.0f;
 // The corner points are the arena's edge points; wall placements stay between them.

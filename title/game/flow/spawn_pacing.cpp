@@ -29,9 +29,6 @@ SpawnPacing spawn_pacing = {kTimerRest, kStartDelay, 0, 0, 0, kAttractorCooldown
 
 namespace {
 
-constexpr int32_t kEndByLives = 0;
-constexpr int32_t kEndByClock = 2;
-
 // The level less d, never below 0.
 int32_t Lowered(int32_t level, int32_t d) {
   const int32_t lowered = saturating_sub(level, d);
@@ -41,7 +38,7 @@ int32_t Lowered(int32_t level, int32_t d) {
 // True when some slot holds a live player (the first found ends the walk).
 bool SomeoneAlive() {
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    const GameObject* p = player_slots[s].player;
+    const GameObject* p = game_state.slots[s].player;
     if (p != nullptr && (p->flags & kFlagDead) == 0) return true;
   }
   return false;
@@ -140,24 +137,6 @@ void spawn_pacing_on_player_death() {
                                            static_cast<double>(f));
   const int32_t cut = zev::kernel::crt::ToInt32Saturating(static_cast<double>(product));
   p.level = Lowered(p.level, cut <= kDeathCutMax ? cut : kDeathCutMax);
-}
-
-bool player_can_continue(const GameObject* player) {
-  const GameState& g = game_state;
-  if (g.end_condition == kEndByClock) return g.game_clock < g.time_limit;
-  if (g.end_condition != kEndByLives) return false;
-  const PlayerBase* pb = as_player(player);
-  if (pb == nullptr) return false;
-  const SideRecord& side = g.sides[player_record_index(pb->side)];
-  if (side.lives > 0) return true;
-  for (int32_t m = 0; m < side.member_count && m < kMaxPlayerSlots; ++m) {
-    const int32_t slot = side.member_slots[m];
-    if (slot < 0 || slot >= kMaxPlayerSlots) continue;
-    const PlayerSlot& ps = g.slots[slot];
-    if (ps.in_play != 0) return true;
-    if (ps.player != nullptr && (ps.player->flags & kFlagDead) == 0) return true;
-  }
-  return false;
 }
 
 }  // namespace title

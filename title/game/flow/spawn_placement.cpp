@@ -16,47 +16,13 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kMaxSampled = 4;
-constexpr int32_t kPlacementTries = 32;
 constexpr int32_t kCorners = 4;
 constexpr int32_t kWalls = 4;
-
-struct SampledPlayers {
-  Point2 at[kMaxSampled];
-  int32_t count = 0;
-};
-
-SampledPlayers SamplePlayers() {
-  SampledPlayers s;
-  const ObjectList& list = object_lists[kListPlayers];
-  for (const ListNode* n = list.next; n->owner != nullptr && s.count < kMaxSampled; n = n->next) {
-    const GameObject* p = n->owner;
-    if ((p->flags & kFlagDead) != 0) continue;
-    s.at[s.count++] = {p->position.x + p->velocity.x * kPlayerLookAhead,
-                       p->position.y + p->velocity.y * kPlayerLookAhead};
-  }
-  return s;
-}
 
 float DistanceSquared(const Point2& a, const Point2& b) {
   const float dx = a.x - b.x;
   const float dy = a.y - b.y;
   return dx * dx + dy * dy;
-}
-
-// The shared search: up to 32 candidates until `rejects` passes none of them; the last stays.
-template <class Rejects>
-void SearchAwayFromPlayers(Point2& out, Rejects rejects) {
-  const SampledPlayers players = SamplePlayers();
-  for (int32_t t = 0; t < kPlacementTries; ++t) {
-    arena_random_point(out);
-    if (players.count == 0) return;
-    bool rejected = false;
-    for (int32_t i = 0; i < players.count && !rejected; ++i) {
-      rejected = rejects(DistanceSquared(out, players.at[i]));
-    }
-    if (!rejected) return;
-  }
 }
 
 // The wall coordinate between the wall's corners: the lower end first, the upper end winning.
@@ -75,17 +41,6 @@ float random_axis_heading() {
   const double w = static_cast<double>(a) * kInvTurnPeriod;
   const double h = (w - std::nearbyint(w)) * kTurnPeriod;
   return static_cast<float>(h);
-}
-
-void arena_point_away_from_players(Point2& out, float clearance) {
-  const float c2 = clearance * clearance;
-  SearchAwayFromPlayers(out, [c2](float d2) { return c2 > d2; });
-}
-
-void arena_point_in_player_ring(Point2& out, float min, float max) {
-  const float min2 = min * min;
-  const float max2 = max * max;
-  SearchAwayFromPlayers(out, [min2, max2](float d2) { return min2 > d2 || d2 > max2; });
 }
 
 void arena_corner_nearest_lead(Point2& out) {

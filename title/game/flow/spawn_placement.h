@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/vector_types.h"
+#include "game/objects/player_queries.h"
 
 namespace title {
 
@@ -29,11 +30,8 @@ struct NearLeadBudget {
 // One word: one of the four axis headings.
 float random_axis_heading();
 
-// Up to 32 random arena points (two draws each) until one lies at least `clearance` from every
-// sampled player's predicted position (the first four live players); else the 32nd.
-void arena_point_away_from_players(Point2& out, float clearance);
-// The same, for a distance between `min` and `max` from every sampled player.
-void arena_point_in_player_ring(Point2& out, float min, float max);
+// The random points away from the players and in a ring around them are the objects' questions
+// about the players (arena_point_away_from_players, arena_point_in_player_ring: player_queries.h).
 // The corner point nearest the lead player (the lower index on a tie); without one, one word
 // picks a corner.
 void arena_corner_nearest_lead(Point2& out);

@@ -8,7 +8,7 @@
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/game_log.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"

@@ -58,7 +58,7 @@ void InGame() {
   Point2 hi{-arena_extent_x, -arena_extent_y};
   if (g.view_track_slots != 0) {
     for (int32_t s = 0; s < g.slot_count && s < kMaxPlayerSlots; ++s) {
-      PlayerSlot& slot = player_slots[s];
+      PlayerSlot& slot = game_state.slots[s];
       const Point2 p = slot.player != nullptr ? slot.player->position : slot.rest_position;
       Point2* t = slot.track_points;
       if (g.multiplayer == 0) {

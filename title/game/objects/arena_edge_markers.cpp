@@ -3,15 +3,14 @@
 #include <cstring>
 
 #include "audio/cues/cue_ids.h"
-#include "frontend/menu/frontend_colours.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/game_state.h"
-#include "game/flow/session.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/object_draw.h"
 #include "game/objects/player_queries.h"
-#include "online/user_slots.h"
 #include "render/batch/glow_lines.h"
+#include "render/frame/colour_block.h"
 #include "world/arena.h"
 
 namespace title {
@@ -48,7 +47,7 @@ void Touch(uint8_t& marker, bool lighting) {
 }
 
 bool BothAwardsHeld() {
-  const uint32_t held = user_slot_get(session_get_owner())->awarded_achievements;
+  const uint32_t held = flow_calls().owner_awards();
   return (held & kAwardEdgeGoal) != 0 && (held & kAwardEdgeTwiceGoal) != 0;
 }
 
@@ -98,7 +97,7 @@ void score_achievements_check() {
 
 void arena_edge_markers_draw() {
   if (game_state.multiplayer != 0 || game_state.game_mode != kGameModeEdges) return;
-  if (session_is_in_game() == 0 && !session_gameplay_held()) return;
+  if (!flow_calls().game_shown()) return;
   if (BothAwardsHeld() || edge_marker_count < kEdgeMarkersShownCount) return;
   Vec4 c = *frontend_colour(kEdgeMarkerColourMain);
   if (edge_marker_count >= edge_marker_threshold) {

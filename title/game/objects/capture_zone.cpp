@@ -80,7 +80,7 @@ void StepState(CaptureZone& z) {
     case kZoneNeutral:
       if (const PlayerBase* p = FirstToucher(z)) {
         z.zone_state = kZoneCaptured;
-        side_records[player_record_index(p->side)].zones_captured += 1;
+        game_state.sides[player_record_index(p->side)].zones_captured += 1;
         object_cue(kCueZoneCaptured);
       }
       break;

@@ -2,7 +2,7 @@
 
 #include "foundation/datamodule/data_schema.h"
 #include "game/actors/type_ids.h"
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/entity_switches.h"
 #include "game/objects/player_queries.h"

@@ -1,7 +1,8 @@
 // The game state: one global record of everything a game needs to know about its rules and its
 // players (mode and rules, controllers, player slots, sides, kill statistics, the flags and timers
-// of the running game, the local high-score tables). `game_start` resets it and runs the set-up
-// routine the front end installed. Main thread only; no lock.
+// of the running game, the local high-score tables). The game flow constructs and resets it
+// (game/flow/game_state_reset.h): `game_start` resets it and runs the set-up routine the front
+// end installed. Main thread only; no lock.
 #pragma once
 
 #include <cstdint>
@@ -63,9 +64,9 @@ struct GameState {
   int32_t controller_count;
   ControllerEntry controller_table[kMaxControllers];
   int32_t slot_count;
-  PlayerSlot slots[kMaxPlayerSlots];
+  PlayerSlot slots[kMaxPlayerSlots];  // once also called player_slots
   int32_t side_count;
-  SideRecord sides[kMaxSides];
+  SideRecord sides[kMaxSides];  // once also called side_records
   int32_t hit_mode;        // 1 in mode 6, 2 in mode 7: a bullet's hit reaction
   int32_t end_condition;   // 0 lives, 1 none (mode 6), 2 clock
   int32_t spinner_batch;   // 1 in mode 7
@@ -87,47 +88,24 @@ extern GameState game_state;
 
 // The state's words are read by one name each, `game_state.<field>`. Other names they have gone
 // by: start_bombs (default_bombs), multiplayer_game (multiplayer), rank_refresh_timer
-// (rank_timer); the pages' and the flow's words are the fields' own names.
-inline PlayerSlot (&player_slots)[kMaxPlayerSlots] = game_state.slots;
-inline SideRecord (&side_records)[kMaxSides] = game_state.sides;
+// (rank_timer); player_slots and side_records are named beside their fields. The pages' and the
+// flow's words are the fields' own names.
 
 // Set to 1 by a Player's final death when no slot holds a live player; the other modes' director
 // reacts to it (it moves it 1 to 2, the long pause, and back to 0; once called all_down_state).
 // world_reset clears it.
 extern int32_t all_players_down;
 
+// Bits of mode_flags. The bomb throw reads bit 1 as kModeFlagNoBombs; the kill award reads bits 0
+// and 1 as below.
 inline constexpr uint32_t kModeFlagNoBombs = 0x2;
+inline constexpr uint32_t kModeFlagNoScoreLives = 0x1;  // no extra lives from score
+inline constexpr uint32_t kModeFlagNoScoreBombs = 0x2;  // no extra bombs from score
 // The reason a player's game-over command gives.
 inline constexpr int32_t kGameOverReasonCommand = 2;
-
-// Static construction: every slot's rest position, tracking points and confine rectangle at rest.
-void game_state_block_construct(GameState& block);
-// game_state_block_reset on the one game state.
-void game_state_reset(uint8_t keep_scores);
-// The reset column of every record, in order: controllers, slots, sides, flags and timers,
-// counts, high scores (unless kept), kill statistics, mode rules.
-void game_state_block_reset(GameState& block, uint8_t keep_scores);
-void player_slot_reset(PlayerSlot& slot);
-void side_record_reset(SideRecord& side);
-void mode_rules_reset(GameState& block);
-void kill_stats_reset(GameState& block);
-void kills_by_type_reset(GameState& block);
-void controller_entry_reset(ControllerEntry& entry);
-// With keep_scores 0 every single-player entry gets score 0, tag 1 and the empty name.
-void high_scores_reset(GameState& block, uint8_t keep_scores);
 
 // Diagnostic labels: a fixed text for every object type id and game mode ("?" outside).
 const char* object_type_label(int32_t type_id);
 const char* game_mode_label(int32_t mode);
-
-// Starts the game-over hold (kGameOverHold) with the reason, only in state 2 or 3 and only when no
-// hold runs: a second call keeps the first reason. In a single-player game the hold is one kUnit
-// longer while an award of the mode is within reach. Defined by the flow's game over
-// (game/flow/game_over.cpp); declared here, where the objects that end a game read it.
-void session_begin_game_over(int32_t reason);
-// After a bomb: clears the pacing timer, kill weight and counter, lowers the spawn level.
-void spawn_pacing_relief();
-// After a player's death in game mode 0: lowers the spawn level, clears the pacing.
-void spawn_pacing_on_player_death();
 
 }  // namespace title

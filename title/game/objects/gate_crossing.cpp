@@ -43,7 +43,7 @@ void CarryOutCrossing(GatePost& c, GatePost& o, PlayerBase& p) {
   const float rate = gate_blast_radius / frame_time * gate_blast_growth_share;
   blast_spawn(c.position, &p, kBlastGate, gate_blast_radius, rate);
   blast_spawn(o.position, &p, kBlastGate, gate_blast_radius, rate);
-  PlayerSlot& slot = player_slots[player_record_index(p.slot)];
+  PlayerSlot& slot = game_state.slots[player_record_index(p.slot)];
   if (game_state.game_clock - slot.gate_combo_time > tunable_read(gate_combo_window) ||
       slot.gate_combo_count >= kGateComboMax) {
     slot.gate_combo_count = 0;

@@ -5,9 +5,9 @@
 #include "audio/cues/cue_ids.h"
 #include "frontend/strings/string_slots.h"
 #include "game/actors/type_ids.h"
-#include "game/flow/game_rules.h"
 #include "game/objects/game_state.h"
 #include "game/objects/attractor.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/gate_post.h"
 #include "game/objects/kill_facts.h"
 #include "game/objects/object_calls.h"
@@ -18,6 +18,10 @@
 namespace title {
 
 namespace {
+
+// Values of game_state.end_condition that player_can_continue tells apart.
+constexpr int32_t kEndByLives = 0;
+constexpr int32_t kEndByClock = 2;
 
 constexpr int32_t kGateComboCap = 5;
 constexpr int32_t kAwardGateCombo = 0x1;
@@ -97,6 +101,25 @@ int64_t kill_base_score(const GameObject& victim, const PlayerSlot& slot) {
   }
 }
 
+bool player_can_continue(const GameObject* player) {
+  const GameState& g = game_state;
+  if (g.end_condition == kEndByClock) return g.game_clock < g.time_limit;
+  if (g.end_condition != kEndByLives) return false;
+  const PlayerBase* pb = as_player(player);
+  if (pb == nullptr) return false;
+  const SideRecord& side = g.sides[player_record_index(pb->side)];
+  if (side.lives > 0) return true;
+  for (int32_t m = 0; m < side.member_count && m < kMaxPlayerSlots; ++m) {
+    const int32_t slot = side.member_slots[m];
+    if (slot < 0 || slot >= kMaxPlayerSlots) continue;
+    const PlayerSlot& ps = g.slots[slot];
+    if (ps.in_play != 0) return true;
+    if (ps.player != nullptr && (ps.player->flags & kFlagDead) == 0) return true;
+  }
+  return false;
+}
+
+
 // In order: the filter; the kill count; the base score and the gate-combo award; the directors'
 // counts; the score with the multiplier (doubled in mode 5, rounded down to a multiple of 5, five
 // times that for special sources); extra life and bomb at their thresholds; the texts.
@@ -107,8 +130,8 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   }
   const PlayerBase* player = as_player(info->attacker);
   if (player == nullptr) return;
-  SideRecord& side = side_records[player_record_index(player->side)];
-  PlayerSlot& slot = player_slots[player_record_index(player->slot)];
+  SideRecord& side = game_state.sides[player_record_index(player->side)];
+  PlayerSlot& slot = game_state.slots[player_record_index(player->slot)];
   if (!player_can_continue(player)) return;
 
   const bool follower_post = victim->type_id == kTypeGatePost && !kill_fact_gate_leader(*victim);
@@ -118,8 +141,8 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   if (victim->type_id == kTypeGatePost && slot.gate_combo_count >= kGateComboCap) {
     object_achievement(player->slot, kAwardGateCombo, 0);
   }
-  gameplay_add_kill_weight(victim);
-  scripted_mode_count_kill(victim);
+  flow_calls().add_kill_weight(victim);
+  flow_calls().count_stage_kill(victim);
 
   float scaled = static_cast<float>(base) * static_cast<float>(side.multiplier);
   scaled = scaled * kill_score_scale;

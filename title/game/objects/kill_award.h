@@ -28,6 +28,9 @@ inline constexpr uint32_t kStringExtraLife = 131;
 inline constexpr uint32_t kStringExtraBomb = 132;
 inline constexpr int32_t kMaxLivesOrBombs = 9;
 
+// Whether the player's side may still score: the clock has not run out, or the side has lives or
+// a member still in play.
+bool player_can_continue(const GameObject* player);
 // Credits the kill to the attacking player's side. Nothing unless the attacker is a player, the
 // cause is not 0, 2 or 4 and the player may still score; see the .cpp for the steps.
 void player_award_kill(const KillInfo* info, const GameObject* victim);

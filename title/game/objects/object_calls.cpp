@@ -4,8 +4,7 @@
 
 #include "audio/cues/audio_level_slots.h"
 #include "audio/cues/audio_services.h"
-#include "game/flow/achievement_award.h"
-#include "game/flow/game_rules.h"
+#include "game/objects/flow_calls.h"
 #include "world/debris.h"
 #include "world/effects.h"
 #include "world/floating_texts.h"
@@ -101,7 +100,7 @@ void object_achievement(int32_t slot, int32_t bits, int32_t flags) {
     call.id = bits;
     Report(call);
   }
-  achievement_award(slot, static_cast<uint32_t>(bits), static_cast<uint32_t>(flags));
+  flow_calls().award(slot, static_cast<uint32_t>(bits), static_cast<uint32_t>(flags));
 }
 
 void object_burst(const Vec4& at, int32_t count, float speed) {

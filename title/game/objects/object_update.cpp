@@ -17,7 +17,7 @@ namespace {
 // builds and limited to the slots otherwise.
 const PlayerSlot& SlotOf(const GameObject& player) {
   const PlayerBase* p = as_player(&player);
-  return player_slots[player_record_index(p != nullptr ? p->slot : 0)];
+  return game_state.slots[player_record_index(p != nullptr ? p->slot : 0)];
 }
 
 bool WallTest(GameObject& o, Point2& normal) {

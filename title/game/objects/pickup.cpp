@@ -7,7 +7,7 @@
 #include "foundation/random.h"
 #include "frontend/strings/string_slots.h"
 #include "game/actors/type_ids.h"
-#include "game/flow/game_rules.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
 #include "game/objects/capture_zone_queries.h"
@@ -135,10 +135,10 @@ void Pickup::wall_contact(const Point2& normal) { object_wall_bounce(*this, norm
 
 void Pickup::collect(PlayerBase& player) {
   if (capture_zone_contains(player.position, player.radius) == 0) {
-    SideRecord& side = side_records[player_record_index(player.side)];
+    SideRecord& side = game_state.sides[player_record_index(player.side)];
     side.multiplier += value;
-    gameplay_counter_add(value);
-    scripted_mode_stage_add(value);
+    flow_calls().add_collected(value);
+    flow_calls().add_stage_collected(value);
     if (side.multiplier < side.next_milestone) {
       object_text_a(position, player.colour_selector, pickup_count_format,
                     number_to_text_grouped(side.multiplier), pickup_count_text_scale);

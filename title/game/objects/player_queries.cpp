@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "game/objects/sides.h"
+#include "world/arena.h"
 
 namespace title {
 
@@ -20,7 +21,55 @@ PlayerBase* FirstPlayer(F f) {
   return nullptr;
 }
 
+constexpr int32_t kMaxSampled = 4;
+constexpr int32_t kPlacementTries = 32;
+
+struct SampledPlayers {
+  Point2 at[kMaxSampled];
+  int32_t count = 0;
+};
+
+SampledPlayers SamplePlayers() {
+  SampledPlayers s;
+  const ObjectList& list = object_lists[kListPlayers];
+  for (const ListNode* n = list.next; n->owner != nullptr && s.count < kMaxSampled; n = n->next) {
+    const GameObject* p = n->owner;
+    if ((p->flags & kFlagDead) != 0) continue;
+    s.at[s.count++] = {p->position.x + p->velocity.x * kPlayerLookAhead,
+                       p->position.y + p->velocity.y * kPlayerLookAhead};
+  }
+  return s;
+}
+
+// The shared search: up to 32 candidates until `rejects` passes none of them; the last stays.
+template <class Rejects>
+void SearchAwayFromPlayers(Point2& out, Rejects rejects) {
+  const SampledPlayers players = SamplePlayers();
+  for (int32_t t = 0; t < kPlacementTries; ++t) {
+    arena_random_point(out);
+    if (players.count == 0) return;
+    bool rejected = false;
+    for (int32_t i = 0; i < players.count && !rejected; ++i) {
+      const float dx = out.x - players.at[i].x;
+      const float dy = out.y - players.at[i].y;
+      rejected = rejects(dx * dx + dy * dy);
+    }
+    if (!rejected) return;
+  }
+}
+
 }  // namespace
+
+void arena_point_away_from_players(Point2& out, float clearance) {
+  const float c2 = clearance * clearance;
+  SearchAwayFromPlayers(out, [c2](float d2) { return c2 > d2; });
+}
+
+void arena_point_in_player_ring(Point2& out, float min, float max) {
+  const float min2 = min * min;
+  const float max2 = max * max;
+  SearchAwayFromPlayers(out, [min2, max2](float d2) { return min2 > d2 || d2 > max2; });
+}
 
 PlayerBase* player_pick_target(const GameObject& obj) {
   if (obj.target == nullptr) return player_nearest_alive(obj);
@@ -64,7 +113,7 @@ bool player_any_alive() {
 int32_t player_slots_all_dead() {
   const int32_t n = game_state.slot_count < kMaxPlayerSlots ? game_state.slot_count : kMaxPlayerSlots;
   for (int32_t i = 0; i < n; ++i) {
-    const GameObject* p = player_slots[i].player;
+    const GameObject* p = game_state.slots[i].player;
     if (p != nullptr && !p->dead()) return 0;
   }
   return 1;
@@ -81,7 +130,7 @@ namespace title {
 int32_t player_team_number(const GameObject& player) {
   if ((player.flags & kFlagPlayer) == 0) return 0;
   const int32_t slot = static_cast<const PlayerBase&>(player).slot;
-  return slot >= 0 && slot < kMaxPlayerSlots ? player_slots[slot].player_tag : 0;
+  return slot >= 0 && slot < kMaxPlayerSlots ? game_state.slots[slot].player_tag : 0;
 }
 
 }  // namespace title

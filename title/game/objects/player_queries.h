@@ -29,6 +29,15 @@ int32_t player_slots_all_dead();
 // Gives the lead player leader_shield_time of shield (a named command's routine).
 void player_mark_leader();
 
+// Seconds of a player's velocity projected ahead where a point keeps clear of the player.
+inline constexpr float kPlayerLookAhead = 0.5f;
+// Up to 32 random arena points (two draws each) until one lies at least `clearance` from every
+// sampled player's predicted position (the first four live players); else the 32nd. Spawns,
+// drops and power-ups are placed by it.
+void arena_point_away_from_players(Point2& out, float clearance);
+// The same, for a distance between `min` and `max` from every sampled player.
+void arena_point_in_player_ring(Point2& out, float min, float max);
+
 // The player's team number (1 and 2 tint what they shoot; 0 when the player has none).
 int32_t player_team_number(const GameObject& player);
 

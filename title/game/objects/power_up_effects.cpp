@@ -4,6 +4,7 @@
 #include "frontend/strings/string_slots.h"
 #include "foundation/random.h"
 #include "game/actors/blast.h"
+#include "game/objects/flow_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/power_up.h"
@@ -85,7 +86,7 @@ void power_up_effect(PlayerBase& player, int32_t effect) {
   object_text_b(player.position, player.colour_selector, text_format_plain,
                 strings_get(kPowerUpEffectStrings[effect - 1]), wall_bounce_factor);
   if (effect == 5) {
-    spawn_pacing_relief();
+    flow_calls().pacing_relief();
   } else {
     object_cue(cue);
   }

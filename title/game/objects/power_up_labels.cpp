@@ -37,10 +37,10 @@ void DrawHints() {
 
 void DrawRankLabels() {
   for (int32_t s = 0; s < game_state.side_count && s < kMaxSides; ++s) {
-    const SideRecord& side = side_records[s];
+    const SideRecord& side = game_state.sides[s];
     for (int32_t j = 0; j < side.member_count && j < kMaxPlayerSlots; ++j) {
       const PlayerBase* p =
-          as_player(player_slots[player_record_index(side.member_slots[j])].player);
+          as_player(game_state.slots[player_record_index(side.member_slots[j])].player);
       if (p == nullptr || !(p->rank_label_fade > 0.0f)) continue;
       const char* text = side.rank >= 0 && side.rank <= 3
                              ? strings_get(kStringRankFirst + static_cast<uint32_t>(side.rank))

@@ -63,7 +63,7 @@ void power_up_touch_pass() {
 
 void PowerUp::touched(PlayerBase& player) {
   if (dead()) return;
-  SideRecord& side = side_records[player_record_index(player.side)];
+  SideRecord& side = game_state.sides[player_record_index(player.side)];
   switch (kind) {
     case kPowerUpBomb:
       side.bombs += 1;

@@ -13,7 +13,7 @@ bool SideActive(const SideRecord& side) {
   const int32_t members = std::clamp(side.member_count, 0, kMaxPlayerSlots);
   for (int32_t m = 0; m < members; ++m) {
     const int32_t s = std::clamp(side.member_slots[m], 0, kMaxPlayerSlots - 1);
-    if (player_slots[s].player != nullptr || player_slots[s].in_play != 0) return true;
+    if (game_state.slots[s].player != nullptr || game_state.slots[s].in_play != 0) return true;
   }
   return false;
 }
@@ -21,26 +21,37 @@ bool SideActive(const SideRecord& side) {
 void MarkMembers(const SideRecord& side) {
   const int32_t members = std::clamp(side.member_count, 0, kMaxPlayerSlots);
   for (int32_t m = 0; m < members; ++m) {
-    player_slots[std::clamp(side.member_slots[m], 0, kMaxPlayerSlots - 1)].rank_changed = 1;
+    game_state.slots[std::clamp(side.member_slots[m], 0, kMaxPlayerSlots - 1)].rank_changed = 1;
   }
 }
 
 }  // namespace
 
+int side_score_compare(const void* a, const void* b) {
+  const int32_t i = *static_cast<const int32_t*>(a);
+  const int32_t j = *static_cast<const int32_t*>(b);
+  const auto si = static_cast<int64_t>(game_state.sides[i].score);
+  const auto sj = static_cast<int64_t>(game_state.sides[j].score);
+  if (si != sj) return si > sj ? -1 : 1;
+  return i < j ? -1 : (i > j ? 1 : 0);
+}
+
 int side_rank_compare(const void* a, const void* b) {
-  return side_records[*static_cast<const int32_t*>(a)].rank -
-         side_records[*static_cast<const int32_t*>(b)].rank;
+  return game_state.sides[*static_cast<const int32_t*>(a)].rank -
+         game_state.sides[*static_cast<const int32_t*>(b)].rank;
 }
 
 void sides_sort_for_ranking(SideRanking* ranking) {
   const int32_t sides = std::clamp(game_state.side_count, 0, kMaxSides);
   for (int32_t j = 0; j < sides; ++j) {
-    if (SideActive(side_records[j])) ranking->side_indices[ranking->count++] = j;
+    if (SideActive(game_state.sides[j])) ranking->side_indices[ranking->count++] = j;
   }
   const int32_t n = ranking->count;
   std::sort(ranking->side_indices, ranking->side_indices + n,
             [](int32_t a, int32_t b) { return side_rank_compare(&a, &b) < 0; });
-  for (int32_t k = 0; k < n; ++k) ranking->ranks[k] = side_records[ranking->side_indices[k]].rank;
+  for (int32_t k = 0; k < n; ++k) {
+    ranking->ranks[k] = game_state.sides[ranking->side_indices[k]].rank;
+  }
   if (n == 1) ranking->rank_classes[0] = 1;
   for (int32_t k = 1; k < n; ++k) {
     if (ranking->ranks[k - 1] == ranking->ranks[k]) {
@@ -60,15 +71,15 @@ void sides_assign_ranks() {
   uint8_t tied[kMaxSides] = {0, 0, 0, 0};
   std::sort(order, order + n, [](int32_t a, int32_t b) { return side_score_compare(&a, &b) < 0; });
   for (int32_t i = 0; i + 1 < n; ++i) {
-    if (side_records[order[i]].score == side_records[order[i + 1]].score) {
+    if (game_state.sides[order[i]].score == game_state.sides[order[i + 1]].score) {
       tied[i] = 1;
       tied[i + 1] = 1;
     }
   }
-  uint64_t best = side_records[order[0]].score;
+  uint64_t best = game_state.sides[order[0]].score;
   int32_t r = 0;
   for (int32_t j = 0; j < n; ++j) {
-    SideRecord& side = side_records[order[j]];
+    SideRecord& side = game_state.sides[order[j]];
     if (side.score < best) {
       best = side.score;
       r = j;
@@ -83,7 +94,7 @@ void sides_assign_ranks() {
   if (game_state.rank_timer > rank_refresh_interval) {
     game_state.rank_timer = 0.0f;
     const int32_t slots = std::clamp(game_state.slot_count, 0, kMaxPlayerSlots);
-    for (int32_t s = 0; s < slots; ++s) player_slots[s].rank_changed = 1;
+    for (int32_t s = 0; s < slots; ++s) game_state.slots[s].rank_changed = 1;
   }
 }
 

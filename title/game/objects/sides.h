@@ -68,6 +68,6 @@ int side_score_compare(const void* a, const void* b);
 
 }  // namespace title
 
-// The slot and side arrays and their counts (player_slots, side_records, slot_count, side_count)
-// are fields of the game state.
+// The slot and side arrays and their counts (slots, sides, slot_count, side_count) are fields of
+// the game state.
 #include "game/objects/game_state.h"

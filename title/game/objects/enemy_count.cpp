@@ -1,4 +1,4 @@
-#include "game/flow/enemy_count.h"
+#include "game/objects/enemy_count.h"
 
 namespace title {
 
