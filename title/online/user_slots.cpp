@@ -93,7 +93,7 @@ UserSlot* user_slot_get(int32_t user) {
 }
 
 void user_default_name(int32_t user, char out[16]) {
-  const char* base = strings_get(kDefaultNameString);
+  const char* base = strings_get(StringId::kDefaultPlayerName);
   char text[64];
   if (base[0] == '\0') {
     std::snprintf(text, sizeof text, "%d", user + 1);

@@ -23,8 +23,6 @@ struct UserSlot {
 inline constexpr int32_t kSignedOutPollLimit = 120;
 // The notification of a system screen over the title.
 inline constexpr uint32_t kNotificationSystemUi = 9;
-// The string the default name is built from.
-inline constexpr uint32_t kDefaultNameString = 130;
 
 extern UserSlot user_slots[4];
 extern uint8_t system_ui_shown;
