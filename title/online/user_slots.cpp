@@ -23,7 +23,7 @@ HandleWord notify_listener = 0;
 
 namespace {
 
-// The default name: string 130, then the user number.
+// The default name: kDefaultPlayerName, then the user number.
 constexpr const char* kDefaultNameFormat = "%s %d";
 constexpr uint64_t kNotifyAreas = 3;
 

@@ -30,7 +30,8 @@ extern HandleWord notify_listener;
 
 // The slot of a user index; outside 0..3, slot 0.
 UserSlot* user_slot_get(int32_t user);
-// The default name of user index u: string 130 with the user number u + 1, 15 characters at most.
+// The default name of user index u: kDefaultPlayerName with the user number u + 1, 15 characters
+// at most.
 void user_default_name(int32_t user, char out[16]);
 
 void platform_poll_signin();
