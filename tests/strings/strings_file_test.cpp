@@ -76,8 +76,9 @@ TEST(StringsFile, LooksKeysUpByUnsignedBytesAndIdsInTheLoadedSection) {
 
 TEST(StringsFile, HighByteKeysSortAfterAsciiAndAreFound) {
   xtlo::StringInput input = strings_test::SmallInput();
-  for (auto& language : input.languages) {
-    language.text = "1 = \"Zone\"\n2 = \"Écran\"\n3 = \"Z\"\n";
+  input.languages[0].text = "1.kZone = \"Zone\"\n2.kScreen = \"Écran\"\n3.kZ = \"Z\"\n";
+  for (int l = 1; l < xtlo::kLanguageCount; ++l) {
+    input.languages[l].text = "1 = \"Zone\"\n2 = \"Écran\"\n3 = \"Z\"\n";
   }
   xtlo::StringSources sources;
   ASSERT_FALSE(xtlo::CompileStrings(input, strings_test::ShippedFont(), sources));

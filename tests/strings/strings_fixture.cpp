@@ -30,7 +30,7 @@ const fontc::Font& ShippedFont() {
 
 xtlo::StringInput SmallInput() {
   xtlo::StringInput input;
-  input.languages[0] = {"en.toml", "1 = \"Play\"\n2 = \"Options\"\n5 = \"Play\"\n"};
+  input.languages[0] = {"en.toml", "1.kPlay = \"Play\"\n2.kOptions = \"Options\"\n5.kPlayAgain = \"Play\"\n"};
   input.languages[1] = {"de.toml", "1 = \"Spielen\"\n2 = \"Optionen\"\n5 = \"Spielen\"\n"};
   input.languages[2] = {"fr.toml", "1 = \"Jouer\"\n2 = \"Œuvres\"\n5 = \"Jouer\"\n"};
   input.languages[3] = {"es.toml", "1 = \"Jugar\"\n2 = \"Opciones\"\n5 = \"Jugar\"\n"};

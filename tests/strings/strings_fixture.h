@@ -15,7 +15,8 @@ namespace strings_test {
 const prismora::fontc::Font& ShippedFont();
 
 // Three strings in five languages and two fixed entries. English:
-//   1 = "Play", 2 = "Options", 5 = "Play" (a repeated key, translated alike).
+//   1.kPlay = "Play", 2.kOptions = "Options", 5.kPlayAgain = "Play" (a repeated key, translated
+//   alike).
 xtlo::StringInput SmallInput();
 
 // The string file of SmallInput.

@@ -41,9 +41,8 @@ constexpr double kRatingWeights[kFriendsBoardCount] = {kRatingWeight0, kRatingWe
 constexpr double kInitialRating = 0.0;
 // The own row sits this many rows below the first row of the mode page's list.
 constexpr int32_t kOwnRowListOffset = 3;
-// The fallback name: string 130 and the one-based user number.
+// The fallback name: the default player name and the one-based user number.
 constexpr const char* kFallbackNameFormat = "%s %d";
-constexpr int32_t kDefaultNameStringId = 130;
 constexpr int32_t kUserCount = 4;
 
 bool index_valid(int32_t index) { return uint32_t(index) < uint32_t(kFriendsBoardCount); }
@@ -211,7 +210,7 @@ bool friends_board_refresh(FriendsBoard* board, int32_t user) {
   board->user = user;
   if (k::XUserGetName(static_cast<uint32_t>(user), board->name, sizeof board->name) < 0) {
     std::snprintf(board->name, sizeof board->name, kFallbackNameFormat,
-                  strings_get(kDefaultNameStringId), user + 1);
+                  strings_get(StringId::kDefaultPlayerName), user + 1);
   }
   if (user_slot_get(user)->signin_state == 2) {
     submit_or_fail(board, new (std::nothrow) FriendsBoardEnumerateTask(board));

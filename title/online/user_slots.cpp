@@ -22,7 +22,7 @@ HandleWord notify_listener = 0;
 
 namespace {
 
-// The default name: string 130, then the user number.
+// The default name: kDefaultPlayerName, then the user number.
 constexpr const char* kDefaultNameFormat = "%s %d";
 constexpr uint64_t kNotifyAreas = 3;
 
@@ -93,7 +93,7 @@ UserSlot* user_slot_get(int32_t user) {
 }
 
 void user_default_name(int32_t user, char out[16]) {
-  const char* base = strings_get(kDefaultNameString);
+  const char* base = strings_get(StringId::kDefaultPlayerName);
   char text[64];
   if (base[0] == '\0') {
     std::snprintf(text, sizeof text, "%d", user + 1);

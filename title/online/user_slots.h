@@ -23,8 +23,6 @@ struct UserSlot {
 inline constexpr int32_t kSignedOutPollLimit = 120;
 // The notification of a system screen over the title.
 inline constexpr uint32_t kNotificationSystemUi = 9;
-// The string the default name is built from.
-inline constexpr uint32_t kDefaultNameString = 130;
 
 extern UserSlot user_slots[4];
 extern uint8_t system_ui_shown;
@@ -32,7 +30,8 @@ extern HandleWord notify_listener;
 
 // The slot of a user index; outside 0..3, slot 0.
 UserSlot* user_slot_get(int32_t user);
-// The default name of user index u: string 130 with the user number u + 1, 15 characters at most.
+// The default name of user index u: kDefaultPlayerName with the user number u + 1, 15 characters
+// at most.
 void user_default_name(int32_t user, char out[16]);
 
 void platform_poll_signin();

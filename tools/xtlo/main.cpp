@@ -2,7 +2,7 @@
 // string file with the title's reader.
 //
 //   xtlo --strings <folder> --fixed fixed.toml --codes codes.txt --out strings.xtlo
-//        [--key-header h] [--fixed-header h] glyph-file...
+//        [--id-header h] [--key-header h] [--fixed-header h] glyph-file...
 //   xtlo --check strings.xtlo
 //
 // Faults print as "file:line: message" and end with status 1; a usage fault ends with status 2.
@@ -23,7 +23,7 @@ namespace {
 int Usage(const std::string& problem) {
   std::fprintf(stderr,
                "xtlo: %s\nusage: xtlo --strings folder --fixed fixed.toml --codes codes.txt --out file "
-               "[--key-header h] [--fixed-header h] glyph-file...\n       xtlo --check file\n",
+               "[--id-header h] [--key-header h] [--fixed-header h] glyph-file...\n       xtlo --check file\n",
                problem.c_str());
   return 2;
 }
@@ -43,7 +43,7 @@ int Check(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder, fixed, codes, out, key_header, fixed_header, check;
+  std::string folder, fixed, codes, out, id_header, key_header, fixed_header, check;
   std::vector<std::string> glyph_paths;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     else if (arg == "--fixed") ok = value(fixed);
     else if (arg == "--codes") ok = value(codes);
     else if (arg == "--out") ok = value(out);
+    else if (arg == "--id-header") ok = value(id_header);
     else if (arg == "--key-header") ok = value(key_header);
     else if (arg == "--fixed-header") ok = value(fixed_header);
     else if (arg == "--check") ok = value(check);
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     std::string bytes;
   };
   const Output outputs[] = {{out, std::string(file.begin(), file.end())},
+                            {id_header, id_header.empty() ? "" : xtlo::StringIdHeader(sources)},
                             {key_header, key_header.empty() ? "" : xtlo::KeyTableHeader(sources)},
                             {fixed_header, fixed_header.empty() ? "" : xtlo::FixedTextHeader(sources)}};
   for (const Output& output : outputs) {

@@ -72,29 +72,72 @@ std::optional<std::string> ParseId(const std::string& key, int& id) {
   return std::nullopt;
 }
 
-// One language file: id -> (codes, line). Ids written twice (also as "7" and "07") are refused.
-std::optional<SourceError> ReadLanguage(const SourceFile& file, const fontc::Font& font,
-                                        std::map<int, std::pair<std::string, int>>& texts) {
+// One text of a language file as read: its 8-bit codes, its line and (English only) its name.
+struct ReadText {
+  std::string codes;
+  int line = 0;
+  std::string name;
+};
+
+// A string's name in the code: k, a capital, then letters and digits (kMusicVolume).
+bool IsStringName(const std::string& name) {
+  return name.size() >= 2 && name[0] == 'k' && std::isupper(static_cast<unsigned char>(name[1])) &&
+         std::all_of(name.begin() + 1, name.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+// One language file: id -> text. Ids written twice (also as "7" and "07") are refused. English
+// names each id once (`1.kPlay = "Play"`): a second name for an id, a name that is not kName and
+// a name given to two ids are refused; the other languages give the text alone (`1 = "Spielen"`).
+std::optional<SourceError> ReadLanguage(const SourceFile& file, const fontc::Font& font, bool named,
+                                        std::map<int, ReadText>& texts) {
   std::optional<SourceError> error;
   auto root = Parse(file, error);
   if (!root) return error;
+  std::map<std::string, std::pair<int, int>> ids_by_name;  // name -> (id, line)
   for (const auto& [key, node] : *root) {
-    const int line = LineOf(node);
+    int line = LineOf(node);
     int id = 0;
     if (auto why = ParseId(std::string(key.str()), id)) return Error(file, line, *why);
-    const auto* text = node.as_string();
-    if (text == nullptr) return Error(file, line, "string " + std::to_string(id) + " is not a text");
-    std::string codes;
-    if (auto why = ConvertText(text->get(), font, codes)) {
-      return Error(file, line, "string " + std::to_string(id) + ": " + *why);
+    const std::string what = "string " + std::to_string(id);
+    ReadText read;
+    const toml::node* value = &node;
+    if (named) {
+      const auto* names = node.as_table();
+      if (names == nullptr || names->empty()) {
+        return Error(file, line, what + " has no name (write " + std::to_string(id) + ".kName = \"...\")");
+      }
+      for (const auto& [name, text] : *names) {
+        if (!read.name.empty()) {
+          return Error(file, std::max(LineOf(text), line),
+                       what + " has two names, " + read.name + " and " + std::string(name.str()));
+        }
+        read.name = std::string(name.str());
+        value = &text;
+        line = LineOf(text);
+      }
+      if (!IsStringName(read.name)) {
+        return Error(file, line,
+                     what + ": '" + read.name + "' is not a name of the form kName (k, a capital, "
+                     "then letters and digits)");
+      }
+      const auto [other, added] = ids_by_name.emplace(read.name, std::make_pair(id, line));
+      if (!added) {
+        const auto [first_id, first_line] = other->second;
+        return Error(file, std::max(line, first_line),
+                     "the name " + read.name + " is given to strings " +
+                         std::to_string(std::min(id, first_id)) + " and " + std::to_string(std::max(id, first_id)));
+      }
     }
-    const auto [at, added] = texts.emplace(id, std::make_pair(codes, line));
+    const auto* text = value->as_string();
+    if (text == nullptr) return Error(file, line, what + " is not a text");
+    if (auto why = ConvertText(text->get(), font, read.codes)) return Error(file, line, what + ": " + *why);
+    read.line = line;
+    const auto [at, added] = texts.emplace(id, read);
     if (!added) {
       // Keys come in name order ("07" before "7"): name the later line of the two.
-      const int first = std::min(line, at->second.second);
-      const int second = std::max(line, at->second.second);
-      return Error(file, second, "string " + std::to_string(id) + " given twice (first at line " +
-                                     std::to_string(first) + ")");
+      const int first = std::min(line, at->second.line);
+      const int second = std::max(line, at->second.line);
+      return Error(file, second, what + " given twice (first at line " + std::to_string(first) + ")");
     }
   }
   return std::nullopt;
@@ -214,15 +257,15 @@ std::optional<std::string> FormatKinds(const std::string& format, std::string& k
 std::optional<SourceError> CompileStrings(const StringInput& input, const fontc::Font& font,
                                           StringSources& out) {
   out = StringSources{};
-  std::array<std::map<int, std::pair<std::string, int>>, kLanguageCount> texts;
+  std::array<std::map<int, ReadText>, kLanguageCount> texts;
   for (int l = 0; l < kLanguageCount; ++l) {
-    if (auto error = ReadLanguage(input.languages[l], font, texts[l])) return error;
+    if (auto error = ReadLanguage(input.languages[l], font, l == 0, texts[l])) return error;
   }
   const SourceFile& english = input.languages[0];
   for (int l = 1; l < kLanguageCount; ++l) {
     for (const auto& [id, text] : texts[l]) {
       if (!texts[0].count(id)) {
-        return Error(input.languages[l], text.second,
+        return Error(input.languages[l], text.line,
                      "string " + std::to_string(id) + " is not in " + english.name);
       }
     }
@@ -230,17 +273,18 @@ std::optional<SourceError> CompileStrings(const StringInput& input, const fontc:
   for (const auto& [id, text] : texts[0]) {
     StringEntry entry;
     entry.id = id;
-    entry.line = text.second;
+    entry.name = text.name;
+    entry.line = text.line;
     for (int l = 0; l < kLanguageCount; ++l) {
       const auto found = texts[l].find(id);
       if (found == texts[l].end()) {
-        return Error(english, text.second,
+        return Error(english, text.line,
                      "string " + std::to_string(id) + " has no text in " + input.languages[l].name);
       }
-      entry.texts[l] = found->second.first;
+      entry.texts[l] = found->second.codes;
     }
     if (entry.texts[0].empty()) {
-      return Error(english, text.second, "string " + std::to_string(id) + " is empty (the English text is its key)");
+      return Error(english, text.line, "string " + std::to_string(id) + " is empty (the English text is its key)");
     }
     out.strings.push_back(std::move(entry));
   }

@@ -1,6 +1,6 @@
 // The string compiler's sources: one UTF-8 TOML file per language keyed by string id (English
-// gives the ids and the keys; each other language must translate every one) and the file of
-// fixed texts and formats. Compiling checks everything the title relies on and converts each
+// gives the ids, their names in the code and the keys; each other language must translate every
+// one) and the file of fixed texts and formats. Compiling checks everything the title relies on and converts each
 // text to the 8-bit codes the stroke font draws, tags such as {BOMB} included.
 #pragma once
 
@@ -27,6 +27,7 @@ inline constexpr size_t kMaxTextLength = 511;  // a slot holds 512 bytes with it
 
 struct StringEntry {
   int id = 0;
+  std::string name;                                // the code's name, StringId::<name>
   std::array<std::string, kLanguageCount> texts;  // 8-bit codes; texts[0] is the key
   int line = 0;                                    // in the English file
 };

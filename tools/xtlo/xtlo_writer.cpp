@@ -134,6 +134,20 @@ std::string KeyTableHeader(const StringSources& sources) {
   return out.str();
 }
 
+std::string StringIdHeader(const StringSources& sources) {
+  std::ostringstream out;
+  out << "// Written by the string compiler from content/strings/en.toml; edit the sources, not this.\n"
+         "// The one name of every string id (en.toml's `id.kName = \"text\"`). Plain integer\n"
+         "// constants, not an enum: ids are held and passed as the integers the menus, text boxes\n"
+         "// and floating texts store (a menu item's id is its label's string id).\n"
+         "#pragma once\n\n#include <cstdint>\n\nnamespace title::StringId {\n\n";
+  for (const StringEntry& entry : sources.strings) {
+    out << "inline constexpr int32_t " << entry.name << " = " << entry.id << ";\n";
+  }
+  out << "\n}  // namespace title::StringId\n";
+  return out.str();
+}
+
 std::string FixedTextHeader(const StringSources& sources) {
   std::ostringstream out;
   out << "// Written by the string compiler from content/strings; edit the sources, not this.\n"

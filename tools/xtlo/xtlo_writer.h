@@ -1,6 +1,6 @@
 // Writes what the string compiler makes: the language string file (five sections, English the
-// default) and the two headers compiled into the title, the built-in key table and the fixed
-// texts. Output depends only on the sources, so two builds give the same bytes.
+// default) and the three headers compiled into the title: the string ids' names, the built-in
+// key table and the fixed texts. Output depends only on the sources, so two builds give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@ std::vector<uint8_t> BuildStringFile(const StringSources& sources);
 
 // Header (include path frontend/strings/string_keys.h): the built-in key table, ended by id 0.
 std::string KeyTableHeader(const StringSources& sources);
+// Header (include path frontend/strings/string_ids.h): StringId::<name> = id for every string.
+std::string StringIdHeader(const StringSources& sources);
 // Header (include path frontend/strings/fixed_texts.h): one constant per fixed text or format.
 std::string FixedTextHeader(const StringSources& sources);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "frontend/strings/string_ids.h"
 #include "game/flow/session_input.h"
 
 namespace title {
@@ -33,7 +34,7 @@ using MenuItemDrawCallback = void (*)(MenuItemRef item, bool selected, bool disa
 using MenuDrawCallback = void (*)();
 
 struct MenuItem {
-  int32_t id;               // also the string id of the label without a label callback
+  int32_t id;               // also the string id (StringId) of the label without a label callback
   int32_t value_string_id;  // value text of the selected row when the layout flag is set
   MenuHandler select_handler;
   MenuTextCallback label_callback;

@@ -19,11 +19,6 @@ namespace {
 
 constexpr int32_t kColourLines = kColourSelected;  // leader lines, dimmed
 constexpr int32_t kColourPicture = kColourHighlight;
-constexpr int32_t kStringSteer = 12;
-constexpr int32_t kStringAim = 13;
-constexpr int32_t kStringBomb = 14;
-constexpr int32_t kStringPlaceholder = 38;
-constexpr int32_t kStringEmpty = 0;
 
 // The y offsets of one stick anchor's leader line and its two text lines.
 struct StackPlace {
@@ -42,7 +37,7 @@ Vec4 Dimmed(const Vec4& c) { return vec4_scaled(c, CONTROLS_LINE_DIM); }
 // left stick's two-label stack is lifted.
 void DrawStack(int k, const Point2& p, int32_t a, int32_t b) {
   const StackPlace& place = kStackPlaces[k];
-  const float lift = (k == 0 && b != kStringEmpty) ? CONTROLS_STACK_LIFT : UI_K0;
+  const float lift = (k == 0 && b != 0) ? CONTROLS_STACK_LIFT : UI_K0;
   draw_wide_line(p.x, p.y, p.x, (p.y + place.leader) - lift, Dimmed(*frontend_colour(kColourLines)));
   const Vec4& text = *frontend_colour(kColourText);
   text_printf_centred(p.x, (p.y + place.line1) - lift, CONTROLS_LABEL_SCALE, CONTROLS_LABEL_SCALE,
@@ -58,17 +53,17 @@ void DrawPlaceholder(int k, const Point2& p) {
   const Vec4& dim = *frontend_colour(kColourDim);
   draw_wide_line(p.x, p.y, p.x, p.y + place.leader, dim);
   text_printf_centred(p.x, p.y + place.line1, CONTROLS_LABEL_SCALE, CONTROLS_LABEL_SCALE, dim,
-                      LABEL_FORMAT, strings_get(kStringPlaceholder));
+                      LABEL_FORMAT, strings_get(StringId::kNotAssigned));
 }
 
 // What stick anchor k shows: the shown functions assigned to it (steer before aim), or the
 // placeholder when only hidden ones are; nothing when none is assigned to it.
 void DrawStickAnchor(int k, const Point2& p, bool steer_here, bool show_steer, bool aim_here,
                      bool show_aim) {
-  int32_t labels[2] = {kStringEmpty, kStringEmpty};
+  int32_t labels[2] = {0, 0};
   int n = 0;
-  if (steer_here && show_steer) labels[n++] = kStringSteer;
-  if (aim_here && show_aim) labels[n++] = kStringAim;
+  if (steer_here && show_steer) labels[n++] = StringId::kSteer;
+  if (aim_here && show_aim) labels[n++] = StringId::kAimAndFire;
   if (n > 0) {
     DrawStack(k, p, labels[0], labels[1]);
   } else if (steer_here || aim_here) {
@@ -78,7 +73,7 @@ void DrawStickAnchor(int k, const Point2& p, bool steer_here, bool show_steer, b
 
 // The bomb function's bracket between the pair f (left) and g (right), its line at yb.
 void DrawBracket(float x, const Point2& f, const Point2& g, float yb, bool shown) {
-  const char* label = strings_get(shown ? kStringBomb : kStringPlaceholder);
+  const char* label = strings_get(shown ? StringId::kBomb : StringId::kNotAssigned);
   const Vec4 line = shown ? Dimmed(*frontend_colour(kColourLines)) : *frontend_colour(kColourDim);
   const Vec4& text = shown ? *frontend_colour(kColourText) : *frontend_colour(kColourDim);
   const float tw = text_measure(label) * CONTROLS_LABEL_SCALE;

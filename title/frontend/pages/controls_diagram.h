@@ -1,7 +1,7 @@
 // The game-pad diagram: the pad picture with leader lines from its controls to the names of the
-// three assignable control functions (strings 12 steer, 13 aim, 14 bomb), placed where the
-// current user's option bits put them. The help pages hide some functions (a hidden function's
-// control shows the placeholder string 38), the controls options page shows all three. Drawn from
+// three assignable control functions (kSteer, kAimAndFire, kBomb), placed where the current
+// user's option bits put them. The help pages hide some functions (a hidden function's control
+// shows the placeholder kNotAssigned), the controls options page shows all three. Drawn from
 // scratch on every call.
 #pragma once
 

@@ -7,9 +7,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kTitleEndGame = 114;
-constexpr int32_t kItemYes = 22;
-constexpr int32_t kItemNo = 23;
 // The game was given up from the pause menu: back to the mode selection.
 constexpr int32_t kEndReasonQuit = 1;
 
@@ -17,10 +14,10 @@ constexpr int32_t kEndReasonQuit = 1;
 
 // Page 0, so it always opens on "no" (the pause menu comes back).
 void end_game_select(SessionInput* /*controls*/, MenuItemRef /*item*/) {
-  menu_open(0, pause_menu_return, ingame_backdrop_draw, 0, nullptr, kTitleEndGame);
+  menu_open(0, pause_menu_return, ingame_backdrop_draw, 0, nullptr, StringId::kEndThisGame);
   menu_set_header_callback(menu_hint_header);
-  menu_add_item(kItemNo, pause_menu_return, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(kItemYes, end_game_confirm, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kNo, pause_menu_return, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kYes, end_game_confirm, nullptr, 0, nullptr, 0, nullptr);
 }
 
 void end_game_confirm(SessionInput* /*controls*/, MenuItemRef /*item*/) {

@@ -76,11 +76,6 @@ constexpr const char* kGatePostShape = "GatePost";
 constexpr const char* kWandererShape = "Wanderer";
 constexpr const char* kCaptureZoneShape = "CaptureZone";
 
-constexpr int32_t kHeadingSamples = 98;
-constexpr int32_t kHeadingRules = 99;
-constexpr int32_t kHintStart = 52;
-constexpr int32_t kHintBack = 46;
-
 constexpr Vec4 kUnit{UI_K1, UI_K1, UI_K1, UI_K1};
 constexpr Vec4 kZoneRed{UI_K1, HELP_ZONE_TINT, HELP_ZONE_TINT, UI_K1};
 constexpr Vec4 kZoneGreen{HELP_ZONE_TINT, UI_K1, HELP_ZONE_TINT, UI_K1};
@@ -109,36 +104,50 @@ struct HelpPage {
 };
 
 constexpr HelpPage kHelpPages[kHelpKindCount] = {
-    {28, {1, 1, 1},
-     {{69, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_0, UI_K1, kUnit, -1, -1},
-      {70, kSplitterShape, {HELP_SPLITTER_TILT_X, HELP_SPLITTER_TILT_Y}, HELP_SPLITTER_ANGLE, UI_K1,
+    {StringId::kClassic, {1, 1, 1},
+     {{StringId::kHelpClassicShip, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_0, UI_K1,
        kUnit, -1, -1},
-      {71, kShapeA, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
-     3, {72, 73, 0}, 2},
-    {30, {1, 1, 1},
-     {{74, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_1, UI_K1, kUnit, -1, -1},
-      {75, kSpinHomerShape, {UI_K0, HELP_HOMER_TILT_Y}, HELP_HOMER_ANGLE, UI_K1, kUnit, -1, -1},
-      {76, kShapeB, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
-     3, {77, 78, 0}, 2},
-    {32, {1, 0, 0},
-     {{79, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_2, UI_K1, kUnit, -1, -1},
-      {80, kShapeC, {UI_K0, UI_K1}, UI_K0, UI_K1, kUnit, -1, -1},
-      {81, kGatePostShape, {HELP_GATE_TILT_X, HELP_GATE_TILT_Y}, UI_K0, UI_K1, kUnit, -1, -1}},
-     3, {82, 83, 0}, 2},
-    {31, {1, 1, 0},
-     {{84, kWandererShape, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, -1, -1}},
-     1, {85, 86, 87}, 3},
-    {33, {1, 1, 0},
-     {{88, kCaptureZoneShape, {UI_K0, UI_K1}, HELP_ZONE_ANGLE, HELP_ZONE_SCALE, kZoneRed, -1, -1},
-      {89, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0, HELP_ZONE_SCALE, kZoneGreen, -1, -1},
-      {90, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0, HELP_ZONE_SCALE, kZoneBlue, -1, -1}},
-     3, {91, 92, 0}, 2},
+      {StringId::kHelpClassicSplitters, kSplitterShape,
+       {HELP_SPLITTER_TILT_X, HELP_SPLITTER_TILT_Y}, HELP_SPLITTER_ANGLE, UI_K1, kUnit, -1, -1},
+      {StringId::kHelpClassicShards, kShapeA, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
+     3, {StringId::kHelpClassicLives, StringId::kHelpClassicExtras, 0}, 2},
+    {StringId::kBlitz, {1, 1, 1},
+     {{StringId::kHelpBlitzShip, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_1, UI_K1, kUnit,
+       -1, -1},
+      {StringId::kHelpBlitzSpinners, kSpinHomerShape, {UI_K0, HELP_HOMER_TILT_Y},
+       HELP_HOMER_ANGLE, UI_K1, kUnit, -1, -1},
+      {StringId::kHelpBlitzShards, kShapeB, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
+     3, {StringId::kHelpBlitzClock, StringId::kHelpBlitzDying, 0}, 2},
+    {StringId::kUnarmed, {1, 0, 0},
+     {{StringId::kHelpUnarmedShip, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_2, UI_K1,
+       kUnit, -1, -1},
+      {StringId::kHelpUnarmedGates, kShapeC, {UI_K0, UI_K1}, UI_K0, UI_K1, kUnit, -1, -1},
+      {StringId::kHelpUnarmedGatePosts, kGatePostShape, {HELP_GATE_TILT_X, HELP_GATE_TILT_Y},
+       UI_K0, UI_K1, kUnit, -1, -1}},
+     3, {StringId::kHelpUnarmedGateBlast, StringId::kHelpUnarmedOneTouch, 0}, 2},
+    {StringId::kLastStand, {1, 1, 0},
+     {{StringId::kHelpLastStandWanderers, kWandererShape, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE,
+       UI_K1, kUnit, -1, -1}},
+     1,
+     {StringId::kHelpLastStandLives, StringId::kHelpLastStandWaves, StringId::kHelpLastStandNoShot},
+     3},
+    {StringId::kTerritory, {1, 1, 0},
+     {{StringId::kHelpTerritoryRedZone, kCaptureZoneShape, {UI_K0, UI_K1}, HELP_ZONE_ANGLE,
+       HELP_ZONE_SCALE, kZoneRed, -1, -1},
+      {StringId::kHelpTerritoryGreenZone, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0,
+       HELP_ZONE_SCALE, kZoneGreen, -1, -1},
+      {StringId::kHelpTerritoryBlueZone, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0,
+       HELP_ZONE_SCALE, kZoneBlue, -1, -1}},
+     3, {StringId::kHelpTerritoryZones, StringId::kHelpTerritoryOneTouch, 0}, 2},
     // The shape set's members 9, 11 and 10 (bytes 72, 88 and 80 of the set).
-    {29, {1, 1, 1},
-     {{93, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 19, 9},
-      {94, nullptr, {UI_K0, HELP_SHARED_TILT_Y}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 21, 11},
-      {95, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 20, 10}},
-     3, {96, 97, 0}, 2},
+    {StringId::kGauntlet, {1, 1, 1},
+     {{StringId::kHelpGauntletEnemies, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit,
+       19, 9},
+      {StringId::kHelpGauntletGuardians, nullptr, {UI_K0, HELP_SHARED_TILT_Y}, HELP_SAMPLE_ANGLE,
+       UI_K1, kUnit, 21, 11},
+      {StringId::kHelpGauntletSwarms, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit,
+       20, 10}},
+     3, {StringId::kHelpGauntletStages, StringId::kHelpGauntletClock, 0}, 2},
 };
 
 bool LanguageRunsLong(uint32_t language) { return language >= 3 && language <= 5; }
@@ -176,13 +185,13 @@ void DrawHelpPage(int32_t kind) {
   help_page_draw_frame(page.title);
   ui_draw_controls_diagram(HELP_DIAGRAM_X, HELP_DIAGRAM_Y, HELP_DIAGRAM_WIDTH, page.show[0],
                            page.show[1], page.show[2]);
-  DrawHeading(HELP_HEADING_Y, kHeadingSamples);
+  DrawHeading(HELP_HEADING_Y, StringId::kHelpInTheArena);
 
   float y = kind == 0 ? HELP_HEADING_Y + (long_text ? HELP_GAP_EFS : HELP_GAP) : HELP_SAMPLES_Y;
   for (int32_t i = 0; i < page.sample_count; ++i) y += DrawSample(page.samples[i], y);
 
   const float y2 = y + (no_heading_gap ? UI_K0 : HELP_TEXT_SCALE);
-  DrawHeading(y2, kHeadingRules);
+  DrawHeading(y2, StringId::kHelpHowItWorks);
 
   const float flat[2] = {UI_K0, UI_K0};
   const Vec4 none{UI_K0, UI_K0, UI_K0, UI_K0};
@@ -222,10 +231,10 @@ void help_page_input(SessionInput* controls) {
 
 void help_page_header(TextBox* box) {
   if (menu_item_count() > 0) {
-    menu_hint_pair(box, HELP_HINT_SELECT_GLYPH, kHintStart);
-    menu_hint_pair(box, HELP_HINT_BACK_GLYPH, kHintBack);
+    menu_hint_pair(box, HELP_HINT_SELECT_GLYPH, StringId::kHintStartGame);
+    menu_hint_pair(box, HELP_HINT_BACK_GLYPH, StringId::kHintBack);
   } else {
-    menu_hint_pair(box, HELP_HINT_LEAVE_GLYPH, kHintBack);
+    menu_hint_pair(box, HELP_HINT_LEAVE_GLYPH, StringId::kHintBack);
   }
 }
 

@@ -18,8 +18,8 @@ inline constexpr int32_t kHelpListPage = 9;
 // game while one runs (else over the main menu's backdrop), back to the option list. In a game of
 // modes 0..5 a non-zero `reset` puts the cursor on that mode's topic.
 void menu_open_help_list(uint8_t reset);
-// The topic list's select handler: items 28..33 open their mode's help page, whose back handler
-// returns to the list with its cursor kept; other ids do nothing.
+// The topic list's select handler: items kClassic..kTerritory open their mode's help page, whose
+// back handler returns to the list with its cursor kept; other ids do nothing.
 void help_topic_select(SessionInput* controls, MenuItemRef item);
 // Back handler of a help page opened from the list: menu_open_help_list(0).
 void help_page_back(SessionInput* controls, MenuItemRef item);

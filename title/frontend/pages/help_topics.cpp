@@ -14,7 +14,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kTitleHelpList = 66;
 // Wide enough that the six mode names line up in one column in every language.
 constexpr float HELP_LIST_WIDTH = 200.0f;
 
@@ -36,7 +35,7 @@ int32_t help_kind_of_item(int32_t item_id) {
 void menu_open_help_list(uint8_t reset) {
   const bool in_game = session_is_in_game() != 0;
   menu_open(kHelpListPage, options_reopen, in_game ? ingame_backdrop_draw : main_menu_draw, reset,
-            nullptr, kTitleHelpList);
+            nullptr, StringId::kHowToPlayTitle);
   menu_set_layout_float(HELP_LIST_WIDTH);
   menu_set_header_callback(menu_hint_header_back);
   for (int32_t id : kModeItemIds) {

@@ -23,15 +23,17 @@ void main_menu_return(SessionInput* controls, MenuItemRef item);
 void pause_menu_return(SessionInput* controls, MenuItemRef item);
 void leaderboard_list_return(SessionInput* controls, MenuItemRef item);
 
-// Main menu item 1: a signed-in pad becomes the current user; a stored record opens the mode
+// Main menu item kPlay: a signed-in pad becomes the current user; a stored record opens the mode
 // page, any other runs the popup dialog's save check first.
 void main_start_select(SessionInput* controls, MenuItemRef item);
-// Main and pause menu item 4: outside a game a signed-in pad becomes the current user; then the
-// leaderboard list.
+// Main and pause menu item kLeaderboards: outside a game a signed-in pad becomes the current
+// user; then the leaderboard list.
 void leaderboard_list_select(SessionInput* controls, MenuItemRef item);
-// Leaderboard list items 28..33: the online leaderboard of the item's mode; other ids nothing.
+// Leaderboard list items kClassic..kTerritory: the online leaderboard of the item's mode; other
+// ids nothing.
 void leaderboard_list_item_select(SessionInput* controls, MenuItemRef item);
-// The online leaderboard a leaderboard-list item opens (28..33 -> 1, 2, 0, 4, 3, 5); -1 otherwise.
+// The online leaderboard a leaderboard-list item opens (kClassic..kTerritory -> 1, 2, 0, 4, 3, 5);
+// -1 otherwise.
 int32_t leaderboard_list_board(int32_t item_id);
 
 }  // namespace title

@@ -63,11 +63,6 @@ constexpr int32_t kSignedInOnline = 2;
 constexpr uint8_t kGlyphLife = 12;
 constexpr uint8_t kGlyphBomb = 2;
 
-enum String : uint32_t {
-  kStringScore = 122,
-  kStringBest = 123,
-};
-
 // Award bits of the held-awards word the mode 0 and mode 4 lines read.
 constexpr uint32_t kAwardMode0 = 0x200;
 constexpr uint32_t kAwardMode4First = 0x400;
@@ -156,7 +151,7 @@ int32_t FriendRowAhead(const FriendsBoardTable& t, int64_t score) {
 // the source, the value is one the score has not passed and the label never names the player:
 // once no friend is ahead the best score (at least the current one) stands in.
 Comparison ComparisonValue(int64_t score) {
-  Comparison c{strings_get(kStringBest), 0};
+  Comparison c{strings_get(StringId::kBest), 0};
   const int32_t mode = uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? game_state.game_mode : 0;
   const HighScoreTable& table = game_state.multiplayer != 0 ? game_state.coop_high_scores[mode]
                                                             : game_state.high_scores[mode];
@@ -194,17 +189,19 @@ void DrawAwardLine(const SideRecord& side) {
     case 5:
       if (!clean || side.zones_captured < 10) return;
       if (side.zones_captured < 30) {
-        line(Normal(), F_PROGRESS, strings_get(163), side.zones_captured, 30);
+        line(Normal(), F_PROGRESS, strings_get(StringId::kZonesWithoutShot), side.zones_captured,
+             30);
       } else {
-        line(Normal(), F_DONE, strings_get(164), side.zones_captured);
+        line(Normal(), F_DONE, strings_get(StringId::kZonesCaptured), side.zones_captured);
       }
       return;
     case 3:
       if (!clean || game_state.edge_wave_count < 4) return;
       if (game_state.edge_wave_count < 8) {
-        line(Normal(), F_PROGRESS, strings_get(165), game_state.edge_wave_count, 8);
+        line(Normal(), F_PROGRESS, strings_get(StringId::kRoundsWithoutShot),
+             game_state.edge_wave_count, 8);
       } else {
-        line(Normal(), F_DONE, strings_get(166), game_state.edge_wave_count);
+        line(Normal(), F_DONE, strings_get(StringId::kRoundsSurvived), game_state.edge_wave_count);
       }
       return;
     case 0: {
@@ -212,16 +209,16 @@ void DrawAwardLine(const SideRecord& side) {
       if ((held & kAwardMode0) != 0 || !(first.count_display_timer > UI_K0)) return;
       const float fade = first.count_display_timer < K_ONE ? first.count_display_timer : FADE_FULL;
       const Vec4& n = Normal();
-      line(Vec4{n.x * fade, n.y * fade, n.z * fade, n.w}, F_PROGRESS, strings_get(167),
-           std::clamp(first.award_count, 0, 75), 75);
+      line(Vec4{n.x * fade, n.y * fade, n.z * fade, n.w}, F_PROGRESS,
+           strings_get(StringId::kShardsCollected), std::clamp(first.award_count, 0, 75), 75);
       return;
     }
     case 4:
       if ((held & kAwardMode4First) == 0 && edge_marker_count > 24) {
-        line(Normal(), F_PERCENT, strings_get(168),
+        line(Normal(), F_PERCENT, strings_get(StringId::kGatesToFirstAward),
              Percent(edge_marker_count, edge_marker_threshold));
       } else if ((held & kAwardMode4Second) == 0 && edge_marker_count >= 25) {
-        line(Normal(), F_PERCENT, strings_get(169),
+        line(Normal(), F_PERCENT, strings_get(StringId::kGatesToSecondAward),
              Percent(edge_marker_count, 2 * edge_marker_threshold));
       }
       return;
@@ -235,7 +232,7 @@ void DrawSingleSide() {
   DrawStatusBlock(side);
   const int64_t score = int64_t(side.score);
   text_printf(HUD_X_SCORE, HUD_Y_TOP, HUD_TEXT_SCALE_X, HUD_TEXT_SCALE_Y, Normal(), "%s",
-              strings_get(kStringScore));
+              strings_get(StringId::kScore));
   text_printf(HUD_X_SCORE, HUD_Y_VALUES, HUD_TEXT_SCALE_X, HUD_SCALE, Normal(), LABEL_FORMAT,
               number_to_text_grouped(score));
   const Comparison c = ComparisonValue(score);

@@ -159,7 +159,8 @@ void intro_draw() {
   if (intro_notice_shown()) {
     // The notice is a translation: printed through "%s", never as the format.
     text_printf_wrapped(MENU_CENTRE_X, NOTICE_Y, MENU_TEXT_SCALE, MENU_TEXT_SCALE, NOTICE_LINE_GAP,
-                        kParagraphCentred, kParagraphBottom, NOTICE_WRAP_W, text, "%s", strings_get(127));
+                        kParagraphCentred, kParagraphBottom, NOTICE_WRAP_W, text, "%s",
+                        strings_get(StringId::kDemonstrationNotice));
   }
 }
 

@@ -18,21 +18,11 @@
 namespace title {
 
 namespace {
-constexpr int32_t kTitleBreakUp = 113;
-constexpr int32_t kItemNo = 23;
-constexpr int32_t kItemYes = 22;
 
 // The page's angle turns about once a second.
 constexpr float JOIN_PHASE_RATE = 6.0f;
 // A button counts as held above this value (buttons read 0 or 1).
 constexpr float JOIN_BUTTON_THRESHOLD = 0.5f;
-
-enum HeaderString : int32_t {
-  kHintSwap = 57,
-  kHintMove = 44,
-  kHintSelect = 51,
-  kHintBack = 46,
-};
 
 // The pads' buttons as slot bits, in the order the pad is queried.
 struct ButtonBit {
@@ -44,8 +34,8 @@ constexpr ButtonBit kButtonBits[] = {
     {kPadB, kJoinBitBack},      {kPadX, kJoinBitX},  {kPadY, kJoinBitY},
 };
 
-// The set-up entry of each mode item id 28..33 (the multiplayer set-up maps it to the same mode
-// as the mode page would).
+// The set-up entry of each mode item id kClassic..kTerritory (the multiplayer set-up maps it to the
+// same mode as the mode page would).
 constexpr int32_t kEntryByItem[] = {2, 5, 0, 4, 3, 1};
 
 constexpr uint32_t kDirectionBits = kInputUp | kInputDown | kInputLeft | kInputRight;
@@ -108,11 +98,11 @@ void menu_open_join_page(uint32_t reset_cursor) {
     }
   }
   for (int32_t i = 0; i < kJoinLayoutCount; ++i) {
-    menu_add_item(kJoinLayoutItemId, join_layout_select, nullptr, 0, join_layout_item_enabled, 0,
-                  nullptr);
+    menu_add_item(StringId::kTeamLayout, join_layout_select, nullptr, 0, join_layout_item_enabled,
+                  0, nullptr);
   }
   for (int32_t i = 0; i < 2; ++i) {
-    menu_add_item(kJoinPairsItemId, join_pairs_select, nullptr, 0, join_pairs_item_enabled, 0,
+    menu_add_item(StringId::kPairs, join_pairs_select, nullptr, 0, join_pairs_item_enabled, 0,
                   nullptr);
   }
 }
@@ -147,8 +137,8 @@ bool join_mode_item_enabled(MenuItemRef item) {
   const int32_t n = join_count_joined();
   if (n < 2 || !settings_mode_unlocked(menu_item_to_mode(item.id))) return false;
   if (join_page_state.pairs_on == 0) return true;
-  // Mode item 32's game has no paired play; two players forming one pair can only play together.
-  if (item.id == 32) return false;
+  // Unarmed has no paired play; two players forming one pair can only play together.
+  if (item.id == StringId::kUnarmed) return false;
   if (n > 2) return true;
   return item.index % kJoinColumns > 2;
 }
@@ -160,7 +150,9 @@ bool join_pairs_item_enabled(MenuItemRef /*item*/) { return join_count_joined() 
 void join_page_start_game(SessionInput* controls, MenuItemRef item) {
   if (!settings_mode_unlocked(menu_item_to_mode(item.id))) return;
   competitive = item.index % kJoinColumns < 3 ? 1 : 0;
-  if (item.id >= 28 && item.id <= 33) selected_game_entry = kEntryByItem[item.id - 28];
+  if (item.id >= StringId::kClassic && item.id <= StringId::kTerritory) {
+    selected_game_entry = kEntryByItem[item.id - StringId::kClassic];
+  }
   join_teams_normalise();
   if (join_count_joined() < 2) return;
   menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0);
@@ -205,18 +197,18 @@ void join_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) {
     menu_open_main(0);
     return;
   }
-  menu_open(0, join_page_reopen, nullptr, 0, nullptr, kTitleBreakUp);
+  menu_open(0, join_page_reopen, nullptr, 0, nullptr, StringId::kBreakUpGroup);
   menu_set_header_callback(menu_hint_header);
-  menu_add_item(kItemNo, join_page_reopen, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(kItemYes, main_menu_return, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kNo, join_page_reopen, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kYes, main_menu_return, nullptr, 0, nullptr, 0, nullptr);
 }
 
 void join_page_header(TextBox* box) {
   const bool group = join_count_joined() >= 2;
-  AddHint(box, JOIN_HINT_GLYPH_57, kHintSwap, join_page_state.pairs_on != 0);
-  AddHint(box, MODE_HINT_GLYPH_44, kHintMove, group);
-  AddHint(box, HINT_GLYPH_51, kHintSelect, group);
-  AddHint(box, HELP_HINT_BACK_GLYPH, kHintBack, true);
+  AddHint(box, JOIN_HINT_GLYPH_57, StringId::kHintSwapRoles, join_page_state.pairs_on != 0);
+  AddHint(box, MODE_HINT_GLYPH_44, StringId::kHintMove, group);
+  AddHint(box, HINT_GLYPH_51, StringId::kHintSelect, group);
+  AddHint(box, HELP_HINT_BACK_GLYPH, StringId::kHintBack, true);
 }
 
 }  // namespace title

@@ -26,10 +26,10 @@ inline constexpr int32_t kJoinRows = 3;
 inline constexpr int32_t kJoinLayoutCount = 4;
 inline constexpr int32_t kJoinFirstLayoutItem = 12;
 inline constexpr int32_t kJoinFirstPairsItem = 16;
-inline constexpr int32_t kJoinLayoutItemId = 24;
-inline constexpr int32_t kJoinPairsItemId = 25;
 // The item ids of one row of one mode block, rows 0 and 1.
-inline constexpr int32_t kJoinModeIds[2][3] = {{30, 33, 28}, {32, 31, 29}};
+inline constexpr int32_t kJoinModeIds[2][3] = {
+    {StringId::kBlitz, StringId::kTerritory, StringId::kClassic},
+    {StringId::kUnarmed, StringId::kLastStand, StringId::kGauntlet}};
 
 // The slot bits of held_bits and pressed_bits (the controls record's values, plus unplugged).
 inline constexpr uint32_t kJoinBitStart = 0x1;

@@ -65,17 +65,6 @@ constexpr int32_t kGlyphFirstMark = 12;
 constexpr int32_t kGlyphPairRole2 = 21;
 constexpr int32_t kGlyphPairRole1 = 22;
 
-enum String : uint32_t {
-  kTitlePlayers = 67,
-  kPromptJoin = 133,
-  kPromptConnect = 134,
-  kLabelPoints = 122,
-  kHeadingCooperative = 111,
-  kHeadingCompetitive = 112,
-  kHeadingLayout = 24,
-  kHeadingPairs = 25,
-};
-
 // One framed area: two halves, each a group of cells with its heading.
 struct Area {
   float top, bottom;
@@ -146,13 +135,13 @@ void DrawSlot(int32_t i) {
            JOIN_SLOT_TEXT_W, text, JOIN_NAME_FORMAT, name);
     fitted(outer, y0 + JOIN_SLOT_LINE2_DY, JOIN_SLOT_TEXT_SCALE, JOIN_SLOT_TEXT_SCALE,
            JOIN_SLOT_TEXT_W, text, LABEL_FORMAT,
-           strings_get(PadConnected(i) ? kPromptJoin : kPromptConnect));
+           strings_get(PadConnected(i) ? StringId::kPressToJoin : StringId::kConnectController));
     return;
   }
   fitted(outer, y0 + JOIN_SLOT_LINE1_DY, JOIN_SLOT_NAME_SCALE, JOIN_SLOT_NAME_SCALE,
          JOIN_SLOT_TEXT_W, colour, JOIN_NAME_FORMAT, name);
   fitted(outer, y0 + JOIN_SLOT_LINE2_DY, JOIN_SLOT_TEXT_SCALE, JOIN_SLOT_TEXT_SCALE,
-         JOIN_SLOT_TEXT_W, colour, JOIN_POINTS_FORMAT, strings_get(kLabelPoints),
+         JOIN_SLOT_TEXT_W, colour, JOIN_POINTS_FORMAT, strings_get(StringId::kScore),
          number_to_text_grouped(s.points_total));
   auto mark = left ? text_printf_right : text_printf;
   mark(inner, y0 + JOIN_MARK_DY, JOIN_MARK_SCALE, JOIN_MARK_SCALE, colour, SLOT_GLYPH_FORMAT,
@@ -172,14 +161,14 @@ void join_page_draw() {
   DrawArea({JOIN_UPPER_TOP, JOIN_UPPER_BOTTOM, JOIN_MODE_X0,
             JOIN_MODE_X0 + 3 * JOIN_MODE_PITCH_X - (JOIN_MODE_PITCH_X - JOIN_MODE_W),
             JOIN_MODE_X0 + 3 * JOIN_MODE_PITCH_X + JOIN_BLOCK_GAP, mode_right,
-            kHeadingCompetitive, kHeadingCooperative,
+            StringId::kCompetitive, StringId::kCooperative,
             group && !(join_page_state.pairs_on != 0 && n < 3), group,
             group && cell_group == kJoinGroupCompetitive,
             group && cell_group == kJoinGroupCooperative});
   DrawArea({JOIN_LOWER_TOP, JOIN_LOWER_BOTTOM, JOIN_MODE_X0,
             JOIN_MODE_X0 + 3 * JOIN_LAYOUT_PITCH_X + JOIN_LAYOUT_W, JOIN_PAIRS_X0,
-            JOIN_PAIRS_X0 + JOIN_PAIRS_PITCH_X + JOIN_PAIRS_W, kHeadingLayout, kHeadingPairs,
-            n > 2, n > 1, group && cell_group == kJoinGroupLayout,
+            JOIN_PAIRS_X0 + JOIN_PAIRS_PITCH_X + JOIN_PAIRS_W, StringId::kTeamLayout,
+            StringId::kPairs, n > 2, n > 1, group && cell_group == kJoinGroupLayout,
             group && cell_group == kJoinGroupPairs});
 }
 
@@ -187,7 +176,7 @@ void join_page_draw_slots() {
   ui_draw_panel_std(JOIN_AREA_TOP, JOIN_AREA_BOTTOM);
   text_printf_fit_centred(MENU_CENTRE_X, JOIN_AREA_TITLE_Y, JOIN_AREA_TITLE_SCALE,
                           JOIN_AREA_TITLE_SCALE, JOIN_AREA_TITLE_W, *frontend_colour(kColourText),
-                          LABEL_FORMAT, strings_get(kTitlePlayers));
+                          LABEL_FORMAT, strings_get(StringId::kPlayersTitle));
   for (int32_t i = 0; i < kJoinSlotCount; ++i) DrawSlot(i);
 }
 

@@ -10,7 +10,6 @@ namespace title {
 namespace {
 
 constexpr int32_t kLeaderboardListPage = 8;
-constexpr int32_t kTitleLeaderboards = 4;
 // Wide enough that the six mode names line up in one column in every language.
 constexpr float LEADERBOARD_LIST_WIDTH = 200.0f;
 
@@ -19,7 +18,10 @@ struct ModeBoard {
   int32_t item;
   int32_t board;
 };
-constexpr ModeBoard kModeBoards[] = {{30, 0}, {33, 5}, {28, 1}, {32, 3}, {31, 4}, {29, 2}};
+constexpr ModeBoard kModeBoards[] = {
+    {StringId::kBlitz, 0},   {StringId::kTerritory, 5}, {StringId::kClassic, 1},
+    {StringId::kUnarmed, 3}, {StringId::kLastStand, 4}, {StringId::kGauntlet, 2},
+};
 
 }  // namespace
 
@@ -33,10 +35,10 @@ int32_t leaderboard_list_board(int32_t item_id) {
 void menu_open_leaderboard_list(uint32_t reset_cursor) {
   if (session_is_in_game() != 0) {
     menu_open(kLeaderboardListPage, pause_menu_return, ingame_backdrop_draw, reset_cursor, nullptr,
-              kTitleLeaderboards);
+              StringId::kLeaderboards);
   } else {
     menu_open(kLeaderboardListPage, main_menu_return, main_backdrop_draw, reset_cursor, nullptr,
-              kTitleLeaderboards);
+              StringId::kLeaderboards);
   }
   menu_set_layout_float(LEADERBOARD_LIST_WIDTH);
   menu_set_header_callback(menu_hint_header_back);

@@ -18,8 +18,12 @@ struct MainMenuItem {
   MenuHandler handler;
 };
 constexpr MainMenuItem kMainMenuItems[] = {
-    {1, main_start_select},   {2, multiplayer_select}, {4, leaderboard_list_select},
-    {16, achievements_select}, {5, options_select},     {7, exit_select},
+    {StringId::kPlay, main_start_select},
+    {StringId::kMultiplayer, multiplayer_select},
+    {StringId::kLeaderboards, leaderboard_list_select},
+    {StringId::kAchievements, achievements_select},
+    {StringId::kOptions, options_select},
+    {StringId::kExit, exit_select},
 };
 
 }  // namespace

@@ -18,10 +18,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kHintMove = 44;
-constexpr int32_t kHintSelect = 51;
-constexpr int32_t kHintBack = 46;
-
 // Space between one hint pair and the next, and between a glyph and its text.
 constexpr float kHintPairGap = 10.0f;
 constexpr float kHintGlyphGap = 1.5f;
@@ -103,13 +99,13 @@ void menu_add_hint(TextBox* box, const char* glyphs, int32_t string_id, const Ve
 }
 
 void menu_hint_header(TextBox* box) {
-  menu_hint_pair(box, HINT_GLYPH_44, kHintMove);
-  menu_hint_pair(box, HINT_GLYPH_51, kHintSelect);
+  menu_hint_pair(box, HINT_GLYPH_44, StringId::kHintMove);
+  menu_hint_pair(box, HINT_GLYPH_51, StringId::kHintSelect);
 }
 
 void menu_hint_header_back(TextBox* box) {
   menu_hint_header(box);
-  menu_hint_pair(box, HELP_HINT_BACK_GLYPH, kHintBack);
+  menu_hint_pair(box, HELP_HINT_BACK_GLYPH, StringId::kHintBack);
 }
 
 }  // namespace title

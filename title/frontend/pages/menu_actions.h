@@ -13,25 +13,25 @@ bool menu_pad_signed_in(const SessionInput* controls);
 // Asks for the system's sign-in screen (one pane, no flags); the menu stays as it is.
 void menu_show_signin();
 
-// Main menu item 2: a signed-in pad becomes the current user, its join slot is reset and the
-// join page opens; otherwise the sign-in screen. Pad -1 does nothing.
+// Main menu item kMultiplayer: a signed-in pad becomes the current user, its join slot is reset
+// and the join page opens; otherwise the sign-in screen. Pad -1 does nothing.
 void multiplayer_select(SessionInput* controls, MenuItemRef item);
-// Main and pause menu item 5: a signed-in pad opens the option list (and, outside a game,
+// Main and pause menu item kOptions: a signed-in pad opens the option list (and, outside a game,
 // becomes the current user); otherwise the sign-in screen. Pad -1 does nothing.
 void options_select(SessionInput* controls, MenuItemRef item);
-// Main and pause menu item 16: pads 0..3 get the system's achievements screen when signed in,
-// else the sign-in screen; any other pad nothing. The menu stays open underneath.
+// Main and pause menu item kAchievements: pads 0..3 get the system's achievements screen when
+// signed in, else the sign-in screen; any other pad nothing. The menu stays open underneath.
 void achievements_select(SessionInput* controls, MenuItemRef item);
-// Main menu item 7: the exit confirmation.
+// Main menu item kExit: the exit confirmation.
 void exit_select(SessionInput* controls, MenuItemRef item);
-// Exit confirmation item 22: waits for the profile queue through the popup dialog, so queued
+// Exit confirmation item kYes: waits for the profile queue through the popup dialog, so queued
 // writes reach the disc, then closes the title as closing its window would (status 0).
 void leave_to_system(SessionInput* controls, MenuItemRef item);
-// The pause menu's back handler and item 8: the paused game goes on.
+// The pause menu's back handler and item kResume: the paused game goes on.
 void pause_resume(SessionInput* controls, MenuItemRef item);
-// Pause menu item 9: the end-game confirmation ("no" and B back to the pause menu).
+// Pause menu item kEndGame: the end-game confirmation ("no" and B back to the pause menu).
 void end_game_select(SessionInput* controls, MenuItemRef item);
-// End-game confirmation item 22: the game ends with reason 1 (back to the mode selection).
+// End-game confirmation item kYes: the game ends with reason 1 (back to the mode selection).
 void end_game_confirm(SessionInput* controls, MenuItemRef item);
 
 // Appends one hint to a header: the button glyphs, a small gap, the string; a wider gap before

@@ -63,7 +63,6 @@ constexpr float MODE_RIGHT_PANEL_LEFT = 628.0f;
 // Gaps of the header's hint pairs.
 constexpr float kHintGlyphGap = 3.0f;
 constexpr float kHintPairGap = 16.0f;
-constexpr int32_t kTitleModePage = 65;
 constexpr int32_t kSignedInOnline = 2;
 
 // The set-up routine of each slot: the mode that slot_to_mode gives for it.
@@ -76,11 +75,13 @@ bool CurrentUserOnline() {
   return user_slot_get(session_get_current_user())->signin_state == kSignedInOnline;
 }
 
-// The online board of an item: the leaderboard list's table (items 31 and 32 show the boards of
-// modes 3 and 4, which are 4 and 3).
+// The online board of an item: the leaderboard list's table (items kLastStand and kUnarmed show
+// the boards of modes 3 and 4, which are 4 and 3).
 int32_t BoardOfItem(int32_t id) {
-  constexpr int32_t kBoardByItem[] = {1, 2, 0, 4, 3, 5};  // items 28..33
-  return id >= 28 && id <= 33 ? kBoardByItem[id - 28] : -1;
+  constexpr int32_t kBoardByItem[] = {1, 2, 0, 4, 3, 5};  // items kClassic..kTerritory
+  return id >= StringId::kClassic && id <= StringId::kTerritory
+             ? kBoardByItem[id - StringId::kClassic]
+             : -1;
 }
 
 void AdvancePhase() {
@@ -182,8 +183,10 @@ void mode_page_continue(SessionInput* /*controls*/, MenuItemRef /*item*/) {
 void menu_open_mode_select(SessionInput* /*controls*/) { menu_open_mode_select(); }
 
 int32_t menu_item_to_mode(int32_t id) {
-  constexpr int32_t kModeByItem[] = {1, 2, 0, 3, 4, 5};  // items 28..33
-  return id >= 28 && id <= 33 ? kModeByItem[id - 28] : -1;
+  constexpr int32_t kModeByItem[] = {1, 2, 0, 3, 4, 5};  // items kClassic..kTerritory
+  return id >= StringId::kClassic && id <= StringId::kTerritory
+             ? kModeByItem[id - StringId::kClassic]
+             : -1;
 }
 
 bool mode_item_enabled(MenuItemRef item) { return settings_mode_unlocked(menu_item_to_mode(item.id)); }
@@ -249,18 +252,19 @@ bool mode_grid_move(uint32_t bits) {
 }
 
 void mode_page_header(TextBox* box) {
-  AddHint(box, MODE_HINT_GLYPH_47, 47, !settings_mode_unlocked(SelectedMode()));
-  AddHint(box, MODE_HINT_GLYPH_48, 48, !CurrentUserOnline());
-  AddHint(box, MODE_HINT_GLYPH_44, 44, false);
-  AddHint(box, HINT_GLYPH_51, 51, false);
-  AddHint(box, HELP_HINT_BACK_GLYPH, 46, false);
+  AddHint(box, MODE_HINT_GLYPH_47, StringId::kHintHowToPlay,
+          !settings_mode_unlocked(SelectedMode()));
+  AddHint(box, MODE_HINT_GLYPH_48, StringId::kHintLeaderboard, !CurrentUserOnline());
+  AddHint(box, MODE_HINT_GLYPH_44, StringId::kHintMove, false);
+  AddHint(box, HINT_GLYPH_51, StringId::kHintSelect, false);
+  AddHint(box, HELP_HINT_BACK_GLYPH, StringId::kHintBack, false);
 }
 
 void mode_page_draw() {
   ui_draw_panel_std(MODE_BAND_TOP, MODE_BAND_BOTTOM);
   text_printf_fit_centred(MODE_TITLE_X, MODE_TITLE_Y, MODE_TITLE_SCALE_X, MODE_TITLE_SCALE_Y,
                           MODE_TITLE_WIDTH, *frontend_colour(kColourText), LABEL_FORMAT,
-                          strings_get(kTitleModePage));
+                          strings_get(StringId::kChooseMode));
   ui_draw_panel(UI_K0, MT_TOP, MODE_LEFT_PANEL_RIGHT, menu_state.layout_y,
                 frontend_colour(kColourPanel), PANEL_NO_LEFT);
   ui_draw_panel(MODE_RIGHT_PANEL_LEFT, MT_TOP, STD_PANEL_RIGHT_X, menu_state.layout_y,

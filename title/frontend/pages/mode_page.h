@@ -16,7 +16,9 @@ inline constexpr int32_t kModePage = 3;
 inline constexpr int32_t kModeItemCount = 6;
 // The item ids in display order (left column top to bottom, then the right column); each is
 // also the string id of the mode's name.
-inline constexpr int32_t kModeItemIds[kModeItemCount] = {30, 33, 28, 32, 31, 29};
+inline constexpr int32_t kModeItemIds[kModeItemCount] = {
+    StringId::kBlitz,   StringId::kTerritory, StringId::kClassic,
+    StringId::kUnarmed, StringId::kLastStand, StringId::kGauntlet};
 
 // Top of the tile area: the tiles fill the band from here down to the menu's layout_y.
 inline constexpr float MT_TOP = 48.0f;

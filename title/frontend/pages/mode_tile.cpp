@@ -77,19 +77,12 @@ constexpr int32_t kFriendsRowColour = 6;
 constexpr int32_t kColourLockedReachable = 11;
 constexpr int32_t kColourLockedPanel = 10;
 constexpr int32_t kColourThumb = 3;
-constexpr int32_t kFirstModeItem = 30;
 
-enum String : uint32_t {
-  kStringBest = 123,
-  kStringLoading = 125,
-  kStringLocked = 135,
-  kStringNew = 136,
-  kStringProgress = 138,
-  kStringNoFriends = 139,
-  kStringNotOnline = 140,
-};
 // Unlock hints by slot.
-constexpr uint32_t kHintBySlot[kModeItemCount] = {144, 142, 145, 146, 143, 147};
+constexpr uint32_t kHintBySlot[kModeItemCount] = {
+    StringId::kPlayTerritoryToUnlock, StringId::kAlwaysOpen,
+    StringId::kPlayClassicToUnlock,   StringId::kPlayUnarmedToUnlock,
+    StringId::kPlayBlitzToUnlock,     StringId::kPlayLastStandToUnlock};
 
 struct Tile {
   float x, y, h;
@@ -121,12 +114,12 @@ int32_t ProgressPercent(int32_t prereq) {
 }
 
 void DrawLocked(const Tile& t, int32_t slot, int32_t prereq) {
-  Block(kStringLocked, t.xc, t.y + MT_LOCK_TEXT_Y, kParagraphBottom, t.w, t.colour);
+  Block(StringId::kLocked, t.xc, t.y + MT_LOCK_TEXT_Y, kParagraphBottom, t.w, t.colour);
   const float k = (UI_K1 + std::cos(mode_page_phase)) * MT_PULSE_K + UI_K1;
   const int32_t percent = prereq >= 0 && prereq < kModeItemCount ? ProgressPercent(prereq) : 0;
   text_printf_fit_centred(t.xc, t.y + MT_PROGRESS_Y, MT_TEXT_SCALE, MT_TEXT_SCALE, t.w,
-                          vec4_scaled(t.colour, k), MT_PROGRESS_FORMAT, strings_get(kStringProgress),
-                          percent);
+                          vec4_scaled(t.colour, k), MT_PROGRESS_FORMAT,
+                          strings_get(StringId::kProgress), percent);
   if (slot >= 0 && slot < kModeItemCount) {
     Block(kHintBySlot[slot], t.xc, t.y + MT_HINT_Y, kParagraphTop, MT_HINT_WRAP, t.colour);
   }
@@ -169,13 +162,13 @@ void DrawBest(const Tile& t, int32_t mode) {
   const float yb = t.y + t.h * MT_BEST_Y_FRACTION;
   const Vec4& text = *frontend_colour(kColourText);
   text_printf(t.x + MT_INFO_LEFT + MT_BEST_INSET, yb, MT_TEXT_SCALE, MT_TEXT_SCALE, text,
-              MT_BEST_FORMAT, strings_get(kStringBest));
+              MT_BEST_FORMAT, strings_get(StringId::kBest));
   const int64_t best = uint32_t(mode) < uint32_t(kGameModeCount)
                            ? game_state.high_scores[mode].entries[kHighScoreBest].score
                            : 0;
   text_printf_right(t.x + MT_INFO_RIGHT - MT_BEST_INSET, yb, MT_TEXT_SCALE, MT_TEXT_SCALE, text,
                     LABEL_FORMAT, number_to_text_grouped(best));
-  Block(user_current_on_live() ? kStringNoFriends : kStringNotOnline, t.xc,
+  Block(user_current_on_live() ? StringId::kNoFriendsScores : StringId::kSignInForFriends, t.xc,
         t.y + t.h * MT_NOTE_Y_FRACTION, kParagraphMiddle, t.w, text);
 }
 
@@ -186,7 +179,7 @@ void mode_tile_draw(MenuItemRef item, bool selected, bool /*disabled*/) {
   const int32_t slot = mode_to_slot(mode);
   const int32_t prereq = slot_prerequisite(slot);
   const bool unlocked = settings_mode_unlocked(mode);
-  const bool is_new = settings_slot_is_new(slot) && item.id != kFirstModeItem;
+  const bool is_new = settings_slot_is_new(slot) && item.id != kModeItemIds[0];
   const bool reachable = settings_mode_unlocked(slot_to_mode(prereq));
 
   Tile t{};
@@ -223,16 +216,16 @@ void mode_tile_draw(MenuItemRef item, bool selected, bool /*disabled*/) {
 
   const int32_t board = mode_to_board_index(mode);
   if (is_new) {
-    Block(kStringNew, t.xc, t.y + (t.h - MT_TEXT_SCALE) * CENTRE_FACTOR, kParagraphMiddle, t.w,
+    Block(StringId::kNew, t.xc, t.y + (t.h - MT_TEXT_SCALE) * CENTRE_FACTOR, kParagraphMiddle, t.w,
           t.colour);
   } else if (!unlocked && reachable) {
     DrawLocked(t, slot, prereq);
   } else if (!unlocked) {
-    Block(kStringLocked, t.xc, t.y + t.h * CENTRE_FACTOR, kParagraphMiddle, t.w, t.colour);
+    Block(StringId::kLocked, t.xc, t.y + t.h * CENTRE_FACTOR, kParagraphMiddle, t.w, t.colour);
   } else if (friends_board_has_rows(&friends_board, board)) {
     DrawFriends(t, friends_board.tables[board], selected);
   } else if (friends_board_is_loading(&friends_board, board)) {
-    Block(kStringLoading, t.xc, t.y + t.h * CENTRE_FACTOR, kParagraphMiddle, t.w, t.colour);
+    Block(StringId::kLoading, t.xc, t.y + t.h * CENTRE_FACTOR, kParagraphMiddle, t.w, t.colour);
   } else {
     DrawBest(t, mode);
   }

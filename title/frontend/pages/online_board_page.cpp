@@ -75,15 +75,11 @@ constexpr int32_t kDimmedColour = kColourDim;
 constexpr int32_t kEmptySlotColour = kColourDisabledPanel;
 
 // Strings.
-constexpr uint32_t kBoardNames[kLeaderboardBoardCount] = {61, 59, 60, 63, 62, 64};
-constexpr uint32_t kViewNames[kLeaderboardViewKinds] = {41, 42, 43};
-constexpr uint32_t kStringOffline = 124;
-constexpr uint32_t kStringLoading = 125;
-constexpr uint32_t kStringNoRows = 126;
-constexpr uint32_t kLegendChangeView = 49;
-constexpr uint32_t kLegendMove = 44;
-constexpr uint32_t kLegendPage = 50;
-constexpr uint32_t kLegendBack = 46;
+constexpr uint32_t kBoardNames[kLeaderboardBoardCount] = {
+    StringId::kBoardBlitz,   StringId::kBoardClassic,   StringId::kBoardGauntlet,
+    StringId::kBoardUnarmed, StringId::kBoardLastStand, StringId::kBoardTerritory};
+constexpr uint32_t kViewNames[kLeaderboardViewKinds] = {
+    StringId::kViewFriends, StringId::kViewAroundMe, StringId::kViewTopScores};
 constexpr float kLegendGlyphGap = 3.0f;
 constexpr float kLegendPairGap = 16.0f;
 
@@ -222,10 +218,11 @@ void online_board_header(TextBox* box) {
   const bool active = !v.busy && !v.refresh_pending && user_current_on_live();
   const Vec4& glyph = colour(active ? kLegendColour : kDimmedColour);
   const Vec4& label = colour(active ? kTextColour : kDimmedColour);
-  add_legend(box, OB_HINT_GLYPH_49, kLegendChangeView, glyph, label);
-  add_legend(box, HINT_GLYPH_44, kLegendMove, glyph, label);
-  add_legend(box, OB_HINT_GLYPH_50, kLegendPage, glyph, label);
-  add_legend(box, HELP_HINT_BACK_GLYPH, kLegendBack, colour(kLegendColour), colour(kTextColour));
+  add_legend(box, OB_HINT_GLYPH_49, StringId::kLegendChangeView, glyph, label);
+  add_legend(box, HINT_GLYPH_44, StringId::kHintMove, glyph, label);
+  add_legend(box, OB_HINT_GLYPH_50, StringId::kLegendPage, glyph, label);
+  add_legend(box, HELP_HINT_BACK_GLYPH, StringId::kHintBack, colour(kLegendColour),
+             colour(kTextColour));
 }
 
 void online_board_draw() {
@@ -243,15 +240,15 @@ void online_board_draw() {
                 &colour(kPanelColour), PANEL_NO_FILL);
   if (!user_current_on_live()) {
     draw_empty_slots(0);
-    draw_message(kStringOffline);
+    draw_message(StringId::kSignInForLeaderboards);
   } else if (v.busy || v.refresh_pending) {
     online_board_loading_clock += OB_LOADING_STEP;
     draw_empty_slots(0);
     draw_loading_markers();
-    draw_message(kStringLoading);
+    draw_message(StringId::kLoading);
   } else if (v.no_rows) {
     draw_empty_slots(0);
-    draw_message(kStringNoRows);
+    draw_message(StringId::kNoScoresYet);
   } else {
     draw_rows();
   }

@@ -26,24 +26,6 @@ constexpr float PERCENT_ROUND = 0.5f;
 constexpr int32_t kPercentFull = 100;
 constexpr float MARKER_GAP = 4.0f;
 
-enum ValueString : uint32_t {
-  kValueLeftStick = 34,
-  kValueRightStick = 35,
-  kValueTriggers = 36,
-  kValueShoulders = 37,
-  kChoiceOne = 39,
-  kChoiceZero = 40,
-};
-
-enum ItemString : uint32_t {
-  kNameFunction12 = 12,
-  kNameFunction13 = 13,
-  kNameFunction14 = 14,
-  kNameVolume2 = 10,
-  kNameVolume1 = 11,
-  kNameChoice = 26,
-};
-
 bool LeftPressed(const SessionInput* c) { return (c->pressed & kInputLeft) != 0; }
 bool RightPressed(const SessionInput* c) { return (c->pressed & kInputRight) != 0; }
 
@@ -159,23 +141,29 @@ void choice_change(SessionInput* controls, MenuItemRef /*item*/) {
 }
 
 void option_flag_bit0_label(TextBox* box) {
-  FlagLabel(box, kNameFunction12, 0x1, kValueLeftStick, kValueRightStick);
+  FlagLabel(box, StringId::kSteer, 0x1, StringId::kLeftStick, StringId::kRightStick);
 }
 void option_flag_bit1_label(TextBox* box) {
-  FlagLabel(box, kNameFunction13, 0x2, kValueLeftStick, kValueRightStick);
+  FlagLabel(box, StringId::kAimAndFire, 0x2, StringId::kLeftStick, StringId::kRightStick);
 }
 void option_flag_bit2_label(TextBox* box) {
-  FlagLabel(box, kNameFunction14, 0x4, kValueTriggers, kValueShoulders);
+  FlagLabel(box, StringId::kBomb, 0x4, StringId::kTriggers, StringId::kShoulderButtons);
 }
-void volume_1_label(TextBox* box) { VolumeLabel(box, kNameVolume1, ShownRecord().volume_a); }
-void volume_2_label(TextBox* box) { VolumeLabel(box, kNameVolume2, ShownRecord().volume_b); }
+void volume_1_label(TextBox* box) {
+  VolumeLabel(box, StringId::kEffectsVolume, ShownRecord().volume_a);
+}
+void volume_2_label(TextBox* box) {
+  VolumeLabel(box, StringId::kMusicVolume, ShownRecord().volume_b);
+}
 
 void choice_label(TextBox* box) {
   const int32_t choice = ShownRecord().choice;
   if (choice == 0) {
-    options_add_value_line(box, strings_get(kNameChoice), strings_get(kChoiceZero), false, true);
+    options_add_value_line(box, strings_get(StringId::kScreenShake),
+                           strings_get(StringId::kShakeGentle), false, true);
   } else if (choice == 1) {
-    options_add_value_line(box, strings_get(kNameChoice), strings_get(kChoiceOne), true, false);
+    options_add_value_line(box, strings_get(StringId::kScreenShake),
+                           strings_get(StringId::kShakeFull), true, false);
   }
 }
 

@@ -27,27 +27,6 @@ uint8_t options_changed = 0;
 namespace {
 
 constexpr int32_t kOptionsPage = 4;
-constexpr int32_t kTitleOptions = 5;
-constexpr int32_t kTitleVolume = 18;
-
-enum Item : int32_t {
-  kItemHelp = 15,
-  kItemControls = 17,
-  kItemVolume = 18,
-  kItemCredits = 19,
-  kItemFunction12 = 12,
-  kItemFunction13 = 13,
-  kItemFunction14 = 14,
-  kItemVolume1 = 11,
-  kItemVolume2 = 10,
-  kItemChoice = 26,
-};
-
-enum HeaderString : int32_t {
-  kHintChange = 45,
-  kHintMove = 44,
-  kHintBack = 46,
-};
 
 // Least widths of the three lists: the option pages' rows hold a name and a value.
 constexpr float OPTIONS_LIST_W = 160.0f;
@@ -87,13 +66,13 @@ void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
 }  // namespace
 
 void menu_open_options(uint32_t reset_cursor) {
-  menu_open(kOptionsPage, options_back, Backdrop(), reset_cursor, nullptr, kTitleOptions);
+  menu_open(kOptionsPage, options_back, Backdrop(), reset_cursor, nullptr, StringId::kOptions);
   menu_set_layout_float(OPTIONS_LIST_W);
   menu_set_header_callback(menu_hint_header_back);
-  menu_add_item(kItemHelp, OpenHelpList, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(kItemControls, OpenControls, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(kItemVolume, OpenVolume, nullptr, 0, nullptr, 0, nullptr);
-  if (!InGame()) menu_add_item(kItemCredits, OpenCredits, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kHowToPlay, OpenHelpList, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kControls, OpenControls, nullptr, 0, nullptr, 0, nullptr);
+  menu_add_item(StringId::kVolume, OpenVolume, nullptr, 0, nullptr, 0, nullptr);
+  if (!InGame()) menu_add_item(StringId::kCredits, OpenCredits, nullptr, 0, nullptr, 0, nullptr);
   if ((reset_cursor & 0xFF) != 0) options_changed = 0;
 }
 
@@ -103,21 +82,21 @@ void menu_open_controls_options() {
   menu_open(0, options_reopen, controls_options_draw, 0, nullptr, 0);
   menu_set_header_callback(options_header);
   menu_set_layout_float(OPTIONS_CONTROLS_LIST_W);
-  menu_add_item(kItemFunction12, option_flag_bit0_change, option_flag_bit0_label, 1, nullptr, 0,
+  menu_add_item(StringId::kSteer, option_flag_bit0_change, option_flag_bit0_label, 1, nullptr, 0,
                 nullptr);
-  menu_add_item(kItemFunction13, option_flag_bit1_change, option_flag_bit1_label, 1, nullptr, 0,
-                nullptr);
-  menu_add_item(kItemFunction14, option_flag_bit2_change, option_flag_bit2_label, 1, nullptr, 0,
+  menu_add_item(StringId::kAimAndFire, option_flag_bit1_change, option_flag_bit1_label, 1, nullptr,
+                0, nullptr);
+  menu_add_item(StringId::kBomb, option_flag_bit2_change, option_flag_bit2_label, 1, nullptr, 0,
                 nullptr);
 }
 
 void menu_open_volume_options() {
-  menu_open(0, options_reopen, Backdrop(), 0, nullptr, kTitleVolume);
+  menu_open(0, options_reopen, Backdrop(), 0, nullptr, StringId::kVolume);
   menu_set_header_callback(options_header);
   menu_set_layout_float(OPTIONS_VOLUME_LIST_W);
-  menu_add_item(kItemVolume1, volume_1_change, volume_1_label, 1, nullptr, 0, nullptr);
-  menu_add_item(kItemVolume2, volume_2_change, volume_2_label, 1, nullptr, 0, nullptr);
-  menu_add_item(kItemChoice, choice_change, choice_label, 1, nullptr, 0, nullptr);
+  menu_add_item(StringId::kEffectsVolume, volume_1_change, volume_1_label, 1, nullptr, 0, nullptr);
+  menu_add_item(StringId::kMusicVolume, volume_2_change, volume_2_label, 1, nullptr, 0, nullptr);
+  menu_add_item(StringId::kScreenShake, choice_change, choice_label, 1, nullptr, 0, nullptr);
 }
 
 void options_back(SessionInput* controls, MenuItemRef item) {
@@ -142,16 +121,16 @@ void options_back(SessionInput* controls, MenuItemRef item) {
 void options_header(TextBox* box) {
   const Vec4& marker = *frontend_colour(kColourHighlight);
   const Vec4& text = *frontend_colour(kColourText);
-  menu_add_hint(box, OPTIONS_HINT_GLYPH_45, kHintChange, marker, text);
-  menu_add_hint(box, HINT_GLYPH_44, kHintMove, marker, text);
-  menu_add_hint(box, HELP_HINT_BACK_GLYPH, kHintBack, marker, text);
+  menu_add_hint(box, OPTIONS_HINT_GLYPH_45, StringId::kHintChange, marker, text);
+  menu_add_hint(box, HINT_GLYPH_44, StringId::kHintMove, marker, text);
+  menu_add_hint(box, HELP_HINT_BACK_GLYPH, StringId::kHintBack, marker, text);
 }
 
 void controls_options_draw() {
   ui_draw_panel_std(CONTROLS_BAND_TOP, CONTROLS_BAND_BOTTOM);
   text_printf_fit_centred(MENU_CENTRE_X, CONTROLS_TITLE_Y, CONTROLS_TITLE_SCALE,
                           CONTROLS_TITLE_SCALE, CONTROLS_TITLE_W, *frontend_colour(kColourText),
-                          LABEL_FORMAT, strings_get(kItemControls));
+                          LABEL_FORMAT, strings_get(StringId::kControls));
   const float list_top = menu_state.layout_y;
   const Vec4* panel = frontend_colour(kColourPanel);
   ui_draw_panel(UI_K0, list_top, CONTROLS_SIDE_W, CONTROLS_SIDE_BOTTOM, panel, PANEL_NO_LEFT);

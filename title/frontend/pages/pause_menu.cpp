@@ -8,21 +8,24 @@ namespace title {
 namespace {
 
 constexpr int32_t kPauseMenuPage = 2;
-constexpr int32_t kTitlePaused = 68;
 
 struct PauseMenuItem {
   int32_t id;
   MenuHandler handler;
 };
 constexpr PauseMenuItem kPauseMenuItems[] = {
-    {8, pause_resume},        {5, options_select},  {4, leaderboard_list_select},
-    {16, achievements_select}, {9, end_game_select},
+    {StringId::kResume, pause_resume},
+    {StringId::kOptions, options_select},
+    {StringId::kLeaderboards, leaderboard_list_select},
+    {StringId::kAchievements, achievements_select},
+    {StringId::kEndGame, end_game_select},
 };
 
 }  // namespace
 
 void menu_open_pause_menu(uint32_t reset_cursor) {
-  menu_open(kPauseMenuPage, pause_resume, ingame_backdrop_draw, reset_cursor, nullptr, kTitlePaused);
+  menu_open(kPauseMenuPage, pause_resume, ingame_backdrop_draw, reset_cursor, nullptr,
+            StringId::kPaused);
   menu_set_header_callback(menu_hint_header);
   for (const PauseMenuItem& item : kPauseMenuItems) {
     menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);

@@ -24,19 +24,6 @@ constexpr float DIALOG_WAIT_LONG = 1.0f;
 constexpr float DIALOG_SPLIT_TIME = 3.0f;
 constexpr float DIALOG_LATE_STEP = 0.25f;
 
-// Titles and items of the dialog screens.
-constexpr int32_t kTitleWaiting = 129;
-constexpr int32_t kTitleSaveFailed = 116;
-constexpr int32_t kTitleAwardFailed = 117;
-constexpr int32_t kTitleUnread = 118;
-constexpr int32_t kTitleFirstSaveFailed = 119;
-constexpr int32_t kTitleSlow = 148;
-constexpr int32_t kItemRetry = 20;
-constexpr int32_t kItemSkip = 21;
-constexpr int32_t kItemReset = 27;
-constexpr int32_t kItemKeepWaiting = 149;
-constexpr int32_t kItemGoOn = 150;
-
 void OpenWaitingScreen() {
   menu_open(0, nullptr, dialog_draw, 0, dialog_input, 0);
   menu_set_title_flag(1);
@@ -63,19 +50,23 @@ void OpenAwardFailure() {
     popup_dialog.failed_award_user = award_failed_user;
     popup_dialog.failed_award_bits = award_failed_bits;
   }
-  OpenResultScreen(kTitleAwardFailed, {{kItemRetry, dialog_retry_award}, {kItemSkip, dialog_skip_award}});
+  OpenResultScreen(StringId::kAwardFailed, {{StringId::kTryAgain, dialog_retry_award},
+                                            {StringId::kContinueWithoutSaving, dialog_skip_award}});
 }
 
 void OpenSaveFailure() {
   if (profile_write_failed != 0) popup_dialog.failed_save_user = profile_write_failed_user;
-  OpenResultScreen(popup_dialog.first_save != 0 ? kTitleFirstSaveFailed : kTitleSaveFailed,
-                   {{kItemRetry, dialog_retry_save}, {kItemSkip, dialog_skip_save}});
+  OpenResultScreen(
+      popup_dialog.first_save != 0 ? StringId::kFirstSaveFailed : StringId::kSettingsNotSaved,
+      {{StringId::kTryAgain, dialog_retry_save},
+       {StringId::kContinueWithoutSaving, dialog_skip_save}});
 }
 
 void OpenUnreadRecord() {
-  OpenResultScreen(kTitleUnread, {{kItemRetry, ReloadAndCheck},
-                                  {kItemSkip, dialog_continue_unsaved},
-                                  {kItemReset, dialog_reset_and_save}});
+  OpenResultScreen(StringId::kSettingsNotRead,
+                   {{StringId::kTryAgain, ReloadAndCheck},
+                    {StringId::kContinueWithoutSaving, dialog_continue_unsaved},
+                    {StringId::kResetAndSave, dialog_reset_and_save}});
 }
 
 // A continuation was missing: the main menu is a safe place to end up.
@@ -122,8 +113,10 @@ void GoOnWithoutWaiting(SessionInput* controls, MenuItemRef /*item*/) {
 void OpenSlowScreen() {
   TITLE_LOG_WARN(menu_log_category(), "Profile queue still busy after %.0f s; asking the player",
                  double(DIALOG_TIMEOUT));
-  OpenResultScreen(kTitleSlow, {{kItemKeepWaiting, KeepWaiting}, {kItemGoOn, GoOnWithoutWaiting}},
-                   SlowInput);
+  OpenResultScreen(
+      StringId::kSavingSlow,
+      {{StringId::kKeepWaiting, KeepWaiting}, {StringId::kGoOnWithoutWaiting, GoOnWithoutWaiting}},
+      SlowInput);
 }
 
 // Always opens the waiting screen, steps from the first input frame, and steps once now.
@@ -188,7 +181,7 @@ void dialog_input(SessionInput* controls) {
   const float wait = d.quick != 0 ? UI_K0 : DIALOG_WAIT_LONG;
   float threshold = UI_K0;
   if (d.timer < wait) {
-    menu_set_title(kTitleWaiting);
+    menu_set_title(StringId::kSavingWait);
     threshold = d.timer < DIALOG_SPLIT_TIME ? UI_K1 : DIALOG_LATE_STEP;
   }
   if (d.timer >= threshold) dialog_step(controls);

@@ -54,17 +54,6 @@ constexpr int32_t kSignedInOnline = 2;
 
 constexpr int32_t kColourThumb = 3;
 
-enum String : uint32_t {
-  kStringContinue = 56,
-  kStringTitle = 100,
-  kStringLast = 101,
-  kStringRecent = 102,
-  kStringFriends = 103,
-  kStringBest = 104,
-  kStringFriendsEmpty = 139,
-  kStringFriendsOffline = 140,
-};
-
 const Vec4& colour(int32_t k) { return *frontend_colour(k); }
 
 const HighScoreTable* mode_table(const HighScoreTable (&tables)[kGameModeCount]) {
@@ -110,8 +99,8 @@ void draw_friends(float r0, float r1) {
   const int32_t board = mode_to_board_index(game_state.game_mode);
   if (!friends_board_has_rows(&friends_board, board)) {
     const UserSlot* u = user_slot_get(session_get_current_user());
-    const uint32_t id = u->signin_state == kSignedInOnline ? kStringFriendsEmpty
-                                                           : kStringFriendsOffline;
+    const uint32_t id = u->signin_state == kSignedInOnline ? StringId::kNoFriendsScores
+                                                           : StringId::kSignInForFriends;
     text_printf_wrapped(SC_CAPTION_RIGHT_X, SC_CENTRING * (r0 + r1), SC_TEXT_SCALE, SC_TEXT_SCALE,
                         SC_MESSAGE_SPACING, kParagraphCentred, kParagraphMiddle, SC_MESSAGE_WRAP,
                         colour(kColourText), LABEL_FORMAT, strings_get(id));
@@ -148,13 +137,13 @@ void draw_friends(float r0, float r1) {
 // The heading and bar of the last result; returns the y under them.
 float draw_last_result(const HighScoreTable& t) {
   float y = SC_TOP_Y;
-  y += score_draw_heading(y, strings_get(kStringLast));
+  y += score_draw_heading(y, strings_get(StringId::kResultsLastGame));
   y += score_draw_value_bar(y, SC_LAST_BAR_H, t.entries[0].score);
   return y;
 }
 
 void draw_best_result(const HighScoreTable& t, float y) {
-  const float advance = score_draw_heading(y, strings_get(kStringBest));
+  const float advance = score_draw_heading(y, strings_get(StringId::kResultsBest));
   score_draw_value_bar_b(y + advance, SC_BEST_BAR_H, t.entries[1].score);
 }
 
@@ -163,7 +152,7 @@ void draw_best_result(const HighScoreTable& t, float y) {
 void score_page_draw() {
   ui_draw_panel_std(SC_PAGE_TOP, SC_PAGE_BOTTOM);
   text_printf_fit_centred(SC_CENTRE_X, SC_TITLE_Y, SC_TITLE_SCALE_X, SC_TITLE_SCALE_Y, SC_TITLE_W,
-                          colour(kColourText), LABEL_FORMAT, strings_get(kStringTitle));
+                          colour(kColourText), LABEL_FORMAT, strings_get(StringId::kResults));
   if (game_state.multiplayer == 0) {
     score_view_single();
   } else if (game_state.side_count <= 1) {
@@ -175,7 +164,7 @@ void score_page_draw() {
 
 void score_page_header(TextBox* box) {
   text_box_add_printf(box, colour(kColourHighlight), "%s", HINT_GLYPH_51);
-  text_box_add_string(box, colour(kColourText), kStringContinue);
+  text_box_add_string(box, colour(kColourText), StringId::kHintContinue);
 }
 
 void score_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_mode_select(); }
@@ -183,7 +172,8 @@ void score_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_op
 void score_view_single() {
   const HighScoreTable& t = *mode_table(game_state.high_scores);
   float y = draw_last_result(t);
-  y += score_draw_captions(y, strings_get(kStringRecent), strings_get(kStringFriends));
+  y += score_draw_captions(y, strings_get(StringId::kResultsRecentGames),
+                           strings_get(StringId::kResultsFriends));
   const float box_top = y;
   const float height = menu_state.layout_y - (SC_LOWER_RESERVE + box_top);
   score_draw_split_box(box_top, height);
@@ -197,7 +187,7 @@ void score_view_single() {
 void score_view_coop() {
   const HighScoreTable& t = *mode_table(game_state.coop_high_scores);
   float y = draw_last_result(t);
-  y += score_draw_heading(y, strings_get(kStringRecent));
+  y += score_draw_heading(y, strings_get(StringId::kResultsRecentGames));
   const float box_top = y;
   const float height = menu_state.layout_y - (box_top + SC_LOWER_RESERVE);
   score_draw_box(box_top, height);

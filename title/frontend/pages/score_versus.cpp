@@ -33,15 +33,6 @@ constexpr float SC_SIDES_NAME_LIMIT = 340.0f;
 constexpr float SC_TABLE_ROW = 14.0f;
 constexpr float SC_SIDE_GAP = 4.0f;
 
-enum String : uint32_t {
-  kStringGameStandings = 105,
-  kStringPlayerStandings = 106,
-  kStringName = 107,
-  kStringSideScore = 108,
-  kStringLastPoints = 109,
-  kStringTotalPoints = 110,
-};
-
 constexpr int32_t kMarkBase = 12;
 constexpr int32_t kMarkFirstHalf = 22;
 constexpr int32_t kMarkSecondHalf = 21;
@@ -64,7 +55,7 @@ void column_headings(float y, uint32_t third, uint32_t fourth) {
   const Vec4& c = *frontend_colour(kColourHighlight);
   text_printf_centred(SC_RANK_X, y, SC_TABLE_SCALE, SC_TABLE_SCALE, c, "%s", SC_RANK_HEADING);
   text_printf_fit(SC_MARK_X, y, SC_TABLE_SCALE, SC_TABLE_SCALE, SC_NAME_HEAD_W, c, LABEL_FORMAT,
-                  strings_get(kStringName));
+                  strings_get(StringId::kStandingsName));
   text_printf_fit_right(SC_COL3_X, y, SC_TABLE_SCALE, SC_TABLE_SCALE, SC_COL3_HEAD_W, c,
                         LABEL_FORMAT, strings_get(third));
   text_printf_fit_right(SC_COL4_X, y, SC_TABLE_SCALE, SC_TABLE_SCALE, SC_COL4_HEAD_W, c,
@@ -90,10 +81,10 @@ Vec4 slot_colour(int32_t slot) {
 void score_view_versus() {
   const float height = (menu_state.layout_y - 2.0f * SC_TOP_Y) * SC_CENTRING;
   float y = SC_TOP_Y;
-  y += score_draw_heading(y, strings_get(kStringGameStandings));
+  y += score_draw_heading(y, strings_get(StringId::kStandingsTeams));
   const float sides_top = y;
   y += score_draw_box(sides_top, height);
-  y += score_draw_heading(y, strings_get(kStringPlayerStandings));
+  y += score_draw_heading(y, strings_get(StringId::kStandingsPlayers));
   const float players_top = y;
   score_draw_box(players_top, height);
   score_table_sides(sides_top + SC_GAP);
@@ -104,7 +95,7 @@ void score_table_sides(float y) {
   int32_t order[kMaxSides] = {0, 1, 2, 3};
   const int32_t n = game_state.side_count < 0 ? 0 : std::min(game_state.side_count, kMaxSides);
   std::qsort(order, size_t(n), sizeof order[0], side_score_compare);
-  column_headings(y, kStringSideScore, kStringLastPoints);
+  column_headings(y, StringId::kStandingsScore, StringId::kStandingsLastGame);
   float yb = y + SC_TABLE_ROW;
   for (int32_t i = 0; i < n; ++i) {
     const SideRecord& side = game_state.sides[order[i]];
@@ -134,7 +125,7 @@ void score_table_sides(float y) {
 void score_table_players(float y) {
   int32_t order[kJoinSlotCount] = {0, 1, 2, 3};
   std::qsort(order, kJoinSlotCount, sizeof order[0], score_player_compare);
-  column_headings(y, kStringLastPoints, kStringTotalPoints);
+  column_headings(y, StringId::kStandingsLastGame, StringId::kStandingsTotal);
   float yr = y + SC_TABLE_ROW;
   int32_t previous_value = 0;
   int32_t previous_rank = 1;

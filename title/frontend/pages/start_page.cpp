@@ -5,22 +5,15 @@
 
 namespace title {
 
-namespace {
-
-constexpr int32_t kTitleStartPage = 120;
-constexpr int32_t kHintContinue = 56;
-
-}  // namespace
-
 void menu_open_start_page() {
-  menu_open(0, main_menu_return, nullptr, 0, nullptr, kTitleStartPage);
+  menu_open(0, main_menu_return, nullptr, 0, nullptr, StringId::kPressStart);
   menu_set_header_callback(start_page_header);
   menu_set_alt_back_handler(main_menu_return);
 }
 
 void start_page_header(TextBox* box) {
   text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", HINT_GLYPH_51);
-  text_box_add_string(box, *frontend_colour(kColourText), kHintContinue);
+  text_box_add_string(box, *frontend_colour(kColourText), StringId::kHintContinue);
 }
 
 }  // namespace title

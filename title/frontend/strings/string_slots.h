@@ -1,12 +1,13 @@
 // The localised string slots: 177 texts by id, filled at start-up from the built-in key table
 // and then from the language's section of the string file. Every text the title shows comes
-// from here.
+// from here. Ids are named by StringId (string_ids.h, written by the string compiler).
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
+#include "frontend/strings/string_ids.h"
 
 namespace title {
 

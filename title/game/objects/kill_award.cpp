@@ -184,12 +184,13 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   const int32_t colour = player->colour_selector;
   if (life && bomb) {
     object_text_b({at.x, at.y - award_text_offset}, colour, text_format_plain,
-                  strings_get(kStringExtraLife), award_text_scale);
+                  strings_get(StringId::kExtraLife), award_text_scale);
     object_text_b({at.x, at.y + award_text_offset}, colour, text_format_plain,
-                  strings_get(kStringExtraBomb), award_text_scale);
+                  strings_get(StringId::kExtraBomb), award_text_scale);
   } else if (life || bomb) {
     object_text_b(at, colour, text_format_plain,
-                  strings_get(life ? kStringExtraLife : kStringExtraBomb), award_text_scale);
+                  strings_get(life ? StringId::kExtraLife : StringId::kExtraBomb),
+                  award_text_scale);
   }
   object_text_a(victim->position, colour, text_format_plain, number_to_text_grouped(award), 1.0f);
 }

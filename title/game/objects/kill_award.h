@@ -24,8 +24,6 @@ inline constexpr float award_text_scale = 2.5f;
 inline constexpr float gate_bonus_display_time = 2.0f;
 // The HUD stops refreshing the gate-bonus display past this many kills.
 inline constexpr int32_t kGateBonusDisplayLimit = 75;
-inline constexpr uint32_t kStringExtraLife = 131;
-inline constexpr uint32_t kStringExtraBomb = 132;
 inline constexpr int32_t kMaxLivesOrBombs = 9;
 
 // Whether the player's side may still score: the clock has not run out, or the side has lives or

@@ -144,7 +144,7 @@ void Pickup::collect(PlayerBase& player) {
                     number_to_text_grouped(side.multiplier), pickup_count_text_scale);
     } else {
       object_text_b2({position.x, position.y + pickup_reach_boost}, player.colour_selector,
-                     pickup_milestone_format, strings_get(kStringMilestone),
+                     pickup_milestone_format, strings_get(StringId::kMultiplier),
                      number_to_text_grouped(side.next_milestone), pickup_large_scale);
       if (side.next_milestone <= 99) {
         side.next_milestone += 10;

@@ -113,7 +113,6 @@ inline constexpr const char* pickup_milestone_format = "%s %s";
 inline constexpr int32_t kPickupLaunchTries = 64;
 // Within this many milliseconds of the last collect cue no cue plays.
 inline constexpr uint32_t kPickupCueGapMs = 35;
-inline constexpr uint32_t kStringMilestone = 121;
 
 // The outlines, shared by every pickup (pairs of points, each pair a segment).
 extern const Point2 pickup_outline_8[8];    // values 1 and 2: a diamond

@@ -12,6 +12,7 @@
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
+#include "frontend/strings/string_ids.h"
 #include "game/objects/game_object.h"
 #include "game/objects/player_base.h"
 
@@ -84,13 +85,12 @@ static_assert(power_up_table_ok(power_up_effects_last));
 inline constexpr int32_t kPowerUpRedrawLimit = 64;
 
 // Texts (string ids) and cues of the effects, by kind 1..7.
-inline constexpr uint32_t kPowerUpEffectStrings[kPowerUpEffectKinds] = {170, 171, 172, 173,
-                                                                          174, 175, 176};
+inline constexpr uint32_t kPowerUpEffectStrings[kPowerUpEffectKinds] = {
+    StringId::kSpeed,  StringId::kShield,     StringId::kRivalsSlowed,   StringId::kMagnet,
+    StringId::kBlast,  StringId::kSpreadFire, StringId::kRivalsShielded};
 inline constexpr int32_t kPowerUpEffectCues[kPowerUpEffectKinds] = {
     kCuePowerUpBoost, kCuePowerUpShield, kCuePowerUpSlowRivals, kCuePowerUpMagnet, kCueBomb,
     kCuePowerUpSpread, kCuePowerUpFreezeRivals};
-inline constexpr uint32_t kStringPowerUpHint = 141;
-inline constexpr uint32_t kStringRankFirst = 159;  // ranks 0..3: 159..162
 
 // The reach beyond touching from which a PowerUp takes a player as its target (a tunable).
 extern TunableFloat power_up_attract_range;

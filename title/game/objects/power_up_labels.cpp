@@ -31,7 +31,7 @@ void DrawHints() {
     const GameObject& p = *n->owner;
     text_printf_glow(p.position.x + power_up_start_speed, p.position.y - appear_ring_rate,
                      power_up_label_scale, power_up_label_scale, Scaled(p.colour, fade),
-                     text_format_plain, strings_get(kStringPowerUpHint));
+                     text_format_plain, strings_get(StringId::kPowerUp));
   }
 }
 
@@ -42,8 +42,9 @@ void DrawRankLabels() {
       const PlayerBase* p =
           as_player(game_state.slots[player_record_index(side.member_slots[j])].player);
       if (p == nullptr || !(p->rank_label_fade > 0.0f)) continue;
+      // Ranks 0..3 are kRank1st..kRank4th, four ids in a row.
       const char* text = side.rank >= 0 && side.rank <= 3
-                             ? strings_get(kStringRankFirst + static_cast<uint32_t>(side.rank))
+                             ? strings_get(StringId::kRank1st + side.rank)
                              : rank_label_fallback;
       const float x = p->position.x +
                       (p->shield_time > 0.0f ? rank_label_offset_marked : rank_label_offset);
