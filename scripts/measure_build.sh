@@ -51,13 +51,15 @@ area_target="${3:-test_${area_folder%%/*}}"
 # The command's own output goes to $log; its last lines are shown when it fails.
 log="$dir.log"
 timed() {
-  local TIMEFORMAT='%R %U %S' out
-  if ! out=$({ time "$@" >>"$log" 2>&1; } 2>&1); then
+  local TIMEFORMAT='%R %U %S' out status=0
+  out=$({ time "$@" >>"$log" 2>&1; } 2>&1) || status=$?
+  awk '{ printf "%.1fs (cpu %.1fs)", $1, $2 + $3 }' <<< "$(tail -n 1 <<< "$out")"
+  if ((status != 0)); then
     tail -n 40 "$log" >&2
     echo "measure: failed: $* (whole output in $log)" >&2
-    return 1
+    printf ', FAILED'
+    return "$status"
   fi
-  awk '{ printf "%.1fs (cpu %.1fs)", $1, $2 + $3 }' <<< "$out"
 }
 
 loads=()
@@ -69,9 +71,12 @@ read -r -a extra <<< "${MEASURE_ARGS:-}"
 cmake --preset ci -B "$dir" "${extra[@]}" >/dev/null
 load_now "before the build"
 clean=$(timed "${pin[@]}" cmake --build "$dir" -j "$jobs")
+echo "clean build: $clean" >&2
 load_now "after the build"
 read -r -a ctest_extra <<< "${MEASURE_CTEST_ARGS:-}"
-tests=$(timed "${pin[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_extra[@]}")
+# A failing test does not void the figures (a loaded machine can push an end-to-end test past
+# its time limit): the time is still given, marked FAILED.
+tests=$(timed "${pin[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_extra[@]}") || true
 load_now "after the tests"
 
 # A one-line change: append a comment line and rebuild everything it reaches. The file is put back

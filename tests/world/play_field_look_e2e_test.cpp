@@ -213,6 +213,7 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrail
   ExpectRestingFieldLit(shots.frames.at(440), "flying and firing", shots.run);
   ExpectRestingFieldLit(shots.frames.at(490), "bombing", shots.run);
   const FramePixels& firing = shots.frames.at(440);
+  ASSERT_FALSE(firing.empty()) << shots.run.Describe();
   EXPECT_LT(BoxShareAbove(firing, 0, kWidth, 0, kHeight, kLitLevel), 1.0f / 3.0f)
       << "a stream of shots lights a trail, not the screen";
 }
