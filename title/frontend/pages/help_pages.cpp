@@ -47,18 +47,18 @@ constexpr float HELP_GAP_EFS = 10.0f;
 
 // Sample turns (radians) and leans (in units of the sample depth).
 constexpr float HELP_SAMPLE_ANGLE = 0.5f;
-constexpr float HELP_PLAYER_ANGLE_0 = -0.6f;
-constexpr float HELP_PLAYER_ANGLE_1 = 0.8f;
-constexpr float HELP_PLAYER_ANGLE_2 = -1.2f;
-constexpr float HELP_SPLITTER_ANGLE = 0.3f;
-constexpr float HELP_SPLITTER_TILT_X = 0.6f;
-constexpr float HELP_SPLITTER_TILT_Y = -0.8f;
-constexpr float HELP_HOMER_ANGLE = 0.7f;
-constexpr float HELP_HOMER_TILT_Y = 1.2f;
-constexpr float HELP_GATE_TILT_X = 4.0f;
-constexpr float HELP_GATE_TILT_Y = -3.0f;
-constexpr float HELP_ZONE_ANGLE = 0.4f;
-constexpr float HELP_SHARED_TILT_Y = 1.0f;
+constexpr float kHelpPlayerAngle0 = -0.6f;
+constexpr float kHelpPlayerAngle1 = 0.8f;
+constexpr float kHelpPlayerAngle2 = -1.2f;
+constexpr float kHelpSplitterAngle = 0.3f;
+constexpr float kHelpSplitterTiltX = 0.6f;
+constexpr float kHelpSplitterTiltY = -0.8f;
+constexpr float kHelpHomerAngle = 0.7f;
+constexpr float kHelpHomerTiltY = 1.2f;
+constexpr float kHelpGateTiltX = 4.0f;
+constexpr float kHelpGateTiltY = -3.0f;
+constexpr float kHelpZoneAngle = 0.4f;
+constexpr float kHelpSharedTiltY = 1.0f;
 // The capture zone's outline is a unit ring; its three samples show it in three tints.
 constexpr float HELP_ZONE_SCALE = 20.0f;
 constexpr float HELP_ZONE_TINT = 0.35f;
@@ -110,33 +110,33 @@ struct HelpPage {
 
 constexpr HelpPage kHelpPages[kHelpKindCount] = {
     {28, {1, 1, 1},
-     {{69, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_0, UI_K1, kUnit, -1, -1},
-      {70, kSplitterShape, {HELP_SPLITTER_TILT_X, HELP_SPLITTER_TILT_Y}, HELP_SPLITTER_ANGLE, UI_K1,
+     {{69, kPlayerShape, {UI_K0, UI_K0}, kHelpPlayerAngle0, UI_K1, kUnit, -1, -1},
+      {70, kSplitterShape, {kHelpSplitterTiltX, kHelpSplitterTiltY}, kHelpSplitterAngle, UI_K1,
        kUnit, -1, -1},
       {71, kShapeA, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
      3, {72, 73, 0}, 2},
     {30, {1, 1, 1},
-     {{74, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_1, UI_K1, kUnit, -1, -1},
-      {75, kSpinHomerShape, {UI_K0, HELP_HOMER_TILT_Y}, HELP_HOMER_ANGLE, UI_K1, kUnit, -1, -1},
+     {{74, kPlayerShape, {UI_K0, UI_K0}, kHelpPlayerAngle1, UI_K1, kUnit, -1, -1},
+      {75, kSpinHomerShape, {UI_K0, kHelpHomerTiltY}, kHelpHomerAngle, UI_K1, kUnit, -1, -1},
       {76, kShapeB, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
      3, {77, 78, 0}, 2},
     {32, {1, 0, 0},
-     {{79, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_2, UI_K1, kUnit, -1, -1},
+     {{79, kPlayerShape, {UI_K0, UI_K0}, kHelpPlayerAngle2, UI_K1, kUnit, -1, -1},
       {80, kShapeC, {UI_K0, UI_K1}, UI_K0, UI_K1, kUnit, -1, -1},
-      {81, kGatePostShape, {HELP_GATE_TILT_X, HELP_GATE_TILT_Y}, UI_K0, UI_K1, kUnit, -1, -1}},
+      {81, kGatePostShape, {kHelpGateTiltX, kHelpGateTiltY}, UI_K0, UI_K1, kUnit, -1, -1}},
      3, {82, 83, 0}, 2},
     {31, {1, 1, 0},
      {{84, kWandererShape, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, -1, -1}},
      1, {85, 86, 87}, 3},
     {33, {1, 1, 0},
-     {{88, kCaptureZoneShape, {UI_K0, UI_K1}, HELP_ZONE_ANGLE, HELP_ZONE_SCALE, kZoneRed, -1, -1},
+     {{88, kCaptureZoneShape, {UI_K0, UI_K1}, kHelpZoneAngle, HELP_ZONE_SCALE, kZoneRed, -1, -1},
       {89, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0, HELP_ZONE_SCALE, kZoneGreen, -1, -1},
       {90, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0, HELP_ZONE_SCALE, kZoneBlue, -1, -1}},
      3, {91, 92, 0}, 2},
     // The shape set's members 9, 11 and 10 (bytes 72, 88 and 80 of the set).
     {29, {1, 1, 1},
      {{93, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 19, 9},
-      {94, nullptr, {UI_K0, HELP_SHARED_TILT_Y}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 21, 11},
+      {94, nullptr, {UI_K0, kHelpSharedTiltY}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 21, 11},
       {95, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit, 20, 10}},
      3, {96, 97, 0}, 2},
 };
