@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Lists the title's free functions that nothing names but their own declaration and definition:
 # every function the title's libraries define (from a built folder's archives) whose name stands
-# at most twice in the tracked sources of title/, app/, tests/, tools/ and bench/. A name that a
-# table or a function pointer takes counts as a use; methods are not listed.
+# at most twice in the tracked sources of title/, app/, generated/, tests/, tools/ and bench/
+# (the schema's .def lists included). A name that a table or a function pointer takes counts as
+# a use; methods are not listed.
 #   scripts/uncalled_functions.sh [build folder]   (default build/ci, built)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$top/build/ci}"
 cd "$top"
-mapfile -t sources < <(git ls-files title app tests tools bench | grep -E '\.(h|cpp)$')
+mapfile -t sources < <(git ls-files title app generated tests tools bench | grep -E '\.(h|cpp|def)$')
 # Only the archives of libraries the build still defines (an old folder may hold stale ones).
 for lib in $(sed -n 's/^title_library(\([a-z_]*\).*/\1/p' title/CMakeLists.txt); do
   archive="$build/title/lib$lib.a"

@@ -1,6 +1,7 @@
 #include "runtime/audio/voice_stack.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <thread>
 
@@ -144,6 +145,12 @@ void VoiceStack::PlayPackets(Voice* voice) {
 
 void VoiceStack::Send(const Voice& voice) {
   Voice* destination = voice.send.destination;
+  // The channel checks below trust each buffer to hold kPassFrames samples per channel.
+  assert((voice.send.count == 0 || destination != nullptr) && "a send without a destination");
+  assert(voice.buffer.size() >= size_t{voice.channels} * kPassFrames &&
+         (destination == nullptr ||
+          destination->buffer.size() >= size_t{destination->channels} * kPassFrames) &&
+         "a voice buffer shorter than its channels");
   for (uint32_t e = 0; e < voice.send.count; ++e) {
     const uint32_t in = voice.send.input_of[e];
     const uint32_t out = voice.send.output_of[e];

@@ -1,5 +1,6 @@
 #include "runtime/core/xobject.h"
 
+#include <cassert>
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -23,7 +24,10 @@ constexpr uint32_t kStackTopReserve = 0x80;
 }  // namespace
 
 void XObject::Release() {
-  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  const int32_t before = refs_.fetch_sub(1, std::memory_order_acq_rel);
+  // A release past the last reference would delete the object a second time.
+  assert(before > 0 && "object released more often than it was retained");
+  if (before == 1) delete this;
 }
 
 uint32_t XObject::Wait(uint32_t /*wait_reason*/, uint32_t /*processor_mode*/, uint32_t /*alertable*/,

@@ -1,5 +1,6 @@
 #include "runtime/kernel/kernel_object.h"
 
+#include <cassert>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -29,6 +30,8 @@ uint16_t KernelLogCategory() {
 }
 
 Handle InsertObject(std::shared_ptr<KernelObject> object) {
+  // A handle to nothing would look valid to its holder and fail only at its first use.
+  assert(object != nullptr && "a null object given a handle");
   auto& t = table();
   std::unique_lock lock(t.mutex);
   // 2^30 handles at four apart stay below the two pseudo-handles at the top of the range.

@@ -28,7 +28,7 @@ void OnDone(SessionInput* controls, MenuItemRef /*item*/) {
 }
 void Backdrop() {}
 
-constexpr int kTimeoutFrames = int(DIALOG_TIMEOUT * 60.0f) + 2;
+constexpr int kTimeoutFrames = int(kDialogTimeout * 60.0f) + 2;
 
 // What is on screen: a result screen's title and items, the waiting screen, or done.
 struct Screen {
@@ -276,7 +276,7 @@ TEST_F(PopupDialog, ASlowWriteShowsTheSlowScreenNeverAFailure) {
 TEST_F(PopupDialog, TheSlowScreenStepsOnByItselfWhenTheWriteLands) {
   // The save takes four service calls in turn (the start-up's profile work before it): with each
   // delayed a quarter of the time-out and a little more, it lands just after the time-out.
-  ProfileWorld world({}, int(DIALOG_TIMEOUT * 60.0f / 4.0f) + 15);
+  ProfileWorld world({}, int(kDialogTimeout * 60.0f / 4.0f) + 15);
   settings_save_for_user(0);
   dialog_mark_save_pending();
   dialog_show(OnDone, Backdrop, 0);

@@ -30,7 +30,7 @@ extern DialogState popup_dialog;
 
 // Waits for queue B longer than this and the slow-write screen shows (wait on, or go on without
 // waiting), so a hung write never freezes the menus (frame-time units, seconds at 60 Hz).
-inline constexpr float DIALOG_TIMEOUT = 10.0f;
+inline constexpr float kDialogTimeout = 10.0f;
 
 // Stores the continuation and backdrop; quick when the flag is set or there is no backdrop. With
 // a save or an award pending, opens the waiting screen and steps once; otherwise runs on_done at

@@ -1,5 +1,6 @@
 #include "online/online_task.h"
 
+#include <cassert>
 #include <chrono>
 
 #include "online/online_log.h"
@@ -123,6 +124,8 @@ void OnlineTask::Error(uint32_t /*code*/) {}
 
 void task_list_remove(TaskListNode* node) {
   if (node->next == nullptr) return;  // never linked
+  assert(node->previous->next == node && node->next->previous == node &&
+         "task list node links broken");
   node->previous->next = node->next;
   node->next->previous = node->previous;
   node->next = node;
@@ -230,6 +233,10 @@ void task_queue_pump(TaskQueue* queue) {
 }
 
 bool task_run_on_worker(OnlineTask* task) {
+  // 0: the main thread owns the task. Posting it again while a worker has it would run one
+  // task on two threads.
+  assert(task->worker_state.load(std::memory_order_relaxed) == 0 &&
+         "a task handed to a worker while a worker has it");
   task->worker_state.store(1, std::memory_order_relaxed);
   if (!task_post_work(task->queue, task)) {
     task->worker_state.store(0, std::memory_order_relaxed);

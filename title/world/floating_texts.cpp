@@ -1,5 +1,6 @@
 #include "world/floating_texts.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,9 @@ void floating_texts_update() {
   const int32_t retired = floating_ring_history[floating_ring_history_index];
   floating_ring_tail = (floating_ring_tail + retired) % kFloatingRingSize;
   floating_ring_free += retired;
+  // Each text is retired once, by the history entry that counted it.
+  assert(floating_ring_free >= 0 && floating_ring_free <= floating_ring_free_initial &&
+         "floating text ring's free count out of range");
   for (TimedFloatingText& slot : floating_timed_texts) {
     if (slot.age < slot.lifetime) slot.age += frame_time;
   }

@@ -1,5 +1,6 @@
 #include "world/particle_frame.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "foundation/diag.h"
@@ -72,6 +73,8 @@ int32_t update_share(ParticlePool& pool, int32_t begin, int32_t end, LineVertex*
   int32_t target_count = 0;
   for (int32_t u = begin; u < end; ++u) {
     const int32_t key = pool.order_keys[u];
+    // Positions up to the current one hold lists in use (sorted after every frame).
+    assert(key >= 0 && key < pool.list_count && "a free list inside the positions in use");
     ParticleList& list = pool.lists[key];
     // The first list of a share stays in use, even when all its particles die.
     if (target == nullptr) {

@@ -1,5 +1,6 @@
 #include "world/particle_pool.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -80,9 +81,14 @@ void particle_pool_alloc(ParticlePool* pool, const Vec4& position, const Vec4& v
   if (list->count >= kParticlesPerList) {
     if (pool->current_position + 1 >= pool->list_count) return;
     ++pool->current_position;
+    // The keys past the current position name free lists (list_count + list), so taking one
+    // into use leaves a list index; anything else would write past the block.
+    assert(pool->order_keys[pool->current_position] >= pool->list_count &&
+           "a list in use past the current position");
     pool->order_keys[pool->current_position] -= pool->list_count;
     list = &pool->lists[pool->order_keys[pool->current_position]];
   }
+  assert(list->count >= 0 && list->count < kParticlesPerList && "particle list count out of range");
   Particle& p = list->particles[list->count++];
   p.position[0] = position.x;
   p.position[1] = position.y;

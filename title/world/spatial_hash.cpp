@@ -1,5 +1,6 @@
 #include "world/spatial_hash.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,8 @@ void spatial_hash_cell_range(const Point2& position, float radius, int32_t& firs
 bool spatial_hash_insert_cell(SpatialHash& hash, int32_t cell, const Point2& position,
                               float radius, float value) {
   if (hash.item_count >= kSpatialHashCapacity) return false;
+  // The build counts items per cell into a table of hash_cell_table_size words.
+  assert(cell >= 0 && cell < hash_cell_table_size && "spatial hash cell out of range");
   hash.items[hash.item_count++] = {cell, position.x, position.y, radius * radius, value};
   return true;
 }

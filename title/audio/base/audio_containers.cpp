@@ -110,6 +110,9 @@ uint32_t handle_pool_alloc(HandlePool* pool, void* record) {
     const uint32_t words = pool->capacity / HandlePool::kSlotsPerWord;
     uint32_t word = 0;
     while (word < words && pool->free_bits[word] == 0) ++word;
+    // The free count and the free bits disagree: the slot below would lie past the table.
+    AUDIO_ASSERT(word < words, "handle pool: free count set but no free slot bit");
+    if (word == words) return 0;
     slot = word * HandlePool::kSlotsPerWord +
            static_cast<uint32_t>(__builtin_ctz(pool->free_bits[word]));
   }

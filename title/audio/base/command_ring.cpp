@@ -43,6 +43,7 @@ uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t pay
                             const void* payload) {
   AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
   if (!ring->buffer || ring->capacity == 0) return 0;
+  AUDIO_ASSERT(payload_bytes == 0 || payload != nullptr, "command ring: payload bytes without data");
   const uint32_t need = audio_command_words(payload_bytes);
   uint32_t largest = g_audio_largest_command_words.load(std::memory_order_relaxed);
   while (need > largest &&
@@ -98,6 +99,9 @@ uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute
   const uint32_t code = words[r];
   const uint32_t payload_bytes = words[r + 1];
   const uint32_t need = audio_command_words(payload_bytes);
+  // A record always lies whole inside the ring (the poster wraps before it); a length word
+  // that says otherwise is a torn or overwritten record.
+  AUDIO_ASSERT(r + need <= ring->capacity, "command ring: a record runs past the ring's end");
   if (code >= kCommandStoreValue && code <= kCommandLayout) {
     execute(context, code, words + r + 2, payload_bytes);
   } else {

@@ -17,7 +17,6 @@ bool g_lockstep = false;
 
 }  // namespace
 
-bool audio_engine_lockstep() { return g_lockstep; }
 void audio_engine_set_lockstep(bool lockstep) { g_lockstep = lockstep; }
 
 void audio_engine_lockstep_frame() {

@@ -6,8 +6,7 @@
 
 namespace title {
 
-// True once audio_engine_startup chose lockstep (the runtime asked for it).
-bool audio_engine_lockstep();
+// Set by audio_engine_startup when the runtime asks for lockstep.
 void audio_engine_set_lockstep(bool lockstep);
 // Renders the passes owed by now: for each, the engine's next frame (the streamer's reads
 // finished before and after it, so no read depends on thread timing), then the stack's pass.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/base/audio_diag.h"
 #include "audio/base/audio_memory.h"
 #include "audio/graph/block_gain.h"
 #include "audio/graph/mc_state.h"
@@ -23,6 +24,7 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   if (base->tick_stamp == static_cast<int32_t>(t->tick_stamp)) return base->active;
   ++op_process_count;
   const uint32_t l = s->input_count, m = s->channels, b = s->outputs;
+  AUDIO_ASSERT(l <= kMaxInputs, "mixing state: more inputs than a state holds");
   ValueBinding* inputs = mc_state_inputs(s);
   float* current = mc_state_current(s);
   float* target = mc_state_target(s);

@@ -3,6 +3,7 @@
 #include "foundation/datamodule/data_module_link.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -475,6 +476,9 @@ ModuleRecord* modloader_link(ModulePool* pool, const LoaderState* state, ImageRe
   }
   // 7. Merge the new slots (ascending keys already) into the sorted array from the back.
   {
+    // Every new slot came off the pool's free list, so the sorted array (capacity entries)
+    // has room for them all.
+    assert(fresh.size() <= pool->capacity - pool->count && "more new slots than the pool holds");
     std::int64_t a = static_cast<std::int64_t>(pool->count) - 1;
     std::int64_t b = static_cast<std::int64_t>(fresh.size()) - 1;
     std::int64_t out = static_cast<std::int64_t>(pool->count + fresh.size()) - 1;

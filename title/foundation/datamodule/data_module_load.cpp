@@ -229,9 +229,10 @@ void modloader_queue_exit(void*) {
   g_queue = ReloadQueue{};
 }
 
+namespace {
+
 void modloader_queue_exit_register() { globals_atexit(modloader_queue_exit, nullptr); }
 
-namespace {
 constexpr GlobalInitializer kLoaderInitializers[] = {
     {430, modloader_lock_construct},
     {431, modloader_queue_exit_register},

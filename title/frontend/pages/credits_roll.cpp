@@ -129,7 +129,8 @@ void credits_input(SessionInput* controls) {
   CreditsScroll& s = credits_scroll;
   s.scroll = std::fma(speed, frame_time, s.scroll);
   // A zero or broken height would make every remainder NaN and the roll vanish for good.
-  const float h = std::isfinite(s.total) && s.total >= CREDITS_MIN_TOTAL ? s.total : CREDITS_MIN_TOTAL;
+  const float h =
+      std::isfinite(s.total) && s.total >= kCreditsMinTotal ? s.total : kCreditsMinTotal;
   const float s1 = std::fmod(s.scroll + h, h);
   const float s2 = std::fmod(s1 + h, h);
   s.scroll = std::isfinite(s2) ? s2 : UI_K0;

@@ -58,7 +58,7 @@ inline constexpr float CREDITS_SPEED_GAIN = 60.0f;
 inline constexpr float CREDITS_INPUT_LOW = -1.0f;
 // The smallest list height the roll wraps by: a table laid out to no height (a zero start and
 // no advances) would take remainders by zero.
-inline constexpr float CREDITS_MIN_TOTAL = 1.0f;
+inline constexpr float kCreditsMinTotal = 1.0f;
 
 // Opens the page with `table` as its lines (the title's credits by default). Tests pass their
 // own table, which must end with a kind-5 line and outlive the page.

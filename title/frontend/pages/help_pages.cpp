@@ -47,18 +47,18 @@ constexpr float HELP_GAP_EFS = 10.0f;
 
 // Sample turns (radians) and leans (in units of the sample depth).
 constexpr float HELP_SAMPLE_ANGLE = 0.5f;
-constexpr float HELP_PLAYER_ANGLE_0 = -0.6f;
-constexpr float HELP_PLAYER_ANGLE_1 = 0.8f;
-constexpr float HELP_PLAYER_ANGLE_2 = -1.2f;
-constexpr float HELP_SPLITTER_ANGLE = 0.3f;
-constexpr float HELP_SPLITTER_TILT_X = 0.6f;
-constexpr float HELP_SPLITTER_TILT_Y = -0.8f;
-constexpr float HELP_HOMER_ANGLE = 0.7f;
-constexpr float HELP_HOMER_TILT_Y = 1.2f;
-constexpr float HELP_GATE_TILT_X = 4.0f;
-constexpr float HELP_GATE_TILT_Y = -3.0f;
-constexpr float HELP_ZONE_ANGLE = 0.4f;
-constexpr float HELP_SHARED_TILT_Y = 1.0f;
+constexpr float kHelpPlayerAngle0 = -0.6f;
+constexpr float kHelpPlayerAngle1 = 0.8f;
+constexpr float kHelpPlayerAngle2 = -1.2f;
+constexpr float kHelpSplitterAngle = 0.3f;
+constexpr float kHelpSplitterTiltX = 0.6f;
+constexpr float kHelpSplitterTiltY = -0.8f;
+constexpr float kHelpHomerAngle = 0.7f;
+constexpr float kHelpHomerTiltY = 1.2f;
+constexpr float kHelpGateTiltX = 4.0f;
+constexpr float kHelpGateTiltY = -3.0f;
+constexpr float kHelpZoneAngle = 0.4f;
+constexpr float kHelpSharedTiltY = 1.0f;
 // The capture zone's outline is a unit ring; its three samples show it in three tints.
 constexpr float HELP_ZONE_SCALE = 20.0f;
 constexpr float HELP_ZONE_TINT = 0.35f;
@@ -105,24 +105,24 @@ struct HelpPage {
 
 constexpr HelpPage kHelpPages[kHelpKindCount] = {
     {StringId::kClassic, {1, 1, 1},
-     {{StringId::kHelpClassicShip, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_0, UI_K1,
+     {{StringId::kHelpClassicShip, kPlayerShape, {UI_K0, UI_K0}, kHelpPlayerAngle0, UI_K1,
        kUnit, -1, -1},
       {StringId::kHelpClassicSplitters, kSplitterShape,
-       {HELP_SPLITTER_TILT_X, HELP_SPLITTER_TILT_Y}, HELP_SPLITTER_ANGLE, UI_K1, kUnit, -1, -1},
+       {kHelpSplitterTiltX, kHelpSplitterTiltY}, kHelpSplitterAngle, UI_K1, kUnit, -1, -1},
       {StringId::kHelpClassicShards, kShapeA, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
      3, {StringId::kHelpClassicLives, StringId::kHelpClassicExtras, 0}, 2},
     {StringId::kBlitz, {1, 1, 1},
-     {{StringId::kHelpBlitzShip, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_1, UI_K1, kUnit,
+     {{StringId::kHelpBlitzShip, kPlayerShape, {UI_K0, UI_K0}, kHelpPlayerAngle1, UI_K1, kUnit,
        -1, -1},
-      {StringId::kHelpBlitzSpinners, kSpinHomerShape, {UI_K0, HELP_HOMER_TILT_Y},
-       HELP_HOMER_ANGLE, UI_K1, kUnit, -1, -1},
+      {StringId::kHelpBlitzSpinners, kSpinHomerShape, {UI_K0, kHelpHomerTiltY},
+       kHelpHomerAngle, UI_K1, kUnit, -1, -1},
       {StringId::kHelpBlitzShards, kShapeB, {UI_K0, UI_K0}, UI_K0, UI_K1, kUnit, -1, -1}},
      3, {StringId::kHelpBlitzClock, StringId::kHelpBlitzDying, 0}, 2},
     {StringId::kUnarmed, {1, 0, 0},
-     {{StringId::kHelpUnarmedShip, kPlayerShape, {UI_K0, UI_K0}, HELP_PLAYER_ANGLE_2, UI_K1,
+     {{StringId::kHelpUnarmedShip, kPlayerShape, {UI_K0, UI_K0}, kHelpPlayerAngle2, UI_K1,
        kUnit, -1, -1},
       {StringId::kHelpUnarmedGates, kShapeC, {UI_K0, UI_K1}, UI_K0, UI_K1, kUnit, -1, -1},
-      {StringId::kHelpUnarmedGatePosts, kGatePostShape, {HELP_GATE_TILT_X, HELP_GATE_TILT_Y},
+      {StringId::kHelpUnarmedGatePosts, kGatePostShape, {kHelpGateTiltX, kHelpGateTiltY},
        UI_K0, UI_K1, kUnit, -1, -1}},
      3, {StringId::kHelpUnarmedGateBlast, StringId::kHelpUnarmedOneTouch, 0}, 2},
     {StringId::kLastStand, {1, 1, 0},
@@ -132,7 +132,7 @@ constexpr HelpPage kHelpPages[kHelpKindCount] = {
      {StringId::kHelpLastStandLives, StringId::kHelpLastStandWaves, StringId::kHelpLastStandNoShot},
      3},
     {StringId::kTerritory, {1, 1, 0},
-     {{StringId::kHelpTerritoryRedZone, kCaptureZoneShape, {UI_K0, UI_K1}, HELP_ZONE_ANGLE,
+     {{StringId::kHelpTerritoryRedZone, kCaptureZoneShape, {UI_K0, UI_K1}, kHelpZoneAngle,
        HELP_ZONE_SCALE, kZoneRed, -1, -1},
       {StringId::kHelpTerritoryGreenZone, kCaptureZoneShape, {UI_K0, UI_K1}, UI_K0,
        HELP_ZONE_SCALE, kZoneGreen, -1, -1},
@@ -143,7 +143,7 @@ constexpr HelpPage kHelpPages[kHelpKindCount] = {
     {StringId::kGauntlet, {1, 1, 1},
      {{StringId::kHelpGauntletEnemies, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit,
        19, 9},
-      {StringId::kHelpGauntletGuardians, nullptr, {UI_K0, HELP_SHARED_TILT_Y}, HELP_SAMPLE_ANGLE,
+      {StringId::kHelpGauntletGuardians, nullptr, {UI_K0, kHelpSharedTiltY}, HELP_SAMPLE_ANGLE,
        UI_K1, kUnit, 21, 11},
       {StringId::kHelpGauntletSwarms, nullptr, {UI_K0, UI_K0}, HELP_SAMPLE_ANGLE, UI_K1, kUnit,
        20, 10}},

@@ -40,7 +40,7 @@ constexpr float CELL_TEXT_SCALE = 12.0f;
 constexpr float CELL_TEXT_WIDTH = 64.0f;
 // Player lines keep the team colours at full strength; the same value is the gap before each.
 constexpr float PLAYER_LINE_SCALE = 1.0f;
-constexpr float JOIN_PLAYER_GAP = PLAYER_LINE_SCALE;
+constexpr float kJoinPlayerGap = PLAYER_LINE_SCALE;
 
 constexpr int32_t kColourCurrent = 4;
 constexpr int32_t kColourFirstTeam = 12;
@@ -95,7 +95,7 @@ void AddPlayerLine(TextBox* box, int32_t colour_entry, const char* label) {
   const Vec4 colour{c.x * PLAYER_LINE_SCALE, c.y * PLAYER_LINE_SCALE, c.z * PLAYER_LINE_SCALE,
                     c.w};
   if (TextBoxLine* line = text_box_add_printf(box, colour, LABEL_FORMAT, label)) {
-    line->gap_before = JOIN_PLAYER_GAP;
+    line->gap_before = kJoinPlayerGap;
   }
 }
 

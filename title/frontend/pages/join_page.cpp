@@ -20,9 +20,9 @@ namespace title {
 namespace {
 
 // The page's angle turns about once a second.
-constexpr float JOIN_PHASE_RATE = 6.0f;
+constexpr float kJoinPhaseRate = 6.0f;
 // A button counts as held above this value (buttons read 0 or 1).
-constexpr float JOIN_BUTTON_THRESHOLD = 0.5f;
+constexpr float kJoinButtonThreshold = 0.5f;
 
 // The pads' buttons as slot bits, in the order the pad is queried.
 struct ButtonBit {
@@ -45,7 +45,7 @@ uint32_t ReadPadBits(int32_t pad) {
   if (record == nullptr || input_pad_connected(*record) == 0) return kJoinBitUnplugged;
   uint32_t bits = 0;
   for (const ButtonBit& b : kButtonBits) {
-    if (input_get_axis(*record, b.input) > JOIN_BUTTON_THRESHOLD) bits |= b.bit;
+    if (input_get_axis(*record, b.input) > kJoinButtonThreshold) bits |= b.bit;
   }
   return bits;
 }
@@ -77,7 +77,7 @@ void SwapRoles() {
 
 void AdvancePhase() {
   join_page_state.join_phase = menu_phase_advance(join_page_state.join_phase,
-                                                  frame_time * JOIN_PHASE_RATE);
+                                                  frame_time * kJoinPhaseRate);
 }
 
 void AddHint(TextBox* box, const char* glyphs, int32_t string_id, bool lit) {

@@ -20,23 +20,23 @@ namespace title {
 namespace {
 
 // The player area: a band at the top with its title, two rows of two panels.
-constexpr float JOIN_AREA_TOP = 4.0f;
-constexpr float JOIN_AREA_BOTTOM = 102.0f;
-constexpr float JOIN_AREA_TITLE_Y = 7.0f;
-constexpr float JOIN_AREA_TITLE_SCALE = 9.0f;
-constexpr float JOIN_AREA_TITLE_W = 200.0f;
-constexpr float JOIN_SLOT_W = 300.0f;
-constexpr float JOIN_SLOT_TOP[2] = {20.0f, 61.0f};
-constexpr float JOIN_SLOT_H = 39.0f;
-constexpr float JOIN_SLOT_TEXT_INSET = 40.0f;
-constexpr float JOIN_SLOT_LINE1_DY = 7.0f;
-constexpr float JOIN_SLOT_LINE2_DY = 22.0f;
-constexpr float JOIN_SLOT_NAME_SCALE = 9.0f;
-constexpr float JOIN_SLOT_TEXT_SCALE = 7.0f;
-constexpr float JOIN_SLOT_TEXT_W = 200.0f;
-constexpr float JOIN_MARK_INSET = 12.0f;
-constexpr float JOIN_MARK_DY = 8.0f;
-constexpr float JOIN_MARK_SCALE = 22.0f;
+constexpr float kJoinAreaTop = 4.0f;
+constexpr float kJoinAreaBottom = 102.0f;
+constexpr float kJoinAreaTitleY = 7.0f;
+constexpr float kJoinAreaTitleScale = 9.0f;
+constexpr float kJoinAreaTitleW = 200.0f;
+constexpr float kJoinSlotW = 300.0f;
+constexpr float kJoinSlotTop[2] = {20.0f, 61.0f};
+constexpr float kJoinSlotH = 39.0f;
+constexpr float kJoinSlotTextInset = 40.0f;
+constexpr float kJoinSlotLine1Dy = 7.0f;
+constexpr float kJoinSlotLine2Dy = 22.0f;
+constexpr float kJoinSlotNameScale = 9.0f;
+constexpr float kJoinSlotTextScale = 7.0f;
+constexpr float kJoinSlotTextW = 200.0f;
+constexpr float kJoinMarkInset = 12.0f;
+constexpr float kJoinMarkDy = 8.0f;
+constexpr float kJoinMarkScale = 22.0f;
 // An empty slot's texts pulse between half and full strength of a brightened entry 8.
 constexpr float PULSE_OFFSET = 1.0f;
 constexpr float PULSE_SCALE = 0.25f;
@@ -44,15 +44,15 @@ constexpr float PULSE_BASE = 0.5f;
 constexpr float EMPTY_TEXT_FACTOR = 2.6f;
 
 // The two areas framed under the player panels: the mode blocks, then the grouping cells.
-constexpr float JOIN_UPPER_TOP = 106.0f;
-constexpr float JOIN_UPPER_BOTTOM = 226.0f;
-constexpr float JOIN_LOWER_TOP = 232.0f;
-constexpr float JOIN_LOWER_BOTTOM = 300.0f;
-constexpr float JOIN_HEADING_DY = 4.0f;
-constexpr float JOIN_HEADING_SCALE = 8.0f;
-constexpr float JOIN_BLOCK_MARGIN = 6.0f;
-constexpr float JOIN_BLOCK_BRIGHT = 1.0f;
-constexpr float JOIN_BLOCK_DIM = 0.35f;
+constexpr float kJoinUpperTop = 106.0f;
+constexpr float kJoinUpperBottom = 226.0f;
+constexpr float kJoinLowerTop = 232.0f;
+constexpr float kJoinLowerBottom = 300.0f;
+constexpr float kJoinHeadingDy = 4.0f;
+constexpr float kJoinHeadingScale = 8.0f;
+constexpr float kJoinBlockMargin = 6.0f;
+constexpr float kJoinBlockBright = 1.0f;
+constexpr float kJoinBlockDim = 0.35f;
 
 constexpr int32_t kColourHeading = 4;
 constexpr int32_t kColourEmptySlot = 8;
@@ -80,19 +80,19 @@ void DrawArea(const Area& a) {
   ui_draw_panel(middle, a.top, STD_PANEL_RIGHT_X, a.bottom, frontend_colour(kColourPanel),
                 PANEL_NO_RIGHT);
   const Vec4& block = *frontend_colour(kColourBlock);
-  const Vec4 left = vec4_scaled(block, a.left_lit ? JOIN_BLOCK_BRIGHT : JOIN_BLOCK_DIM);
-  const Vec4 right = vec4_scaled(block, a.right_lit ? JOIN_BLOCK_BRIGHT : JOIN_BLOCK_DIM);
-  const float m = JOIN_BLOCK_MARGIN;
+  const Vec4 left = vec4_scaled(block, a.left_lit ? kJoinBlockBright : kJoinBlockDim);
+  const Vec4 right = vec4_scaled(block, a.right_lit ? kJoinBlockBright : kJoinBlockDim);
+  const float m = kJoinBlockMargin;
   ui_draw_panel(a.left_x0 - m, a.top + m, a.left_x1 + m, a.bottom - m, &left, PANEL_NO_LEFT);
   ui_draw_panel(a.left_x1 + m, a.top + m, a.right_x0 - m, a.bottom - m, &block, 0);
   ui_draw_panel(a.right_x0 - m, a.top + m, a.right_x1 + m, a.bottom - m, &right, PANEL_NO_RIGHT);
-  const float y = a.top + JOIN_HEADING_DY;
-  text_printf_centred((a.left_x0 + a.left_x1) * CENTRE_FACTOR, y, JOIN_HEADING_SCALE,
-                      JOIN_HEADING_SCALE,
+  const float y = a.top + kJoinHeadingDy;
+  text_printf_centred((a.left_x0 + a.left_x1) * CENTRE_FACTOR, y, kJoinHeadingScale,
+                      kJoinHeadingScale,
                       *frontend_colour(a.left_usable ? kColourHeading : kColourUnusable),
                       LABEL_FORMAT, strings_get(a.left_heading));
-  text_printf_centred((a.right_x0 + a.right_x1) * CENTRE_FACTOR, y, JOIN_HEADING_SCALE,
-                      JOIN_HEADING_SCALE,
+  text_printf_centred((a.right_x0 + a.right_x1) * CENTRE_FACTOR, y, kJoinHeadingScale,
+                      kJoinHeadingScale,
                       *frontend_colour(a.right_usable ? kColourHeading : kColourUnusable),
                       LABEL_FORMAT, strings_get(a.right_heading));
   draw_wide_line_c(middle, a.top + m, middle, a.bottom - m, block, block);
@@ -115,36 +115,36 @@ bool PadConnected(int32_t i) {
 void DrawSlot(int32_t i) {
   const JoinSlot& s = join_slots[i];
   const bool left = i % 2 == 0;
-  const float x0 = left ? UI_K0 : STD_PANEL_RIGHT_X - JOIN_SLOT_W;
-  const float x1 = x0 + JOIN_SLOT_W;
-  const float y0 = JOIN_SLOT_TOP[i / 2];
+  const float x0 = left ? UI_K0 : STD_PANEL_RIGHT_X - kJoinSlotW;
+  const float x1 = x0 + kJoinSlotW;
+  const float y0 = kJoinSlotTop[i / 2];
   const bool teamed = s.joined != 0 && s.team >= 0 && s.team <= 3;
   const Vec4& colour = *frontend_colour(teamed ? kColourFirstTeam + s.team : kColourEmptySlot);
-  ui_draw_panel(x0, y0, x1, y0 + JOIN_SLOT_H, &colour, left ? PANEL_NO_LEFT : PANEL_NO_RIGHT);
+  ui_draw_panel(x0, y0, x1, y0 + kJoinSlotH, &colour, left ? PANEL_NO_LEFT : PANEL_NO_RIGHT);
 
   // Texts start at the outer edge; the mark sits at the inner edge.
-  const float outer = left ? x0 + JOIN_SLOT_TEXT_INSET : x1 - JOIN_SLOT_TEXT_INSET;
-  const float inner = left ? x1 - JOIN_MARK_INSET : x0 + JOIN_MARK_INSET;
+  const float outer = left ? x0 + kJoinSlotTextInset : x1 - kJoinSlotTextInset;
+  const float inner = left ? x1 - kJoinMarkInset : x0 + kJoinMarkInset;
   auto fitted = left ? text_printf_fit : text_printf_fit_right;
   const char* name = user_slot_get(i)->name;
   if (s.joined == 0) {
     const float k =
         (std::cos(join_page_state.join_phase) + PULSE_OFFSET) * PULSE_SCALE + PULSE_BASE;
     const Vec4 text = vec4_scaled(colour, EMPTY_TEXT_FACTOR * k);
-    fitted(outer, y0 + JOIN_SLOT_LINE1_DY, JOIN_SLOT_NAME_SCALE, JOIN_SLOT_NAME_SCALE,
-           JOIN_SLOT_TEXT_W, text, JOIN_NAME_FORMAT, name);
-    fitted(outer, y0 + JOIN_SLOT_LINE2_DY, JOIN_SLOT_TEXT_SCALE, JOIN_SLOT_TEXT_SCALE,
-           JOIN_SLOT_TEXT_W, text, LABEL_FORMAT,
+    fitted(outer, y0 + kJoinSlotLine1Dy, kJoinSlotNameScale, kJoinSlotNameScale,
+           kJoinSlotTextW, text, JOIN_NAME_FORMAT, name);
+    fitted(outer, y0 + kJoinSlotLine2Dy, kJoinSlotTextScale, kJoinSlotTextScale,
+           kJoinSlotTextW, text, LABEL_FORMAT,
            strings_get(PadConnected(i) ? StringId::kPressToJoin : StringId::kConnectController));
     return;
   }
-  fitted(outer, y0 + JOIN_SLOT_LINE1_DY, JOIN_SLOT_NAME_SCALE, JOIN_SLOT_NAME_SCALE,
-         JOIN_SLOT_TEXT_W, colour, JOIN_NAME_FORMAT, name);
-  fitted(outer, y0 + JOIN_SLOT_LINE2_DY, JOIN_SLOT_TEXT_SCALE, JOIN_SLOT_TEXT_SCALE,
-         JOIN_SLOT_TEXT_W, colour, JOIN_POINTS_FORMAT, strings_get(StringId::kScore),
+  fitted(outer, y0 + kJoinSlotLine1Dy, kJoinSlotNameScale, kJoinSlotNameScale,
+         kJoinSlotTextW, colour, JOIN_NAME_FORMAT, name);
+  fitted(outer, y0 + kJoinSlotLine2Dy, kJoinSlotTextScale, kJoinSlotTextScale,
+         kJoinSlotTextW, colour, JOIN_POINTS_FORMAT, strings_get(StringId::kScore),
          number_to_text_grouped(s.points_total));
   auto mark = left ? text_printf_right : text_printf;
-  mark(inner, y0 + JOIN_MARK_DY, JOIN_MARK_SCALE, JOIN_MARK_SCALE, colour, SLOT_GLYPH_FORMAT,
+  mark(inner, y0 + kJoinMarkDy, kJoinMarkScale, kJoinMarkScale, colour, SLOT_GLYPH_FORMAT,
        RoleMark(i));
 }
 
@@ -158,14 +158,14 @@ void join_page_draw() {
   const int32_t cell_group = c >= 0 && c < kJoinItemCount ? join_item_group(c) : -1;
   const float mode_right = JOIN_MODE_X0 + 6 * JOIN_MODE_PITCH_X + JOIN_BLOCK_GAP -
                            (JOIN_MODE_PITCH_X - JOIN_MODE_W);
-  DrawArea({JOIN_UPPER_TOP, JOIN_UPPER_BOTTOM, JOIN_MODE_X0,
+  DrawArea({kJoinUpperTop, kJoinUpperBottom, JOIN_MODE_X0,
             JOIN_MODE_X0 + 3 * JOIN_MODE_PITCH_X - (JOIN_MODE_PITCH_X - JOIN_MODE_W),
             JOIN_MODE_X0 + 3 * JOIN_MODE_PITCH_X + JOIN_BLOCK_GAP, mode_right,
             StringId::kCompetitive, StringId::kCooperative,
             group && !(join_page_state.pairs_on != 0 && n < 3), group,
             group && cell_group == kJoinGroupCompetitive,
             group && cell_group == kJoinGroupCooperative});
-  DrawArea({JOIN_LOWER_TOP, JOIN_LOWER_BOTTOM, JOIN_MODE_X0,
+  DrawArea({kJoinLowerTop, kJoinLowerBottom, JOIN_MODE_X0,
             JOIN_MODE_X0 + 3 * JOIN_LAYOUT_PITCH_X + JOIN_LAYOUT_W, JOIN_PAIRS_X0,
             JOIN_PAIRS_X0 + JOIN_PAIRS_PITCH_X + JOIN_PAIRS_W, StringId::kTeamLayout,
             StringId::kPairs, n > 2, n > 1, group && cell_group == kJoinGroupLayout,
@@ -173,9 +173,9 @@ void join_page_draw() {
 }
 
 void join_page_draw_slots() {
-  ui_draw_panel_std(JOIN_AREA_TOP, JOIN_AREA_BOTTOM);
-  text_printf_fit_centred(MENU_CENTRE_X, JOIN_AREA_TITLE_Y, JOIN_AREA_TITLE_SCALE,
-                          JOIN_AREA_TITLE_SCALE, JOIN_AREA_TITLE_W, *frontend_colour(kColourText),
+  ui_draw_panel_std(kJoinAreaTop, kJoinAreaBottom);
+  text_printf_fit_centred(MENU_CENTRE_X, kJoinAreaTitleY, kJoinAreaTitleScale,
+                          kJoinAreaTitleScale, kJoinAreaTitleW, *frontend_colour(kColourText),
                           LABEL_FORMAT, strings_get(StringId::kPlayersTitle));
   for (int32_t i = 0; i < kJoinSlotCount; ++i) DrawSlot(i);
 }

@@ -26,45 +26,45 @@ float online_board_loading_clock = 0.0f;
 namespace {
 
 // Layout (layout units, 640 x 360, y downwards).
-constexpr float OB_PAGE_TOP = 10.0f;
-constexpr float OB_PAGE_BOTTOM = 302.0f;
-constexpr float OB_LEFT_X = 40.0f;
-constexpr float OB_RIGHT_X = 600.0f;
-constexpr float OB_CENTRE_X = 320.0f;
-constexpr float OB_TITLE_TOP = 16.0f;
-constexpr float OB_TITLE_BOTTOM = 42.0f;
-constexpr float OB_TITLE_Y = 22.0f;
-constexpr float OB_TITLE_SCALE_X = 14.0f;
-constexpr float OB_TITLE_SCALE_Y = 12.0f;
-constexpr float OB_TITLE_WIDTH = 540.0f;
-constexpr float OB_LIST_TOP = 50.0f;
-constexpr float OB_LIST_BOTTOM = 296.0f;
-constexpr float OB_FRAME_INSET = 4.0f;
-constexpr float OB_SLOT_X0 = 52.0f;
-constexpr float OB_SLOT_X1 = 588.0f;
-constexpr float OB_SLOT_TOP = 56.0f;
-constexpr float OB_SLOT_STEP = 23.5f;
-constexpr float OB_SLOT_H = 20.0f;
-constexpr float OB_TEXT_SCALE = 9.0f;
-constexpr float OB_TEXT_LIFT = 5.5f;  // text baseline within a slot: (slot - text) / 2
-constexpr float OB_RANK_CENTRE_DX = 34.0f;
-constexpr float OB_NAME_DX = 76.0f;
-constexpr float OB_NAME_WIDTH = 280.0f;
-constexpr float OB_SCORE_RIGHT_DX = 524.0f;
-constexpr float OB_MESSAGE_WIDTH = 500.0f;
-constexpr float OB_MESSAGE_Y = 0.5f * (OB_LIST_TOP + OB_LIST_BOTTOM) - 0.5f * OB_TEXT_SCALE;
+constexpr float kObPageTop = 10.0f;
+constexpr float kObPageBottom = 302.0f;
+constexpr float kObLeftX = 40.0f;
+constexpr float kObRightX = 600.0f;
+constexpr float kObCentreX = 320.0f;
+constexpr float kObTitleTop = 16.0f;
+constexpr float kObTitleBottom = 42.0f;
+constexpr float kObTitleY = 22.0f;
+constexpr float kObTitleScaleX = 14.0f;
+constexpr float kObTitleScaleY = 12.0f;
+constexpr float kObTitleWidth = 540.0f;
+constexpr float kObListTop = 50.0f;
+constexpr float kObListBottom = 296.0f;
+constexpr float kObFrameInset = 4.0f;
+constexpr float kObSlotX0 = 52.0f;
+constexpr float kObSlotX1 = 588.0f;
+constexpr float kObSlotTop = 56.0f;
+constexpr float kObSlotStep = 23.5f;
+constexpr float kObSlotH = 20.0f;
+constexpr float kObTextScale = 9.0f;
+constexpr float kObTextLift = 5.5f;  // text baseline within a slot: (slot - text) / 2
+constexpr float kObRankCentreDx = 34.0f;
+constexpr float kObNameDx = 76.0f;
+constexpr float kObNameWidth = 280.0f;
+constexpr float kObScoreRightDx = 524.0f;
+constexpr float kObMessageWidth = 500.0f;
+constexpr float kObMessageY = 0.5f * (kObListTop + kObListBottom) - 0.5f * kObTextScale;
 // Slot brightness: even and odd panels, even and odd row texts.
-constexpr float OB_PANEL_EVEN = 0.8f;
-constexpr float OB_PANEL_ODD = 0.55f;
-constexpr float OB_TEXT_EVEN = 1.0f;
-constexpr float OB_TEXT_ODD = 0.8f;
+constexpr float kObPanelEven = 0.8f;
+constexpr float kObPanelOdd = 0.55f;
+constexpr float kObTextEven = 1.0f;
+constexpr float kObTextOdd = 0.8f;
 // The selected row's text: base + swing x cos(pulse).
-constexpr float OB_SELECTED_BASE = 0.8f;
-constexpr float OB_SELECTED_SWING = 0.2f;
+constexpr float kObSelectedBase = 0.8f;
+constexpr float kObSelectedSwing = 0.2f;
 // Loading animation: clock step per drawn frame, phase step per slot, marker swing.
-constexpr float OB_LOADING_STEP = 0.1f;
-constexpr float OB_LOADING_PHASE = 0.6f;
-constexpr float OB_LOADING_SWING = 200.0f;
+constexpr float kObLoadingStep = 0.1f;
+constexpr float kObLoadingPhase = 0.6f;
+constexpr float kObLoadingSwing = 200.0f;
 
 // Colours of the page (front-end colour entries).
 constexpr int32_t kPanelColour = kColourPanel;
@@ -112,12 +112,12 @@ const char* view_name(int32_t kind) {
                                                    : OB_FALLBACK_TITLE;
 }
 
-float slot_y(int32_t slot) { return OB_SLOT_TOP + float(slot) * OB_SLOT_STEP; }
+float slot_y(int32_t slot) { return kObSlotTop + float(slot) * kObSlotStep; }
 
 void draw_slot(int32_t slot, const Vec4& c) {
   const float y = slot_y(slot);
   // Slots are plain bars: a grid of their own over the list's would crowd the rows.
-  ui_draw_panel(OB_SLOT_X0, y, OB_SLOT_X1, y + OB_SLOT_H, &c, PANEL_NO_GRID);
+  ui_draw_panel(kObSlotX0, y, kObSlotX1, y + kObSlotH, &c, PANEL_NO_GRID);
 }
 
 void draw_empty_slots(int32_t from) {
@@ -127,8 +127,8 @@ void draw_empty_slots(int32_t from) {
 }
 
 void draw_message(uint32_t id) {
-  text_printf_fit_centred(OB_CENTRE_X, OB_MESSAGE_Y,
-                          OB_TEXT_SCALE, OB_TEXT_SCALE, OB_MESSAGE_WIDTH, colour(kTextColour),
+  text_printf_fit_centred(kObCentreX, kObMessageY,
+                          kObTextScale, kObTextScale, kObMessageWidth, colour(kTextColour),
                           LABEL_FORMAT, strings_get(id));
 }
 
@@ -136,9 +136,9 @@ void draw_message(uint32_t id) {
 void draw_loading_markers() {
   for (int32_t slot = 1; slot < kLeaderboardPageRows; ++slot) {
     const float offset =
-        std::sin(online_board_loading_clock + float(slot) * OB_LOADING_PHASE) * OB_LOADING_SWING;
-    text_printf_centred(OB_CENTRE_X + offset, slot_y(slot) + OB_TEXT_LIFT, OB_TEXT_SCALE,
-                        OB_TEXT_SCALE, colour(kDimmedColour), LABEL_FORMAT, OB_LOADING_MARKER);
+        std::sin(online_board_loading_clock + float(slot) * kObLoadingPhase) * kObLoadingSwing;
+    text_printf_centred(kObCentreX + offset, slot_y(slot) + kObTextLift, kObTextScale,
+                        kObTextScale, colour(kDimmedColour), LABEL_FORMAT, OB_LOADING_MARKER);
   }
 }
 
@@ -149,11 +149,12 @@ void draw_rows() {
   for (int32_t i = 0; i < n; ++i) {
     const bool even = i % 2 == 0;
     const bool selected = i == v.selected_row;
-    const Vec4 panel = selected ? colour(kSelectedPanelColour)
-                                : vec4_scaled(colour(kPanelColour), even ? OB_PANEL_EVEN : OB_PANEL_ODD);
+    const Vec4 panel =
+        selected ? colour(kSelectedPanelColour)
+                 : vec4_scaled(colour(kPanelColour), even ? kObPanelEven : kObPanelOdd);
     draw_slot(i, panel);
     const LeaderboardRow& row = v.page_rows[i];
-    leaderboard_draw_row(selected, row, even, own != 0 && row.xuid == own, OB_SLOT_X0, slot_y(i));
+    leaderboard_draw_row(selected, row, even, own != 0 && row.xuid == own, kObSlotX0, slot_y(i));
   }
   draw_empty_slots(n);
 }
@@ -227,22 +228,22 @@ void online_board_header(TextBox* box) {
 
 void online_board_draw() {
   const LeaderboardView& v = view();
-  ui_draw_panel_std(OB_PAGE_TOP, OB_PAGE_BOTTOM);
-  ui_draw_panel(OB_LEFT_X, OB_TITLE_TOP, OB_RIGHT_X, OB_TITLE_BOTTOM, &colour(kPanelColour),
+  ui_draw_panel_std(kObPageTop, kObPageBottom);
+  ui_draw_panel(kObLeftX, kObTitleTop, kObRightX, kObTitleBottom, &colour(kPanelColour),
                 PANEL_NO_GRID);
-  ui_draw_panel(OB_LEFT_X, OB_LIST_TOP, OB_RIGHT_X, OB_LIST_BOTTOM, &colour(kPanelColour),
+  ui_draw_panel(kObLeftX, kObListTop, kObRightX, kObListBottom, &colour(kPanelColour),
                 PANEL_NO_GRID);
-  text_printf_fit_centred(OB_CENTRE_X, OB_TITLE_Y, OB_TITLE_SCALE_X, OB_TITLE_SCALE_Y,
-                          OB_TITLE_WIDTH, colour(kTextColour), OB_TITLE_FORMAT,
+  text_printf_fit_centred(kObCentreX, kObTitleY, kObTitleScaleX, kObTitleScaleY,
+                          kObTitleWidth, colour(kTextColour), OB_TITLE_FORMAT,
                           board_name(v.board_index), view_name(v.view_kind));
-  ui_draw_panel(OB_LEFT_X + OB_FRAME_INSET, OB_LIST_TOP + OB_FRAME_INSET,
-                OB_RIGHT_X - OB_FRAME_INSET, OB_LIST_BOTTOM - OB_FRAME_INSET,
+  ui_draw_panel(kObLeftX + kObFrameInset, kObListTop + kObFrameInset,
+                kObRightX - kObFrameInset, kObListBottom - kObFrameInset,
                 &colour(kPanelColour), PANEL_NO_FILL);
   if (!user_current_on_live()) {
     draw_empty_slots(0);
     draw_message(StringId::kSignInForLeaderboards);
   } else if (v.busy || v.refresh_pending) {
-    online_board_loading_clock += OB_LOADING_STEP;
+    online_board_loading_clock += kObLoadingStep;
     draw_empty_slots(0);
     draw_loading_markers();
     draw_message(StringId::kLoading);
@@ -259,21 +260,21 @@ void leaderboard_draw_row(bool selected, const LeaderboardRow& row, bool even, b
   Vec4 c;
   if (selected) {
     c = vec4_scaled(colour(kTextColour),
-                    OB_SELECTED_BASE + OB_SELECTED_SWING * std::cos(menu_state.pulse));
+                    kObSelectedBase + kObSelectedSwing * std::cos(menu_state.pulse));
   } else if (own) {
     c = colour(kLegendColour);
   } else {
-    c = vec4_scaled(colour(kTextColour), even ? OB_TEXT_EVEN : OB_TEXT_ODD);
+    c = vec4_scaled(colour(kTextColour), even ? kObTextEven : kObTextOdd);
   }
-  const float ty = y + OB_TEXT_LIFT;
+  const float ty = y + kObTextLift;
   if (row.rank > 0) {
-    text_printf_centred(x + OB_RANK_CENTRE_DX, ty, OB_TEXT_SCALE, OB_TEXT_SCALE, c, LABEL_FORMAT,
+    text_printf_centred(x + kObRankCentreDx, ty, kObTextScale, kObTextScale, c, LABEL_FORMAT,
                         number_to_text_grouped(row.rank));
   }
-  text_printf_fit(x + OB_NAME_DX, ty, OB_TEXT_SCALE, OB_TEXT_SCALE, OB_NAME_WIDTH, c, LABEL_FORMAT,
+  text_printf_fit(x + kObNameDx, ty, kObTextScale, kObTextScale, kObNameWidth, c, LABEL_FORMAT,
                   row.name);
   const char* score = row.rank > 0 ? number_to_text_grouped(row.score) : SC_PLACEHOLDER;
-  text_printf_right(x + OB_SCORE_RIGHT_DX, ty, OB_TEXT_SCALE, OB_TEXT_SCALE, c, LABEL_FORMAT,
+  text_printf_right(x + kObScoreRightDx, ty, kObTextScale, kObTextScale, c, LABEL_FORMAT,
                     score);
 }
 

@@ -29,30 +29,30 @@ namespace {
 constexpr int32_t kOptionsPage = 4;
 
 // Least widths of the three lists: the option pages' rows hold a name and a value.
-constexpr float OPTIONS_LIST_W = 160.0f;
-constexpr float OPTIONS_CONTROLS_LIST_W = 300.0f;
-constexpr float OPTIONS_VOLUME_LIST_W = 300.0f;
+constexpr float kOptionsListW = 160.0f;
+constexpr float kOptionsControlsListW = 300.0f;
+constexpr float kOptionsVolumeListW = 300.0f;
 
 // The controls page: a title band, the pad diagram framed above the list, side panels beside the
 // list, and a sawtooth of lines under the title band.
-constexpr float CONTROLS_BAND_TOP = 8.0f;
-constexpr float CONTROLS_BAND_BOTTOM = 36.0f;
-constexpr float CONTROLS_TITLE_Y = 13.0f;
-constexpr float CONTROLS_TITLE_SCALE = 16.0f;
-constexpr float CONTROLS_TITLE_W = 560.0f;
-constexpr float CONTROLS_FRAME_X0 = 150.0f;
-constexpr float CONTROLS_FRAME_X1 = 490.0f;
-constexpr float CONTROLS_FRAME_TOP = 46.0f;
-constexpr float CONTROLS_FRAME_GAP = 4.0f;
-constexpr float CONTROLS_SIDE_W = 140.0f;
-constexpr float CONTROLS_SIDE_BOTTOM = MENU_HEADER_BASE_Y - 4.0f;
-constexpr float CONTROLS_DIAGRAM_W = 230.0f;
-constexpr float CONTROLS_DIAGRAM_LIFT = 80.0f;
+constexpr float kControlsBandTop = 8.0f;
+constexpr float kControlsBandBottom = 36.0f;
+constexpr float kControlsTitleY = 13.0f;
+constexpr float kControlsTitleScale = 16.0f;
+constexpr float kControlsTitleW = 560.0f;
+constexpr float kControlsFrameX0 = 150.0f;
+constexpr float kControlsFrameX1 = 490.0f;
+constexpr float kControlsFrameTop = 46.0f;
+constexpr float kControlsFrameGap = 4.0f;
+constexpr float kControlsSideW = 140.0f;
+constexpr float kControlsSideBottom = MENU_HEADER_BASE_Y - 4.0f;
+constexpr float kControlsDiagramW = 230.0f;
+constexpr float kControlsDiagramLift = 80.0f;
 constexpr int32_t kHatchLines = 40;
-constexpr float HATCH_SPACING = 16.0f;
-constexpr float HATCH_Y = 38.0f;
-constexpr float HATCH_DROP = 5.0f;
-constexpr float HATCH_DIM = 0.5f;
+constexpr float kHatchSpacing = 16.0f;
+constexpr float kHatchY = 38.0f;
+constexpr float kHatchDrop = 5.0f;
+constexpr float kHatchDim = 0.5f;
 
 bool InGame() { return session_is_in_game() != 0; }
 
@@ -67,7 +67,7 @@ void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
 
 void menu_open_options(uint32_t reset_cursor) {
   menu_open(kOptionsPage, options_back, Backdrop(), reset_cursor, nullptr, StringId::kOptions);
-  menu_set_layout_float(OPTIONS_LIST_W);
+  menu_set_layout_float(kOptionsListW);
   menu_set_header_callback(menu_hint_header_back);
   menu_add_item(StringId::kHowToPlay, OpenHelpList, nullptr, 0, nullptr, 0, nullptr);
   menu_add_item(StringId::kControls, OpenControls, nullptr, 0, nullptr, 0, nullptr);
@@ -81,7 +81,7 @@ void options_reopen(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_ope
 void menu_open_controls_options() {
   menu_open(0, options_reopen, controls_options_draw, 0, nullptr, 0);
   menu_set_header_callback(options_header);
-  menu_set_layout_float(OPTIONS_CONTROLS_LIST_W);
+  menu_set_layout_float(kOptionsControlsListW);
   menu_add_item(StringId::kSteer, option_flag_bit0_change, option_flag_bit0_label, 1, nullptr, 0,
                 nullptr);
   menu_add_item(StringId::kAimAndFire, option_flag_bit1_change, option_flag_bit1_label, 1, nullptr,
@@ -93,7 +93,7 @@ void menu_open_controls_options() {
 void menu_open_volume_options() {
   menu_open(0, options_reopen, Backdrop(), 0, nullptr, StringId::kVolume);
   menu_set_header_callback(options_header);
-  menu_set_layout_float(OPTIONS_VOLUME_LIST_W);
+  menu_set_layout_float(kOptionsVolumeListW);
   menu_add_item(StringId::kEffectsVolume, volume_1_change, volume_1_label, 1, nullptr, 0, nullptr);
   menu_add_item(StringId::kMusicVolume, volume_2_change, volume_2_label, 1, nullptr, 0, nullptr);
   menu_add_item(StringId::kScreenShake, choice_change, choice_label, 1, nullptr, 0, nullptr);
@@ -127,23 +127,23 @@ void options_header(TextBox* box) {
 }
 
 void controls_options_draw() {
-  ui_draw_panel_std(CONTROLS_BAND_TOP, CONTROLS_BAND_BOTTOM);
-  text_printf_fit_centred(MENU_CENTRE_X, CONTROLS_TITLE_Y, CONTROLS_TITLE_SCALE,
-                          CONTROLS_TITLE_SCALE, CONTROLS_TITLE_W, *frontend_colour(kColourText),
+  ui_draw_panel_std(kControlsBandTop, kControlsBandBottom);
+  text_printf_fit_centred(MENU_CENTRE_X, kControlsTitleY, kControlsTitleScale,
+                          kControlsTitleScale, kControlsTitleW, *frontend_colour(kColourText),
                           LABEL_FORMAT, strings_get(StringId::kControls));
   const float list_top = menu_state.layout_y;
   const Vec4* panel = frontend_colour(kColourPanel);
-  ui_draw_panel(UI_K0, list_top, CONTROLS_SIDE_W, CONTROLS_SIDE_BOTTOM, panel, PANEL_NO_LEFT);
-  ui_draw_panel(STD_PANEL_RIGHT_X - CONTROLS_SIDE_W, list_top, STD_PANEL_RIGHT_X,
-                CONTROLS_SIDE_BOTTOM, panel, PANEL_NO_RIGHT);
-  ui_draw_panel(CONTROLS_FRAME_X0, CONTROLS_FRAME_TOP, CONTROLS_FRAME_X1,
-                list_top - CONTROLS_FRAME_GAP, panel, 0);
-  const Vec4 hatch = vec4_scaled(*panel, HATCH_DIM);
+  ui_draw_panel(UI_K0, list_top, kControlsSideW, kControlsSideBottom, panel, PANEL_NO_LEFT);
+  ui_draw_panel(STD_PANEL_RIGHT_X - kControlsSideW, list_top, STD_PANEL_RIGHT_X,
+                kControlsSideBottom, panel, PANEL_NO_RIGHT);
+  ui_draw_panel(kControlsFrameX0, kControlsFrameTop, kControlsFrameX1,
+                list_top - kControlsFrameGap, panel, 0);
+  const Vec4 hatch = vec4_scaled(*panel, kHatchDim);
   for (int32_t k = 0; k < kHatchLines; ++k) {
-    draw_wide_line_c(float(k) * HATCH_SPACING, HATCH_Y, float(k + 1) * HATCH_SPACING,
-                     HATCH_Y + HATCH_DROP, hatch, hatch);
+    draw_wide_line_c(float(k) * kHatchSpacing, kHatchY, float(k + 1) * kHatchSpacing,
+                     kHatchY + kHatchDrop, hatch, hatch);
   }
-  ui_draw_controls_diagram(MENU_CENTRE_X, list_top - CONTROLS_DIAGRAM_LIFT, CONTROLS_DIAGRAM_W, 1,
+  ui_draw_controls_diagram(MENU_CENTRE_X, list_top - kControlsDiagramLift, kControlsDiagramW, 1,
                            1, 1);
 }
 

@@ -112,7 +112,7 @@ void GoOnWithoutWaiting(SessionInput* controls, MenuItemRef /*item*/) {
 // slow and may wait on or go on; back goes on too.
 void OpenSlowScreen() {
   TITLE_LOG_WARN(menu_log_category(), "Profile queue still busy after %.0f s; asking the player",
-                 double(DIALOG_TIMEOUT));
+                 double(kDialogTimeout));
   OpenResultScreen(
       StringId::kSavingSlow,
       {{StringId::kKeepWaiting, KeepWaiting}, {StringId::kGoOnWithoutWaiting, GoOnWithoutWaiting}},
@@ -196,7 +196,7 @@ void dialog_step(SessionInput* controls) {
   if (!online_queue_b_idle()) {
     // Busy: keep waiting, unless the wait has outlasted the time-out. Leaving the title then
     // goes on (its close path reports what is lost); otherwise the player chooses.
-    if (d.timer < DIALOG_TIMEOUT) return;
+    if (d.timer < kDialogTimeout) return;
     if (d.drain != 0) {
       Finish(controls);
     } else {

@@ -2,6 +2,7 @@
 // empty-arena shortcuts, the side order and the dispatch to each mode's event.
 #include "game/flow/director.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -161,6 +162,7 @@ int32_t director_next_edge() {
     }
   }
   game_state.edge_wave_count += 1;
+  assert(d.edge_index >= 0 && d.edge_index < kEdgeSides && "edge order index out of range");
   const int32_t side = d.edge_order[d.edge_index];
   d.edge_flag = d.edge_flags[d.edge_index];
   d.edge_index += 1;

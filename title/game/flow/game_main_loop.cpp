@@ -4,6 +4,7 @@
 #include "audio/cues/audio_services.h"
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/pad_reader.h"
+#include "frontend/strings/string_slots.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
 #include "game/flow/game_main.h"
@@ -34,6 +35,7 @@ void game_frame() {
   if (modloader_reload_all()) module_exports_refresh();
   input_poll_pads(pad_block);
   camera_update();
+  strings_frame_update();
   frame_hook_platform();
   platform_pump_notifications();
   online_pump_queues();

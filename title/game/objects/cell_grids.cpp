@@ -1,5 +1,6 @@
 #include "game/objects/cell_grids.h"
 
+#include <cassert>
 #include <new>
 
 #include "foundation/global_construction.h"
@@ -40,6 +41,7 @@ void cell_grid_relink(CellGridNode* grid, CellGridNode& node, float x, float y) 
 }
 
 void cell_grid_unlink(CellGridNode& node) {
+  assert(node.next->prev == &node && node.prev->next == &node && "cell grid node links broken");
   node.next->prev = node.prev;
   node.prev->next = node.next;
   node.next = node.prev = &node;

@@ -1,5 +1,7 @@
 #include "game/objects/object_lists.h"
 
+#include <cassert>
+
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/global_families.h"
 #include "game/objects/game_object.h"
@@ -29,6 +31,7 @@ void objects_delete_deferred() {
   while (deferred_delete_head != nullptr) {
     GameObject* o = deferred_delete_head;
     deferred_delete_head = o->deferred_next;
+    assert((o->flags & kFlagDead) != 0 && "a queued object without its dead flag");
     o->destroy(true);
   }
 }
@@ -101,6 +104,8 @@ void object_list_exit(void* list) {
   } else {
     object_list_delete_all(*sentinel);
   }
+  // Each destructor unlinks its object from every list it is in.
+  assert(!sentinel->linked() && "a list still holds members after its delete-all");
   sentinel->unlink();
   if (g_exit_trace != nullptr) g_exit_trace(index);
 }

@@ -7,6 +7,7 @@
 // fixed point. Main thread only; no locks.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "foundation/global_construction.h"
@@ -26,7 +27,10 @@ struct IntrusiveNode {
   void self_link() { next = prev = this; }
   bool linked() const { return next != this; }
   // Appends this node, owned by `o`, at the tail of the list whose sentinel is `list`.
+  // A null owner would read as a sentinel and end every walk of the list at this node.
   void append_to(IntrusiveNode& list, Owner* o) {
+    assert(o != nullptr && "a list member without an owner");
+    assert(list.prev->next == &list && "appending to a list whose tail is broken");
     owner = o;
     next = &list;
     prev = list.prev;
@@ -35,6 +39,9 @@ struct IntrusiveNode {
   }
   // Takes the node out of its list and leaves it self-linked; harmless on a self-linked node.
   void unlink() {
+    // A node whose neighbours do not point back was appended twice or freed while linked;
+    // relinking them would splice garbage into the list.
+    assert(next->prev == this && prev->next == this && "list node links broken");
     next->prev = prev;
     prev->next = next;
     self_link();

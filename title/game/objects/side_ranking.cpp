@@ -1,6 +1,7 @@
 #include "game/objects/side_ranking.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "render/frame/frame_globals.h"
 
@@ -43,6 +44,8 @@ int side_rank_compare(const void* a, const void* b) {
 
 void sides_sort_for_ranking(SideRanking* ranking) {
   const int32_t sides = std::clamp(game_state.side_count, 0, kMaxSides);
+  // The sides are appended from 0: a used ranking would run past its kMaxSides entries.
+  assert(ranking->count == 0 && "a ranking handed in that already holds sides");
   for (int32_t j = 0; j < sides; ++j) {
     if (SideActive(game_state.sides[j])) ranking->side_indices[ranking->count++] = j;
   }

@@ -1,4 +1,5 @@
 // The glyph drawers and the printf family.
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 
@@ -24,6 +25,8 @@ int32_t first_core_only_stroke(uint8_t c) {
 // per code for the whole run.
 const Glyph& drawn_glyph(uint8_t c) {
   const uint8_t index = glyph_index_map[c];
+  // The map is built from the table's own records; a byte past them is a bad table build.
+  assert(index < kGlyphTableSize && "glyph map points past the glyph table");
   if (index == 0 && c != static_cast<uint8_t>(glyph_table[0].code & 0xFF)) {
     static bool logged[256] = {};
     if (!logged[c]) {
