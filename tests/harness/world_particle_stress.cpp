@@ -1,6 +1,7 @@
 // world-particle-stress: frames of random bursts and deaths through the particle pool and its
 // workers, checking each frame that the workers' counts sum to the live particles and that no
-// written vertex keeps the sentinel the buffers were filled with. Prints the slowest hand-shake.
+// written vertex keeps the sentinel the buffers were filled with. Prints the slowest hand-shake
+// and how many took longer than a player would see pass (kVisibleStallMs).
 // Usage: world-particle-stress [frames=100000] [workers=6]. Exit status 1 on the first mismatch.
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,8 @@ namespace {
 using namespace title;
 
 constexpr uint32_t kSentinel = 0x7FC0BEEFu;
+// A hand-shake this long is a visible hitch: six frames at 60 Hz.
+constexpr double kVisibleStallMs = 100.0;
 
 int32_t AliveIn(const ParticlePool& pool) {
   int32_t alive = 0;
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(1);
   WorldSources sources{};
   double slowest_ms = 0.0;
+  long visible_stalls = 0;
   for (long frame = 0; frame < frames; ++frame) {
     const int bursts = static_cast<int>(random() % 4);
     for (int b = 0; b < bursts; ++b) {
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (ms > slowest_ms) slowest_ms = ms;
+    if (ms > kVisibleStallMs) ++visible_stalls;
     int32_t written = 0;
     for (int32_t c : particle_counts) written += c;
     if (written != alive || particle_pool_live_count(pool) != alive) {
@@ -102,7 +107,9 @@ int main(int argc, char** argv) {
     }
   }
   particle_pool_delete(pool);
-  std::printf("%ld frames on %d workers: counts and vertices whole; slowest frame %.3f ms\n",
-              frames, workers, slowest_ms);
+  std::printf(
+      "%ld frames on %d workers: counts and vertices whole; slowest frame %.3f ms, %ld over %.0f "
+      "ms\n",
+      frames, workers, slowest_ms, visible_stalls, kVisibleStallMs);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -275,6 +276,38 @@ TEST(ParticleWorkers, OneAllowedCoreRunsOneWorkerThatDoesEveryShare) {
   int32_t drawn = 0;
   for (int32_t c : targets.counts) drawn += c;
   EXPECT_EQ(drawn, 3000);
+  particle_pool_delete(pool);
+}
+
+// What each worker found its own cores to be, against the process's.
+struct CoreCheck {
+  cpu_set_t process{};
+  std::atomic<int> ran{0};
+  std::atomic<int> held{0};  // workers allowed fewer cores than the process
+};
+
+void RecordWorkerCores(void* context) {
+  auto& check = *static_cast<CoreCheck*>(context);
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  sched_getaffinity(0, sizeof own, &own);  // 0: the calling thread
+  if (!CPU_EQUAL(&own, &check.process)) check.held.fetch_add(1);
+  check.ran.fetch_add(1);
+}
+
+// A worker held to one core waits behind whatever else runs there, and the frame waits for it:
+// every worker may run on every core the process may use.
+TEST(ParticleWorkers, NoWorkerIsHeldToOneCore) {
+  prismora::test::world::BuildWorldGlobalsOnce();
+  TestTargets& targets = prismora::test::world::SharedTargets();
+  CoreCheck check;
+  ASSERT_EQ(sched_getaffinity(0, sizeof check.process, &check.process), 0);
+  ParticlePool* pool = particle_pool_create(kParticleListCount, 6, &targets.targets);
+  ASSERT_NE(pool, nullptr);
+  pool->hooks = {RecordWorkerCores, nullptr, &check};
+  particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+  EXPECT_EQ(check.ran.load(), pool->worker_count);
+  EXPECT_EQ(check.held.load(), 0) << "of " << pool->worker_count << " workers";
   particle_pool_delete(pool);
 }
 

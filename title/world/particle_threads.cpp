@@ -115,7 +115,10 @@ void release_generation(ParticlePool& pool) {
 uint32_t worker_thread_main(void* parameter) {
   auto& record = *static_cast<WorkerRecord*>(parameter);
   ParticlePool& pool = *record.pool;
-  k::XSetThreadProcessor(k::kCurrentThreadHandle, static_cast<uint32_t>(record.index));
+  // No pin: a worker held to one core waits there behind whatever else the machine runs on it
+  // (a real-time thread of another program leaves it a twentieth of the core), while the title
+  // thread waits for every worker; left to the system it moves to a core that is free.
+
   // The grid's decaying velocities and the fading particles run into denormals.
   k::crt::_controlfp(k::crt::kDnFlush, k::crt::kMcwDn);
   // Generations start at 0 before any worker runs, and the title thread releases the next one

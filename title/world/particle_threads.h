@@ -14,8 +14,8 @@ bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadSta
 // Sets the quit flag, releases one last generation and joins each started worker; the thread
 // words end cleared. Harmless when none runs. Never while a frame is released.
 void particle_workers_stop(ParticlePool& pool);
-// The body of each worker: pin, flush-to-zero, then wait for the next generation, work, count
-// `pending` down, until the quit flag is set.
+// The body of each worker: flush-to-zero, then wait for the next generation, work, count
+// `pending` down, until the quit flag is set. Workers are not pinned: the system places them.
 uint32_t worker_thread_main(void* record);
 // The main thread's side: release the workers for one frame (one generation) and wait until
 // every worker has finished it. A wait past the pool's slow limit logs a warning naming the missing workers, one past its
