@@ -14,6 +14,7 @@
 
 #include "runtime/audio/voice_stack.h"
 #include "runtime/audio/wav_writer.h"
+#include "runtime/base/frame_events.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/threads.h"
@@ -102,6 +103,10 @@ class Backend {
     stack_->RenderPass(out);
     Captured(out, kPassFrames);
   }
+
+  // The capture's last pass is written: the file is whole on disk from here, whatever ends the
+  // process next.
+  void EndCapture() { capture_.Close(); }
 
   StackStatistics statistics() const {
     StackStatistics s;
@@ -236,6 +241,28 @@ std::unique_ptr<VoiceStack> g_stack;
 std::unique_ptr<Backend> g_backend;
 // The clock's reading when the offline stack opened: lockstep passes count from here.
 uint64_t g_offline_open_us = 0;
+// A lockstep run with a last frame (exit_after_frames) ends its capture at that frame's present:
+// the clock's reading then, 0 until it is seen. The host stops the title some frames later,
+// depending on how soon its own thread runs; the passes past this point are rendered but never
+// captured, so the file ends where the run's frames do.
+std::atomic<uint64_t> g_lockstep_end_us{0};
+uint64_t g_lockstep_end_listener = 0;
+
+// The whole passes the clock owes at a reading (never ahead of it).
+uint64_t PassesBy(uint64_t clock_us) {
+  const uint64_t elapsed_us = clock_us > g_offline_open_us ? clock_us - g_offline_open_us : 0;
+  return elapsed_us * kStackSampleRate / 1000000u / kPassFrames;
+}
+
+void WatchForLastFrame() {
+  g_lockstep_end_us = 0;
+  if (cvars::exit_after_frames == 0 || !xaudio_lockstep_requested()) return;
+  const uint64_t last = cvars::exit_after_frames;
+  // Registered after the virtual clock's own listener, so the reading includes this present.
+  g_lockstep_end_listener = frame::AddPresentListener([last](uint64_t frame) {
+    if (frame == last) g_lockstep_end_us.store(kernel::QueryClockMicroseconds());
+  });
+}
 
 int32_t Open(uint32_t device_channels, bool realtime) {
   std::lock_guard<std::mutex> hold(g_open_lock);
@@ -244,6 +271,7 @@ int32_t Open(uint32_t device_channels, bool realtime) {
   g_backend = std::make_unique<Backend>(g_stack.get(), realtime);
   g_offline_open_us = realtime ? 0 : kernel::QueryClockMicroseconds();
   if (realtime) g_backend->Start();
+  if (!realtime) WatchForLastFrame();
   return kVoiceOk;
 }
 
@@ -279,6 +307,9 @@ int32_t xaudio_initialize_offline(uint32_t device_channels) { return Open(device
 
 void xaudio_shutdown() {
   std::lock_guard<std::mutex> hold(g_open_lock);
+  if (g_lockstep_end_listener) frame::RemovePresentListener(g_lockstep_end_listener);
+  g_lockstep_end_listener = 0;
+  g_lockstep_end_us = 0;
   g_backend.reset();  // threads and device first: nothing renders past here
   g_stack.reset();
 }
@@ -370,6 +401,8 @@ bool xaudio_offline_render(float* interleaved, uint32_t frames) {
   for (uint32_t done = 0; done + kPassFrames <= frames; done += kPassFrames) {
     g_backend->RenderInto(interleaved + size_t{done} * channels);
   }
+  const uint64_t end_us = g_lockstep_end_us.load();
+  if (end_us != 0 && g_stack->passes() >= PassesBy(end_us)) g_backend->EndCapture();
   return true;
 }
 
@@ -379,10 +412,10 @@ bool xaudio_lockstep_requested() {
 
 uint32_t xaudio_lockstep_passes_due() {
   if (!g_stack || !g_backend || g_backend->realtime()) return 0;
-  const uint64_t elapsed_us = kernel::QueryClockMicroseconds() - g_offline_open_us;
-  // Whole samples only, so the count never runs ahead of the clock.
-  const uint64_t samples = elapsed_us * kStackSampleRate / 1000000u;
-  const uint64_t passes = samples / kPassFrames;
+  uint64_t now_us = kernel::QueryClockMicroseconds();
+  const uint64_t end_us = g_lockstep_end_us.load();
+  if (end_us != 0) now_us = std::min(now_us, end_us);
+  const uint64_t passes = PassesBy(now_us);
   const uint64_t rendered = g_stack->passes();
   return passes > rendered ? static_cast<uint32_t>(passes - rendered) : 0;
 }

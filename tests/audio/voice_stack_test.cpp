@@ -14,7 +14,12 @@
 #include "audio/engine/audio_output.h"
 #include "audio/engine/output_effects.h"
 #include "runtime/audio/wav_writer.h"
+#include "runtime/base/frame_events.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/tick_count.h"
 #include "tests/support/e2e.h"
+
+ZEV_DECLARE_path(audio_capture_wav)
 
 namespace zev::audio {
 namespace {
@@ -179,6 +184,52 @@ TEST(WavWriter, HeaderDescribesTheFramesWritten) {
   EXPECT_EQ(bytes[40] | bytes[41] << 8, 400);
   EXPECT_EQ(static_cast<int16_t>(bytes[44] | bytes[45] << 8), 16384);
   EXPECT_EQ(static_cast<int16_t>(bytes[46] | bytes[47] << 8), -32767);
+}
+
+// A lockstep capture with a last frame: the host stops the title some frames after that frame's
+// present (how many depends on its thread), and the passes those frames owe must not reach the
+// file; the file is whole on disk as soon as the last frame's passes are in, before any shutdown.
+TEST(LockstepCapture, EndsAtTheLastFramesPresentAndIsWholeWithoutAShutdown) {
+  constexpr uint64_t kFrames = 20;
+  constexpr int kFramesPastTheEnd = 3;
+  prismora::test::TempDir dir;
+  const std::string path = (dir.path() / "run.wav").string();
+  cvars::virtual_clock = true;
+  cvars::audio_capture_wav = path;
+  cvars::exit_after_frames = static_cast<uint32_t>(frame::PresentedFrames() + kFrames);
+  kernel::SetVirtualClockFrameTime(kernel::kDefaultFrameTimeSeconds);
+  kernel::StartClock();
+  ASSERT_TRUE(xaudio_lockstep_requested());
+  ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk);
+  std::vector<float> pass(2 * kN);
+  auto render_due = [&pass] {
+    for (uint32_t due = xaudio_lockstep_passes_due(); due > 0; --due) {
+      ASSERT_TRUE(xaudio_offline_render(pass.data(), kN));
+    }
+  };
+  for (uint64_t f = 0; f < kFrames + kFramesPastTheEnd; ++f) {
+    render_due();
+    frame::NotifyPresent();
+  }
+  render_due();
+
+  // 800 samples a frame at 60 frames a second, in whole passes.
+  const uint64_t data_bytes = kFrames * 800 / kN * kN * 2 * 2;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  uint8_t header[44] = {};
+  ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
+  std::fseek(file, 0, SEEK_END);
+  EXPECT_EQ(static_cast<uint64_t>(std::ftell(file)), 44 + data_bytes);
+  std::fclose(file);
+  const uint32_t header_bytes = header[40] | header[41] << 8 | header[42] << 16 | header[43] << 24;
+  EXPECT_EQ(header_bytes, data_bytes) << "the header does not yet describe the whole capture";
+
+  xaudio_shutdown();
+  cvars::virtual_clock = false;
+  cvars::audio_capture_wav.clear();
+  cvars::exit_after_frames = 0;
+  kernel::StartClock();
 }
 
 // SDL's dummy driver stands in for a device; a removal moves the stack to the null clock, which

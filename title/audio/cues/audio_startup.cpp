@@ -18,6 +18,7 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/engine_lifecycle.h"
+#include "audio/engine/engine_lockstep.h"
 #include "audio/sources/resource_table.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/log.h"
@@ -114,6 +115,9 @@ void audio_init() {
 }
 
 void audio_shutdown() {
+  // A lockstep capture gets the passes its last frame owes even when the title stopped before
+  // the frame that renders them (the stop's frame depends on the host's thread).
+  audio_engine_lockstep_frame();
   // The banks' instances and graphs are the title's: stopped and released while the engine's
   // threads still run the stops, or the engine's end would leave them behind.
   audio_banks_unload();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "audio/engine/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
 #include "runtime/audio/voices.h"
@@ -10,10 +11,23 @@ namespace title {
 
 namespace {
 
-// How long a pass waits for the streamer's reads; a read is a file chunk, far quicker than this.
-constexpr uint32_t kLockstepReadWaitMs = 1000;
+// How long a pass waits for the streamer's reads. A read is a file chunk, done in well under a
+// millisecond of work; the bound is generous because a loaded machine may leave the worker
+// unscheduled for a while, and a pass rendered before its read lands would not repeat.
+constexpr uint32_t kLockstepReadWaitMs = 60000;
 
 bool g_lockstep = false;
+
+// The streamer's reads done before the render goes on; when they are not, the capture may differ
+// from another run of the same frames, which is said (once) rather than passed over.
+void WaitForReads(AudioEngine* engine) {
+  static bool reported = false;
+  if (engine->streamer().wait_idle(kLockstepReadWaitMs) || reported) return;
+  reported = true;
+  audio_error_printf("lockstep audio: the streamer's reads did not finish within %u ms; this "
+                     "capture may differ from another run of the same frames",
+                     kLockstepReadWaitMs);
+}
 
 }  // namespace
 
@@ -27,9 +41,9 @@ void audio_engine_lockstep_frame() {
   static std::vector<float> pass;
   pass.resize(size_t{zev::audio::kPassFrames} * zev::audio::xaudio_device_channels());
   for (uint32_t due = zev::audio::xaudio_lockstep_passes_due(); due > 0; --due) {
-    engine->streamer().wait_idle(kLockstepReadWaitMs);
+    WaitForReads(engine);
     output->audio_output_step();
-    engine->streamer().wait_idle(kLockstepReadWaitMs);
+    WaitForReads(engine);
     zev::audio::xaudio_offline_render(pass.data(), zev::audio::kPassFrames);
   }
 }

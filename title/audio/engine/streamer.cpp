@@ -107,9 +107,11 @@ bool StreamObject::worker_stop(uint32_t timeout_ms) {
 
 bool StreamObject::wait_idle(uint32_t timeout_ms) {
   for (uint32_t waited = 0;; ++waited) {
-    if (worker_.queued.load(std::memory_order_acquire) == 0 &&
-        worker_.in_progress.load(std::memory_order_acquire) == 0) {
-      return true;
+    // Done means published: the next service then collects exactly the batch handed over. The
+    // worker's busy counters fall to zero a moment before it publishes the batch as completed.
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (!request_in_flight_ || worker_.completed.load(std::memory_order_acquire) > 0) return true;
     }
     if (waited >= timeout_ms || !worker_.running()) return false;
     zev::kernel::Sleep(1);

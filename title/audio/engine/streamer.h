@@ -146,9 +146,9 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
 
   // The per-tick service on the audio thread.
   void stream_service();
-  // Waits until the worker holds no read (an offline render calls it between passes, so every
-  // read handed over in one pass arrives by the next and the render repeats exactly). False
-  // when the time ran out or no worker runs.
+  // Waits until the batch handed over is done and published for the next service to collect
+  // (an offline render calls it between passes, so every read handed over in one pass arrives by
+  // the next and the render repeats exactly). False when the time ran out or no worker runs.
   bool wait_idle(uint32_t timeout_ms);
 
   // A slot index, or -1 (reported) when the table is full or the description cannot work (a
