@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "audio/engine/audio_diag.h"
+#include "audio/base/audio_diag.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
 #include "runtime/audio/voices.h"
