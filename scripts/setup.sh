@@ -4,6 +4,7 @@
 # everything is already present. Works as root, or as a normal user with sudo.
 #   scripts/setup.sh                  packages, configure, build
 #   scripts/setup.sh --packages-only  packages only
+# PRISMORA_JOBS sets the build's job count (default: the build tool's own).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(cd "$here/.." && pwd)"
@@ -48,10 +49,12 @@ fi
 cd "$top"
 preset="${PRISMORA_PRESET:-release}"
 cmake --preset "$preset" >/dev/null
+jobs=()
+[[ -n "${PRISMORA_JOBS:-}" ]] && jobs=(-j "$PRISMORA_JOBS")
 # PRISMORA_TARGETS narrows the build (the play command needs only the program and its data).
 if [[ -n "${PRISMORA_TARGETS:-}" ]]; then
   read -r -a targets <<< "$PRISMORA_TARGETS"
-  cmake --build --preset "$preset" --target "${targets[@]}"
+  cmake --build --preset "$preset" "${jobs[@]}" --target "${targets[@]}"
 else
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" "${jobs[@]}"
 fi

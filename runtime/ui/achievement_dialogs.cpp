@@ -18,7 +18,9 @@ double NowSeconds() {
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* imgui_drawer,
                                                ImmediateDrawer* /*immediate_drawer*/,
                                                Runtime* /*runtime*/)
-    : AchievementNotificationDialog(imgui_drawer) {}
+    : AchievementNotificationDialog(imgui_drawer) {
+  Attach();
+}
 
 AchievementToastDialog::~AchievementToastDialog() { Detach(); }
 
@@ -87,6 +89,7 @@ AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer,
           unlocked_.push_back(event);
         });
   }
+  Attach();
 }
 
 AchievementsOverlayDialog::~AchievementsOverlayDialog() {

@@ -10,7 +10,9 @@ constexpr const char* kLevelNames[] = {"trace", "debug", "info", "warn", "error"
 }  // namespace
 
 ConsoleDialog::ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<LogCaptureSink> sink)
-    : ImGuiDialog(drawer), sink_(std::move(sink)) {}
+    : ImGuiDialog(drawer), sink_(std::move(sink)) {
+  Attach();
+}
 
 ConsoleDialog::~ConsoleDialog() { Detach(); }
 

@@ -6,7 +6,9 @@
 namespace zev::ui {
 
 DebugOverlayDialog::DebugOverlayDialog(ImGuiDrawer* drawer, FrameStatsSource source)
-    : ImGuiDialog(drawer), source_(std::move(source)) {}
+    : ImGuiDialog(drawer), source_(std::move(source)) {
+  Attach();
+}
 
 DebugOverlayDialog::~DebugOverlayDialog() { Detach(); }
 

@@ -31,6 +31,7 @@ GamerCardDialog::GamerCardDialog(ImGuiDrawer* drawer, online::GamerCard card,
       card_(std::move(card)) {
   ReadHeld(pads_.held);
   ZEV_LOG_INFO(UiLogCategory(), "Gamer card shown: '{}'", card_.name);
+  Attach();
 }
 
 GamerCardDialog::~GamerCardDialog() { Detach(); }

@@ -218,11 +218,12 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
   ImGui::SetCurrentContext(previous);
 }
 
-ImGuiDialog::ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {
-  if (drawer_) {
-    drawer_->AddDialog(this);
-    attached_ = true;
-  }
+ImGuiDialog::ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {}
+
+void ImGuiDialog::Attach() {
+  if (attached_ || !drawer_) return;
+  drawer_->AddDialog(this);
+  attached_ = true;
 }
 
 ImGuiDialog::~ImGuiDialog() { Detach(); }

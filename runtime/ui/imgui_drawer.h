@@ -103,8 +103,9 @@ class ImGuiDrawer : public UIDrawer, public WindowInputListener {
   mutable std::mutex mutex_;
 };
 
-// A dialog in the overlay layer. It joins the drawer when constructed and leaves when destroyed.
-// A subclass calls Detach() first in its destructor, so no draw runs on a half-destroyed dialog.
+// A dialog in the overlay layer. It joins the drawer once built and leaves when destroyed: the
+// most-derived class calls Attach() last in its constructor and Detach() first in its destructor,
+// so the presenting thread never draws a half-built or half-destroyed dialog.
 class ImGuiDialog {
  public:
   explicit ImGuiDialog(ImGuiDrawer* drawer);
@@ -118,6 +119,8 @@ class ImGuiDialog {
   friend class ImGuiDrawer;
   // Draws the dialog into the current ImGui frame. Presenting thread, under the drawer's lock.
   virtual void OnDraw(ImGuiIO& io) = 0;
+  // Joins the drawer (none given: nothing). Idempotent.
+  void Attach();
   // Leaves the drawer; waits for a draw in progress. Idempotent.
   void Detach();
 

@@ -9,7 +9,9 @@
 namespace zev::ui {
 
 SettingsDialog::SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path)
-    : ImGuiDialog(drawer), config_path_(std::move(config_path)) {}
+    : ImGuiDialog(drawer), config_path_(std::move(config_path)) {
+  Attach();
+}
 
 SettingsDialog::~SettingsDialog() { Detach(); }
 

@@ -45,6 +45,7 @@ SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                            std::function<void()> on_close, PadReader read_pad)
     : SystemScreenDialog(drawer, std::move(on_close), std::move(read_pad)), service_(service) {
   ReadHeld(pads_.held);
+  Attach();
 }
 
 SigninDialog::~SigninDialog() { Detach(); }

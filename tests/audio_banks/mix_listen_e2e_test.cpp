@@ -55,7 +55,8 @@ Capture ReadCapture(const std::string& bytes) {
 RunResult RunListenGame(const std::filesystem::path& wav) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
-  options.timeout = std::chrono::seconds(600);
+  // A hang guard sized for the ci build; unoptimised builds take their work factor longer.
+  options.timeout = std::chrono::seconds(600) * kBuildWorkFactor;
   options.args = {"--gpu_plugin=",
                   "--frame_pacing=false",
                   "--virtual_clock=true",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
+#include "frontend/game_flow_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"

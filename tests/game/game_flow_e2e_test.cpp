@@ -75,11 +75,13 @@ bool Has(const std::vector<std::string>& trace, const std::string& text) {
 TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) {
   // Past the unplugged pad's pause at frame 600.
   constexpr int kFrames = 660;
+  // A hang guard sized for the ci build; unoptimised builds take their work factor longer.
+  constexpr auto kHangLimit = std::chrono::seconds(280) * prismora::test::kBuildWorkFactor;
   TempDir dir;
   const std::filesystem::path digests[2] = {dir / "first.txt", dir / "second.txt"};
-  const RunResult first = RunGame("claim-mode0-unplug.txt", kFrames, std::chrono::seconds(280),
+  const RunResult first = RunGame("claim-mode0-unplug.txt", kFrames, kHangLimit,
                                   {"--gpu_frame_digest_file=" + digests[0].string()});
-  const RunResult second = RunGame("claim-mode0-unplug.txt", kFrames, std::chrono::seconds(280),
+  const RunResult second = RunGame("claim-mode0-unplug.txt", kFrames, kHangLimit,
                                    {"--gpu_frame_digest_file=" + digests[1].string()});
   const std::vector<std::string> trace = GameTrace(first.log);
   EXPECT_EQ(trace, GameTrace(second.log)) << "two runs traced differently";

@@ -63,7 +63,8 @@ struct RunOptions {
   // beside it can be arranged). Empty: the built executable in place.
   std::filesystem::path exe_folder;
   bool headless = true;                        // offscreen video, dummy audio
-  std::chrono::seconds timeout{120};
+  // A hang guard sized for the ci build; unoptimised builds take their work factor longer.
+  std::chrono::seconds timeout = std::chrono::seconds(120) * kBuildWorkFactor;
   // A log file inside a temporary folder unless args set log_file themselves. When false and
   // exe_folder is set, the newest log the run left in exe_folder/logs is read instead.
   bool capture_log = true;

@@ -30,7 +30,11 @@ using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 using prismora::test::WriteFile;
 
-RunResult RunTitle(std::vector<std::string> args, std::chrono::seconds timeout = std::chrono::seconds(120)) {
+// The default limit is a hang guard sized for the ci build; unoptimised builds take their work
+// factor longer.
+RunResult RunTitle(std::vector<std::string> args,
+                   std::chrono::seconds timeout = std::chrono::seconds(120) *
+                                                  prismora::test::kBuildWorkFactor) {
   RunOptions options;
   args.push_back("--frame_pacing=false");
   args.push_back("--virtual_clock=true");

@@ -50,7 +50,8 @@ Shots RunShots(const TempDir& dir, const std::string& name, std::vector<std::str
           const std::vector<int>& frames, bool harness = false) {
   RunOptions options;
   if (harness) options.program = WORLD_HARNESS_EXE;
-  options.timeout = std::chrono::seconds(280);
+  // A hang guard sized for the ci build; unoptimised builds take their work factor longer.
+  options.timeout = std::chrono::seconds(280) * prismora::test::kBuildWorkFactor;
   std::string list;
   for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
   const auto folder = dir / name;
@@ -209,9 +210,11 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrail
   const Shots shots = RunShots(dir, "mode0", {"--input_replay=" + kTimelines + "look-road-mode0.txt"},
                           {320, 440, 490});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
-  ExpectRestingFieldLit(shots.frames.at(320), "at rest", shots.run);
-  ExpectRestingFieldLit(shots.frames.at(440), "flying and firing", shots.run);
-  ExpectRestingFieldLit(shots.frames.at(490), "bombing", shots.run);
+  // A frame the run never wrote stops the test here, before its pixels are read.
+  ASSERT_NO_FATAL_FAILURE(ExpectRestingFieldLit(shots.frames.at(320), "at rest", shots.run));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectRestingFieldLit(shots.frames.at(440), "flying and firing", shots.run));
+  ASSERT_NO_FATAL_FAILURE(ExpectRestingFieldLit(shots.frames.at(490), "bombing", shots.run));
   const FramePixels& firing = shots.frames.at(440);
   ASSERT_FALSE(firing.empty()) << shots.run.Describe();
   EXPECT_LT(BoxShareAbove(firing, 0, kWidth, 0, kHeight, kLitLevel), 1.0f / 3.0f)

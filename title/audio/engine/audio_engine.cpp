@@ -49,7 +49,14 @@ AudioEngine::AudioEngine(const AudioEngineParams& params)
 }
 
 AudioEngine::~AudioEngine() {
-  engine_stop();
+  if (engine_stop_joined()) {
+    // No engine thread is left, so this thread may act as the audio thread: the requests posted
+    // since the last pass are carried out (a start as much as a stop), then whatever still plays
+    // is stopped and freed with its graph. An engine stopped at any moment so loses no memory.
+    if (ring_.capacity) audio_command_drain(&ring_, &AudioEngine::ExecuteCommand, this);
+    graph_manager_.graph_manager_stop_all();
+    xma_deferred_releases().xma_flush_deferred_releases();
+  }
   // Images no graph took are the engine's to free.
   while (!image_list_.empty()) audio_image_unload(&image_list_, image_list_.back());
 }

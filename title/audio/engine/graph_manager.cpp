@@ -1,5 +1,6 @@
 #include "audio/engine/graph_manager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -192,6 +193,24 @@ void GraphManager::graph_manager_drain_ring() {
     release_ring_[release_write_] = graph;
     release_write_ = next;
   }
+}
+
+void GraphManager::graph_manager_stop_all() {
+  std::vector<Graph*> graphs;
+  while (GraphInstance* instance = active_head_) {
+    if (std::find(graphs.begin(), graphs.end(), instance->graph) == graphs.end()) {
+      graphs.push_back(instance->graph);
+    }
+    DoStop(instance);  // takes it off both lists and lists it as finished
+  }
+  graph_manager_collect_finished();
+  const std::vector<const Graph*> queued = release_queue();
+  for (Graph* graph : graphs) {
+    if (std::find(queued.begin(), queued.end(), graph) == queued.end()) {
+      graph_manager_release_graph(graph);
+    }
+  }
+  graph_manager_drain_ring();
 }
 
 // Finished instances.

@@ -72,6 +72,10 @@ class GraphManager final : public GraphOwner {
   void graph_manager_update();
   void graph_manager_collect_finished();
   void graph_manager_drain_ring();
+  // The engine's end, once no audio thread runs: stops every instance on the active list,
+  // destroys it, and releases and deletes its graph (a graph the title still holds an unstarted
+  // instance of stays queued, for the destructor).
+  void graph_manager_stop_all();
 
   // Audio thread.
   void graph_manager_execute(const void* payload, uint32_t bytes);
