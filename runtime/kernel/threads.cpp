@@ -159,6 +159,13 @@ Handle CreateThread(const void* /*attributes*/, uint32_t stack_bytes, ThreadEntr
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, std::max(stack_bytes, kMinThreadStackBytes));
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  // Every thread starts in the ordinary class, whoever creates it: a thread created by an urgent
+  // one (the audio output thread) would otherwise inherit its real-time class and could hold a
+  // core against every ordinary thread. Only a thread that asks is urgent.
+  sched_param ordinary{};
+  pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED);
+  pthread_attr_setschedpolicy(&attr, SCHED_OTHER);
+  pthread_attr_setschedparam(&attr, &ordinary);
   auto* start = new StartBlock{thread};
   // The object's mutex is held across the start so that native is set before a pin reads it.
   std::unique_lock lock(thread->mutex);

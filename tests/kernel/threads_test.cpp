@@ -190,6 +190,38 @@ TEST(Threads, NamingRefusesAnUnknownHandleAndANullName) {
   EXPECT_FALSE(Listed("nobody"));
 }
 
+// A thread created by an urgent thread starts in the ordinary class: it does not inherit the
+// real-time class, which would let it hold a core against every ordinary thread.
+uint32_t PolicyEntry(void* parameter) {
+  int policy = -1;
+  sched_param param{};
+  pthread_getschedparam(pthread_self(), &policy, &param);
+  *static_cast<int*>(parameter) = policy;
+  return 0;
+}
+
+uint32_t UrgentCreatorEntry(void* parameter) {
+  auto* policies = static_cast<int*>(parameter);  // [0] the creator's urgency, [1] the child's
+  policies[0] = static_cast<int>(SetCurrentThreadUrgent());
+  const Handle child = CreateThread(nullptr, 0, &PolicyEntry, &policies[1], 0, nullptr);
+  if (child == kNullHandle) return 1;
+  WaitForSingleObject(child, kInfinite);
+  CloseHandle(child);
+  return 0;
+}
+
+TEST(Threads, AThreadCreatedByAnUrgentThreadStartsOrdinary) {
+  int policies[2] = {-1, -1};
+  const Handle creator = CreateThread(nullptr, 0, &UrgentCreatorEntry, policies, 0, nullptr);
+  ASSERT_NE(creator, kNullHandle);
+  ASSERT_EQ(WaitForSingleObject(creator, kInfinite), kWaitObject0);
+  CloseHandle(creator);
+  if (policies[0] != static_cast<int>(ThreadUrgency::kRealtime)) {
+    GTEST_SKIP() << "this machine gives no real-time class to inherit";
+  }
+  EXPECT_EQ(policies[1], SCHED_OTHER);
+}
+
 TEST(Threads, NoEntryGivesNoThread) {
   EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), kNullHandle);
 }
