@@ -24,12 +24,8 @@ using prismora::test::RunResult;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
-// A whole game's work on the null device: about 45 s of processor time, every thread (measured
-// under load), so the limit leaves room for a slower machine and still stops a run that loops. A
-// loaded machine stretches the wall time, not this.
-constexpr auto kWholeGameCpuLimit = std::chrono::minutes(5) * prismora::test::kBuildWorkFactor;
-// Only a run that waits without working trips this: load stretched a whole game to 12 minutes.
-constexpr auto kWholeGameHangLimit = std::chrono::minutes(50);
+using prismora::test::kWholeGameCpuLimit;
+using prismora::test::kWholeGameHangLimit;
 
 // `extra`: flags after the usual ones. cpu_limit: none, or the processor time the run may use.
 RunResult RunGame(const std::string& timeline, int frames, std::chrono::seconds timeout,

@@ -33,11 +33,31 @@ std::string ReadFile(const std::filesystem::path& file);
 // work: the debug and sanitizer builds (no NDEBUG) run unoptimised and checked, several times
 // slower, so a limit on a run's work (RunOptions::cpu_limit) that a whole game must stay under
 // is scaled by it.
+// The thread sanitizer checks every memory access and lock on top of that: a whole game under it
+// took about twice the debug build's processor time (5,500 of its 11,400 frames in 28 minutes).
+#if defined(__SANITIZE_THREAD__)
+#define PRISMORA_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PRISMORA_TEST_THREAD_SANITIZER 1
+#endif
+#endif
 #ifdef NDEBUG
 inline constexpr int kBuildWorkFactor = 1;
+#elif defined(PRISMORA_TEST_THREAD_SANITIZER)
+inline constexpr int kBuildWorkFactor = 20;
 #else
 inline constexpr int kBuildWorkFactor = 10;
 #endif
+
+// A whole timed game's work on the null device (about 45 s of processor time in the ci build,
+// every thread, measured under load), with room for a slower machine; it still stops a run that
+// loops. A loaded machine stretches the wall time, not this.
+inline constexpr std::chrono::minutes kWholeGameCpuLimit = std::chrono::minutes(5) * kBuildWorkFactor;
+// Only a whole game that waits without working trips this: load stretched one to 12 minutes in
+// the ci build. The checked builds get their share of the work factor beyond the first ten.
+inline constexpr std::chrono::minutes kWholeGameHangLimit =
+    std::chrono::minutes(50) * (kBuildWorkFactor > 10 ? kBuildWorkFactor / 10 : 1);
 
 // What the address sanitizer adds to a run's peak resident set: freed blocks wait in its
 // quarantine (256 MB by default) instead of returning, so every short-lived copy a run made still
