@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/base/engine_core.h"
 #include "audio/base/sample_globals.h"
 #include "audio/base/stream_access.h"
 #include "audio/engine/audio_output.h"

@@ -16,6 +16,7 @@
 #include "audio/engine/engine_statistics.h"
 #include "audio/graph/graph.h"
 #include "audio/sources/deferred_release.h"
+#include "audio/sources/xma_voice.h"
 #include "audio/sources/resource_table.h"
 #include "runtime/audio/voices.h"
 #include "runtime/kernel/files.h"
