@@ -34,7 +34,8 @@ std::string ReadFile(const std::filesystem::path& file);
 // slower, so a limit on a run's work (RunOptions::cpu_limit) that a whole game must stay under
 // is scaled by it.
 // The thread sanitizer checks every memory access and lock on top of that: a whole game under it
-// took about twice the debug build's processor time (5,500 of its 11,400 frames in 28 minutes).
+// took 26 to 29 minutes of processor time beside one other test run, and on a machine loaded
+// fourfold only half its frames in 28 minutes (waiting workers spin), past the debug limit.
 #if defined(__SANITIZE_THREAD__)
 #define PRISMORA_TEST_THREAD_SANITIZER 1
 #elif defined(__has_feature)
