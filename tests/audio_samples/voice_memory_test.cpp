@@ -7,8 +7,8 @@
 
 #include "audio/engine/engine_statistics.h"
 #include "audio/sources/deferred_release.h"
-#include "audio/sources/xma_voice.h"
 #include "audio/sources/xma_playback_memory.h"
+#include "audio/sources/xma_voice.h"
 #include "runtime/audio/decoder_stream.h"
 #include "tests/support/log_capture.h"
 

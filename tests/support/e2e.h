@@ -54,7 +54,8 @@ inline constexpr int kBuildWorkFactor = 10;
 // A whole timed game's work on the null device (about 45 s of processor time in the ci build,
 // every thread, measured under load), with room for a slower machine; it still stops a run that
 // loops. A loaded machine stretches the wall time, not this.
-inline constexpr std::chrono::minutes kWholeGameCpuLimit = std::chrono::minutes(5) * kBuildWorkFactor;
+inline constexpr std::chrono::minutes kWholeGameCpuLimit =
+    std::chrono::minutes(5) * kBuildWorkFactor;
 // Only a whole game that waits without working trips this: load stretched one to 12 minutes in
 // the ci build. The checked builds get their share of the work factor beyond the first ten.
 inline constexpr std::chrono::minutes kWholeGameHangLimit =
