@@ -1,0 +1,132 @@
+// Every path the project's documents name exists. A document names a path in backticks; a token
+// counts as a path when its first folder is a folder of the tree, read from the repository's
+// top, from `title/` (how title headers are spelled), from the console-service include root or
+// from the document's own folder. Paths of what the program writes at run time are spelled with
+// a placeholder root (`<user data>/online/leaderboards.txt`) and are not checked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace docs_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NamedPath {
+  std::string document;
+  int line;
+  std::string path;
+};
+
+// The folders a path in a document may start from, the document's own first.
+std::vector<fs::path> PathRoots(const fs::path& top, const fs::path& document) {
+  return {document.parent_path(), top, top / "title", top / "runtime/console/include",
+          fs::path(PRISMORA_GENERATED_INCLUDE_DIR) / "title"};
+}
+
+bool StartsAtAFolder(const std::string& token, const std::vector<fs::path>& roots) {
+  const std::string first = token.substr(0, token.find('/'));
+  if (first.empty() || first == "." || first == "..") return false;
+  for (const fs::path& root : roots) {
+    std::error_code ec;
+    if (fs::is_directory(root / first, ec)) return true;
+  }
+  return false;
+}
+
+bool ExistsUnderARoot(const std::string& token, const std::vector<fs::path>& roots) {
+  for (const fs::path& root : roots) {
+    std::error_code ec;
+    if (fs::exists(root / token, ec)) return true;
+  }
+  return false;
+}
+
+// The paths of one document (or of one line of text, for the checks of the reader itself).
+std::vector<NamedPath> PathsNamedIn(const std::string& name, std::istream& text,
+                                    const std::vector<fs::path>& roots) {
+  // A token of path characters with at least one slash; placeholders (<...>), patterns (*, {})
+  // and flags fall outside the character set, so they are never taken.
+  static const std::regex kToken(R"(`([A-Za-z0-9_.\-]+(?:/[A-Za-z0-9_.\-]*)+)`)");
+  std::vector<NamedPath> paths;
+  std::string line;
+  for (int number = 1; std::getline(text, line); ++number) {
+    for (std::sregex_iterator it(line.begin(), line.end(), kToken), end; it != end; ++it) {
+      const std::string token = (*it)[1].str();
+      if (StartsAtAFolder(token, roots)) paths.push_back({name, number, token});
+    }
+  }
+  return paths;
+}
+
+std::vector<fs::path> Documents(const fs::path& top) {
+  std::vector<fs::path> documents;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name == "build" || name.starts_with("."))) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && it->path().extension() == ".md") documents.push_back(it->path());
+  }
+  return documents;
+}
+
+TEST(DocumentPaths, EveryPathADocumentNamesExists) {
+  const fs::path top = PRISMORA_SOURCE_DIR;
+  const std::vector<fs::path> documents = Documents(top);
+  ASSERT_FALSE(documents.empty()) << "no document found under " << top;
+  std::string missing;
+  for (const fs::path& document : documents) {
+    std::ifstream text(document);
+    ASSERT_TRUE(text) << document;
+    const auto roots = PathRoots(top, document);
+    for (const NamedPath& named :
+         PathsNamedIn(fs::relative(document, top).string(), text, roots)) {
+      if (!ExistsUnderARoot(named.path, roots)) {
+        missing += named.document + ":" + std::to_string(named.line) + ": `" + named.path + "`\n";
+      }
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "documents name paths that do not exist:\n" << missing;
+}
+
+// The reader takes what a reader of the documents would call a path, and nothing else.
+TEST(DocumentPaths, TheReaderTakesPathsAndLeavesOtherTokens) {
+  const fs::path top = PRISMORA_SOURCE_DIR;
+  const auto roots = PathRoots(top, top / "README.md");
+  struct Case {
+    const char* text;
+    const char* taken;  // nullptr: nothing taken
+  };
+  const Case cases[] = {
+      {"see `docs/decisions.md` first", "docs/decisions.md"},
+      {"the header `render/frame/frame_globals.h`", "render/frame/frame_globals.h"},
+      {"a moved file `title/render/no_such_file.h`", "title/render/no_such_file.h"},
+      {"a folder `runtime/gpu/`", "runtime/gpu/"},
+      {"written at run time: `<user data>/online/leaderboards.txt`", nullptr},
+      {"a pattern `tests/<area>/*_test.cpp`", nullptr},
+      {"a flag `--log_file=logs/run.txt`", nullptr},
+      {"names with slashes `kViewHalfX/Y` and `saturator1/2/5`", nullptr},
+      {"a word with no slash `scripts`", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::istringstream text(c.text);
+    const auto paths = PathsNamedIn("case", text, roots);
+    if (c.taken == nullptr) {
+      EXPECT_TRUE(paths.empty()) << c.text << " took " << paths.front().path;
+    } else {
+      ASSERT_EQ(paths.size(), 1u) << c.text;
+      EXPECT_EQ(paths.front().path, c.taken) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace docs_test
