@@ -3,7 +3,8 @@
 # every function the title's libraries define (from a built folder's archives) whose name stands
 # at most twice in the tracked sources of title/, app/, generated/, tests/, tools/ and bench/
 # (the schema's .def lists included). A name that a table or a function pointer takes counts as
-# a use; methods are not listed.
+# a use; methods are not listed. Routines kept on purpose are listed with their reason in
+# scripts/uncalled_functions.keep: they are left out, and one that has gained a caller is named.
 #   scripts/uncalled_functions.sh [build folder]   (default build/ci, built)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,5 +18,7 @@ for lib in $(sed -n 's/^title_library(\([a-z_]*\).*/\1/p' title/CMakeLists.txt);
 done | sed -n 's/^[0-9a-f]* T title::\([a-z_0-9]*\)(.*/\1/p' | sort -u |
   while read -r name; do
     uses=$(grep -ow -- "$name" "${sources[@]}" | wc -l)
-    if ((uses <= 2)); then echo "$name"; fi
+    kept=$(grep -c "^$name |" scripts/uncalled_functions.keep || true)
+    if ((uses <= 2 && kept == 0)); then echo "$name"; fi
+    if ((uses > 2 && kept > 0)); then echo "$name: has a caller now; take it off scripts/uncalled_functions.keep"; fi
   done
