@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Shows the cycles among the title's libraries: exports CMake's target graph of a configured
 # build folder and hands the links between title libraries to tsort, which names each loop.
-# The one cycle the layer table allows is the top pair, title_flow with title_frontend; the
-# script exits 1 when it finds any other.
+# The layer table allows none: the script exits 1 when it finds any.
 #   scripts/library_cycles.sh [build folder]   (default build/ci, configured by the ci preset)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,13 +23,8 @@ awk '/input contains a loop/ { if (n) print loop; loop = ""; n = 0; next }
 status=0
 echo "$(wc -l <"$out/edges") links between title libraries"
 while read -r cycle; do
-  members="$(tr ' ' '\n' <<<"$cycle" | sort | tr '\n' ' ')"
-  if [[ "$members" == "title_flow title_frontend " ]]; then
-    echo "allowed top pair: $cycle"
-  else
-    echo "cycle: $cycle"
-    status=1
-  fi
+  echo "cycle: $cycle"
+  status=1
 done <"$out/cycles"
 [[ -s "$out/cycles" ]] || echo "no cycle"
 exit "$status"

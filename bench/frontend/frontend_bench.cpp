@@ -13,7 +13,7 @@
 #include "frontend/strings/strings_file.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tools/fontc/font_source.h"
 #include "tools/xtlo/xtlo_source.h"
 #include "tools/xtlo/xtlo_writer.h"

@@ -20,7 +20,7 @@
 #include "game/flow/session_input.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "render/batch/quad_batch.h"
 #include "render/batch/screen_rect_queue.h"
 #include "render/batch/vertex_ring.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 
 namespace {

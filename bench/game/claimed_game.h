@@ -4,11 +4,12 @@
 
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/flow_calls_install.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/session.h"
 #include "game/objects/object_lists.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace bench_game {
 
@@ -16,6 +17,7 @@ inline void start_claimed_game(title::SessionSetupCallback mode_start) {
   using namespace title;
   if (pad_block.count == 0) input_init(pad_block);
   flow_calls_install();
+  frontend_calls_install_pages();
   for (int32_t p = 0; p < 4; ++p) pad_block.records[p].connected = 1;
   frame_time = 1.0f / 60.0f;
   rng_seed(game_rng, 1);

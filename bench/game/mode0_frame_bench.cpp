@@ -27,7 +27,7 @@
 #include "game/flow/session.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/object_lists.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 #include "world/background_points.h"
 #include "world/debris.h"

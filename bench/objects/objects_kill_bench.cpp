@@ -15,7 +15,7 @@
 #include "game/objects/pickup.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/objects/dividing_pair.h"
 #include "game/objects/object_update.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tests/game/objects_two_defaults.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "render/device/renderer_globals.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace {
 

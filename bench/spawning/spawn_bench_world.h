@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "foundation/random.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/flow_calls_install.h"
 #include "game/flow/game_state_reset.h"
 #include "game/flow/spawn_factory.h"
 #include "game/objects/cell_grids.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/player_base.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 
 namespace spawn_bench {
@@ -28,6 +29,7 @@ inline void reset_world() {
   title::objects_delete_all();
   title::cell_grids_create();
   title::flow_calls_install();
+  title::frontend_calls_install_pages();
   title::game_state_reset(0);
   title::arena_extent_x = title::kArenaExtentX;
   title::arena_extent_y = title::kArenaExtentY;

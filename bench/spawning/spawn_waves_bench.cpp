@@ -18,7 +18,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 
 namespace {

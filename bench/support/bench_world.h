@@ -21,7 +21,7 @@
 #include "render/batch/quad_batch.h"
 #include "render/batch/shape_points.h"
 #include "render/batch/vertex_ring.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tools/datac/datac_source.h"
 
 namespace bench_world {

@@ -16,7 +16,7 @@
 #include "foundation/global_construction.h"
 #include "foundation/random.h"
 #include "render/device/physical_resources.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/crt.h"
 #include "world/arena.h"
 #include "world/background_points.h"

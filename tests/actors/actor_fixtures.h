@@ -25,7 +25,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/object_update.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/views.h"
 #include "world/arena.h"
 

@@ -10,12 +10,13 @@
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/flow_calls_install.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/game_state_reset.h"
 #include "game/flow/session.h"
 #include "game/objects/object_lists.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "game/objects/game_log.h"
 #include "runtime/kernel/xinput.h"
 #include "runtime/logging/log_sinks.h"
@@ -41,6 +42,8 @@ class FlowTest : public ::testing::Test {
     if (title::pad_block.count == 0) title::input_init(title::pad_block);
     // The objects reach the flow's rules through the calls the start-up installs.
     title::flow_calls_install();
+    // ... and the flow reaches the pages through the calls the title's start routine installs.
+    title::frontend_calls_install_pages();
     for (int32_t p = 0; p < 4; ++p) SetPad(p, PadState{});
     title::objects_delete_all();
     title::session = title::Session{};

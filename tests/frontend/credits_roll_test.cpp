@@ -9,7 +9,7 @@
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/credits_roll.h"
 #include "frontend/pages/options_pages.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 
 namespace credits_roll_test {

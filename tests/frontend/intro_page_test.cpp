@@ -7,7 +7,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/intro_page.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/background_points.h"
 
 namespace {

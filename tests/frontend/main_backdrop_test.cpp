@@ -12,7 +12,7 @@
 #include "frontend/strings/fixed_texts.h"
 #include "game/flow/session_input.h"
 #include "render/batch/screen_rect_queue.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/render/text_layout_support.h"
 #include "tests/support/draw_recorder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/menu/menu_state.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace {
 

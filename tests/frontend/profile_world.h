@@ -12,7 +12,7 @@
 #include "online/online_task.h"
 #include "online/profile_tasks.h"
 #include "online/user_slots.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tests/online/discard_tasks.h"
 #include "tests/online/online_fixture.h"
 

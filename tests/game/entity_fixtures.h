@@ -23,7 +23,7 @@
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/shape_points.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tools/datac/datac_source.h"
 
 namespace prismora::test {

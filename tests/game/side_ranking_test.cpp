@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/objects/side_ranking.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/objects/sides.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tests/harness/harness_scenes.h"
 
 namespace harness {

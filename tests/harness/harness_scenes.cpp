@@ -12,7 +12,7 @@
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
 #include "render/device/render_tunables.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace harness {
 

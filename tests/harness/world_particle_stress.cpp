@@ -11,7 +11,7 @@
 
 #include "foundation/global_construction.h"
 #include "render/device/physical_resources.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/particle_frame.h"
 #include "world/particles.h"
 #include "world/world_tunables.h"

@@ -1,6 +1,7 @@
 // The title's layer table, kept by the build: a file includes only headers of its own layer and
 // the layers below; a library links only those; the unit tests of the lower layers link nothing
-// above theirs. Flow reaches the front end above it only through the top pair's one header.
+// above theirs. There are no exceptions: the flow reaches the front end above it through a record
+// of routines the front end fills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,12 +71,6 @@ constexpr LibraryLayer kLibraries[] = {
     {"title_frontend", 8},       {"title_globals", 9},         {"prismora_title", 10},
 };
 
-// The one pair allowed to call both ways: the game flow opens the front end's pages through this
-// header, and the front end starts and reads the game.
-constexpr const char* kTopPairHeader = "frontend/game_flow_pages.h";
-constexpr int kFlowLayer = 7;
-constexpr int kFrontEndLayer = 8;
-
 // The tests whose links are bounded, with the layer of what they test.
 struct BoundedTest {
   const char* test;
@@ -124,9 +119,28 @@ void ExpectNoneUp(const std::string& kind, const std::set<std::string>& found) {
   }
 }
 
-bool Refused(Place from, Place to, const std::string& header) {
-  if (to <= from) return false;
-  return !(from.layer == kFlowLayer && to.layer == kFrontEndLayer && header == kTopPairHeader);
+bool Refused(Place from, Place to) { return to > from; }
+
+// The table's own reading: where a file sits decides what it may include.
+TEST(LayerTable, AnIncludeIsRefusedExactlyWhenItGoesUp) {
+  struct Case {
+    const char* file;
+    const char* header;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"game/flow/session.cpp", "frontend/game_flow_pages.h", true},  // flow -> front end
+      {"game/flow/session.cpp", "frontend/menu/menu_state.h", true},
+      {"frontend/pages/join_page.cpp", "game/flow/join_records.h", false},
+      {"render/view/camera.cpp", "game/objects/game_state.h", true},
+      {"game/objects/pickup.cpp", "frontend/strings/string_slots.h", false},  // strings are low
+      {"audio/graph/graph.cpp", "audio/engine/audio_engine.h", true},  // up the audio steps
+      {"audio/engine/audio_engine.cpp", "audio/graph/graph.h", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refused(FolderPlaceOf(c.file), FolderPlaceOf(c.header)), c.refused)
+        << c.file << " including " << c.header;
+  }
 }
 
 TEST(LayerTable, EveryTitleFolderHasALayer) {
@@ -156,7 +170,7 @@ TEST(LayerTable, IncludesGoOnlyDown) {
       if (!std::regex_search(line, m, include_line)) continue;
       const std::string header = m[1];
       const Place to = FolderPlaceOf(header);
-      if (to.layer >= 0 && Refused(from, to, header)) up.insert(rel + " " + header);
+      if (to.layer >= 0 && Refused(from, to)) up.insert(rel + " " + header);
     }
   }
   ExpectNoneUp("include", up);
@@ -186,7 +200,7 @@ TEST(LayerTable, LibrariesLinkOnlyDown) {
     if (from.layer < 0 || library == "prismora_title") continue;
     for (const std::string& to_library : linked) {
       const Place to = LibraryPlaceOf(to_library);
-      if (to > from && !(from.layer == kFlowLayer && to.layer == kFrontEndLayer)) {
+      if (Refused(from, to)) {
         up.insert(library + " " + to_library);
       }
     }

@@ -11,6 +11,7 @@
 #include "audio/cues/cue_record.h"
 #include "foundation/random.h"
 #include "game/objects/enemy_count.h"
+#include "frontend/game_flow_pages.h"
 #include "game/flow/flow_calls_install.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/game_state_reset.h"
@@ -21,7 +22,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/player_base.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 
 namespace spawn_test {
@@ -81,6 +82,7 @@ class SpawnTest : public ::testing::Test {
   void SetUp() override {
     title::objects_delete_all();
     title::flow_calls_install();
+    title::frontend_calls_install_pages();
     title::game_state_reset(0);
     title::arena_extent_x = title::kArenaExtentX;
     title::arena_extent_y = title::kArenaExtentY;

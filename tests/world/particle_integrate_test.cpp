@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "tests/world/world_test_support.h"
 #include "world/arena.h"
 #include "world/particle_integrate.h"

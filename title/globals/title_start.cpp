@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/game_flow_pages.h"
 #include "game/flow/game_main.h"
 #include "game/objects/game_log.h"
 #include "globals/initializer_blocks.h"
@@ -14,6 +15,8 @@ namespace title {
 int title_start_routine() {
   // Start-up measurements look for this line.
   TITLE_LOG_DEBUG(GameLog(), "Title start routine running");
+  // The flow reaches the pages only through this record: filled before anything can call it.
+  frontend_calls_install_pages();
   globals_construct_title();
 
   std::vector<std::string> arguments = zev::kernel::crt::CommandLineArguments();

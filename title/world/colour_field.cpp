@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/effects.h"
 #include "world/world_tunables.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/random.h"
 #include "render/batch/glow_lines.h"
 #include "render/batch/shape_points.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/log.h"
 #include "world/arena.h"
 #include "world/particles.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 
 namespace title {

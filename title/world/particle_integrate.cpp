@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 #include "world/world_tunables.h"
 

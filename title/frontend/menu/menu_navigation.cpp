@@ -5,7 +5,7 @@
 #include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
 #include "frontend/menu/menu_state.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

@@ -6,7 +6,7 @@
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/options_pages.h"
 #include "frontend/strings/fixed_texts.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 #include "runtime/kernel/log.h"
 

@@ -19,7 +19,7 @@
 #include "render/batch/screen_rect_queue.h"
 #include "render/device/banner_textures.h"
 #include "render/device/render_core.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 #include "world/background_points.h"
 #include "render/text/text_paragraph.h"

@@ -12,7 +12,7 @@
 #include "game/flow/game_setup.h"
 #include "game/flow/session.h"
 #include "online/mode_slots.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/text_box.h"
 
 namespace title {

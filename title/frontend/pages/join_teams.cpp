@@ -4,9 +4,6 @@
 
 namespace title {
 
-JoinSlot join_slots[kJoinSlotCount] = {};
-int32_t selected_game_entry = 0;
-int32_t competitive = 0;
 JoinPageState join_page_state = {};
 
 const int32_t team_layout_table[kJoinLayoutCount][kJoinSlotCount] = {

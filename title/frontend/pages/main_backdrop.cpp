@@ -10,7 +10,7 @@
 #include "game/flow/session_input.h"
 #include "render/batch/screen_rect_queue.h"
 #include "render/device/banner_textures.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 
 namespace title {

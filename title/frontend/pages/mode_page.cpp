@@ -23,7 +23,7 @@
 #include "online/profile_tasks.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"
 

@@ -10,7 +10,7 @@
 #include "online/online_task.h"
 #include "online/profile_tasks.h"
 #include "online/settings_record.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

@@ -6,7 +6,7 @@
 #include "game/actors/type_ids.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

@@ -14,7 +14,7 @@
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/shape_draw.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/intercept_point.h"
 
 namespace title {

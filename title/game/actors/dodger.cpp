@@ -7,7 +7,7 @@
 #include "game/actors/bullet_hits.h"
 #include "game/actors/type_ids.h"
 #include "game/objects/player_queries.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

@@ -13,7 +13,7 @@
 #include "game/objects/kill_award.h"
 #include "game/objects/pickup.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

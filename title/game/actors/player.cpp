@@ -12,7 +12,7 @@
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

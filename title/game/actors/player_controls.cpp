@@ -16,7 +16,7 @@
 #include "game/objects/flow_calls.h"
 #include "game/objects/game_state.h"
 #include "game/objects/sides.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/view_matrices.h"
 #include "render/view/views.h"
 

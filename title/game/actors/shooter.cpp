@@ -9,7 +9,7 @@
 #include "game/actors/tunable_read.h"
 #include "game/actors/type_ids.h"
 #include "game/objects/player_queries.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

@@ -7,7 +7,7 @@
 #include "game/actors/splitter.h"
 #include "game/actors/type_ids.h"
 #include "render/batch/shape_draw.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/view_matrices.h"
 
 namespace title {

@@ -9,7 +9,7 @@
 #include "game/objects/enemy_kill.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

@@ -11,7 +11,7 @@
 #include "game/objects/entity_shape.h"
 #include "game/objects/pickup.h"
 #include "render/batch/shape_draw.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/view_matrices.h"
 #include "world/debris.h"
 

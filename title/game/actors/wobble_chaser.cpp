@@ -12,7 +12,7 @@
 #include "game/objects/player_queries.h"
 #include "render/batch/glow_lines.h"
 #include "render/batch/shape_draw.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

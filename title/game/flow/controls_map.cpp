@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/pad_reader.h"
-#include "frontend/game_flow_pages.h"
+#include "game/flow/frontend_calls.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
@@ -71,7 +71,7 @@ void RunStateStep(SessionInput& input) {
   switch (session.state) {
     case kSessionNone:
     case kSessionPaused:
-      menu_update(&input);
+      frontend_calls().menu_update(&input);
       break;
     case kSessionClaimed:
       game_start();

@@ -22,7 +22,7 @@
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
 

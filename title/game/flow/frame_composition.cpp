@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/gpu/device.h"
-#include "frontend/game_flow_pages.h"
+#include "game/flow/frontend_calls.h"
 #include "game/flow/session.h"
 #include "game/objects/arena_edge_markers.h"
 #include "game/objects/object_draw.h"
@@ -400,7 +400,7 @@ void draw_scene() {
     quad_batch_begin(panel_fill_batch);
     quad_batch_begin(frontend_glow_core_batch);
     quad_batch_begin(frontend_glow_halo_batch);
-    frontend_render();
+    frontend_calls().render();
     quad_batch_end(frontend_glow_halo_batch);
     quad_batch_end(frontend_glow_core_batch);
     quad_batch_end(panel_fill_batch);

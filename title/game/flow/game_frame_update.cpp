@@ -4,7 +4,7 @@
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
-#include "frontend/game_flow_pages.h"
+#include "game/flow/frontend_calls.h"
 #include "game/actors/blast.h"
 #include "game/actors/bullet_hits.h"
 #include "game/objects/enemy_count.h"
@@ -24,7 +24,7 @@
 #include "game/objects/pickup.h"
 #include "game/objects/world_sources_fill.h"
 #include "render/batch/glow_line_queue.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
 #include "world/world_frame.h"
@@ -86,7 +86,7 @@ void game_frame_set_step_observer(void (*observer)(int32_t step)) { step_observe
 
 void game_frame_update() {
   Step(1);
-  frontend_update();
+  frontend_calls().update();
   Step(2);
   if (session_input_blocked() == 0) {
     Step(3);

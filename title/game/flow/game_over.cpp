@@ -5,7 +5,8 @@
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
-#include "frontend/game_flow_pages.h"
+#include "game/flow/frontend_calls.h"
+#include "game/flow/join_records.h"
 #include "game/flow/achievement_award.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_rules.h"
@@ -82,11 +83,11 @@ void record_single_player_result(int32_t o) {
   const uint32_t awards = game_state.slots[0].award_bits;
   if (awards != 0) {
     online_award_achievement(o, awards);
-    dialog_mark_award_pending();
+    frontend_calls().mark_award_pending();
   }
   if (save) {
     settings_save_for_user(o);
-    dialog_mark_save_pending();
+    frontend_calls().mark_save_pending();
   }
   TITLE_LOG_DEBUG(game_log_category(),
                   "result: mode %d score %lld kills %d awards 0x%x saved %d", game_state.game_mode,
@@ -144,10 +145,6 @@ void coop_joined_name(char* out) {
   }
 }
 
-void open_local_scores(SessionInput* /*controls*/, MenuItemRef /*item*/) {
-  menu_open_leaderboards();
-}
-
 void game_over_results(SessionInput* /*input*/) {
   objects_delete_all();
   audio_set_in_game(0);
@@ -163,19 +160,19 @@ void game_over_results(SessionInput* /*input*/) {
   const char* page = "none";
   switch (session.end_reason) {
     case 0:
-      menu_open_main(1);
+      frontend_calls().open_main(1);
       page = "main menu";
       break;
     case kEndQuit:
-      menu_open_mode_select();
+      frontend_calls().open_mode_select();
       page = "mode selection";
       break;
     case kEndGameOver:
-      dialog_show(open_local_scores, ingame_page_draw, 0);
+      frontend_calls().open_game_over_dialog();
       page = "dialog";
       break;
     case kEndSignedOut:
-      menu_open_start_page();
+      frontend_calls().open_start_page();
       page = "start page";
       break;
     default:

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "frontend/game_flow_pages.h"
 #include "game/flow/session_input.h"
 
 namespace title {
@@ -20,9 +19,6 @@ void game_end_cues_play(bool winner);
 // reason (0 main menu, 1 mode selection, 2 the dialog over the game page, 3 the start page),
 // then end reason 0 and state 0. The input is not read.
 void game_over_results(SessionInput* input);
-// The end-of-game dialog's continuation: the local score page.
-void open_local_scores(SessionInput* controls, MenuItemRef item);
-
 // The co-op table's name for the joined pads' gamer names in pad order, "A & B & C", into `out`
 // (kHighScoreNameBytes); it ends before the first name that does not fit whole.
 void coop_joined_name(char* out);

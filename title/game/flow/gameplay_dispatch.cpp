@@ -18,7 +18,7 @@
 #include "game/objects/game_object.h"
 #include "game/objects/player_queries.h"
 #include "game/objects/side_ranking.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 
 namespace title {

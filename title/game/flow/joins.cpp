@@ -11,7 +11,7 @@
 #include "game/flow/session_state_log.h"
 #include "game/objects/flow_object_services.h"
 #include "game/objects/player_queries.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/log.h"
 
 namespace title {

@@ -1,6 +1,6 @@
 // The six single-player mode starts, the two two-player set-ups and the mode start of the front
 // end's selected entry. Each is a set-up routine that game_start runs once after the reset.
-#include "frontend/game_flow_pages.h"
+#include "game/flow/join_records.h"
 #include "game/flow/flow_constants.h"
 #include "game/objects/game_log.h"
 #include "game/flow/game_setup.h"

@@ -2,7 +2,7 @@
 // joined pad, teams in order of first appearance, shared ships for the role 1 + role 2 pairs.
 #include <algorithm>
 
-#include "frontend/game_flow_pages.h"
+#include "game/flow/join_records.h"
 #include "game/flow/flow_constants.h"
 #include "game/objects/game_log.h"
 #include "game/flow/game_setup.h"

@@ -33,7 +33,7 @@
 #include "game/objects/object_lists.h"
 #include "game/objects/pickup.h"
 #include "game/objects/player_queries.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/log.h"
 
 namespace title {

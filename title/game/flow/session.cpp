@@ -3,7 +3,7 @@
 
 #include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
-#include "frontend/game_flow_pages.h"
+#include "game/flow/frontend_calls.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_flow.h"
 #include "game/objects/game_log.h"
@@ -30,7 +30,8 @@ namespace {
 // of platform_init already asks.
 const bool online_link_installed = [] {
   session_link_install({session_get_owner, session_get_current_user, session_is_in_game,
-                        [] { session_end_game(kEndSignedOut); }, menu_open_start_page});
+                        [] { session_end_game(kEndSignedOut); },
+                        [] { frontend_calls().open_start_page(); }});
   return true;
 }();
 
@@ -50,14 +51,14 @@ void session_claim_owner(int32_t pad) {
 
 void session_pause() {
   if (session.state != kSessionPlaying) return;
-  menu_open_pause_menu(1);
+  frontend_calls().open_pause_menu(1);
   session_set_state(kSessionPaused, "pause");
 }
 
 void session_resume() {
   if (session.state != kSessionPaused) return;
-  menu_open_ingame_page();
-  menu_log_open_page();  // the front end hands over: no menu update runs during play
+  frontend_calls().open_ingame_page();
+  frontend_calls().log_open_page();  // the front end hands over: no menu update runs during play
   session_set_state(kSessionPlaying, "resume");
 }
 
@@ -102,7 +103,7 @@ void session_init() {
   session.menu_fade = kTimerRest;
   intro_active = 1;
   session.current_user = -1;
-  menu_open_intro();
+  frontend_calls().open_intro();
 }
 
 void game_start() {
@@ -127,7 +128,7 @@ void game_start() {
   session.hold_timer = kTimerRest;
   // The front end hands over: the page its start handler opened is listed now, as no menu update
   // runs during play.
-  menu_log_open_page();
+  frontend_calls().log_open_page();
   session_set_state(kSessionPlaying, "game start");
 }
 

@@ -3,14 +3,14 @@
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
 #include "foundation/pad_reader.h"
-#include "frontend/game_flow_pages.h"
+#include "game/flow/frontend_calls.h"
 #include "game/flow/flow_constants.h"
 #include "game/objects/game_state.h"
 #include "game/flow/scripted_mode.h"
 #include "game/flow/session.h"
 #include "game/flow/session_state_log.h"
 #include "online/user_slots.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 
@@ -55,7 +55,7 @@ void session_step_playing(SessionInput* input) {
   if (!AnyControllerLost() && platform_is_system_ui_shown() == 0 && !start) return;
   if (start) audio_play_cue(kCueMenuSelect);
   if (session.state == kSessionPlaying) {
-    menu_open_pause_menu(1);
+    frontend_calls().open_pause_menu(1);
     session_set_state(kSessionPaused, start ? "Start pressed" : "pad lost or system interface");
   }
 }

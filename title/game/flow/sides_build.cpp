@@ -3,7 +3,7 @@
 // the pads' join slots.
 #include <cstdlib>
 
-#include "frontend/game_flow_pages.h"
+#include "game/flow/join_records.h"
 #include "game/flow/flow_constants.h"
 #include "game/flow/game_setup.h"
 #include "game/objects/game_state.h"

@@ -9,7 +9,7 @@
 #include "foundation/title_constants.h"
 #include "game/flow/flow_globals.h"
 #include "game/flow/scripted_mode.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

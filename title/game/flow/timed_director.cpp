@@ -17,7 +17,7 @@
 #include "game/flow/spawn_factory.h"
 #include "game/flow/spawn_pacing.h"
 #include "game/flow/spawn_placement.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
 

@@ -12,7 +12,7 @@
 #include "game/objects/game_object.h"
 #include "game/objects/object_lists.h"
 #include "render/batch/glow_line_queue.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/views.h"
 #include "world/arena.h"
 

@@ -21,7 +21,7 @@
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
 #include "render/batch/shape_draw.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/view_matrices.h"
 #include "world/effects.h"
 

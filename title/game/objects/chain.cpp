@@ -8,7 +8,7 @@
 #include "game/actors/type_ids.h"
 #include "game/objects/enemy_kill.h"
 #include "game/objects/world_alloc.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

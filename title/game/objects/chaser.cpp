@@ -7,7 +7,7 @@
 #include "game/actors/type_ids.h"
 #include "game/objects/entity_shape.h"  // shape_tilt_depth
 #include "game/objects/player_queries.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/view_matrices.h"
 
 namespace title {

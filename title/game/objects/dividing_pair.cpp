@@ -10,7 +10,7 @@
 #include "game/objects/entity_shape.h"
 #include "game/objects/world_alloc.h"
 #include "render/batch/glow_lines.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/effects.h"
 
 namespace title {

@@ -12,7 +12,7 @@
 #include "game/objects/object_draw.h"
 #include "game/objects/player_base.h"
 #include "render/batch/glow_lines.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

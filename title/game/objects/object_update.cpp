@@ -6,7 +6,7 @@
 #include "game/objects/entity.h"
 #include "game/objects/entity_switches.h"
 #include "game/objects/player_base.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "world/arena.h"
 
 namespace title {

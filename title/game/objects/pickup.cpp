@@ -14,7 +14,7 @@
 #include "game/objects/object_calls.h"
 #include "render/batch/glow_lines.h"
 #include "render/batch/wide_lines.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 #include "runtime/kernel/tick_count.h"
 

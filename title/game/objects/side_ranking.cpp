@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 
 namespace title {
 

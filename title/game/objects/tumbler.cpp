@@ -9,7 +9,7 @@
 #include "game/actors/type_ids.h"
 #include "game/objects/object_calls.h"
 #include "game/objects/player_queries.h"
-#include "render/frame/frame_globals.h"
+#include "foundation/frame_clock.h"
 #include "render/view/view_matrices.h"
 
 namespace title {

@@ -5,8 +5,6 @@ namespace title {
 D3DDevice* graphics_device = nullptr;
 float backbuffer_width = 0.0f;
 float backbuffer_height = 0.0f;
-float frame_time = 0.0f;
-uint32_t refresh_rate_hz = 0;
 uint8_t video_is_hd = 0;
 
 }  // namespace title

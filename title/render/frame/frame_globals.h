@@ -1,10 +1,12 @@
 // The renderer's frame-level globals: written by the renderer's start-up, read throughout the
 // renderer. One instance each; the device is created once and never released while the title
-// runs.
+// runs. The frame clock the start-up also sets lives below everything, in
+// foundation/frame_clock.h.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/frame_clock.h"
 #include "runtime/gpu/device.h"
 
 namespace title {
@@ -12,8 +14,6 @@ namespace title {
 extern D3DDevice* graphics_device;
 extern float backbuffer_width;   // pixels
 extern float backbuffer_height;  // pixels
-extern float frame_time;         // fixed time step of one frame
-extern uint32_t refresh_rate_hz; // 50 or 60
 extern uint8_t video_is_hd;      // 1 in a high-definition mode
 
 }  // namespace title
