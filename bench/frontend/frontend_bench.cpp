@@ -65,7 +65,7 @@ void Nothing(title::SessionInput*, title::MenuItemRef) {}
 
 void BM_MenuUpdateSixItems(benchmark::State& state) {
   title::frame_time = 1.0f / 60.0f;
-  title::menu_open(1, Nothing, nullptr, 1, nullptr, 0);
+  title::menu_open({.page = title::kMainMenuPage, .back = Nothing, .reset_cursor = 1});
   for (int32_t id : {1, 2, 4, 16, 5, 7}) title::menu_add_item(id, Nothing, nullptr, 0, nullptr, 0, nullptr);
   title::SessionInput input{0, 0, 0, 0, 0, 0, 0, 0};
   for (auto _ : state) {

@@ -67,7 +67,7 @@ class FlowTest : public ::testing::Test {
   }
 
   static void OpenRecordingPage() {
-    title::menu_open(0, nullptr, nullptr, 1, RecordInput, 0);
+    title::menu_open({.reset_cursor = 1, .input = RecordInput});
   }
   static void SetPad(int32_t p, const PadState& s) {
     title::PadRecord& r = title::pad_block.records[p];

@@ -50,7 +50,7 @@ class SessionTransitionTest : public flow_test::FlowTest {
   }
   // A game of mode 0 claimed by pad 0 and started.
   void StartGame() {
-    title::menu_open(0, nullptr, nullptr, 1, ClaimOnStart, 0);
+    title::menu_open({.reset_cursor = 1, .input = ClaimOnStart});
     SetPad(0, PadState{true, kXInputStart});
     title::controls_map_from_pad();
     SetPad(0, PadState{});
@@ -60,7 +60,7 @@ class SessionTransitionTest : public flow_test::FlowTest {
 };
 
 TEST_F(SessionTransitionTest, AClaimStartsTheGameInTheSameFrameWithoutPressesForTheRepeatedSteps) {
-  title::menu_open(0, nullptr, nullptr, 1, ClaimOnStart, 0);
+  title::menu_open({.reset_cursor = 1, .input = ClaimOnStart});
   SetPad(0, PadState{true, kXInputStart});
   title::controls_map_from_pad();
   EXPECT_EQ(session.state, title::kSessionPlaying);
@@ -86,7 +86,7 @@ TEST_F(SessionTransitionTest, ThePageOpenedForPlayIsListedOnceWhenTheGameTakesOv
   zev::GetLoggerRaw(title::menu_log_category())->set_level(spdlog::level::debug);
   prismora::test::ScopedLogCapture log;
   constexpr int32_t kStartPageTitle = 7;
-  title::menu_open(0, nullptr, nullptr, 1, ClaimIntoTheGamePage, kStartPageTitle);
+  title::menu_open({.reset_cursor = 1, .input = ClaimIntoTheGamePage, .title = kStartPageTitle});
   title::controls_map_from_pad();
   SetPad(0, PadState{true, kXInputStart});
   title::controls_map_from_pad();
@@ -283,7 +283,7 @@ TEST_F(SessionTransitionTest, OnlineReachesTheSessionThroughTheInstalledLink) {
 }
 
 TEST_F(SessionTransitionTest, TheResultsStepResetsTheMainMenuCursor) {
-  title::menu_open(1, nullptr, nullptr, 1, nullptr, 0);
+  title::menu_open({.page = title::kMainMenuPage, .reset_cursor = 1});
   title::menu_add_item(1, nullptr, nullptr, 0, nullptr, 0, nullptr);
   title::menu_add_item(2, nullptr, nullptr, 0, nullptr, 0, nullptr);
   title::menu_set_cursor(1);

@@ -107,7 +107,7 @@ TEST_F(HelpTopics, InAGameTheListOpensOnTheModesTopic) {
     session.state = kSessionNone;
     menu_open_help_list(1);
     ASSERT_TRUE(menu_set_cursor(c.left_on));
-    menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+    menu_open({});
     session.state = c.state;
     game_state.game_mode = c.mode;
     menu_open_help_list(c.reset);

@@ -92,7 +92,7 @@ class MenuDraw : public prismora::test::frontend::FrontendDrawTest {
   // A page of n items with the given labels (cycled), the name hidden.
   static void OpenPage(int32_t n, std::vector<MenuTextCallback> labels = {LabelShort},
                        MenuPredicate predicate = nullptr) {
-    menu_open(1, nullptr, nullptr, 1, nullptr, 0);
+    menu_open({.page = kMainMenuPage, .reset_cursor = 1});
     menu_set_hide_user_name(1);
     for (int32_t i = 0; i < n; ++i) {
       menu_add_item(100 + i, nullptr, labels[size_t(i) % labels.size()], 0, predicate, 0, ValueOn);
@@ -287,7 +287,7 @@ TEST_F(MenuDraw, ATooTallTitleIsNarrowedOnce) {
   std::string words;
   for (int i = 0; i < 12; ++i) words += "NARROWING ";
   std::snprintf(string_slots.slots[kTitleId].text, kStringSlotSize, "%s", words.c_str());
-  menu_open(0, nullptr, nullptr, 1, nullptr, kTitleId);
+  menu_open({.reset_cursor = 1, .title = kTitleId});
   menu_draw();
   const std::vector<Panel> bands = PanelsWithFlags(PANEL_NO_LEFT | PANEL_NO_RIGHT);
   ASSERT_EQ(bands.size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(MenuDraw, AnItemDrawPageGetsNoRowsButItsCallbackPerItem) {
 }
 
 TEST_F(MenuDraw, TheHeaderAndThePageDrawReadTheLayoutLine) {
-  menu_open(0, nullptr, RecordLayoutY, 1, nullptr, 0);
+  menu_open({.draw = RecordLayoutY, .reset_cursor = 1});
   menu_set_hide_user_name(1);
   menu_draw();
   EXPECT_FLOAT_EQ(layout_y_at_page_draw, MENU_BASE_Y - MENU_TEXT_SCALE);
@@ -339,7 +339,7 @@ TEST_F(MenuDraw, TheUserNameShowsUnlessThePageHidesIt) {
   std::snprintf(user_slots[0].name, sizeof user_slots[0].name, "PLAYER");
   session_set_current_user(0);
   for (uint8_t hide : {0, 1}) {
-    menu_open(0, nullptr, nullptr, 1, nullptr, 0);
+    menu_open({.reset_cursor = 1});
     menu_set_hide_user_name(hide);
     menu_draw();
     int name_strokes = 0;

@@ -85,7 +85,7 @@ TEST_F(MenuNavigation, PadSequencesGiveTheirCursorAndCues) {
   for (const NavigationCase& c : cases) {
     SetUp();
     disabled_mask = c.disabled;
-    menu_open(3, Back, nullptr, 1, nullptr, 65);
+    menu_open({.page = 3, .back = Back, .reset_cursor = 1, .title = 65});
     int32_t id = 1;
     for (const char* k = c.items; *k; ++k, ++id) {
       const MenuHandler handler = *k == 's' ? Choose : *k == 'a' ? Adjust : *k == 'b' ? Back : nullptr;
@@ -118,7 +118,7 @@ TEST_F(MenuNavigation, APageWithoutItemsRunsItsBackHandlers) {
   };
   for (const Case& c : cases) {
     SetUp();
-    menu_open(0, Back, nullptr, 0, nullptr, 0);
+    menu_open({.back = Back});
     if (c.alt) menu_set_alt_back_handler(AltBack);
     SessionInput input = Pressed(c.pressed);
     menu_update(&input);
@@ -128,16 +128,16 @@ TEST_F(MenuNavigation, APageWithoutItemsRunsItsBackHandlers) {
 }
 
 TEST_F(MenuNavigation, CursorsAreKeptPerPageAndItemsCapAt24) {
-  menu_open(3, nullptr, nullptr, 1, nullptr, 65);
+  menu_open({.page = 3, .reset_cursor = 1, .title = 65});
   for (int i = 1; i <= 6; ++i) menu_add_item(i, Choose, nullptr, 0, nullptr, 0, nullptr);
   ASSERT_TRUE(menu_set_cursor(4));
-  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+  menu_open({});
   menu_state.remembered_cursors[0] = 5;
-  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+  menu_open({});
   EXPECT_EQ(menu_get_cursor(), 0) << "page 0 always opens on its first item";
-  menu_open(3, nullptr, nullptr, 0, nullptr, 65);
+  menu_open({.page = 3, .title = 65});
   EXPECT_EQ(menu_get_cursor(), 4) << "page 3 reopens where it was left";
-  menu_open(3, nullptr, nullptr, 0x100, nullptr, 65);
+  menu_open({.page = 3, .reset_cursor = 0x100, .title = 65});
   EXPECT_EQ(menu_get_cursor(), 4) << "only the low byte of reset_cursor counts";
 
   for (int i = 1; i <= 30; ++i) menu_add_item(i, Choose, nullptr, 0, nullptr, 0, nullptr);
@@ -152,7 +152,7 @@ TEST_F(MenuNavigation, CursorsAreKeptPerPageAndItemsCapAt24) {
 }
 
 TEST_F(MenuNavigation, FadeRisesToFullAndThePulseStaysWithinOnePeriod) {
-  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+  menu_open({});
   session_set_menu_fade(UI_K0);
   const float saved = frame_time;
   frame_time = 1.0f / 60.0f;

@@ -29,7 +29,6 @@ using prismora::test::ProfileWorld;
 std::vector<int32_t> cues;
 void RecordCue(int32_t cue) { cues.push_back(cue); }
 
-constexpr int32_t kOptionsPage = 4;
 constexpr int32_t kMainMenu = 1;
 constexpr int32_t kPauseMenu = 2;
 

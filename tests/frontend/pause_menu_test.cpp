@@ -27,8 +27,6 @@ using zev::kernel::kXInputB;
 using zev::kernel::kXInputDpadDown;
 using zev::kernel::kXInputStart;
 
-constexpr int32_t kPausePage = 2;
-constexpr int32_t kLeaderboardListPage = 8;
 constexpr int32_t kEndGameItemIndex = 4;  // resume, options, leaderboards, achievements, end game
 
 class PauseMenu : public flow_test::FlowTest {
@@ -54,7 +52,7 @@ class PauseMenu : public flow_test::FlowTest {
     ASSERT_EQ(session.state, kSessionPlaying);
     Press(owner, kXInputStart);
     ASSERT_EQ(session.state, kSessionPaused);
-    ASSERT_EQ(menu_current_page(), kPausePage);
+    ASSERT_EQ(menu_current_page(), kPauseMenuPage);
   }
 
   // One frame with pad `pad` holding `buttons`, then one with it released: the session and its
@@ -140,7 +138,7 @@ TEST_F(PauseMenu, LeaderboardListDrawsOverTheGameAndGoesBackToThePauseMenu) {
   ASSERT_EQ(menu_current_page(), kLeaderboardListPage);
   EXPECT_EQ(menu_state.draw_callback, ingame_backdrop_draw);
   Press(0, kXInputB);
-  EXPECT_EQ(menu_current_page(), kPausePage);
+  EXPECT_EQ(menu_current_page(), kPauseMenuPage);
   EXPECT_EQ(menu_get_cursor(), 2) << "the pause menu kept its cursor";
   EXPECT_EQ(session.state, kSessionPaused);
 }
@@ -157,10 +155,10 @@ TEST_F(PauseMenu, OptionsInAGameKeepTheCurrentUser) {
   CursorTo(1, 1);
   ASSERT_EQ(menu_item_id_at(1), 5);
   Press(1, kXInputA);
-  ASSERT_NE(menu_current_page(), kPausePage) << "the options page opened";
+  ASSERT_NE(menu_current_page(), kPauseMenuPage) << "the options page opened";
   EXPECT_EQ(session_get_current_user(), 0) << "the game's current user stays";
   Press(1, kXInputB);
-  EXPECT_EQ(menu_current_page(), kPausePage) << "options go back to the pause menu in a game";
+  EXPECT_EQ(menu_current_page(), kPauseMenuPage) << "options go back to the pause menu in a game";
   EXPECT_EQ(session.state, kSessionPaused);
 }
 

@@ -72,7 +72,7 @@ void KeepTestPageOpen() {
       title::menu_state.input_callback == TestPageInput) {
     return;
   }
-  title::menu_open(0, nullptr, nullptr, 1, TestPageInput, 0);
+  title::menu_open({.reset_cursor = 1, .input = TestPageInput});
   title::intro_active = 0;
 }
 

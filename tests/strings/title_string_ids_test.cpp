@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -19,15 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The calls that take a string id, and which argument holds it (-1: the last): the string
-// library's, the menus' and the pages' own helpers that pass one on. A zero there is "no text".
+// The calls that take a string id, and which argument holds it (-1: the last), or which named
+// field of an options record (`menu_open({.title = ...})`): the string library's, the menus' and
+// the pages' own helpers that pass one on. A zero there is "no text".
 struct StringCall {
   const char* name;
   int argument;
+  const char* field = nullptr;
 };
 constexpr StringCall kStringCalls[] = {
     {"strings_get", 0},           {"text_box_add_string", 2}, {"menu_add_item", 0},
-    {"menu_add_item", 5},         {"menu_open", -1},          {"menu_set_title", 0},
+    {"menu_add_item", 5},         {"menu_open", 0, ".title"},          {"menu_set_title", 0},
     {"menu_add_hint", 2},         {"menu_hint_pair", 2},      {"help_page_draw_frame", 0},
     {"sample_draw_captioned", 0}, {"sample_draw_named_captioned", 0},
     {"AddHint", 2},               {"add_legend", 2},          {"draw_message", 0},
@@ -72,6 +75,21 @@ std::vector<std::string> Arguments(const std::string& text, size_t open) {
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// The value a braced options record gives its field ("{.page = 2, .title = kX}", ".title": "kX").
+std::optional<std::string> FieldValue(const std::string& record, const std::string& field) {
+  const size_t brace = record.find('{');
+  if (brace == std::string::npos) return std::nullopt;
+  for (const std::string& member : Arguments(record, brace)) {
+    const size_t name = member.find_first_not_of(" \n");
+    if (name == std::string::npos || member.compare(name, field.size(), field) != 0) continue;
+    const size_t after = name + field.size();
+    if (after < member.size() && IsWordChar(member[after])) continue;
+    const size_t equals = member.find('=', after);
+    if (equals != std::string::npos) return member.substr(equals + 1);
+  }
+  return std::nullopt;
+}
+
 // The string-id arguments of every string call in text.
 std::vector<std::string> StringIdArguments(const std::string& text) {
   std::vector<std::string> found;
@@ -85,7 +103,12 @@ std::vector<std::string> StringIdArguments(const std::string& text) {
       const std::vector<std::string> arguments = Arguments(text, open);
       if (arguments.empty()) continue;
       const int index = call.argument < 0 ? int(arguments.size()) - 1 : call.argument;
-      if (index < int(arguments.size())) found.push_back(arguments[size_t(index)]);
+      if (index >= int(arguments.size())) continue;
+      if (call.field == nullptr) {
+        found.push_back(arguments[size_t(index)]);
+      } else if (auto value = FieldValue(arguments[size_t(index)], call.field)) {
+        found.push_back(*value);
+      }
     }
   }
   return found;
@@ -199,7 +222,8 @@ TEST(TitleStringIds, TheScanFindsEachShapeOfStringNumber) {
       {"strings_get(uint32_t(163));", 1},
       {"menu_add_item(22, main_menu_return, nullptr, 0, nullptr, 0, nullptr);", 1},
       {"menu_add_item(kItem, handler, label, 1, nullptr, 37, nullptr);", 1},
-      {"menu_open(0, back, draw, 0, nullptr, 115);", 1},
+      {"menu_open({.back = back, .draw = draw, .title = 115});", 1},
+      {"menu_open({.back = back,\n           .title = uint32_t(115)});", 1},
       {"menu_set_title(129);", 1},
       {"text_box_add_string(box, *frontend_colour(kColourText), 56);", 1},
       {"menu_hint_pair(box, HINT_GLYPH_44, 44);", 1},
@@ -219,12 +243,12 @@ TEST(TitleStringIds, TheScanFindsEachShapeOfStringNumber) {
       {"strings_get(StringId::kDemonstrationNotice);", 0},
       {"strings_get(StringId::kRank1st + side.rank);", 0},
       {"menu_add_item(StringId::kYes, main_menu_return, nullptr, 0, nullptr, 0, nullptr);", 0},
-      {"menu_open(kPauseMenuPage, pause_resume, draw, reset_cursor, nullptr, 0);", 0},
+      {"menu_open({.page = kPauseMenuPage, .back = pause_resume, .reset_cursor = 1});", 0},
+      {"menu_open({.page = 2, .title = StringId::kPaused});", 0},
       {"constexpr uint32_t kViewNames[3] = {StringId::kViewFriends, StringId::kViewAroundMe, "
        "StringId::kViewTopScores};\nstrings_get(kViewNames[kind]);",
        0},
-      {"constexpr int32_t kMainMenuPage = 1;\nmenu_open(kMainMenuPage, nullptr, d, 0, nullptr, 0);",
-       0},
+      {"constexpr int32_t kMainMenuPage = 1;\nmenu_open({.page = kMainMenuPage, .draw = d});", 0},
       {"inline constexpr int32_t kStringSlotCount = 177;", 0},
       {"inline constexpr int32_t kStringSlotSize = 512;", 0},
       {"enum PrimType : uint8_t {\n  kPrimString = 12,\n};", 0},

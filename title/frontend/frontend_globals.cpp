@@ -101,7 +101,7 @@ constexpr GlobalInitializer kInitializers[] = {
 }  // namespace
 
 void menu_page_cmd_open_a(int32_t /*argument*/) {
-  menu_open(0, ModeSelectBack, nullptr, 0, nullptr, 0);
+  menu_open({.back = ModeSelectBack});
   menu_set_alt_back_handler(ModeSelectBack);
   menu_set_header_callback(menu_hint_header_back);
 }
@@ -109,7 +109,7 @@ void menu_page_cmd_open_a(int32_t /*argument*/) {
 // Its own input was a test page's; here A and B both lead back to the main menu, so the page is
 // never a dead end.
 void menu_page_cmd_open_b(int32_t /*argument*/) {
-  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+  menu_open({});
   menu_set_header_callback(menu_hint_header);
   menu_set_alt_back_handler(main_menu_return);
   session_set_current_user(0);

@@ -23,23 +23,23 @@ uint16_t menu_log_category() {
   return id;
 }
 
-void menu_open(int32_t page_id, MenuHandler back_handler, MenuDrawCallback draw_callback,
-               uint32_t reset_cursor, MenuInputCallback input_callback, int32_t title_string_id) {
+void menu_open(const MenuOpen& page) {
+  int32_t page_id = page.page;
   assert(page_id >= 0 && page_id < kMenuPageIds && "page id outside 0..9");
   if (page_id < 0 || page_id >= kMenuPageIds) {
     TITLE_LOG_ERROR(menu_log_category(), "menu_open: page id %d outside 0..9; opened as page 0",
                     page_id);
-    page_id = 0;
+    page_id = kTransientPage;
   }
   MenuState& m = menu_state;
   m.clock = UI_K0;
   m.min_list_width = UI_K0;
   m.pulse = UI_K0;
   m.page_id = page_id;
-  m.back_handler = back_handler;
-  m.draw_callback = draw_callback;
-  m.input_callback = input_callback;
-  m.title_string_id = title_string_id;
+  m.back_handler = page.back;
+  m.draw_callback = page.draw;
+  m.input_callback = page.input;
+  m.title_string_id = page.title;
   m.item_count = 0;
   m.hide_user_name = 0;
   m.title_flag = 0;
@@ -47,7 +47,7 @@ void menu_open(int32_t page_id, MenuHandler back_handler, MenuDrawCallback draw_
   m.item_draw_callback = nullptr;
   m.header_callback = nullptr;
   m.alt_back_handler = nullptr;
-  if ((reset_cursor & 0xFF) != 0 || page_id == 0) Cursor() = 0;
+  if ((page.reset_cursor & 0xFF) != 0 || page_id == kTransientPage) Cursor() = 0;
   open_unlogged = true;
 }
 

@@ -15,6 +15,17 @@ struct TextBox;
 inline constexpr int32_t kMenuMaxItems = 24;
 inline constexpr int32_t kMenuPageIds = 10;  // page ids 0..9; 0 is every transient page
 
+// The page ids, the one list: a page with an id of its own remembers its cursor between visits;
+// every other page (dialogs, draw-only and one-off pages) is transient.
+inline constexpr int32_t kTransientPage = 0;
+inline constexpr int32_t kMainMenuPage = 1;
+inline constexpr int32_t kPauseMenuPage = 2;
+inline constexpr int32_t kModePage = 3;
+inline constexpr int32_t kOptionsPage = 4;
+inline constexpr int32_t kJoinPage = 6;
+inline constexpr int32_t kLeaderboardListPage = 8;
+inline constexpr int32_t kHelpListPage = 9;
+
 // The reset value of the clock, the pulse and the list width (and the low end of fractions).
 inline constexpr float UI_K0 = 0.0f;
 // The full level of the front end (fade, colour alpha).
@@ -67,11 +78,21 @@ struct MenuState {
 // The one menu state (zero until the first page opens).
 extern MenuState menu_state;
 
+// What a page is opened with, by name; what is left out is none (no handler, no draw, no title).
+struct MenuOpen {
+  int32_t page = kTransientPage;
+  MenuHandler back = nullptr;      // B and Back
+  MenuDrawCallback draw = nullptr;
+  uint32_t reset_cursor = 0;       // low byte set: the cursor starts at the top
+  MenuInputCallback input = nullptr;  // replaces the default navigation
+  int32_t title = 0;               // the title's string id; 0: no title
+};
+
 // Resets the state for a new page. The page's remembered cursor goes to 0 when reset_cursor's
-// low byte is set or the page is 0; otherwise it is kept from the last visit. A page id outside
-// 0..9 is a caller's fault: it asserts in debug builds and otherwise opens as page 0, logged.
-void menu_open(int32_t page_id, MenuHandler back_handler, MenuDrawCallback draw_callback,
-               uint32_t reset_cursor, MenuInputCallback input_callback, int32_t title_string_id);
+// low byte is set or the page is transient; otherwise it is kept from the last visit. A page id
+// outside 0..9 is a caller's fault: it asserts in debug builds and otherwise opens as a
+// transient page, logged.
+void menu_open(const MenuOpen& page);
 // Appends an item; the 25th and later are dropped. An adjustable item without a handler is a
 // caller's fault: it asserts in debug builds and is otherwise added as not adjustable, logged.
 void menu_add_item(int32_t id, MenuHandler select_handler, MenuTextCallback label_callback,

@@ -81,7 +81,7 @@ void menu_open_credits() { credits_open_table(credit_lines); }
 
 void credits_open_table(CreditLine* table) {
   open_table = table;
-  menu_open(0, options_reopen, credits_draw, 0, credits_input, 0);
+  menu_open({.back = options_reopen, .draw = credits_draw, .input = credits_input});
   menu_set_alt_back_handler(options_reopen);
   menu_set_hide_user_name(1);
   credits_layout();

@@ -12,7 +12,6 @@
 namespace title {
 
 inline constexpr int32_t kHelpKindCount = 6;
-inline constexpr int32_t kHelpListPage = 9;
 
 // The help topic list (page 9, title 66): the six mode items in the mode page's order, over the
 // game while one runs (else over the main menu's backdrop), back to the option list. In a game of

@@ -34,8 +34,9 @@ int32_t help_kind_of_item(int32_t item_id) {
 
 void menu_open_help_list(uint8_t reset) {
   const bool in_game = session_is_in_game() != 0;
-  menu_open(kHelpListPage, options_reopen, in_game ? ingame_backdrop_draw : main_menu_draw, reset,
-            nullptr, StringId::kHowToPlayTitle);
+  menu_open({.page = kHelpListPage, .back = options_reopen,
+             .draw = in_game ? ingame_backdrop_draw : main_menu_draw, .reset_cursor = reset,
+             .title = StringId::kHowToPlayTitle});
   menu_set_layout_float(HELP_LIST_WIDTH);
   menu_set_header_callback(menu_hint_header_back);
   for (int32_t id : kModeItemIds) {
@@ -65,7 +66,7 @@ void menu_open_help_page(int32_t kind, MenuHandler back_handler, int32_t item_id
     return;
   }
   TITLE_LOG_DEBUG(menu_log_category(), "help page kind %d", kind);
-  menu_open(0, back_handler, help_page_draw_of_kind(kind), 0, help_page_input, 0);
+  menu_open({.back = back_handler, .draw = help_page_draw_of_kind(kind), .input = help_page_input});
   menu_set_item_draw_callback(menu_item_draw_none);
   if (item_handler != nullptr) {
     menu_add_item(item_id, item_handler, nullptr, 0, nullptr, 0, nullptr);

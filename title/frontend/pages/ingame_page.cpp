@@ -307,7 +307,7 @@ void DrawSeveralSides() {
 
 }  // namespace
 
-void menu_open_ingame_page() { menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0); }
+void menu_open_ingame_page() { menu_open({.draw = ingame_page_draw}); }
 
 void ingame_page_draw() {
   if (game_state.side_count <= 1) {

@@ -94,7 +94,7 @@ constexpr GlobalInitializer kInitializers[] = {
 
 }  // namespace
 
-void menu_open_intro() { menu_open(0, nullptr, intro_draw, 0, intro_input, 0); }
+void menu_open_intro() { menu_open({.draw = intro_draw, .input = intro_input}); }
 
 void intro_input(SessionInput* controls) {
   IntroState& s = intro_state;
@@ -171,7 +171,7 @@ void intro_reset_command(int32_t) {
 }
 
 void menu_open_banner_page() {
-  menu_open(0, nullptr, banner_page_draw, 0, nullptr, 0);
+  menu_open({.draw = banner_page_draw});
   menu_set_alt_back_handler(main_menu_return);
 }
 

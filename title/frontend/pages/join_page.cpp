@@ -88,7 +88,8 @@ void AddHint(TextBox* box, const char* glyphs, int32_t string_id, bool lit) {
 }  // namespace
 
 void menu_open_join_page(uint32_t reset_cursor) {
-  menu_open(kJoinPage, join_page_back, join_page_draw, reset_cursor, join_page_input, 0);
+  menu_open({.page = kJoinPage, .back = join_page_back, .draw = join_page_draw,
+             .reset_cursor = reset_cursor, .input = join_page_input});
   menu_set_header_callback(join_page_header);
   menu_set_item_draw_callback(join_cell_draw);
   for (int32_t row = 0; row < 2; ++row) {
@@ -155,7 +156,7 @@ void join_page_start_game(SessionInput* controls, MenuItemRef item) {
   }
   join_teams_normalise();
   if (join_count_joined() < 2) return;
-  menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0);
+  menu_open({.draw = ingame_page_draw});
   session_set_setup_callback(multiplayer_start);
   session_claim_owner(controls->pad_index);
 }
@@ -197,7 +198,7 @@ void join_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) {
     menu_open_main(0);
     return;
   }
-  menu_open(0, join_page_reopen, nullptr, 0, nullptr, StringId::kBreakUpGroup);
+  menu_open({.back = join_page_reopen, .title = StringId::kBreakUpGroup});
   menu_set_header_callback(menu_hint_header);
   menu_add_item(StringId::kNo, join_page_reopen, nullptr, 0, nullptr, 0, nullptr);
   menu_add_item(StringId::kYes, main_menu_return, nullptr, 0, nullptr, 0, nullptr);

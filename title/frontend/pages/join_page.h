@@ -19,7 +19,6 @@ namespace title {
 
 struct TextBox;
 
-inline constexpr int32_t kJoinPage = 6;
 inline constexpr int32_t kJoinItemCount = 18;
 inline constexpr int32_t kJoinColumns = 6;
 inline constexpr int32_t kJoinRows = 3;

@@ -9,7 +9,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kLeaderboardListPage = 8;
 // Wide enough that the six mode names line up in one column in every language.
 constexpr float LEADERBOARD_LIST_WIDTH = 200.0f;
 
@@ -34,11 +33,11 @@ int32_t leaderboard_list_board(int32_t item_id) {
 
 void menu_open_leaderboard_list(uint32_t reset_cursor) {
   if (session_is_in_game() != 0) {
-    menu_open(kLeaderboardListPage, pause_menu_return, ingame_backdrop_draw, reset_cursor, nullptr,
-              StringId::kLeaderboards);
+    menu_open({.page = kLeaderboardListPage, .back = pause_menu_return, .draw = ingame_backdrop_draw,
+               .reset_cursor = reset_cursor, .title = StringId::kLeaderboards});
   } else {
-    menu_open(kLeaderboardListPage, main_menu_return, main_backdrop_draw, reset_cursor, nullptr,
-              StringId::kLeaderboards);
+    menu_open({.page = kLeaderboardListPage, .back = main_menu_return, .draw = main_backdrop_draw,
+               .reset_cursor = reset_cursor, .title = StringId::kLeaderboards});
   }
   menu_set_layout_float(LEADERBOARD_LIST_WIDTH);
   menu_set_header_callback(menu_hint_header_back);

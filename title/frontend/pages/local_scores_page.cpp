@@ -53,7 +53,7 @@ void move_top_row(int32_t by, int32_t row_count) {
 }  // namespace
 
 void menu_open_leaderboards() {
-  menu_open(0, score_page_back, score_page_draw, 0, local_board_input, 0);
+  menu_open({.back = score_page_back, .draw = score_page_draw, .input = local_board_input});
   menu_set_header_callback(score_page_header);
   menu_set_alt_back_handler(score_page_back);
   session_set_current_user(session_get_owner());

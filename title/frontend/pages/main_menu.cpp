@@ -11,7 +11,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kMainMenuPage = 1;
 
 struct MainMenuItem {
   int32_t id;
@@ -29,7 +28,7 @@ constexpr MainMenuItem kMainMenuItems[] = {
 }  // namespace
 
 void menu_open_main(uint32_t reset_cursor) {
-  menu_open(kMainMenuPage, nullptr, main_menu_draw, reset_cursor, nullptr, 0);
+  menu_open({.page = kMainMenuPage, .draw = main_menu_draw, .reset_cursor = reset_cursor});
   menu_set_header_callback(menu_hint_header);
   for (const MainMenuItem& item : kMainMenuItems) {
     menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);

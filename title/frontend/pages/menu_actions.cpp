@@ -35,7 +35,7 @@ namespace {
 void CloseTitle(SessionInput* /*controls*/, MenuItemRef /*item*/) {
   TITLE_LOG_INFO(menu_log_category(), "Leaving for the system menu (%s)", SYSTEM_MENU_PATH);
   // An empty page replaces the waiting screen, so nothing runs again while the window closes.
-  menu_open(0, nullptr, nullptr, 0, nullptr, 0);
+  menu_open({});
   zev::kernel::RequestTitleClose();
 }
 

@@ -157,7 +157,8 @@ void menu_open_mode_select() {
 }
 
 void menu_open_mode_page(uint8_t refresh_friends) {
-  menu_open(kModePage, main_menu_return, mode_page_draw, 0, mode_page_input, 0);
+  menu_open({.page = kModePage, .back = main_menu_return, .draw = mode_page_draw,
+             .input = mode_page_input});
   menu_set_header_callback(mode_page_header);
   menu_set_item_draw_callback(mode_tile_draw);
   for (int32_t id : kModeItemIds) {
@@ -204,7 +205,7 @@ void mode_item_start(SessionInput* controls, MenuItemRef item) {
   const int32_t mode = menu_item_to_mode(item.id);
   const int32_t slot = mode_to_slot(mode);
   if (!settings_mode_unlocked(mode)) return;
-  menu_open(0, nullptr, ingame_page_draw, 0, nullptr, 0);
+  menu_open({.draw = ingame_page_draw});
   if (slot >= 0 && slot < kModeItemCount) session_set_setup_callback(kModeStartBySlot[slot]);
   session_claim_owner(controls->pad_index);
 }

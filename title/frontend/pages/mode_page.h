@@ -12,7 +12,6 @@
 
 namespace title {
 
-inline constexpr int32_t kModePage = 3;
 inline constexpr int32_t kModeItemCount = 6;
 // The item ids in display order (left column top to bottom, then the right column); each is
 // also the string id of the mode's name.

@@ -197,7 +197,7 @@ void accept_row() {
 
 void menu_open_online_leaderboard(int32_t board, MenuHandler back_handler,
                                   uint8_t opened_from_mode_page) {
-  menu_open(0, back_handler, online_board_draw, 0, online_board_input, 0);
+  menu_open({.back = back_handler, .draw = online_board_draw, .input = online_board_input});
   menu_set_header_callback(online_board_header);
   LeaderboardView& v = view();
   v.start = 0;

@@ -26,7 +26,6 @@ uint8_t options_changed = 0;
 
 namespace {
 
-constexpr int32_t kOptionsPage = 4;
 
 // Least widths of the three lists: the option pages' rows hold a name and a value.
 constexpr float kOptionsListW = 160.0f;
@@ -66,7 +65,8 @@ void OpenCredits(SessionInput*, MenuItemRef) { menu_open_credits(); }
 }  // namespace
 
 void menu_open_options(uint32_t reset_cursor) {
-  menu_open(kOptionsPage, options_back, Backdrop(), reset_cursor, nullptr, StringId::kOptions);
+  menu_open({.page = kOptionsPage, .back = options_back, .draw = Backdrop(),
+             .reset_cursor = reset_cursor, .title = StringId::kOptions});
   menu_set_layout_float(kOptionsListW);
   menu_set_header_callback(menu_hint_header_back);
   menu_add_item(StringId::kHowToPlay, OpenHelpList, nullptr, 0, nullptr, 0, nullptr);
@@ -79,7 +79,7 @@ void menu_open_options(uint32_t reset_cursor) {
 void options_reopen(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_options(0); }
 
 void menu_open_controls_options() {
-  menu_open(0, options_reopen, controls_options_draw, 0, nullptr, 0);
+  menu_open({.back = options_reopen, .draw = controls_options_draw});
   menu_set_header_callback(options_header);
   menu_set_layout_float(kOptionsControlsListW);
   menu_add_item(StringId::kSteer, option_flag_bit0_change, option_flag_bit0_label, 1, nullptr, 0,
@@ -91,7 +91,7 @@ void menu_open_controls_options() {
 }
 
 void menu_open_volume_options() {
-  menu_open(0, options_reopen, Backdrop(), 0, nullptr, StringId::kVolume);
+  menu_open({.back = options_reopen, .draw = Backdrop(), .title = StringId::kVolume});
   menu_set_header_callback(options_header);
   menu_set_layout_float(kOptionsVolumeListW);
   menu_add_item(StringId::kEffectsVolume, volume_1_change, volume_1_label, 1, nullptr, 0, nullptr);

@@ -7,7 +7,6 @@ namespace title {
 
 namespace {
 
-constexpr int32_t kPauseMenuPage = 2;
 
 struct PauseMenuItem {
   int32_t id;
@@ -24,8 +23,8 @@ constexpr PauseMenuItem kPauseMenuItems[] = {
 }  // namespace
 
 void menu_open_pause_menu(uint32_t reset_cursor) {
-  menu_open(kPauseMenuPage, pause_resume, ingame_backdrop_draw, reset_cursor, nullptr,
-            StringId::kPaused);
+  menu_open({.page = kPauseMenuPage, .back = pause_resume, .draw = ingame_backdrop_draw,
+             .reset_cursor = reset_cursor, .title = StringId::kPaused});
   menu_set_header_callback(menu_hint_header);
   for (const PauseMenuItem& item : kPauseMenuItems) {
     menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);

@@ -25,7 +25,7 @@ constexpr float DIALOG_SPLIT_TIME = 3.0f;
 constexpr float DIALOG_LATE_STEP = 0.25f;
 
 void OpenWaitingScreen() {
-  menu_open(0, nullptr, dialog_draw, 0, dialog_input, 0);
+  menu_open({.draw = dialog_draw, .input = dialog_input});
   menu_set_title_flag(1);
 }
 
@@ -37,7 +37,7 @@ struct ScreenItem {
 template <size_t N>
 void OpenResultScreen(int32_t title, const ScreenItem (&items)[N],
                       MenuInputCallback input = nullptr) {
-  menu_open(0, popup_dialog.on_done, dialog_draw, 0, input, title);
+  menu_open({.back = popup_dialog.on_done, .draw = dialog_draw, .input = input, .title = title});
   menu_set_header_callback(menu_hint_header);
   for (const ScreenItem& item : items) menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
 }

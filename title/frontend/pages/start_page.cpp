@@ -6,7 +6,7 @@
 namespace title {
 
 void menu_open_start_page() {
-  menu_open(0, main_menu_return, nullptr, 0, nullptr, StringId::kPressStart);
+  menu_open({.back = main_menu_return, .title = StringId::kPressStart});
   menu_set_header_callback(start_page_header);
   menu_set_alt_back_handler(main_menu_return);
 }
