@@ -41,6 +41,11 @@ class CameraTest : public ::testing::Test {
     title::view_centre = {0, 0};
   }
   k::XINPUT_GAMEPAD& pad() { return pad_.state.Gamepad; }
+  // The frame's call: the camera is handed the pad's inputs as the frame read them.
+  void Update() {
+    const title::PadInputs inputs = title::pad_inputs_read(pad_);
+    title::camera_update(&inputs);
+  }
   void Buttons(bool back, bool rb) {
     pad().wButtons =
         static_cast<uint16_t>((back ? k::kXInputBack : 0) | (rb ? k::kXInputRightShoulder : 0));
@@ -90,7 +95,7 @@ TEST_F(CameraTest, BackPlusRbTogglesOncePerPress) {
     for (size_t i = 0; i < s.frames.size(); ++i) {
       SCOPED_TRACE(i);
       Buttons(s.frames[i].back, s.frames[i].rb);
-      title::camera_update();
+      Update();
       EXPECT_EQ(title::free_look.value != 0, s.frames[i].free_look);
       EXPECT_EQ(title::free_look_toggle_latch, s.frames[i].latch);
     }
@@ -101,7 +106,7 @@ TEST_F(CameraTest, ToggleMarksTheVariableAndTheRegistryChanged) {
   title::free_look.flags = 0;
   title::named_var_values_changed = 0;
   Buttons(true, true);
-  title::camera_update();
+  Update();
   EXPECT_TRUE(title::free_look.flags & title::kNamedVarChanged);
   EXPECT_EQ(title::named_var_values_changed, 1);
 }
@@ -125,7 +130,7 @@ TEST_F(CameraTest, RestingAndExtremeSticksStayFinite) {
 
   // Resting pad: the camera does not move and stays finite.
   title::free_look.value = 1;
-  title::camera_update();
+  Update();
   EXPECT_TRUE(title::mat4_is_finite(title::camera_matrix));
   EXPECT_LT(Moved(), 1e-4f);
   // Full deflection everywhere for many frames: still finite, rows still unit length.
@@ -134,7 +139,7 @@ TEST_F(CameraTest, RestingAndExtremeSticksStayFinite) {
   pad().sThumbRX = 32767;
   pad().sThumbRY = -32768;
   pad().bRightTrigger = 255;
-  for (int i = 0; i < 300; ++i) title::camera_update();
+  for (int i = 0; i < 300; ++i) Update();
   ASSERT_TRUE(title::mat4_is_finite(title::camera_matrix));
   for (int r = 0; r < 3; ++r) {
     const float* m = &title::camera_matrix.m[4 * r];
@@ -146,7 +151,7 @@ TEST_F(CameraTest, ZeroLengthRowsDropTheStep) {
   title::free_look.value = 1;
   title::camera_matrix = Mat4{};
   pad().sThumbRX = 32767;
-  title::camera_update();
+  Update();
   EXPECT_TRUE(title::mat4_is_finite(title::camera_matrix));
   for (float e : title::camera_matrix.m) EXPECT_EQ(e, 0.0f);
 }
@@ -157,7 +162,7 @@ TEST_F(CameraTest, TranslationFollowsTheSignedSquareAndTheShoulders) {
     title::camera_matrix = start_;
     pad().sThumbRX = stick_x;
     pad().wButtons = buttons;
-    title::camera_update();
+    Update();
     return Moved();
   };
   const float full = step(32767, 0);
@@ -174,13 +179,13 @@ TEST_F(CameraTest, TranslationFollowsTheSignedSquareAndTheShoulders) {
   pad().wButtons = 0;
   title::camera_matrix = start_;
   pad().bRightTrigger = 255;
-  title::camera_update();
+  Update();
   const float up_full = Moved();
   EXPECT_NEAR(up_full, title::kTextHalf * title::kFreeLookStep, 1e-4f);
   title::camera_matrix = start_;
   pad().bRightTrigger = 255;
   pad().bLeftTrigger = 128;  // difference 127 / 255, close to one half
-  title::camera_update();
+  Update();
   const float half = 127.0f / 255.0f;
   EXPECT_NEAR(Moved() / up_full, half * half, 1e-4f);
 }
@@ -188,7 +193,7 @@ TEST_F(CameraTest, TranslationFollowsTheSignedSquareAndTheShoulders) {
 TEST_F(CameraTest, TheToggleFrameAlreadyFliesWithRbsBoost) {
   pad().sThumbRX = 32767;
   Buttons(true, true);
-  title::camera_update();
+  Update();
   ASSERT_TRUE(title::free_look.value);
   EXPECT_NEAR(Moved(), title::kWideHalfFactor * title::kFreeLookStep * title::kFreeLookStep, 1e-3f);
 }
@@ -216,7 +221,7 @@ TEST_F(CameraTest, ATiltedRolledCameraIsRolledBackByAtMostTheClampPerFrame) {
   float before = angle();
   EXPECT_NEAR(before, roll, 1e-4f);
   for (int i = 0; i < 20; ++i) {
-    title::camera_update();
+    Update();
     const float after = angle();
     EXPECT_LE(after, before + 1e-5f);
     EXPECT_GE(after, before - title::kTextKernC - 1e-4f);

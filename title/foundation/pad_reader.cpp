@@ -46,6 +46,12 @@ float Stick(int16_t raw, float scale) { return (static_cast<float>(raw) - kStick
 
 }  // namespace
 
+PadInputs pad_inputs_read(const PadRecord& record) {
+  PadInputs inputs{};
+  for (int32_t n = 0; n < kPadInputCount; ++n) inputs.value[n] = input_get_axis(record, n);
+  return inputs;
+}
+
 float input_get_axis(const PadRecord& record, int32_t n) {
   const k::XINPUT_GAMEPAD& pad = record.state.Gamepad;
   const uint16_t b = pad.wButtons;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/pad_inputs.h"
 #include "runtime/kernel/xinput.h"
 
 namespace title {
@@ -24,29 +25,6 @@ struct PadBlock {
 
 // The title's block (empty until input_init).
 extern PadBlock pad_block;
-
-// Virtual inputs of input_get_axis.
-enum PadInput : int32_t {
-  kPadLeftStickX = 0,
-  kPadLeftStickY = 1,  // down positive, as the d-pad
-  kPadRightStickX = 2,
-  kPadRightStickY = 3,
-  kPadDpadHorizontal = 4,  // right positive
-  kPadDpadVertical = 5,    // down positive
-  kPadLeftStickPress = 6,
-  kPadRightStickPress = 7,
-  kPadLeftTrigger = 8,
-  kPadRightTrigger = 9,
-  kPadLeftShoulder = 10,
-  kPadRightShoulder = 11,
-  kPadA = 12,
-  kPadB = 13,
-  kPadX = 14,
-  kPadY = 15,
-  kPadStart = 16,
-  kPadBack = 17,
-  kPadInputCount = 18,
-};
 
 // A raw stick value v reads (v - kStickOffset) x scale: -32768..32767 maps onto -1..1 exactly.
 // The console reports stick up as positive, the title reads down as positive: y is negated.
@@ -72,6 +50,8 @@ PadRecord* input_get_pad(PadBlock& block, int32_t i);
 uint8_t input_pad_connected(const PadRecord& record);
 // Virtual input n of the record's last poll; kOrigin for n outside 0..17.
 float input_get_axis(const PadRecord& record, int32_t n);
+// The record's inputs 0..17 by input_get_axis, as one record.
+PadInputs pad_inputs_read(const PadRecord& record);
 // Sets both motors from levels (0 or less: kMotorMin; kMotorScale-product reached: kMotorMax).
 void pad_set_vibration(const PadRecord& record, float left, float right);
 

@@ -34,7 +34,10 @@ void game_frame() {
   frame_hook_start();
   if (modloader_reload_all()) module_exports_refresh();
   input_poll_pads(pad_block);
-  camera_update();
+  // The renderer's free-look camera reads the first pad's inputs as this frame polled them.
+  const PadRecord* first_pad = input_get_pad(pad_block, 0);
+  const PadInputs first_pad_inputs = first_pad ? pad_inputs_read(*first_pad) : PadInputs{};
+  camera_update(first_pad ? &first_pad_inputs : nullptr);
   strings_frame_update();
   frame_hook_platform();
   platform_pump_notifications();

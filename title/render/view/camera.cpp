@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "foundation/pad_reader.h"
 #include "render/device/render_constants.h"
 #include "render/view/view_matrices.h"
 #include "render/view/views.h"
@@ -24,7 +23,7 @@ bool vec_is_finite(const Vec4& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
-void free_look_step(const PadRecord& pad) {
+void free_look_step(const PadInputs& pad) {
   // 1. The camera as it was at the start of the frame.
   const Vec4 r = mat4_row(camera_matrix, 0);
   const Vec4 u = mat4_row(camera_matrix, 1);
@@ -32,18 +31,18 @@ void free_look_step(const PadRecord& pad) {
   const Vec4 p = mat4_row(camera_matrix, 3);
 
   // 2. Inputs, in reading order.
-  const float ly = input_get_axis(pad, kPadLeftStickY);
-  const float lx = input_get_axis(pad, kPadLeftStickX);
+  const float ly = pad.value[kPadLeftStickY];
+  const float lx = pad.value[kPadLeftStickX];
   Point2 left{};
   stick_dead_zone(left, lx, ly);
-  const float ry = input_get_axis(pad, kPadRightStickY);
-  const float rx = input_get_axis(pad, kPadRightStickX);
+  const float ry = pad.value[kPadRightStickY];
+  const float rx = pad.value[kPadRightStickX];
   Point2 right{};
   stick_dead_zone(right, rx, ry);
-  const float left_trigger = input_get_axis(pad, kPadLeftTrigger);
-  const float right_trigger = input_get_axis(pad, kPadRightTrigger);
-  const bool lb = input_get_axis(pad, kPadLeftShoulder) > kTextHalf;
-  const bool rb = input_get_axis(pad, kPadRightShoulder) > kTextHalf;
+  const float left_trigger = pad.value[kPadLeftTrigger];
+  const float right_trigger = pad.value[kPadRightTrigger];
+  const bool lb = pad.value[kPadLeftShoulder] > kTextHalf;
+  const bool rb = pad.value[kPadRightShoulder] > kTextHalf;
 
   // 3. Step size.
   const float s =
@@ -136,13 +135,13 @@ void stick_dead_zone(Point2& out, float x, float y) {
   }
 }
 
-void camera_update() {
-  const PadRecord* pad = input_get_pad(pad_block, 0);
-  if (pad == nullptr) return;  // no pads before input_init
+void camera_update(const PadInputs* first_pad) {
+  if (first_pad == nullptr) return;  // no pads before input_init
+  const PadInputs& pad = *first_pad;
 
   bool chord = false;
-  if (input_get_axis(*pad, kPadBack) > kTextHalf) {
-    chord = input_get_axis(*pad, kPadRightShoulder) > kTextHalf;
+  if (pad.value[kPadBack] > kTextHalf) {
+    chord = pad.value[kPadRightShoulder] > kTextHalf;
   }
   if (chord) {
     if (free_look_toggle_latch == 0) {
@@ -156,7 +155,7 @@ void camera_update() {
   }
 
   if (free_look.value == 0) return;
-  free_look_step(*pad);
+  free_look_step(pad);
 }
 
 }  // namespace title
