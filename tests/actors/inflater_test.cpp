@@ -1,7 +1,9 @@
 // Inflater: the segment-circle test, which hit points kill, growth and its cap, the short kill of
-// a well-aimed shot against the full kill of a bomb, the shove pass, and a shot judged on the path
-// the hit pass swept.
+// a well-aimed shot against the full kill of a bomb, the shove pass, a shot judged on the path the
+// hit pass swept, and the shape the built game data gives it.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
@@ -12,6 +14,7 @@
 #include "game/actors/type_ids.h"
 #include "game/objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
+#include "tests/datamodule/data_test_support.h"
 
 namespace prismora::test {
 namespace {
@@ -150,6 +153,23 @@ TEST_F(InflaterTest, ItsDrawnOutlineStaysOnItsHitCircleAsItGrows) {
   }
   EXPECT_FALSE(inflater->dead());
   EXPECT_GT(inflater->radius, title::inflater_start_radius + 30.0f * growth);
+}
+
+// The placement above reaches the screen only when the built game data gives the Inflater's shape
+// the placed kind (any other kind draws it flat, at its start size however far it grows) and a
+// star whose tips lie at inflater_start_radius.
+TEST(InflaterData, TheBuiltDataLetsTheInflaterPlaceItsShapeWithTipsOnTheStartRadius) {
+  const std::vector<std::uint8_t> image = datatest::CompileShipped();
+  datatest::LinkFixture link;
+  ASSERT_NE(link.Link(image), nullptr);
+  const auto* ref = link.Find(title::kInflaterShapeName).resolve_as<title::ShapeRef>();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->kind, title::ShapeKind::placed);
+  const auto* shape = ref->shape.resolve_as<title::Shape>();
+  ASSERT_NE(shape, nullptr);
+  float reach = 0.0f;
+  for (const title::ShapeCorner& c : shape->corners) reach = std::max(reach, std::hypot(c.x, c.y));
+  EXPECT_NEAR(reach, title::inflater_start_radius, 1e-3f);
 }
 
 TEST_F(InflaterTest, AWellAimedShotKillsWithoutDebrisOrMarkerWhileABombTakesTheFullKill) {

@@ -91,7 +91,7 @@ TEST_F(LazyValues, ACurveSkipsUnchangedInputsUnlessAPointIsDriven) {
   EXPECT_EQ(source(1)->reads, reads) << "the second read in the tick is cached";
 }
 
-TEST_F(LazyValues, TablePositionsAndADrivenStartOffset) {
+TEST_F(LazyValues, TablePositionsAndItsStartOffset) {
   ImageBuilder b("g");
   Source(b)
       .named(SourceOpcode(), "start", {0, 0, 0})
@@ -109,13 +109,48 @@ TEST_F(LazyValues, TablePositionsAndADrivenStartOffset) {
       {"halfway: the mean", 1.5f, 0.0f, 30.0f},
       {"at n - 1", 2.0f, 0.0f, 40.0f},
       {"past the end", 7.0f, 0.0f, 40.0f},
-      {"the start offset alone moves the position", 7.0f, 6.5f, 15.0f},
+      {"the start offset moves the position", 8.0f, 6.5f, 30.0f},
   };
   for (const Case& c : cases) {
     source(0)->values[0] = c.x;
     source(1)->values[0] = c.start;
     Render();
     EXPECT_FLOAT_EQ(read(2), c.expected) << c.what;
+  }
+}
+
+// The unchanged-input shortcut looks at x and the table values only; a driven start offset also
+// keeps it from being taken, or the lookup would stay at the old position after the offset moved.
+TEST_F(LazyValues, ATableFollowsADrivenStartOffsetWhileItsInputStandsStill) {
+  ImageBuilder b("g");
+  Source(b)
+      .named(SourceOpcode(), "start", {0, 0, 0})
+      .named(49, "driven", NodeFixture::Cat({{0, 0}, From(1), {3}, K(10.0f), K(20.0f), K(40.0f)}))
+      .named(49, "fixed", NodeFixture::Cat({{0, 0}, K(6.5f), {3}, K(10.0f), K(20.0f), K(40.0f)}));
+  ASSERT_NE(Start(b), nullptr);
+  // A shortcut blind to the offset would return 40 in every row after the first.
+  struct Case {
+    const char* what;
+    float start;
+    float driven;
+  };
+  const Case cases[] = {
+      {"first evaluation", 0.0f, 40.0f},
+      {"the offset moves: the new position", 6.5f, 15.0f},
+      {"the offset moves again", 6.0f, 20.0f},
+      {"nothing moves: the same result", 6.0f, 20.0f},
+  };
+  source(0)->values[0] = 7.0f;  // x never changes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source(1)->values[0] = c.start;
+    Render();
+    const int reads = source(1)->reads;
+    EXPECT_FLOAT_EQ(read(2), c.driven);
+    EXPECT_EQ(source(1)->reads, reads + 1) << "the driven offset is read every tick";
+    EXPECT_FLOAT_EQ(read(2), c.driven);
+    EXPECT_EQ(source(1)->reads, reads + 1) << "once per tick: the second read is cached";
+    EXPECT_FLOAT_EQ(read(3), 15.0f) << "a constant offset";
   }
 }
 

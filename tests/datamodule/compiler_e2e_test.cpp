@@ -68,6 +68,8 @@ TEST(Datac, BadSourcesFailWithFileLineMessageAndWriteNothing) {
        "bad.toml:3: 'first' = 3000000000 is out of range"},
       {"unknown enumerator", {{"bad.toml", "[A]\ntype = \"ShapeRef\"\nkind = \"sideways\"\n"}},
        "bad.toml:3: 'sideways' is not an enumerator of 'ShapeKind'"},
+      {"a kill effect with no code", {{"bad.toml", "[A]\ntype = \"ShapeRef\"\neffect = \"grid_ripple\"\n"}},
+       "bad.toml:3: 'grid_ripple' is not an enumerator of 'EffectKind'"},
       {"dangling handle", {{"bad.toml", "[A]\ntype = \"ShapeRef\"\nshape = \"Missing\"\n"}},
        "bad.toml:3: handle names unknown symbol 'Missing'"},
       {"handle to the wrong type", {{"bad.toml", "[A]\ntype = \"ShapeRef\"\nshape = \"V\"\n[V]\ntype = \"Vec3\"\n"}},

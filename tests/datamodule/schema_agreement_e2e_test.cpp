@@ -104,7 +104,9 @@ intensity = 0.4
 glow_colour = { r = 0.5, g = 0.6, b = 0.7 }
 glow_intensity = 0.8
 glow_size = 0.9
-effect = "grid_ripple"
+effect = "burst"
+effect_count = 5
+effect_speed = 1.5
 
 [Set]
 type = "ShapeSet"
@@ -230,7 +232,9 @@ TEST(SchemaAgreement, OneInstanceOfEveryTitleTypeReadsBackFieldForField) {
   EXPECT_EQ(ref->glow_colour.g, 0.6f);
   EXPECT_EQ(ref->glow_intensity, 0.8f);
   EXPECT_EQ(ref->glow_size, 0.9f);
-  EXPECT_EQ(ref->effect, EffectKind::grid_ripple);
+  EXPECT_EQ(ref->effect, EffectKind::burst);
+  EXPECT_EQ(ref->effect_count, 5);
+  EXPECT_EQ(ref->effect_speed, 1.5f);
 
   const auto* set = link.exports.shape_set.resolve_as<ShapeSet>();
   ASSERT_EQ(set, Object<ShapeSet>(p, "Set"));

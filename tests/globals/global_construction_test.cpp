@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/datamodule/data_module_load.h"
 #include "foundation/random.h"
 #include "foundation/global_families.h"
 
@@ -164,19 +166,54 @@ TEST_F(GlobalsTest, TheTitleSequenceRunsOnceAndClearsTheGeneratorsIndex) {
   EXPECT_EQ(game_rng.index, 77);
 }
 
-// The engine's and the loader's part of the title's sequence: every index of the catalogue from
-// 412 to 435 is there, each once, and the walk runs them in that order.
-TEST(TitleSequence, TheAudioEngineAndLoaderPartHasEveryIndexInOrder) {
-  std::vector<int> indices;
-  for (const InitializerBlock& block : TitleInitializerBlocks()) {
-    for (const GlobalInitializer& init : block) {
-      if (init.index >= 412 && init.index <= 435) indices.push_back(init.index);
+// The engine's and the loader's rows close the title's own catalogue: from the first of them on,
+// the walk runs 412 to 435, each once, in index order, although their blocks list them out of
+// order; only the two command entries for scripted runs (436, 437) come after them.
+TEST(TitleSequence, TheAudioEngineAndLoaderRowsRunInIndexOrderAtTheEnd) {
+  const std::optional<std::vector<GlobalInitializer>> walk =
+      globals_sequence(TitleInitializerBlocks());
+  ASSERT_TRUE(walk.has_value());
+  const auto first = std::find_if(walk->begin(), walk->end(),
+                                  [](const GlobalInitializer& g) { return g.index >= 412; });
+  std::vector<int> tail;
+  for (auto it = first; it != walk->end(); ++it) tail.push_back(it->index);
+  std::vector<int> expected;
+  for (int i = 412; i <= 437; ++i) expected.push_back(i);
+  EXPECT_EQ(tail, expected);
+}
+
+// Row 431 only registers the reload queue's release: at exit every image still queued loses the
+// queue's reference and the queue is emptied; with nothing queued nothing is released.
+TEST_F(GlobalsTest, TheReloadQueueRowReleasesWhatIsStillQueuedAtExit) {
+  const std::optional<std::vector<GlobalInitializer>> walk =
+      globals_sequence(TitleInitializerBlocks());
+  ASSERT_TRUE(walk.has_value());
+  auto row = [&](int index) {
+    return std::find_if(walk->begin(), walk->end(),
+                        [index](const GlobalInitializer& g) { return g.index == index; });
+  };
+  ASSERT_NE(row(430), walk->end());
+  ASSERT_NE(row(431), walk->end());
+  for (const int queued : {0, 2}) {
+    SCOPED_TRACE(::testing::Message() << queued << " images queued");
+    row(430)->construct();  // the loader's lock
+    row(431)->construct();
+    EXPECT_EQ(globals_exit_count(), 2u);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    std::vector<SharedImageBlock*> images;
+    for (int i = 0; i < queued; ++i) {
+      images.push_back(shared_image_create("queued", bytes, sizeof bytes));
+      ASSERT_TRUE(modloader_queue_push(images.back()));
+      EXPECT_EQ(images.back()->references.load(), 2) << "ours and the queue's";
+    }
+    EXPECT_EQ(modloader_queue_size(), static_cast<uint32_t>(queued));
+    globals_run_exit_routines();
+    EXPECT_EQ(modloader_queue_size(), 0u);
+    for (SharedImageBlock* image : images) {
+      EXPECT_EQ(image->references.load(), 1) << "the queue's reference was released";
+      shared_image_release(image);
     }
   }
-  std::sort(indices.begin(), indices.end());
-  std::vector<int> expected;
-  for (int i = 412; i <= 435; ++i) expected.push_back(i);
-  EXPECT_EQ(indices, expected);
 }
 
 }  // namespace

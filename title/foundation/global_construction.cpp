@@ -22,7 +22,8 @@ std::vector<ExitRegistration>& ExitList() {
 
 }  // namespace
 
-bool globals_construct(std::span<const InitializerBlock> blocks) {
+std::optional<std::vector<GlobalInitializer>> globals_sequence(
+    std::span<const InitializerBlock> blocks) {
   std::vector<GlobalInitializer> sequence;
   for (const InitializerBlock& block : blocks) {
     sequence.insert(sequence.end(), block.begin(), block.end());
@@ -35,15 +36,21 @@ bool globals_construct(std::span<const InitializerBlock> blocks) {
     if (sequence[i].construct == nullptr) {
       TITLE_LOG_ERROR(title_log_category(), "Global initializer %d has no routine",
                       sequence[i].index);
-      return false;
+      return std::nullopt;
     }
     if (i > 0 && sequence[i].index == sequence[i - 1].index) {
       TITLE_LOG_ERROR(title_log_category(), "Two global initializers share index %d",
                       sequence[i].index);
-      return false;
+      return std::nullopt;
     }
   }
-  for (const GlobalInitializer& initializer : sequence) initializer.construct();
+  return sequence;
+}
+
+bool globals_construct(std::span<const InitializerBlock> blocks) {
+  const std::optional<std::vector<GlobalInitializer>> sequence = globals_sequence(blocks);
+  if (!sequence) return false;
+  for (const GlobalInitializer& initializer : *sequence) initializer.construct();
   return true;
 }
 

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace title {
 
@@ -22,9 +24,13 @@ struct GlobalInitializer {
 
 using InitializerBlock = std::span<const GlobalInitializer>;
 
-// Runs the initializers of all blocks once each, in ascending index order, on the calling thread.
-// Returns false, running nothing, when two initializers share an index or one is null: the order
-// would be ambiguous.
+// The walk over all blocks: every initializer once, in ascending index order. None, with a log
+// line, when two initializers share an index or one is null: the order would be ambiguous.
+std::optional<std::vector<GlobalInitializer>> globals_sequence(
+    std::span<const InitializerBlock> blocks);
+
+// Runs the walk of globals_sequence on the calling thread. Returns false, running nothing, when
+// the order is ambiguous.
 bool globals_construct(std::span<const InitializerBlock> blocks);
 
 // An exit routine with the object it tears down.

@@ -125,8 +125,7 @@ const uint8_t* IndexedTableOp::load(const uint8_t* data) {
 }
 
 bool IndexedTableOp::instance_init(GraphInstance* instance) {
-  // A driven start offset re-evaluates like a driven table value: its changes must show.
-  bool dynamic = word_at(kShapeInput) != kNoIndex;
+  bool dynamic = false;
   for (uint32_t i = 0; i < count_ && !dynamic; ++i) {
     dynamic = word_at(kLookupHead + kParamInputBytes * i) != kNoIndex;
   }
@@ -139,10 +138,13 @@ float IndexedTableOp::value(GraphInstance* instance, uint32_t output) const {
   LazyLookupState* s = state<LazyLookupState>(instance);
   if (!once_per_tick(&s->tick_stamp)) return s->result;
   const float x = read_source(instance, kInputBytes);
-  if (x == s->last_x && !s->dynamic) return s->result;
-  const float start = read_param(instance, kShapeInput);
+  // As with the curve's exponent, a driven start offset keeps the shortcut from being taken:
+  // skipped, a moved offset would leave the lookup of the old position standing until x moved.
+  const ParamInput start = param_at(kShapeInput);
+  if (x == s->last_x && !s->dynamic && start.source == kNoIndex) return s->result;
+  const float offset = read_param(instance, start);
   s->last_x = x;
-  const float q = x - start;
+  const float q = x - offset;
   auto entry = [&](uint32_t k) { return read_param(instance, kLookupHead + kParamInputBytes * k); };
   float result;
   if (q < kZero) {
