@@ -58,7 +58,7 @@ bool ZevApp::SetupPresentation() {
       const std::string text =
           fmt::format("Failed to load GPU plugin '{}'. See log for details.", gpu_plugin_name_);
       CORE_ERROR("{}", text);
-      ShowSimpleMessageBox(kErrorBox, text);
+      ShowSimpleMessageBoxUnlogged(kErrorBox, text);
       return false;
     }
   }
@@ -75,7 +75,9 @@ bool ZevApp::SetupPresentation() {
     CORE_ERROR("Failed to create window");
     return false;
   }
-  std::string title = cvars::window_title.empty() ? GetName() : cvars::window_title;
+  std::string title = !cvars::window_title.empty() ? cvars::window_title
+                      : title_name_.empty()          ? GetName()
+                                                     : title_name_;
   if (cvars::window_title_build_stamp) title += " " + ui::GetBuildStamp();
   window_->SetTitle(std::move(title));
   window_->AddListener(this);
