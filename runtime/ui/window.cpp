@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "runtime/logging/logging.h"
 #include "runtime/ui/presenter.h"
@@ -17,6 +20,30 @@ std::atomic<bool> g_opengl_surfaces{false};
 }  // namespace
 
 void Window::SetOpenGLSurfaces(bool enabled) { g_opengl_surfaces = enabled; }
+
+std::string Window::WhyNoDisplay() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+  };
+  if (set("SDL_VIDEODRIVER")) return {};
+  if (!set("XDG_RUNTIME_DIR")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+  } else {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") why = "only an off-screen display was found";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (why.empty()) return {};
+  const std::string where = set("DISPLAY")
+                                ? fmt::format("the display '{}' cannot be reached ({})",
+                                              std::getenv("DISPLAY"), why)
+                                : std::string("DISPLAY is not set");
+  return "no window can be opened: " + where +
+         ". To run without a window, set SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+}
 
 std::unique_ptr<Window> Window::Create(WindowedAppContext& context, std::string title,
                                        uint32_t width, uint32_t height) {

@@ -116,6 +116,13 @@ class Window {
   // set-up, before the window exists). Process-wide.
   static void SetOpenGLSurfaces(bool enabled);
 
+  // Why no window can be opened here, in words for the player; empty when one can. Asked before
+  // anything starts SDL's video: without a display SDL would fall back to drawing off screen, a
+  // run nobody sees. A driver named in SDL_VIDEODRIVER is the user's choice and always allowed.
+  // When XDG_RUNTIME_DIR is not set no compositor can be reached, so the display servers are
+  // tried without it (which also keeps their client library from complaining on the terminal).
+  static std::string WhyNoDisplay();
+
   WindowedAppContext& app_context() const { return context_; }
   SDL_Window* sdl_window() const { return sdl_window_; }
 
