@@ -83,6 +83,7 @@ bool ZevApp::SetupPresentation() {
   window_->AddListener(this);
   window_->AddInputListener(this, 0);
   if (cvars::fullscreen) window_->SetFullscreen(true);
+  window_->SetCursorVisible(false);
   fullscreen_callback_id_ = cvar::RegisterChangeCallback(
       "fullscreen", [this](std::string_view /*name*/, std::string_view value) {
         if (window_) window_->SetFullscreen(text::ParseBool(value).value_or(false));
@@ -168,9 +169,13 @@ void ZevApp::OpenSignin() {
       imgui_drawer_.get(), rt->online_service(),
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
       std::move(read_pad));
+  UpdateCursor();
 }
 
-void ZevApp::CloseSignin() { signin_.reset(); }
+void ZevApp::CloseSignin() {
+  signin_.reset();
+  UpdateCursor();
+}
 
 void ZevApp::OpenGamerCard(online::GamerCard card) {
   Runtime* rt = runtime();
@@ -184,11 +189,21 @@ void ZevApp::OpenGamerCard(online::GamerCard card) {
       imgui_drawer_.get(), std::move(card),
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
       std::move(read_pad));
+  UpdateCursor();
 }
 
-void ZevApp::CloseGamerCard() { gamer_card_.reset(); }
+void ZevApp::CloseGamerCard() {
+  gamer_card_.reset();
+  UpdateCursor();
+}
+
+void ZevApp::UpdateCursor() {
+  // Over the game picture the pointer is only in the way; a screen that takes clicks shows it.
+  if (window_) window_->SetCursorVisible(console_ || settings_ || achievements_overlay_ || signin_ || gamer_card_);
+}
 
 void ZevApp::ReportInputOverlays() {
+  UpdateCursor();
   // The sign-in screen reports itself; these are the shell's own overlays that take the input.
   const bool open = console_ || settings_ || achievements_overlay_;
   if (open == system_screen_reported_) return;

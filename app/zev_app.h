@@ -189,6 +189,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void CloseGamerCard();
   // Tells the title, through its notifications, whether an overlay that takes the input is open.
   void ReportInputOverlays();
+  // Hides the mouse cursor over the game and shows it while an overlay that takes clicks is up.
+  void UpdateCursor();
   // Tells the title that the window lost or regained the focus: a game pauses while another
   // window is in front (menus are not affected).
   void ReportFocus(bool focused);

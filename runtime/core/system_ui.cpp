@@ -19,6 +19,8 @@ void XShowDirtyDiscErrorUI(uint32_t user_index, const char* file_name) {
     text += " File: ";
     text += file_name;
   }
+  // What mends it, as every start-up fault of the game data says.
+  text += ". scripts/run.sh builds the game and its data and starts the game with them.";
   ZEV_LOG_DEBUG(KernelLogCategory(), "XShowDirtyDiscErrorUI for user {}", user_index);
   // Logs the text always; shows (and waits for) the box only when a display exists.
   ShowSimpleMessageBox(SimpleMessageBoxType::kError, text);

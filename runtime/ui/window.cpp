@@ -102,6 +102,12 @@ void Window::SetFullscreen(bool fullscreen) {
   UpdateSize();
 }
 
+void Window::SetCursorVisible(bool visible) {
+  cursor_visible_ = visible;
+  // SDL hides the cursor over its windows only, so elsewhere on the desktop it stays.
+  if (sdl_window_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
 bool Window::IsFullscreen() const {
   if (!sdl_window_) return fullscreen_wish_;
   return (SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -126,6 +132,7 @@ bool Window::Open() {
   }
   ZEV_LOG_DEBUG(UiLogCategory(), "Window opened ({}x{})", desired_width_, desired_height_);
   sdl_window_id_ = SDL_GetWindowID(sdl_window_);
+  SDL_ShowCursor(cursor_visible_ ? SDL_ENABLE : SDL_DISABLE);
   event_handler_id_ = static_cast<SDLWindowedAppContext&>(context_).AddEventHandler(
       [this](const SDL_Event& e) { HandleEvent(e); });
   UpdateState();

@@ -224,6 +224,20 @@ TEST_F(PresentationTest, TitleInputIsInactiveWhileAnOverlayClaimsIt) {
   EXPECT_TRUE(app_->IsTitleInputActive());
 }
 
+TEST_F(PresentationTest, TheCursorIsHiddenOverTheGameAndShownUnderAnOverlayThatTakesClicks) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  Press(SDLK_F3);  // the debug overlay takes no clicks
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  for (SDL_Keycode key : {SDLK_BACKQUOTE, SDLK_F4}) {
+    SCOPED_TRACE(SDL_GetKeyName(key));
+    Press(key);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    Press(key);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  }
+}
+
 TEST_F(PresentationTest, TheWindowsFocusReachesTheTitleAsASystemScreen) {
   prismora::test::ServiceFixture service;
   ASSERT_TRUE(Start());
