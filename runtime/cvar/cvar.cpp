@@ -61,6 +61,12 @@ void notify(const std::string& name, const std::string& value) {
   for (auto& cb : to_call) cb(name, value);
 }
 
+// The text --version prints; empty: --version is not a flag.
+std::string& version_text() {
+  static std::string text;
+  return text;
+}
+
 void print_help(const char* program) {
   std::printf("Usage: %s [--flag=value ...]\n", program);
   std::string category;
@@ -74,12 +80,7 @@ void print_help(const char* program) {
   }
   std::printf("\nEvery flag can also be set as ZEV_<NAME> in the environment or in the "
               "configuration file <program>.toml beside the executable.\n");
-}
-
-// The text --version prints; empty: --version is not a flag.
-std::string& version_text() {
-  static std::string text;
-  return text;
+  if (!version_text().empty()) std::printf("--version prints the version and build.\n");
 }
 
 // What a refusal adds to its line: the values the flag takes and the value it keeps.
