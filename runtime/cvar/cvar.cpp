@@ -147,8 +147,7 @@ std::vector<std::string> Init(int argc, char** argv) {
       only_positional = true;
       continue;
     }
-    const bool help = !only_positional && (arg == "-h" || arg == "--help");
-    if (help) {
+    if (!only_positional && (arg == "-h" || arg == "--help")) {
       print_help(argc > 0 && argv[0] ? argv[0] : "prismora");
       std::exit(0);
     }
