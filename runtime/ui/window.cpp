@@ -26,8 +26,12 @@ std::string Window::WhyNoDisplay() {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
   };
-  if (set("SDL_VIDEODRIVER")) return {};
-  if (!set("XDG_RUNTIME_DIR")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  if (set("SDL_VIDEODRIVER")) {
+    const std::string asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == "offscreen" || asked == "dummy") return {};
+  } else if (!set("XDG_RUNTIME_DIR")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  }
   std::string why;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();

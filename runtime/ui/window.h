@@ -123,7 +123,7 @@ class Window {
 
   // Why no window can be opened here, in words for the player; empty when one can. Asked before
   // anything starts SDL's video: without a display SDL would fall back to drawing off screen, a
-  // run nobody sees. A driver named in SDL_VIDEODRIVER is the user's choice and always allowed.
+  // run nobody sees. SDL_VIDEODRIVER=offscreen or dummy asks for that and is always allowed.
   // When XDG_RUNTIME_DIR is not set no compositor can be reached, so the display servers are
   // tried without it (which also keeps their client library from complaining on the terminal).
   static std::string WhyNoDisplay();

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,17 +81,29 @@ TEST(Help, AskingOrMistypingAnswersAndExitsWithoutAWindow) {
 }
 
 TEST(Help, WithoutADisplayTheRunSaysSoInOneLineAndExitsOne) {
-  prismora::test::RunOptions options;
-  options.headless = false;
-  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
-  options.capture_log = false;
-  options.timeout = std::chrono::seconds(60);
-  const auto run = prismora::test::RunProgram(options);
-  EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  EXPECT_EQ(run.err,
-            "prismora: no window can be opened: DISPLAY is not set. To run without a window, set "
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n")
-      << run.Describe();
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      {"no display and no driver named", {}},
+      {"X11 named without a display", {{"SDL_VIDEODRIVER", "x11"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prismora::test::RunOptions options;
+    options.headless = false;
+    options.env = c.env;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    if (c.env.empty()) options.unset_env.push_back("SDL_VIDEODRIVER");
+    options.capture_log = false;
+    options.timeout = std::chrono::seconds(60);
+    const auto run = prismora::test::RunProgram(options);
+    EXPECT_EQ(run.exit_status, 1) << run.Describe();
+    EXPECT_EQ(run.err,
+              "prismora: no window can be opened: DISPLAY is not set. To run without a window, "
+              "set SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n")
+        << run.Describe();
+  }
 }
 
 }  // namespace
