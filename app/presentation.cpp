@@ -58,7 +58,7 @@ bool ZevApp::SetupPresentation() {
       const std::string text =
           fmt::format("Failed to load GPU plugin '{}'. See log for details.", gpu_plugin_name_);
       CORE_ERROR("{}", text);
-      ShowSimpleMessageBox(kErrorBox, text);
+      ShowSimpleMessageBoxUnlogged(kErrorBox, text);
       return false;
     }
   }
@@ -75,12 +75,15 @@ bool ZevApp::SetupPresentation() {
     CORE_ERROR("Failed to create window");
     return false;
   }
-  std::string title = cvars::window_title.empty() ? GetName() : cvars::window_title;
+  std::string title = !cvars::window_title.empty() ? cvars::window_title
+                      : title_name_.empty()          ? GetName()
+                                                     : title_name_;
   if (cvars::window_title_build_stamp) title += " " + ui::GetBuildStamp();
   window_->SetTitle(std::move(title));
   window_->AddListener(this);
   window_->AddInputListener(this, 0);
   if (cvars::fullscreen) window_->SetFullscreen(true);
+  window_->SetCursorVisible(false);
   fullscreen_callback_id_ = cvar::RegisterChangeCallback(
       "fullscreen", [this](std::string_view /*name*/, std::string_view value) {
         if (window_) window_->SetFullscreen(text::ParseBool(value).value_or(false));
@@ -166,9 +169,13 @@ void ZevApp::OpenSignin() {
       imgui_drawer_.get(), rt->online_service(),
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
       std::move(read_pad));
+  UpdateCursor();
 }
 
-void ZevApp::CloseSignin() { signin_.reset(); }
+void ZevApp::CloseSignin() {
+  signin_.reset();
+  UpdateCursor();
+}
 
 void ZevApp::OpenGamerCard(online::GamerCard card) {
   Runtime* rt = runtime();
@@ -182,11 +189,21 @@ void ZevApp::OpenGamerCard(online::GamerCard card) {
       imgui_drawer_.get(), std::move(card),
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
       std::move(read_pad));
+  UpdateCursor();
 }
 
-void ZevApp::CloseGamerCard() { gamer_card_.reset(); }
+void ZevApp::CloseGamerCard() {
+  gamer_card_.reset();
+  UpdateCursor();
+}
+
+void ZevApp::UpdateCursor() {
+  // Over the game picture the pointer is only in the way; a screen that takes clicks shows it.
+  if (window_) window_->SetCursorVisible(console_ || settings_ || achievements_overlay_ || signin_ || gamer_card_);
+}
 
 void ZevApp::ReportInputOverlays() {
+  UpdateCursor();
   // The sign-in screen reports itself; these are the shell's own overlays that take the input.
   const bool open = console_ || settings_ || achievements_overlay_;
   if (open == system_screen_reported_) return;

@@ -8,6 +8,7 @@ namespace zev {
 
 PrismoraApp::PrismoraApp(ui::WindowedAppContext& context)
     : ZevApp(context, "prismora", prismora_image_info(), "") {
+  SetTitleName(kGameName);
   // set_var, run_command and the tunables page start once the title has built its variables.
   title::globals_set_built_hook(title::StartNamedVarTools);
 }

@@ -6,6 +6,9 @@
 
 namespace zev {
 
+// The game's name as a player reads it (window title, --version); "prismora" names its files.
+inline constexpr const char* kGameName = "Prismora";
+
 // The title's application: the framework class under the name "prismora", with no positional
 // options and no overrides.
 class PrismoraApp final : public ZevApp {

@@ -22,6 +22,17 @@ namespace {
 // Message-box type of every set-up failure the user can mend.
 constexpr uint32_t kErrorBox = 2;
 
+// What mends a missing or broken game data folder, as the end of each such message.
+constexpr const char* kBuildTheData =
+    "scripts/run.sh builds the game and its data and starts the game with them";
+
+// A start-up fault the player can mend: one error line, and the same words in a box when a
+// display can show one.
+void ReportStartupFault(const std::string& text) {
+  CORE_ERROR("{}", text);
+  ShowSimpleMessageBoxUnlogged(kErrorBox, text);
+}
+
 // The host file an entry path names, checked before the runtime loads it: a leading "game:\" or
 // "d:\" (exactly so) is dropped and backslashes become slashes; the file matches exactly or, in
 // its folder, case-insensitively.
@@ -57,19 +68,18 @@ std::optional<std::filesystem::path> FindEntryImage(const std::filesystem::path&
 bool ZevApp::ConstructRuntime(PathConfig paths) {
   std::error_code ec;
   if (paths.game_data_root.empty()) {
-    const std::string text = "--game_data_root was not provided.";
-    CORE_ERROR("{}", text);
-    ShowSimpleMessageBox(kErrorBox, text);
+    ReportStartupFault(fmt::format(
+        "The game's data folder is not set: neither '{}' nor --game_data_root=FOLDER names it. {}.",
+        text::Quote(path_to_utf8(paths.config_file)), kBuildTheData));
     return false;
   }
   if (!std::filesystem::is_directory(paths.game_data_root, ec)) {
     // A name that exists but is no folder is a different mistake from a missing one.
     const bool exists = std::filesystem::exists(paths.game_data_root, ec);
-    const std::string message =
-        fmt::format("--game_data_root {}: {}", exists ? "is not a folder" : "does not exist",
-                    text::Quote(path_to_utf8(paths.game_data_root)));
-    CORE_ERROR("{}", message);
-    ShowSimpleMessageBox(kErrorBox, message);
+    ReportStartupFault(fmt::format("The game's data folder '{}' {}. {}.",
+                                   text::Quote(path_to_utf8(paths.game_data_root)),
+                                   exists ? "is a file, not a folder" : "does not exist",
+                                   kBuildTheData));
     return false;
   }
 
@@ -110,17 +120,20 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
   OnEditEntryPath(entry);
   std::filesystem::path full;
   if (!FindEntryImage(paths.game_data_root, entry, full)) {
-    const std::string text = fmt::format("Entrypoint XEX not found: {}", path_to_utf8(full));
-    CORE_ERROR("{}", text);
-    ShowSimpleMessageBox(kErrorBox, text);
+    ReportStartupFault(fmt::format(
+        "The game's data folder '{}' has no game program: '{}' is missing, so the data was not "
+        "built or is incomplete. {}.",
+        text::Quote(path_to_utf8(paths.game_data_root)), text::Quote(path_to_utf8(full)),
+        kBuildTheData));
     return false;
   }
 
   const uint32_t load_status = runtime_->LoadXexImage(entry);
   if (StatusFailed(load_status)) {
-    const std::string text = fmt::format("Failed to load XEX ({}): {:08X}", entry, load_status);
-    CORE_ERROR("{}", text);
-    ShowSimpleMessageBox(kErrorBox, text);
+    ReportStartupFault(fmt::format(
+        "The game program '{}' in the game's data folder cannot be loaded (status {:08X}): it is "
+        "damaged or from another build. {}.",
+        text::Quote(path_to_utf8(full)), load_status, kBuildTheData));
     return false;
   }
   OnImageLoaded();

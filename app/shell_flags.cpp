@@ -1,14 +1,11 @@
 #include "app/shell_flags.h"
 
 ZEV_DEFINE_string(window_title, "",
-                  "Text for the window title bar. Empty (the default) uses the title's own name. A "
-                  "bundle that ships to someone else wants the game's real name here, not the "
-                  "project slug.",
+                  "Text for the window title bar. Empty (the default) shows the game's name.",
                   "UI");
 ZEV_DEFINE_bool(window_title_build_stamp, false,
-                "Append the SDK build stamp to the window title. Useful while bringing a title up "
-                "and telling two builds apart; noise in anything handed to a player, so off by "
-                "default.",
+                "Append the build stamp (runtime version, revision and build type) to the window "
+                "title.",
                 "UI");
 
 // Startup-only: the graphics system is chosen once, before the window opens.
@@ -17,7 +14,8 @@ std::string gpu_plugin;
 }
 static ::zev::cvar::FlagRegistrar zev_flag_registrar_gpu_plugin(::zev::cvar::MakeStringEntry(
     "gpu_plugin", &cvars::gpu_plugin, "", "GPU",
-    "GPU emulation plugin to load at startup (e.g. 'xenos'); empty disables GPU emulation"));
+    "Graphics system to load at start-up: 'gl' (OpenGL 3.3, the default of the built "
+    "configuration file) draws the game; empty draws nothing (tests and measurements)."));
 static const bool gpu_plugin_is_startup_only =
     (zev_flag_registrar_gpu_plugin.lifecycle(0), true);
 

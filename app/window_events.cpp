@@ -5,7 +5,9 @@
 #include "app/shell_log.h"
 #include "app/zev_app.h"
 #include "runtime/core/kernel_state.h"
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/graphics_shutdown.h"
+#include "runtime/online/signin_screen.h"
 #include "runtime/ui/key_binds.h"
 
 namespace zev {
@@ -54,9 +56,22 @@ void ZevApp::OnResize(ui::UISetupEvent& /*e*/) {
                    static_cast<uint32_t>((h * base + dpi - 1) / dpi));
 }
 
-void ZevApp::OnGotFocus(ui::UIEvent& /*e*/) { OnFocusChanged(true); }
+void ZevApp::OnGotFocus(ui::UIEvent& /*e*/) {
+  ReportFocus(true);
+  OnFocusChanged(true);
+}
 
-void ZevApp::OnLostFocus(ui::UIEvent& /*e*/) { OnFocusChanged(false); }
+void ZevApp::OnLostFocus(ui::UIEvent& /*e*/) {
+  ReportFocus(false);
+  OnFocusChanged(false);
+}
+
+void ZevApp::ReportFocus(bool focused) {
+  // A replay plays the same whatever window is in front; a real player away from the window
+  // finds the game paused when back.
+  if (!cvars::input_replay.empty()) return;
+  online::ReportWindowFocus(focused);
+}
 
 void ZevApp::OnKeyDown(ui::KeyEvent& e) { ui::ProcessKeyEvent(e); }
 

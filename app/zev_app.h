@@ -128,6 +128,9 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
 
   Runtime* runtime() const { return runtime_.get(); }
 
+  // The name the window shows when the window_title flag is empty (the app's name until set).
+  void SetTitleName(std::string name) { title_name_ = std::move(name); }
+
   // The runtime configuration, filled by SetupPresentation and moved into the runtime's set-up.
   std::unique_ptr<gpu::GraphicsSystem> graphics_system_;
   std::string gpu_plugin_name_;
@@ -138,6 +141,7 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
 
  private:
   PPCImageInfo image_info_;
+  std::string title_name_;
   PathConfig path_config_;
   std::unique_ptr<Runtime> runtime_;
   std::thread watcher_thread_;
@@ -185,6 +189,11 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void CloseGamerCard();
   // Tells the title, through its notifications, whether an overlay that takes the input is open.
   void ReportInputOverlays();
+  // Hides the mouse cursor over the game and shows it while an overlay that takes clicks is up.
+  void UpdateCursor();
+  // Tells the title that the window lost or regained the focus: a game pauses while another
+  // window is in front (menus are not affected).
+  void ReportFocus(bool focused);
   // Ends the run through the window's close path once the given number of frames was presented.
   void CloseAfterFrames(uint64_t frames);
 };

@@ -1,8 +1,8 @@
 // The open stack and its back ends. Real time: an SDL device pulls whole passes through a carry
 // from its callback (which takes only the stack lock, never the engine's); a clock thread
 // watches the device, takes over as the null clock within one check period when it fails or
-// disappears, and retries the default device every kDeviceRetrySeconds. Offline: the caller
-// renders passes.
+// disappears, and tries the default device again after a pause that doubles with each failed try
+// (audio_device_retry_ms, up to kDeviceRetryMax). Offline: the caller renders passes.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/audio/sound_libraries.h"
 #include "runtime/audio/voice_stack.h"
 #include "runtime/audio/wav_writer.h"
 #include "runtime/base/frame_events.h"
@@ -25,10 +26,14 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
-ZEV_DEFINE_uint32(audio_device_frames, 512,
-                  "Frames the audio device asks for at a time (64 to 8192; a longer buffer adds "
-                  "latency, a shorter one risks gaps).",
-                  "Audio");
+ZEV_DEFINE_uint32_range(audio_device_frames, 512, 64, 8192,
+                        "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
+                        "adds latency, a shorter one risks gaps).",
+                        "Audio");
+ZEV_DEFINE_uint32_range(audio_device_retry_ms, 2000, 1, 60000,
+                        "Pause before an audio device that failed is tried again, in "
+                        "milliseconds; each failed try doubles it, up to a minute.",
+                        "Testing");
 ZEV_DEFINE_path(audio_capture_wav, "",
                 "Write every audio pass, as played, to this 16-bit WAV file.", "Audio");
 
@@ -43,13 +48,14 @@ constexpr uint32_t kDeviceFramesMin = 64;
 constexpr uint32_t kDeviceFramesMax = 8192;
 // How often the clock thread checks the device; a loss is noticed within this.
 constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(10);
-constexpr auto kDeviceRetryPeriod = std::chrono::seconds(2);
+constexpr auto kDeviceRetryMax = std::chrono::seconds(60);
 constexpr auto kPassPeriod = std::chrono::nanoseconds(1000000000ll * kPassFrames / kStackSampleRate);
 
 uint16_t AudioLogCategory() {
   static const uint16_t category = RegisterLogCategory("audio");
   return category;
 }
+
 
 class Backend {
  public:
@@ -66,7 +72,7 @@ class Backend {
     // value is always said.
     want_device_ = cvars::audio_output != "null";
     if (cvars::audio_output != "sdl" && cvars::audio_output != "null") {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio_output '{}' is not a back end; using sdl",
+      ZEV_LOG_WARN(AudioLogCategory(), "Flag --audio_output: '{}' is not a back end (sdl or null); using sdl",
                    text::Quote(cvars::audio_output));
       want_device_ = true;
     }
@@ -75,7 +81,10 @@ class Backend {
 
   void Start() {
     if (want_device_ && !OpenDevice()) {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio device unavailable ({}); playing on the null clock",
+      // The one line a run without sound gets; the later tries say how they went at debug level.
+      ZEV_LOG_WARN(AudioLogCategory(),
+                   "No sound: the audio device cannot be opened ({}); the game plays silent and "
+                   "tries the device again now and then",
                    SDL_GetError());
     }
     stop_ = false;
@@ -114,6 +123,7 @@ class Backend {
     s.device_frames = device_frames_.load();
     s.device_losses = losses_.load();
     s.reopens = reopens_.load();
+    s.failed_tries = failed_tries_.load();
     s.on_null_clock = realtime_ && device_.load() == 0;
     s.first_sound_ns = first_sound_ns_.load();
     return s;
@@ -123,6 +133,7 @@ class Backend {
 
  private:
   bool OpenDevice() {
+    QuietSoundLibraries();
     if (!sdl_audio_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl_audio_ = true;
     SDL_AudioSpec want{};
@@ -178,8 +189,10 @@ class Backend {
   }
 
   void ClockLoop() {
+    const auto first_pause = std::chrono::milliseconds(cvars::audio_device_retry_ms);
     auto next_pass = Clock::now();
     auto last_try = Clock::now();
+    auto pause = std::chrono::duration_cast<Clock::duration>(first_pause);
     while (!stop_) {
       const auto now = Clock::now();
       const SDL_AudioDeviceID device = device_.load();
@@ -189,9 +202,11 @@ class Backend {
           losses_++;
           CloseDevice();
           ZEV_LOG_WARN(AudioLogCategory(),
-                       "audio device lost; playing on the null clock, retrying every 2 s");
+                       "audio device lost; playing on the null clock and trying it again now "
+                       "and then");
           next_pass = now;
           last_try = now;
+          pause = first_pause;
         } else {
           std::this_thread::sleep_for(kDeviceCheckPeriod);
           continue;
@@ -202,13 +217,20 @@ class Backend {
         RenderInto(pass_.data());
         next_pass += kPassPeriod;
       }
-      if (want_device_ && Clock::now() - last_try >= kDeviceRetryPeriod) {
+      if (want_device_ && Clock::now() - last_try >= pause) {
         last_try = Clock::now();
         if (OpenDevice()) {
           reopens_++;
           ZEV_LOG_INFO(AudioLogCategory(), "audio device reopened");
+          pause = first_pause;
           continue;
         }
+        // A machine without a sound card stays without one: the tries grow rarer.
+        pause = std::min<Clock::duration>(pause * 2, kDeviceRetryMax);
+        failed_tries_++;
+        ZEV_LOG_DEBUG(AudioLogCategory(), "audio device still unavailable ({}); next try in {} ms",
+                      SDL_GetError(),
+                      std::chrono::duration_cast<std::chrono::milliseconds>(pause).count());
       }
       std::this_thread::sleep_until(std::min(next_pass, Clock::now() + kDeviceCheckPeriod));
     }
@@ -229,6 +251,7 @@ class Backend {
   std::atomic<uint64_t> first_sound_ns_{0};
   std::atomic<uint32_t> losses_{0};
   std::atomic<uint32_t> reopens_{0};
+  std::atomic<uint32_t> failed_tries_{0};
   std::thread clock_;
   std::vector<float> pass_;   // the null clock's pass
   std::vector<float> carry_;  // the device callback's pass and how much of it was played

@@ -51,25 +51,44 @@ void WavWriter::Close() {
 }
 
 void WavWriter::WriteHeader() {
+  // Past two channels the extensible format names the speakers (front left, front right, centre,
+  // low frequency, rear left, rear right, in that order), so players do not call the layout
+  // unknown; mono and stereo keep the plain 44-byte header.
+  const bool extensible = channels_ > 2;
+  const uint32_t fmt_bytes = extensible ? 40 : 16;
+  const uint32_t header_bytes = 20 + fmt_bytes + 8;
   const uint32_t data_bytes = static_cast<uint32_t>(
-      std::min<uint64_t>(frames_ * channels_ * 2, 0xFFFFFFFFu - 36));
-  uint8_t header[44];
+      std::min<uint64_t>(frames_ * channels_ * 2, 0xFFFFFFFFu - (header_bytes - 8)));
+  uint8_t header[68] = {};
   std::copy_n("RIFF", 4, header);
-  PutU32(header + 4, 36 + data_bytes);
+  PutU32(header + 4, header_bytes - 8 + data_bytes);
   std::copy_n("WAVEfmt ", 8, header + 8);
-  PutU32(header + 16, 16);
-  PutU16(header + 20, 1);  // PCM
+  PutU32(header + 16, fmt_bytes);
+  PutU16(header + 20, extensible ? 0xFFFE : 1);  // WAVE_FORMAT_EXTENSIBLE or PCM
   PutU16(header + 22, static_cast<uint16_t>(channels_));
   PutU32(header + 24, sample_rate_);
   PutU32(header + 28, sample_rate_ * channels_ * 2);
   PutU16(header + 32, static_cast<uint16_t>(channels_ * 2));
   PutU16(header + 34, 16);
-  std::copy_n("data", 4, header + 36);
-  PutU32(header + 40, data_bytes);
+  uint8_t* data_chunk = header + 36;
+  if (extensible) {
+    PutU16(header + 36, 22);  // the extension's size
+    PutU16(header + 38, 16);  // valid bits per sample
+    // The first channels_ speakers of the order above (six: 0x3F, 5.1).
+    PutU32(header + 40, channels_ >= 32 ? 0xFFFFFFFFu : (1u << channels_) - 1u);
+    // KSDATAFORMAT_SUBTYPE_PCM: 00000001-0000-0010-8000-00AA00389B71.
+    static constexpr uint8_t kPcmSubtype[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    std::copy_n(kPcmSubtype, 16, header + 44);
+    data_chunk = header + 60;
+  }
+  std::copy_n("data", 4, data_chunk);
+  PutU32(data_chunk + 4, data_bytes);
   const long end = std::ftell(file_);
   std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header, 1, sizeof header, file_);
-  std::fseek(file_, end > 44 ? end : 44, SEEK_SET);
+  std::fwrite(header, 1, header_bytes, file_);
+  std::fseek(file_, end > static_cast<long>(header_bytes) ? end : static_cast<long>(header_bytes),
+             SEEK_SET);
   std::fflush(file_);
   frames_at_header_ = frames_;
 }

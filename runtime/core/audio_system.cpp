@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "runtime/audio/sound_libraries.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::audio::sdl {
@@ -15,8 +16,10 @@ uint16_t apu_log_category() {
 }  // namespace
 
 std::unique_ptr<AudioSystem> SDLAudioSystem::Create(Runtime* /*runtime*/) {
+  QuietSoundLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    ZEV_LOG_WARN(apu_log_category(), "No audio output: {}", SDL_GetError());
+    // The sound engine says once that there is no sound when it cannot open its device.
+    ZEV_LOG_DEBUG(apu_log_category(), "No audio output: {}", SDL_GetError());
     return nullptr;
   }
   const char* driver = SDL_GetCurrentAudioDriver();

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/base/filesystem.h"
 #include "runtime/core/kernel_state.h"
+#include "runtime/kernel/files.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/message_box.h"
@@ -18,7 +20,19 @@ void XShowDirtyDiscErrorUI(uint32_t user_index, const char* file_name) {
   if (file_name != nullptr && file_name[0] != '\0') {
     text += " File: ";
     text += file_name;
+    // Where the player finds it: a game: path lies in the game's data folder.
+    std::string rel = file_name;
+    if (rel.rfind("game:\\", 0) == 0) {
+      rel.erase(0, 6);
+      for (char& c : rel) {
+        if (c == '\\') c = '/';
+      }
+      text += " (" + path_to_utf8(GameDataRoot() / rel) + ")";
+    }
+    text += ".";
   }
+  // What mends it, as every start-up fault of the game data says.
+  text += " scripts/run.sh builds the game and its data and starts the game with them.";
   ZEV_LOG_DEBUG(KernelLogCategory(), "XShowDirtyDiscErrorUI for user {}", user_index);
   // Logs the text always; shows (and waits for) the box only when a display exists.
   ShowSimpleMessageBox(SimpleMessageBoxType::kError, text);

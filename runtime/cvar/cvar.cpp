@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -59,6 +61,12 @@ void notify(const std::string& name, const std::string& value) {
   for (auto& cb : to_call) cb(name, value);
 }
 
+// The text --version prints; empty: --version is not a flag.
+std::string& version_text() {
+  static std::string text;
+  return text;
+}
+
 void print_help(const char* program) {
   std::printf("Usage: %s [--flag=value ...]\n", program);
   std::string category;
@@ -72,6 +80,19 @@ void print_help(const char* program) {
   }
   std::printf("\nEvery flag can also be set as ZEV_<NAME> in the environment or in the "
               "configuration file <program>.toml beside the executable.\n");
+  if (!version_text().empty()) std::printf("--version prints the version and build.\n");
+}
+
+// What a refusal adds to its line: the values the flag takes and the value it keeps.
+std::string refusal_detail(std::string_view name) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto it = reg.flags.find(name);
+  if (it == reg.flags.end()) return {};
+  std::string detail;
+  if (!it->second.accepted.empty()) detail += "; it takes " + it->second.accepted;
+  if (it->second.getter) detail += fmt::format("; it keeps \"{}\"", text::Quote(it->second.getter()));
+  return detail;
 }
 
 std::string env_name(std::string_view flag) {
@@ -126,15 +147,19 @@ std::vector<std::string> Init(int argc, char** argv) {
       only_positional = true;
       continue;
     }
+    if (!only_positional && (arg == "-h" || arg == "--help")) {
+      print_help(argc > 0 && argv[0] ? argv[0] : "prismora");
+      std::exit(0);
+    }
+    if (!only_positional && arg == "--version" && !version_text().empty()) {
+      std::printf("%s\n", version_text().c_str());
+      std::exit(0);
+    }
     if (only_positional || arg.size() < 3 || arg.substr(0, 2) != "--") {
       positional.emplace_back(arg);
       continue;
     }
     arg.remove_prefix(2);
-    if (arg == "help") {
-      print_help(argc > 0 && argv[0] ? argv[0] : "prismora");
-      std::exit(0);
-    }
     std::string name;
     std::optional<std::string> value;
     if (auto eq = arg.find('='); eq != std::string_view::npos) {
@@ -168,8 +193,8 @@ std::vector<std::string> Init(int argc, char** argv) {
       }
     }
     if (!SetFlag(name, *value, Source::kCommandLine)) {
-      ZEV_LOG_WARN(config_log_category(), "Flag --{}: value \"{}\" refused", name,
-                   text::Quote(*value));
+      ZEV_LOG_WARN(config_log_category(), "Flag --{}: value \"{}\" refused{}", name,
+                   text::Quote(*value), refusal_detail(name));
     }
   }
   return positional;
@@ -189,13 +214,15 @@ void ApplyEnvironment() {
         std::lock_guard lock(reg.mutex);
         auto it = reg.flags.find(name);
         if (it != reg.flags.end() && it->second.source < Source::kEnvironment) {
-          ZEV_LOG_WARN(config_log_category(), "Environment {}: value \"{}\" refused",
-                       env_name(name), text::Quote(env_text));
+          ZEV_LOG_WARN(config_log_category(), "Environment {}: value \"{}\" refused{}",
+                       env_name(name), text::Quote(env_text), refusal_detail(name));
         }
       }
     }
   }
 }
+
+void SetVersionText(std::string text) { version_text() = std::move(text); }
 
 bool LoadConfig(const std::filesystem::path& file) { return ApplyConfig(ReadConfigFile(file)); }
 
@@ -241,8 +268,8 @@ bool ApplyConfig(const ConfigFile& config) {
       if (it != reg.flags.end() && it->second.source > Source::kConfigFile) return;
     }
     if (!SetFlag(key, *value_text, Source::kConfigFile)) {
-      ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' refused value \"{}\"", file_name,
-                    line, key, text::Quote(*value_text));
+      ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' refused value \"{}\"{}", file_name,
+                    line, key, text::Quote(*value_text), refusal_detail(key));
     }
   };
 
@@ -407,7 +434,7 @@ bool ParseBool(std::string_view flag_name, std::string_view value_text) {
   if (const auto value = text::ParseBool(value_text)) return *value;
   // Any other text reads as false, as it always has; say so, because "True" looks like true.
   ZEV_LOG_WARN(config_log_category(),
-               "Flag {}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
+               "Flag --{}: \"{}\" is not one of 1, yes, true, 0, no, false; read as false",
                flag_name, text::Quote(value_text));
   return false;
 }
@@ -418,17 +445,25 @@ namespace {
 
 template <typename T>
 FlagEntry make_number_entry(const char* name, T* storage, T default_value, const char* category,
-                            const char* help, uint32_t type) {
+                            const char* help, uint32_t type,
+                            T min = std::numeric_limits<T>::lowest(),
+                            T max = std::numeric_limits<T>::max()) {
   FlagEntry e;
   e.name = name;
   e.type = type;
   e.category = category;
   e.help = help;
-  e.setter = [storage](std::string_view value_text) {
+  e.setter = [storage, min, max](std::string_view value_text) {
     const std::optional<T> value = text::ParseNumber<T>(value_text);
-    if (value) *storage = *value;
-    return value.has_value();
+    if (!value || *value < min || *value > max) return false;
+    *storage = *value;
+    return true;
   };
+  if constexpr (std::is_integral_v<T>) {
+    e.accepted = fmt::format("a whole number from {} to {}", min, max);
+  } else {
+    e.accepted = "a number";
+  }
   // fmt gives the shortest text that reads back to the same value (doubles included).
   e.getter = [storage] { return fmt::format("{}", *storage); };
   e.reset = [storage, default_value] { *storage = default_value; };
@@ -482,6 +517,11 @@ FlagEntry MakeInt32Entry(const char* name, int32_t* storage, int32_t default_val
 FlagEntry MakeUint32Entry(const char* name, uint32_t* storage, uint32_t default_value,
                           const char* category, const char* help) {
   return make_number_entry(name, storage, default_value, category, help, kTypeUint32);
+}
+
+FlagEntry MakeUint32RangeEntry(const char* name, uint32_t* storage, uint32_t default_value,
+                               uint32_t min, uint32_t max, const char* category, const char* help) {
+  return make_number_entry(name, storage, default_value, category, help, kTypeUint32, min, max);
 }
 
 FlagEntry MakeDoubleEntry(const char* name, double* storage, double default_value,

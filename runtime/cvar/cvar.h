@@ -53,13 +53,21 @@ struct FlagEntry {
   Lifecycle lifecycle = Lifecycle::kLive;
   Source source = Source::kDefault;
   std::string default_value;
+  // The values the setter takes, in words ("a whole number from 64 to 8192"), said when it
+  // refuses one; empty when it takes any text.
+  std::string accepted;
 };
 
 // Parses argv: "--name=value", "--name value" and, for bool flags, a bare "--name" (true).
-// "--help" prints every flag with its help text and ends the process with status 0. An unknown
-// flag is reported on stderr (and logged once logging starts) and ignored. Returns the positional
-// arguments (argv[0] excluded).
+// "--help" (or "-h") prints every flag with its help text and ends the process with status 0;
+// "--version" prints the text SetVersionText gave and ends it with status 0. An unknown flag is
+// reported on stderr (and logged once logging starts) and ignored; a refused value is reported
+// with the values the flag takes. Returns the positional arguments (argv[0] excluded).
 std::vector<std::string> Init(int argc, char** argv);
+
+// The line "--version" prints (the program's name, version and build). Until it is set,
+// "--version" is an unknown flag.
+void SetVersionText(std::string text);
 
 // Applies ZEV_<NAME> environment variables (the flag name in capitals) to the flags that the
 // command line did not set.
@@ -137,6 +145,9 @@ FlagEntry MakeInt32Entry(const char* name, int32_t* storage, int32_t default_val
                          const char* category, const char* help);
 FlagEntry MakeUint32Entry(const char* name, uint32_t* storage, uint32_t default_value,
                           const char* category, const char* help);
+// A whole number from min to max: any other value is refused (and the refusal says the range).
+FlagEntry MakeUint32RangeEntry(const char* name, uint32_t* storage, uint32_t default_value,
+                               uint32_t min, uint32_t max, const char* category, const char* help);
 FlagEntry MakeDoubleEntry(const char* name, double* storage, double default_value,
                           const char* category, const char* help);
 FlagEntry MakeStringListEntry(const char* name, std::vector<std::string>* storage,
@@ -166,6 +177,10 @@ FlagEntry MakeStringListEntry(const char* name, std::vector<std::string>* storag
   namespace cvars { uint32_t name = def; }                                                    \
   static ::zev::cvar::FlagRegistrar zev_flag_registrar_##name(                                \
       ::zev::cvar::MakeUint32Entry(#name, &cvars::name, def, cat, help))
+#define ZEV_DEFINE_uint32_range(name, def, min, max, help, cat)                                \
+  namespace cvars { uint32_t name = def; }                                                    \
+  static ::zev::cvar::FlagRegistrar zev_flag_registrar_##name(                                \
+      ::zev::cvar::MakeUint32RangeEntry(#name, &cvars::name, def, min, max, cat, help))
 #define ZEV_DEFINE_double(name, def, help, cat)                                                \
   namespace cvars { double name = def; }                                                      \
   static ::zev::cvar::FlagRegistrar zev_flag_registrar_##name(                                \

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -101,6 +102,9 @@ class DefaultInputSystem final : public InputSystem {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID instance = -1;
     kernel::XINPUT_GAMEPAD pad{};
+    // Buttons pressed since the title last read the pad: a tap shorter than a frame still
+    // reads as held at the next sample.
+    uint16_t pressed_since_sample = 0;
   };
   // What the title last read of a pad, to number its packets.
   struct Reported {
@@ -112,6 +116,9 @@ class DefaultInputSystem final : public InputSystem {
   void OpenController(int device_index);  // mutex_ held
   void CloseController(SDL_JoystickID instance);  // mutex_ held
   void FillFreeSlots();  // mutex_ held
+  // The keyboard's part of pad 0 at a sample of the title: the held keys and those pressed since
+  // the last sample, which it then forgets.
+  kernel::XINPUT_GAMEPAD SampleKeys();  // mutex_ held
   Slot* FindSlot(SDL_JoystickID instance);  // mutex_ held
 
   const bool without_devices_;
@@ -126,6 +133,11 @@ class DefaultInputSystem final : public InputSystem {
   std::mutex mutex_;  // guards everything below
   bool keyboard_attached_ = false;
   std::vector<bool> held_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
+  // Keys pressed since the title last read pad 0, and the keys that sample reads (held or
+  // pressed since), kept here so a sample allocates nothing.
+  std::vector<bool> pressed_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
+  bool any_key_pressed_ = false;
+  std::vector<bool> sampled_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
   KeyboardMap key_map_ = CurrentKeyboardMap();
   std::array<Slot, kernel::kXInputMaxUsers> slots_;
   std::array<Reported, kernel::kXInputMaxUsers> reported_;
@@ -175,12 +187,23 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
-        held_keys_[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+        const bool down = event.type == SDL_KEYDOWN;
+        held_keys_[event.key.keysym.scancode] = down;
+        // A press the title's input does not take (an overlay has it) is not kept for later.
+        if (down && active_.load()) {
+          pressed_keys_[event.key.keysym.scancode] = true;
+          any_key_pressed_ = true;
+        }
       }
       break;
     case SDL_WINDOWEVENT:
-      // Keys released while another window has the focus never report their release.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_keys_.assign(held_keys_.size(), false);
+      // Keys released while another window has the focus never report their release; a press
+      // just before the player left is dropped with them.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        held_keys_.assign(held_keys_.size(), false);
+        pressed_keys_.assign(pressed_keys_.size(), false);
+        any_key_pressed_ = false;
+      }
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (controllers_started_) OpenController(event.cdevice.which);
@@ -198,6 +221,7 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
         const uint16_t mask = ButtonMask(event.cbutton.button);
         if (event.type == SDL_CONTROLLERBUTTONDOWN) {
           slot->pad.wButtons |= mask;
+          if (active_.load()) slot->pressed_since_sample |= mask;
         } else {
           slot->pad.wButtons &= static_cast<uint16_t>(~mask);
         }
@@ -263,6 +287,12 @@ void DefaultInputSystem::FillFreeSlots() {
   for (int i = 0; i < count; ++i) OpenController(i);
 }
 
+kernel::XINPUT_GAMEPAD DefaultInputSystem::SampleKeys() {
+  if (!any_key_pressed_) return key_map_.Apply(held_keys_);
+  for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = held_keys_[i] || pressed_keys_[i];
+  return key_map_.Apply(sampled_keys_);
+}
+
 uint16_t DefaultInputSystem::DeviceButtons(uint32_t user) {
   if (user >= kernel::kXInputMaxUsers) return 0;
   std::lock_guard lock(mutex_);
@@ -289,11 +319,18 @@ uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state
     state->Gamepad = replayed.pad;
     return kernel::kErrorSuccess;
   }
-  const Slot& slot = slots_[user];
+  Slot& slot = slots_[user];
   connected = slot.controller != nullptr || (user == 0 && keyboard_attached_);
+  const bool keyboard = user == 0 && keyboard_attached_;
   if (connected && active_.load()) {
     pad = slot.pad;
-    if (user == 0 && keyboard_attached_) pad = Merge(key_map_.Apply(held_keys_), pad);
+    pad.wButtons |= slot.pressed_since_sample;
+    if (keyboard) pad = Merge(SampleKeys(), pad);
+  }
+  slot.pressed_since_sample = 0;
+  if (keyboard && any_key_pressed_) {
+    std::fill(pressed_keys_.begin(), pressed_keys_.end(), false);
+    any_key_pressed_ = false;
   }
   Reported& reported = reported_[user];
   if (connected != reported.connected || !(pad == reported.pad)) ++reported.packet;

@@ -53,7 +53,9 @@ class InputSystem {
   virtual void HandleEvent(const SDL_Event& event) = 0;
 
   // The pad's state as XInputGetState gives it (kernel::kErrorSuccess or
-  // kErrorDeviceNotConnected; user is 0..3). Any thread.
+  // kErrorDeviceNotConnected; user is 0..3). Each call is a sample: a key or button pressed since
+  // the previous one reads as held even when it was released again meanwhile, so a tap between
+  // two frames is one press. Any thread.
   virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
   // The buttons the pad's device (or the keyboard, for pad 0) holds now, whether or not the
   // title's input is active: for the shell's own screens. 0 for a pad without a device; during a

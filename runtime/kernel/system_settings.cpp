@@ -65,7 +65,7 @@ uint32_t XGetLanguage() {
   static bool warned = false;
   if (!warned) {
     warned = true;
-    ZEV_LOG_WARN(KernelLogCategory(), "language '{}' is none of en, de, fr, es, it: English",
+    ZEV_LOG_WARN(KernelLogCategory(), "Flag --language: '{}' is none of en, de, fr, es, it: English",
                  text::Quote(flag));
   }
   return kLanguageEnglish;

@@ -54,7 +54,7 @@ bool FaultInjection::Set(const std::vector<std::string>& entries) {
     std::string fault;
     std::optional<FaultRule> rule = ParseFaultEntry(entry, &fault);
     if (!rule) {
-      ZEV_LOG_ERROR(OnlineLogCategory(), "online_fail entry '{}': {}; skipped", text::Quote(entry),
+      ZEV_LOG_ERROR(OnlineLogCategory(), "--online_fail entry '{}': {}; skipped", text::Quote(entry),
                     text::Quote(fault));
       all = false;
       continue;

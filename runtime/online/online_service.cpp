@@ -69,14 +69,14 @@ OnlineService::OnlineService(OnlineServiceOptions options)
       const std::string name = eq == std::string::npos ? "" : entry.substr(eq + 1);
       if (eq == std::string::npos || pad_text.size() != 1 || pad_text[0] < '0' ||
           pad_text[0] > '3') {
-        ZEV_LOG_ERROR(OnlineLogCategory(), "profile_signin entry '{}': expected pad=name with "
+        ZEV_LOG_ERROR(OnlineLogCategory(), "--profile_signin entry '{}': expected pad=name with "
                       "pad 0 to 3; skipped", text::Quote(entry));
         continue;
       }
       auto it = std::find_if(profiles_.begin(), profiles_.end(),
                              [&](const Profile& p) { return p.file.name == name; });
       if (it == profiles_.end()) {
-        ZEV_LOG_ERROR(OnlineLogCategory(), "profile_signin entry '{}': no profile of that name; "
+        ZEV_LOG_ERROR(OnlineLogCategory(), "--profile_signin entry '{}': no profile of that name; "
                       "skipped", text::Quote(entry));
         continue;
       }

@@ -55,10 +55,40 @@ bool OpenGamerCardScreen(const GamerCard& card) {
   return opener && opener(card);
 }
 
+namespace {
+
+// What is in front of the title now: open screens and overlays, and the lost focus. The title
+// hears "shown" when the first comes up and "closed" when the last goes, so one closing while
+// another is still up does not resume a paused game under it.
+std::mutex shown_mutex;
+int shown_count = 0;
+bool focus_lost = false;
+
+}  // namespace
+
 void ReportSystemScreen(bool shown) {
+  bool changed = false;
+  {
+    std::lock_guard lock(shown_mutex);
+    if (shown) {
+      changed = shown_count++ == 0;
+    } else if (shown_count > 0) {
+      changed = --shown_count == 0;
+    }
+  }
+  if (!changed) return;
   if (OnlineService* service = ActiveService()) {
     service->RaiseNotification(kernel::kNotifySystemUi, shown ? 1 : 0);
   }
+}
+
+void ReportWindowFocus(bool focused) {
+  {
+    std::lock_guard lock(shown_mutex);
+    if (focus_lost == !focused) return;
+    focus_lost = !focused;
+  }
+  ReportSystemScreen(!focused);
 }
 
 }  // namespace zev::online

@@ -22,8 +22,14 @@ void SetGamerCardScreenOpener(std::function<bool(const GamerCard& card)> opener)
 // Shows the card through the registered opener; false when there is none or it could not.
 bool OpenGamerCardScreen(const GamerCard& card);
 
-// A system screen over the title was shown (true) or closed (false): raises notification 9 with
-// 1 or 0 on the active service. Overlays call it on each change only.
+// A system screen over the title was shown (true) or closed (false). Each caller reports its own
+// screen's changes only, a close after each show; notification 9 is raised on the active service
+// with 1 when the first screen comes up and with 0 when the last one closes.
 void ReportSystemScreen(bool shown);
+
+// The game window gained (true) or lost (false) the focus. Without it another program's window
+// is in front of the game, which the title hears as a system screen until the focus returns.
+// Repeated reports of the same state count once.
+void ReportWindowFocus(bool focused);
 
 }  // namespace zev::online

@@ -17,4 +17,9 @@ std::string GetBuildStamp() {
          ZEV_BUILD_TYPE + "]";
 }
 
+std::string GetVersionLine(std::string_view name) {
+  return std::string(name) + " " + ZEV_BUILD_VERSION + " (build " + ZEV_BUILD_REVISION + ", " +
+         ZEV_BUILD_TYPE + ")";
+}
+
 }  // namespace zev::ui

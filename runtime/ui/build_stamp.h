@@ -3,9 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zev::ui {
 
 std::string GetBuildStamp();
+
+// The line --version prints: "<name> <version> (build <revision>, <build type>)".
+std::string GetVersionLine(std::string_view name);
 
 }  // namespace zev::ui

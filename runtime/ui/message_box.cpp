@@ -33,20 +33,24 @@ bool IsHeadless() {
 }
 
 void ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text) {
-  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
   switch (type) {
     case SimpleMessageBoxType::kHelp:
       ZEV_LOG_INFO(ui::UiLogCategory(), "Message box: {}", text);
       break;
     case SimpleMessageBoxType::kWarning:
-      flags = SDL_MESSAGEBOX_WARNING;
       ZEV_LOG_WARN(ui::UiLogCategory(), "Message box: {}", text);
       break;
     case SimpleMessageBoxType::kError:
-      flags = SDL_MESSAGEBOX_ERROR;
       ZEV_LOG_ERROR(ui::UiLogCategory(), "Message box: {}", text);
       break;
   }
+  ShowSimpleMessageBoxUnlogged(type, text);
+}
+
+void ShowSimpleMessageBoxUnlogged(SimpleMessageBoxType type, std::string_view text) {
+  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+  if (type == SimpleMessageBoxType::kWarning) flags = SDL_MESSAGEBOX_WARNING;
+  if (type == SimpleMessageBoxType::kError) flags = SDL_MESSAGEBOX_ERROR;
   if (IsHeadless()) return;
   const std::string message(text);
   if (SDL_ShowSimpleMessageBox(flags, BoxTitle(type), message.c_str(), nullptr) != 0) {

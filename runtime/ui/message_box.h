@@ -20,6 +20,13 @@ inline void ShowSimpleMessageBox(uint32_t type, std::string_view text) {
   ShowSimpleMessageBox(static_cast<SimpleMessageBoxType>(type), text);
 }
 
+// For a text the caller has logged already: shows the box when a display can, without logging
+// the text a second time.
+void ShowSimpleMessageBoxUnlogged(SimpleMessageBoxType type, std::string_view text);
+inline void ShowSimpleMessageBoxUnlogged(uint32_t type, std::string_view text) {
+  ShowSimpleMessageBoxUnlogged(static_cast<SimpleMessageBoxType>(type), text);
+}
+
 // Whether the run has no display to show dialogs on (offscreen or dummy video driver).
 bool IsHeadless();
 

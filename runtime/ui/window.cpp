@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "runtime/logging/logging.h"
 #include "runtime/ui/presenter.h"
@@ -17,6 +20,34 @@ std::atomic<bool> g_opengl_surfaces{false};
 }  // namespace
 
 void Window::SetOpenGLSurfaces(bool enabled) { g_opengl_surfaces = enabled; }
+
+std::string Window::WhyNoDisplay() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+  };
+  if (set("SDL_VIDEODRIVER")) {
+    const std::string asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == "offscreen" || asked == "dummy") return {};
+  } else if (!set("XDG_RUNTIME_DIR")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  }
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+  } else {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") why = "only an off-screen display was found";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (why.empty()) return {};
+  const std::string where = set("DISPLAY")
+                                ? fmt::format("the display '{}' cannot be reached ({})",
+                                              std::getenv("DISPLAY"), why)
+                                : std::string("DISPLAY is not set");
+  return "no window can be opened: " + where +
+         ". To run without a window, set SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+}
 
 std::unique_ptr<Window> Window::Create(WindowedAppContext& context, std::string title,
                                        uint32_t width, uint32_t height) {
@@ -75,6 +106,12 @@ void Window::SetFullscreen(bool fullscreen) {
   UpdateSize();
 }
 
+void Window::SetCursorVisible(bool visible) {
+  cursor_visible_ = visible;
+  // SDL hides the cursor over its windows only, so elsewhere on the desktop it stays.
+  if (sdl_window_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
 bool Window::IsFullscreen() const {
   if (!sdl_window_) return fullscreen_wish_;
   return (SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -99,6 +136,7 @@ bool Window::Open() {
   }
   ZEV_LOG_DEBUG(UiLogCategory(), "Window opened ({}x{})", desired_width_, desired_height_);
   sdl_window_id_ = SDL_GetWindowID(sdl_window_);
+  SDL_ShowCursor(cursor_visible_ ? SDL_ENABLE : SDL_DISABLE);
   event_handler_id_ = static_cast<SDLWindowedAppContext&>(context_).AddEventHandler(
       [this](const SDL_Event& e) { HandleEvent(e); });
   UpdateState();

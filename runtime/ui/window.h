@@ -116,6 +116,18 @@ class Window {
   // set-up, before the window exists). Process-wide.
   static void SetOpenGLSurfaces(bool enabled);
 
+  // Whether the mouse cursor shows over the window (it does until told otherwise); applied when
+  // the window opens, if it is not open yet.
+  void SetCursorVisible(bool visible);
+  bool cursor_visible() const { return cursor_visible_; }
+
+  // Why no window can be opened here, in words for the player; empty when one can. Asked before
+  // anything starts SDL's video: without a display SDL would fall back to drawing off screen, a
+  // run nobody sees. SDL_VIDEODRIVER=offscreen or dummy asks for that and is always allowed.
+  // When XDG_RUNTIME_DIR is not set no compositor can be reached, so the display servers are
+  // tried without it (which also keeps their client library from complaining on the terminal).
+  static std::string WhyNoDisplay();
+
   WindowedAppContext& app_context() const { return context_; }
   SDL_Window* sdl_window() const { return sdl_window_; }
 
@@ -172,6 +184,7 @@ class Window {
   uint32_t desired_width_;
   uint32_t desired_height_;
   bool fullscreen_wish_ = false;
+  bool cursor_visible_ = true;
   bool video_started_ = false;
   SDL_Window* sdl_window_ = nullptr;
   uint32_t sdl_window_id_ = 0;

@@ -98,7 +98,7 @@ TEST(SampleListenCheck, AMissingEntryIsAFaultNamingIt) {
   options.plays.push_back({"demo", "absent", 0.0});
   options.seconds = 0.1;
   EXPECT_TRUE(RenderOffline(options, &error).empty());
-  EXPECT_EQ(error.rfind("demo:absent", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("--play demo:absent: cannot be played", 0), 0u) << error;
 }
 
 // The demo set compiled streamed: every kind plays from the streamer's worker and sounds exactly

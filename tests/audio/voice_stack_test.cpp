@@ -186,6 +186,37 @@ TEST(WavWriter, HeaderDescribesTheFramesWritten) {
   EXPECT_EQ(static_cast<int16_t>(bytes[46] | bytes[47] << 8), -32767);
 }
 
+// Six channels carry the extensible format with the 5.1 speaker mask, so outside players know
+// the layout; the samples follow its longer header.
+TEST(WavWriter, SixChannelsNameTheirSpeakers) {
+  prismora::test::TempDir dir;
+  const std::string path = (dir.path() / "six.wav").string();
+  WavWriter wav;
+  ASSERT_TRUE(wav.Open(path, 6, 48000));
+  std::vector<float> frames(6 * 10, 0.0f);
+  frames[3] = 0.5f;  // the first frame's low-frequency sample
+  ASSERT_TRUE(wav.Append(frames.data(), 10));
+  wav.Close();
+  const std::string bytes = prismora::test::ReadFile(path);
+  ASSERT_EQ(bytes.size(), 68u + 120u);
+  auto u16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+  };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  EXPECT_EQ(u32(4), 68u - 8u + 120u) << "RIFF size";
+  EXPECT_EQ(u32(16), 40u) << "fmt chunk size";
+  EXPECT_EQ(u16(20), 0xFFFEu) << "WAVE_FORMAT_EXTENSIBLE";
+  EXPECT_EQ(u16(22), 6u);
+  EXPECT_EQ(u16(32), 12u) << "block align";
+  EXPECT_EQ(u16(36), 22u) << "extension size";
+  EXPECT_EQ(u16(38), 16u) << "valid bits";
+  EXPECT_EQ(u32(40), 0x3Fu) << "front left, right, centre, low frequency, rear left, right";
+  EXPECT_EQ(u16(44), 1u) << "PCM subtype";
+  EXPECT_EQ(bytes.compare(60, 4, "data"), 0);
+  EXPECT_EQ(u32(64), 120u);
+  EXPECT_EQ(static_cast<int16_t>(u16(68 + 6)), 16384);
+}
+
 // A lockstep capture with a last frame: the host stops the title some frames after that frame's
 // present (how many depends on its thread), and the passes those frames owe must not reach the
 // file; the file is whole on disk as soon as the last frame's passes are in, before any shutdown.

@@ -137,6 +137,47 @@ TEST(CommandLine, UnknownFlagIsReportedAndIgnored) {
   EXPECT_EQ(log.Matching({"[warning]", "--no_such_flag"}).size(), 1u) << log.All();
 }
 
+// A flag with a range keeps its value when given one outside it, and every source's refusal
+// says the range and the value kept, naming the flag as it is written on the command line.
+TEST(RangeFlag, ValuesOutsideTheRangeAreRefusedWithTheRangeSaid) {
+  uint32_t frames = 512;
+  FlagRegistrar flag(zev::cvar::MakeUint32RangeEntry("test_range_frames", &frames, 512, 64, 8192,
+                                                     "Test", "f"));
+  struct Case {
+    const char* text;
+    uint32_t value;  // afterwards
+  };
+  const Case cases[] = {{"10", 512}, {"63", 512}, {"64", 64}, {"8192", 8192}, {"8193", 8192},
+                        {"-1", 8192}, {"lots", 8192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const uint32_t before = frames;
+    ScopedLogCapture log;
+    Parse({std::string("--test_range_frames=") + c.text});
+    EXPECT_EQ(frames, c.value);
+    const bool refused = c.value == before && std::to_string(before) != c.text;
+    const auto lines = log.Matching(
+        {"[warning] Flag --test_range_frames: value \"" + std::string(c.text) +
+         "\" refused; it takes a whole number from 64 to 8192; it keeps \"" +
+         std::to_string(before) + "\""});
+    EXPECT_EQ(lines.size(), refused ? 1u : 0u) << log.All();
+  }
+  // The configuration file's refusal says the same (a flag the command line has not set).
+  uint32_t file_frames = 512;
+  FlagRegistrar file_flag(zev::cvar::MakeUint32RangeEntry("test_range_file", &file_frames, 512, 64,
+                                                          8192, "Test", "f"));
+  TempDir dir;
+  WriteFile(dir / "p.toml", "test_range_file = 10\n");
+  ScopedLogCapture log;
+  EXPECT_TRUE(zev::cvar::LoadConfig(dir / "p.toml"));
+  EXPECT_EQ(file_frames, 512u);
+  EXPECT_EQ(log.Matching({"setting 'test_range_file' refused value \"10\"; it takes a whole "
+                          "number from 64 to 8192; it keeps \"512\""})
+                .size(),
+            1u)
+      << log.All();
+}
+
 // One flag set by every combination of the three sources, applied in the program's order:
 // command line, then environment, then file.
 TEST(Precedence, CommandLineOverEnvironmentOverFile) {

@@ -1,5 +1,6 @@
 // The session's transitions: claims, the game start in the same frame, pauses, ends and the
 // game-over hold, and the results step that opens the next page by the end reason.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "frontend/pages/hub_pages.h"
 #include "online/session_link.h"
 #include "online/user_slots.h"
+#include "runtime/online/signin_screen.h"
+#include "tests/online/online_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -165,6 +168,45 @@ TEST_F(SessionTransitionTest, PausesByStartByALostPadAndByTheSystemInterface) {
   StartGame();
   title::controls_map_from_pad();
   EXPECT_EQ(session.state, title::kSessionPlaying);
+}
+
+// The window's focus reaches the title as a system screen, through the service's notification.
+TEST_F(SessionTransitionTest, LosingTheWindowFocusPausesAGameUntilItReturns) {
+  prismora::test::ServiceFixture service;
+  std::memset(title::user_slots, 0, sizeof title::user_slots);
+  title::platform_init();
+  StartGame();
+  zev::online::ReportWindowFocus(false);
+  title::platform_pump_notifications();
+  EXPECT_EQ(title::platform_is_system_ui_shown(), 1);
+  title::controls_map_from_pad();
+  EXPECT_EQ(session.state, title::kSessionPaused);
+  EXPECT_EQ(title::audio_cue_count(title::kCueMenuSelect), 0);
+
+  zev::online::ReportWindowFocus(true);
+  title::platform_pump_notifications();
+  EXPECT_EQ(title::platform_is_system_ui_shown(), 0);
+  EXPECT_EQ(session.state, title::kSessionPaused) << "the player resumes from the pause menu";
+
+  // An overlay still up when the focus returns keeps the title told of a system screen.
+  zev::online::ReportSystemScreen(true);
+  zev::online::ReportWindowFocus(false);
+  zev::online::ReportWindowFocus(true);
+  for (int i = 0; i < 3; ++i) title::platform_pump_notifications();
+  EXPECT_EQ(title::platform_is_system_ui_shown(), 1);
+  zev::online::ReportSystemScreen(false);
+  title::platform_pump_notifications();
+  EXPECT_EQ(title::platform_is_system_ui_shown(), 0);
+
+  // In the menus the lost focus changes nothing.
+  SetUp();
+  zev::online::ReportWindowFocus(false);
+  title::platform_pump_notifications();
+  title::controls_map_from_pad();
+  EXPECT_EQ(session.state, title::kSessionNone);
+  zev::online::ReportWindowFocus(true);
+  title::platform_pump_notifications();
+  EXPECT_EQ(title::platform_is_system_ui_shown(), 0);
 }
 
 TEST_F(SessionTransitionTest, EndsAndTheFade) {

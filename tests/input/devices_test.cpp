@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "runtime/cvar/runtime_flags.h"
@@ -236,6 +237,53 @@ TEST_F(Devices, KeyboardAndAControllerInSlotZeroAreMerged) {
   EXPECT_EQ(merged.wButtons, kernel::kXInputA | kernel::kXInputB);
   EXPECT_EQ(merged.sThumbLY, 32767);
   EXPECT_EQ(merged.sThumbRX, 5000) << "the keyboard leaves the right stick alone";
+}
+
+TEST_F(Devices, APressAndReleaseBetweenTwoSamplesIsOnePressAtTheNextSample) {
+  Plug();
+  SDL_Joystick* pad = Plug();  // slot 1
+  struct Case {
+    const char* what;
+    uint32_t user;
+    std::function<void(bool down)> press;
+    uint16_t button;
+  } cases[] = {
+      {"a key", 0, [this](bool down) { Key(SDL_SCANCODE_RETURN, down); }, kernel::kXInputA},
+      {"a pad button", 1,
+       [pad](bool down) {
+         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, down ? 1 : 0);
+         SDL_JoystickUpdate();  // each change is its own event, as a real pad sends them
+       },
+       kernel::kXInputB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Pad(c.user).wButtons, 0);
+    c.press(true);
+    c.press(false);
+    Pump();
+    EXPECT_EQ(Pad(c.user).wButtons, c.button) << "the tap reads as held at the next sample";
+    EXPECT_EQ(Pad(c.user).wButtons, 0) << "and as released at the one after";
+    // Tapped twice between samples: still one press.
+    c.press(true);
+    c.press(false);
+    c.press(true);
+    c.press(false);
+    Pump();
+    EXPECT_EQ(Pad(c.user).wButtons, c.button);
+    EXPECT_EQ(Pad(c.user).wButtons, 0);
+  }
+}
+
+TEST_F(Devices, ATapWhileTheInputIsNotActiveIsNotKeptForLater) {
+  auto active = std::make_shared<bool>(false);
+  input_->SetActiveCallback([active] { return *active; });
+  Key(SDL_SCANCODE_RETURN, true);
+  Key(SDL_SCANCODE_RETURN, false);
+  EXPECT_EQ(Pad(0).wButtons, 0);
+  *active = true;
+  Key(SDL_SCANCODE_W, false);  // any event asks the callback again
+  EXPECT_EQ(Pad(0).wButtons, 0) << "the overlay had that press";
 }
 
 TEST_F(Devices, LosingTheFocusReleasesHeldKeys) {

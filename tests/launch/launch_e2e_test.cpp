@@ -2,7 +2,9 @@
 // game data folder or damaged image gives its message, logged and shown, and exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,18 @@ class Launch : public ::testing::Test {
     options.timeout = std::chrono::seconds(60);
     return RunProgram(options);
   }
-  // The line the shell logs and the message box it shows (headless: the box is only logged).
+  // The one line the shell logs, the same on standard error, saying what to run to mend it (a
+  // headless run shows no box, and the box's words are not logged a second time).
   static void ExpectReported(const RunResult& run, const std::string& text) {
     EXPECT_TRUE(run.LogHas("[core] [error] " + text)) << run.Describe();
-    EXPECT_TRUE(run.LogHas("Message box: " + text)) << run.Describe();
+    EXPECT_TRUE(run.ErrHas("[core] [error] " + text)) << run.Describe();
+    EXPECT_TRUE(run.ErrHas("scripts/run.sh builds the game and its data")) << run.Describe();
+    EXPECT_FALSE(run.LogHas("Message box:")) << run.Describe();
+    size_t times = 0;
+    for (size_t at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + 1)) {
+      ++times;
+    }
+    EXPECT_EQ(times, 1u) << run.err;
   }
   std::string Root() const { return (dir_ / "game").string(); }
   TempDir dir_;
@@ -58,27 +68,74 @@ TEST_F(Launch, BuiltGameDataStartsWithNoFlagsAndEndsAfterTheFrames) {
 TEST_F(Launch, NoGameDataRoot) {
   const RunResult run = Run({"--game_data_root="});
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  ExpectReported(run, "--game_data_root was not provided.");
+  ExpectReported(run, "The game's data folder is not set: neither '");
+  EXPECT_TRUE(run.ErrHas("prismora.toml' nor --game_data_root=FOLDER names it.")) << run.err;
 }
 
 TEST_F(Launch, GameDataRootThatIsAFile) {
   WriteFile(dir_ / "game", "not a folder");
   const RunResult run = Run({"--game_data_root=" + Root()});
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  ExpectReported(run, "--game_data_root is not a folder: " + Root());
+  ExpectReported(run, "The game's data folder '" + Root() + "' is a file, not a folder.");
 }
 
 TEST_F(Launch, GameDataRootThatDoesNotExist) {
   const RunResult run = Run({"--game_data_root=" + Root()});
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  ExpectReported(run, "--game_data_root does not exist: " + Root());
+  ExpectReported(run, "The game's data folder '" + Root() + "' does not exist.");
 }
 
 TEST_F(Launch, GameDataRootWithoutTheImage) {
   WriteFile(dir_ / "game" / "other.bin", "x");
   const RunResult run = Run({"--game_data_root=" + Root()});
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  ExpectReported(run, "Entrypoint XEX not found: " + Root() + "/default.xex");
+  ExpectReported(run, "The game's data folder '" + Root() + "' has no game program: '" + Root() +
+                          "/default.xex' is missing");
+}
+
+// A run whose sound device cannot be had plays silent: one log line says so, and neither the
+// sound libraries nor the display's client library write to the terminal, however often the
+// device is tried again.
+TEST_F(Launch, WithoutSoundOneLineSaysSoAndNoLibraryWritesToTheTerminal) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      {"ALSA with a device that does not exist",
+       {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "no_such_sound_device"}}},
+      {"a sound driver that cannot start", {{"SDL_AUDIODRIVER", "no_such_driver"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.args = {"--frame_pacing=false", "--gpu_plugin=", "--exit_after_frames=120",
+                    "--audio_device_retry_ms=1"};
+    options.env = c.env;
+    options.unset_env = {"XDG_RUNTIME_DIR"};
+    options.timeout = std::chrono::seconds(60);
+    const RunResult run = RunProgram(options);
+    EXPECT_EQ(run.exit_status, 0) << run.Describe();
+    size_t sound_lines = 0;
+    for (size_t at = run.log.find("No sound"); at != std::string::npos;
+         at = run.log.find("No sound", at + 1)) {
+      ++sound_lines;
+    }
+    EXPECT_EQ(sound_lines, 1u) << run.log;
+    EXPECT_TRUE(run.LogHas("[audio] [warning] No sound: the audio device cannot be opened"))
+        << run.log;
+    // Standard error holds log lines only, and of sound only that one.
+    size_t start = 0;
+    while (start < run.err.size()) {
+      const size_t end = std::min(run.err.find('\n', start), run.err.size());
+      const std::string line = run.err.substr(start, end - start);
+      EXPECT_EQ(line.rfind("[", 0), 0u) << "not a log line: " << line;
+      EXPECT_TRUE(line.find("[audio]") == std::string::npos || line.find("No sound") != std::string::npos)
+          << line;
+      start = end + 1;
+    }
+    EXPECT_FALSE(run.ErrHas("ALSA lib")) << run.err;
+    EXPECT_FALSE(run.ErrHas("XDG_RUNTIME_DIR")) << run.err;
+  }
 }
 
 TEST_F(Launch, ImageNamedInCapitalsIsFoundAndLoadedUnderTheGuestPath) {
@@ -89,7 +146,7 @@ TEST_F(Launch, ImageNamedInCapitalsIsFoundAndLoadedUnderTheGuestPath) {
   WriteFile(dir_ / "game" / "DEFAULT.XEX", Image());
   const RunResult run = Run({"--game_data_root=" + Root(), "--log_level=debug", "--exit_after_frames=5"});
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
-  EXPECT_FALSE(run.LogHas("Entrypoint XEX not found")) << run.Describe();
+  EXPECT_FALSE(run.LogHas("has no game program")) << run.Describe();
   EXPECT_TRUE(run.LogHas("Loaded game:\\default.xex (title 50524D41, entry 82030000)")) << run.Describe();
 }
 
@@ -115,7 +172,8 @@ TEST_F(Launch, DamagedImageFailsToLoadWithItsStatus) {
     WriteFile(dir_ / "game" / "default.xex", c.file);
     const RunResult run = Run({"--game_data_root=" + Root()});
     EXPECT_EQ(run.exit_status, 1) << run.Describe();
-    ExpectReported(run, std::string("Failed to load XEX (game:\\default.xex): ") + c.status);
+    ExpectReported(run, "The game program '" + Root() + "/default.xex' in the game's data folder "
+                            "cannot be loaded (status " + c.status + ")");
     // The runtime names the file and the fault.
     EXPECT_TRUE(run.LogHas("[kernel] [error] " + Root() + "/default.xex: ")) << run.Describe();
     EXPECT_TRUE(run.LogHas(c.fault)) << run.Describe();

@@ -1,4 +1,6 @@
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,14 +21,12 @@ TEST(Help, ListsEveryFlagWithItsHelpTextAndExitsZero) {
 
   // The shell's own flags, with their texts.
   const char* const shell_flags[][2] = {
-      {"window_title",
-       "Text for the window title bar. Empty (the default) uses the title's own name. A bundle "
-       "that ships to someone else wants the game's real name here, not the project slug."},
+      {"window_title", "Text for the window title bar. Empty (the default) shows the game's name."},
       {"window_title_build_stamp",
-       "Append the SDK build stamp to the window title. Useful while bringing a title up and "
-       "telling two builds apart; noise in anything handed to a player, so off by default."},
+       "Append the build stamp (runtime version, revision and build type) to the window title."},
       {"gpu_plugin",
-       "GPU emulation plugin to load at startup (e.g. 'xenos'); empty disables GPU emulation"},
+       "Graphics system to load at start-up: 'gl' (OpenGL 3.3, the default of the built "
+       "configuration file) draws the game; empty draws nothing (tests and measurements)."},
   };
   for (const auto& [name, help] : shell_flags) {
     EXPECT_TRUE(run.OutHas(std::string("--") + name + " ")) << name;
@@ -38,6 +38,71 @@ TEST(Help, ListsEveryFlagWithItsHelpTextAndExitsZero) {
   for (const auto& flag : zev::cvar::ListFlags()) {
     EXPECT_TRUE(run.OutHas("--" + flag.name + " ")) << flag.name;
     EXPECT_TRUE(run.OutHas(flag.help)) << flag.name;
+  }
+}
+
+// What a command line that only asks something, or that the program does not take, does: one
+// answer and an exit, never a window. The runs have no display at all (no DISPLAY, no headless
+// driver), so a run that tried to open a window would end with the no-display line instead.
+TEST(Help, AskingOrMistypingAnswersAndExitsWithoutAWindow) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // in standard output
+    std::string err;  // the one line of standard error (empty: nothing there)
+  };
+  const std::string version_start = "Prismora " + std::string(PRISMORA_VERSION) + " (build ";
+  const Case cases[] = {
+      {"--help", {"--help"}, 0, "--gpu_plugin ", ""},
+      {"-h", {"-h"}, 0, "--gpu_plugin ", ""},
+      {"--help after other flags", {"--fullscreen", "--help"}, 0, "--gpu_plugin ", ""},
+      {"--version", {"--version"}, 0, version_start, ""},
+      {"a word", {"help"}, 2, "",
+       "prismora: 'help' is not a flag; flags are written --name=value (prismora --help lists "
+       "them)\n"},
+      {"a word after flags", {"--fullscreen=false", "fullscreen"}, 2, "",
+       "prismora: 'fullscreen' is not a flag; flags are written --name=value (prismora --help "
+       "lists them)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prismora::test::RunOptions options;
+    options.args = c.args;
+    options.headless = false;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.capture_log = false;
+    options.timeout = std::chrono::seconds(60);
+    const auto run = prismora::test::RunProgram(options);
+    EXPECT_EQ(run.exit_status, c.status) << run.Describe();
+    EXPECT_TRUE(run.OutHas(c.out)) << run.Describe();
+    EXPECT_EQ(run.err, c.err) << run.Describe();
+  }
+}
+
+TEST(Help, WithoutADisplayTheRunSaysSoInOneLineAndExitsOne) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      {"no display and no driver named", {}},
+      {"X11 named without a display", {{"SDL_VIDEODRIVER", "x11"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prismora::test::RunOptions options;
+    options.headless = false;
+    options.env = c.env;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    if (c.env.empty()) options.unset_env.push_back("SDL_VIDEODRIVER");
+    options.capture_log = false;
+    options.timeout = std::chrono::seconds(60);
+    const auto run = prismora::test::RunProgram(options);
+    EXPECT_EQ(run.exit_status, 1) << run.Describe();
+    EXPECT_EQ(run.err,
+              "prismora: no window can be opened: DISPLAY is not set. To run without a window, "
+              "set SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n")
+        << run.Describe();
   }
 }
 

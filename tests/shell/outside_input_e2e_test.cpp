@@ -98,18 +98,18 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
       {"input timeline of 65 MB", {"--input_replay=" + huge}, "", {}, 1,
        {huge + ": the input timeline is 68157440 bytes, over the cap of 67108864"}},
       {"game data folder at a file", {"--game_data_root=" + plain_file}, "", {}, 1,
-       {"--game_data_root is not a folder: " + plain_file}},
+       {"The game's data folder '" + plain_file + "' is a file, not a folder"}},
       {"configuration of random bytes", {}, RandomBytes(4000), {}, 0,
        {"prismora.toml:", "syntax error at"}},
       {"configuration of 40,000 bad lines", {}, BadLines(40'000), {}, 0,
        {"prismora.toml:40001: 39900 more lines with syntax errors are ignored"}},
       {"10 MB value in the configuration", {},
        "log_verbose = \"" + std::string(10'000'000, 'x') + "\"\n", {}, 0,
-       {"Flag log_verbose: \"" + std::string(200, 'x') + "... (10000000 bytes in all)\""}},
+       {"Flag --log_verbose: \"" + std::string(200, 'x') + "... (10000000 bytes in all)\""}},
       {"long value on the command line", {"--log_verbose=" + long_value}, "", {}, 0,
-       {"Flag log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
+       {"Flag --log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
       {"long value in the environment", {}, "", {{"ZEV_LOG_VERBOSE", long_value}}, 0,
-       {"Flag log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
+       {"Flag --log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
       {"terminal escapes in the configuration", {},
        "\x1b[2J\x1b[31mred = 1\n\"\\u001b]0;title\\u0007\" = 2\n", {}, 0,
        {"prismora.toml:2: syntax error at '\\x1B[2J\\x1B[31mred'",
@@ -181,11 +181,11 @@ TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
   };
   const Flag flags[] = {
       {"log_level", "Log level '"},
-      {"language", "language '"},
-      {"audio_output", "audio_output '"},  // then the default back end (a dummy driver)
+      {"language", "Flag --language: '"},
+      {"audio_output", "Flag --audio_output: '"},  // then the default back end (a dummy driver)
       {"screenshot_frames", "screenshot_frames: '"},
-      {"online_fail", "online_fail entry '"},
-      {"profile_signin", "profile_signin entry '"},
+      {"online_fail", "--online_fail entry '"},
+      {"profile_signin", "--profile_signin entry '"},
       {"set_var", "set_var: '"},
       {"run_command", "run_command: '"},
   };

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell_log.h"
 #include "app/zev_app.h"
@@ -21,6 +22,8 @@
 #include "runtime/ui/console_dialog.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/screenshot.h"
+#include "runtime/online/notify.h"
+#include "tests/online/online_fixture.h"
 #include "tests/support/e2e.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -33,7 +36,9 @@ using prismora::test::PressKey;
 class TestApp : public zev::ZevApp {
  public:
   explicit TestApp(zev::ui::WindowedAppContext& context)
-      : ZevApp(context, "prismora", PPCImageInfo{}, "") {}
+      : ZevApp(context, "prismora", PPCImageInfo{}, "") {
+    SetTitleName("Prismora");  // as the game's application does: its files keep the slug
+  }
   using ZevApp::SetupEnvironment;
   using ZevApp::SetupPresentation;
   zev::gpu::GraphicsSystem* graphics() const { return graphics_system_.get(); }
@@ -115,11 +120,11 @@ TEST_F(PresentationTest, WindowIs1280By720AndTitledByTheFlags) {
     std::string expected;
   };
   const Case cases[] = {
-      {"", "false", "prismora"},
+      {"", "false", "Prismora"},
       {"Neon Arena", "false", "Neon Arena"},
-      {"", "true", "prismora " + zev::ui::GetBuildStamp()},
+      {"", "true", "Prismora " + zev::ui::GetBuildStamp()},
       {"Neon Arena", "yes", "Neon Arena " + zev::ui::GetBuildStamp()},
-      {"", "True", "prismora"},  // only "1", "yes" and "true" turn the stamp on
+      {"", "True", "Prismora"},  // only "1", "yes" and "true" turn the stamp on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title_flag) + " / " + c.stamp_flag);
@@ -217,6 +222,48 @@ TEST_F(PresentationTest, TitleInputIsInactiveWhileAnOverlayClaimsIt) {
   Press(SDLK_BACKQUOTE);
   PresentFrames(2);
   EXPECT_TRUE(app_->IsTitleInputActive());
+}
+
+TEST_F(PresentationTest, TheCursorIsHiddenOverTheGameAndShownUnderAnOverlayThatTakesClicks) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  Press(SDLK_F3);  // the debug overlay takes no clicks
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  for (SDL_Keycode key : {SDLK_BACKQUOTE, SDLK_F4}) {
+    SCOPED_TRACE(SDL_GetKeyName(key));
+    Press(key);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    Press(key);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  }
+}
+
+TEST_F(PresentationTest, TheWindowsFocusReachesTheTitleAsASystemScreen) {
+  prismora::test::ServiceFixture service;
+  ASSERT_TRUE(Start());
+  const zev::kernel::Handle listener = zev::kernel::XNotifyCreateListener(1);
+  auto focus = [&](bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(app_->window()->sdl_window());
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    context_->PumpEvents();
+  };
+  // What the title takes of the notifications now: the parameters of the system-screen ones.
+  auto taken = [&] {
+    std::vector<uint32_t> params;
+    uint32_t id = 0, param = 0;
+    while (zev::kernel::XNotifyGetNext(listener, zev::kernel::kNotifySystemUi, &id, &param)) {
+      params.push_back(param);
+    }
+    return params;
+  };
+  focus(false);
+  focus(false);  // the same state again says nothing new
+  EXPECT_EQ(taken(), std::vector<uint32_t>{1});
+  focus(true);
+  EXPECT_EQ(taken(), std::vector<uint32_t>{0});
 }
 
 TEST_F(PresentationTest, ResizeAndDpiEventsReachTheHooksInLogicalPixels) {

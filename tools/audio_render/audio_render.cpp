@@ -164,7 +164,8 @@ bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays
                                                 label.c_str(), &plays->table, kTickDivider);
     if (p.graph) p.instance = p.graph->graph_create_instance();
     if (!p.instance) {
-      *error = label + ": cannot be played (see the log)";
+      *error = "--play " + label + ": cannot be played: the data set has no such entry or cannot "
+               "be read (the log says which)";
       if (p.graph) manager->graph_manager_release_graph(p.graph);
       return false;
     }

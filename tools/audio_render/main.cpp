@@ -27,30 +27,51 @@
 // --device-frames sets the device's buffer and --busy makes the calling thread a 60 Hz loop
 // spinning that share of each frame (underruns are printed at the end); --engine-capture has
 // that loop request 1/60 s of the engine's own frames per loop frame (the output loop's frame
-// requests) and writes them, six channels, as they are rendered. A usage fault ends
-// with status 2, a failure with 1.
+// requests) and writes them, six channels, as they are rendered. --help (or -h) prints the
+// usage and ends with status 0; a usage fault ends with status 2, a failure (a --play entry
+// that cannot be played among them) with 1.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "runtime/audio/wav_writer.h"
 #include "tools/audio_render/audio_render.h"
 #include "tools/audio_render/kernel_render.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: audio_render --out=F.wav [--seconds=S] "
+    "[--channels=2|6] [--test-tone=HZ] [--live] [--test-ops] [--image=F]\n"
+    "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
+    "       [--layout=A1,...[@T]]...\n"
+    "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
+    "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]\n"
+    "       [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]  (with --live)\n"
+    "   or: audio_render --kernel=TYPE[,...] --input=... --out=F.wav  (one DSP kernel; "
+    "--kernel=TYPE alone lists the rest)\n";
+
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   namespace ar = prismora::audio_render;
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   // One kernel over a generated input instead of the engine (kernel_render.h).
   if (ar::IsKernelRun(argc, argv)) return ar::KernelMain(argc, argv);
   ar::Options options;
   if (const std::string fault = ar::ParseOptions(argc, argv, &options); !fault.empty()) {
-    std::fprintf(stderr,
-                 "audio_render: %s\nusage: audio_render --out=F.wav [--seconds=S] "
-                 "[--channels=2|6] [--test-tone=HZ] [--live] [--test-ops] [--image=F]\n"
-                 "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
-                 "       [--layout=A1,...[@T]]...\n"
-                 "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
-                 "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]\n"
-                 "       [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]  (with --live)\n",
-                 fault.c_str());
+    std::fprintf(stderr, "audio_render: %s\n%s", fault.c_str(), kUsage);
     return 2;
   }
   if (options.live) return ar::RenderLive(options) ? 0 : 1;

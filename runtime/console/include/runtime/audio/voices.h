@@ -155,6 +155,7 @@ struct StackStatistics {
   uint64_t device_frames = 0;   // frames handed to the device
   uint32_t device_losses = 0;
   uint32_t reopens = 0;
+  uint32_t failed_tries = 0;    // tries to open the device again that failed
   bool on_null_clock = false;
   // Steady-clock nanoseconds at which the device was first handed a sample other than
   // silence; 0 until then.
