@@ -127,6 +127,13 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void SetUpAchievementToast();
 
   Runtime* runtime() const { return runtime_.get(); }
+  // The look of the system screens (sign-in, achievements, gamer card) opened from now on; none:
+  // ImGui's letters and English words.
+  void SetSystemScreenLook(std::shared_ptr<const ui::SystemScreenLook> look) {
+    system_screen_look_ = std::move(look);
+  }
+  // The name the runtime gives a profile made when there is none and the system has no user name.
+  std::string default_profile_name_;
 
   // The runtime configuration, filled by SetupPresentation and moved into the runtime's set-up.
   std::unique_ptr<gpu::GraphicsSystem> graphics_system_;
@@ -166,6 +173,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   std::unique_ptr<ui::SigninDialog> signin_;
   std::unique_ptr<ui::GamerCardDialog> gamer_card_;
   bool system_screen_reported_ = false;
+  std::shared_ptr<const ui::SystemScreenLook> system_screen_look_;
+  uint32_t achievements_user_ = 0;  // whose achievements the screen shows
   ui::FrameStatsSource frame_stats_source_;
   std::unique_ptr<ui::ScreenshotTaker> screenshot_taker_;
   uint64_t fullscreen_callback_id_ = 0;
