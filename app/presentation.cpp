@@ -167,9 +167,16 @@ void ZevApp::OpenSignin() {
       imgui_drawer_.get(), rt->online_service(), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
       std::move(read_pad));
+  CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
+  ReportSystemScreensToInput();
 }
 
-void ZevApp::CloseSignin() { signin_.reset(); }
+void ZevApp::CloseSignin() {
+  if (!signin_) return;
+  signin_.reset();
+  CORE_INFO("sign-in screen closed after frame {}", frame::PresentedFrames());
+  ReportSystemScreensToInput();
+}
 
 void ZevApp::OpenGamerCard(online::GamerCard card) {
   Runtime* rt = runtime();
@@ -183,11 +190,24 @@ void ZevApp::OpenGamerCard(online::GamerCard card) {
       imgui_drawer_.get(), std::move(card), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
       std::move(read_pad));
+  ReportSystemScreensToInput();
 }
 
-void ZevApp::CloseGamerCard() { gamer_card_.reset(); }
+void ZevApp::CloseGamerCard() {
+  if (!gamer_card_) return;
+  gamer_card_.reset();
+  CORE_INFO("gamer card closed after frame {}", frame::PresentedFrames());
+  ReportSystemScreensToInput();
+}
+
+void ZevApp::ReportSystemScreensToInput() {
+  Runtime* rt = runtime();
+  if (rt == nullptr || rt->input_system() == nullptr) return;
+  rt->input_system()->SetSystemScreenShown(signin_ || gamer_card_ || achievements_overlay_);
+}
 
 void ZevApp::ReportInputOverlays() {
+  ReportSystemScreensToInput();
   // The sign-in screen reports itself; these are the shell's own overlays that take the input.
   const bool open = console_ || settings_ || achievements_overlay_;
   if (open == system_screen_reported_) return;

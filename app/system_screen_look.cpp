@@ -126,6 +126,10 @@ TitleSystemScreens LoadTitleSystemScreens(const std::filesystem::path& game_data
   for (const AchievementIds& a : kAchievements) {
     look->achievements.push_back({a.id, strings->ById(a.name), strings->ById(a.description)});
   }
+  // The title's own grouping, on the thread that presents, which is the title's drawing thread.
+  look->number = [language](int64_t value) {
+    return std::string(title::number_to_text_grouped_in(value, title::strings_language_for_console(language)));
+  };
   if (std::string format = strings->ById(SystemStringId::kSystemDateFormat); !format.empty()) {
     look->date_format = std::move(format);
   }

@@ -194,6 +194,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void CloseGamerCard();
   // Tells the title, through its notifications, whether an overlay that takes the input is open.
   void ReportInputOverlays();
+  // Tells the input system whether a system screen is up (replayed pads then rest for the title).
+  void ReportSystemScreensToInput();
   // Ends the run through the window's close path once the given number of frames was presented.
   void CloseAfterFrames(uint64_t frames);
 };

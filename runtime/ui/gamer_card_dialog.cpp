@@ -25,7 +25,7 @@ GamerCardLine GamerCardLineOf(const online::GamerCard& card, uint32_t board,
   if (board >= online::kBoardCount) return line;
   const online::RankedRow& row = card.boards[board];
   if (row.rank == 0) return line;
-  line.rating = fmt::format("{}", row.rating);
+  line.rating = look.Number(static_cast<int64_t>(row.rating));
   line.rank = fmt::format("{}", row.rank);
   return line;
 }

@@ -40,6 +40,10 @@ std::string SystemScreenLook::BoardName(uint32_t board) const {
   return fmt::format("Board {}", board + 1);
 }
 
+std::string SystemScreenLook::Number(int64_t value) const {
+  return number ? number(value) : fmt::format("{}", value);
+}
+
 std::string SystemScreenLook::Date(int64_t seconds) const {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm date{};

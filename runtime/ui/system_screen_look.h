@@ -56,6 +56,8 @@ struct SystemScreenLook {
   std::vector<AchievementText> achievements;
   // A date in the chosen language's order ("%Y", "%m", "%d" stand for the parts).
   std::string date_format = "%Y-%m-%d";
+  // A score as the game writes it (digits grouped in the language's way). Null: plain digits.
+  std::function<std::string(int64_t)> number;
 
   ImVec4 panel = ImVec4(0.15f, 0.35f, 0.90f, 1.0f);
   ImVec4 selected = ImVec4(1.00f, 0.55f, 0.10f, 1.0f);
@@ -69,6 +71,7 @@ struct SystemScreenLook {
   std::string BoardName(uint32_t board) const;
   // The date of a time (seconds since 1970, local time) in date_format.
   std::string Date(int64_t seconds) const;
+  std::string Number(int64_t value) const;
 };
 
 // Fills `format`'s %Y, %m and %d from the date; every other character stays as it is.
