@@ -279,7 +279,7 @@ std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToas
   Runtime* rt = runtime();
   if (!rt || !imgui_drawer_ || !immediate_drawer_) return nullptr;
   return std::make_unique<ui::AchievementToastDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
-                                                      rt);
+                                                      rt, system_screen_look_);
 }
 
 void ZevApp::SetUpAchievementToast() {

@@ -11,6 +11,10 @@
 namespace zev::ui {
 namespace {
 
+// The toast's panel, in units of the 640 x 360 screen: the lower right corner.
+constexpr float kToastLeft = 420.0f, kToastTop = 300.0f, kToastRight = 630.0f,
+                kToastBottom = 340.0f;
+
 double NowSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -20,9 +24,19 @@ double NowSeconds() {
 
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* imgui_drawer,
                                                ImmediateDrawer* /*immediate_drawer*/,
-                                               Runtime* /*runtime*/)
-    : AchievementNotificationDialog(imgui_drawer) {
+                                               Runtime* /*runtime*/,
+                                               std::shared_ptr<const SystemScreenLook> look)
+    : AchievementNotificationDialog(imgui_drawer),
+      look_(look ? std::move(look) : std::make_shared<const SystemScreenLook>()) {
   Attach();
+}
+
+std::string AchievementToastDialog::NameOf(const SystemScreenLook& look,
+                                           const system::AchievementEvent& event) {
+  for (const AchievementText& text : look.achievements) {
+    if (text.id == event.achievement_id && !text.name.empty()) return text.name;
+  }
+  return event.name;
 }
 
 AchievementToastDialog::~AchievementToastDialog() { Detach(); }
@@ -47,15 +61,15 @@ void AchievementToastDialog::OnDraw(ImGuiIO& io) {
     if (queue_.empty()) return;
   }
   const system::AchievementEvent& event = queue_.front();
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 20.0f, io.DisplaySize.y - 20.0f),
-                          ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-  ImGui::SetNextWindowBgAlpha(0.85f);
-  if (ImGui::Begin("Achievement unlocked", nullptr, kPassiveWindowFlags)) {
-    ImGui::TextColored(imgui_drawer()->runtime_style().accent_color, "Achievement unlocked");
-    ImGui::TextUnformatted(event.name.c_str());
-    if (!event.description.empty()) ImGui::TextDisabled("%s", event.description.c_str());
-  }
-  ImGui::End();
+  // Drawn in front of everything, without a window: it never takes focus.
+  using Align = SystemScreenPainter::Align;
+  const SystemScreenLook& l = *look_;
+  SystemScreenPainter p(l, ImGui::GetForegroundDrawList(), io.DisplaySize);
+  p.Panel(kToastLeft, kToastTop, kToastRight, kToastBottom, l.panel);
+  p.Text(l.Text("Achievement unlocked"), kToastRight - 8.0f, kToastTop + 6.0f, 7.0f, l.highlight,
+         Align::kRight, kToastRight - kToastLeft - 16.0f);
+  p.Text(NameOf(l, event), kToastRight - 8.0f, kToastTop + 19.0f, 10.0f, l.text, Align::kRight,
+         kToastRight - kToastLeft - 16.0f);
 }
 
 namespace {

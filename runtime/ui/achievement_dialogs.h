@@ -31,14 +31,18 @@ class AchievementNotificationDialog : public ImGuiDialog {
   virtual void Show(const system::AchievementEvent& event) = 0;
 };
 
-// Shows each event for kShowSeconds in the lower right corner, one after another. Never takes
-// focus or input, so it does not keep input from the title.
+// Shows each event for kShowSeconds in the lower right corner, one after another, in the look
+// (the achievement named as the look names it). Never takes focus or input, so it does not keep
+// input from the title.
 class AchievementToastDialog final : public AchievementNotificationDialog {
  public:
   static constexpr double kShowSeconds = 4.0;
 
   AchievementToastDialog(ImGuiDrawer* imgui_drawer, ImmediateDrawer* immediate_drawer,
-                         Runtime* runtime);
+                         Runtime* runtime, std::shared_ptr<const SystemScreenLook> look = {});
+  // The name the toast shows for an event: the look's name of its achievement, else the
+  // event's own.
+  static std::string NameOf(const SystemScreenLook& look, const system::AchievementEvent& event);
   ~AchievementToastDialog() override;
 
   void Show(const system::AchievementEvent& event) override;
@@ -51,6 +55,7 @@ class AchievementToastDialog final : public AchievementNotificationDialog {
  private:
   std::deque<system::AchievementEvent> queue_;
   double shown_since_ = 0.0;  // when the front event appeared; 0 while none is up
+  std::shared_ptr<const SystemScreenLook> look_;
 };
 
 // The title's achievements, each locked or unlocked with the date it was unlocked: the player's

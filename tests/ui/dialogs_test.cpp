@@ -187,6 +187,20 @@ TEST_F(DialogTest, ToastQueuesEventsFromAnyThread) {
   EXPECT_FALSE(drawer_.WantsInputCapture());
 }
 
+TEST(AchievementToast, NamesTheAchievementAsTheLookDoes) {
+  zev::ui::SystemScreenLook look;
+  look.achievements = {{5, "Kettenreaktion", "Löse fünf Tore aus."}};
+  zev::system::AchievementEvent known;
+  known.achievement_id = 5;
+  known.name = "Achievement 5";
+  zev::system::AchievementEvent other = known;
+  other.achievement_id = 6;
+  other.name = "Achievement 6";
+  EXPECT_EQ(zev::ui::AchievementToastDialog::NameOf(look, known), "Kettenreaktion");
+  EXPECT_EQ(zev::ui::AchievementToastDialog::NameOf(look, other), "Achievement 6");
+  EXPECT_EQ(zev::ui::AchievementToastDialog::NameOf({}, known), "Achievement 5");
+}
+
 TEST(Screenshot, FrameListAcceptsFrameNumbersOnly) {
   const auto frames = zev::ui::ParseFrameList({"1", "60", "x7", "0", "-3", "", "12a", "60"});
   EXPECT_EQ(frames, (std::set<uint64_t>{1, 60}));
