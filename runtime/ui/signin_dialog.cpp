@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include "runtime/kernel/xinput.h"
+#include "runtime/online/profile_file.h"
 #include "runtime/ui/settings_pages.h"
 
 namespace zev::ui {
@@ -69,9 +71,39 @@ SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
 
 SigninDialog::~SigninDialog() { Detach(); }
 
+void SigninDialog::Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles) {
+  const bool chosen = selected_ >= 0 && selected_ < static_cast<int>(profiles.size());
+  if (!renaming_) {
+    if (chosen && ImGui::IsKeyPressed(SDL_SCANCODE_F2, false)) {
+      renaming_ = true;
+      new_name_ = profiles[selected_].name;
+    }
+    return;
+  }
+  for (ImWchar c : io.InputQueueCharacters) {
+    if (c >= 0x20 && c < 0x7F && new_name_.size() < online::kProfileNameMaxChars) new_name_ += static_cast<char>(c);
+  }
+  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Backspace]) && !new_name_.empty()) new_name_.pop_back();
+  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Escape], false) || !chosen) renaming_ = false;
+  if (renaming_ && (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
+                    ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false))) {
+    renaming_ = false;
+    if (service_->RenameProfile(profiles[selected_].xuid, new_name_)) {
+      status_ = fmt::format("{}: {}", look().Text("Renamed"), new_name_);
+    }
+  }
+}
+
 void SigninDialog::OnDraw(ImGuiIO& io) {
   if (close_requested()) return;
-  const Input input = ReadInput(io);
+  Input input = ReadInput(io);
+  const bool was_renaming = renaming_;
+  Rename(io, service_->Profiles());
+  if (was_renaming || renaming_) {
+    // The keys type the name: none of them is a press or a close of the screen meanwhile.
+    DiscardCloses();
+    input = Input{};
+  }
   for (uint32_t pad = 0; pad < 4; ++pad) {
     std::string done = SigninApplyPresses(selected_, *service_, look(), pad, input.pressed[pad]);
     if (!done.empty()) status_ = std::move(done);
@@ -97,7 +129,8 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
       p.Bar(kLeft + 8.0f, y - 3.0f, kRight - 8.0f, y + kRowHeight - 5.0f, l.selected,
             0.75f + 0.25f * std::cos(pulse_));
     }
-    p.Text(profile.name, kLeft + 16.0f, y, kNameSize, chosen ? l.highlight : l.text, Align::kLeft,
+    const std::string name = chosen && renaming_ ? new_name_ + "_" : profile.name;
+    p.Text(name, kLeft + 16.0f, y, kNameSize, chosen ? l.highlight : l.text, Align::kLeft,
            kPadColumnX - kLeft - 24.0f);
     const bool signed_in = profile.pad >= 0;
     p.Text(signed_in ? SigninPadName(l, static_cast<uint32_t>(profile.pad)) : l.Text("Not signed in"),

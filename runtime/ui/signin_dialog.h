@@ -36,8 +36,14 @@ class SigninDialog final : public SystemScreenDialog {
   void OnDraw(ImGuiIO& io) override;
 
  private:
+  // F2 renames the chosen profile from the keyboard: typed characters edit the name, Backspace
+  // takes one back, Return keeps it, Escape leaves it as it was.
+  void Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles);
+
   online::OnlineService* service_;
   int selected_ = 0;
+  bool renaming_ = false;
+  std::string new_name_;
   std::string status_;
   float pulse_ = 0.0f;
 };

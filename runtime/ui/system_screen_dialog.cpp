@@ -70,6 +70,11 @@ SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
   return input;
 }
 
+void SystemScreenDialog::DiscardCloses() {
+  for (uint16_t& closing : pads_.closing) closing = 0;
+  escape_down_ = false;
+}
+
 SystemScreenPainter SystemScreenDialog::BeginScreen(ImGuiIO& io, const char* id) {
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
   ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);

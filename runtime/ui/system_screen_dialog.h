@@ -55,6 +55,9 @@ class SystemScreenDialog : public ImGuiDialog {
     bool close = false;
   };
   Input ReadInput(const ImGuiIO& io);
+  // Forgets the closing presses so far (B, Back, Escape), while the keyboard types into the
+  // screen: those keys then edit the text, and their release must not close it.
+  void DiscardCloses();
 
   // Begins a window over the whole display that takes the keyboard, dims the title's picture and
   // gives the painter for it; ends with EndScreen.

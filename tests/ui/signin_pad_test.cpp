@@ -2,8 +2,11 @@
 // without a name take the language's word for a player.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "runtime/kernel/xinput.h"
 #include "runtime/online/online_service.h"
+#include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/signin_dialog.h"
 #include "tests/support/e2e.h"
 
@@ -81,6 +84,49 @@ TEST(SigninPad, AFirstProfileWithoutASystemUserNameTakesTheDefaultName) {
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0].name, c.name);
   }
+}
+
+TEST(SigninKeyboard, F2RenamesTheChosenProfileAndEscapeLeavesItWithoutClosingTheScreen) {
+  prismora::test::TempDir root;
+  zev::online::OnlineServiceOptions options;
+  options.user_data_root = root.path();
+  options.system_user_name = "First";
+  zev::online::OnlineService service(options);
+  zev::ui::ImGuiDrawer drawer(nullptr, 64);
+  int closes = 0;
+  zev::ui::SigninDialog screen(&drawer, &service, nullptr, [&] { ++closes; });
+  ImGuiIO& io = drawer.GetIO();
+  // One frame with `scancode` down, then one with it up; `typed` arrives in the first.
+  auto tap = [&](int scancode, const char* typed = "") {
+    io.KeysDown[scancode] = true;
+    io.AddInputCharactersUTF8(typed);
+    drawer.Draw(1280, 720);
+    io.KeysDown[scancode] = false;
+    drawer.Draw(1280, 720);
+  };
+  struct Step {
+    const char* what;
+    int scancode;
+    const char* typed;
+    const char* name;
+  };
+  const Step steps[] = {
+      {"F2 starts the rename; Return keeps the typed name", SDL_SCANCODE_F2, "", "First"},
+      {"typing adds to the name", SDL_SCANCODE_2, "2", "First"},
+      {"Return keeps it", SDL_SCANCODE_RETURN, "", "First2"},
+      {"F2 again, typing, then Escape", SDL_SCANCODE_F2, "", "First2"},
+      {"typed", SDL_SCANCODE_X, "x", "First2"},
+      {"Escape leaves the name as it was", SDL_SCANCODE_ESCAPE, "", "First2"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    tap(s.scancode, s.typed);
+    ASSERT_EQ(service.Profiles().size(), 1u);
+    EXPECT_EQ(service.Profiles()[0].name, s.name);
+  }
+  EXPECT_EQ(closes, 0) << "the Escape that ended the rename does not close the screen";
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(closes, 1) << "out of a rename, Escape closes it";
 }
 
 }  // namespace signin_pad_test
