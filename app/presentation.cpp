@@ -148,9 +148,10 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
     app_context().CallInUIThreadDeferred([this, card] { OpenGamerCard(card); });
     return true;
   });
-  online::SetAchievementsScreenOpener([this] {
+  online::SetAchievementsScreenOpener([this](uint32_t user) {
     if (!imgui_drawer_) return false;
-    app_context().CallInUIThreadDeferred([this] {
+    app_context().CallInUIThreadDeferred([this, user] {
+      achievements_user_ = user;
       if (!achievements_overlay_) ToggleAchievements();
     });
     return true;
@@ -166,14 +167,19 @@ void ZevApp::OpenSignin() {
     read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
   }
   signin_ = std::make_unique<ui::SigninDialog>(
-      imgui_drawer_.get(), rt->online_service(),
+      imgui_drawer_.get(), rt->online_service(), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
       std::move(read_pad));
+  CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
+  ReportSystemScreensToInput();
   UpdateCursor();
 }
 
 void ZevApp::CloseSignin() {
+  if (!signin_) return;
   signin_.reset();
+  CORE_INFO("sign-in screen closed after frame {}", frame::PresentedFrames());
+  ReportSystemScreensToInput();
   UpdateCursor();
 }
 
@@ -186,23 +192,37 @@ void ZevApp::OpenGamerCard(online::GamerCard card) {
   }
   gamer_card_.reset();
   gamer_card_ = std::make_unique<ui::GamerCardDialog>(
-      imgui_drawer_.get(), std::move(card),
+      imgui_drawer_.get(), std::move(card), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
       std::move(read_pad));
+  ReportSystemScreensToInput();
   UpdateCursor();
 }
 
 void ZevApp::CloseGamerCard() {
+  if (!gamer_card_) return;
   gamer_card_.reset();
+  CORE_INFO("gamer card closed after frame {}", frame::PresentedFrames());
+  ReportSystemScreensToInput();
   UpdateCursor();
 }
 
 void ZevApp::UpdateCursor() {
   // Over the game picture the pointer is only in the way; a screen that takes clicks shows it.
-  if (window_) window_->SetCursorVisible(console_ || settings_ || achievements_overlay_ || signin_ || gamer_card_);
+  if (window_) {
+    window_->SetCursorVisible(console_ || settings_ || achievements_overlay_ || signin_ ||
+                              gamer_card_);
+  }
+}
+
+void ZevApp::ReportSystemScreensToInput() {
+  Runtime* rt = runtime();
+  if (rt == nullptr || rt->input_system() == nullptr) return;
+  rt->input_system()->SetSystemScreenShown(signin_ || gamer_card_ || achievements_overlay_);
 }
 
 void ZevApp::ReportInputOverlays() {
+  ReportSystemScreensToInput();
   UpdateCursor();
   // The sign-in screen reports itself; these are the shell's own overlays that take the input.
   const bool open = console_ || settings_ || achievements_overlay_;
@@ -244,15 +264,24 @@ void ZevApp::ToggleAchievements() {
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   Runtime* rt = runtime();
   if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
-  ui::PadClosePresses::PadReader read_pad;
+  ui::SystemScreenDialog::PadReader read_pad;
   if (input::InputSystem* input = rt->input_system()) {
     read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
+  }
+  // The awards of the profile signed in on the user's pad (none signed in: all locked).
+  ui::AchievementsOverlayDialog::AwardReader read_awards;
+  if (online::OnlineService* service = rt->online_service()) {
+    read_awards = [service, user = achievements_user_] {
+      kernel::XUID xuid = 0;
+      if (service->GetXuid(user, &xuid) != 0 || xuid == 0) return std::map<uint32_t, int64_t>{};
+      return service->scores().Achievements(xuid);
+    };
   }
   // The player closed it: gone on the UI thread, and the title hears the screen has closed.
   auto on_close = [this] { app_context().CallInUIThreadDeferred([this] { CloseAchievements(); }); };
   return std::make_unique<ui::AchievementsOverlayDialog>(
-      imgui_drawer_.get(), immediate_drawer_.get(), rt, rt->kernel_state()->achievement_manager(),
-      std::move(on_close), std::move(read_pad));
+      imgui_drawer_.get(), rt->kernel_state()->achievement_manager(), system_screen_look_,
+      std::move(read_awards), std::move(on_close), std::move(read_pad));
 }
 
 void ZevApp::CloseAchievements() {
@@ -266,7 +295,7 @@ std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToas
   Runtime* rt = runtime();
   if (!rt || !imgui_drawer_ || !immediate_drawer_) return nullptr;
   return std::make_unique<ui::AchievementToastDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
-                                                      rt);
+                                                      rt, system_screen_look_);
 }
 
 void ZevApp::SetUpAchievementToast() {

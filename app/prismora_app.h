@@ -10,11 +10,15 @@ namespace zev {
 inline constexpr const char* kGameName = "Prismora";
 
 // The title's application: the framework class under the name "prismora", with no positional
-// options and no overrides.
+// options; it gives the system screens the title's look.
 class PrismoraApp final : public ZevApp {
  public:
   explicit PrismoraApp(ui::WindowedAppContext& context);
   ~PrismoraApp() override;
+
+ protected:
+  // The system screens take the title's look and language before the runtime starts.
+  bool ConstructRuntime(PathConfig paths) override;
 };
 
 // The application factory the entry calls.

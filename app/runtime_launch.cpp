@@ -98,6 +98,7 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
   config.input_factory = std::move(input_factory_);
   config.kernel_initializer = std::move(kernel_initializer_);
   config.flag = runtime_flag_;
+  config.default_profile_name = default_profile_name_;
   const uint32_t status = runtime_->Setup(image_info_, std::move(config));
   if (StatusFailed(status)) {
     CORE_ERROR("Runtime setup failed: {:08X}", status);

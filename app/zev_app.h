@@ -127,6 +127,13 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void SetUpAchievementToast();
 
   Runtime* runtime() const { return runtime_.get(); }
+  // The look of the system screens (sign-in, achievements, gamer card) opened from now on; none:
+  // ImGui's letters and English words.
+  void SetSystemScreenLook(std::shared_ptr<const ui::SystemScreenLook> look) {
+    system_screen_look_ = std::move(look);
+  }
+  // The name the runtime gives a profile made when there is none and the system has no user name.
+  std::string default_profile_name_;
 
   // The name the window shows when the window_title flag is empty (the app's name until set).
   void SetTitleName(std::string name) { title_name_ = std::move(name); }
@@ -170,6 +177,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   std::unique_ptr<ui::SigninDialog> signin_;
   std::unique_ptr<ui::GamerCardDialog> gamer_card_;
   bool system_screen_reported_ = false;
+  std::shared_ptr<const ui::SystemScreenLook> system_screen_look_;
+  uint32_t achievements_user_ = 0;  // whose achievements the screen shows
   ui::FrameStatsSource frame_stats_source_;
   std::unique_ptr<ui::ScreenshotTaker> screenshot_taker_;
   uint64_t fullscreen_callback_id_ = 0;
@@ -194,6 +203,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   // Tells the title that the window lost or regained the focus: a game pauses while another
   // window is in front (menus are not affected).
   void ReportFocus(bool focused);
+  // Tells the input system whether a system screen is up (replayed pads then rest for the title).
+  void ReportSystemScreensToInput();
   // Ends the run through the window's close path once the given number of frames was presented.
   void CloseAfterFrames(uint64_t frames);
 };

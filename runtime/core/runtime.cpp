@@ -67,14 +67,15 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
     input_system_ = config.input_factory(display_window_ == nullptr);
     if (!input_system_) return kStatusUnsuccessful;  // the factory logged why
   }
-  StartOnlineService();
+  StartOnlineService(config.default_profile_name);
   if (config.kernel_initializer) config.kernel_initializer(this, kernel_state_.get());
   return kStatusSuccess;
 }
 
-void Runtime::StartOnlineService() {
+void Runtime::StartOnlineService(const std::string& default_profile_name) {
   if (user_data_root_.empty()) return;
   online::OnlineServiceOptions options;
+  options.default_profile_name = default_profile_name;
   options.user_data_root = user_data_root_;
   options.delay_frames = cvars::online_delay_frames;
   options.wait_for_work_at_present = cvars::virtual_clock;

@@ -47,6 +47,9 @@ struct RuntimeConfig {
   std::function<std::unique_ptr<input::InputSystem>(bool)> input_factory;
   std::function<void(Runtime*, system::KernelState*)> kernel_initializer;
   bool flag = false;  // reserved; false
+  // The name of a profile made when there is none and the system gives no user name (the
+  // title's word for a player in its language); empty: "Player".
+  std::string default_profile_name;
 };
 
 class Runtime {
@@ -127,7 +130,7 @@ class Runtime {
   uint64_t online_flush_callback_ = 0;
   system::object_ref<system::XThread> main_thread_;
 
-  void StartOnlineService();
+  void StartOnlineService(const std::string& default_profile_name);
   void StopOnlineService();
 };
 

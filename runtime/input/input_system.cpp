@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -92,6 +93,7 @@ class DefaultInputSystem final : public InputSystem {
   void SetActiveCallback(std::function<bool()> callback) override {
     active_callback_ = std::move(callback);
   }
+  void SetSystemScreenShown(bool shown) override { system_screen_.store(shown); }
   void HandleEvent(const SDL_Event& event) override;
   uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
   uint16_t DeviceButtons(uint32_t user) override;
@@ -124,6 +126,7 @@ class DefaultInputSystem final : public InputSystem {
   const bool without_devices_;
   const std::optional<PadTimeline> replay_;
   std::function<bool()> active_callback_;  // UI thread only
+  std::atomic<bool> system_screen_{false};
 
   ui::SDLWindowedAppContext* context_ = nullptr;
   uint64_t handler_id_ = 0;
@@ -316,7 +319,7 @@ uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state
     *state = {};
     if (!replayed.connected) return kernel::kErrorDeviceNotConnected;
     state->dwPacketNumber = replayed.sequence;
-    state->Gamepad = replayed.pad;
+    if (!system_screen_.load()) state->Gamepad = replayed.pad;
     return kernel::kErrorSuccess;
   }
   Slot& slot = slots_[user];

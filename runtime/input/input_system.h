@@ -48,6 +48,10 @@ class InputSystem {
 
   // The shell's question whether the title's input is active. None: always active. UI thread.
   virtual void SetActiveCallback(std::function<bool()> callback) = 0;
+  // A system screen (sign-in, achievements, gamer card) is shown: its pads' input goes to the
+  // screen, so the title reads replayed pads at rest too, as it reads the devices under the
+  // screen. Other overlays never hold a replay back. Any thread.
+  virtual void SetSystemScreenShown(bool /*shown*/) {}
 
   // One SDL event from the message loop (AttachWindow routes them here). UI thread.
   virtual void HandleEvent(const SDL_Event& event) = 0;

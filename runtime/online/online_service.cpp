@@ -58,7 +58,10 @@ OnlineService::OnlineService(OnlineServiceOptions options)
   faults_.Set(options_.faults);
   scores_.LoadBoards();
   // A profile whose name does not check takes the name a first start would give it.
-  std::vector<ProfileFile> files = store_.LoadProfiles(options_.system_user_name);
+  const std::string fallback = DrawableProfileName(options_.system_user_name).empty()
+                                   ? DefaultNameLocked()
+                                   : options_.system_user_name;
+  std::vector<ProfileFile> files = store_.LoadProfiles(fallback);
   for (ProfileFile& file : files) profiles_.push_back(Profile{std::move(file)});
   if (profiles_.empty()) FirstStartLocked(options_.system_user_name);
 
@@ -110,10 +113,15 @@ OnlineService::~OnlineService() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::string OnlineService::DefaultNameLocked() const {
+  std::string name = DrawableProfileName(options_.default_profile_name);
+  return name.empty() ? std::string(kDefaultProfileName) : name;
+}
+
 bool OnlineService::FirstStartLocked(const std::string& system_user_name) {
   ProfileFile file;
   file.name = DrawableProfileName(system_user_name);
-  if (file.name.empty()) file.name = kDefaultProfileName;
+  if (file.name.empty()) file.name = DefaultNameLocked();
   file.xuid = RandomXuid();
   file.online = true;
   file.pad = 0;
@@ -475,7 +483,7 @@ uint64_t OnlineService::CreateProfile(const std::string& name, bool online) {
   std::lock_guard lock(mutex_);
   ProfileFile file;
   file.name = DrawableProfileName(name);
-  if (file.name.empty()) file.name = kDefaultProfileName;
+  if (file.name.empty()) file.name = DefaultNameLocked();
   do {
     file.xuid = RandomXuid();
   } while (FindProfile(file.xuid) != nullptr);

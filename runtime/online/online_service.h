@@ -54,8 +54,10 @@ struct OnlineServiceOptions {
   bool wait_for_work_at_present = false;
   // True once the host is stopping the title; null: never.
   std::function<bool()> host_stopping;
-  // The first start's profile name (cut to 15 drawable characters); empty: "Player".
+  // The first start's profile name (cut to 15 drawable characters); empty: the default name.
   std::string system_user_name;
+  // The name of a profile that gets none (cut the same way); empty: "Player".
+  std::string default_profile_name;
   // Sign-ins at start, "pad=name" entries; none: each profile's own pad from its file.
   std::optional<std::vector<std::string>> signin_overrides;
   std::vector<std::string> faults;
@@ -176,6 +178,7 @@ class OnlineService {
   void Publish(Call& call);
   void PublishDoneLocked(bool ignore_due);
   bool FirstStartLocked(const std::string& system_user_name);
+  std::string DefaultNameLocked() const;
   kernel::Handle NewServiceHandleLocked();
   GameSession* FindSessionLocked(kernel::Handle handle);
   uint32_t SessionStep(kernel::Handle session, kernel::XOVERLAPPED* overlapped,

@@ -16,7 +16,7 @@ namespace {
 
 std::mutex opener_mutex;
 std::function<bool()> signin_opener;
-std::function<bool()> achievements_opener;
+std::function<bool(uint32_t)> achievements_opener;
 std::function<bool(const GamerCard&)> gamer_card_opener;
 
 uint32_t OpenScreen(const std::function<bool()>& slot) {
@@ -36,7 +36,7 @@ void SetSigninScreenOpener(std::function<bool()> opener) {
   signin_opener = std::move(opener);
 }
 
-void SetAchievementsScreenOpener(std::function<bool()> opener) {
+void SetAchievementsScreenOpener(std::function<bool(uint32_t user)> opener) {
   std::lock_guard lock(opener_mutex);
   achievements_opener = std::move(opener);
 }
@@ -102,7 +102,13 @@ uint32_t XShowSigninUI(uint32_t panes, uint32_t flags) {
 
 uint32_t XShowAchievementsUI(uint32_t user_index) {
   ZEV_LOG_DEBUG(online::OnlineLogCategory(), "XShowAchievementsUI({})", user_index);
-  return online::OpenScreen(online::achievements_opener);
+  std::function<bool(uint32_t)> opener;
+  {
+    std::lock_guard lock(online::opener_mutex);
+    opener = online::achievements_opener;
+  }
+  if (user_index >= kMaxUsers || !opener || !opener(user_index)) return kErrorFunctionFailed;
+  return 0;
 }
 
 }  // namespace zev::kernel

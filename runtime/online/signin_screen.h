@@ -2,6 +2,7 @@
 // takes the input over the title reports itself, so the title hears of it as a system screen.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace zev::online {
@@ -12,9 +13,9 @@ struct GamerCard;
 // screen (the call then fails).
 void SetSigninScreenOpener(std::function<bool()> opener);
 
-// The routine XShowAchievementsUI runs to open the achievements screen; false when it cannot.
-// Null: no screen (the call then fails).
-void SetAchievementsScreenOpener(std::function<bool()> opener);
+// The routine XShowAchievementsUI runs to open the achievements screen of user `user` (0..3);
+// false when it cannot. Null: no screen (the call then fails).
+void SetAchievementsScreenOpener(std::function<bool(uint32_t user)> opener);
 
 // The routine XShowGamerCardUI runs to show a player's card; false when it cannot. Null: no
 // screen (the call then fails).

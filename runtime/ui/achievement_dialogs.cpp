@@ -1,12 +1,19 @@
 #include "runtime/ui/achievement_dialogs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "runtime/kernel/xinput.h"
 
 namespace zev::ui {
 namespace {
+
+// The toast's panel, in units of the 640 x 360 screen: the lower right corner.
+constexpr float kToastLeft = 420.0f, kToastTop = 300.0f, kToastRight = 630.0f,
+                kToastBottom = 340.0f;
 
 double NowSeconds() {
   using namespace std::chrono;
@@ -17,9 +24,19 @@ double NowSeconds() {
 
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* imgui_drawer,
                                                ImmediateDrawer* /*immediate_drawer*/,
-                                               Runtime* /*runtime*/)
-    : AchievementNotificationDialog(imgui_drawer) {
+                                               Runtime* /*runtime*/,
+                                               std::shared_ptr<const SystemScreenLook> look)
+    : AchievementNotificationDialog(imgui_drawer),
+      look_(look ? std::move(look) : std::make_shared<const SystemScreenLook>()) {
   Attach();
+}
+
+std::string AchievementToastDialog::NameOf(const SystemScreenLook& look,
+                                           const system::AchievementEvent& event) {
+  for (const AchievementText& text : look.achievements) {
+    if (text.id == event.achievement_id && !text.name.empty()) return text.name;
+  }
+  return event.name;
 }
 
 AchievementToastDialog::~AchievementToastDialog() { Detach(); }
@@ -44,49 +61,46 @@ void AchievementToastDialog::OnDraw(ImGuiIO& io) {
     if (queue_.empty()) return;
   }
   const system::AchievementEvent& event = queue_.front();
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 20.0f, io.DisplaySize.y - 20.0f),
-                          ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-  ImGui::SetNextWindowBgAlpha(0.85f);
-  if (ImGui::Begin("Achievement unlocked", nullptr, kPassiveWindowFlags)) {
-    ImGui::TextColored(imgui_drawer()->runtime_style().accent_color, "Achievement unlocked");
-    ImGui::TextUnformatted(event.name.c_str());
-    if (!event.description.empty()) ImGui::TextDisabled("%s", event.description.c_str());
-  }
-  ImGui::End();
+  // Drawn in front of everything, without a window: it never takes focus.
+  using Align = SystemScreenPainter::Align;
+  const SystemScreenLook& l = *look_;
+  SystemScreenPainter p(l, ImGui::GetForegroundDrawList(), io.DisplaySize);
+  p.Panel(kToastLeft, kToastTop, kToastRight, kToastBottom, l.panel);
+  p.Text(l.Text("Achievement unlocked"), kToastRight - 8.0f, kToastTop + 6.0f, 7.0f, l.highlight,
+         Align::kRight, kToastRight - kToastLeft - 16.0f);
+  p.Text(NameOf(l, event), kToastRight - 8.0f, kToastTop + 19.0f, 10.0f, l.text, Align::kRight,
+         kToastRight - kToastLeft - 16.0f);
 }
 
-PadClosePresses::PadClosePresses(PadReader read_pad) : read_pad_(std::move(read_pad)) {
-  if (!read_pad_) return;
-  for (uint32_t pad = 0; pad < 4; ++pad) held_[pad] = read_pad_(pad);
-}
+namespace {
 
-bool PadClosePresses::Pressed() {
-  if (!read_pad_) return false;
-  bool pressed = false;
-  for (uint32_t pad = 0; pad < 4; ++pad) {
-    const uint16_t buttons = read_pad_(pad);
-    const uint16_t down = static_cast<uint16_t>(buttons & ~held_[pad]);
-    held_[pad] = buttons;
-    pressed = pressed || (down & (kernel::kXInputB | kernel::kXInputBack)) != 0;
-  }
-  return pressed;
-}
+// Layout, in units of the 640 x 360 screen.
+constexpr float kLeft = 70.0f, kRight = 570.0f, kTop = 28.0f, kBottom = 332.0f;
+constexpr float kTitleY = 38.0f, kTitleSize = 14.0f, kCountSize = 9.0f;
+constexpr float kRowsY = 62.0f, kRowHeight = 26.0f, kNameSize = 9.0f, kTextSize = 6.0f;
+constexpr float kStateSize = 7.0f;
+constexpr int kVisibleRows = 9;
+constexpr float kLegendY = 310.0f, kLegendSize = 8.0f;
+constexpr uint32_t kNumberedAchievements = 12;
+
+}  // namespace
 
 AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer,
-                                                     ImmediateDrawer* /*immediate_drawer*/,
-                                                     Runtime* /*runtime*/,
                                                      system::AchievementManager* manager,
+                                                     std::shared_ptr<const SystemScreenLook> look,
+                                                     AwardReader read_awards,
                                                      std::function<void()> on_close,
-                                                     PadClosePresses::PadReader read_pad)
-    : ImGuiDialog(imgui_drawer),
+                                                     PadReader read_pad)
+    : SystemScreenDialog(imgui_drawer, std::move(look), std::move(on_close), std::move(read_pad),
+                         /*report=*/false),
       manager_(manager),
-      on_close_(std::move(on_close)),
-      pads_(std::move(read_pad)) {
+      read_awards_(std::move(read_awards)) {
   if (manager_) {
     callback_id_ =
         manager_->RegisterNotificationCallback([this](const system::AchievementEvent& event) {
           std::lock_guard lock(this->imgui_drawer()->mutex());
           unlocked_.push_back(event);
+          awards_stale_ = true;
         });
   }
   Attach();
@@ -103,29 +117,76 @@ std::vector<system::AchievementEvent> AchievementsOverlayDialog::unlocked() cons
   return unlocked_;
 }
 
+void AchievementsOverlayDialog::ReadAwards() {
+  if (!awards_stale_) return;
+  awards_stale_ = false;
+  awards_ = read_awards_ ? read_awards_() : std::map<uint32_t, int64_t>{};
+}
+
+std::vector<AchievementsOverlayDialog::Row> AchievementsOverlayDialog::rows() const {
+  std::lock_guard lock(imgui_drawer()->mutex());
+  return RowsLocked();
+}
+
+std::vector<AchievementsOverlayDialog::Row> AchievementsOverlayDialog::RowsLocked() const {
+  std::vector<Row> rows;
+  const std::vector<AchievementText>& texts = look().achievements;
+  if (texts.empty()) {
+    for (uint32_t id = 1; id <= kNumberedAchievements; ++id) {
+      rows.push_back({{id, fmt::format("Achievement {}", id), {}}, 0});
+    }
+  } else {
+    for (const AchievementText& text : texts) rows.push_back({text, 0});
+  }
+  for (Row& row : rows) {
+    const auto award = awards_.find(row.text.id);
+    if (award != awards_.end()) row.unlocked_at = std::max<int64_t>(award->second, 1);
+  }
+  return rows;
+}
+
 void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
-  if (close_requested_) return;  // closed: nothing more shows until the owner destroys it
-  // Read every frame, so a press made while the window is folded away still closes it.
-  bool open = !pads_.Pressed() && !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  PlaceNextWindowOnFirstUse(io, 0.6f, 0.1f, 0.35f, 0.4f);
-  if (ImGui::Begin("Achievements", &open,
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
-    if (unlocked_.empty()) {
-      ImGui::TextDisabled("No achievement unlocked since this overlay opened.");
-    }
-    for (const auto& event : unlocked_) {
-      ImGui::TextColored(imgui_drawer()->runtime_style().accent_color, "%s", event.name.c_str());
-      if (!event.description.empty()) ImGui::TextWrapped("%s", event.description.c_str());
-      ImGui::Separator();
-    }
-    ImGui::TextDisabled("B, Back or Escape closes this.");
-    if (ImGui::Button("Close")) open = false;
+  if (close_requested()) return;  // closed: nothing more shows until the owner destroys it
+  const Input input = ReadInput(io);
+  ReadAwards();
+  const std::vector<Row> list = RowsLocked();
+  const int count = static_cast<int>(list.size());
+  for (uint16_t pressed : input.pressed) {
+    if (pressed & kernel::kXInputDpadUp) selected_ = std::max(0, selected_ - 1);
+    if (pressed & kernel::kXInputDpadDown) selected_ = std::min(count - 1, selected_ + 1);
   }
-  ImGui::End();
-  if (!open) {
-    close_requested_ = true;
-    if (on_close_) on_close_();
+  int unlocked_count = 0;
+  for (const Row& row : list) unlocked_count += row.unlocked_at != 0 ? 1 : 0;
+
+  using Align = SystemScreenPainter::Align;
+  const SystemScreenLook& l = look();
+  SystemScreenPainter p = BeginScreen(io, "##achievements");
+  p.Panel(kLeft, kTop, kRight, kBottom, l.panel);
+  p.Text(l.Text("Achievements"), kLeft + 14.0f, kTitleY, kTitleSize, l.highlight);
+  p.Text(fmt::format("{} / {}", unlocked_count, count), kRight - 14.0f, kTitleY + 3.0f,
+         kCountSize, l.text, Align::kRight);
+  const int first =
+      std::clamp(selected_ - kVisibleRows / 2, 0, std::max(0, count - kVisibleRows));
+  for (int i = first; i < std::min(count, first + kVisibleRows); ++i) {
+    const Row& row = list[i];
+    const float y = kRowsY + static_cast<float>(i - first) * kRowHeight;
+    const bool unlocked = row.unlocked_at != 0;
+    if (i == selected_) p.Bar(kLeft + 8.0f, y - 3.0f, kRight - 8.0f, y + kRowHeight - 5.0f, l.selected, 0.8f);
+    p.Text(row.text.name, kLeft + 16.0f, y, kNameSize, unlocked ? l.text : l.dim, Align::kLeft,
+           300.0f);
+    if (!row.text.description.empty()) {
+      p.Text(row.text.description, kLeft + 16.0f, y + 12.0f, kTextSize, l.dim, Align::kLeft,
+             320.0f);
+    }
+    if (unlocked) {
+      p.Text(l.Text("Unlocked"), kRight - 16.0f, y, kStateSize, l.highlight, Align::kRight);
+      p.Text(l.Date(row.unlocked_at), kRight - 16.0f, y + 11.0f, kStateSize, l.text, Align::kRight);
+    } else {
+      p.Text(l.Text("Locked"), kRight - 16.0f, y + 4.0f, kStateSize, l.dim, Align::kRight);
+    }
   }
+  p.Legend({{l.glyphs.b, l.Text("Back")}}, kRight - 12.0f, kLegendY, kLegendSize);
+  EndScreen(!input.close);
 }
 
 }  // namespace zev::ui

@@ -1,16 +1,19 @@
 // The achievement dialogs: the toast that pops up for a moment when an achievement is unlocked,
-// and the overlay (F7, or the title's achievements screen) listing what was unlocked while it was
-// open.
+// and the achievements screen (F7, or the title's XShowAchievementsUI) listing the title's
+// achievements, locked or unlocked.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/online/achievement_manager.h"
 #include "runtime/ui/imgui_drawer.h"
+#include "runtime/ui/system_screen_dialog.h"
 
 namespace zev {
 class Runtime;
@@ -28,14 +31,18 @@ class AchievementNotificationDialog : public ImGuiDialog {
   virtual void Show(const system::AchievementEvent& event) = 0;
 };
 
-// Shows each event for kShowSeconds in the lower right corner, one after another. Never takes
-// focus or input, so it does not keep input from the title.
+// Shows each event for kShowSeconds in the lower right corner, one after another, in the look
+// (the achievement named as the look names it). Never takes focus or input, so it does not keep
+// input from the title.
 class AchievementToastDialog final : public AchievementNotificationDialog {
  public:
   static constexpr double kShowSeconds = 4.0;
 
   AchievementToastDialog(ImGuiDrawer* imgui_drawer, ImmediateDrawer* immediate_drawer,
-                         Runtime* runtime);
+                         Runtime* runtime, std::shared_ptr<const SystemScreenLook> look = {});
+  // The name the toast shows for an event: the look's name of its achievement, else the
+  // event's own.
+  static std::string NameOf(const SystemScreenLook& look, const system::AchievementEvent& event);
   ~AchievementToastDialog() override;
 
   void Show(const system::AchievementEvent& event) override;
@@ -48,46 +55,47 @@ class AchievementToastDialog final : public AchievementNotificationDialog {
  private:
   std::deque<system::AchievementEvent> queue_;
   double shown_since_ = 0.0;  // when the front event appeared; 0 while none is up
+  std::shared_ptr<const SystemScreenLook> look_;
 };
 
-// B or Back on any of the four pads, counted on the frame it goes down: buttons already held when
-// the state was made (the A that opened a screen) count only once released and pressed again.
-struct PadClosePresses {
-  using PadReader = std::function<uint16_t(uint32_t pad)>;
-  explicit PadClosePresses(PadReader read_pad);
-  // True when B or Back went down on some pad since the last call (false without a reader).
-  bool Pressed();
-
- private:
-  PadReader read_pad_;
-  uint16_t held_[4] = {};
-};
-
-// Lists the achievements unlocked while it is open (newest last). The player closes it with B or
-// Back on a pad, Escape, the window's close box or its Close button; on_close then runs (on the
-// presenting thread, once) and the owner destroys the dialog on the UI thread.
-class AchievementsOverlayDialog final : public ImGuiDialog {
+// The title's achievements, each locked or unlocked with the date it was unlocked: the player's
+// awards come from `read_awards` (achievement id -> seconds since 1970) when the screen opens and
+// again at each award the manager announces while it is open. Up and down move through the list.
+// The player closes it with B or Back on a pad or Escape (on their release); on_close then runs
+// (on the presenting thread, once) and the owner destroys the dialog on the UI thread.
+class AchievementsOverlayDialog final : public SystemScreenDialog {
  public:
-  AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer, ImmediateDrawer* immediate_drawer,
-                            Runtime* runtime, system::AchievementManager* manager,
-                            std::function<void()> on_close = {},
-                            PadClosePresses::PadReader read_pad = {});
+  using AwardReader = std::function<std::map<uint32_t, int64_t>()>;
+
+  AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer, system::AchievementManager* manager,
+                            std::shared_ptr<const SystemScreenLook> look, AwardReader read_awards,
+                            std::function<void()> on_close = {}, PadReader read_pad = {});
   ~AchievementsOverlayDialog() override;
 
+  // The awards announced while it was open (newest last).
   std::vector<system::AchievementEvent> unlocked() const;
-  // The player asked to close it (on_close has run).
-  bool close_requested() const { return close_requested_; }
+  // A row of the list: the achievement, and its unlock time (0: locked).
+  struct Row {
+    AchievementText text;
+    int64_t unlocked_at = 0;
+  };
+  std::vector<Row> rows() const;
+  using SystemScreenDialog::close_requested;
 
  protected:
   void OnDraw(ImGuiIO& io) override;
 
  private:
+  void ReadAwards();  // under the drawer's lock
+  std::vector<Row> RowsLocked() const;
+
   system::AchievementManager* manager_;
   uint64_t callback_id_ = 0;
+  AwardReader read_awards_;
   std::vector<system::AchievementEvent> unlocked_;
-  std::function<void()> on_close_;
-  PadClosePresses pads_;
-  bool close_requested_ = false;
+  std::map<uint32_t, int64_t> awards_;
+  bool awards_stale_ = true;
+  int selected_ = 0;
 };
 
 }  // namespace zev::ui

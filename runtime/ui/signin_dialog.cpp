@@ -1,126 +1,153 @@
 #include "runtime/ui/signin_dialog.h"
 
-#include <imgui_stdlib.h>
-
 #include <algorithm>
+#include <cmath>
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include "runtime/kernel/xinput.h"
+#include "runtime/online/profile_file.h"
 #include "runtime/ui/settings_pages.h"
 
 namespace zev::ui {
 
 namespace {
 
-constexpr const char* kPadNames[] = {"Pad 1", "Pad 2", "Pad 3", "Pad 4"};
-
-std::string PadText(int32_t pad) { return pad < 0 ? "-" : kPadNames[pad]; }
+// Layout, in units of the 640 x 360 screen.
+constexpr float kLeft = 110.0f, kRight = 530.0f, kTop = 46.0f, kBottom = 314.0f;
+constexpr float kTitleY = 58.0f, kTitleSize = 16.0f;
+constexpr float kHintY = 82.0f, kHintSize = 7.0f;
+constexpr float kRowsY = 100.0f, kRowHeight = 21.0f, kNameSize = 10.0f, kInfoSize = 7.5f;
+constexpr int kVisibleRows = 8;
+constexpr float kPadColumnX = 330.0f;
+constexpr float kStatusY = 274.0f, kLegendY = 294.0f, kLegendSize = 8.0f;
+constexpr float kPulseStep = 0.08f;
 
 }  // namespace
 
-bool SigninApplyPad(SigninPadState& state, online::OnlineService& service, uint32_t pad,
-                    uint16_t buttons, std::string* status) {
-  if (pad >= 4) return false;
-  const uint16_t pressed = PadPressed(state.held, pad, buttons);
+std::string SigninPadName(const SystemScreenLook& look, uint32_t pad) {
+  return fmt::format("{} {}", look.Text("Controller"), pad + 1);
+}
+
+std::string SigninApplyPresses(int& selected, online::OnlineService& service,
+                               const SystemScreenLook& look, uint32_t pad, uint16_t pressed) {
+  if (pad >= 4 || pressed == 0) return {};
+  std::string done;
+  if (pressed & kernel::kXInputY) {
+    const std::vector<online::ProfileView> before = service.Profiles();
+    const std::string name = fmt::format("{} {}", look.Text("Player"), before.size() + 1);
+    if (service.CreateProfile(name, true) != 0) {
+      selected = static_cast<int>(before.size());
+      done = fmt::format("{}: {}", look.Text("New profile"), name);
+    }
+  }
   const std::vector<online::ProfileView> profiles = service.Profiles();
   const int count = static_cast<int>(profiles.size());
-  if (count == 0) return (pressed & (kernel::kXInputB | kernel::kXInputBack)) != 0;
-  state.selected = std::clamp(state.selected, 0, count - 1);
-  if (pressed & kernel::kXInputDpadUp) state.selected = (state.selected + count - 1) % count;
-  if (pressed & kernel::kXInputDpadDown) state.selected = (state.selected + 1) % count;
-  const online::ProfileView& chosen = profiles[state.selected];
+  if (count == 0) return done;
+  selected = std::clamp(selected, 0, count - 1);
+  if (pressed & kernel::kXInputDpadUp) selected = (selected + count - 1) % count;
+  if (pressed & kernel::kXInputDpadDown) selected = (selected + 1) % count;
   if (pressed & kernel::kXInputA) {
-    service.SignIn(pad, chosen.xuid);
-    if (status != nullptr) *status = fmt::format("{} signed in on {}", chosen.name, kPadNames[pad]);
+    const online::ProfileView& chosen = profiles[selected];
+    if (service.SignIn(pad, chosen.xuid)) {
+      done = fmt::format("{}: {}", SigninPadName(look, pad), chosen.name);
+    }
   }
   if (pressed & kernel::kXInputX) {
     service.SignOut(pad);
-    if (status != nullptr) *status = fmt::format("{} signed out", kPadNames[pad]);
+    done = fmt::format("{}: {}", SigninPadName(look, pad), look.Text("Not signed in"));
   }
-  return (pressed & (kernel::kXInputB | kernel::kXInputBack)) != 0;
+  return done;
 }
 
 SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
+                           std::shared_ptr<const SystemScreenLook> look,
                            std::function<void()> on_close, PadReader read_pad)
-    : SystemScreenDialog(drawer, std::move(on_close), std::move(read_pad)), service_(service) {
-  ReadHeld(pads_.held);
+    : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(read_pad)),
+      service_(service) {
   Attach();
 }
 
 SigninDialog::~SigninDialog() { Detach(); }
 
-void SigninDialog::OnDraw(ImGuiIO& io) {
-  bool open = true;
-  if (!BeginScreen(io, "Sign in", 0.5f, &open)) return;
-  if (has_pads()) {
-    for (uint32_t pad = 0; pad < 4; ++pad) {
-      if (SigninApplyPad(pads_, *service_, pad, ReadPad(pad), &status_)) open = false;
+void SigninDialog::Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles) {
+  const bool chosen = selected_ >= 0 && selected_ < static_cast<int>(profiles.size());
+  if (!renaming_) {
+    if (chosen && ImGui::IsKeyPressed(SDL_SCANCODE_F2, false)) {
+      renaming_ = true;
+      new_name_ = profiles[selected_].name;
+    }
+    return;
+  }
+  for (ImWchar c : io.InputQueueCharacters) {
+    if (c >= 0x20 && c < 0x7F && new_name_.size() < online::kProfileNameMaxChars) new_name_ += static_cast<char>(c);
+  }
+  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Backspace]) && !new_name_.empty()) new_name_.pop_back();
+  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Escape], false) || !chosen) renaming_ = false;
+  if (renaming_ && (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
+                    ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false))) {
+    renaming_ = false;
+    if (service_->RenameProfile(profiles[selected_].xuid, new_name_)) {
+      status_ = fmt::format("{}: {}", look().Text("Renamed"), new_name_);
     }
   }
-  const std::vector<online::ProfileView> profiles = service_->Profiles();
-  int& selected = pads_.selected;
-  if (selected >= static_cast<int>(profiles.size())) selected = 0;
+}
 
-  ImGui::TextUnformatted("Profiles");
-  if (ImGui::BeginTable("profiles", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH)) {
-    ImGui::TableSetupColumn("Name");
-    ImGui::TableSetupColumn("Pad");
-    ImGui::TableSetupColumn("Sign-in");
-    ImGui::TableHeadersRow();
-    for (size_t i = 0; i < profiles.size(); ++i) {
-      const online::ProfileView& p = profiles[i];
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(p.name.c_str(), selected == static_cast<int>(i),
-                            ImGuiSelectableFlags_SpanAllColumns)) {
-        selected = static_cast<int>(i);
-        rename_ = p.name;
-      }
-      ImGui::PopID();
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(PadText(p.pad).c_str());
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(p.online ? "online" : "local");
-    }
-    ImGui::EndTable();
+void SigninDialog::OnDraw(ImGuiIO& io) {
+  if (close_requested()) return;
+  Input input = ReadInput(io);
+  const bool was_renaming = renaming_;
+  Rename(io, service_->Profiles());
+  if (was_renaming || renaming_) {
+    // The keys type the name: none of them is a press or a close of the screen meanwhile.
+    DiscardCloses();
+    input = Input{};
   }
-  ImGui::Separator();
-  if (!profiles.empty()) {
-    const online::ProfileView& chosen = profiles[selected];
-    ImGui::SetNextItemWidth(120.0f);
-    ImGui::Combo("##pad", &pad_, kPadNames, 4);
-    ImGui::SameLine();
-    if (ImGui::Button("Sign in")) {
-      service_->SignIn(static_cast<uint32_t>(pad_), chosen.xuid);
-      status_ = fmt::format("{} signed in on {}", chosen.name, kPadNames[pad_]);
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Sign out") && chosen.pad >= 0) {
-      service_->SignOut(static_cast<uint32_t>(chosen.pad));
-      status_ = fmt::format("{} signed out", chosen.name);
-    }
-    ImGui::SetNextItemWidth(200.0f);
-    ImGui::InputTextWithHint("##rename", "New name", &rename_);
-    ImGui::SameLine();
-    if (ImGui::Button("Rename")) {
-      status_ = service_->RenameProfile(chosen.xuid, rename_) ? "Renamed"
-                                                              : "That name cannot be used";
-    }
+  for (uint32_t pad = 0; pad < 4; ++pad) {
+    std::string done = SigninApplyPresses(selected_, *service_, look(), pad, input.pressed[pad]);
+    if (!done.empty()) status_ = std::move(done);
   }
-  ImGui::SetNextItemWidth(200.0f);
-  ImGui::InputTextWithHint("##new", "New profile's name", &new_name_);
-  ImGui::SameLine();
-  if (ImGui::Button("Create")) {
-    status_ = service_->CreateProfile(new_name_, true) != 0 ? "Profile created"
-                                                            : "The profile could not be stored";
-    new_name_.clear();
+  pulse_ += kPulseStep;
+
+  using Align = SystemScreenPainter::Align;
+  const SystemScreenLook& l = look();
+  SystemScreenPainter p = BeginScreen(io, "##signin");
+  p.Panel(kLeft, kTop, kRight, kBottom, l.panel);
+  p.Text(l.Text("Sign in"), 320.0f, kTitleY, kTitleSize, l.highlight, Align::kCentre);
+  p.Text(l.Text("Choose a profile for each controller."), 320.0f, kHintY, kHintSize, l.dim,
+         Align::kCentre, kRight - kLeft - 20.0f);
+
+  const std::vector<online::ProfileView> profiles = service_->Profiles();
+  const int count = static_cast<int>(profiles.size());
+  const int first = std::clamp(selected_ - kVisibleRows + 1, 0, std::max(0, count - kVisibleRows));
+  for (int i = first; i < std::min(count, first + kVisibleRows); ++i) {
+    const online::ProfileView& profile = profiles[i];
+    const float y = kRowsY + static_cast<float>(i - first) * kRowHeight;
+    const bool chosen = i == selected_;
+    if (chosen) {
+      p.Bar(kLeft + 8.0f, y - 3.0f, kRight - 8.0f, y + kRowHeight - 5.0f, l.selected,
+            0.75f + 0.25f * std::cos(pulse_));
+    }
+    const std::string name = chosen && renaming_ ? new_name_ + "_" : profile.name;
+    p.Text(name, kLeft + 16.0f, y, kNameSize, chosen ? l.highlight : l.text, Align::kLeft,
+           kPadColumnX - kLeft - 24.0f);
+    const bool signed_in = profile.pad >= 0;
+    p.Text(signed_in ? SigninPadName(l, static_cast<uint32_t>(profile.pad)) : l.Text("Not signed in"),
+           kPadColumnX, y + 2.0f, kInfoSize, signed_in ? l.text : l.dim);
+    p.Text(l.Text(profile.online ? "Online" : "Local"), kRight - 16.0f, y + 2.0f, kInfoSize, l.dim,
+           Align::kRight);
   }
-  ImGui::Separator();
-  ImGui::TextUnformatted(status_.c_str());
-  if (ImGui::Button("Done")) open = false;
-  EndScreen(open);
+  if (!status_.empty()) {
+    p.Text(status_, 320.0f, kStatusY, kInfoSize, l.highlight, Align::kCentre,
+           kRight - kLeft - 20.0f);
+  }
+  p.Legend({{l.glyphs.a, l.Text("Sign in")},
+            {l.glyphs.x, l.Text("Sign out")},
+            {l.glyphs.y, l.Text("New profile")},
+            {l.glyphs.b, l.Text("Back")}},
+           kRight - 12.0f, kLegendY, kLegendSize);
+  EndScreen(!input.close);
 }
 
 void AddProfilesSettingsPage(online::OnlineService* service) {

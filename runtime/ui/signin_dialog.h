@@ -1,6 +1,6 @@
-// The sign-in screen: every local profile with the pad it is signed in on, and the means to make,
-// rename, sign in and sign out profiles. Opened by the title (XShowSigninUI) or from the settings
-// overlay's Profiles page; keyboard and mouse drive it through the overlay layer.
+// The sign-in screen: every local profile with the pad it is signed in on, and the means to make
+// a profile, sign one in on a pad and sign a pad out, with the pads or the keyboard. Opened by
+// the title (XShowSigninUI); the settings overlay's Profiles page does the same by pad number.
 #pragma once
 
 #include <cstdint>
@@ -12,35 +12,40 @@
 
 namespace zev::ui {
 
-// The screen's pad driving: any pad moves the choice (up, down); the pad that confirms (A) gets
-// the chosen profile; X signs that pad's profile out; B or Back closes the screen. Buttons count
-// on the frame they go down.
-struct SigninPadState {
-  int selected = 0;
-  uint16_t held[4] = {};
-};
-// Applies the buttons pad `pad` holds now; true when the screen is to close. status, when given,
-// receives what was done.
-bool SigninApplyPad(SigninPadState& state, online::OnlineService& service, uint32_t pad,
-                    uint16_t buttons, std::string* status);
+// The screen's driving, by the buttons that went down on pad `pad`: up and down move the choice
+// (any pad), A signs the chosen profile in on that pad, X signs that pad's profile out, Y makes a
+// new profile named after the look's default name and its number. Returns what was done, in the
+// look's words ("" for nothing).
+std::string SigninApplyPresses(int& selected, online::OnlineService& service,
+                               const SystemScreenLook& look, uint32_t pad, uint16_t pressed);
+
+// The name a pad carries on the screen: pads are counted from 1 there, as players count them.
+std::string SigninPadName(const SystemScreenLook& look, uint32_t pad);
 
 class SigninDialog final : public SystemScreenDialog {
  public:
-  // See SystemScreenDialog for on_close and read_pad.
-  SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service, std::function<void()> on_close,
+  // See SystemScreenDialog for look, on_close and read_pad.
+  SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
+               std::shared_ptr<const SystemScreenLook> look, std::function<void()> on_close,
                PadReader read_pad = {});
   ~SigninDialog() override;
+
+  int selected() const { return selected_; }
 
  protected:
   void OnDraw(ImGuiIO& io) override;
 
  private:
+  // F2 renames the chosen profile from the keyboard: typed characters edit the name, Backspace
+  // takes one back, Return keeps it, Escape leaves it as it was.
+  void Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles);
+
   online::OnlineService* service_;
-  SigninPadState pads_;
-  int pad_ = 0;
+  int selected_ = 0;
+  bool renaming_ = false;
   std::string new_name_;
-  std::string rename_;
   std::string status_;
+  float pulse_ = 0.0f;
 };
 
 // The settings overlay's Profiles page: one row per profile, its value the pad it is signed in

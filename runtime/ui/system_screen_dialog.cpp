@@ -1,16 +1,20 @@
 #include "runtime/ui/system_screen_dialog.h"
 
+#include "runtime/kernel/xinput.h"
 #include "runtime/online/signin_screen.h"
 
 namespace zev::ui {
 
-SystemScreenDialog::SystemScreenDialog(ImGuiDrawer* drawer, std::function<void()> on_close,
-                                       PadReader read_pad)
-    : ImGuiDialog(drawer), on_close_(std::move(on_close)), read_pad_(std::move(read_pad)) {
-  online::ReportSystemScreen(true);
+namespace {
+
+constexpr uint16_t kCloseButtons = kernel::kXInputB | kernel::kXInputBack;
+
+bool KeyHeld(const ImGuiIO& io, ImGuiKey key) {
+  const int index = io.KeyMap[key];
+  return index >= 0 && index < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)) && io.KeysDown[index];
 }
 
-SystemScreenDialog::~SystemScreenDialog() { online::ReportSystemScreen(false); }
+}  // namespace
 
 uint16_t PadPressed(uint16_t (&held)[4], uint32_t pad, uint16_t buttons) {
   const uint16_t pressed = static_cast<uint16_t>(buttons & ~held[pad]);
@@ -18,21 +22,71 @@ uint16_t PadPressed(uint16_t (&held)[4], uint32_t pad, uint16_t buttons) {
   return pressed;
 }
 
-void SystemScreenDialog::ReadHeld(uint16_t (&held)[4]) const {
-  for (uint32_t pad = 0; pad < 4; ++pad) held[pad] = ReadPad(pad);
+uint16_t ScreenApplyPad(ScreenPadState& state, uint32_t pad, uint16_t buttons, bool* close) {
+  if (pad >= 4) return 0;
+  const uint16_t pressed = PadPressed(state.held, pad, buttons);
+  state.closing[pad] = static_cast<uint16_t>(state.closing[pad] | (pressed & kCloseButtons));
+  if ((state.closing[pad] & ~buttons) != 0 && close != nullptr) *close = true;
+  return pressed;
 }
 
-bool SystemScreenDialog::BeginScreen(ImGuiIO& io, const char* title, float width, bool* open) {
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * width, 0.0f), ImGuiCond_Always);
-  if (ImGui::Begin(title, open,
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
-                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) {
-    return true;
+SystemScreenDialog::SystemScreenDialog(ImGuiDrawer* drawer,
+                                       std::shared_ptr<const SystemScreenLook> look,
+                                       std::function<void()> on_close, PadReader read_pad,
+                                       bool report)
+    : ImGuiDialog(drawer),
+      look_(look ? std::move(look) : std::make_shared<const SystemScreenLook>()),
+      on_close_(std::move(on_close)),
+      read_pad_(std::move(read_pad)),
+      report_(report) {
+  if (read_pad_) {
+    for (uint32_t pad = 0; pad < 4; ++pad) pads_.held[pad] = read_pad_(pad);
   }
-  ImGui::End();
-  return false;
+  if (report_) online::ReportSystemScreen(true);
+}
+
+SystemScreenDialog::~SystemScreenDialog() {
+  if (report_) online::ReportSystemScreen(false);
+}
+
+SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
+  Input input;
+  if (read_pad_) {
+    for (uint32_t pad = 0; pad < 4; ++pad) {
+      input.pressed[pad] = ScreenApplyPad(pads_, pad, read_pad_(pad), &input.close);
+    }
+  }
+  // The arrow keys move the stick of pad 0, not its d-pad: the screen reads them itself.
+  const bool up = KeyHeld(io, ImGuiKey_UpArrow);
+  const bool down = KeyHeld(io, ImGuiKey_DownArrow);
+  if (up && !arrows_down_[0]) input.pressed[0] |= kernel::kXInputDpadUp;
+  if (down && !arrows_down_[1]) input.pressed[0] |= kernel::kXInputDpadDown;
+  arrows_down_[0] = up;
+  arrows_down_[1] = down;
+  // Escape is pad 0's Start to the title: closing on its release leaves no Start behind.
+  const bool escape = KeyHeld(io, ImGuiKey_Escape);
+  if (escape_down_ && !escape) input.close = true;
+  escape_down_ = escape;
+  return input;
+}
+
+void SystemScreenDialog::DiscardCloses() {
+  for (uint16_t& closing : pads_.closing) closing = 0;
+  escape_down_ = false;
+}
+
+SystemScreenPainter SystemScreenDialog::BeginScreen(ImGuiIO& io, const char* id) {
+  ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.0f);
+  // Focused, so the overlay layer claims the keyboard and the title's input rests.
+  ImGui::SetNextWindowFocus();
+  ImGui::Begin(id, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  SystemScreenPainter painter(*look_, ImGui::GetWindowDrawList(), io.DisplaySize);
+  painter.DimBackground();
+  return painter;
 }
 
 void SystemScreenDialog::EndScreen(bool open) {

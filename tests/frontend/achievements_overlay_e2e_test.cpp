@@ -61,7 +61,7 @@ TEST(IntroPresses, ASecondPressInAPhasesFadeOutEndsItSoTheMainMenuOpensAtOnce) {
 
 TEST(AchievementsOverlay, BOnAPadClosesItAndNoLaterFrameShowsIt) {
   // Frames: 72 the main menu before the overlay, 85 with it open (A at 75), 100 and 114 after B at
-  // 95. The overlay's window sits in the upper right quarter over the menu's right panel.
+  // 95 (it closes on B's release at 97). The screen's panel covers the menu's right panel.
   TempDir root;
   const RunResult run =
       RunTimeline(root, 115, {"--screenshot_frames=72,85,100,114", "--screenshot_dir=" + root.path().string()});

@@ -34,7 +34,7 @@ class HubPages : public ::testing::Test {
   void SetUp() override {
     screens = SystemScreens{};
     zev::online::SetSigninScreenOpener([] { return ++screens.signin, true; });
-    zev::online::SetAchievementsScreenOpener([] { return ++screens.achievements, true; });
+    zev::online::SetAchievementsScreenOpener([](uint32_t) { return ++screens.achievements, true; });
     zev::system::SetTitleCloseHandler([] { ++screens.closes; });
   }
   void TearDown() override {

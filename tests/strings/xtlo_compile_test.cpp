@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/strings/strings_fixture.h"
+#include "frontend/strings/strings_file.h"
 #include "tools/xtlo/xtlo_check.h"
 #include "tools/xtlo/xtlo_source.h"
 #include "tools/xtlo/xtlo_writer.h"
@@ -24,7 +25,10 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     {"id 0", 0, "1.kPlay = \"Play\"\n0.kZero = \"Zero\"\n", "en.toml:2:", "outside 1..176"},
-    {"id 177", 0, "177.kPlay = \"Play\"\n", "en.toml:1:", "outside 1..176"},
+    {"id 177", 0, "177.kPlay = \"Play\"\n", "en.toml:1:", "outside 1..176 or 201..260"},
+    {"id 200, between the title's and the system screens'", 0, "200.kPlay = \"Play\"\n",
+     "en.toml:1:", "outside 1..176 or 201..260"},
+    {"id 261", 0, "261.kPlay = \"Play\"\n", "en.toml:1:", "outside 1..176 or 201..260"},
     {"id that is not a number", 0, "1.kPlay = \"Play\"\nplay = \"Play\"\n",
      "en.toml:2:", "not a number"},
     {"id written twice", 0,
@@ -149,6 +153,34 @@ TEST(XtloCompile, NamesReachTheIdHeaderAndNothingElse) {
     EXPECT_NE(header.find(line), std::string::npos) << line << "in\n" << header;
   }
   EXPECT_NE(header, xtlo::StringIdHeader(second));
+}
+
+// The system screens' texts (201..260) are in every section and found by their English text, as
+// the shell reads them, but no slot of the title holds them: neither the key table nor the
+// title's id names list them; their names go to the system screens' own namespace.
+TEST(XtloCompile, SystemScreenTextsReachTheFileButNotTheTitlesSlots) {
+  xtlo::StringInput input = SmallInput();
+  input.languages[0].text += "201.kSystemSignIn = \"Sign in\"\n";
+  for (int l = 1; l < xtlo::kLanguageCount; ++l) {
+    input.languages[l].text += "201 = \"Anmelden\"\n";
+  }
+  xtlo::StringSources sources;
+  const auto error = xtlo::CompileStrings(input, ShippedFont(), sources);
+  ASSERT_FALSE(error.has_value()) << error->ToString();
+  EXPECT_EQ(xtlo::KeyTableHeader(sources).find("Sign in"), std::string::npos);
+  const std::string ids = xtlo::StringIdHeader(sources);
+  const size_t system_names = ids.find("namespace title::SystemStringId");
+  ASSERT_NE(system_names, std::string::npos) << ids;
+  EXPECT_GT(ids.find("kSystemSignIn = 201;"), system_names) << ids;
+
+  const std::vector<uint8_t> file = xtlo::BuildStringFile(sources);
+  title::XtloMemorySource source(file.data(), file.size());
+  title::XtloStringTable table;
+  ASSERT_TRUE(title::strings_table_load(table, source, "german")) << table.failure;
+  const uint32_t id = title::strings_table_find_by_name(table, "Sign in");
+  EXPECT_EQ(id, 201u);
+  const uint8_t* text = title::strings_table_find_by_id(table, id);
+  EXPECT_EQ(title::xtlo_text_unit(text, 0), 'A');
 }
 
 TEST(XtloCompile, ShippedSourcesCompileAndReadBackInEverySection) {

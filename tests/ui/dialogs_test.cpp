@@ -4,6 +4,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/screenshot.h"
 #include "runtime/ui/settings_dialog.h"
+#include "runtime/ui/system_screen_look.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -73,7 +77,7 @@ TEST_F(DialogTest, AchievementsOverlayCollectsEventsOnlyWhileOpen) {
   zev::system::AchievementEvent first;
   first.name = "First blood";
   {
-    zev::ui::AchievementsOverlayDialog overlay(&drawer_, nullptr, nullptr, &manager);
+    zev::ui::AchievementsOverlayDialog overlay(&drawer_, &manager, nullptr, {});
     manager.Notify(first);
     Frame();
     ASSERT_EQ(overlay.unlocked().size(), 1u);
@@ -84,8 +88,9 @@ TEST_F(DialogTest, AchievementsOverlayCollectsEventsOnlyWhileOpen) {
   EXPECT_FALSE(drawer_.HasDialogs());
 }
 
-TEST_F(DialogTest, AchievementsOverlayClosesWithBBackOrEscapeOnce) {
-  // Pads hold these buttons; the overlay is made with `at_open` held, then each frame sees `then`.
+TEST_F(DialogTest, AchievementsOverlayClosesWithBBackOrEscapeOnTheirReleaseOnce) {
+  // Pads hold these buttons; the overlay is made with `at_open` held, then frames see `then` and
+  // then nothing. Closing on the release leaves no press behind for the title.
   struct Case {
     const char* what;
     uint32_t pad;
@@ -108,19 +113,65 @@ TEST_F(DialogTest, AchievementsOverlayClosesWithBBackOrEscapeOnce) {
     held[c.pad] = c.at_open;
     int closes = 0;
     zev::ui::AchievementsOverlayDialog overlay(
-        &drawer_, nullptr, nullptr, nullptr, [&] { ++closes; },
+        &drawer_, nullptr, nullptr, {}, [&] { ++closes; },
         [&](uint32_t pad) { return held[pad]; });
     Frame();
     held[c.pad] = c.then;
     ImGuiIO& io = drawer_.GetIO();
     if (c.escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
     Frame();
+    EXPECT_FALSE(overlay.close_requested()) << "nothing closes while the button is down";
+    held[c.pad] = 0;
     if (c.escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
     Frame();
     Frame();
     EXPECT_EQ(closes, c.closes ? 1 : 0) << "on_close runs once, when the player closes it";
     EXPECT_EQ(overlay.close_requested(), c.closes);
   }
+}
+
+TEST_F(DialogTest, AchievementsOverlayListsEveryAchievementLockedOrUnlockedWithItsDate) {
+  auto look = std::make_shared<zev::ui::SystemScreenLook>();
+  look->achievements = {{1, "First", "Do one"}, {2, "Second", "Do two"}, {3, "Third", ""}};
+  std::map<uint32_t, int64_t> awards = {{2, 1700000000}};
+  zev::system::AchievementManager manager;
+  zev::ui::AchievementsOverlayDialog overlay(&drawer_, &manager, look, [&] { return awards; });
+  Frame();
+  auto rows = overlay.rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].text.name, "First");
+  EXPECT_EQ(rows[0].unlocked_at, 0) << "locked";
+  EXPECT_EQ(rows[1].unlocked_at, 1700000000);
+  EXPECT_EQ(rows[2].unlocked_at, 0);
+  // An award announced while the screen is open is read again and shows at once.
+  awards[3] = 1700000100;
+  zev::system::AchievementEvent event;
+  event.name = "Third";
+  manager.Notify(event);
+  Frame();
+  EXPECT_EQ(overlay.rows()[2].unlocked_at, 1700000100);
+
+  // Without a look it lists the title's twelve by number.
+  zev::ui::AchievementsOverlayDialog plain(&drawer_, nullptr, nullptr, {});
+  Frame();
+  ASSERT_EQ(plain.rows().size(), 12u);
+  EXPECT_EQ(plain.rows()[11].text.name, "Achievement 12");
+}
+
+TEST(SystemScreenLook, DatesFollowTheLanguagesOrder) {
+  std::tm date{};
+  date.tm_year = 2026 - 1900;
+  date.tm_mon = 11;
+  date.tm_mday = 5;
+  struct Case {
+    const char* format;
+    const char* date;
+  };
+  const Case cases[] = {{"%Y-%m-%d", "2026-12-05"},
+                        {"%d.%m.%Y", "05.12.2026"},
+                        {"%d/%m/%Y", "05/12/2026"},
+                        {"%x %Y%", "%x 2026%"}};  // other conversions are text, never formatted
+  for (const Case& c : cases) EXPECT_EQ(zev::ui::FormatDate(c.format, date), c.date) << c.format;
 }
 
 TEST_F(DialogTest, ToastQueuesEventsFromAnyThread) {
@@ -134,6 +185,20 @@ TEST_F(DialogTest, ToastQueuesEventsFromAnyThread) {
   // A toast never claims input, so the title keeps its pads while it shows.
   Frame();
   EXPECT_FALSE(drawer_.WantsInputCapture());
+}
+
+TEST(AchievementToast, NamesTheAchievementAsTheLookDoes) {
+  zev::ui::SystemScreenLook look;
+  look.achievements = {{5, "Kettenreaktion", "Löse fünf Tore aus."}};
+  zev::system::AchievementEvent known;
+  known.achievement_id = 5;
+  known.name = "Achievement 5";
+  zev::system::AchievementEvent other = known;
+  other.achievement_id = 6;
+  other.name = "Achievement 6";
+  EXPECT_EQ(zev::ui::AchievementToastDialog::NameOf(look, known), "Kettenreaktion");
+  EXPECT_EQ(zev::ui::AchievementToastDialog::NameOf(look, other), "Achievement 6");
+  EXPECT_EQ(zev::ui::AchievementToastDialog::NameOf({}, known), "Achievement 5");
 }
 
 TEST(Screenshot, FrameListAcceptsFrameNumbersOnly) {

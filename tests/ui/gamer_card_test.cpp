@@ -38,42 +38,54 @@ TEST(GamerCard, ARowsPlayerGetsTheirNameAndBestRatingPerBoardOnTheScreen) {
     uint32_t board;
     const char *name, *rating, *rank;
   };
-  const Line lines[] = {{0, "Board 1", "48250", "2"},
-                        {1, "Board 2", "-", "-"},
+  // The look names the boards as the title does; a board it has no name for is numbered.
+  zev::ui::SystemScreenLook look;
+  look.board_names = {"Blitz", "Classic", "Gauntlet"};
+  const Line lines[] = {{0, "Blitz", "48250", "2"},
+                        {1, "Classic", "-", "-"},
                         {3, "Board 4", "7710", "1"}};
   for (const Line& l : lines) {
     SCOPED_TRACE(l.name);
-    const zev::ui::GamerCardLine line = zev::ui::GamerCardLineOf(card, l.board);
+    const zev::ui::GamerCardLine line = zev::ui::GamerCardLineOf(card, l.board, look);
     EXPECT_EQ(line.board, l.name);
     EXPECT_EQ(line.rating, l.rating);
     EXPECT_EQ(line.rank, l.rank);
   }
 }
 
-TEST(GamerCard, BOrBackClosesTheCardOnItsRelease) {
-  zev::ui::GamerCardPadState state;
-  state.held[0] = k::kXInputA;  // the A that asked for the card is still down
+TEST(SystemScreenPads, BOrBackClosesOnItsReleaseAndPressesCountOnce) {
+  zev::ui::ScreenPadState state;
+  state.held[0] = k::kXInputA;  // the A that asked for the screen is still down
   struct Step {
     const char* what;
     uint32_t pad;
     uint16_t buttons;
+    uint16_t pressed;
     bool closes;
   };
   const Step steps[] = {
-      {"the A that opened it is released", 0, 0, false},
-      {"A on the card does nothing", 0, k::kXInputA, false},
-      {"B goes down on pad 2", 2, k::kXInputB, false},
-      {"held", 2, k::kXInputB, false},
-      {"released: the card closes", 2, 0, true},
+      {"the A that opened it is released", 0, 0, 0, false},
+      {"A again is a press", 0, k::kXInputA, k::kXInputA, false},
+      {"held, it is no press", 0, k::kXInputA, 0, false},
+      {"B goes down on pad 2", 2, k::kXInputB, k::kXInputB, false},
+      {"held", 2, k::kXInputB, 0, false},
+      {"released: the screen closes", 2, 0, 0, true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    EXPECT_EQ(zev::ui::GamerCardApplyPad(state, s.pad, s.buttons), s.closes);
+    bool close = false;
+    EXPECT_EQ(zev::ui::ScreenApplyPad(state, s.pad, s.buttons, &close), s.pressed);
+    EXPECT_EQ(close, s.closes);
   }
-  zev::ui::GamerCardPadState back;
-  EXPECT_FALSE(zev::ui::GamerCardApplyPad(back, 3, k::kXInputBack));
-  EXPECT_TRUE(zev::ui::GamerCardApplyPad(back, 3, 0));
-  EXPECT_FALSE(zev::ui::GamerCardApplyPad(back, 4, k::kXInputB)) << "no pad 5";
+  zev::ui::ScreenPadState back;
+  bool close = false;
+  zev::ui::ScreenApplyPad(back, 3, k::kXInputBack, &close);
+  EXPECT_FALSE(close);
+  zev::ui::ScreenApplyPad(back, 3, 0, &close);
+  EXPECT_TRUE(close);
+  close = false;
+  EXPECT_EQ(zev::ui::ScreenApplyPad(back, 4, k::kXInputB, &close), 0) << "no pad 5";
+  EXPECT_FALSE(close);
 }
 
 }  // namespace gamer_card_test

@@ -1,8 +1,12 @@
-// The sign-in screen driven by pads: the pad that confirms gets the chosen profile.
+// The sign-in screen driven by pads: the pad that confirms gets the chosen profile; profiles made
+// without a name take the language's word for a player.
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
 
 #include "runtime/kernel/xinput.h"
 #include "runtime/online/online_service.h"
+#include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/signin_dialog.h"
 #include "tests/support/e2e.h"
 
@@ -10,42 +14,119 @@ namespace signin_pad_test {
 
 namespace k = zev::kernel;
 
-TEST(SigninPad, ThePadThatConfirmsGetsTheProfile) {
+TEST(SigninPad, ThePadThatConfirmsGetsTheProfileAndNewOnesTakeTheLanguagesName) {
   prismora::test::TempDir root;
   zev::online::OnlineServiceOptions options;
   options.user_data_root = root.path();
   options.system_user_name = "First";
   zev::online::OnlineService service(options);
   const uint64_t second = service.CreateProfile("Second", true);
-  zev::ui::SigninPadState state;
+  zev::ui::SystemScreenLook look;
+  look.translate = [](std::string_view english) {
+    if (english == "Player") return std::string("Spieler");
+    if (english == "Controller") return std::string("Controller");
+    return std::string();
+  };
+  int selected = 0;
   struct Step {
     const char* what;
     uint32_t pad;
-    uint16_t buttons;
-    bool closes;
+    uint16_t pressed;
+    const char* done;
   };
   const Step steps[] = {
-      {"pad 3 moves the choice down", 3, k::kXInputDpadDown, false},
-      {"held, it does not move again", 3, k::kXInputDpadDown, false},
-      {"released", 3, 0, false},
-      {"pad 2 confirms: the chosen profile signs in there", 2, k::kXInputA, false},
-      {"pad 1 presses B: the screen closes", 1, k::kXInputB, true},
+      {"pad 3 moves the choice down", 3, k::kXInputDpadDown, ""},
+      {"pad 2 confirms: the chosen profile signs in there, named as players count pads", 2,
+       k::kXInputA, "Controller 3: Second"},
+      {"Y on pad 1 makes a profile in the language's name and chooses it", 1, k::kXInputY,
+       "New profile: Spieler 3"},
+      {"up wraps nowhere from the middle", 0, k::kXInputDpadUp, ""},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    EXPECT_EQ(zev::ui::SigninApplyPad(state, service, s.pad, s.buttons, nullptr), s.closes);
+    EXPECT_EQ(zev::ui::SigninApplyPresses(selected, service, look, s.pad, s.pressed), s.done);
   }
-  EXPECT_EQ(state.selected, 1);
-  for (const auto& p : service.Profiles()) {
+  EXPECT_EQ(selected, 1);
+  const auto profiles = service.Profiles();
+  ASSERT_EQ(profiles.size(), 3u);
+  EXPECT_EQ(profiles[2].name, "Spieler 3");
+  for (const auto& p : profiles) {
     if (p.xuid == second) {
       EXPECT_EQ(p.pad, 2);
     }
   }
   // X on pad 2 signs that pad's profile out.
-  zev::ui::SigninApplyPad(state, service, 2, 0, nullptr);
-  zev::ui::SigninApplyPad(state, service, 2, k::kXInputX, nullptr);
+  EXPECT_EQ(zev::ui::SigninApplyPresses(selected, service, look, 2, k::kXInputX),
+            "Controller 3: Not signed in");
   k::XUID xuid = 0;
   EXPECT_EQ(service.GetXuid(2, &xuid), k::kErrorNoSuchUser);
+}
+
+TEST(SigninPad, AFirstProfileWithoutASystemUserNameTakesTheDefaultName) {
+  struct Case {
+    const char* default_name;
+    const char* system_user;
+    const char* name;
+  };
+  const Case cases[] = {{"Spieler", "", "Spieler"},
+                        {"", "", "Player"},
+                        {"Joueur", "ada", "ada"},
+                        {"Giocatore", "\x01\x02", "Giocatore"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.default_name);
+    prismora::test::TempDir root;
+    zev::online::OnlineServiceOptions options;
+    options.user_data_root = root.path();
+    options.system_user_name = c.system_user;
+    options.default_profile_name = c.default_name;
+    zev::online::OnlineService service(options);
+    const auto profiles = service.Profiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0].name, c.name);
+  }
+}
+
+TEST(SigninKeyboard, F2RenamesTheChosenProfileAndEscapeLeavesItWithoutClosingTheScreen) {
+  prismora::test::TempDir root;
+  zev::online::OnlineServiceOptions options;
+  options.user_data_root = root.path();
+  options.system_user_name = "First";
+  zev::online::OnlineService service(options);
+  zev::ui::ImGuiDrawer drawer(nullptr, 64);
+  int closes = 0;
+  zev::ui::SigninDialog screen(&drawer, &service, nullptr, [&] { ++closes; });
+  ImGuiIO& io = drawer.GetIO();
+  // One frame with `scancode` down, then one with it up; `typed` arrives in the first.
+  auto tap = [&](int scancode, const char* typed = "") {
+    io.KeysDown[scancode] = true;
+    io.AddInputCharactersUTF8(typed);
+    drawer.Draw(1280, 720);
+    io.KeysDown[scancode] = false;
+    drawer.Draw(1280, 720);
+  };
+  struct Step {
+    const char* what;
+    int scancode;
+    const char* typed;
+    const char* name;
+  };
+  const Step steps[] = {
+      {"F2 starts the rename; Return keeps the typed name", SDL_SCANCODE_F2, "", "First"},
+      {"typing adds to the name", SDL_SCANCODE_2, "2", "First"},
+      {"Return keeps it", SDL_SCANCODE_RETURN, "", "First2"},
+      {"F2 again, typing, then Escape", SDL_SCANCODE_F2, "", "First2"},
+      {"typed", SDL_SCANCODE_X, "x", "First2"},
+      {"Escape leaves the name as it was", SDL_SCANCODE_ESCAPE, "", "First2"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    tap(s.scancode, s.typed);
+    ASSERT_EQ(service.Profiles().size(), 1u);
+    EXPECT_EQ(service.Profiles()[0].name, s.name);
+  }
+  EXPECT_EQ(closes, 0) << "the Escape that ended the rename does not close the screen";
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(closes, 1) << "out of a rename, Escape closes it";
 }
 
 }  // namespace signin_pad_test

@@ -59,15 +59,18 @@ std::optional<toml::table> Parse(const SourceFile& file, std::optional<SourceErr
   }
 }
 
-// A string id as written: decimal digits only, 1..176.
+// A string id as written: decimal digits only, 1..176 or the system screens' 201..260.
 std::optional<std::string> ParseId(const std::string& key, int& id) {
+  const std::string ranges = "1.." + std::to_string(kMaxStringId) + " or " +
+                             std::to_string(kFirstSystemStringId) + ".." +
+                             std::to_string(kMaxSystemStringId);
   if (key.empty() || key.size() > 3 ||
       !std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    return "string id '" + key + "' is not a number 1.." + std::to_string(kMaxStringId);
+    return "string id '" + key + "' is not a number " + ranges;
   }
   id = std::stoi(key);
-  if (id < 1 || id > kMaxStringId) {
-    return "string id " + key + " outside 1.." + std::to_string(kMaxStringId);
+  if ((id < 1 || id > kMaxStringId) && !IsSystemStringId(id)) {
+    return "string id " + key + " outside " + ranges;
   }
   return std::nullopt;
 }

@@ -23,6 +23,14 @@ inline constexpr std::array<const char*, kLanguageCount> kLanguageStems = {"en",
 inline constexpr std::array<const char*, kLanguageCount> kSectionNames = {
     "default", "german", "french", "spanish", "italian"};
 inline constexpr int kMaxStringId = 176;
+// The system screens' texts (sign-in, achievements, gamer card), which the shell draws over the
+// game: in the file and the name index like any text, but outside the title's slots, so neither
+// the title's key table nor its StringId names hold them.
+inline constexpr int kFirstSystemStringId = 201;
+inline constexpr int kMaxSystemStringId = 260;
+inline constexpr bool IsSystemStringId(int id) {
+  return id >= kFirstSystemStringId && id <= kMaxSystemStringId;
+}
 inline constexpr size_t kMaxTextLength = 511;  // a slot holds 512 bytes with its terminator
 
 struct StringEntry {

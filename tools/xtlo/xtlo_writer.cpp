@@ -128,6 +128,7 @@ std::string KeyTableHeader(const StringSources& sources) {
          "struct StringKeyPair {\n  int32_t id;\n  const char* key;\n};\n\n"
          "inline constexpr StringKeyPair kBuiltinStringKeys[] = {\n";
   for (const StringEntry& entry : sources.strings) {
+    if (IsSystemStringId(entry.id)) continue;  // no slot of the title holds them
     out << "    {" << entry.id << ", " << Literal(entry.texts[0]) << "},\n";
   }
   out << "    {0, nullptr},\n};\n\n}  // namespace title\n";
@@ -142,9 +143,18 @@ std::string StringIdHeader(const StringSources& sources) {
          "// and floating texts store (a menu item's id is its label's string id).\n"
          "#pragma once\n\n#include <cstdint>\n\nnamespace title::StringId {\n\n";
   for (const StringEntry& entry : sources.strings) {
+    if (IsSystemStringId(entry.id)) continue;
     out << "inline constexpr int32_t " << entry.name << " = " << entry.id << ";\n";
   }
-  out << "\n}  // namespace title::StringId\n";
+  out << "\n}  // namespace title::StringId\n\n"
+         "// The system screens' texts: in the string file, never in the title's slots (the shell\n"
+         "// reads them from the file for the screens it draws over the game).\n"
+         "namespace title::SystemStringId {\n\n";
+  for (const StringEntry& entry : sources.strings) {
+    if (!IsSystemStringId(entry.id)) continue;
+    out << "inline constexpr int32_t " << entry.name << " = " << entry.id << ";\n";
+  }
+  out << "\n}  // namespace title::SystemStringId\n";
   return out.str();
 }
 

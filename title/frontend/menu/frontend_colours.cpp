@@ -144,6 +144,12 @@ void frontend_update() {
   friends_board_refresh_pending(&friends_board);
 }
 
+Vec4 frontend_colour_default(int32_t k) {
+  if (k < 0 || k >= kFrontendColourCount) return {0.0f, 0.0f, 0.0f, 0.0f};
+  const ColourDefault& c = kColourDefaults[k];
+  return {c.r, c.g, c.b, c.w};
+}
+
 InitializerBlock frontend_colour_initializers() { return kInitializers; }
 
 }  // namespace title

@@ -23,6 +23,9 @@ inline constexpr int32_t kColourDisabledText = 9;
 
 // The block itself, its reset and its reader are the renderer's (render/frame/colour_block.h).
 extern TunableVec4 frontend_colour_tunables[kFrontendColourCount];
+// Colour k's default {r, g, b, weight} (k outside 0..25: black), readable before the tunables
+// are built: what screens drawn outside the front end take to match it.
+Vec4 frontend_colour_default(int32_t k);
 
 // Menu-draw settings: the header panel and callback, the side bars, the row labels' text scale,
 // the side bars' brightness.

@@ -5,9 +5,16 @@
 #include <cstdint>
 
 #include "frontend/menu/menu_state.h"
+#include "frontend/strings/string_ids.h"
 #include "online/leaderboard_view.h"
 
 namespace title {
+
+// The name of each board, by board index: what the leaderboard page's title and the system's
+// gamer card call it.
+inline constexpr uint32_t kBoardNameIds[kLeaderboardBoardCount] = {
+    StringId::kBoardBlitz,   StringId::kBoardClassic,   StringId::kBoardGauntlet,
+    StringId::kBoardUnarmed, StringId::kBoardLastStand, StringId::kBoardTerritory};
 
 // The online leaderboard page of board 0..5 with the caller's back handler; its read starts when
 // the user is online. opened_from_mode_page: the page's Y (0x1000) also goes back.

@@ -75,9 +75,6 @@ constexpr int32_t kDimmedColour = kColourDim;
 constexpr int32_t kEmptySlotColour = kColourDisabledPanel;
 
 // Strings.
-constexpr uint32_t kBoardNames[kLeaderboardBoardCount] = {
-    StringId::kBoardBlitz,   StringId::kBoardClassic,   StringId::kBoardGauntlet,
-    StringId::kBoardUnarmed, StringId::kBoardLastStand, StringId::kBoardTerritory};
 constexpr uint32_t kViewNames[kLeaderboardViewKinds] = {
     StringId::kViewFriends, StringId::kViewAroundMe, StringId::kViewTopScores};
 constexpr float kLegendGlyphGap = 3.0f;
@@ -103,7 +100,7 @@ const Vec4& colour(int32_t k) { return *frontend_colour(k); }
 LeaderboardView& view() { return leaderboard_view; }
 
 const char* board_name(int32_t board) {
-  return board >= 0 && board < kLeaderboardBoardCount ? strings_get(kBoardNames[board])
+  return board >= 0 && board < kLeaderboardBoardCount ? strings_get(kBoardNameIds[board])
                                                       : OB_FALLBACK_TITLE;
 }
 

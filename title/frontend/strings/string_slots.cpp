@@ -134,6 +134,10 @@ const char* strings_get(uint32_t id) {
 
 uint32_t strings_current_language() { return language_word; }
 
+const char* strings_section_name(uint32_t language) {
+  return kStringSectionNames[SectionOf(language)];
+}
+
 uint32_t strings_language_for_console(uint32_t console) {
   return console >= k::kLanguageGerman && console <= k::kLanguageItalian ? console
                                                                          : k::kLanguageEnglish;
@@ -161,7 +165,7 @@ void strings_reload() {
 
   char path[kPathSize];
   std::snprintf(path, sizeof path, STRINGS_PATH_PATTERN, STRINGS_FILE_TAG);
-  const char* section = kStringSectionNames[SectionOf(language_word)];
+  const char* section = strings_section_name(language_word);
   XtloStringTable table;
   if (LoadFile(table, path, section)) {
     for (const StringKeyPair& pair : kBuiltinStringKeys) {

@@ -60,6 +60,8 @@ void strings_report_unfetched(int32_t argument);
 // The console language code that the title uses for console code `console` (3..6 stand, every
 // other code is English).
 uint32_t strings_language_for_console(uint32_t console);
+// The string file's section of a language code (English for any code but 3..6).
+const char* strings_section_name(uint32_t language);
 
 // One 16-bit unit of a file text as the 8-bit code the slot stores: below 256 itself; the
 // oe ligatures to their Windows-1252 codes, typographic quotes, dashes and the ellipsis to

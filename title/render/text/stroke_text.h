@@ -52,6 +52,14 @@ float text_measure(const char* text);
 // n <= 0. Stops early at a NUL.
 float text_measure_n(const char* text, int32_t n);
 
+// Lays text out as the drawers do, from (x, y) at scale (sx, sy), and hands every stroke to
+// `sink` instead of drawing it: core_only marks a button glyph's letter, which the drawers draw
+// without glow. Returns the advance. Lets a drawer outside the renderer show the same letters.
+using TextStrokeSink = void (*)(void* context, float x0, float y0, float x1, float y1,
+                                bool core_only);
+float text_layout_strokes(const char* text, float x, float y, float sx, float sy,
+                          TextStrokeSink sink, void* context);
+
 // Draws `c` with its origin at (x, y) through wide lines and returns its scaled advance (add it
 // to x for the next character). The strokes of the button glyphs 3 (from index 4) and 5 (from
 // index 5) draw core-only.

@@ -103,6 +103,21 @@ float text_draw_glyph_glow(float x, float y, float sx, float sy, uint8_t c, cons
                       });
 }
 
+float text_layout_strokes(const char* text, float x, float y, float sx, float sy,
+                          TextStrokeSink sink, void* context) {
+  const float start = x;
+  if (text == nullptr) return 0.0f;
+  uint32_t state = 0;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    const int32_t core_only = first_core_only_stroke(p[0]);
+    x = x + draw_strokes(x, y, sx, sy, p[0], p[1], state,
+                         [&](int32_t k, float x0, float y0, float x1, float y1) {
+                           sink(context, x0, y0, x1, y1, k >= core_only);
+                         });
+  }
+  return x - start;
+}
+
 namespace {
 
 using GlyphDrawer = float (*)(float, float, float, float, uint8_t, const Vec4&, uint8_t,
