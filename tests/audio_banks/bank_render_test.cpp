@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/audio_banks/bank_content.h"
+#include "tests/audio_banks/loudness.h"
 #include "tests/audio/support/signal_measures.h"
 #include "tests/audio_banks/stereo_frames.h"
 #include "tools/audio_render/audio_render.h"
@@ -138,20 +139,37 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   EXPECT_GT(heard, 90);  // the banks hold the game's effects, not a handful
 }
 
+// No cue is a test tone: none keeps more than 80 % of its energy in one partial.
+TEST_F(BankRender, EveryEffectCueSpreadsItsEnergyOverSeveralPartials) {
+  const std::set<std::string> music = MusicCues();
+  for (const BankImage& bank : BankContent::Get().banks()) {
+    if (bank.stem == "master" || bank.stem == "bank_b") continue;
+    for (const std::string& cue : CueNames(bank)) {
+      if (music.count(cue)) continue;
+      SCOPED_TRACE(bank.stem + " " + cue);
+      audio_render::Options options = Options(bank.stem, kGap);
+      options.cues.push_back({cue, kControlFrame});
+      const Render r = RenderBank(options);
+      const double share = loudness::StrongestPartialShare(loudness::Spectrum(r.frames));
+      EXPECT_LE(share, 0.8) << cue << " is one partial";
+    }
+  }
+}
+
 TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
   for (const std::string& cue : MusicCues()) {
     SCOPED_TRACE(cue);
-    audio_render::Options options = Options("bank_b", 20.0);
+    audio_render::Options options = Options("bank_b", 36.0);
     options.cues.push_back({cue, 4 * kControlFrame});
     const Render r = RenderBank(options);
-    for (double t = 0.5; t < 19.5; t += 1.0) {
+    for (double t = 0.5; t < 35.5; t += 1.0) {
       EXPECT_GT(r.Rms(t, 1.0), kAudible) << "silent at " << t << " s";
     }
-    // A 16-second bed: the stretch 16 s on is the same music again.
-    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(17.0, 2.0)), 20.0) << "the bed does not loop";
+    // A 32-second bed: the stretch 32 s on is the same music again.
+    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(33.0, 2.0)), 20.0) << "the bed does not loop";
     // Stereo (voices placed across the field), and no gap at a bar's end or the loop's seam.
     EXPECT_GE(r.SideOverMidDb(), -20.0);
-    EXPECT_LE(LongestGapMs(r, 0.5, 19.0), 5.0);
+    EXPECT_LE(LongestGapMs(r, 0.5, 35.0), 5.0);
     float peak = 0.0f;
     for (float v : r.frames) peak = std::fmax(peak, std::fabs(v));
     EXPECT_LT(peak, 0.9f);
@@ -180,22 +198,22 @@ TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
   struct Case {
     const char* what;
     std::vector<audio_render::ScheduledControl> controls;
-    double ratio_low, ratio_high;  // RMS at 17 to 19 s over RMS at 1 to 3 s (the same music)
+    double ratio_low, ratio_high;  // RMS at 33 to 35 s over RMS at 1 to 3 s (the same music)
   } cases[] = {
       {"unchanged", {}, 0.95, 1.05},
-      {"music volume off", {{"music_volume", 0.0f, 16.0}}, 0.0, 0.01},
-      {"paused ducks", {{"paused", 1.0f, 16.0}}, 0.3, 0.4},
-      {"time running out adds tension", {{"time_left", 5.0f, 16.0}}, 1.05, 3.0},
-      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 16.0}}, 1.05, 3.0},
-      {"a long time left adds none", {{"time_left", 60.0f, 16.0}}, 0.95, 1.05},
+      {"music volume off", {{"music_volume", 0.0f, 32.0}}, 0.0, 0.01},
+      {"paused ducks", {{"paused", 1.0f, 32.0}}, 0.3, 0.4},
+      {"time running out adds tension", {{"time_left", 5.0f, 32.0}}, 1.05, 3.0},
+      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 32.0}}, 1.05, 3.0},
+      {"a long time left adds none", {{"time_left", 60.0f, 32.0}}, 0.95, 1.05},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    audio_render::Options options = Options("bank_b", 20.0);
+    audio_render::Options options = Options("bank_b", 36.0);
     options.cues.push_back({"music_mode_1", 4 * kControlFrame});
     options.controls = c.controls;
     const Render r = RenderBank(options);
-    const double ratio = r.Rms(17.0, 2.0) / r.Rms(1.0, 2.0);
+    const double ratio = r.Rms(33.0, 2.0) / r.Rms(1.0, 2.0);
     EXPECT_GE(ratio, c.ratio_low);
     EXPECT_LE(ratio, c.ratio_high);
   }
@@ -209,8 +227,8 @@ TEST_F(BankRender, TheShipsSoundsComeFromWhereTheFirstPlayerIs) {
   } cases[] = {
       {"at the left wall", -500.0f, 1.5, 100.0},
       {"in the middle", 0.0f, 0.99, 1.01},
-      {"at the right wall", 500.0f, 0.01, 0.67},
-      {"past the right wall: no further than at it", 2000.0f, 0.3, 0.67},
+      {"at the right wall", 500.0f, 0.01, 0.5},
+      {"past the right wall: no further than at it", 2000.0f, 0.15, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
