@@ -249,7 +249,7 @@ double ShareAbove(const std::vector<double>& spectrum, double hz) {
 double StrongestPartialShare(const std::vector<double>& spectrum) {
   const size_t peak = static_cast<size_t>(
       std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
-  const double f = BinHz(peak), reach = 25.0 + 0.03 * f;
+  const double f = BinHz(peak), reach = std::max(0.03 * f, 2.5 * BinHz(1));
   const double total = BandEnergy(spectrum, 0.0, kRate);
   return total > 0.0 ? BandEnergy(spectrum, f - reach, f + reach) / total : 0.0;
 }

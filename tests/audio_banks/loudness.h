@@ -50,8 +50,8 @@ inline double BinHz(size_t k) { return static_cast<double>(k) * kRate / kSpectru
 double Centroid(const std::vector<double>& spectrum);
 double ShareAbove(const std::vector<double>& spectrum, double hz);
 double BandEnergy(const std::vector<double>& spectrum, double low, double high);
-// The share of the energy in the strongest partial: the peak bin and its neighbourhood
-// (25 Hz plus 3 % either side, wide enough for a decaying tone's spread).
+// The share of the energy in the strongest partial: the peak bin and its neighbourhood (3 %
+// either side, at least the window's main lobe: wide enough for a decaying tone's spread).
 double StrongestPartialShare(const std::vector<double>& spectrum);
 
 // The Pearson correlation of two equal stretches (the left channel of each).

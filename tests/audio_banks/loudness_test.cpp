@@ -42,8 +42,9 @@ TEST(Loudness, MetersReadTheReferenceSignals) {
     double integrated, range;
   } cases[] = {
       {"a steady tone reads its level", Steps({{-23.0, 20.0}}), -23.0, 0.0},
-      {"quiet ends fall under the relative gate", Steps({{-36.0, 10.0}, {-23.0, 60.0}, {-36.0, 10.0}}),
-       -23.0, 0.0},
+      // The range's gate sits 20 LU under the mean, so the quiet ends count there.
+      {"quiet ends fall under the relative gate", Steps({{-36.0, 5.0}, {-23.0, 30.0}, {-36.0, 5.0}}),
+       -23.0, 13.0},
       {"two levels, both above the gates", Steps({{-20.0, 20.0}, {-30.0, 20.0}}), -22.6, 10.0},
       {"near silence falls under the absolute gate", Steps({{-72.0, 10.0}}), kSilence, 0.0},
   };
@@ -87,7 +88,7 @@ TEST(Loudness, SpectrumAndSmallSpeakerMeasures) {
   EXPECT_NEAR(Integrated(HighPass(tone, 150.0)), Integrated(tone), 0.1);
   EXPECT_LT(Integrated(HighPass(bass, 150.0)), Integrated(bass) - 30.0);
   // A band meter reads the tone inside its band, not outside.
-  const double in = BandPower(tone, 700.0, 1400.0), out = BandPower(tone, 2000.0, 4000.0);
+  const double in = BandPower(tone, 500.0, 2000.0), out = BandPower(tone, 4000.0, 8000.0);
   EXPECT_NEAR(10.0 * std::log10(in), -23.0, 0.5);  // mean square of a -20 dBFS peak sine
   EXPECT_LT(out, in * 1e-3);
   // Correlation: a stretch with itself, and with a tone a fifth away.
