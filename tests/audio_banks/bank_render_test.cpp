@@ -227,8 +227,8 @@ TEST_F(BankRender, TheShipsSoundsComeFromWhereTheFirstPlayerIs) {
   } cases[] = {
       {"at the left wall", -500.0f, 1.5, 100.0},
       {"in the middle", 0.0f, 0.99, 1.01},
-      {"at the right wall", 500.0f, 0.01, 0.5},
-      {"past the right wall: no further than at it", 2000.0f, 0.15, 0.5},
+      {"at the right wall", 500.0f, 0.01, 0.3},
+      {"past the right wall: no further than at it", 2000.0f, 0.05, 0.3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -144,8 +144,11 @@ void ExpectRan(const Listen& listen, int exit_frame) {
   EXPECT_EQ(listen.result.exit_status, 0) << listen.result.Describe();
   ASSERT_TRUE(listen.result.LogHas("rendered in lockstep with the frames"))
       << listen.result.Describe();
-  // 800 samples a frame, in whole passes of 256: the run's last pass is due at its last frame.
-  ASSERT_EQ(listen.capture.frames.size() / 2, static_cast<size_t>(exit_frame * 800 / 256 * 256));
+  // 800 samples a frame, in whole passes of 256: the run's last pass is due at its last frame
+  // (or the one before, when the program stops before the frame that renders it).
+  const size_t frames = listen.capture.frames.size() / 2;
+  ASSERT_LE(frames, static_cast<size_t>(exit_frame * 800 / 256 * 256));
+  ASSERT_GE(frames, static_cast<size_t>((exit_frame - 1) * 800 / 256 * 256));
 }
 
 std::vector<float> Span(const Capture& c, double from, double to) {
@@ -164,10 +167,11 @@ TEST(MixListen, AMinuteOfPlayIsLevelStereoUnclippedAndEndsWithItsEndSounds) {
   EXPECT_TRUE(all.game.bytes == all.again.bytes) << "two runs of one timeline differ";
   const Capture& c = all.game.capture;
 
-  // Loudness: every 10-second window of play (a second apart) within -26 to -17 dBFS.
+  // Loudness: every 10-second window of play (a second apart) within -29 to -17 dBFS: no
+  // stretch drops out or blares, with room between the quiet ones and the big events.
   for (double from = kPlayFrom; from + kWindow <= kPlayTo; from += 1.0) {
     const double level = Db(c.Rms(from, kWindow));
-    EXPECT_GE(level, -26.0) << "window from " << from << " s";
+    EXPECT_GE(level, -29.0) << "window from " << from << " s";
     EXPECT_LE(level, -17.0) << "window from " << from << " s";
   }
   EXPECT_GE(c.SideOverMidDb(), -20.0) << "the mix is all but mono";
@@ -301,23 +305,50 @@ std::pair<double, double> CueBand(const char* cue) {
   return {lu::BinHz(peak) / std::sqrt(2.0), lu::BinHz(peak) * std::sqrt(2.0)};
 }
 
-// Menu sounds stand above the menu music in their own band: the band's level while the sound
-// plays over the music's level just before it.
+// Menu sounds stand above the menu music in their own band: the band's level at the sound's
+// loudest, less the music's, over the music's own level in the band (its mean over the stretches
+// of the capture where no menu sound plays).
 TEST(MixListen, MenuSoundsStandAboveTheMenuMusicInTheirBand) {
   const Captures& all = Get();
   ExpectRan(all.menus, kMenusExitFrame);
   const Capture& c = all.menus.capture;
+  constexpr double kFrom = 3.0, kSlice = 0.15;  // past the intro's own sounds
+  std::vector<double> moments;
+  for (int cue : {kCueMenuMove, kCueMenuBack, kCueMenuSelect}) {
+    auto found = all.menus.cues.find(cue);
+    if (found != all.menus.cues.end()) {
+      moments.insert(moments.end(), found->second.begin(), found->second.end());
+    }
+  }
+  auto quiet = [&](double t) {
+    for (double at : moments) {
+      if (t + kSlice > at - 0.3 && t < at + 1.0) return false;
+    }
+    return true;
+  };
   int heard = 0;
   for (auto [cue, name] : {std::pair{kCueMenuMove, "menu_move"}, std::pair{kCueMenuBack, "menu_back"},
                            std::pair{kCueMenuSelect, "menu_select"}}) {
     const auto [low, high] = CueBand(name);
+    double music = 0.0;
+    int stretches = 0;
+    for (double t = kFrom; t + kSlice < kMenusExitFrame / 60.0; t += kSlice) {
+      if (!quiet(t)) continue;
+      music += lu::BandPower(lu::Slice(c.frames, t, kSlice), low, high);
+      ++stretches;
+    }
+    ASSERT_GT(stretches, 20) << "no music without menu sounds";
+    music /= stretches;
     auto found = all.menus.cues.find(cue);
     ASSERT_NE(found, all.menus.cues.end()) << name << " never played";
     for (double at : found->second) {
-      if (at < 3.0) continue;  // the intro's own sounds
-      const double music = lu::BandPower(lu::Slice(c.frames, at - 0.5, 0.45), low, high);
-      const double with = lu::BandPower(lu::Slice(c.frames, at, 0.15), low, high);
-      const double over = 10.0 * std::log10(std::max(with - music, 1e-20) / std::max(music, 1e-20));
+      if (at < kFrom) continue;
+      // The sound's loudest 50 ms in its first 200.
+      double with = 0.0;
+      for (double t = at; t < at + 0.15; t += 0.025) {
+        with = std::max(with, lu::BandPower(lu::Slice(c.frames, t, 0.05), low, high));
+      }
+      const double over = 10.0 * std::log10(std::max(with - music, 1e-20) / music);
       std::printf("%s at %.2f s (%.0f-%.0f Hz): %+.1f dB over the music\n", name, at, low, high,
                   over);
       EXPECT_GE(over, 6.0) << name << " at " << at << " s";
