@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -39,21 +40,40 @@ const BankImage& Bank(const std::string& stem) {
   return BankContent::Get().banks().front();
 }
 
-// The cue names a bank source defines, in source order.
-std::vector<std::string> CueNames(const BankImage& bank) {
-  std::vector<std::string> names;
+// The cues of a bank that play one of its sounds (rather than only steer others, as the big
+// events' cues do in the banks they duck): their target script sends a command.
+std::vector<std::string> SoundingCues(const BankImage& bank) {
+  std::map<std::string, std::string> scripts;
+  std::vector<std::pair<std::string, std::string>> cues;
   std::istringstream in(bank.source_text);
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
-    std::string op, name;
-    if (words >> op >> name && op == "cue") names.push_back(name);
+    std::string op, name, word, rest;
+    if (!(words >> op >> name >> word)) continue;
+    std::getline(words, rest);
+    if (op == "script") scripts[name] = rest;
+    if (op == "cue") cues.emplace_back(name, rest.substr(rest.find_first_not_of(' ')));
+  }
+  std::vector<std::string> names;
+  for (const auto& [cue, target] : cues) {
+    if (scripts[target].find("send_command") != std::string::npos) names.push_back(cue);
   }
   return names;
 }
 
+// The cues that start a bed (bank B also answers the big events' cues, to duck the music).
 std::set<std::string> MusicCues() {
-  const std::vector<std::string> names = CueNames(Bank("bank_b"));
-  return {names.begin(), names.end()};
+  std::set<std::string> names;
+  std::istringstream in(Bank("bank_b").source_text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string op, name, target_word, target;
+    if (words >> op >> name >> target_word >> target && op == "cue" &&
+        target.rfind("start_bed", 0) == 0) {
+      names.insert(name);
+    }
+  }
+  return names;
 }
 
 audio_render::Options Options(const std::string& stem, double seconds) {
@@ -115,7 +135,7 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
     std::vector<std::string> cues;
-    for (const std::string& cue : CueNames(bank)) {
+    for (const std::string& cue : SoundingCues(bank)) {
       if (!music.count(cue)) cues.push_back(cue);
     }
     audio_render::Options options = Options(bank.stem, kGap * static_cast<double>(cues.size()));
@@ -144,7 +164,7 @@ TEST_F(BankRender, EveryEffectCueSpreadsItsEnergyOverSeveralPartials) {
   const std::set<std::string> music = MusicCues();
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
-    for (const std::string& cue : CueNames(bank)) {
+    for (const std::string& cue : SoundingCues(bank)) {
       if (music.count(cue)) continue;
       SCOPED_TRACE(bank.stem + " " + cue);
       audio_render::Options options = Options(bank.stem, kGap);
@@ -309,7 +329,8 @@ TEST_F(BankRender, EveryGameControlReachesAnAudibleChange) {
     const Render plain = RenderBank(options);
     options.controls = {{c.control, c.value, 0.0}};
     const Render shaped = RenderBank(options);
-    const double from = music ? 1.0 : 0.0, seconds = 2.0;
+    // An effect over its first half second (a short one's level, not diluted by silence).
+    const double from = music ? 1.0 : 0.0, seconds = music ? 2.0 : 0.5;
     ASSERT_GT(plain.Rms(from, seconds), kAudible) << c.cue << " sounds";
     const double ratio = shaped.Rms(from, seconds) / plain.Rms(from, seconds);
     EXPECT_GE(ratio, c.ratio_low);

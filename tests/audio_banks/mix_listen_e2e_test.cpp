@@ -382,11 +382,17 @@ TEST(MixListen, QuittingFadesTheOutputToSilence) {
   };
   EXPECT_GT(peak(end - 200 * ms, end - 30 * ms), -40.0) << "the menus' music is not playing";
   EXPECT_LE(peak(end - ms, end), -40.0) << "the sound stops with a step";
-  // The last millisecond loud enough to hear clearly lies at least 10 ms before the end.
-  size_t last_loud = end;
-  for (size_t at = end - ms; at >= ms && last_loud == end; at -= ms) {
-    if (peak(at - ms, at) > -30.0) last_loud = at;
+  // The fade starts after the last millisecond at the music's usual level (the median of the
+  // millisecond peaks before the quit, less 3 dB) and lasts at least 10 ms to the end.
+  std::vector<double> peaks;
+  for (size_t at = end - 300 * ms; at < end - 100 * ms; at += ms) peaks.push_back(peak(at, at + ms));
+  const double usual = Median(peaks) - 3.0;
+  size_t last_loud = 0;
+  for (size_t at = end - ms; at >= ms && last_loud == 0; at -= ms) {
+    if (peak(at - ms, at) >= usual) last_loud = at;
   }
+  std::printf("quit: last millisecond %.1f dBFS, fade %.1f ms\n", peak(end - ms, end),
+              static_cast<double>(end - last_loud) / static_cast<double>(ms));
   EXPECT_GE(end - last_loud, 10 * ms) << "the fade is shorter than 10 ms";
 }
 

@@ -35,8 +35,9 @@ constexpr uint32_t kUpmixMode = 2;
 constexpr uint32_t kMainVoiceWord = kAudioFrameSamples;
 // The engine's further byte: the title's engine flag (the engine keeps it for the title).
 constexpr uint8_t kEngineAuxByte = 1;
-// The longest the quit waits for the output to play its fade (a few passes in a working output).
-constexpr uint32_t kQuitFadeWaitMs = 250;
+// The longest the quit waits for the output to play its fade (a few passes in a working output;
+// a stalled one must not hold the quit for long).
+constexpr uint32_t kQuitFadeWaitMs = 1000;
 
 std::unique_ptr<AudioResourceTable> g_resources;
 std::unique_ptr<EngineCueEngine> g_cue_engine;
