@@ -2,7 +2,8 @@
 // (tests/audio_banks/loudness.h). Captures rendered in lockstep with the frames (the null graphics
 // device, pacing off, the virtual clock): a scripted mode-0 game in the world harness (circling,
 // steady fire, bombs, deaths and respawns, ended by the game-over command), the same game's
-// effects alone, a four-player game and the front end's menus in the real program; the music beds
+// effects alone, the same timeline in mode 1 (which ends in the ship's last death), a
+// four-player game and the front end's menus in the real program; the music beds
 // rendered from bank B; and one recording through the real-time output that ends with the
 // program's quit. Two runs of the game's timeline capture the same bytes.
 #include <gtest/gtest.h>
@@ -37,8 +38,10 @@ constexpr int kExitFrame = 4300;
 constexpr double kPlayFrom = 62.0 / 60.0;
 constexpr double kPlayTo = kCommandFrame / 60.0;
 constexpr double kWindow = 10.0;
-// The four-player game is under way from about frame 300; the menus from about frame 130.
+// The four-player game is under way from about frame 300; the menus from about frame 130. The
+// same pad timeline in mode 1 ends in the ship's last death at about 40 s.
 constexpr int kFourExitFrame = 2760;
+constexpr int kModeOneExitFrame = 3000;
 constexpr int kMenusExitFrame = 2700;
 
 // Cue ids the checks look for (audio/cues/cue_ids.h).
@@ -113,7 +116,7 @@ Listen RunListen(const std::string& program, const std::string& fixture, int exi
 
 // Every lockstep capture of the checks, run side by side once per test program.
 struct Captures {
-  Listen game, again, effects, four, menus;
+  Listen game, again, effects, four, menus, mode_one;
 };
 
 const Captures& Get() {
@@ -130,12 +133,16 @@ const Captures& Get() {
       return std::async(std::launch::async, RunListen, ProgramPath().string(), fixture, frames,
                         dir / name, std::vector<std::string>{});
     };
+    auto mode_one = std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE,
+                               "listen-mode0.txt", kModeOneExitFrame, dir / "mode1.wav",
+                               std::vector<std::string>{"--run_command=harness_mode_1"});
     auto first = game("game.wav", {});
     auto second = game("again.wav", {});
     auto effects = game("effects.wav", {"--set_var=audio_music_mute=1"});
     auto four = real("listen-four.txt", kFourExitFrame, "four.wav");
     auto menus = real("listen-menus.txt", kMenusExitFrame, "menus.wav");
-    return Captures{first.get(), second.get(), effects.get(), four.get(), menus.get()};
+    return Captures{first.get(), second.get(), effects.get(), four.get(), menus.get(),
+                    mode_one.get()};
   }();
   return captures;
 }
@@ -190,9 +197,11 @@ TEST(MixListen, EveryCaptureKeepsItsTruePeakUnderOneDecibelBelowFullScale) {
   ExpectRan(all.four, kFourExitFrame);
   ExpectRan(all.menus, kMenusExitFrame);
   ExpectRan(all.effects, kExitFrame);
+  ExpectRan(all.mode_one, kModeOneExitFrame);
+  EXPECT_TRUE(all.mode_one.result.LogHas(": end sequence")) << "mode 1 did not end in its time";
   const std::pair<const char*, const Listen*> captures[] = {
       {"one player", &all.game}, {"effects alone", &all.effects}, {"four players", &all.four},
-      {"menus", &all.menus}};
+      {"menus", &all.menus}, {"mode 1 to its last death", &all.mode_one}};
   for (const auto& [what, listen] : captures) {
     const double peak = lu::TruePeakDb(listen->capture.frames);
     std::printf("%s: true peak %.2f dBTP, integrated %.1f LUFS\n", what, peak,
