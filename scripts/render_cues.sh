@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders every cue of the built banks, one WAV each, and each music bed (36 s: a loop and more) into OUT, then
-# measures them (scripts/measure_wav.py). Usage: scripts/render_cues.sh BUILD_DIR OUT
+# Renders every cue of the built banks, one WAV each, and each music bed (36 s: its 32-second
+# loop and the start again) into OUT, then measures them (scripts/measure_wav.py).
+# Usage: scripts/render_cues.sh BUILD_DIR OUT
 set -eu
 build=${1:-build/ci}
 out=${2:-mix-renders}
