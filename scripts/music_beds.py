@@ -1,43 +1,51 @@
 #!/usr/bin/env python3
 """Writes content/audio/samples/music.txt: the music beds as samplec recipes.
 
-Each bed is a 16-second stereo loop at 120 beats a minute (a beat every 0.5 s; numbered bank 3's
-beat clock follows it) in two sections of four 2-second bars over one chord progression: the
-first plain, the second with an arpeggio placed across the field and the bass an octave higher on
-the off-beats. Pads hold each chord over the bar line into the next (no gap at a bar's end), the
-bass is a few sine partials (no stepped waveform), and `wrap` folds the last bar's tails onto
-the loop's start so the seam is as smooth as any bar line. Run it after changing the beds:
+Each bed is a 32-second stereo loop at 120 beats a minute (a beat every 0.5 s; numbered bank 3's
+beat clock follows it) in two 16-second sections of eight 2-second bars. The first section plays
+the bed's progression twice under an arpeggio that climbs and then falls; the second plays
+another order of the chords under a slower lead line two octaves up and a busier beat, so the
+two halves are different music. The sound sits where any speaker plays it: pads of several
+harmonics (a soft saw), plucked arpeggios and a lead in 500 Hz to 3 kHz, bright hats, and a
+bass and kick kept low so a small speaker loses little. `wrap` folds the last bar's tails onto
+the loop's start so the seam is as smooth as any bar line. Every bed is scaled so they share
+one loudness. Run it after changing the beds:
     scripts/music_beds.py > content/audio/samples/music.txt
 """
 
 BEAT = 0.5
 BAR = 4 * BEAT
-LOOP = 8 * BAR
+SECTION = 8 * BAR
+LOOP = 2 * SECTION
 
-# (root of the bass in Hz, the three pad notes in Hz) per bar, four bars.
+# (root of the bass in Hz, the three pad notes in Hz) per bar, four bars; the second section
+# plays them in the order `second`.
 BEDS = {
-    "music_front": dict(scale=4, kick=False, arp=True, chords=[
+    "music_front": dict(scale=1.27, drums=False, second=(2, 3, 1, 0), chords=[
         (110.0, (440.0, 523.25, 659.26)), (87.31, (349.23, 415.3, 523.25)),
         (98.0, (392.0, 466.16, 587.33)), (82.41, (329.63, 392.0, 493.88))]),
-    "music_mode_0": dict(scale=2, kick=True, arp=False, chords=[
+    "music_mode_0": dict(scale=1.27, drums=True, second=(2, 3, 0, 1), chords=[
         (55.0, (220.0, 261.63, 329.63)), (55.0, (220.0, 261.63, 329.63)),
         (43.65, (174.61, 207.65, 261.63)), (49.0, (196.0, 233.08, 293.66))]),
-    "music_mode_1": dict(scale=2, kick=True, arp=True, chords=[
+    "music_mode_1": dict(scale=1.27, drums=True, second=(3, 2, 1, 0), chords=[
         (73.42, (293.66, 349.23, 440.0)), (58.27, (233.08, 277.18, 349.23)),
         (65.41, (261.63, 311.13, 392.0)), (55.0, (220.0, 261.63, 329.63))]),
-    "music_mode_2": dict(scale=2, kick=True, arp=False, chords=[
+    "music_mode_2": dict(scale=1.27, drums=True, second=(2, 3, 1, 0), chords=[
         (65.41, (261.63, 329.63, 392.0)), (65.41, (261.63, 329.63, 392.0)),
         (87.31, (349.23, 440.0, 523.25)), (98.0, (392.0, 493.88, 587.33))]),
-    "music_mode_3": dict(scale=2, kick=True, arp=True, chords=[
+    "music_mode_3": dict(scale=1.27, drums=True, second=(1, 3, 0, 2), chords=[
         (82.41, (329.63, 392.0, 493.88)), (65.41, (261.63, 311.13, 392.0)),
         (73.42, (293.66, 349.23, 440.0)), (61.74, (246.94, 293.66, 369.99))]),
-    "music_mode_4": dict(scale=2, kick=True, arp=True, chords=[
+    "music_mode_4": dict(scale=1.27, drums=True, second=(2, 0, 3, 1), chords=[
         (98.0, (392.0, 493.88, 587.33)), (82.41, (329.63, 415.3, 493.88)),
         (65.41, (261.63, 329.63, 392.0)), (73.42, (293.66, 369.99, 440.0))]),
-    "music_mode_5": dict(scale=2, kick=True, arp=False, chords=[
+    "music_mode_5": dict(scale=1.27, drums=True, second=(1, 3, 0, 2), chords=[
         (87.31, (349.23, 440.0, 523.25)), (73.42, (293.66, 369.99, 440.0)),
         (58.27, (233.08, 293.66, 349.23)), (65.41, (261.63, 329.63, 392.0))]),
 }
+
+# The lead's rhythm in the second section: (beat within the bar, length in beats, chord tone).
+LEAD = [(0, 1.5, 2), (1.5, 0.5, 1), (2, 2, 0)]
 
 
 def f(x):
@@ -55,49 +63,85 @@ def bed(spec):
     return "; ".join(scaled(bed_statements(spec), spec["scale"]))
 
 
+def voice(hz, seconds, level, partials):
+    # One note of a few harmonics falling as 1/k: a soft saw without the stepped waveform's
+    # aliasing.
+    out = []
+    for k in range(1, partials + 1):
+        if hz * k > 9000:
+            break
+        out += [f"gain {level / k:.4g}", f"sine {f(hz * k)} {seconds:g}"]
+    return out
+
+
+def drums(t0, second):
+    out = []
+    if not second:
+        # Kick on every beat, a hat on every off-beat alternating left and right.
+        out += ["pan 0", "gain 0.09", "shape 0.002 0.06", f"repeat 4 {BEAT:g}", f"at {t0:g}",
+                "sweep 160 50 0.4"]
+        for side, start in ((-0.6, BEAT / 2), (0.6, BEAT * 1.5)):
+            out += [f"pan {side:g}", "gain 0.09", "shape 0.001 0.03", f"repeat 2 {2 * BEAT:g}",
+                    f"at {t0 + start:g}", "noise 0.12"]
+    else:
+        # Kick on one and the and of two, a snare-like burst on two and four, sixteenth hats.
+        out += ["pan 0", "gain 0.09", "shape 0.002 0.06", "repeat 1 0", f"at {t0:g}",
+                "sweep 160 50 0.4", f"at {t0 + 1.5 * BEAT:g}", "sweep 160 50 0.4"]
+        out += ["pan 0.2", "gain 0.07", "shape 0.002 0.08", f"repeat 2 {2 * BEAT:g}",
+                f"at {t0 + BEAT:g}", "noise 0.25", "gain 0.06", "sine 210 0.2"]
+        for i in range(16):
+            side = -0.7 if i % 2 == 0 else 0.7
+            level = 0.06 if i % 4 == 2 else 0.035
+            out += [f"pan {side:g}", f"gain {level:g}", "shape 0.0005 0.015", "repeat 1 0",
+                    f"at {t0 + i * BEAT / 4:g}", "noise 0.06"]
+    return out
+
+
+def bar_statements(spec, t0, chord, second, pass_index):
+    root, pad = chord
+    out = []
+    if spec["drums"]:
+        out += drums(t0, second)
+    # Bass: eighth notes of a few sine partials, kept under the pads.
+    out += ["pan 0", "shape 0.006 0.09", f"repeat 8 {BEAT / 2:g}", f"at {t0:g}"]
+    out += voice(root * 2, 0.45, 0.09, 4)
+    out += ["repeat 1 0"]
+    # Pads: the chord spread left, middle, right, rising slowly and held over the bar line.
+    out += ["shape 0.3 0.9"]
+    for side, note in ((-0.7, pad[0]), (0.1, pad[1]), (0.7, pad[2])):
+        out += [f"pan {side:g}", f"at {t0:g}"] + voice(note, 3.0, 0.035, 6)
+    if not second:
+        # The arpeggio an octave up in eighths across the field: climbing on the first pass of
+        # the progression, falling on the second.
+        notes = [pad[0] * 2, pad[1] * 2, pad[2] * 2, pad[0] * 4]
+        if pass_index == 1:
+            notes = notes[::-1]
+        out += ["shape 0.002 0.12"]
+        for i in range(8):
+            side = (-0.6, -0.2, 0.2, 0.6)[i % 4]
+            out += [f"pan {side:g}", f"at {t0 + i * BEAT / 2:g}"]
+            out += voice(notes[i % 4], 0.5, 0.05, 3)
+    else:
+        # The lead two octaves up on the chord's tones, and a quiet answer in sixteenths.
+        out += ["shape 0.01 0.35"]
+        for beat, length, tone in LEAD:
+            note = pad[tone] * (2 if pad[tone] >= 330 else 4)
+            out += ["pan -0.25", f"at {t0 + beat * BEAT:g}"] + voice(note, length * BEAT + 0.3, 0.05, 3)
+        out += ["shape 0.002 0.05"]
+        for i, tone in enumerate((0, 2, 1, 2)):
+            out += ["pan 0.55", f"at {t0 + 3 * BEAT + i * BEAT / 4:g}"]
+            out += voice(pad[tone] * 2, 0.2, 0.03, 2)
+    return out
+
+
 def bed_statements(spec):
     out = [f"wrap {LOOP:g}", "seed 7"]
     chords = spec["chords"]
-    if spec["kick"]:
-        # Kick on every beat (middle), a soft hat on every off-beat alternating left and right.
-        out += ["pan 0", "gain 0.24", "shape 0.002 0.07", f"repeat {int(LOOP / BEAT)} {BEAT:g}",
-                "at 0", "sweep 150 45 0.5"]
-        for side, start in ((-0.7, BEAT / 2), (0.7, BEAT * 1.5)):
-            out += [f"pan {side:g}", "gain 0.05", "shape 0.001 0.012",
-                    f"repeat {int(LOOP / (2 * BEAT))} {2 * BEAT:g}", f"at {start:g}", "noise 0.1"]
-    for section in range(2):
-        for bar, (root, pad) in enumerate(chords):
-            t0 = section * 4 * BAR + bar * BAR
-            # Bass: eighth notes of three sine partials, each note decayed to silence within its
-            # layer; the second section doubles the off-beats an octave up.
-            out += ["pan 0", "shape 0.006 0.1", f"repeat 8 {BEAT / 2:g}", f"at {t0:g}"]
-            for k, g in ((1, 0.17), (2, 0.06), (3, 0.025)):
-                out += [f"gain {g:g}", f"sine {f(root * k)} 0.8"]
-            if section == 1:
-                out += ["gain 0.06", "shape 0.004 0.06", f"repeat 4 {BEAT:g}",
-                        f"at {t0 + BEAT / 2:g}", f"sine {f(root * 2)} 0.5"]
-            # Pads: the chord spread left, middle, right, rising slowly and held over the bar
-            # line (4 s layers falling to a hundredth by their end).
-            # The middle note is two voices a few cents apart, one each side: the chord's width.
-            out += ["repeat 1 0", "shape 0.35 0.8"]
-            for side, note in ((-0.8, pad[0]), (-0.7, pad[1]), (0.7, pad[1] * 1.004),
-                               (0.8, pad[2])):
-                level = 0.035 if note in (pad[1], pad[1] * 1.004) else 0.05
-                out += [f"pan {side:g}", f"gain {level:g}", f"at {t0:g}", f"sine {f(note)} 4",
-                        "gain 0.012", f"sine {f(note * 2.0)} 4"]
-            # The arpeggio: the second section (and the front end's whole loop) climbs the chord
-            # an octave up in eighths, each note placed a little further across.
-            if spec["arp"] and (section == 1 or not spec["kick"]):
-                notes = [pad[0] * 2, pad[1] * 2, pad[2] * 2, pad[0] * 4]
-                for i in range(8):
-                    side = (-0.8, -0.3, 0.3, 0.8)[i % 4]
-                    out += [f"pan {side:g}", "gain 0.04", "shape 0.003 0.09",
-                            f"at {t0 + i * BEAT / 2:g}", f"sine {f(notes[i % 4])} 0.7"]
-            elif section == 1:
-                # Beds without an arpeggio get a slow counter line in the second section.
-                out += ["pan 0.7", "gain 0.035", "shape 0.08 0.5", f"at {t0 + BEAT:g}",
-                        f"sine {f(pad[2] * 2)} 2.5", "pan -0.7", f"at {t0 + 3 * BEAT:g}",
-                        f"sine {f(pad[1] * 2)} 2.5"]
+    for bar in range(8):
+        out += bar_statements(spec, bar * BAR, chords[bar % 4], False, bar // 4)
+    order = [chords[i] for i in spec["second"]]
+    for bar in range(8):
+        out += bar_statements(spec, SECTION + bar * BAR, order[bar % 4], True, bar // 4)
     return out
 
 
@@ -110,7 +154,7 @@ def tension():
 
 
 def main():
-    print("# The music beds (bank B): the front end's and one per game mode, each a 16-second")
+    print("# The music beds (bank B): the front end's and one per game mode, each a 32-second")
     print("# stereo loop at 120 beats a minute (a beat every 0.5 s, which numbered bank 3's beat")
     print("# clock follows) in two sections, compressed. Written by scripts/music_beds.py.")
     print("set music")

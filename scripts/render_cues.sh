@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders every cue of the built banks, one WAV each, and each music bed (20 s) into OUT, then
-# measures them (scripts/measure_wav.py). Usage: scripts/render_cues.sh BUILD_DIR OUT
+# Renders every cue of the built banks, one WAV each, and each music bed (36 s: its 32-second
+# loop and the start again) into OUT, then measures them (scripts/measure_wav.py).
+# Usage: scripts/render_cues.sh BUILD_DIR OUT
 set -eu
 build=${1:-build/ci}
 out=${2:-mix-renders}
@@ -17,7 +18,7 @@ for bank in bank_a bank_1 bank_2 bank_3 bank_4 bank_5 bank_6; do
 done
 for cue in frontend_music music_mode_0 music_mode_1 music_mode_2 music_mode_3 music_mode_4 \
            music_mode_5; do
-  "$render" --image="$audio/bank_b.aob" --dataset="$audio" --cue="$cue@0" --seconds=20 \
+  "$render" --image="$audio/bank_b.aob" --dataset="$audio" --cue="$cue@0" --seconds=36 \
     --out="$out/bed_$cue.wav"
 done
 "$render" --image="$audio/bank_b.aob" --dataset="$audio" --cue="music_mode_0@0" \

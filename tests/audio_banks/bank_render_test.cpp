@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/audio_banks/bank_content.h"
+#include "tests/audio_banks/loudness.h"
 #include "tests/audio/support/signal_measures.h"
 #include "tests/audio_banks/stereo_frames.h"
 #include "tools/audio_render/audio_render.h"
@@ -38,21 +40,40 @@ const BankImage& Bank(const std::string& stem) {
   return BankContent::Get().banks().front();
 }
 
-// The cue names a bank source defines, in source order.
-std::vector<std::string> CueNames(const BankImage& bank) {
-  std::vector<std::string> names;
+// The cues of a bank that play one of its sounds (rather than only steer others, as the big
+// events' cues do in the banks they duck): their target script sends a command.
+std::vector<std::string> SoundingCues(const BankImage& bank) {
+  std::map<std::string, std::string> scripts;
+  std::vector<std::pair<std::string, std::string>> cues;
   std::istringstream in(bank.source_text);
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
-    std::string op, name;
-    if (words >> op >> name && op == "cue") names.push_back(name);
+    std::string op, name, word, rest;
+    if (!(words >> op >> name >> word)) continue;
+    std::getline(words, rest);
+    if (op == "script") scripts[name] = rest;
+    if (op == "cue") cues.emplace_back(name, rest.substr(rest.find_first_not_of(' ')));
+  }
+  std::vector<std::string> names;
+  for (const auto& [cue, target] : cues) {
+    if (scripts[target].find("send_command") != std::string::npos) names.push_back(cue);
   }
   return names;
 }
 
+// The cues that start a bed (bank B also answers the big events' cues, to duck the music).
 std::set<std::string> MusicCues() {
-  const std::vector<std::string> names = CueNames(Bank("bank_b"));
-  return {names.begin(), names.end()};
+  std::set<std::string> names;
+  std::istringstream in(Bank("bank_b").source_text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string op, name, target_word, target;
+    if (words >> op >> name >> target_word >> target && op == "cue" &&
+        target.rfind("start_bed", 0) == 0) {
+      names.insert(name);
+    }
+  }
+  return names;
 }
 
 audio_render::Options Options(const std::string& stem, double seconds) {
@@ -114,7 +135,7 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
     std::vector<std::string> cues;
-    for (const std::string& cue : CueNames(bank)) {
+    for (const std::string& cue : SoundingCues(bank)) {
       if (!music.count(cue)) cues.push_back(cue);
     }
     audio_render::Options options = Options(bank.stem, kGap * static_cast<double>(cues.size()));
@@ -138,20 +159,37 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   EXPECT_GT(heard, 90);  // the banks hold the game's effects, not a handful
 }
 
+// No cue is a test tone: none keeps more than 80 % of its energy in one partial.
+TEST_F(BankRender, EveryEffectCueSpreadsItsEnergyOverSeveralPartials) {
+  const std::set<std::string> music = MusicCues();
+  for (const BankImage& bank : BankContent::Get().banks()) {
+    if (bank.stem == "master" || bank.stem == "bank_b") continue;
+    for (const std::string& cue : SoundingCues(bank)) {
+      if (music.count(cue)) continue;
+      SCOPED_TRACE(bank.stem + " " + cue);
+      audio_render::Options options = Options(bank.stem, kGap);
+      options.cues.push_back({cue, kControlFrame});
+      const Render r = RenderBank(options);
+      const double share = loudness::StrongestPartialShare(loudness::Spectrum(r.frames));
+      EXPECT_LE(share, 0.8) << cue << " is one partial";
+    }
+  }
+}
+
 TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
   for (const std::string& cue : MusicCues()) {
     SCOPED_TRACE(cue);
-    audio_render::Options options = Options("bank_b", 20.0);
+    audio_render::Options options = Options("bank_b", 36.0);
     options.cues.push_back({cue, 4 * kControlFrame});
     const Render r = RenderBank(options);
-    for (double t = 0.5; t < 19.5; t += 1.0) {
+    for (double t = 0.5; t < 35.5; t += 1.0) {
       EXPECT_GT(r.Rms(t, 1.0), kAudible) << "silent at " << t << " s";
     }
-    // A 16-second bed: the stretch 16 s on is the same music again.
-    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(17.0, 2.0)), 20.0) << "the bed does not loop";
+    // A 32-second bed: the stretch 32 s on is the same music again.
+    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(33.0, 2.0)), 20.0) << "the bed does not loop";
     // Stereo (voices placed across the field), and no gap at a bar's end or the loop's seam.
     EXPECT_GE(r.SideOverMidDb(), -20.0);
-    EXPECT_LE(LongestGapMs(r, 0.5, 19.0), 5.0);
+    EXPECT_LE(LongestGapMs(r, 0.5, 35.0), 5.0);
     float peak = 0.0f;
     for (float v : r.frames) peak = std::fmax(peak, std::fabs(v));
     EXPECT_LT(peak, 0.9f);
@@ -180,22 +218,22 @@ TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
   struct Case {
     const char* what;
     std::vector<audio_render::ScheduledControl> controls;
-    double ratio_low, ratio_high;  // RMS at 17 to 19 s over RMS at 1 to 3 s (the same music)
+    double ratio_low, ratio_high;  // RMS at 33 to 35 s over RMS at 1 to 3 s (the same music)
   } cases[] = {
       {"unchanged", {}, 0.95, 1.05},
-      {"music volume off", {{"music_volume", 0.0f, 16.0}}, 0.0, 0.01},
-      {"paused ducks", {{"paused", 1.0f, 16.0}}, 0.3, 0.4},
-      {"time running out adds tension", {{"time_left", 5.0f, 16.0}}, 1.05, 3.0},
-      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 16.0}}, 1.05, 3.0},
-      {"a long time left adds none", {{"time_left", 60.0f, 16.0}}, 0.95, 1.05},
+      {"music volume off", {{"music_volume", 0.0f, 32.0}}, 0.0, 0.01},
+      {"paused ducks", {{"paused", 1.0f, 32.0}}, 0.3, 0.4},
+      {"time running out adds tension", {{"time_left", 5.0f, 32.0}}, 1.05, 3.0},
+      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 32.0}}, 1.05, 3.0},
+      {"a long time left adds none", {{"time_left", 60.0f, 32.0}}, 0.95, 1.05},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    audio_render::Options options = Options("bank_b", 20.0);
+    audio_render::Options options = Options("bank_b", 36.0);
     options.cues.push_back({"music_mode_1", 4 * kControlFrame});
     options.controls = c.controls;
     const Render r = RenderBank(options);
-    const double ratio = r.Rms(17.0, 2.0) / r.Rms(1.0, 2.0);
+    const double ratio = r.Rms(33.0, 2.0) / r.Rms(1.0, 2.0);
     EXPECT_GE(ratio, c.ratio_low);
     EXPECT_LE(ratio, c.ratio_high);
   }
@@ -209,8 +247,8 @@ TEST_F(BankRender, TheShipsSoundsComeFromWhereTheFirstPlayerIs) {
   } cases[] = {
       {"at the left wall", -500.0f, 1.5, 100.0},
       {"in the middle", 0.0f, 0.99, 1.01},
-      {"at the right wall", 500.0f, 0.01, 0.67},
-      {"past the right wall: no further than at it", 2000.0f, 0.3, 0.67},
+      {"at the right wall", 500.0f, 0.01, 0.3},
+      {"past the right wall: no further than at it", 2000.0f, 0.05, 0.3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,7 +329,8 @@ TEST_F(BankRender, EveryGameControlReachesAnAudibleChange) {
     const Render plain = RenderBank(options);
     options.controls = {{c.control, c.value, 0.0}};
     const Render shaped = RenderBank(options);
-    const double from = music ? 1.0 : 0.0, seconds = 2.0;
+    // An effect over its first half second (a short one's level, not diluted by silence).
+    const double from = music ? 1.0 : 0.0, seconds = music ? 2.0 : 0.5;
     ASSERT_GT(plain.Rms(from, seconds), kAudible) << c.cue << " sounds";
     const double ratio = shaped.Rms(from, seconds) / plain.Rms(from, seconds);
     EXPECT_GE(ratio, c.ratio_low);

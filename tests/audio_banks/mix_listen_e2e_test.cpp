@@ -1,29 +1,52 @@
-// The game's mix as a player hears it: a scripted mode-0 game in the world harness (null graphics
-// device, pacing off, the virtual clock) with its audio captured in lockstep with the frames. Over
-// a minute of play (circling, steady fire, bombs, deaths and respawns) the mix holds its loudness
-// in every 10-second window, never reaches clipping, is stereo, and the game ended by the
-// game-over command plays its end sounds. Two runs of the timeline capture the same bytes.
+// The game's mix as a player hears it, measured the way a loudness meter reads it
+// (tests/audio_banks/loudness.h). Captures rendered in lockstep with the frames (the null graphics
+// device, pacing off, the virtual clock): a scripted mode-0 game in the world harness (circling,
+// steady fire, bombs, deaths and respawns, ended by the game-over command), the same game's
+// effects alone, the same timeline in mode 1 (which ends in the ship's last death), a
+// four-player game and the front end's menus in the real program; the music beds
+// rendered from bank B; and one recording through the real-time output that ends with the
+// program's quit. Two runs of the game's timeline capture the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/audio/support/signal_measures.h"
+#include "tests/audio_banks/bank_content.h"
+#include "tests/audio_banks/loudness.h"
 #include "tests/audio_banks/stereo_frames.h"
 #include "tests/support/e2e.h"
+#include "tools/audio_render/audio_render.h"
 
 namespace prismora::test {
 namespace {
 
-// The timeline: Start claims the game at frame 60; the command ends it at frame 4020 (67 s);
-// the run ends after the end sounds have played out in the game-over hold.
+namespace lu = loudness;
+
+// The game's timeline: Start claims the game at frame 60; the command ends it at frame 4020
+// (67 s); the run ends after the end sounds have played out in the game-over hold.
 constexpr int kCommandFrame = 4020;
 constexpr int kExitFrame = 4300;
 constexpr double kPlayFrom = 62.0 / 60.0;
 constexpr double kPlayTo = kCommandFrame / 60.0;
 constexpr double kWindow = 10.0;
+// The four-player game is under way from about frame 300; the menus from about frame 130. The
+// same pad timeline in mode 1 ends in the ship's last death at about 40 s.
+constexpr int kFourExitFrame = 2760;
+constexpr int kModeOneExitFrame = 3000;
+constexpr int kMenusExitFrame = 2700;
+
+// Cue ids the checks look for (audio/cues/cue_ids.h).
+constexpr int kCueGameOver = 1, kCuePlayerDeath = 4, kCueBomb = 6, kCueGameOverHit = 37;
+constexpr int kCueMenuMove = 22, kCueMenuBack = 23, kCueMenuSelect = 24;
 
 double Db(double x) { return 20.0 * std::log10(std::fmax(x, 1e-12)); }
 
@@ -52,56 +75,334 @@ Capture ReadCapture(const std::string& bytes) {
   return c;
 }
 
-RunResult RunListenGame(const std::filesystem::path& wav) {
+struct Listen {
+  RunResult result;
+  std::string bytes;
+  Capture capture;
+  // Each cue's moments in seconds of the capture ("cue N at sample S" of a lockstep run).
+  std::map<int, std::vector<double>> cues;
+};
+
+// One lockstep run of a pad timeline into a capture.
+Listen RunListen(const std::string& program, const std::string& fixture, int exit_frame,
+                 const std::filesystem::path& wav, std::vector<std::string> extra = {}) {
   RunOptions options;
-  options.program = WORLD_HARNESS_EXE;
+  options.program = program;
   // A hang guard sized for the ci build; unoptimised builds take their work factor longer.
-  options.timeout = std::chrono::seconds(600) * kBuildWorkFactor;
+  options.timeout = std::chrono::seconds(900) * kBuildWorkFactor;
   options.args = {"--gpu_plugin=",
                   "--frame_pacing=false",
                   "--virtual_clock=true",
                   "--log_level=debug",
                   "--input_replay=" + std::string(PRISMORA_TEST_DATA_DIR) +
-                      "/audio_banks/fixtures/listen-mode0.txt",
-                  "--run_command=player_cmd_game_over@" + std::to_string(kCommandFrame),
-                  "--exit_after_frames=" + std::to_string(kExitFrame),
+                      "/audio_banks/fixtures/" + fixture,
+                  "--exit_after_frames=" + std::to_string(exit_frame),
                   "--audio_capture_wav=" + wav.string()};
-  RunResult result = RunProgram(options);
-  EXPECT_EQ(result.exit_status, 0) << result.Describe();
-  return result;
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  Listen listen;
+  listen.result = RunProgram(options);
+  listen.bytes = ReadFile(wav);
+  listen.capture = ReadCapture(listen.bytes);
+  const std::regex line(R"(\] cue (\d+) at sample (\d+))");
+  std::istringstream in(listen.result.log);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    if (std::regex_search(text, m, line)) {
+      listen.cues[std::stoi(m[1].str())].push_back(std::stod(m[2].str()) / lu::kRate);
+    }
+  }
+  return listen;
+}
+
+// Every lockstep capture of the checks, run side by side once per test program.
+struct Captures {
+  Listen game, again, effects, four, menus, mode_one;
+};
+
+const Captures& Get() {
+  static TempDir dir;
+  static const Captures captures = [] {
+    const std::string game_over = "--run_command=player_cmd_game_over@" +
+                                  std::to_string(kCommandFrame);
+    auto game = [&](const char* name, std::vector<std::string> extra) {
+      extra.push_back(game_over);
+      return std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE, "listen-mode0.txt",
+                        kExitFrame, dir / name, extra);
+    };
+    auto real = [&](const char* fixture, int frames, const char* name) {
+      return std::async(std::launch::async, RunListen, ProgramPath().string(), fixture, frames,
+                        dir / name, std::vector<std::string>{});
+    };
+    auto mode_one = std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE,
+                               "listen-mode0.txt", kModeOneExitFrame, dir / "mode1.wav",
+                               std::vector<std::string>{"--run_command=harness_mode_1"});
+    auto first = game("game.wav", {});
+    auto second = game("again.wav", {});
+    auto effects = game("effects.wav", {"--set_var=audio_music_mute=1"});
+    auto four = real("listen-four.txt", kFourExitFrame, "four.wav");
+    auto menus = real("listen-menus.txt", kMenusExitFrame, "menus.wav");
+    return Captures{first.get(), second.get(), effects.get(), four.get(), menus.get(),
+                    mode_one.get()};
+  }();
+  return captures;
+}
+
+void ExpectRan(const Listen& listen, int exit_frame) {
+  EXPECT_EQ(listen.result.exit_status, 0) << listen.result.Describe();
+  ASSERT_TRUE(listen.result.LogHas("rendered in lockstep with the frames"))
+      << listen.result.Describe();
+  // 800 samples a frame, in whole passes of 256: the run's last pass is due at its last frame
+  // (or the one before, when the program stops before the frame that renders it).
+  const size_t frames = listen.capture.frames.size() / 2;
+  ASSERT_LE(frames, static_cast<size_t>(exit_frame * 800 / 256 * 256));
+  ASSERT_GE(frames, static_cast<size_t>((exit_frame - 1) * 800 / 256 * 256));
+}
+
+std::vector<float> Span(const Capture& c, double from, double to) {
+  return lu::Slice(c.frames, from, to - from);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? lu::kSilence : v[v.size() / 2];
 }
 
 TEST(MixListen, AMinuteOfPlayIsLevelStereoUnclippedAndEndsWithItsEndSounds) {
-  TempDir dir;
-  const RunResult first = RunListenGame(dir / "first.wav");
-  const RunResult second = RunListenGame(dir / "second.wav");
-  ASSERT_TRUE(first.LogHas("rendered in lockstep with the frames")) << first.Describe();
-  const std::string bytes = ReadFile(dir / "first.wav");
-  EXPECT_TRUE(bytes == ReadFile(dir / "second.wav")) << "two runs of one timeline differ";
-  const Capture c = ReadCapture(bytes);
-  // 800 samples a frame, in whole passes of 256: the run's last pass is due at its last frame.
-  ASSERT_EQ(c.frames.size() / 2, static_cast<size_t>(kExitFrame * 800 / 256 * 256));
+  const Captures& all = Get();
+  ExpectRan(all.game, kExitFrame);
+  ExpectRan(all.again, kExitFrame);
+  EXPECT_TRUE(all.game.bytes == all.again.bytes) << "two runs of one timeline differ";
+  const Capture& c = all.game.capture;
 
-  // Loudness: every 10-second window of play (a second apart) within -23 to -17 dBFS.
+  // Loudness: every 10-second window of play (a second apart) within -29 to -17 dBFS: no
+  // stretch drops out or blares, with room between the quiet ones and the big events.
   for (double from = kPlayFrom; from + kWindow <= kPlayTo; from += 1.0) {
     const double level = Db(c.Rms(from, kWindow));
-    EXPECT_GE(level, -23.0) << "window from " << from << " s";
+    EXPECT_GE(level, -29.0) << "window from " << from << " s";
     EXPECT_LE(level, -17.0) << "window from " << from << " s";
   }
-  // Peaks below -1 dBFS, and the stereo field used: side energy within 20 dB of the middle's.
-  float peak = 0.0f;
-  for (float v : c.frames) peak = std::fmax(peak, std::fabs(v));
-  EXPECT_LT(Db(peak), -1.0);
   EXPECT_GE(c.SideOverMidDb(), -20.0) << "the mix is all but mono";
 
   // The game-over command plays both end sounds, and they are heard over the hold.
-  EXPECT_TRUE(first.LogHas("frame " + std::to_string(kCommandFrame) + ": end sequence"))
-      << first.Describe();
-  // Nothing else in the run plays cues 1 and 37.
+  EXPECT_TRUE(all.game.result.LogHas("frame " + std::to_string(kCommandFrame) + ": end sequence"))
+      << all.game.result.Describe();
   for (const char* cue : {"] cue 1\n", "] cue 37\n"}) {
-    EXPECT_NE(first.log.find(cue), std::string::npos) << cue << first.Describe();
+    EXPECT_NE(all.game.result.log.find(cue), std::string::npos) << cue;
   }
   EXPECT_GT(Db(c.Rms(kCommandFrame / 60.0, 1.0)), -30.0) << "the end sounds are silent";
+}
+
+TEST(MixListen, EveryCaptureKeepsItsTruePeakUnderOneDecibelBelowFullScale) {
+  const Captures& all = Get();
+  ExpectRan(all.four, kFourExitFrame);
+  ExpectRan(all.menus, kMenusExitFrame);
+  ExpectRan(all.effects, kExitFrame);
+  ExpectRan(all.mode_one, kModeOneExitFrame);
+  EXPECT_TRUE(all.mode_one.result.LogHas(": end sequence")) << "mode 1 did not end in its time";
+  const std::pair<const char*, const Listen*> captures[] = {
+      {"one player", &all.game}, {"effects alone", &all.effects}, {"four players", &all.four},
+      {"menus", &all.menus}, {"mode 1 to its last death", &all.mode_one}};
+  for (const auto& [what, listen] : captures) {
+    const double peak = lu::TruePeakDb(listen->capture.frames);
+    std::printf("%s: true peak %.2f dBTP, integrated %.1f LUFS\n", what, peak,
+                lu::Integrated(listen->capture.frames));
+    EXPECT_LE(peak, -1.0) << what;
+  }
+}
+
+// Bombs, deaths and the game's end rise well over the game's usual loudness, and the game has a
+// range of loudness a listener hears as quiet and loud stretches.
+TEST(MixListen, BigEventsStandOutAndTheGameHasARangeOfLoudness) {
+  const Captures& all = Get();
+  ExpectRan(all.game, kExitFrame);
+  const Capture& c = all.game.capture;
+  const std::vector<double> shorts = lu::ShortTerm(Span(c, kPlayFrom, kPlayTo));
+  const double median = Median(shorts);
+  const std::vector<double> momentary = lu::Momentary(c.frames);
+  const double range = lu::Range(Span(c, kPlayFrom, kPlayTo));
+  std::printf("one player: median short-term %.1f LUFS, loudness range %.1f LU\n", median, range);
+  EXPECT_GE(range, 5.0);
+  int events = 0;
+  for (int cue : {kCueBomb, kCuePlayerDeath, kCueGameOver, kCueGameOverHit}) {
+    auto found = all.game.cues.find(cue);
+    ASSERT_NE(found, all.game.cues.end()) << "cue " << cue << " never played";
+    for (double at : found->second) {
+      // The loudest 400 ms that starts within the event's first second.
+      double loudest = lu::kSilence;
+      for (size_t k = 0; k < momentary.size(); ++k) {
+        if (lu::StartOf(k) >= at - 0.1 && lu::StartOf(k) <= at + 1.0) {
+          loudest = std::max(loudest, momentary[k]);
+        }
+      }
+      std::printf("cue %d at %.2f s: %+.1f LU over the median\n", cue, at, loudest - median);
+      EXPECT_GE(loudest - median, 8.0) << "cue " << cue << " at " << at << " s";
+      ++events;
+    }
+  }
+  EXPECT_GE(events, 4);
+}
+
+// Effects come from where they happen: the effects alone use the stereo field.
+TEST(MixListen, EffectsArePlacedAcrossTheField) {
+  const Captures& all = Get();
+  ExpectRan(all.effects, kExitFrame);
+  Capture play;
+  play.frames = Span(all.effects.capture, kPlayFrom, kPlayTo);
+  const double width = play.SideOverMidDb();
+  std::printf("effects alone: side over middle %.1f dB\n", width);
+  EXPECT_GE(width, -18.0);
+}
+
+audio_render::Options BedOptions(const std::string& stem, double seconds) {
+  audio_render::Options options;
+  options.image = (BankContent::Get().audio_folder() / (stem + ".aob")).string();
+  options.dataset = BankContent::Get().audio_folder().string();
+  options.seconds = seconds;
+  return options;
+}
+
+// Each bed carries its music in the middle and the top (a small speaker plays it), runs 32
+// seconds before it repeats in two sections that differ, and all of them share one loudness.
+TEST(MixListen, MusicBedsAreBrightLongAndOfOneLoudness) {
+  ASSERT_EQ(BankContent::Get().error(), "");
+  const char* beds[] = {"frontend_music", "music_mode_0", "music_mode_1", "music_mode_2",
+                        "music_mode_3",   "music_mode_4", "music_mode_5"};
+  double quietest = 0.0, loudest = -100.0;
+  for (const char* cue : beds) {
+    SCOPED_TRACE(cue);
+    audio_render::Options options = BedOptions("bank_b", 68.0);
+    options.cues.push_back({cue, 512.0 * 4 / lu::kRate});
+    std::string error;
+    Capture r{audio_render::RenderOffline(options, &error)};
+    ASSERT_FALSE(r.frames.empty()) << error;
+    const std::vector<float> loop = lu::Slice(r.frames, 1.0, 32.0);
+    const std::vector<double> spectrum = lu::Spectrum(loop);
+    const double centroid = lu::Centroid(spectrum), above = lu::ShareAbove(spectrum, 500.0);
+    const double level = lu::Integrated(loop);
+    const double small_speaker = level - lu::Integrated(lu::HighPass(loop, 150.0));
+    const double halves =
+        lu::Correlation(lu::Slice(r.frames, 1.0, 16.0), lu::Slice(r.frames, 17.0, 16.0));
+    std::printf("%s: %.1f LUFS, centroid %.0f Hz, %.0f %% above 500 Hz, high-pass loses %.1f LU, "
+                "halves correlate %.2f\n", cue, level, centroid, 100.0 * above, small_speaker,
+                halves);
+    EXPECT_GE(centroid, 400.0);
+    EXPECT_GE(above, 0.20);
+    EXPECT_LE(small_speaker, 3.0);
+    EXPECT_LT(halves, 0.6);
+    // No bar's music comes back before 32 seconds; at 32 it is the loop again.
+    for (double lag = 2.0; lag < 32.0; lag += 2.0) {
+      EXPECT_LT(SnrDb(r.Left(3.0, 2.0), r.Left(3.0 + lag, 2.0)), 10.0) << "repeats after " << lag;
+    }
+    EXPECT_GT(SnrDb(r.Left(3.0, 2.0), r.Left(35.0, 2.0)), 20.0) << "the bed does not loop at 32 s";
+    quietest = std::min(quietest, level);
+    loudest = std::max(loudest, level);
+  }
+  EXPECT_LE(loudest - quietest, 1.0) << "the beds differ in loudness";
+}
+
+// The band where a cue's sound lies: the octave around its strongest partial, from a render of
+// the cue alone.
+std::pair<double, double> CueBand(const char* cue) {
+  audio_render::Options options = BedOptions("bank_a", 2.0);
+  options.cues.push_back({cue, 512.0 / lu::kRate});
+  std::string error;
+  const std::vector<float> r = audio_render::RenderOffline(options, &error);
+  EXPECT_FALSE(r.empty()) << error;
+  const std::vector<double> spectrum = lu::Spectrum(r);
+  const size_t peak = static_cast<size_t>(
+      std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+  return {lu::BinHz(peak) / std::sqrt(2.0), lu::BinHz(peak) * std::sqrt(2.0)};
+}
+
+// Menu sounds stand above the menu music in their own band: the band's level at the sound's
+// loudest, less the music's, over the music's own level in the band (its mean over the stretches
+// of the capture where no menu sound plays).
+TEST(MixListen, MenuSoundsStandAboveTheMenuMusicInTheirBand) {
+  const Captures& all = Get();
+  ExpectRan(all.menus, kMenusExitFrame);
+  const Capture& c = all.menus.capture;
+  constexpr double kFrom = 3.0, kSlice = 0.15;  // past the intro's own sounds
+  std::vector<double> moments;
+  for (int cue : {kCueMenuMove, kCueMenuBack, kCueMenuSelect}) {
+    auto found = all.menus.cues.find(cue);
+    if (found != all.menus.cues.end()) {
+      moments.insert(moments.end(), found->second.begin(), found->second.end());
+    }
+  }
+  auto quiet = [&](double t) {
+    for (double at : moments) {
+      if (t + kSlice > at - 0.3 && t < at + 1.0) return false;
+    }
+    return true;
+  };
+  int heard = 0;
+  for (auto [cue, name] : {std::pair{kCueMenuMove, "menu_move"}, std::pair{kCueMenuBack, "menu_back"},
+                           std::pair{kCueMenuSelect, "menu_select"}}) {
+    const auto [low, high] = CueBand(name);
+    double music = 0.0;
+    int stretches = 0;
+    for (double t = kFrom; t + kSlice < kMenusExitFrame / 60.0; t += kSlice) {
+      if (!quiet(t)) continue;
+      music += lu::BandPower(lu::Slice(c.frames, t, kSlice), low, high);
+      ++stretches;
+    }
+    ASSERT_GT(stretches, 20) << "no music without menu sounds";
+    music /= stretches;
+    auto found = all.menus.cues.find(cue);
+    ASSERT_NE(found, all.menus.cues.end()) << name << " never played";
+    for (double at : found->second) {
+      if (at < kFrom) continue;
+      // The sound's loudest 50 ms in its first 200.
+      double with = 0.0;
+      for (double t = at; t < at + 0.15; t += 0.025) {
+        with = std::max(with, lu::BandPower(lu::Slice(c.frames, t, 0.05), low, high));
+      }
+      const double over = 10.0 * std::log10(std::max(with - music, 1e-20) / music);
+      std::printf("%s at %.2f s (%.0f-%.0f Hz): %+.1f dB over the music\n", name, at, low, high,
+                  over);
+      EXPECT_GE(over, 6.0) << name << " at " << at << " s";
+      ++heard;
+    }
+  }
+  EXPECT_GE(heard, 10);
+}
+
+// Quitting fades the real output to silence: the recording's sound ends in a fade, not a cut.
+TEST(MixListen, QuittingFadesTheOutputToSilence) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"--gpu_plugin=", "--audio_output=null",
+                  "--exit_after_frames=300", "--audio_capture_wav=" + (dir / "quit.wav").string()};
+  const RunResult run = RunProgram(options);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const Capture c = ReadCapture(ReadFile(dir / "quit.wav"));
+  const size_t frames = c.frames.size() / 2;
+  auto level = [&](size_t i) {
+    return std::fmax(std::fabs(c.frames[2 * i]), std::fabs(c.frames[2 * i + 1]));
+  };
+  size_t end = frames;
+  while (end > 0 && level(end - 1) < 1e-4f) --end;  // the silence after the sound
+  ASSERT_GT(end, 48000u) << "no sound before the quit";
+  const size_t ms = 48;
+  auto peak = [&](size_t from, size_t to) {
+    float p = 0.0f;
+    for (size_t i = from; i < to; ++i) p = std::fmax(p, level(i));
+    return Db(p);
+  };
+  EXPECT_GT(peak(end - 200 * ms, end - 30 * ms), -40.0) << "the menus' music is not playing";
+  EXPECT_LE(peak(end - ms, end), -40.0) << "the sound stops with a step";
+  // The fade starts after the last millisecond at the music's usual level (the median of the
+  // millisecond peaks before the quit, less 3 dB) and lasts at least 10 ms to the end.
+  std::vector<double> peaks;
+  for (size_t at = end - 300 * ms; at < end - 100 * ms; at += ms) peaks.push_back(peak(at, at + ms));
+  const double usual = Median(peaks) - 3.0;
+  size_t last_loud = 0;
+  for (size_t at = end - ms; at >= ms && last_loud == 0; at -= ms) {
+    if (peak(at - ms, at) >= usual) last_loud = at;
+  }
+  std::printf("quit: last millisecond %.1f dBFS, fade %.1f ms\n", peak(end - ms, end),
+              static_cast<double>(end - last_loud) / static_cast<double>(ms));
+  EXPECT_GE(end - last_loud, 10 * ms) << "the fade is shorter than 10 ms";
 }
 
 }  // namespace

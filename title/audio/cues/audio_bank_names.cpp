@@ -41,6 +41,7 @@ const AudioNameEntry kAudioControlNames[] = {
     {19, "wave_time_left"},
     {20, "blast_hits"},
     {21, "rivals_slowed"},
+    {22, "event_x"},
     {0, nullptr},
 };
 

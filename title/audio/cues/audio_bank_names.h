@@ -16,7 +16,9 @@ struct AudioNameEntry {
 };
 
 constexpr int32_t kAudioCueCount = 113;     // cue ids 0..112
-constexpr int32_t kAudioControlCount = 22;  // control ids 0..21
+constexpr int32_t kAudioControlCount = 23;  // control ids 0..22
+// The control audio_play_cue_at sets before its cue: "event_x", where the sound happens.
+constexpr int32_t kAudioControlEventX = 22;
 constexpr int32_t kAudioOutputCount = 13;   // output ids 0..12
 
 extern const AudioNameEntry kAudioCueNames[];

@@ -19,7 +19,9 @@
 #include "audio/engine/audio_output.h"
 #include "audio/engine/engine_lifecycle.h"
 #include "audio/engine/engine_lockstep.h"
+#include "audio/engine/output_fade.h"
 #include "audio/sources/resource_table.h"
+#include "runtime/audio/voices.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/log.h"
 
@@ -33,6 +35,9 @@ constexpr uint32_t kUpmixMode = 2;
 constexpr uint32_t kMainVoiceWord = kAudioFrameSamples;
 // The engine's further byte: the title's engine flag (the engine keeps it for the title).
 constexpr uint8_t kEngineAuxByte = 1;
+// The longest the quit waits for the output to play its fade (a few passes in a working output;
+// a stalled one must not hold the quit for long).
+constexpr uint32_t kQuitFadeWaitMs = 1000;
 
 std::unique_ptr<AudioResourceTable> g_resources;
 std::unique_ptr<EngineCueEngine> g_cue_engine;
@@ -108,6 +113,7 @@ bool audio_engine_setup() {
 }
 
 void audio_init() {
+  audio_output_fade_reset();
   audio_engine_setup();
   audio_level_slots_clear();
   audio_play_cue(kCueStartupChime);
@@ -118,6 +124,14 @@ void audio_shutdown() {
   // A lockstep capture gets the passes its last frame owes even when the title stopped before
   // the frame that renders them (the stop's frame depends on the host's thread).
   audio_engine_lockstep_frame();
+  // Quitting fades the output to silence before the banks stop (a lockstep capture has already
+  // ended at its last frame, and no output thread would play the fade).
+  if (audio_engine_get() && !zev::audio::xaudio_lockstep_requested()) {
+    audio_output_fade_request();
+    if (!audio_output_fade_wait(kQuitFadeWaitMs)) {
+      TITLE_LOG_WARN(audio_log_category(), "audio: the output did not play the quit's fade");
+    }
+  }
   // The banks' instances and graphs are the title's: stopped and released while the engine's
   // threads still run the stops, or the engine's end would leave them behind.
   audio_banks_unload();

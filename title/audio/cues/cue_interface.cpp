@@ -63,6 +63,13 @@ void audio_play_cue(int32_t cue_id) {
   for (AudioBankRecord& bank : banks.numbered) PlayOn(bank, engine, cue_id);
 }
 
+void audio_place_next_cue(float x) { audio_set_control(kAudioControlEventX, x); }
+
+void audio_play_cue_at(int32_t cue_id, float x) {
+  audio_place_next_cue(x);
+  audio_play_cue(cue_id);
+}
+
 void audio_set_control(int32_t control_id, float value) {
   CueEngine* engine = audio_cue_engine();
   if (!engine || !InRange(control_id, kAudioControlCount)) return;

@@ -1,5 +1,6 @@
 #include "audio/cues/cue_record.h"
 
+#include "runtime/audio/voices.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
@@ -22,6 +23,12 @@ void audio_cue_record_append(int32_t cue_id) {
   if (cues_played.size() >= kCueRecordLimit) cues_played.clear();
   cues_played.push_back(cue_id);
   TITLE_LOG_DEBUG(cue_log_category(), "cue %d", cue_id);
+  // A lockstep capture's listen checks find each cue's moment in the WAV by this.
+  if (zev::audio::xaudio_lockstep_requested() && zev::audio::xaudio_is_open()) {
+    TITLE_LOG_DEBUG(cue_log_category(), "cue %d at sample %llu", cue_id,
+                    static_cast<unsigned long long>(zev::audio::xaudio_statistics().passes *
+                                                    zev::audio::kPassFrames));
+  }
 }
 
 const std::vector<int32_t>& audio_cues_played() { return cues_played; }

@@ -25,6 +25,9 @@ void EngineOutputEffect::effect_process(zev::audio::Voice* voice) {
   if (zev::audio::xaudio_voice_get_format(voice, &format) != 0 || !format.buffer) return;
   audio_final_mix(output_.load(std::memory_order_acquire), selector_.load(), format.buffer,
                   format.channel_count);
+  if (fade_.apply(format.buffer, format.channel_count) && selector_.load() == kFinalMixMainSets) {
+    audio_output_fade_done();
+  }
   channel_count_ = format.channel_count;
   const uint32_t slot = pass_slot_++ % kLevelPasses;
   for (uint32_t c = 0; c < std::min(channel_count_, kLevelChannels); ++c) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/engine/output_fade.h"
 #include "runtime/audio/voices.h"
 
 namespace title {
@@ -55,6 +56,7 @@ class EngineOutputEffect final : public zev::audio::VoiceEffect {
   uint32_t frame_word_ = 0;
   uint32_t level_word_ = 0;
   uint32_t pass_slot_ = 0;
+  OutputFade fade_;  // the quit's fade, after the final mix
   // Per pass and channel: mean magnitude (A), peak magnitude (B), peak sample (C).
   float a_[kLevelPasses][kLevelChannels] = {};
   float b_[kLevelPasses][kLevelChannels] = {};

@@ -17,6 +17,7 @@ constexpr ActorServices kDefaults{
     particle_alloc,
     effect_emit_plain_burst,
     effect_colour_cycle,
+    audio_place_next_cue,
 };
 
 ActorServices services = kDefaults;

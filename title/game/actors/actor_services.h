@@ -17,6 +17,8 @@ struct ActorServices {
   // Reads only the position, the count and the speed (the colours are the burst's own).
   void (*emit_burst)(const Vec4& position, int32_t count, float speed);
   void (*colour_cycle)(Vec4& out, const Vec4& point, float phase_offset);
+  // Where the next cue's sound happens across the arena (x from -500 to 500).
+  void (*place_cue)(float x);
 };
 
 // The routines in force; the defaults call the audio cue manager, the kernel's tick count and the
@@ -26,5 +28,10 @@ ActorServices& actor_services();
 void actor_services_reset();
 
 inline void actor_play_cue(int32_t cue_id) { actor_services().play_cue(cue_id); }
+// The cue played where it happens: its sound placed at x across the arena.
+inline void actor_play_cue_at(int32_t cue_id, float x) {
+  actor_services().place_cue(x);
+  actor_services().play_cue(cue_id);
+}
 
 }  // namespace title

@@ -139,7 +139,7 @@ void Bullet::wall_contact(const Point2& normal) {
     return;
   }
   spent = 1;
-  actor_play_cue(kCueShotHitsWall);
+  actor_play_cue_at(kCueShotHitsWall, position.x);
 }
 
 void Bullet::on_hit(GameObject& hit) {

@@ -101,7 +101,7 @@ void Charger::update() {
     if (std::fabs(e) < charger_aim_tolerance) {
       state_timer += frame_time;
       if (state_timer > charge_delay) {
-        actor_play_cue(kCueChargerCharge);
+        actor_play_cue_at(kCueChargerCharge, position.x);
         state_timer = 0.0f;
         state = kCharging;
       }

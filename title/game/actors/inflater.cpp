@@ -43,7 +43,7 @@ void KillQuietly(Inflater& inflater, const KillInfo& info) {
   player_award_kill(&info, &inflater);
   pickups_spawn_for_kill(info, inflater);
   object_defer_delete(&inflater);
-  actor_play_cue(kCueEnemyKill);
+  actor_play_cue_at(kCueEnemyKill, inflater.position.x);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void Shooter::update() {
       const float a = static_cast<float>(std::atan2(dy, dx));
       bullet_spawn(position, Point2{0.0f, 0.0f}, kBulletEnemy, 0, a,
                    tunable_read(shooter_shot_speed));
-      actor_play_cue(kCueShooterFire);
+      actor_play_cue_at(kCueShooterFire, position.x);
     }
   }
   entity_separate_same_type(*this, radius, 1.0f);

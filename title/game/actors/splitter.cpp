@@ -74,7 +74,7 @@ void Splitter::kill(const KillInfo& info) {
           base + (static_cast<float>(k) * splitter_piece_angle_step) * splitter_piece_angle_unit);
       world_alloc<SplitterPiece>(position, info.source->velocity, a, splitter_piece_launch_speed);
     }
-    actor_play_cue(kCueSplitterSplit);
+    actor_play_cue_at(kCueSplitterSplit, position.x);
   }
   enemy_kill(this, info, 0);
 }

@@ -97,7 +97,7 @@ void TailLeader::kill(const KillInfo& info) {
   if (dead()) return;
   tail_leader_release(*this, ReleaseIsCredited(info.cause));
   enemy_kill(this, info, 0);
-  actor_play_cue(kCueTailLeaderDeath);
+  actor_play_cue_at(kCueTailLeaderDeath, position.x);
 }
 
 }  // namespace title

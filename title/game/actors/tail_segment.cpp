@@ -128,7 +128,7 @@ bool TailSegment::build_transform(Mat4& out) {
 void TailSegment::hit(const KillInfo& info) {
   if (info.cause == kCauseProjectile) {
     flash = 1.0f;
-    actor_play_cue(kCueTailSegmentFlash);
+    actor_play_cue_at(kCueTailSegmentFlash, position.x);
     return;
   }
   kill(info);

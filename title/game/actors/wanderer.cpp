@@ -56,7 +56,7 @@ void Wanderer::update() {
       drive_sign *= wanderer_reverse;
       const float u = rng_float(game_rng, 1.0f);
       turn_left = u > wanderer_turn_choice ? wanderer_turn_a : wanderer_turn_b;
-      actor_play_cue(kCueWandererTurn);
+      actor_play_cue_at(kCueWandererTurn, position.x);
     }
   } else {
     const float limit = tunable_read(wanderer_turn_max);

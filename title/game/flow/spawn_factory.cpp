@@ -159,7 +159,7 @@ GameObject* spawn_entity_by_type(int32_t code, Point2& position, float heading, 
                                           : kOrigin);
       break;
   }
-  if (kSpawnCues[code] != kNoCue) audio_play_cue(kSpawnCues[code]);
+  if (kSpawnCues[code] != kNoCue) audio_play_cue_at(kSpawnCues[code], position.x);
   return result;
 }
 

@@ -51,7 +51,7 @@ void enemy_kill(Entity* victim, const KillInfo& info, uint32_t suppress) {
     player_award_kill(&info, victim);
     pickups_spawn_for_kill(info, *victim);
   }
-  if ((suppress & kKillNoCue) == 0) object_cue(kCueEnemyKill);
+  if ((suppress & kKillNoCue) == 0) object_cue_at(kCueEnemyKill, victim->position.x);
   if ((suppress & kKillNoDeletion) == 0) object_defer_delete(victim);
 }
 

@@ -93,6 +93,11 @@ void object_cue(int32_t cue) {
   audio_play_cue(cue);
 }
 
+void object_cue_at(int32_t cue, float x) {
+  audio_place_next_cue(x);
+  object_cue(cue);
+}
+
 void object_achievement(int32_t slot, int32_t bits, int32_t flags) {
   if (call_observer != nullptr) {
     ObjectCall call{};

@@ -44,6 +44,8 @@ void object_text_b(const Point2& at, int32_t colour_selector, const char* format
 void object_text_b2(const Point2& at, int32_t colour_selector, const char* format,
                     const char* caption, const char* number, float scale);
 void object_cue(int32_t cue);
+// The cue played where it happens: its sound placed at x across the arena.
+void object_cue_at(int32_t cue, float x);
 void object_achievement(int32_t slot, int32_t bits, int32_t flags);
 // A particle burst of `count` (times the emitter's scale) at the point, at the speed factor.
 void object_burst(const Vec4& at, int32_t count, float speed);

@@ -1,0 +1,281 @@
+#include "tests/audio_banks/loudness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace prismora::test::loudness {
+
+namespace {
+
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  double operator()(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// The K-weighting's two stages at 48 kHz: the head's high shelf, then the RLB high-pass.
+std::vector<double> KWeighted(const std::vector<float>& stereo, size_t channel) {
+  Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+               0.73248077421585};
+  Biquad rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+  std::vector<double> out(stereo.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = rlb(shelf(stereo[2 * i + channel]));
+  return out;
+}
+
+// Butterworth high-pass section of quality q (bilinear transform).
+Biquad HighPassSection(double hz, double q) {
+  const double w = 2.0 * std::numbers::pi * hz / kRate;
+  const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
+  return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
+          (1.0 - alpha) / a0};
+}
+
+Biquad LowPassSection(double hz, double q) {
+  const double w = 2.0 * std::numbers::pi * hz / kRate;
+  const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
+  return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0,
+          (1.0 - alpha) / a0};
+}
+
+// The Butterworth fourth order's two sections.
+constexpr double kQ1 = 0.54119610, kQ2 = 1.30656296;
+
+// Blocks above the absolute gate, then above `relative` LU under their own mean: the mean
+// power of what passes both.
+double GatedMean(const std::vector<double>& powers, double relative) {
+  double sum = 0.0;
+  size_t n = 0;
+  for (double p : powers) {
+    if (Lufs(p) > -70.0) sum += p, ++n;
+  }
+  if (n == 0) return 0.0;
+  const double gate = Lufs(sum / static_cast<double>(n)) + relative;
+  sum = 0.0;
+  n = 0;
+  for (double p : powers) {
+    if (Lufs(p) > -70.0 && Lufs(p) > gate) sum += p, ++n;
+  }
+  return n ? sum / static_cast<double>(n) : 0.0;
+}
+
+std::vector<double> Loudnesses(const std::vector<double>& powers) {
+  std::vector<double> out;
+  out.reserve(powers.size());
+  for (double p : powers) out.push_back(Lufs(p));
+  return out;
+}
+
+void Fft(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> wk = 1.0;
+      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+double Lufs(double power) { return power > 0.0 ? -0.691 + 10.0 * std::log10(power) : kSilence; }
+
+std::vector<double> BlockPowers(const std::vector<float>& stereo, double block_seconds,
+                                double step_seconds) {
+  const std::vector<double> left = KWeighted(stereo, 0), right = KWeighted(stereo, 1);
+  // Running sums of the squares: every block in constant time.
+  std::vector<double> sum(left.size() + 1, 0.0);
+  for (size_t i = 0; i < left.size(); ++i) sum[i + 1] = sum[i] + left[i] * left[i] + right[i] * right[i];
+  const size_t block = static_cast<size_t>(std::lround(block_seconds * kRate));
+  const size_t step = static_cast<size_t>(std::lround(step_seconds * kRate));
+  std::vector<double> powers;
+  for (size_t at = 0; at + block <= left.size(); at += step) {
+    powers.push_back((sum[at + block] - sum[at]) / static_cast<double>(block));
+  }
+  return powers;
+}
+
+double Integrated(const std::vector<float>& stereo) {
+  return Lufs(GatedMean(BlockPowers(stereo, 0.4, 0.1), -10.0));
+}
+
+std::vector<double> Momentary(const std::vector<float>& stereo) {
+  return Loudnesses(BlockPowers(stereo, 0.4, 0.1));
+}
+
+std::vector<double> ShortTerm(const std::vector<float>& stereo) {
+  return Loudnesses(BlockPowers(stereo, 3.0, 0.1));
+}
+
+double Range(const std::vector<float>& stereo) {
+  const std::vector<double> powers = BlockPowers(stereo, 3.0, 0.1);
+  double sum = 0.0;
+  size_t n = 0;
+  for (double p : powers) {
+    if (Lufs(p) > -70.0) sum += p, ++n;
+  }
+  if (n == 0) return 0.0;
+  const double gate = Lufs(sum / static_cast<double>(n)) - 20.0;
+  std::vector<double> kept;
+  for (double p : powers) {
+    if (Lufs(p) > -70.0 && Lufs(p) > gate) kept.push_back(Lufs(p));
+  }
+  std::sort(kept.begin(), kept.end());
+  auto percentile = [&](double q) {
+    return kept[static_cast<size_t>(std::lround(q * static_cast<double>(kept.size() - 1)))];
+  };
+  return percentile(0.95) - percentile(0.10);
+}
+
+double TruePeakDb(const std::vector<float>& stereo) {
+  // A windowed-sinc interpolator: 4 phases of 12 taps, each phase summing to one.
+  constexpr int kPhases = 4, kTaps = 12;
+  double h[kPhases][kTaps];
+  for (int p = 0; p < kPhases; ++p) {
+    double total = 0.0;
+    for (int k = 0; k < kTaps; ++k) {
+      const double n = static_cast<double>(k * kPhases + p);
+      const double t = (n - (kTaps * kPhases) / 2.0) / kPhases;
+      const double sinc = t == 0.0 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
+      const double window =
+          0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (n + 0.5) / (kTaps * kPhases));
+      h[p][k] = sinc * window;
+      total += h[p][k];
+    }
+    for (double& v : h[p]) v /= total;
+  }
+  double peak = 0.0;
+  const size_t frames = stereo.size() / 2;
+  for (size_t c = 0; c < 2; ++c) {
+    for (size_t m = 0; m < frames; ++m) {
+      peak = std::max(peak, std::fabs(double{stereo[2 * m + c]}));
+      for (int p = 0; p < kPhases; ++p) {
+        double y = 0.0;
+        for (int k = 0; k < kTaps && static_cast<size_t>(k) <= m; ++k) {
+          y += h[p][k] * stereo[2 * (m - static_cast<size_t>(k)) + c];
+        }
+        peak = std::max(peak, std::fabs(y));
+      }
+    }
+  }
+  return 20.0 * std::log10(std::max(peak, 1e-10));
+}
+
+std::vector<float> HighPass(const std::vector<float>& stereo, double hz) {
+  std::vector<float> out(stereo.size());
+  for (size_t c = 0; c < 2; ++c) {
+    Biquad first = HighPassSection(hz, kQ1), second = HighPassSection(hz, kQ2);
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+      out[i + c] = static_cast<float>(second(first(stereo[i + c])));
+    }
+  }
+  return out;
+}
+
+double BandPower(const std::vector<float>& stereo, double low, double high) {
+  double e = 0.0;
+  for (size_t c = 0; c < 2; ++c) {
+    Biquad h1 = HighPassSection(low, kQ1), h2 = HighPassSection(low, kQ2);
+    Biquad l1 = LowPassSection(high, kQ1), l2 = LowPassSection(high, kQ2);
+    for (size_t i = c; i < stereo.size(); i += 2) {
+      const double y = l2(l1(h2(h1(stereo[i]))));
+      e += y * y;
+    }
+  }
+  return stereo.empty() ? 0.0 : e / static_cast<double>(stereo.size());
+}
+
+std::vector<double> Spectrum(const std::vector<float>& stereo) {
+  const size_t frames = stereo.size() / 2;
+  std::vector<double> power(kSpectrumSize / 2 + 1, 0.0);
+  std::vector<std::complex<double>> a(kSpectrumSize);
+  // A stretch shorter than one window is zero-padded into it.
+  for (size_t at = 0; at == 0 || at + kSpectrumSize <= frames; at += kSpectrumSize / 2) {
+    for (size_t i = 0; i < kSpectrumSize; ++i) {
+      const size_t j = at + i;
+      const double mid = j < frames ? 0.5 * (double{stereo[2 * j]} + stereo[2 * j + 1]) : 0.0;
+      const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                            static_cast<double>(kSpectrumSize));
+      a[i] = mid * w;
+    }
+    Fft(a);
+    for (size_t k = 0; k < power.size(); ++k) power[k] += std::norm(a[k]);
+  }
+  return power;
+}
+
+double Centroid(const std::vector<double>& spectrum) {
+  double weighted = 0.0, total = 0.0;
+  for (size_t k = 0; k < spectrum.size(); ++k) {
+    weighted += BinHz(k) * spectrum[k];
+    total += spectrum[k];
+  }
+  return total > 0.0 ? weighted / total : 0.0;
+}
+
+double BandEnergy(const std::vector<double>& spectrum, double low, double high) {
+  double e = 0.0;
+  for (size_t k = 0; k < spectrum.size(); ++k) {
+    if (BinHz(k) >= low && BinHz(k) < high) e += spectrum[k];
+  }
+  return e;
+}
+
+double ShareAbove(const std::vector<double>& spectrum, double hz) {
+  const double total = BandEnergy(spectrum, 0.0, kRate);
+  return total > 0.0 ? BandEnergy(spectrum, hz, kRate) / total : 0.0;
+}
+
+double StrongestPartialShare(const std::vector<double>& spectrum) {
+  const size_t peak = static_cast<size_t>(
+      std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+  const double f = BinHz(peak), reach = std::max(0.03 * f, 2.5 * BinHz(1));
+  const double total = BandEnergy(spectrum, 0.0, kRate);
+  return total > 0.0 ? BandEnergy(spectrum, f - reach, f + reach) / total : 0.0;
+}
+
+double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
+  const size_t n = std::min(a.size(), b.size()) / 2;
+  double ma = 0.0, mb = 0.0;
+  for (size_t i = 0; i < n; ++i) ma += a[2 * i], mb += b[2 * i];
+  ma /= static_cast<double>(n);
+  mb /= static_cast<double>(n);
+  double ab = 0.0, aa = 0.0, bb = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double x = a[2 * i] - ma, y = b[2 * i] - mb;
+    ab += x * y;
+    aa += x * x;
+    bb += y * y;
+  }
+  return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+std::vector<float> Slice(const std::vector<float>& stereo, double from, double seconds) {
+  const size_t begin = std::min(stereo.size() / 2, static_cast<size_t>(std::lround(from * kRate)));
+  const size_t end =
+      std::min(stereo.size() / 2, static_cast<size_t>(std::lround((from + seconds) * kRate)));
+  return {stereo.begin() + static_cast<std::ptrdiff_t>(2 * begin),
+          stereo.begin() + static_cast<std::ptrdiff_t>(2 * end)};
+}
+
+}  // namespace prismora::test::loudness
