@@ -214,17 +214,19 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   const auto size = std::filesystem::file_size(*file, ec);
   if (ec) return fail("cannot be read: " + ec.message(), E_FAIL);
   if (size > kMaxPictureFileBytes) return fail("file too large", E_FAIL);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  // Read into memory left uncleared: the read writes all of it.
+  const auto bytes_size = static_cast<size_t>(size);
+  const std::unique_ptr<uint8_t[]> bytes(new uint8_t[bytes_size == 0 ? 1 : bytes_size]);
   std::ifstream in(*file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+  if (!in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size))) {
     return fail("cannot be read", E_FAIL);
   }
   std::string fault;
-  if (!Decodable(bytes.data(), bytes.size(), width, height, &fault)) return fail(fault, E_FAIL);
+  if (!Decodable(bytes.get(), bytes_size, width, height, &fault)) return fail(fault, E_FAIL);
   // The picture is decoded straight into the texture's memory.
   D3DTexture* t = D3DDevice_CreateTexture(device, width, height, 1, 1, 0, format, 0, 17);
   if (t == nullptr) return fail("texture creation failed", E_OUTOFMEMORY);
-  if (!DecodePictureInto(bytes.data(), bytes.size(), width, height, t->data, t->pitch, &fault)) {
+  if (!DecodePictureInto(bytes.get(), bytes_size, width, height, t->data, t->pitch, &fault)) {
     D3DResource_Release(t);
     return fail(fault, E_FAIL);
   }

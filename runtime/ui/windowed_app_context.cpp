@@ -119,12 +119,13 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
   // SDL's event wait sleeps only on a window system that can wake it; with no window (the null
   // graphics device) or the offscreen driver it polls every millisecond, a thousand wakes a
   // second for nothing. There the loop sleeps on its own wake instead (a queued function or the
-  // quit) and looks at SDL's queue between sleeps: such a run has no window to serve, and its
-  // only events (a signal's quit, a pad plugged in) wait at most one sleep.
+  // quit) and looks at SDL's queue between sleeps (each look pumps SDL's devices, most of a
+  // millisecond of processor time): such a run has no window to serve, and its only events (a
+  // signal's quit, a pad plugged in) wait at most one sleep.
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool sdl_wait_sleeps =
       driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
-  constexpr int kPolledSleepMs = 10;
+  constexpr int kPolledSleepMs = 50;
   while (!quit_requested_) {
     SDL_Event event;
     // With an idle handler the loop keeps turning (about 60 times a second); without one it

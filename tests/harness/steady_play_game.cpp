@@ -179,9 +179,11 @@ void SortRecords(const SteadyPlayOptions& options, bool trace, SteadyPlayFigures
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const bool trace = options.trace || std::getenv("PRISMORA_ALLOCATION_TRACE") != nullptr;
-  void* warm[1];
-  backtrace(warm, 1);  // loads the unwinder now, not inside the first recorded allocation
-  bench_support::set_allocation_observer(RecordAllocation);
+  if (options.record_allocations || trace) {
+    void* warm[1];
+    backtrace(warm, 1);  // loads the unwinder now, not inside the first recorded allocation
+    bench_support::set_allocation_observer(RecordAllocation);
+  }
   harness::front_end_install(/*check_world=*/false);
   static SteadyPlayFigures figures;
   static uint64_t previous_allocations = 0;

@@ -30,6 +30,9 @@ struct SteadyPlayOptions {
   // The counted frames: presented frames [first_counted, first_counted + counted_frames).
   uint64_t first_counted = 300;
   uint64_t counted_frames = 600;
+  // Each counted allocation's thread and stack are recorded (the figures by thread and the
+  // set-apart count need them); off, only the count is taken, as cheaply as the allocator can.
+  bool record_allocations = true;
   // Allocations whose stack passes through this function are counted apart (null: none).
   const void* set_apart_function = nullptr;
   // Print the stack of every counted allocation to standard error (PRISMORA_ALLOCATION_TRACE=1

@@ -225,7 +225,8 @@ void GlBackend::DrawQuadList(uint32_t vertex_count) {
 void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& program) {
   DeviceState& s = *device.state;
   const D3DSurface& target = *s.render_target;
-  auto* surface = static_cast<GlSurface*>(target.backend.get());
+  GlSurface* surface = SurfaceStorage(target);
+  if (surface == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   // The presenter's overlays share this context: restore what they may have changed.
