@@ -411,7 +411,10 @@ void GlBackend::Resolve(D3DDevice& device, const ResolveCall& r) {
   (void)device;
   GlSurface* src = SurfaceStorage(*r.source);
   if (src == nullptr) return;
-  PrepareTexture(*r.texture);
+  const bool whole = r.dest.x == 0 && r.dest.y == 0 &&
+                     r.rect.x2 - r.rect.x1 == static_cast<int64_t>(r.texture->width) &&
+                     r.rect.y2 - r.rect.y1 == static_cast<int64_t>(r.texture->height);
+  PrepareTexture(*r.texture, whole);
   auto* dst = static_cast<GlTexture*>(r.texture->backend.get());
   if (dst->fbo == 0) {
     glGenFramebuffers(1, &dst->fbo);
