@@ -56,7 +56,7 @@ void BM_HeavyFrame(benchmark::State& state) {
     options.load = harness::SteadyPlayLoad::kHeavy;
     options.paced = false;
     options.first_counted = 181;
-    options.record_allocations = false;  // as before the recorder: its stacks cost time
+    options.record_allocations = false;  // recording stacks would cost the frames time
     if (!Play(state, options, figures, usage)) return;
     const size_t n = options.counted_frames;
     std::vector<double> cpu(figures.title_cpu_ms, figures.title_cpu_ms + n);
