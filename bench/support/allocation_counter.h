@@ -1,5 +1,6 @@
-// Every heap allocation of a benchmark process is counted (operator new is replaced in
-// allocation_counter.cpp, linked into each benchmark), so a timed loop can report its share.
+// Every heap allocation of a process that links this counter is counted: malloc, calloc,
+// realloc and the aligned forms are replaced (operator new reaches them), on every thread and
+// from every library, so a timed loop or a whole game can report its share.
 #pragma once
 
 #include <cstddef>
@@ -7,11 +8,16 @@
 
 namespace bench_support {
 
-// Allocations since the process started.
+// Allocations since the process started (0 when counting_allocations() is false).
 uint64_t allocation_count();
 
-// Called with the size of every allocation from now on (null: none); for finding where a counted
-// allocation comes from. The observer must not allocate.
+// False where the allocator cannot be replaced (the address and thread sanitizers bring their
+// own): nothing is counted there.
+bool counting_allocations();
+
+// Called with the size of every allocation from now on (null: none), on the allocating thread;
+// for finding where a counted allocation comes from. An allocation made inside the observer is
+// counted but not observed again.
 void set_allocation_observer(void (*observer)(std::size_t bytes));
 
 }  // namespace bench_support

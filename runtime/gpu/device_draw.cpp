@@ -61,6 +61,21 @@ uint32_t DeclarationSpan(const D3DVertexDeclaration& decl) {
   return span;
 }
 
+// Rebases `indices` so that the lowest becomes 0; `lowest` and `highest` get the vertex numbers
+// they read before. The rebased indices do not depend on the draw's base vertex, which moves both
+// ends alike.
+void RebaseToLowest(std::vector<uint32_t>& indices, int64_t* lowest, int64_t* highest) {
+  int64_t lo = std::numeric_limits<int64_t>::max();
+  int64_t hi = std::numeric_limits<int64_t>::min();
+  for (uint32_t v : indices) {
+    lo = std::min<int64_t>(lo, v);
+    hi = std::max<int64_t>(hi, v);
+  }
+  for (uint32_t& v : indices) v = static_cast<uint32_t>(v - lo);
+  *lowest = lo;
+  *highest = hi;
+}
+
 }  // namespace
 }  // namespace zev::gpu
 
@@ -162,23 +177,33 @@ void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t bas
     LogRefusedOnce(kSite, "quad list indices not on a quad boundary or never unlocked");
     return;
   }
-  auto& out = s.scratch_indices;
+  const std::vector<uint32_t>* indices = &s.scratch_indices;
+  int64_t lo = 0;
+  int64_t hi = 0;
   if (quads) {
-    const uint32_t* tri = ib->quad_triangles.data() + static_cast<size_t>(start_index) / 4 * 6;
-    out.assign(tri, tri + static_cast<size_t>(index_count) / 4 * 6);
+    D3DIndexBuffer::DrawnQuads& drawn = ib->drawn_quads;
+    const uint64_t generation = ib->generation.load(std::memory_order_acquire);
+    if (drawn.generation != generation || drawn.start != start_index ||
+        drawn.count != index_count) {
+      const uint32_t* tri = ib->quad_triangles.data() + static_cast<size_t>(start_index) / 4 * 6;
+      drawn.indices.assign(tri, tri + static_cast<size_t>(index_count) / 4 * 6);
+      RebaseToLowest(drawn.indices, &drawn.lowest, &drawn.highest);
+      drawn.generation = generation;
+      drawn.start = start_index;
+      drawn.count = index_count;
+    }
+    indices = &drawn.indices;
+    lo = drawn.lowest;
+    hi = drawn.highest;
   } else {
+    auto& out = s.scratch_indices;
     out.resize(index_count);
     for (uint32_t i = 0; i < index_count; ++i) {
       const size_t at = static_cast<size_t>(start_index) + i;
       out[i] = index_size == 2 ? reinterpret_cast<const uint16_t*>(ib->data)[at]
                                : reinterpret_cast<const uint32_t*>(ib->data)[at];
     }
-  }
-  int64_t lo = std::numeric_limits<int64_t>::max();
-  int64_t hi = std::numeric_limits<int64_t>::min();
-  for (uint32_t v : out) {
-    lo = std::min<int64_t>(lo, v);
-    hi = std::max<int64_t>(hi, v);
+    RebaseToLowest(out, &lo, &hi);
   }
   lo += base_vertex;
   hi += base_vertex;
@@ -189,8 +214,6 @@ void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t bas
                                       ResourceName(src.buffer)));
     return;
   }
-  const int64_t rebase = base_vertex - lo;
-  for (uint32_t& v : out) v = static_cast<uint32_t>(v + rebase);
   const uint64_t first = src.offset + static_cast<uint64_t>(lo) * src.stride;
   DrawCall d;
   d.primitive_type = type;
@@ -198,8 +221,8 @@ void D3DDevice_DrawIndexedVertices(D3DDevice* device, uint32_t type, int32_t bas
   d.stride = src.stride;
   d.vertices = src.buffer->data + first;
   d.vertex_bytes = static_cast<size_t>(hi - lo) * src.stride + span;
-  d.indices = out.data();
-  d.index_count = static_cast<uint32_t>(out.size());
+  d.indices = indices->data();
+  d.index_count = static_cast<uint32_t>(indices->size());
   d.indexed = true;
   d.source_buffer_id = src.buffer->id;
   d.source_offset = static_cast<size_t>(first);

@@ -25,7 +25,7 @@ D3DTexture* MakeFrontBuffer(uint32_t width, uint32_t height) {
   t->height = height;
   t->format = D3DFMT_LIN_A8R8G8B8;
   t->pitch = width * 4;
-  t->storage.assign(static_cast<size_t>(t->pitch) * height, 0);
+  t->storage.assign(static_cast<size_t>(t->pitch) * height);
   t->data = t->storage.data();
   return t;
 }

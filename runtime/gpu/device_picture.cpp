@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -27,19 +28,24 @@ bool SideOk(uint32_t w, uint32_t h) {
          static_cast<uint64_t>(w) * h <= kMaxPicturePixels;
 }
 
-// Copies a decoded w0 x h0 BGRA picture into the asked size, top left, padding with zero.
-void Place(const std::vector<uint8_t>& bgra, uint32_t w0, uint32_t h0, uint32_t width,
-           uint32_t height, std::vector<uint32_t>* argb) {
-  argb->assign(static_cast<size_t>(width) * height, 0u);
-  const uint32_t cw = std::min(w0, width), ch = std::min(h0, height);
+// Where a decoded picture goes: `width` x `height` words, `pitch` bytes a row, zero on entry.
+struct Destination {
+  uint8_t* bytes;
+  size_t pitch;
+  uint32_t width;
+  uint32_t height;
+};
+
+// Copies a decoded w0 x h0 BGRA picture into the destination's top left, cropped to it.
+void Place(const uint8_t* bgra, uint32_t w0, uint32_t h0, const Destination& to) {
+  const uint32_t cw = std::min(w0, to.width), ch = std::min(h0, to.height);
   for (uint32_t y = 0; y < ch; ++y) {
-    std::memcpy(argb->data() + static_cast<size_t>(y) * width,
-                bgra.data() + static_cast<size_t>(y) * w0 * 4, static_cast<size_t>(cw) * 4);
+    std::memcpy(to.bytes + y * to.pitch, bgra + static_cast<size_t>(y) * w0 * 4,
+                static_cast<size_t>(cw) * 4);
   }
 }
 
-bool DecodePng(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra, uint32_t* w,
-               uint32_t* h, std::string* fault) {
+bool DecodePng(const uint8_t* data, size_t size, const Destination& to, std::string* fault) {
   png_image image;
   std::memset(&image, 0, sizeof(image));
   image.version = PNG_IMAGE_VERSION;
@@ -55,14 +61,19 @@ bool DecodePng(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra, uin
     return false;
   }
   image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: the little-endian ARGB word
-  *w = image.width;
-  *h = image.height;
-  bgra->resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bgra->data(), 0, nullptr)) {
+  // A picture of the asked size goes straight into the destination (the row stride counts
+  // one-byte components); another is decoded aside and cropped.
+  const bool exact = image.width == to.width && image.height == to.height;
+  std::unique_ptr<uint8_t[]> aside;
+  if (!exact) aside.reset(new uint8_t[PNG_IMAGE_SIZE(image)]);
+  const uint32_t w0 = image.width, h0 = image.height;
+  if (!png_image_finish_read(&image, nullptr, exact ? to.bytes : aside.get(),
+                             exact ? static_cast<png_int_32>(to.pitch) : 0, nullptr)) {
     *fault = std::string("bad PNG data: ") + image.message;
     png_image_free(&image);
     return false;
   }
+  if (!exact) Place(aside.get(), w0, h0, to);
   return true;
 }
 
@@ -80,8 +91,8 @@ void JpegErrorExit(j_common_ptr info) {
 void JpegSilence(j_common_ptr, int) {}
 
 // Decodes into caller-owned buffers: nothing with a destructor lives across the set-jump.
-bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra,
-                std::vector<uint8_t>* row, uint32_t* w, uint32_t* h, std::string* fault) {
+bool DecodeJpeg(const uint8_t* data, size_t size, const Destination& to,
+                std::vector<uint8_t>* row, std::string* fault) {
   jpeg_decompress_struct info;
   JpegError err;
   info.err = jpeg_std_error(&err.mgr);
@@ -109,16 +120,16 @@ bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra,
   }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  *w = info.output_width;
-  *h = info.output_height;
-  bgra->resize(static_cast<size_t>(*w) * *h * 4);
-  row->resize(static_cast<size_t>(*w) * 3);
+  const uint32_t w = info.output_width;
+  const uint32_t cw = std::min(w, to.width);
+  row->resize(static_cast<size_t>(w) * 3);
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[1] = {row->data()};
     const JDIMENSION y = info.output_scanline;
     jpeg_read_scanlines(&info, rows, 1);
-    uint8_t* out = bgra->data() + static_cast<size_t>(y) * *w * 4;
-    for (uint32_t x = 0; x < *w; ++x) {
+    if (y >= to.height) continue;  // cropped: read to the end all the same
+    uint8_t* out = to.bytes + y * to.pitch;
+    for (uint32_t x = 0; x < cw; ++x) {
       out[x * 4 + 0] = (*row)[x * 3 + 2];
       out[x * 4 + 1] = (*row)[x * 3 + 1];
       out[x * 4 + 2] = (*row)[x * 3 + 0];
@@ -130,10 +141,9 @@ bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra,
   return true;
 }
 
-}  // namespace
-
-bool DecodePicture(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                   std::vector<uint32_t>* argb, std::string* fault) {
+// The faults found before decoding: false with `fault` set.
+bool Decodable(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+               std::string* fault) {
   if (data == nullptr || size == 0) {
     *fault = "empty file";
     return false;
@@ -142,21 +152,30 @@ bool DecodePicture(const uint8_t* data, size_t size, uint32_t width, uint32_t he
     *fault = "asked size " + std::to_string(width) + "x" + std::to_string(height) + " is invalid";
     return false;
   }
-  std::vector<uint8_t> bgra;
-  std::vector<uint8_t> row;
-  uint32_t w0 = 0, h0 = 0;
-  bool ok;
-  if (IsPng(data, size)) {
-    ok = DecodePng(data, size, &bgra, &w0, &h0, fault);
-  } else if (IsJpeg(data, size)) {
-    ok = DecodeJpeg(data, size, &bgra, &row, &w0, &h0, fault);
-  } else {
+  if (!IsPng(data, size) && !IsJpeg(data, size)) {
     *fault = "not a PNG or JPEG picture";
     return false;
   }
-  if (!ok) return false;
-  Place(bgra, w0, h0, width, height, argb);
   return true;
+}
+
+}  // namespace
+
+bool DecodePictureInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                       uint8_t* dest, size_t pitch, std::string* fault) {
+  if (!Decodable(data, size, width, height, fault)) return false;
+  const Destination to{dest, pitch, width, height};
+  if (IsPng(data, size)) return DecodePng(data, size, to, fault);
+  std::vector<uint8_t> row;
+  return DecodeJpeg(data, size, to, &row, fault);
+}
+
+bool DecodePicture(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                   std::vector<uint32_t>* argb, std::string* fault) {
+  if (!Decodable(data, size, width, height, fault)) return false;
+  argb->assign(static_cast<size_t>(width) * height, 0u);
+  return DecodePictureInto(data, size, width, height, reinterpret_cast<uint8_t*>(argb->data()),
+                           static_cast<size_t>(width) * 4, fault);
 }
 
 }  // namespace zev::gpu
@@ -195,21 +214,21 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   const auto size = std::filesystem::file_size(*file, ec);
   if (ec) return fail("cannot be read: " + ec.message(), E_FAIL);
   if (size > kMaxPictureFileBytes) return fail("file too large", E_FAIL);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  // Read into memory left uncleared: the read writes all of it.
+  const auto bytes_size = static_cast<size_t>(size);
+  const std::unique_ptr<uint8_t[]> bytes(new uint8_t[bytes_size == 0 ? 1 : bytes_size]);
   std::ifstream in(*file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+  if (!in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size))) {
     return fail("cannot be read", E_FAIL);
   }
-  std::vector<uint32_t> argb;
   std::string fault;
-  if (!DecodePicture(bytes.data(), bytes.size(), width, height, &argb, &fault)) {
-    return fail(fault, E_FAIL);
-  }
+  if (!Decodable(bytes.get(), bytes_size, width, height, &fault)) return fail(fault, E_FAIL);
+  // The picture is decoded straight into the texture's memory.
   D3DTexture* t = D3DDevice_CreateTexture(device, width, height, 1, 1, 0, format, 0, 17);
   if (t == nullptr) return fail("texture creation failed", E_OUTOFMEMORY);
-  for (uint32_t y = 0; y < height; ++y) {
-    std::memcpy(t->data + static_cast<size_t>(y) * t->pitch,
-                argb.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+  if (!DecodePictureInto(bytes.get(), bytes_size, width, height, t->data, t->pitch, &fault)) {
+    D3DResource_Release(t);
+    return fail(fault, E_FAIL);
   }
   t->generation.fetch_add(1, std::memory_order_release);
   *texture_out = t;

@@ -19,4 +19,9 @@ constexpr uint64_t kMaxPicturePixels = 1u << 24;
 bool DecodePicture(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
                    std::vector<uint32_t>* argb, std::string* fault);
 
+// The same into `dest`, `pitch` bytes a row, which must be zero on entry (the padding is left as
+// it is): a picture of the asked size is decoded straight into it.
+bool DecodePictureInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                       uint8_t* dest, size_t pitch, std::string* fault);
+
 }  // namespace zev::gpu

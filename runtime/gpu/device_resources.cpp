@@ -112,8 +112,12 @@ D3DIndexBuffer* D3DDevice_CreateIndexBuffer(D3DDevice* device, uint32_t length, 
   ib->id = NextResourceId();
   ib->length = length;
   ib->format = format;
-  ib->storage.assign(length, 0);
+  ib->storage.assign(length);
   ib->data = ib->storage.data();
+  if (ib->data == nullptr) {
+    delete ib;
+    return nullptr;
+  }
   CallLog(device, "{} {} {} {}", kSite, length, format, ResourceName(ib));
   return ib;
 }
@@ -131,8 +135,12 @@ D3DVertexBuffer* D3DDevice_CreateVertexBuffer(D3DDevice* device, uint32_t length
   auto* vb = new D3DVertexBuffer();
   vb->id = NextResourceId();
   vb->length = length;
-  vb->storage.assign(length, 0);
+  vb->storage.assign(length);
   vb->data = vb->storage.data();
+  if (vb->data == nullptr) {
+    delete vb;
+    return nullptr;
+  }
   CallLog(device, "{} {} {}", kSite, length, ResourceName(vb));
   return vb;
 }
@@ -156,8 +164,12 @@ D3DTexture* D3DDevice_CreateTexture(D3DDevice* device, uint32_t width, uint32_t 
   t->height = height;
   t->format = format;
   t->pitch = width * f->bytes_per_texel;
-  t->storage.assign(static_cast<size_t>(t->pitch) * height, 0);
+  t->storage.assign(static_cast<size_t>(t->pitch) * height);
   t->data = t->storage.data();
+  if (t->data == nullptr) {
+    delete t;
+    return nullptr;
+  }
   t->generation.store(1);
   CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(t));
   return t;

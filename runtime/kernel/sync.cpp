@@ -210,13 +210,21 @@ bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_
 #endif
 }
 
-void WakeByAddressAll(const std::atomic<uint32_t>* word) {
+namespace {
+
+void Wake(const std::atomic<uint32_t>* word, int32_t count) {
 #if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX,
-          nullptr, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr,
+          nullptr, 0);
 #else
-  (void)word;
+  (void)word, (void)count;
 #endif
 }
+
+}  // namespace
+
+void WakeByAddressAll(const std::atomic<uint32_t>* word) { Wake(word, INT32_MAX); }
+
+void WakeByAddressSingle(const std::atomic<uint32_t>* word) { Wake(word, 1); }
 
 }  // namespace zev::kernel

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <cstring>
+
 #include "runtime/logging/logging.h"
 
 namespace zev::ui {
@@ -113,11 +116,27 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
     ZEV_LOG_ERROR(ui_log_category(), "RunMainMessageLoop called off the UI thread; refused");
     return 1;
   }
+  // SDL's event wait sleeps only on a window system that can wake it; with no window (the null
+  // graphics device) or the offscreen driver it polls every millisecond, a thousand wakes a
+  // second for nothing. There the loop sleeps on its own wake instead (a queued function or the
+  // quit) and looks at SDL's queue between sleeps (each look pumps SDL's devices, most of a
+  // millisecond of processor time): such a run has no window to serve, and its only events (a
+  // signal's quit, a pad plugged in) wait at most one sleep.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool sdl_wait_sleeps =
+      driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  constexpr int kPolledSleepMs = 50;
   while (!quit_requested_) {
     SDL_Event event;
     // With an idle handler the loop keeps turning (about 60 times a second); without one it
     // sleeps until an event or a queued function arrives.
-    int got = idle_handler_ ? SDL_WaitEventTimeout(&event, 16) : SDL_WaitEvent(&event);
+    int got = 0;
+    if (sdl_wait_sleeps) {
+      got = idle_handler_ ? SDL_WaitEventTimeout(&event, 16) : SDL_WaitEvent(&event);
+    } else {
+      SleepUntilWoken(idle_handler_ ? 16 : kPolledSleepMs);
+      got = SDL_PollEvent(&event);
+    }
     while (got) {
       if (event.type != wake_event_type_) {
         for (size_t i = 0; i < handlers_.size(); ++i) handlers_[i].second(event);
@@ -156,8 +175,19 @@ void SDLWindowedAppContext::RemoveEventHandler(uint64_t id) {
   std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
 }
 
+void SDLWindowedAppContext::SleepUntilWoken(int milliseconds) {
+  std::unique_lock lock(wake_mutex_);
+  wake_cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return woken_; });
+  woken_ = false;
+}
+
 void SDLWindowedAppContext::NotifyUILoopOfPendingFunctions() {
   if (!initialized_) return;
+  {
+    std::lock_guard lock(wake_mutex_);
+    woken_ = true;
+  }
+  wake_cv_.notify_one();
   SDL_Event event{};
   event.type = wake_event_type_;
   SDL_PushEvent(&event);

@@ -87,8 +87,15 @@ class SDLWindowedAppContext : public WindowedAppContext {
   void NotifyUILoopOfQuit() override;
 
  private:
+  // Sleeps until a queued function or the quit wakes the loop, at most `milliseconds`; for video
+  // drivers whose event wait polls (see RunMainMessageLoop).
+  void SleepUntilWoken(int milliseconds);
+
   bool initialized_ = false;
   uint32_t wake_event_type_ = 0;
+  std::mutex wake_mutex_;
+  std::condition_variable wake_cv_;
+  bool woken_ = false;
   std::vector<std::pair<uint64_t, EventHandler>> handlers_;
   uint64_t next_handler_id_ = 1;
   std::function<void()> idle_handler_;

@@ -47,7 +47,9 @@ void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
 // A worker's wait for the generation after `seen`: a short spin, then sleep on the word. The
 // title thread wakes sleepers only when `sleepers` says there are any; counting in before the
 // last test of the word (both sequentially consistent) means either the title thread sees the
-// sleeper or the sleeper sees the new generation.
+// sleeper or the sleeper sees the new generation. The title thread wakes one sleeper, which wakes
+// the others: the frame's thread pays for one wake, not one per worker. A sleeper stays counted
+// until it has left the wait, so the first one woken sees every other still asleep.
 uint32_t wait_for_generation(ParticlePool& pool, uint32_t seen) {
   const int32_t spins = pool.spin_limit < kWorkerSpinTests ? pool.spin_limit : kWorkerSpinTests;
   for (int32_t i = 0; i < spins; ++i) {
@@ -55,12 +57,19 @@ uint32_t wait_for_generation(ParticlePool& pool, uint32_t seen) {
     if (now != seen) return now;
     spin_pause();
   }
+  bool slept = false;
   for (;;) {
     pool.sleepers.fetch_add(1);
     const uint32_t now = pool.generation.load();
-    if (now == seen) k::WaitOnAddress(&pool.generation, seen, k::kInfinite);
+    if (now == seen) {
+      k::WaitOnAddress(&pool.generation, seen, k::kInfinite);
+      slept = true;
+    }
     pool.sleepers.fetch_sub(1);
-    if (now != seen) return now;
+    if (now != seen) {
+      if (slept && pool.sleepers.load() != 0) k::WakeByAddressAll(&pool.generation);
+      return now;
+    }
   }
 }
 
@@ -104,10 +113,11 @@ void wait_for_workers(ParticlePool& pool) {
   pool.title_waiting.store(0, std::memory_order_relaxed);
 }
 
-// Bumps the generation (a frame or the quit) and wakes the workers that went to sleep.
+// Bumps the generation (a frame or the quit) and wakes a worker that went to sleep; it wakes the
+// others.
 void release_generation(ParticlePool& pool) {
   pool.generation.fetch_add(1);
-  if (pool.sleepers.load() != 0) k::WakeByAddressAll(&pool.generation);
+  if (pool.sleepers.load() != 0) k::WakeByAddressSingle(&pool.generation);
 }
 
 }  // namespace

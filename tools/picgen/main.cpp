@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out, ec);
   for (const auto& spec : pictures) {
     const std::filesystem::path file = std::filesystem::path(out) / spec.file;
-    if (!zev::ui::WritePng(file, prismora::picgen::RenderPicture(spec))) {
+    // Stored unpacked: the renderer reads these at every start, and inflating them was most of
+    // its start-up time.
+    if (!zev::ui::WritePng(file, prismora::picgen::RenderPicture(spec),
+                           zev::ui::PngPacking::kStored)) {
       std::fprintf(stderr, "%s: cannot be written\n", file.string().c_str());
       return 1;
     }

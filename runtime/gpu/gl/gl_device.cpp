@@ -357,9 +357,17 @@ void GlBackend::StoreProgram(uint64_t key, GLuint program) {
   host_.shader_storage->Store(key, driver_, entry);
 }
 
+// A surface gets its driver storage at its first use, not here: a target the title makes at
+// start-up but draws to only later (or never, in a run that never opens it) costs the driver
+// neither the start-up time nor the memory until then.
 bool GlBackend::CreateSurfaceStorage(D3DSurface& surface) {
+  return FindFormat(surface.format) != nullptr;
+}
+
+GlSurface* GlBackend::SurfaceStorage(const D3DSurface& surface) {
+  if (surface.backend) return static_cast<GlSurface*>(surface.backend.get());
   const FormatInfo* f = FindFormat(surface.format);
-  if (f == nullptr) return false;
+  if (f == nullptr) return nullptr;
   auto obj = std::make_unique<GlSurface>();
   glGenTextures(1, &obj->texture);
   glBindTexture(GL_TEXTURE_2D, obj->texture);
@@ -376,15 +384,22 @@ bool GlBackend::CreateSurfaceStorage(D3DSurface& surface) {
   // Surfaces start cleared, never undefined.
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (!complete || glGetError() != GL_NO_ERROR) return false;
-  surface.backend = std::move(obj);
-  return true;
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "no storage for surf#{} ({}x{}); its calls are dropped",
+                  surface.id, surface.width, surface.height);
+    return nullptr;
+  }
+  GlSurface* made = obj.get();
+  // The storage belongs to the surface, made on behalf of whichever call reads it first.
+  const_cast<D3DSurface&>(surface).backend = std::move(obj);
+  return made;
 }
 
 void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) {
   (void)flags;
   D3DSurface* target = device.state->render_target;
-  auto* s = static_cast<GlSurface*>(target->backend.get());
+  GlSurface* s = SurfaceStorage(*target);
+  if (s == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -394,8 +409,12 @@ void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) 
 
 void GlBackend::Resolve(D3DDevice& device, const ResolveCall& r) {
   (void)device;
-  auto* src = static_cast<GlSurface*>(r.source->backend.get());
-  PrepareTexture(*r.texture);
+  GlSurface* src = SurfaceStorage(*r.source);
+  if (src == nullptr) return;
+  const bool whole = r.dest.x == 0 && r.dest.y == 0 &&
+                     r.rect.x2 - r.rect.x1 == static_cast<int64_t>(r.texture->width) &&
+                     r.rect.y2 - r.rect.y1 == static_cast<int64_t>(r.texture->height);
+  PrepareTexture(*r.texture, whole);
   auto* dst = static_cast<GlTexture*>(r.texture->backend.get());
   if (dst->fbo == 0) {
     glGenFramebuffers(1, &dst->fbo);
@@ -443,7 +462,8 @@ void GlBackend::CheckFloatTexture(const D3DTexture& texture) {
 bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
   (void)front_buffer;
   const D3DSurface& back = *device.state->back_buffer;
-  auto* b = static_cast<GlSurface*>(back.backend.get());
+  GlSurface* b = SurfaceStorage(back);
+  if (b == nullptr) return false;
   const GLint w = static_cast<GLint>(back.width);
   const GLint h = static_cast<GLint>(back.height);
   // Keep the presented image (top row first) for the front-buffer read.
@@ -511,7 +531,7 @@ void GlBackend::ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) {
 bool GlBackend::ReadTarget(D3DDevice& device, const D3DSurface& surface,
                            std::vector<float>* rgba) {
   (void)device;
-  auto* s = static_cast<const GlSurface*>(surface.backend.get());
+  const GlSurface* s = SurfaceStorage(surface);
   if (s == nullptr) return false;
   rgba->assign(static_cast<size_t>(surface.width) * surface.height * 4, 0.0f);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);

@@ -79,7 +79,7 @@ GLint Components(uint32_t type) {
 
 }  // namespace
 
-GLuint GlBackend::PrepareTexture(D3DTexture& texture) {
+GLuint GlBackend::PrepareTexture(D3DTexture& texture, bool overwritten) {
   auto* t = static_cast<GlTexture*>(texture.backend.get());
   if (t == nullptr) {
     auto obj = std::make_unique<GlTexture>();
@@ -102,7 +102,8 @@ GLuint GlBackend::PrepareTexture(D3DTexture& texture) {
     texture.backend = std::move(obj);
   }
   const uint64_t gen = texture.generation.load(std::memory_order_acquire);
-  if (gen != t->uploaded_generation && texture.data != nullptr && t->format != nullptr) {
+  if (gen != t->uploaded_generation && !overwritten && texture.data != nullptr &&
+      t->format != nullptr) {
     glBindTexture(GL_TEXTURE_2D, t->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH,
@@ -225,7 +226,8 @@ void GlBackend::DrawQuadList(uint32_t vertex_count) {
 void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& program) {
   DeviceState& s = *device.state;
   const D3DSurface& target = *s.render_target;
-  auto* surface = static_cast<GlSurface*>(target.backend.get());
+  GlSurface* surface = SurfaceStorage(target);
+  if (surface == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   // The presenter's overlays share this context: restore what they may have changed.

@@ -108,7 +108,12 @@ class GlBackend final : public DeviceBackend {
 
  private:
   // Binds the texture for sampling, creating or refreshing its GL copy first.
-  GLuint PrepareTexture(D3DTexture& texture);
+  // `overwritten`: the caller is about to write every texel (a whole-texture resolve), so the CPU
+  // copy is not uploaded first.
+  GLuint PrepareTexture(D3DTexture& texture, bool overwritten = false);
+  // The surface's texture and framebuffer, made (cleared) at its first use. Null, logged, when
+  // the driver cannot make them.
+  GlSurface* SurfaceStorage(const D3DSurface& surface);
   void ApplySamplers(const DeviceState& s);
   void ApplyBlend(uint32_t word);
   void UploadState(DeviceState& s, const D3DSurface& target);

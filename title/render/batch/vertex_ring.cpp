@@ -14,7 +14,9 @@ namespace {
 
 // Entries are separate objects so that a batch's reference to one survives the ring's growth.
 std::vector<std::unique_ptr<VertexRingEntry>> vertex_ring;
-uint32_t vertex_ring_index = 0;
+// The entries not held, the one to hand out next last. Its capacity follows the ring's, so
+// giving an entry back never allocates.
+std::vector<VertexRingEntry*> vertex_ring_free;
 
 std::unique_ptr<VertexRingEntry> make_entry() {
   D3DVertexBuffer* buffer = vertex_buffer_create_physical(kVertexRingBufferBytes);
@@ -36,14 +38,14 @@ bool vertex_ring_create() {
     }
     vertex_ring.push_back(std::move(entry));
   }
+  vertex_ring_free.reserve(kVertexRingSize);
+  for (uint32_t i = kVertexRingSize; i > 0; --i) vertex_ring_free.push_back(vertex_ring[i - 1].get());
   return true;
 }
 
 VertexRingEntry* vertex_ring_next() {
-  if (vertex_ring_index >= vertex_ring.size()) vertex_ring_index = 0;
-  if (vertex_ring.empty() || vertex_ring[vertex_ring_index]->held) {
-    // Every buffer ahead may still be read by an undrawn chunk: add one here rather than
-    // refilling it.
+  if (vertex_ring_free.empty()) {
+    // Every buffer may still be read by an undrawn chunk: add one rather than refill one.
     auto entry = make_entry();
     if (entry == nullptr) {
       TITLE_LOG_ERROR(render_log_category(),
@@ -51,16 +53,20 @@ VertexRingEntry* vertex_ring_next() {
                       vertex_ring.size(), kVertexRingBufferBytes);
       return nullptr;
     }
-    vertex_ring.insert(vertex_ring.begin() + vertex_ring_index, std::move(entry));
+    vertex_ring.push_back(std::move(entry));
+    vertex_ring_free.reserve(vertex_ring.capacity());
+    vertex_ring_free.push_back(vertex_ring.back().get());
   }
-  VertexRingEntry* entry = vertex_ring[vertex_ring_index].get();
-  vertex_ring_index = (vertex_ring_index + 1) % static_cast<uint32_t>(vertex_ring.size());
+  VertexRingEntry* entry = vertex_ring_free.back();
+  vertex_ring_free.pop_back();
   entry->held = true;
   return entry;
 }
 
 void vertex_ring_release(VertexRingEntry* entry) {
-  if (entry != nullptr) entry->held = false;
+  if (entry == nullptr || !entry->held) return;
+  entry->held = false;
+  vertex_ring_free.push_back(entry);
 }
 
 uint32_t vertex_ring_size() { return static_cast<uint32_t>(vertex_ring.size()); }
@@ -72,7 +78,7 @@ void vertex_ring_destroy() {
     XPhysicalFree(memory);
   }
   vertex_ring.clear();
-  vertex_ring_index = 0;
+  vertex_ring_free.clear();
 }
 
 }  // namespace title

@@ -1,7 +1,10 @@
 // The ring of vertex buffers that every quad batch takes its chunks from. Made once at start-up;
 // nothing is allocated per frame. A buffer handed to a batch stays held until that batch is
-// reset, and the ring never hands a held buffer out again: when the next buffer is still held
-// (more chunks in one frame than the ring has buffers) the ring grows by one buffer there.
+// reset, and the ring never hands a held buffer out again: when every buffer is held (more chunks
+// in one frame than the ring has buffers) the ring grows by one buffer. The buffer handed out is
+// the one given back last: a frame writes the memory the previous frame wrote, still in the
+// processor's cache, and the buffers a frame never needs are never touched (the system maps
+// their pages only when written).
 #pragma once
 
 #include <cstdint>
@@ -19,8 +22,8 @@ struct VertexRingEntry {
 // cannot be made: the caller treats that as a failed start-up.
 bool vertex_ring_create();
 
-// The entry at the ring index, marked held; the index moves on (wrapping). Null, with a log
-// line, when the ring would have to grow and the new buffer cannot be made.
+// The entry given back last (the ring's first entries first after creation), marked held. Null,
+// with a log line, when the ring would have to grow and the new buffer cannot be made.
 VertexRingEntry* vertex_ring_next();
 
 // Gives a held entry back to the rotation.

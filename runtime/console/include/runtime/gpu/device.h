@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,13 +175,34 @@ struct D3DResource {
   std::unique_ptr<zev::gpu::BackendObject> backend;
 };
 
+// The CPU memory a resource owns, zero when made. It comes zeroed from the allocator (large
+// blocks straight from the system's fresh pages), so memory about to be written is not cleared
+// first, and memory never written is never made resident.
+class D3DZeroedBytes {
+ public:
+  void assign(size_t bytes) {
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+    size_ = bytes_ != nullptr ? bytes : 0;
+  }
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
+  size_t size_ = 0;
+};
+
 // Vertex and index data live in CPU memory: either owned (device creation) or the caller's
 // (attached with XGOffsetResourceAddress). `generation` rises at every unlock.
 struct D3DVertexBuffer : D3DResource {
   D3DVertexBuffer() : D3DResource(D3DResourceType::kVertexBuffer) {}
   uint32_t length = 0;
   uint8_t* data = nullptr;
-  std::vector<uint8_t> storage;
+  D3DZeroedBytes storage;
   std::atomic<uint64_t> generation{0};
 };
 
@@ -189,10 +211,20 @@ struct D3DIndexBuffer : D3DResource {
   uint32_t length = 0;
   uint32_t format = D3DFMT_INDEX16;
   uint8_t* data = nullptr;
-  std::vector<uint8_t> storage;
+  D3DZeroedBytes storage;
   // The contents as triangles, built at unlock: quad q of the indices becomes (i0 i1 i2, i0 i2 i3).
   std::vector<uint32_t> quad_triangles;
   std::atomic<uint64_t> generation{0};
+  // The last quad-list range drawn, as the device hands it on (rebased so that the lowest vertex
+  // read is 0), kept until the next unlock: a mesh drawn every frame is read once. Drawing thread.
+  struct DrawnQuads {
+    uint64_t generation = ~0ull;
+    uint32_t start = 0;
+    uint32_t count = 0;
+    int64_t lowest = 0;  // vertex numbers read, before the draw's base vertex
+    int64_t highest = 0;
+    std::vector<uint32_t> indices;
+  } drawn_quads;
 };
 
 struct D3DTexture : D3DResource {
@@ -203,7 +235,7 @@ struct D3DTexture : D3DResource {
   int32_t exp_bias = 0;        // sampling scale 2^exp_bias, folded into resolves
   uint32_t pitch = 0;          // bytes per row of `data`
   uint8_t* data = nullptr;     // CPU staging: locks write here, the main thread uploads it
-  std::vector<uint8_t> storage;
+  D3DZeroedBytes storage;
   std::atomic<uint64_t> generation{0};  // rises at unlock; resolves bump `gpu_generation`
   uint64_t gpu_generation = 0;          // main thread only
   bool locked = false;

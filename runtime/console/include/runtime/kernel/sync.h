@@ -58,5 +58,7 @@ void RtlLeaveCriticalSection(RTL_CRITICAL_SECTION* section);
 bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t milliseconds);
 // Wakes every thread sleeping in WaitOnAddress on the word.
 void WakeByAddressAll(const std::atomic<uint32_t>* word);
+// Wakes one thread sleeping in WaitOnAddress on the word, if any.
+void WakeByAddressSingle(const std::atomic<uint32_t>* word);
 
 }  // namespace zev::kernel
