@@ -429,8 +429,11 @@ TEST_F(IngameHud, EveryLanguagesTextsStayOutsideTheWalls) {
   const Mode modes[] = {{"wave script", 2, 0, 3, 1},   {"time limit", 0, 2, 3, 1},
                         {"no lives", 5, 0, 0, 1},      {"lives", 3, 0, 3, 1},
                         {"gates", 4, 0, 3, 1},         {"versus of four", 6, 2, 3, 4}};
-  const std::pair<const char*, const char*> languages[] = {
-      {"en", "Best"}, {"de", "Bestwert"}, {"fr", "Record"}, {"es", "R\xe9" "cord"}, {"it", "Record"}};
+  const std::pair<const char*, const char*> languages[] = {{"en", "Best"},
+                                                             {"de", "Bestwert"},
+                                                             {"fr", "Record"},
+                                                             {"es", "R\xe9" "cord"},
+                                                             {"it", "Record"}};
   for (const auto& [language, best] : languages) {
     cvars::language = language;
     strings_choose_language_and_load();

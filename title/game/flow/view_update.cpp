@@ -107,10 +107,11 @@ void InGame() {
   attract_timer = kTimerRest;
 }
 
-// Keeps the band above the arena clear: the view's top edge (centre - kViewHalfY x zoom, the
-// world's y grows down the screen) stays at or above the walls' outer reach.
+// Keeps the band above the arena clear from a game's first frame (the grid fades in then, so the
+// jump does not show): the view's top edge (centre - kViewHalfY x zoom, the world's y grows down
+// the screen) stays at or above the walls' outer reach. Out of a game the fit eases away.
 void FitBelowHud() {
-  Ease(view_fit_top, kHudBandShare, kZoomRate);
+  view_fit_top = kHudBandShare;
   const float lowest = kViewHalfY * view_zoom - (arena_extent_y + kWallReach);
   if (view_centre.y > lowest) view_centre.y = lowest;
 }
