@@ -228,7 +228,8 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrail
 
 // The scoreboard beside the play: the lowest row above the top wall that holds the scoreboard's
 // text (at least three pixels brighter than kTextLit), and the text's leftmost and rightmost
-// columns. Rows within 6 of the wall band are its glow, not text.
+// columns. The 20 rows above the wall's brightest row are its own: the wall is drawn a second
+// time on an outline grown by 3 %, about 10 rows further out, with its glow.
 constexpr float kTextLit = 120.0f;
 struct Scoreboard {
   int bottom = -1;
@@ -237,7 +238,7 @@ struct Scoreboard {
 
 Scoreboard FindScoreboard(const FramePixels& p, int top_wall) {
   Scoreboard b;
-  for (int y = 0; y < top_wall - 6; ++y) {
+  for (int y = 0; y < top_wall - 20; ++y) {
     int lit = 0;
     for (int x = 0; x < static_cast<int>(kWidth); ++x) {
       if (p.Luminance(x, y) <= kTextLit) continue;
