@@ -396,8 +396,10 @@ TEST_P(GameEnding, ShowsItsCaptionFromTheFrameItEnds) {
   const int after = CaptionPixels(shots.frames.at(end + 1));
   std::printf("[look] ending %s at frame %d: caption pixels %d before, %d after\n", e.name, end,
               before, after);
-  EXPECT_LT(before, 40) << "no caption while the game runs";
-  EXPECT_GE(after, 400) << "the caption from the frame after the end";
+  // Orange things of the play (a gate's beam, a spark) may cross the box; the caption's own
+  // strokes are over a thousand pixels.
+  EXPECT_LT(before, 200) << "no caption while the game runs";
+  EXPECT_GE(after, before + 800) << "the caption from the frame after the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
