@@ -18,9 +18,7 @@ namespace {
 constexpr float PANEL_SHADE_CENTRE_X = 320.0f;
 constexpr float PANEL_SHADE_PEAK = 1.0f;
 constexpr float PANEL_SHADE_SLOPE = 0.5f / 320.0f;
-// The panels' inner grid stays a texture behind the text: a page of stacked full-width panels
-// (the score page) read as a bright, busy net at 0.35.
-constexpr float PANEL_GRID_RGB_SCALE = 0.2f;
+constexpr float PANEL_GRID_RGB_SCALE = 0.35f;
 constexpr float PANEL_GRID_ALPHA_SCALE = 0.5f;
 constexpr float FILL_RGB_SCALE = 1.0f;
 constexpr int32_t kPanelCell = 10;  // the grid's cell size; the column and row counts use it
