@@ -22,6 +22,9 @@
 #include "online/mode_slots.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/files.h"
+#include "game/flow/flow_constants.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/render/text_layout_support.h"
 #include "tests/support/draw_recorder.h"
@@ -103,12 +106,12 @@ TEST_F(IngameHud, TheStatusBlockByMode) {
   game_state.sides[0].multiplier = 7;
   const Case cases[] = {
       {"wave script: wave timer, lives, bombs, counter", 2, 0, 3, 0, 0, 20, 4.5f,
-       {"15.50", Glyphs(12, 2), std::string("\002") + "5", "7"}},
+       {"15.50", Glyphs(12, 2), std::string("\002") + "5", "x7"}},
       {"time limit: timer, counter, bombs; no lives", 0, 2, 3, 180, 60.5f, 0, 0,
-       {"2:00", "7", std::string("\002") + "5"}},
-      {"no lives: the counter alone", 1, 0, 0, 0, 0, 0, 0, {"7"}},
+       {"2:00", "x7", std::string("\002") + "5"}},
+      {"no lives: the counter alone", 1, 0, 0, 0, 0, 0, 0, {"x7"}},
       {"lives: lives row, bombs row, counter", 1, 0, 3, 0, 0, 0, 0,
-       {Glyphs(12, 2), std::string("\002") + "5", "7"}},
+       {Glyphs(12, 2), std::string("\002") + "5", "x7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,6 +406,102 @@ TEST_F(IngameHud, SidesInPlay) {
   EXPECT_TRUE(side_is_in_play(side));
   SideRecord none{};
   EXPECT_FALSE(side_is_in_play(none));
+}
+
+// Every text of the scoreboard, in each of the five languages as the shipped string file gives
+// them, lies in the band the scene view keeps free above the arena, or beside the arena's walls:
+// no label, number or award line is drawn over the walls or the play. Boxes are measured from the
+// text's anchor as wide as the text either way (the anchor may be its start, middle or end).
+TEST_F(IngameHud, EveryLanguagesTextsStayOutsideTheWalls) {
+  // The arena's outer wall rectangle on the 640 x 360 layout: the scene keeps the band
+  // [0, band) for the scoreboard, and shrinks the view of 1280 x 720 world units below it; the
+  // walls reach kWallReach units past the 1000 x 660 arena, and the camera never lets their top
+  // edge rise above the band (at rest it lies lower).
+  const float band = kHudBandShare * 360.0f;
+  const float shrink = 1.0f - kHudBandShare;
+  const float half_w = shrink * (500.0f + kWallReach) / 2.0f;
+  const float wall_x0 = 320.0f - half_w, wall_x1 = 320.0f + half_w;
+  zev::kernel::SetGameDataRoot(std::string(PRISMORA_BIN_DIR) + "/game");
+  struct Mode {
+    const char* what;
+    int32_t mode, end, lives_setting, sides;
+  };
+  const Mode modes[] = {{"wave script", 2, 0, 3, 1},   {"time limit", 0, 2, 3, 1},
+                        {"no lives", 5, 0, 0, 1},      {"lives", 3, 0, 3, 1},
+                        {"gates", 4, 0, 3, 1},         {"versus of four", 6, 2, 3, 4}};
+  const std::pair<const char*, const char*> languages[] = {{"en", "Best"},
+                                                             {"de", "Bestwert"},
+                                                             {"fr", "Record"},
+                                                             {"es", "R\xe9" "cord"},
+                                                             {"it", "Record"}};
+  for (const auto& [language, best] : languages) {
+    cvars::language = language;
+    strings_choose_language_and_load();
+    ASSERT_STREQ(strings_get(StringId::kBest), best) << language << ": the shipped string file";
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(testing::Message() << language << ", " << m.what);
+      game_state.game_mode = m.mode;
+      game_state.end_condition = m.end;
+      game_state.default_lives = m.lives_setting;
+      game_state.time_limit = 180;
+      game_state.stage_time_limit = 20;
+      game_state.side_count = m.sides;
+      game_state.multiplayer = m.sides > 1 ? 1 : 0;
+      game_state.edge_wave_count = 6;
+      edge_marker_count = 30;
+      game_state.slots[0].count_display_timer = 2.0f;
+      for (int32_t i = 0; i < m.sides; ++i) {
+        SideRecord& side = game_state.sides[i];
+        side.member_count = 1;
+        side.member_slots[0] = i;
+        side.score = 987654321;
+        side.multiplier = 10;
+        side.lives = 9;
+        side.bombs = 9;
+        side.zones_captured = 12;
+        game_state.slots[i].player_number = i;
+        game_state.slots[i].player_tag = i + 1;
+      }
+      game_state.high_scores[m.mode].entries[kHighScoreBest].score = 1234567890;
+      Draw();
+      ASSERT_GE(recorder.texts.size(), 3u);
+      for (const auto& t : recorder.texts) {
+        const float w = text_measure(t.text.c_str()) * t.sx;
+        const bool above = t.y >= 0.0f && t.y + t.sy <= band;
+        const bool beside = t.x + w <= wall_x0 || t.x - w >= wall_x1;
+        EXPECT_TRUE(above || beside) << "'" << t.text << "' at " << t.x << ", " << t.y << " ("
+                                     << w << " x " << t.sy << ")";
+      }
+    }
+  }
+  cvars::language.clear();
+  zev::kernel::SetGameDataRoot({});
+}
+
+// The game-over caption stands over the arena from the frame the game ends (the hold starts)
+// until the results, and never during play.
+TEST_F(IngameHud, TheGameOverCaptionShowsWhileTheLastPictureHolds) {
+  std::snprintf(string_slots.slots[3].text, kStringSlotSize, "%s", "GAME OVER");
+  struct Case {
+    const char* what;
+    int32_t sides, state;
+    float hold;
+    bool caption;
+  };
+  const Case cases[] = {{"playing", 1, kSessionPlaying, 0.0f, false},
+                        {"the hold, one side", 1, kSessionPlaying, 2.5f, true},
+                        {"the hold, four sides", 4, kSessionPlaying, 0.1f, true},
+                        {"the results step", 1, kSessionGameOver, 0.0f, true},
+                        {"paused in play", 1, kSessionPaused, 0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_state.side_count = c.sides;
+    session.state = c.state;
+    session.hold_timer = c.hold;
+    Draw();
+    EXPECT_EQ(Drew("GAME OVER"), c.caption);
+  }
+  session.hold_timer = 0.0f;
 }
 
 }  // namespace ingame_hud_test

@@ -18,8 +18,9 @@ using title::Point2;
 class SpawnFormations : public SpawnTest {};
 
 TEST_F(SpawnFormations, WallLinesFillTheWallsTheScriptsCountOn) {
-  const float X = title::kArenaExtentX;
-  const float Y = title::kArenaExtentY;
+  // A line stands kWallInset inside its wall, every object of it clear of the other walls too.
+  const float X = title::kArenaExtentX - title::kWallInset;
+  const float Y = title::kArenaExtentY - title::kWallInset;
   struct Case {
     const char* what;
     void (*make)();
@@ -67,6 +68,8 @@ TEST_F(SpawnFormations, WallLinesFillTheWallsTheScriptsCountOn) {
       if (!std::isnan(c.fixed_y)) {
         EXPECT_EQ(m.at.y, c.fixed_y);
       }
+      EXPECT_LE(std::fabs(m.at.x), X);
+      EXPECT_LE(std::fabs(m.at.y), Y);
       EXPECT_EQ(m.heading, c.heading);
     }
   }
@@ -77,8 +80,10 @@ TEST_F(SpawnFormations, HalvesOfOneWallMeetWithoutOverlap) {
   title::spawn_half_line_along_edge(12, 1, 1);
   ASSERT_EQ(made.size(), 28u);
   EXPECT_LT(made[13].at.x, 0.0f);
-  EXPECT_EQ(made[14].at.x, title::kEdgeStart);
-  for (const Made& m : made) EXPECT_EQ(m.at.y, -title::kArenaExtentY);
+  // The places along the wall are drawn in toward the middle by the inset, in proportion.
+  const float along = (title::kArenaExtentX - title::kWallInset) / title::kArenaExtentX;
+  EXPECT_FLOAT_EQ(made[14].at.x, title::kEdgeStart * along);
+  for (const Made& m : made) EXPECT_EQ(m.at.y, title::kWallInset - title::kArenaExtentY);
 }
 
 TEST_F(SpawnFormations, LineBetweenTwoPointsCentresEachObjectInItsStep) {

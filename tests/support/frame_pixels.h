@@ -23,6 +23,7 @@ class FramePixels {
                                  height, &argb, &fault)) {
       return;
     }
+    argb_ = argb;
     luminance_.resize(argb.size());
     for (size_t i = 0; i < argb.size(); ++i) {
       const uint32_t p = argb[i];
@@ -35,6 +36,15 @@ class FramePixels {
   int height() const { return static_cast<int>(h_); }
   // 0..255, the mean of the three colour channels.
   float Luminance(int x, int y) const { return luminance_[static_cast<size_t>(y) * w_ + x]; }
+  // The pixel's red, green and blue, 0..255 each.
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb RgbAt(int x, int y) const {
+    const uint32_t p = argb_[static_cast<size_t>(y) * w_ + x];
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>(p & 0xFF)};
+  }
 
   // Mean luminance of the pixels at a distance in [inner, outer) from (cx, cy) whose direction
   // lies in [from, to) radians (the whole ring by default).
@@ -103,6 +113,7 @@ class FramePixels {
  private:
   uint32_t w_, h_;
   std::vector<float> luminance_;
+  std::vector<uint32_t> argb_;
 };
 
 }  // namespace prismora::test

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/frame_clock.h"
+#include "render/frame/frame_globals.h"
+#include "render/text/stroke_text.h"
+#include "tests/support/text_recorder.h"
 #include "tests/world/world_test_support.h"
+#include "world/arena.h"
 #include "world/floating_texts.h"
 
 namespace title {
@@ -74,6 +77,36 @@ TEST_F(FloatingTextsTest, AFullTimedTableDropsTheText) {
   for (int i = 0; i < kTimedFloatingTexts; ++i) floating_text_printf_b({0, 0}, 5.0f, 0, "%d", i);
   floating_text_printf_b({0, 0}, 5.0f, 0, "late");
   for (const TimedFloatingText& t : floating_timed_texts) EXPECT_STRNE(t.text, "late");
+}
+
+// A text made at a wall (a kill there) is moved along it until its whole box is inside the
+// arena; one made well inside is drawn where it was made, centred on its point.
+TEST_F(FloatingTextsTest, TextsAtTheWallsAreDrawnInsideTheArena) {
+  struct Case {
+    const char* what;
+    Point2 at;
+    bool moved_along_x;  // the top wall's text moves down, not along x
+  };
+  const Case cases[] = {{"the middle", {0.0f, 0.0f}, false},
+                        {"the right wall", {arena_extent_x, 10.0f}, true},
+                        {"the left wall", {-arena_extent_x - 20.0f, 10.0f}, true},
+                        {"the top wall", {0.0f, -arena_extent_y}, false},
+                        {"the bottom right corner", {arena_extent_x, arena_extent_y}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    floating_texts_reset();
+    floating_text_printf_b(c.at, 3.0f, 7, "%s", "MULTIPLIER 10");
+    prismora::test::TextRecorder recorder;
+    floating_texts_draw();
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    const prismora::test::DrawnText& t = recorder.texts[0];
+    const float half = 0.5f * text_measure(t.text.c_str()) * t.sx;
+    EXPECT_GE(t.x - half, -arena_extent_x + text_wall_margin - 1e-3f);
+    EXPECT_LE(t.x + half, arena_extent_x - text_wall_margin + 1e-3f);
+    EXPECT_GE(t.y, -arena_extent_y + text_wall_margin - 1e-3f);
+    EXPECT_LE(t.y + t.sy, arena_extent_y - text_wall_margin + 1e-3f);
+    EXPECT_EQ(t.x != c.at.x, c.moved_along_x);
+  }
 }
 
 }  // namespace

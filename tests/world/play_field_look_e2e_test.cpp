@@ -2,13 +2,16 @@
 // flying and firing, and bombing, the wall band is lit along all four sides, the lattice shows
 // in an empty quarter of the arena and the light of a stream of shots stays a trail; in a game of
 // four joined from the join page with the ships in the corners, the arena fills the screen's
-// height and every ship's outline stands in its corner; every enemy kind spans at least 16
-// pixels with its outline the brightest part of it; and colour and size tunables set out of range
-// draw a picture, with one warning each.
+// height below the scoreboard and every ship's outline stands in its corner; the scoreboard keeps
+// a band of its own above the walls, with one player or four in the corners, in every language;
+// the game-over caption stands over the arena from the frame a game ends; every enemy kind spans
+// at least 16 pixels with its outline the brightest part of it; and colour and size tunables set
+// out of range draw a picture, with one warning each.
 //
-// The scene camera shows one world unit per pixel at 1280 x 720 with the arena (1000 x 660) whole
-// on screen, so the arena's outline lies near x = 140 and 1140, y = 30 and 690, give or take the
-// view's small lean toward the ship.
+// In a game the scene camera shows 0.84 pixels a world unit at 1280 x 720, below the top 16 % of
+// the screen that the scoreboard keeps (rows 0 to 115): the arena (1000 x 660) lies whole on
+// screen with its outline near x = 220 and 1060, y = 135 and 700, give or take the view's small
+// lean toward the ship.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <future>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -37,8 +41,10 @@ constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
 const std::string kTimelines = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/";
 
-// The lattice's pitch on screen: 132 cells over the arena's 1000 units, one pixel a unit.
-constexpr float kLatticePitch = 1000.0f / 132.0f;
+// The scoreboard's band: rows above it hold no wall, ship, enemy or shot.
+constexpr int kBand = 115;
+// The lattice's pitch on screen: 132 cells over the arena's 1000 units, 0.84 pixels a unit.
+constexpr float kLatticePitch = 0.84f * 1000.0f / 132.0f;
 
 struct Shots {
   RunResult run;
@@ -116,17 +122,16 @@ Band BrightestColumn(const FramePixels& p, int x0, int x1, int y0, int y1) {
   return best;
 }
 
-// The top and bottom walls are searched along columns clear of the HUD's texts (score, lives and
-// timer, the multiplier and bombs, the comparison).
-const std::vector<std::pair<int, int>> kClearOfHud = {{180, 460}, {840, 1100}};
+// The top and bottom walls are searched along stretches of them clear of the corners.
+const std::vector<std::pair<int, int>> kAlongWalls = {{300, 560}, {720, 980}};
 
 struct Walls {
   Band top, bottom, left, right;
 };
 
 Walls FindWalls(const FramePixels& p) {
-  return {BrightestRow(p, 0, 90, kClearOfHud), BrightestRow(p, 630, 720, kClearOfHud),
-          BrightestColumn(p, 80, 200, 150, 570), BrightestColumn(p, 1080, 1200, 150, 570)};
+  return {BrightestRow(p, 90, 240, kAlongWalls), BrightestRow(p, 600, 720, kAlongWalls),
+          BrightestColumn(p, 140, 320, 260, 600), BrightestColumn(p, 960, 1140, 260, 600)};
 }
 
 // How strongly the box's columns repeat at the lattice's pitch (a lattice at rest).
@@ -155,7 +160,7 @@ struct Quarter {
 };
 // The arena's four quarters, inside the wall bands.
 constexpr Quarter kQuarters[4] = {
-    {175, 620, 70, 340}, {660, 1105, 70, 340}, {175, 620, 380, 650}, {660, 1105, 380, 650}};
+    {255, 620, 175, 410}, {660, 1025, 175, 410}, {255, 620, 440, 675}, {660, 1025, 440, 675}};
 
 // The quarter with the fewest bright pixels (no ship, shots or enemies in it).
 Quarter EmptiestQuarter(const FramePixels& p) {
@@ -221,12 +226,72 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrail
       << "a stream of shots lights a trail, not the screen";
 }
 
-// Four ships joined from the join page fly into the corners: the arena spans the screen's height
-// and each corner holds a ship's outline.
-TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
+// The scoreboard beside the play: the lowest row above the top wall that holds the scoreboard's
+// text (at least three pixels brighter than kTextLit), and the text's leftmost and rightmost
+// columns. The 20 rows above the wall's brightest row are its own: the wall is drawn a second
+// time on an outline grown by 3 %, about 10 rows further out, with its glow.
+constexpr float kTextLit = 120.0f;
+struct Scoreboard {
+  int bottom = -1;
+  int left = kWidth, right = -1;
+};
+
+Scoreboard FindScoreboard(const FramePixels& p, int top_wall) {
+  Scoreboard b;
+  for (int y = 0; y < top_wall - 20; ++y) {
+    int lit = 0;
+    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+      if (p.Luminance(x, y) <= kTextLit) continue;
+      ++lit;
+      b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+    }
+    if (lit >= 3) b.bottom = y;
+  }
+  return b;
+}
+
+// A ship's outline in the box: at least 30 pixels brighter than the lattice and glows can be.
+bool ShipIn(const FramePixels& p, const Quarter& c) {
+  return BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 125.0f) * (c.x1 - c.x0) * (c.y1 - c.y0) >= 30.0f;
+}
+
+// The frame's scoreboard stands in its band, above the arena's top wall and on screen, and the
+// ships in `corners` (0 up-left, 1 up-right, 2 down-left, 3 down-right) each show inside the
+// walls of their corner, below the band: no ship, enemy or shot lies under the scoreboard's text.
+void ExpectScoreboardBesideThePlay(const FramePixels& p, const std::string& what,
+                                   const std::vector<int>& corners) {
+  SCOPED_TRACE(what);
+  ASSERT_FALSE(p.empty());
+  const Walls w = FindWalls(p);
+  const Scoreboard b = FindScoreboard(p, w.top.at);
+  std::printf("[look] %s: scoreboard rows to %d, columns %d to %d; walls top %d bottom %d left "
+              "%d right %d\n",
+              what.c_str(), b.bottom, b.left, b.right, w.top.at, w.bottom.at, w.left.at,
+              w.right.at);
+  EXPECT_GE(w.top.mean, kWallLit) << "the top wall band at " << w.top.at;
+  EXPECT_GE(w.top.at, kBand) << "the top wall lies below the scoreboard's band";
+  ASSERT_GE(b.bottom, 0) << "the scoreboard is drawn";
+  EXPECT_LT(b.bottom, kBand) << "the scoreboard's text ends inside its band";
+  EXPECT_GE(b.left, 8);
+  EXPECT_LE(b.right, static_cast<int>(kWidth) - 8);
+  const int x0 = w.left.at, x1 = w.right.at, y0 = w.top.at, y1 = w.bottom.at;
+  const Quarter boxes[4] = {{x0 + 8, x0 + 120, y0 + 8, y0 + 120},
+                            {x1 - 120, x1 - 8, y0 + 8, y0 + 120},
+                            {x0 + 8, x0 + 120, y1 - 120, y1 - 8},
+                            {x1 - 120, x1 - 8, y1 - 120, y1 - 8}};
+  for (int c : corners) {
+    EXPECT_TRUE(ShipIn(p, boxes[c])) << "a ship in corner " << c << " (box at " << boxes[c].x0
+                                     << ", " << boxes[c].y0 << ")";
+  }
+}
+
+// Four ships joined from the join page fly straight into the corners, firing toward the middle:
+// the arena spans the screen's height below the scoreboard's band, each corner holds a ship's
+// outline, and the scoreboard's rows stay in their band above the walls.
+TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaEveryShipAndTheScoreboard) {
   TempDir dir;
   const Shots shots = RunShots(
-      dir, "four", {"--log_level=debug", "--input_replay=" + kTimelines + "look-road-four.txt"},
+      dir, "four", {"--log_level=debug", "--input_replay=" + kTimelines + "hud-road-four.txt"},
       {460});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   EXPECT_TRUE(shots.run.LogHas("slots 4, sides 4")) << shots.run.Describe();
@@ -234,26 +299,115 @@ TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaAndEveryShip) {
   ASSERT_FALSE(p.empty());
   const Walls w = FindWalls(p);
   const int span = w.bottom.at - w.top.at;
-  EXPECT_GE(span, static_cast<int>(0.85f * kHeight)) << "top " << w.top.at << ", bottom "
-                                                      << w.bottom.at;
+  EXPECT_GE(span, static_cast<int>(0.9f * (kHeight - kBand))) << "top " << w.top.at
+                                                                << ", bottom " << w.bottom.at;
   std::printf("[look] four players: arena from row %d to %d (%d rows, %.0f%% of the height)\n",
               w.top.at, w.bottom.at, span, 100.0f * span / kHeight);
-  // Each ship stopped by its side wall, in the quarter of the side nearest its corner and clear
-  // of the HUD's rows: its outline in the box from 12 pixels inside that wall (clear of the wall
-  // band) 200 pixels in, and from row 90 (or the bottom wall) 240 rows toward the middle. An
-  // outline pixel is brighter than the lattice and the glows can be (the orange ship's lines
-  // measure about 145, the lattice's brightest lines under 110).
-  const int x_left = w.left.at, x_right = w.right.at, y_bottom = w.bottom.at;
-  const Quarter corners[4] = {{x_left + 12, x_left + 200, 90, 330},
-                              {x_right - 200, x_right - 12, 90, 330},
-                              {x_left + 12, x_left + 200, y_bottom - 240, y_bottom - 12},
-                              {x_right - 200, x_right - 12, y_bottom - 240, y_bottom - 12}};
-  for (const Quarter& c : corners) {
-    SCOPED_TRACE(::testing::Message() << "corner box at " << c.x0 << ", " << c.y0);
-    const float outline = BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 125.0f);
-    EXPECT_GE(outline * (c.x1 - c.x0) * (c.y1 - c.y0), 30.0f) << "a ship's outline";
-  }
+  ExpectScoreboardBesideThePlay(p, "four players", {0, 1, 2, 3});
 }
+
+// One ship flown into a top corner, under the score's label (up-left) or the comparison's
+// (up-right), firing toward the middle: the scoreboard keeps its band above the walls and the
+// ship shows in its corner below it.
+class TopCorner : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(TopCorner, TheScoreboardKeepsItsBandAboveTheShip) {
+  const auto [frame, corner] = GetParam();
+  TempDir dir;
+  const Shots shots = RunShots(dir, "one", {"--input_replay=" + kTimelines + "hud-road-one.txt"},
+                               {frame});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  ExpectScoreboardBesideThePlay(shots.frames.at(frame),
+                                "one player, frame " + std::to_string(frame), {corner});
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayFieldLook, TopCorner,
+                         ::testing::Values(std::pair{450, 0}, std::pair{600, 1}),
+                         [](const auto& info) {
+                           return info.param.second == 0 ? "UpLeft" : "UpRight";
+                         });
+
+// The scoreboard's labels in the other four languages (English is above) stay in the band above
+// the walls and on screen, from the game's first frames (it starts at about frame 205).
+class Language : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Language, TheScoreboardStaysAboveTheWalls) {
+  const std::string language = GetParam();
+  TempDir dir;
+  const Shots shots = RunShots(
+      dir, language,
+      {"--language=" + language, "--input_replay=" + kTimelines + "hud-road-one.txt"}, {240});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  ExpectScoreboardBesideThePlay(shots.frames.at(240), language, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayFieldLook, Language, ::testing::Values("de", "fr", "es", "it"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The game-over caption's pixels in the frame: warm, bright pixels (red well above blue, as the
+// caption's orange is) in the box the caption is centred in; enemies (magenta, white) and the
+// lattice do not count.
+int CaptionPixels(const FramePixels& p) {
+  int n = 0;
+  for (int y = 236; y < 300; ++y) {
+    for (int x = 400; x < 880; ++x) {
+      const FramePixels::Rgb c = p.RgbAt(x, y);
+      n += (c.r > 150 && c.r > c.b + 90) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Each way a game ends says so from the frame it ends: the one-touch modes (4 and 5: the first
+// enemy to touch the resting ship ends the game) and the first mode's game-over command. A run on
+// the null device finds the frame of the end in its trace; a drawn run of the same timeline shows
+// no caption the frame before and the caption the frame after.
+struct Ending {
+  const char* name;
+  const char* timeline;
+  const char* command;
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class GameEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(GameEnding, ShowsItsCaptionFromTheFrameItEnds) {
+  const Ending& e = GetParam();
+  const std::vector<std::string> args = {"--input_replay=" + kTimelines + e.timeline,
+                                         std::string("--run_command=") + e.command};
+  TempDir dir;
+  RunOptions options;
+  options.args = args;
+  options.args.insert(options.args.end(),
+                      {"--gpu_plugin=", "--frame_pacing=false", "--virtual_clock=true",
+                       "--log_level=debug", "--exit_after_frames=4000",
+                       "--user_data_root=" + (dir / "trace").string()});
+  const RunResult trace = RunProgram(options);
+  std::smatch m;
+  const std::regex hold(R"(frame (\d+): game over hold)");
+  ASSERT_TRUE(std::regex_search(trace.log, m, hold)) << trace.Describe();
+  const int end = std::stoi(m[1].str());
+  const Shots shots = RunShots(dir, e.name, args, {end - 1, end + 1});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  ASSERT_FALSE(shots.frames.at(end - 1).empty());
+  ASSERT_FALSE(shots.frames.at(end + 1).empty());
+  const int before = CaptionPixels(shots.frames.at(end - 1));
+  const int after = CaptionPixels(shots.frames.at(end + 1));
+  std::printf("[look] ending %s at frame %d: caption pixels %d before, %d after\n", e.name, end,
+              before, after);
+  // Orange things of the play (a gate's beam, a spark) may cross the box; the caption's own
+  // strokes are over a thousand pixels.
+  EXPECT_LT(before, 200) << "no caption while the game runs";
+  EXPECT_GE(after, before + 800) << "the caption from the frame after the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayFieldLook, GameEnding,
+    ::testing::Values(Ending{"OneTouchGates", "ending-mode4.txt", "unlock_cmd_1@185"},
+                      Ending{"OneTouchZones", "ending-mode5.txt", "unlock_cmd_1@185"},
+                      Ending{"Command", "look-road-mode0.txt", "player_cmd_game_over@360"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The bright shape around the box's brightest pixel: the pixels at least `share` of its
 // luminance joined to it (8-connected) within the box.

@@ -1,12 +1,14 @@
 #include "world/floating_texts.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
+#include "world/arena.h"
 
 namespace title {
 
@@ -21,8 +23,23 @@ TimedFloatingText floating_timed_texts[kTimedFloatingTexts] = {};
 
 namespace {
 
+// Moves the span [lo, lo + size) inside +-room, as little as it can: a span wider than the room
+// is centred on 0.
+float keep_within(float lo, float size, float room) {
+  if (!(room * 2.0f > size)) return -0.5f * size;
+  if (lo < -room) return -room;
+  if (lo + size > room) return room - size;
+  return lo;
+}
+
+// A text near a wall is moved along it until its whole box lies inside the arena.
 void draw_one(const char* text, float x, float y, float s, float scale, const Vec4& colour) {
-  text_printf_centred(x, y - text_lift * s, s * scale, s * scale, colour, "%s", text);
+  const float size = s * scale;
+  const float width = text_measure(text) * size;
+  const float left = keep_within(x - 0.5f * width, width, arena_extent_x - text_wall_margin);
+  if (left != x - 0.5f * width) x = left + 0.5f * width;
+  const float top = keep_within(y - text_lift * s, size, arena_extent_y - text_wall_margin);
+  text_printf_centred(x, top, size, size, colour, "%s", text);
 }
 
 }  // namespace

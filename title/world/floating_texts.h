@@ -62,6 +62,8 @@ void floating_texts_reset();
 inline constexpr float ring_fade_step = 1.0f / 32.0f;  // fade reaches 1 - (31/32)^2 at the end
 inline constexpr float text_base_scale = 14.0f;  // world units: a glyph is one unit high unscaled
 inline constexpr float text_lift = 0.5f;
+// Room kept between a floating text's box and the arena's walls.
+inline constexpr float text_wall_margin = 8.0f;
 inline constexpr float text_tint_full = 1.0f;
 inline constexpr float text_tint_a = 0.8f;
 inline constexpr float text_tint_b = 0.3f;

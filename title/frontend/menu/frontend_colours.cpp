@@ -50,11 +50,12 @@ constexpr ColourDefault kColourDefaults[kFrontendColourCount] = {
     {"frontend_colour_10", 0.50f, 0.50f, 0.50f, 1.0f},  // bars, blocks
     {"frontend_colour_11", 0.50f, 0.50f, 0.50f, 1.0f},  // unusable headings
     // The players' colours are their ships' colours (the look records PlayerShip1..4 of
-    // content/data/shapes/player.toml), so the join page, the HUD rows and the ships agree.
-    {"frontend_colour_12", 0.40f, 0.80f, 1.00f, 1.0f},  // player 1
-    {"frontend_colour_13", 1.00f, 0.50f, 0.20f, 1.0f},  // player 2
-    {"frontend_colour_14", 0.50f, 1.00f, 0.40f, 1.0f},  // player 3
-    {"frontend_colour_15", 1.00f, 0.40f, 0.90f, 1.0f},  // player 4
+    // content/data/shapes/player.toml), which are their shots' hues, so the join page, the HUD
+    // rows, the ships and the shots agree.
+    {"frontend_colour_12", 1.00f, 0.60f, 0.20f, 1.0f},  // player 1
+    {"frontend_colour_13", 0.30f, 0.65f, 1.00f, 1.0f},  // player 2
+    {"frontend_colour_14", 1.00f, 1.00f, 0.30f, 1.0f},  // player 3
+    {"frontend_colour_15", 0.30f, 1.00f, 0.60f, 1.0f},  // player 4
     {"frontend_colour_16", 0.70f, 0.40f, 1.00f, 1.0f},
     {"frontend_colour_17", 0.30f, 1.00f, 0.60f, 0.9f},  // in-game overlay
     {"frontend_colour_18", 0.15f, 0.35f, 1.00f, 0.7f},

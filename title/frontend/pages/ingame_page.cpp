@@ -26,10 +26,12 @@ namespace {
 // Layout (layout units, 640 x 360): two lines near the top of the screen, inside the area the
 // bent screen never crops; the score at the left, the timer, counter and icon rows in the
 // centre, the comparison value at the right. In versus the rows of even sides start at the left,
-// of odd sides end at the right.
+// of odd sides end at the right. A third line (the wave counter, the award line) ends at 54, in
+// the band the scene view leaves free above the arena (kHudBandShare of the height, 57.6), so no
+// text of the scoreboard ever lies over the play.
 constexpr float HUD_X_MID = 320.0f;
-constexpr float HUD_Y_TOP = 24.0f;
-constexpr float HUD_Y_VALUES = 38.0f;
+constexpr float HUD_Y_TOP = 18.0f;
+constexpr float HUD_Y_VALUES = 30.0f;
 constexpr float HUD_X_SCORE = 48.0f;
 constexpr float HUD_X_BEST = 592.0f;
 constexpr float HUD_BEST_LABEL_WIDTH = 150.0f;
@@ -38,14 +40,14 @@ constexpr float HUD_TEXT_SCALE_Y = 8.0f;
 constexpr float TIMER_SCALE_Y = 12.0f;
 constexpr float TIMER_MAX_WIDTH = 80.0f;
 constexpr float COUNTER_SCALE = 7.0f;
-constexpr float COUNTER_Y_LIVES = 40.0f;
-constexpr float COUNTER_Y_WAVE = 48.0f;
+constexpr float COUNTER_Y_LIVES = 32.0f;
+constexpr float COUNTER_Y_WAVE = 44.0f;
 constexpr float ICON_X_A = 250.0f;
 constexpr float ICON_X_B = 390.0f;
 constexpr float ICON_SCALE_SMALL = 0.8f;
 constexpr float LIVES_X = 300.0f;
 constexpr float BOMBS_X = 340.0f;
-constexpr float HINT_Y = 318.0f;
+constexpr float HINT_Y = 44.0f;
 // Award lines and versus rows at 10 units (20 pixels at 720 lines): read at a glance in play.
 constexpr float HINT_SCALE = 10.0f;
 constexpr float ROW_X_LEFT = 48.0f;
@@ -53,6 +55,10 @@ constexpr float ROW_X_RIGHT = 592.0f;
 constexpr float ROW_SCALE_X = 10.0f;
 constexpr float ROW_MAX_WIDTH = 250.0f;
 constexpr float MARK_GAP = 6.0f;
+// The game-over caption: large, centred over the arena's upper middle while the last picture holds.
+constexpr float GAME_OVER_Y = 120.0f;
+constexpr float GAME_OVER_SCALE = 28.0f;
+constexpr float GAME_OVER_MAX_WIDTH = 420.0f;
 constexpr float K_HUNDRED = 100.0f;
 constexpr float FADE_FULL = 1.0f;
 // Versus timers never show more than four minutes.
@@ -314,6 +320,12 @@ void ingame_page_draw() {
     DrawSingleSide();
   } else {
     DrawSeveralSides();
+  }
+  // From the frame a game ends until the results: whatever ended it (the last touch, the clock,
+  // the command), the arena says so while it holds its last picture.
+  if (session_gameplay_held()) {
+    text_printf_fit_centred(HUD_X_MID, GAME_OVER_Y, GAME_OVER_SCALE, GAME_OVER_SCALE,
+                            GAME_OVER_MAX_WIDTH, Warning(), "%s", strings_get(StringId::kGameOver));
   }
 }
 

@@ -110,6 +110,12 @@ inline constexpr float kSpreadMarginX = 400.0f;
 inline constexpr float kSpreadMarginY = 200.0f;
 inline constexpr float kArenaMarginX = 260.0f;
 inline constexpr float kArenaMarginY = 160.0f;
+// In a game the scene leaves the top kHudBandShare of the screen to the scoreboard (the scene
+// view's fit): its three lines end 108 pixels down at 720 lines (54 layout units). The view's top edge may come no
+// further into the arena than its walls reach (kWallReach units past the extent, the grown
+// outline and its glow band), so what lies under the band is always outside the arena.
+inline constexpr float kHudBandShare = 0.16f;
+inline constexpr float kWallReach = 18.0f;
 inline constexpr double kRatioLow = 0.0;
 inline constexpr double kRatioHigh = 1.0;
 inline constexpr float kPhaseRatio = 1.618034f;

@@ -66,6 +66,9 @@ inline constexpr double kWallClampPosY = kCornerPosY;
 // --- Formations and test spawns -----------------------------------------------------------------
 inline constexpr float kEdgeStart = 17.5f;
 inline constexpr float kEdgeStep = 35.0f;
+// How far inside the walls a formation's objects are made: clear of the wall for the largest
+// enemy outline (about 20 units from its centre).
+inline constexpr float kWallInset = 24.0f;
 inline constexpr float kTestClearance = 100.0f;
 inline constexpr float kTestRowStart = 40.0f;
 inline constexpr float kTestRowSpacing = 30.0f;

@@ -23,6 +23,25 @@ void MakeAt(int32_t code, Point2 p, float heading, uint8_t force) {
   spawn_entity_by_type(code, p, heading, force);
 }
 
+// Wall lines are counted along the walls, but an enemy made on a wall (or at its end, by the
+// next wall) would lie half across it, its glow past it, until its first move. The line is made
+// kWallInset inside the wall it stands on, and its places along the wall are drawn in toward the
+// middle in proportion, so the ends keep clear of the walls they meet and the spacing stays even.
+float OnWall(float extent) { return std::fmax(extent - kWallInset, 0.0f); }
+float AlongWall(float t, float extent) { return extent > 0.0f ? t * (OnWall(extent) / extent) : t; }
+
+constexpr bool kAcross = false;  // a wall across the arena (y = -Y or +Y)
+constexpr bool kUpright = true;  // a wall upright (x = -X or +X)
+
+// One object of a wall line: `t` along the wall, on its side `sign` (-1 or 1) of the middle.
+void MakeOnWall(int32_t code, bool upright, float sign, float t, float heading, uint8_t force) {
+  if (upright) {
+    MakeAt(code, {sign * OnWall(arena_extent_x), AlongWall(t, arena_extent_y)}, heading, force);
+  } else {
+    MakeAt(code, {AlongWall(t, arena_extent_x), sign * OnWall(arena_extent_y)}, heading, force);
+  }
+}
+
 bool InsideArena(const Point2& p) {
   return -arena_extent_x <= p.x && p.x <= arena_extent_x && -arena_extent_y <= p.y &&
          p.y <= arena_extent_y;
@@ -42,22 +61,22 @@ void spawn_line_along_edge(int32_t code, int32_t side, uint8_t force) {
   switch (side) {
     case 0:
       for (float t = kEdgeStart - arena_extent_x; t < arena_extent_x; t += kEdgeStep) {
-        MakeAt(code, {t, -arena_extent_y}, kHeadingInFromNegY, force);
+        MakeOnWall(code, kAcross, -1.0f, t, kHeadingInFromNegY, force);
       }
       return;
     case 1:
       for (float t = kEdgeStart - arena_extent_x; t < arena_extent_x; t += kEdgeStep) {
-        MakeAt(code, {t, arena_extent_y}, kHeadingInFromPosY, force);
+        MakeOnWall(code, kAcross, 1.0f, t, kHeadingInFromPosY, force);
       }
       return;
     case 2:
       for (float t = kEdgeStart - arena_extent_y; t < arena_extent_y; t += kEdgeStep) {
-        MakeAt(code, {-arena_extent_x, t}, kHeadingInFromNegX, force);
+        MakeOnWall(code, kUpright, -1.0f, t, kHeadingInFromNegX, force);
       }
       return;
     case 3:
       for (float t = kEdgeStart - arena_extent_y; t < arena_extent_y; t += kEdgeStep) {
-        MakeAt(code, {arena_extent_x, t}, kHeadingInFromPosX, force);
+        MakeOnWall(code, kUpright, 1.0f, t, kHeadingInFromPosX, force);
       }
       return;
     default: return;
@@ -65,30 +84,30 @@ void spawn_line_along_edge(int32_t code, int32_t side, uint8_t force) {
 }
 
 void spawn_half_line_along_edge(int32_t code, int32_t half, uint8_t opposite) {
-  const bool flip = opposite != 0;
+  const float flip = opposite != 0 ? -1.0f : 1.0f;
+  const float heading_neg_y = opposite != 0 ? kHeadingInFromPosY : kHeadingInFromNegY;
+  const float heading_pos_y = opposite != 0 ? kHeadingInFromNegY : kHeadingInFromPosY;
+  const float heading_neg_x = opposite != 0 ? kHeadingInFromPosX : kHeadingInFromNegX;
+  const float heading_pos_x = opposite != 0 ? kHeadingInFromNegX : kHeadingInFromPosX;
   switch (half) {
     case 0:
       for (float x = kEdgeStart - arena_extent_x; x < kOrigin; x += kEdgeStep) {
-        MakeAt(code, {x, flip ? arena_extent_y : -arena_extent_y},
-               flip ? kHeadingInFromPosY : kHeadingInFromNegY, 0);
+        MakeOnWall(code, kAcross, -flip, x, heading_neg_y, 0);
       }
       return;
     case 1:
       for (float x = kEdgeStart; x < arena_extent_x; x += kEdgeStep) {
-        MakeAt(code, {x, flip ? -arena_extent_y : arena_extent_y},
-               flip ? kHeadingInFromNegY : kHeadingInFromPosY, 0);
+        MakeOnWall(code, kAcross, flip, x, heading_pos_y, 0);
       }
       return;
     case 2:
       for (float y = kEdgeStart - arena_extent_y; y < kOrigin; y += kEdgeStep) {
-        MakeAt(code, {flip ? arena_extent_x : -arena_extent_x, y},
-               flip ? kHeadingInFromPosX : kHeadingInFromNegX, 0);
+        MakeOnWall(code, kUpright, -flip, y, heading_neg_x, 0);
       }
       return;
     case 3:
       for (float y = kEdgeStart; y < arena_extent_y; y += kEdgeStep) {
-        MakeAt(code, {flip ? -arena_extent_x : arena_extent_x, y},
-               flip ? kHeadingInFromNegX : kHeadingInFromPosX, 0);
+        MakeOnWall(code, kUpright, flip, y, heading_pos_x, 0);
       }
       return;
     default: return;

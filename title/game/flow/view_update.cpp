@@ -45,6 +45,7 @@ double ClampRatio(double r) {
 void OutOfGame() {
   attract_timer += frame_time;
   Ease(view_zoom, kUnit, kZoomRate);
+  Ease(view_fit_top, kTimerRest, kZoomRate);
   double ramp = attract_timer <= 0.0f ? kRatioLow : static_cast<double>(attract_timer);
   if (!(attract_timer - kUnit < 0.0f)) ramp = kRatioHigh;
   const float k = static_cast<float>(ramp) * kCentreRate;
@@ -106,6 +107,15 @@ void InGame() {
   attract_timer = kTimerRest;
 }
 
+// Keeps the band above the arena clear from a game's first frame (the grid fades in then, so the
+// jump does not show): the view's top edge (centre - kViewHalfY x zoom, the world's y grows down
+// the screen) stays at or above the walls' outer reach. Out of a game the fit eases away.
+void FitBelowHud() {
+  view_fit_top = kHudBandShare;
+  const float lowest = kViewHalfY * view_zoom - (arena_extent_y + kWallReach);
+  if (view_centre.y > lowest) view_centre.y = lowest;
+}
+
 float WrapAngle(float angle) {
   const double q = static_cast<double>(angle) * kPhaseWrapIn;
   return static_cast<float>((q - std::nearbyint(q)) * kPhaseWrapOut);
@@ -142,6 +152,7 @@ void view_update_step() {
   } else {
     InGame();
   }
+  if (session_is_in_game() != 0) FitBelowHud();
   if (view_shake_enabled.value != 0) Shake();
 }
 

@@ -111,6 +111,8 @@ inline constexpr float kLayoutRangeMax = 100.0f;
 // Ranges of the projection tunables.
 inline constexpr float kTunableRangeMax = 10.0f;
 inline constexpr float kShiftMin = -10.0f;
+// The scene view frees at most the top half of the screen for the scoreboard.
+inline constexpr float kFitTopMax = 0.5f;
 // Background view: arena space to clip space. The light map's window is the whole arena (half
 // extents 500 x 330), the same span the grid mesh warps it over and the wall bands sample it on;
 // the grid lines' program reads it back with the same mapping (x / 1000 + 0.5, 0.5 - y / 660).

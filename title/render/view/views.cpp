@@ -17,6 +17,7 @@ Mat4 scene_camera_matrix = mat4_identity();
 Point2 view_centre{kLevelLow, kLevelLow};
 Point2 view_offset{kLevelLow, kLevelLow};
 float view_zoom = kLevelHigh;
+float view_fit_top = kLevelLow;
 
 TunableFlag free_look;
 TunableFlag layout_camera_fixed;
@@ -43,6 +44,20 @@ Mat4 tuned_projection(float fov_y) {
   projection.m[8] -= projection_shift_x.value;
   projection.m[9] += projection_shift_y.value;
   return projection;
+}
+
+// Shrinks the picture by (1 - f) about the screen's bottom centre and so frees the top share f of
+// the height: clip x' = (1 - f) x and y' = (1 - f) y - f w, so the bottom edge (-w) stays put and
+// the top (+w) comes down to 1 - 2f. Shares outside 0..0.5 (and NaN) are held to that range.
+void fit_below_top(Mat4& projection, float f) {
+  if (!(f > kLevelLow)) return;
+  f = std::fmin(f, kFitTopMax);
+  const float s = kLevelHigh - f;
+  for (int r = 0; r < 4; ++r) {
+    float* row = &projection.m[4 * r];
+    row[0] *= s;
+    row[1] = s * row[1] - f * row[3];
+  }
 }
 
 // A singular or degenerate camera keeps the last good transform of its view.
@@ -92,7 +107,8 @@ Mat4 scene_view_projection() {
   mat4_inverse(view, camera);
   const float zoom = at_least_minimum(view_zoom);
   const float fov_y = (kAngleUnit / (at_least_minimum(fov_divisor.value) / zoom)) * kFovScale;
-  const Mat4 projection = tuned_projection(fov_y);
+  Mat4 projection = tuned_projection(fov_y);
+  fit_below_top(projection, view_fit_top);
   Mat4 vp{};
   mat4_multiply(vp, view, projection);
   return keep_if_finite(vp, last_good);
