@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Quits the program at random moments in the four ways a user or a host ends it and checks that
 # each run ends within the shell's grace: SIGTERM after a random delay (1 to 8 s), SIGINT after a
-# random delay (0 to 8 s, so some land during start-up), the main menu's Exit (the title asks its
-# window to close) and --exit_after_frames at a random frame (the window-close event). Every
-# second pair of runs has a spinning process on every core beside it (a machine kept busy). A run
-# fails when its log reports threads still running after the grace, when it ends more than the
-# grace after the quit, or with a status other than 0 (or 1: a stop during start-up ends at once).
-# The time of a close is taken from the log line the close writes.
+# random delay (0.1 to 8 s, so some land during start-up), the main menu's Exit (the title asks
+# its window to close) and --exit_after_frames at a random frame (the window-close event). Every
+# second group of four runs has a spinning process on every core beside it (a machine kept busy).
+# A run fails when its log reports threads still running after the grace, when it ends more than
+# the grace after the quit, or with a status other than 0 (or 1: a stop during start-up ends at
+# once). The time of a close is taken from the log line the close writes.
 #
 #   bench/audio_engine/quit_soak.sh [--runs=100] [--preset=ci] [--program=prismora|world-harness]
+#                                   [--keep=DIR]
 #
 # Prints one line per failed run, then the slowest and the 95th percentile of the quit-to-end
-# times, in all and per way.
+# times, in all and per way. With --keep, the debug-level log of every run slower than 1.5 s is
+# kept in DIR (the title's shutdown steps are logged at debug level with their times).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-runs=100; preset=ci; program=prismora
+runs=100; preset=ci; program=prismora; keep=
 for arg in "$@"; do
   case "$arg" in
     --runs=*) runs=${arg#*=} ;;
     --preset=*) preset=${arg#*=} ;;
     --program=*) program=${arg#*=} ;;
+    --keep=*) keep=${arg#*=}; mkdir -p "$keep" ;;
     *) echo "unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -42,7 +45,8 @@ line_ms() {
   stamp=$(grep -m1 -F "$2" "$1" | sed -n 's/^\[\([0-9-]* [0-9:.]*\)\].*/\1/p')
   [ -n "$stamp" ] && echo $(( $(date -d "$stamp" +%s%N) / 1000000 ))
 }
-common=(--gpu_plugin= --audio_output=null --log_level=info --user_data_root="$work/user")
+level=$([ -n "$keep" ] && echo debug || echo info)
+common=(--gpu_plugin= --audio_output=null --log_level=$level --user_data_root="$work/user")
 [ "$program" = prismora ] || common+=(--input_replay="$game_timeline")
 ways=("SIGTERM" "SIGINT" "menu exit" "exit_after_frames")
 failed=0
@@ -60,7 +64,10 @@ for run in $(seq "$runs"); do
       [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1 &
       pid=$!
-      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0)
+      # SIGINT from 0.1 s: a job a script starts in the background begins with SIGINT ignored,
+      # and one that lands while the loader maps the libraries, before the program's first
+      # code catches it, is dropped by the system (a terminal's Ctrl-C is never ignored).
+      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0.1)
       sleep "$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')"
       t0=$(now_ms); kill -"${way#SIG}" "$pid" 2>/dev/null
       wait "$pid"; status=$?
@@ -84,6 +91,7 @@ for run in $(seq "$runs"); do
   stop_spinners
   stuck=$(cat "$log"* 2>/dev/null | grep -c "still running" || true)
   times[$way]+="$took "
+  if [ -n "$keep" ] && (( took > 1500 )); then cp "$log" "$keep/run-$run-${way// /-}-$took.log"; fi
   if (( (status != 0 && status != 1) || stuck > 0 || took > grace_ms || took < 0 )); then
     failed=$((failed + 1))
     echo "run $run ($way, busy $busy): status $status, ${took} ms after the quit," \
