@@ -129,6 +129,12 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
     *error = fmt::format("'{}' is not {} for {}", text, expected, name);
     return false;
   };
+  // A number too large for the variable's type (1e308 for a float) is still a number: the
+  // range is what the writer needs to hear.
+  auto out_of_range = [&](auto min, auto max) {
+    *error = fmt::format("{} for {} is outside its range {}..{}", TrimBlanks(text), name, min, max);
+    return false;
+  };
   switch (var->type) {
     case kNamedVarFlag: {
       const std::optional<bool> v = zev::text::ParseBool(TrimBlanks(text));
@@ -139,6 +145,7 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
     case kNamedVarInt: {
       auto* t = static_cast<TunableInt*>(var);
       const std::optional<int32_t> parsed = ParseValue<int32_t>(text);
+      if (!parsed && ranged && ParseValue<double>(text)) return out_of_range(t->min, t->max);
       if (!parsed) return refuse("a 32-bit integer");
       const int32_t v = *parsed;
       if (ranged && (v < t->min || v > t->max)) {
@@ -151,6 +158,7 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
     case kNamedVarFloat: {
       auto* t = static_cast<TunableFloat*>(var);
       const std::optional<float> parsed = ParseValue<float>(text);
+      if (!parsed && ranged && ParseValue<double>(text)) return out_of_range(t->min, t->max);
       if (!parsed) return refuse("a finite number");
       const float v = *parsed;
       if (ranged && (v < t->min || v > t->max)) {

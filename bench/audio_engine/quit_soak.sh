@@ -1,56 +1,109 @@
 #!/usr/bin/env bash
-# Quits a scripted game at random moments and checks each run ends within the shell's grace:
-# half the runs by SIGTERM after a random delay, half by a window close at a random frame
-# (--exit_after_frames takes the window-close path). A run fails when its log reports threads
-# still running after the grace, when it takes longer than the grace plus a margin after the
-# quit, or when it ends with a status other than 0 (or 1: a stop during start-up ends at once).
+# Quits the program at random moments in the four ways a user or a host ends it and checks that
+# each run ends within the shell's grace: SIGTERM after a random delay (1 to 8 s), SIGINT after a
+# random delay (0.1 to 8 s, so some land during start-up), the main menu's Exit (the title asks
+# its window to close) and --exit_after_frames at a random frame (the window-close event). Every
+# second group of four runs has a spinning process on every core beside it (a machine kept busy).
+# A run fails when its log reports threads still running after the grace, when it ends more than
+# the grace after the quit, or with a status other than 0 (or 1: a stop during start-up ends at
+# once). The time of a close is taken from the log line the close writes.
 #
-#   bench/audio_engine/quit_soak.sh [--runs=200] [--preset=ci] [--timeline=F]
+#   bench/audio_engine/quit_soak.sh [--runs=100] [--preset=ci] [--program=prismora|world-harness]
+#                                   [--keep=DIR]
+#
+# Prints one line per failed run, then the slowest and the 95th percentile of the quit-to-end
+# times, in all and per way. With --keep, the debug-level log of every run slower than 1.5 s is
+# kept in DIR (the title's shutdown steps are logged at debug level with their times).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-runs=200; preset=ci; timeline=tests/game/fixtures/claim-mode0.txt
+runs=100; preset=ci; program=prismora; keep=
 for arg in "$@"; do
   case "$arg" in
     --runs=*) runs=${arg#*=} ;;
     --preset=*) preset=${arg#*=} ;;
-    --timeline=*) timeline=${arg#*=} ;;
+    --program=*) program=${arg#*=} ;;
+    --keep=*) keep=${arg#*=}; mkdir -p "$keep" ;;
     *) echo "unknown argument $arg" >&2; exit 2 ;;
   esac
 done
-bin=build/$preset/bin/world-harness
+bin=build/$preset/bin/$program
 [ -x "$bin" ] || { echo "build $bin first" >&2; exit 2; }
-grace_ms=2400; margin_ms=2000  # the shell's grace (kTerminateWaitMs), plus the process's own end
-failed=0; slowest=0
+game_timeline=tests/game/fixtures/claim-mode0.txt
+exit_timeline=tests/e2e/exit-road.txt
+grace_ms=2400  # the shell's grace (kTerminateWaitMs)
+work=$(mktemp -d); spinners=()
+stop_spinners() {
+  for p in "${spinners[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${spinners[@]}"; do wait "$p" 2>/dev/null || true; done
+  spinners=()
+}
+trap 'stop_spinners; rm -rf "$work"' EXIT
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# The wall time of the log line holding the text, in ms since 1970; empty when there is none.
+line_ms() {
+  local stamp
+  stamp=$(grep -m1 -F "$2" "$1" | sed -n 's/^\[\([0-9-]* [0-9:.]*\)\].*/\1/p')
+  [ -n "$stamp" ] && echo $(( $(date -d "$stamp" +%s%N) / 1000000 ))
+}
+level=$([ -n "$keep" ] && echo debug || echo info)
+common=(--gpu_plugin= --audio_output=null --log_level=$level --user_data_root="$work/user")
+[ "$program" = prismora ] || common+=(--input_replay="$game_timeline")
+ways=("SIGTERM" "SIGINT" "menu exit" "exit_after_frames")
+failed=0
+declare -A times
 for run in $(seq "$runs"); do
-  log=$(mktemp)
-  if (( run % 2 )); then
-    way="SIGTERM"
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --gpu_plugin= --audio_output=null \
-      --input_replay="$timeline" --log_level=info --log_file="$log" >/dev/null 2>&1 &
-    pid=$!
-    sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 1 + r / 32767 * 7 }')"
-    t0=$(date +%s%N); kill -TERM "$pid" 2>/dev/null
-    wait "$pid"; status=$?
-    took=$(( ($(date +%s%N) - t0) / 1000000 ))
-  else
-    way="window close"
-    frames=$(( 60 + RANDOM % 480 ))
-    t0=$(date +%s%N)
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --gpu_plugin= --audio_output=null \
-      --input_replay="$timeline" --exit_after_frames="$frames" --log_level=info \
-      --log_file="$log" >/dev/null 2>&1
-    status=$?
-    # The close lands at the frame: its end is measured from the close's log line.
-    took=0
+  way=${ways[$(( (run - 1) % 4 ))]}
+  busy=$(( ((run - 1) / 4) % 2 ))
+  if (( busy )); then
+    for _ in $(seq "$(nproc)"); do (while :; do :; done) & spinners+=($!); done
   fi
+  log=$work/run.log; rm -f "$log"*
+  args=("${common[@]}" --log_file="$log")
+  case "$way" in
+    SIGTERM|SIGINT)
+      [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
+      SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1 &
+      pid=$!
+      # SIGINT from 0.1 s: a job a script starts in the background begins with SIGINT ignored,
+      # and one that lands while the loader maps the libraries, before the program's first
+      # code catches it, is dropped by the system (a terminal's Ctrl-C is never ignored).
+      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0.1)
+      sleep "$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')"
+      t0=$(now_ms); kill -"${way#SIG}" "$pid" 2>/dev/null
+      wait "$pid"; status=$?
+      took=$(( $(now_ms) - t0 ))
+      ;;
+    *)
+      if [ "$way" = "menu exit" ]; then
+        if [ "$program" = prismora ]; then args+=(--input_replay="$exit_timeline"); fi
+        [ "$program" = prismora ] || args+=(--exit_after_frames=$(( 60 + RANDOM % 480 )))
+      else
+        args+=(--exit_after_frames=$(( 60 + RANDOM % 480 )))
+        [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
+      fi
+      SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1
+      status=$?
+      end=$(now_ms)
+      closed=$(line_ms "$log" "Window closing")
+      took=$([ -n "$closed" ] && echo $(( end - closed )) || echo -1)
+      ;;
+  esac
+  stop_spinners
   stuck=$(cat "$log"* 2>/dev/null | grep -c "still running" || true)
-  (( took > slowest )) && slowest=$took
-  # A stop during start-up ends the run at once with status 1, as designed.
-  if (( (status != 0 && status != 1) || stuck > 0 || took > grace_ms + margin_ms )); then
+  times[$way]+="$took "
+  if [ -n "$keep" ] && (( took > 1500 )); then cp "$log" "$keep/run-$run-${way// /-}-$took.log"; fi
+  if (( (status != 0 && status != 1) || stuck > 0 || took > grace_ms || took < 0 )); then
     failed=$((failed + 1))
-    echo "run $run ($way): status $status, ${took} ms after the quit, stuck-thread reports $stuck"
+    echo "run $run ($way, busy $busy): status $status, ${took} ms after the quit," \
+         "stuck-thread reports $stuck"
   fi
-  rm -f "$log"*
 done
-echo "quit soak: $runs runs, $failed beyond the grace or failed; slowest SIGTERM end ${slowest} ms"
+summary() {  # slowest and 95th percentile of the times given
+  tr ' ' '\n' | grep -v '^$' | sort -n |
+    awk '{ t[NR] = $1 } END { i = int(NR * 0.95 + 0.999); if (i < 1) i = 1;
+           printf "%d runs, slowest %d ms, p95 %d ms", NR, t[NR], t[i] }'
+}
+echo "quit soak ($program): $runs runs, $failed beyond the grace or failed;" \
+     "$(printf '%s' "${times[@]}" | summary)"
+for way in "${ways[@]}"; do echo "  $way: $(printf '%s' "${times[$way]:-}" | summary)"; done
 (( failed == 0 ))

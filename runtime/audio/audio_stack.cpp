@@ -63,10 +63,11 @@ class Backend {
     pass_.assign(size_t{kPassFrames} * stack->device_channels(), 0.0f);
     carry_ = pass_;
     carry_pos_ = kPassFrames;
-    if (!cvars::audio_capture_wav.empty() &&
-        !capture_.Open(cvars::audio_capture_wav, stack->device_channels(), kStackSampleRate)) {
-      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: cannot write '{}'",
-                   text::Quote(cvars::audio_capture_wav));
+    if (std::string why; !cvars::audio_capture_wav.empty() &&
+                         !capture_.Open(cvars::audio_capture_wav, stack->device_channels(),
+                                        kStackSampleRate, &why)) {
+      ZEV_LOG_WARN(AudioLogCategory(), "audio capture: '{}' {}; nothing is captured",
+                   text::Quote(cvars::audio_capture_wav), why);
     }
     // Checked whether or not a device opens (an offline or lockstep stack opens none), so a bad
     // value is always said.

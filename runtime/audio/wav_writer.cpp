@@ -1,8 +1,14 @@
 #include "runtime/audio/wav_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "runtime/base/quoted_text.h"
+#include "runtime/base/write_target.h"
+#include "runtime/logging/logging.h"
 
 namespace zev::audio {
 
@@ -18,10 +24,17 @@ void PutU16(uint8_t* at, uint16_t v) {
 
 }  // namespace
 
-bool WavWriter::Open(const std::string& path, uint32_t channels, uint32_t sample_rate) {
+bool WavWriter::Open(const std::string& path, uint32_t channels, uint32_t sample_rate,
+                     std::string* why) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  std::string refusal;
+  file_ = OpenWriteTarget(path, false, &refusal);
+  if (!file_) {
+    if (why != nullptr) *why = std::move(refusal);
+    return false;
+  }
+  path_ = path;
+  failed_ = false;
   channels_ = channels;
   sample_rate_ = sample_rate;
   frames_ = 0;
@@ -30,22 +43,25 @@ bool WavWriter::Open(const std::string& path, uint32_t channels, uint32_t sample
 }
 
 bool WavWriter::Append(const float* interleaved, uint32_t frames) {
-  if (!file_) return false;
+  if (!file_ || failed_) return false;
   std::vector<uint8_t> bytes(size_t{frames} * channels_ * 2);
   for (size_t i = 0; i < size_t{frames} * channels_; ++i) {
     const float clamped = std::clamp(interleaved[i], -1.0f, 1.0f);
     const auto sample = static_cast<int16_t>(std::lrint(clamped * 32767.0f));
     PutU16(&bytes[2 * i], static_cast<uint16_t>(sample));
   }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    Fail();
+    return false;
+  }
   frames_ += frames;
   if (frames_ - frames_at_header_ >= sample_rate_) WriteHeader();
-  return ok;
+  return !failed_;
 }
 
 void WavWriter::Close() {
   if (!file_) return;
-  WriteHeader();
+  if (!failed_) WriteHeader();
   std::fclose(file_);
   file_ = nullptr;
 }
@@ -89,8 +105,17 @@ void WavWriter::WriteHeader() {
   std::fwrite(header, 1, header_bytes, file_);
   std::fseek(file_, end > static_cast<long>(header_bytes) ? end : static_cast<long>(header_bytes),
              SEEK_SET);
-  std::fflush(file_);
+  if (std::fflush(file_) != 0) Fail();
   frames_at_header_ = frames_;
+}
+
+void WavWriter::Fail() {
+  const int error = errno;
+  if (failed_) return;
+  failed_ = true;
+  static const uint16_t category = RegisterLogCategory("audio");
+  ZEV_LOG_ERROR(category, "audio capture '{}': a write failed ({}); the capture stops here",
+                text::Quote(path_), std::strerror(error));
 }
 
 }  // namespace zev::audio

@@ -15,9 +15,12 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // False (nothing open) when the file cannot be created.
-  bool Open(const std::string& path, uint32_t channels, uint32_t sample_rate);
-  // Appends interleaved frames; samples are clamped to [-1, 1] and rounded to 16 bits.
+  // False (nothing open) when the file cannot be created or is no regular file (a FIFO, a
+  // folder, a device: refused without blocking), with the reason in *why when given.
+  bool Open(const std::string& path, uint32_t channels, uint32_t sample_rate,
+            std::string* why = nullptr);
+  // Appends interleaved frames; samples are clamped to [-1, 1] and rounded to 16 bits. The first
+  // write that fails (a full disk) is logged, and the capture stops there.
   bool Append(const float* interleaved, uint32_t frames);
   void Close();
   bool is_open() const { return file_ != nullptr; }
@@ -25,8 +28,11 @@ class WavWriter {
 
  private:
   void WriteHeader();
+  void Fail();
 
   std::FILE* file_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
   uint32_t channels_ = 0;
   uint32_t sample_rate_ = 0;
   uint64_t frames_ = 0;

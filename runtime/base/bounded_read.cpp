@@ -11,7 +11,11 @@
 namespace zev {
 namespace {
 
-const char* KindOf(mode_t mode) {
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+const char* FileKindName(unsigned mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
@@ -19,10 +23,6 @@ const char* KindOf(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
 }
-
-std::string ErrorText(int error) { return std::generic_category().message(error); }
-
-}  // namespace
 
 BoundedRead ReadBoundedFile(const std::filesystem::path& file, uint64_t max_bytes) {
   BoundedRead out;
@@ -32,7 +32,7 @@ BoundedRead ReadBoundedFile(const std::filesystem::path& file, uint64_t max_byte
     return out;
   }
   if (!S_ISREG(info.st_mode)) {
-    out.kind = KindOf(info.st_mode);
+    out.kind = FileKindName(info.st_mode);
     out.why = "is " + out.kind;
     return out;
   }
@@ -52,7 +52,7 @@ BoundedRead ReadBoundedFile(const std::filesystem::path& file, uint64_t max_byte
   }
   struct stat opened{};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    out.kind = KindOf(opened.st_mode);
+    out.kind = FileKindName(opened.st_mode);
     out.why = "is " + out.kind;
     ::close(fd);
     return out;

@@ -20,6 +20,9 @@ struct BoundedRead {
   std::string kind;
 };
 
+// What a file of that st_mode is, for a message: "a directory", "a FIFO", "a character device"...
+const char* FileKindName(unsigned mode);
+
 BoundedRead ReadBoundedFile(const std::filesystem::path& file, uint64_t max_bytes);
 
 }  // namespace zev

@@ -1,5 +1,7 @@
 #include "runtime/base/quoted_text.h"
 
+#include "runtime/base/string_util.h"
+
 namespace zev::text {
 
 std::string Quote(std::string_view text) {
@@ -12,14 +14,22 @@ std::string Quote(std::string_view text) {
   std::string out;
   out.reserve(kept + 32);
   constexpr char kHex[] = "0123456789ABCDEF";
-  for (size_t i = 0; i < kept; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+  const auto hex = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  };
+  const std::string_view shown = text.substr(0, kept);
+  for (size_t i = 0; i < shown.size();) {
+    const size_t start = i;
+    const uint32_t code = string::utf8_decode(shown, i);
+    // A terminal acts on C1 controls (U+0080..U+009F) as on C0 ones, and a byte that is not
+    // UTF-8 may join a later byte into one: both are written as the bytes they are.
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||
+        (code & string::kInvalidUtf8) != 0) {
+      for (size_t b = start; b < i; ++b) hex(static_cast<unsigned char>(shown[b]));
     } else {
-      out += static_cast<char>(c);
+      out.append(shown.substr(start, i - start));
     }
   }
   if (kept < text.size()) {

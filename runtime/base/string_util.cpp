@@ -16,22 +16,22 @@ constexpr FoldRow kFoldTable[] = {
 #include "runtime/base/utf8_casefold_table.inc"
 };
 
-// Decodes one code point; on an invalid sequence returns the lead byte with the high bit set
-// above the code space, so it only ever equals the same invalid byte.
-uint32_t decode(std::string_view text, size_t& pos) {
+}  // namespace
+
+uint32_t utf8_decode(std::string_view text, size_t& pos) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t lead = byte(pos);
   size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
                   : (lead >> 3) == 0x1E ? 4 : 0;
   if (length == 0 || pos + length > text.size()) {
     ++pos;
-    return 0x80000000u | lead;
+    return kInvalidUtf8 | lead;
   }
   uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
     if ((byte(pos + i) & 0xC0) != 0x80) {
       ++pos;
-      return 0x80000000u | lead;
+      return kInvalidUtf8 | lead;
     }
     cp = (cp << 6) | (byte(pos + i) & 0x3F);
   }
@@ -40,17 +40,19 @@ uint32_t decode(std::string_view text, size_t& pos) {
   static constexpr uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < kMinForLength[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
     ++pos;
-    return 0x80000000u | lead;
+    return kInvalidUtf8 | lead;
   }
   pos += length;
   return cp;
 }
 
+namespace {
+
 template <typename Out>
 void fold_into(std::string_view text, Out out) {
   size_t pos = 0;
   while (pos < text.size()) {
-    const uint32_t cp = decode(text, pos);
+    const uint32_t cp = utf8_decode(text, pos);
     auto it = std::lower_bound(std::begin(kFoldTable), std::end(kFoldTable), cp,
                                [](const FoldRow& row, uint32_t c) { return row.code < c; });
     if (it != std::end(kFoldTable) && it->code == cp) {

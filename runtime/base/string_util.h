@@ -6,6 +6,13 @@
 
 namespace zev::string {
 
+// Decodes the code point at pos and moves pos past it. A byte that starts no valid sequence
+// (a stray continuation byte, a cut sequence, an overlong form, a surrogate, a value past
+// U+10FFFF) is passed alone and returned as kInvalidUtf8 | byte, outside the code space, so it
+// only ever equals the same invalid byte.
+inline constexpr uint32_t kInvalidUtf8 = 0x80000000u;
+uint32_t utf8_decode(std::string_view text, size_t& pos);
+
 // True when the two UTF-8 texts are equal under full Unicode case folding ("STRASSE" equals
 // "straße"). Invalid byte sequences compare byte for byte.
 bool utf8_equal_case(std::string_view a, std::string_view b);

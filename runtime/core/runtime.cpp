@@ -1,5 +1,6 @@
 #include "runtime/core/runtime.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_flags.h"
+#include "runtime/online/online_log.h"
 #include "runtime/online/online_service.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
@@ -93,7 +95,17 @@ void Runtime::StartOnlineService(const std::string& default_profile_name) {
   online_present_listener_ = frame::AddPresentListener([service](uint64_t) { service->OnPresent(); });
   // The last file work of the title (a settings write queued as the window closed) must land
   // before the process ends.
-  online_flush_callback_ = kernel_state_->AddTerminateFlushCallback([service] { service->FinishFileWork(); });
+  // A write the host never finishes (a hung disk) is given up after kLastFlushWait, so the
+  // process still ends close to the host's grace; the log says what was not written.
+  online_flush_callback_ = kernel_state_->AddTerminateFlushCallback([service] {
+    constexpr auto kLastFlushWait = std::chrono::milliseconds(500);
+    if (!service->FinishFileWork(kLastFlushWait)) {
+      ZEV_LOG_WARN(online::OnlineLogCategory(),
+                   "Profile file work still running {} ms after the title stopped; the process "
+                   "ends without it",
+                   kLastFlushWait.count());
+    }
+  });
 }
 
 void Runtime::StopOnlineService() {

@@ -162,28 +162,36 @@ std::optional<toml::table> ParseConfigText(std::string_view text, const std::str
   // What is left parses statement by statement; the whole text may still hold faults between
   // statements. Each retry blanks one more line.
   for (size_t retry = 0;; ++retry) {
-    try {
-      return toml::parse(join_lines(lines, 0, lines.size()), source_name);
-    } catch (const toml::parse_error& err) {
-      const auto line = err.source().begin.line;
-      if (line == 0 || line > lines.size() || trim(lines[line - 1]).empty()) {
-        listed.add_file(err.description());
-        return std::nullopt;
+    const std::string joined = join_lines(lines, 0, lines.size());
+    // The library parses only text the check has passed: the check keeps the parser away from
+    // the non-ASCII characters it cannot test safely.
+    std::optional<TomlSyntaxFault> fault = FindTomlSyntaxFault(joined);
+    if (!fault) {
+      try {
+        return toml::parse(joined, source_name);
+      } catch (const toml::parse_error& err) {
+        fault = TomlSyntaxFault{static_cast<uint32_t>(err.source().begin.line),
+                                std::string(err.description())};
       }
-      if (retry == kMaxWholeFileRetries) {
-        listed.add_line(line, lines[line - 1],
-                        std::string(err.description()) +
-                            "; too many faults, this line and the rest of the file are ignored");
-        lines.resize(line - 1);
-        continue;
-      }
-      if (retry > kMaxWholeFileRetries) {
-        listed.add_file(err.description());
-        return std::nullopt;
-      }
-      listed.add_line(line, lines[line - 1], err.description());
-      lines[line - 1] = {};
     }
+    const size_t line = fault->line;
+    if (line == 0 || line > lines.size() || trim(lines[line - 1]).empty()) {
+      listed.add_file(fault->description);
+      return std::nullopt;
+    }
+    if (retry == kMaxWholeFileRetries) {
+      listed.add_line(line, lines[line - 1],
+                      fault->description +
+                          "; too many faults, this line and the rest of the file are ignored");
+      lines.resize(line - 1);
+      continue;
+    }
+    if (retry > kMaxWholeFileRetries) {
+      listed.add_file(fault->description);
+      return std::nullopt;
+    }
+    listed.add_line(line, lines[line - 1], fault->description);
+    lines[line - 1] = {};
   }
 }
 

@@ -136,9 +136,36 @@ std::optional<std::string> toml_value_text(const toml::node& node, uint32_t type
   }
 }
 
+// A command line of thousands of unknown flags is no one's typing: the first ones are named, the
+// rest counted into one closing line, as the config reader does with bad lines.
+constexpr size_t kMaxListedUnknownFlags = 100;
+
+class UnknownFlagWarnings {
+ public:
+  ~UnknownFlagWarnings() {
+    if (unlisted_ == 0) return;
+    ZEV_LOG_WARN(config_log_category(),
+                 "{} more unknown command-line flags ignored; only the first {} are named",
+                 unlisted_, kMaxListedUnknownFlags);
+  }
+  void Add(std::string_view name) {
+    if (listed_ == kMaxListedUnknownFlags) {
+      ++unlisted_;
+      return;
+    }
+    ++listed_;
+    ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored", text::Quote(name));
+  }
+
+ private:
+  size_t listed_ = 0;
+  size_t unlisted_ = 0;
+};
+
 }  // namespace
 
 std::vector<std::string> Init(int argc, char** argv) {
+  UnknownFlagWarnings unknown_flags;
   std::vector<std::string> positional;
   bool only_positional = false;
   for (int i = 1; i < argc; ++i) {
@@ -175,7 +202,7 @@ std::vector<std::string> Init(int argc, char** argv) {
       if (auto it = reg.flags.find(name); it != reg.flags.end()) type = it->second.type;
     }
     if (!type) {
-      ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored", text::Quote(name));
+      unknown_flags.Add(name);
       if (!value && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") ++i;
       continue;
     }

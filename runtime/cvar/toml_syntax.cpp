@@ -16,6 +16,8 @@
 #define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 
+#include "runtime/base/string_util.h"
+
 namespace zev::cvar {
 
 namespace {
@@ -105,13 +107,37 @@ uint32_t LineOfUnreadableCharacter(std::string_view text) {
   return 0;
 }
 
+// The 1-based line of the first byte that is not UTF-8, or 0.
+uint32_t LineOfInvalidUtf8(std::string_view text) {
+  uint32_t line = 1;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\n') ++line;
+    if ((string::utf8_decode(text, i) & string::kInvalidUtf8) != 0) return line;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<TomlSyntaxFault> FindTomlSyntaxFault(std::string_view text) {
   if (const uint32_t line = LineOfUnreadableCharacter(text); line != 0) {
     return TomlSyntaxFault{line, "a character that is not ASCII outside a string or comment"};
   }
-  const toml::parse_result result = toml::parse(text);
+  if (const uint32_t line = LineOfInvalidUtf8(text); line != 0) {
+    return TomlSyntaxFault{line, "bytes that are not UTF-8"};
+  }
+  // The scan above follows strings as TOML writes them, but in text that is not TOML (a quote
+  // after a number: x = 4"5...) the parser may read what the scan took for a string as code, and
+  // its test of a non-ASCII character for white space is undefined behaviour. So the parser
+  // never sees one: every non-ASCII byte becomes a letter, which is valid wherever such a
+  // character is (strings and comments) and keeps every line where it was. Whether the text
+  // parses is unchanged wherever the scan read it right; where it read it wrong the text was
+  // already no TOML, and the parser still finds a fault.
+  std::string ascii(text);
+  for (char& c : ascii) {
+    if (!IsAscii(c)) c = 'x';
+  }
+  const toml::parse_result result = toml::parse(ascii);
   if (result) return std::nullopt;
   const toml::parse_error& err = result.error();
   return TomlSyntaxFault{static_cast<uint32_t>(err.source().begin.line),

@@ -1,6 +1,7 @@
 #include "runtime/gpu/frame_digest.h"
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <utility>
 
 #include "runtime/base/frame_events.h"
+#include "runtime/base/quoted_text.h"
+#include "runtime/base/write_target.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/device_formats.h"
 #include "runtime/logging/logging.h"
@@ -209,11 +212,14 @@ class DigestFile {
   FrameDigestSink Open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_ == nullptr) {
-      file_ = std::fopen(path.c_str(), "w");
+      std::string why;
+      file_ = OpenWriteTarget(path, false, &why);
       if (file_ == nullptr) {
-        ZEV_LOG_ERROR(GpuLogCategory(), "Cannot write the frame digest file {}", path);
+        ZEV_LOG_ERROR(GpuLogCategory(), "frame digest file '{}' {}; no digests are written",
+                      text::Quote(path), why);
         return [](uint64_t, uint64_t) {};
       }
+      path_ = path;
     }
     return [this](uint64_t frame, uint64_t digest) { Write(frame, digest); };
   }
@@ -221,14 +227,25 @@ class DigestFile {
  private:
   void Write(uint64_t frame, uint64_t digest) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::fprintf(file_, "%llu %016llx\n", static_cast<unsigned long long>(frame),
-                 static_cast<unsigned long long>(digest));
+    if (failed_) return;
     // The title may end the process without unwinding: every frame is on disk once presented.
-    std::fflush(file_);
+    if (std::fprintf(file_, "%llu %016llx\n", static_cast<unsigned long long>(frame),
+                     static_cast<unsigned long long>(digest)) < 0 ||
+        std::fflush(file_) != 0) {
+      // A full disk is said once; the frames after it are not written.
+      const int error = errno;
+      failed_ = true;
+      ZEV_LOG_ERROR(GpuLogCategory(),
+                    "frame digest file '{}': a write failed at frame {} ({}); no more digests "
+                    "are written",
+                    text::Quote(path_), frame, std::strerror(error));
+    }
   }
 
   std::mutex mutex_;
   std::FILE* file_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
 };
 
 }  // namespace

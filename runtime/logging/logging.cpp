@@ -5,19 +5,23 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
 #include <vector>
 
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/details/log_msg_buffer.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "runtime/base/filesystem.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/write_target.h"
 #include "runtime/logging/log_sinks.h"
 
 namespace zev {
@@ -53,6 +57,38 @@ class EarlySink final : public spdlog::sinks::base_sink<std::mutex> {
   const size_t kept_;
   std::deque<spdlog::details::log_msg_buffer> lines_;
   uint64_t taken_ = 0;
+};
+
+// The log file. Opened as every file the user names for writing is (never a FIFO, a folder or a
+// device), and a write that fails (a full disk) is said once on standard error, after which the
+// file takes no more lines: the run goes on without it instead of failing line after line.
+class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  LogFileSink(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
+  ~LogFileSink() override { std::fclose(file_); }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (failed_) return;
+    spdlog::memory_buf_t text;
+    formatter_->format(msg, text);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
+  }
+  void flush_() override {
+    if (!failed_ && std::fflush(file_) != 0) Fail();
+  }
+
+ private:
+  void Fail() {
+    const int error = errno;
+    failed_ = true;
+    std::fprintf(stderr, "log file %s: a write failed (%s); the file takes no more lines\n",
+                 name_.c_str(), std::strerror(error));
+  }
+
+  std::FILE* file_;
+  const std::string name_;
+  bool failed_ = false;
 };
 
 struct LogState {
@@ -173,11 +209,13 @@ std::filesystem::path InitLogging(const LogConfig& config) {
     }
   }
   if (!path.empty()) {
-    try {
-      file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
+    std::string why;
+    if (std::FILE* file = OpenWriteTarget(path, false, &why); file != nullptr) {
+      file_sink = std::make_shared<LogFileSink>(file, "'" + text::Quote(path_to_utf8(path)) + "'");
       file_sink->set_pattern(kPattern);
-    } catch (const spdlog::spdlog_ex& ex) {
-      failure = std::string("cannot open log file: ") + ex.what() + "; logging to standard error only";
+    } else {
+      failure = "log file '" + text::Quote(path_to_utf8(path)) + "' " + why +
+                "; logging to standard error only";
       path.clear();
     }
   }

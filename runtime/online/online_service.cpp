@@ -423,9 +423,14 @@ void OnlineService::OnPresent() {
   PublishDoneLocked(false);
 }
 
-void OnlineService::FinishFileWork() {
+bool OnlineService::FinishFileWork(std::optional<std::chrono::milliseconds> at_most) {
   std::unique_lock lock(mutex_);
-  done_cv_.wait(lock, [&] { return queue_.empty(); });
+  const auto done = [&] { return queue_.empty(); };
+  if (!at_most) {
+    done_cv_.wait(lock, done);
+    return true;
+  }
+  return done_cv_.wait_for(lock, *at_most, done);
 }
 
 uint64_t OnlineService::presents() const {

@@ -13,6 +13,7 @@
 // use: sign profiles in and out, create and rename them, inject faults, advance presents.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -142,7 +143,9 @@ class OnlineService {
   // One present happened: publishes the completions now due.
   void OnPresent();
   // Blocks until the queued file work is done (the host's last flush before the process ends).
-  void FinishFileWork();
+  // Given a limit, waits at most that long and says whether the work was done; a write the host
+  // never finishes then costs the limit, not the quit.
+  bool FinishFileWork(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
 
   // Control of the sign-in screen and tests.
   std::vector<ProfileView> Profiles();

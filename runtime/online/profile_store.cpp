@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/logging/logging.h"
@@ -30,6 +31,9 @@ constexpr const char* kTempPrefix = ".";
 // A profile.toml holds five short fields. A file far larger than that is still read, so that a
 // long line of junk costs only its own line; past this it is no profile and is set aside unread.
 constexpr uintmax_t kProfileFileMaxBytes = 4u << 20;
+// Past this many bad lines a file is plainly not one the store wrote; the rest are counted into
+// one closing line instead of filling the log (the config reader keeps the same bound).
+constexpr size_t kMaxListedBadLines = 100;
 
 std::atomic<uint64_t> temp_counter{0};
 
@@ -122,25 +126,22 @@ void RemoveStoreLeftovers(const fs::path& folder) {
 
 std::string QuotedPath(const fs::path& file) { return text::Quote(path_to_utf8(file)); }
 
+bool StoreFilePresent(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uintmax_t limit,
                                                   std::string* why) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    *why = ec.message();
+  BoundedRead read = ReadBoundedFile(path, limit);
+  if (!read.ok) {
+    std::error_code ec;
+    *why = fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec)
+               ? "is a link to a file that does not exist"
+               : std::move(read.why);
     return std::nullopt;
   }
-  if (size > limit) {
-    *why = fmt::format("{} bytes, more than the {} a record may have", size, limit);
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    *why = "read failed";
-    return std::nullopt;
-  }
-  return bytes;
+  return std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
 }
 
 namespace {
@@ -150,7 +151,7 @@ fs::path FreeAsideName(const fs::path& file) {
   fs::path aside = file;
   aside += ".bad";
   std::error_code ec;
-  for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
+  for (int n = 1; StoreFilePresent(aside) && n < 1000; ++n) {
     aside = file;
     aside += fmt::format(".bad{}", n);
   }
@@ -181,13 +182,19 @@ void SetFileAside(const fs::path& file, const std::string& fault) {
 
 bool CopyFileAsideForBadLines(const fs::path& file, const std::vector<BadLine>& bad) {
   const std::string name = QuotedPath(file);
-  for (const BadLine& line : bad) {
+  const size_t listed = std::min(bad.size(), kMaxListedBadLines);
+  for (size_t i = 0; i < listed; ++i) {
+    const BadLine& line = bad[i];
     if (line.line == 0) {
       ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}", name, line.why);
     } else {
       ZEV_LOG_WARN(OnlineLogCategory(), "'{}':{}: {}: '{}'", name, line.line, line.why,
                    text::Quote(line.text));
     }
+  }
+  if (bad.size() > listed) {
+    ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {} more bad lines; only the first {} are listed", name,
+                 bad.size() - listed, listed);
   }
   const fs::path aside = FreeAsideName(file);
   std::error_code ec;
@@ -219,7 +226,9 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
   std::sort(folders.begin(), folders.end());  // a stable order, whatever the file system's
   for (const fs::path& profile_folder : folders) {
     const fs::path file = profile_folder / "profile.toml";
-    if (!fs::exists(file, ec)) continue;  // not a profile's folder
+    // A link to nothing, a folder or a FIFO in its place is a profile's file gone bad: the
+    // folder keeps its XUID, so its settings and awards stay the player's.
+    if (!StoreFilePresent(file)) continue;  // not a profile's folder
     const uint64_t xuid = FolderXuid(profile_folder);
     if (xuid == 0) {
       ZEV_LOG_WARN(OnlineLogCategory(),
@@ -297,8 +306,7 @@ bool ProfileStore::SaveProfile(const ProfileFile& profile) {
 
 std::optional<SettingValue> ProfileStore::ReadSetting(uint64_t xuid, uint32_t id) {
   const fs::path file = SettingPath(xuid, id);
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return std::nullopt;
+  if (!StoreFilePresent(file)) return std::nullopt;
   std::string why;
   // One byte more than the limit is enough to tell an oversized file.
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kSettingsFileMaxBytes, &why);

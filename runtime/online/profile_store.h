@@ -61,7 +61,11 @@ class ProfileStore {
 bool WriteFileDurably(const std::filesystem::path& target, const std::vector<uint8_t>& bytes,
                       std::string* why);
 
-// The file's bytes; none with the reason in *why (missing, unreadable, above `limit` bytes).
+// Whether anything is at the path: a file, a folder, a FIFO, or a link even to nothing.
+bool StoreFilePresent(const std::filesystem::path& path);
+
+// The file's bytes; none with the reason in *why (missing, unreadable, above `limit` bytes, not a
+// regular file, a link to nothing). Never blocks: a FIFO is refused, not opened for reading.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   uintmax_t limit, std::string* why);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -17,8 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Far above what six boards of every profile of a machine need; a larger file is refused.
-constexpr uintmax_t kBoardsFileMaxBytes = 64u << 20;
+// Far above what six boards of every profile of a machine need (some 80,000 rows); a larger file
+// is set aside unread, as every user file is past the same size.
+constexpr uintmax_t kBoardsFileMaxBytes = 4u << 20;
 // Twelve awards take a few hundred bytes; a far larger file is still read row by row, so that a
 // long line of junk costs only its own row, and past this it is set aside unread.
 constexpr uintmax_t kAchievementsFileMaxBytes = 4u << 20;
@@ -88,6 +90,11 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 
 bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kBoardCount],
                      std::vector<BadLine>* bad) {
+  // The xuids each board holds, so a long file costs time in proportion to its rows.
+  std::unordered_set<uint64_t> held[kBoardCount];
+  for (uint32_t b = 0; b < kBoardCount; ++b) {
+    for (const BoardEntry& entry : boards[b]) held[b].insert(entry.xuid);
+  }
   return ForEachRow(text, bad, [&](std::string_view line, std::string* why) {
     uint32_t board = 0;
     BoardEntry entry;
@@ -116,11 +123,9 @@ bool ParseBoardsFile(std::string_view text, std::vector<BoardEntry> (&boards)[kB
       return false;
     }
     entry.name = std::string(line);
-    for (const BoardEntry& held : boards[board]) {
-      if (held.xuid == entry.xuid) {
-        *why = fmt::format("a second entry of {} on board {}", XuidFolderName(entry.xuid), board);
-        return false;
-      }
+    if (!held[board].insert(entry.xuid).second) {
+      *why = fmt::format("a second entry of {} on board {}", XuidFolderName(entry.xuid), board);
+      return false;
     }
     boards[board].push_back(std::move(entry));
     return true;
@@ -165,11 +170,12 @@ bool ScoreStore::LoadBoards() {
   const fs::path path = BoardsPath();
   RemoveStoreLeftovers(path.parent_path());
   std::error_code ec;
-  if (!fs::exists(path, ec)) return true;
+  if (!StoreFilePresent(path)) return true;
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kBoardsFileMaxBytes, &why);
   if (!bytes) {
     SetFileAside(path, why + "; the boards start empty");
+    SaveBoardsLocked(boards_);
     return false;
   }
   std::vector<BoardEntry> loaded[kBoardCount];
@@ -281,12 +287,12 @@ RankedRow ScoreStore::RowOf(uint32_t board, uint64_t xuid) const {
 std::map<uint32_t, int64_t> ScoreStore::AchievementsLocked(uint64_t xuid) {
   std::map<uint32_t, int64_t> awards;
   const fs::path path = AchievementsPath(xuid);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return awards;
+  if (!StoreFilePresent(path)) return awards;
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kAchievementsFileMaxBytes, &why);
   if (!bytes) {
     SetFileAside(path, why);
+    SaveAchievements(xuid, awards);
     return awards;
   }
   std::vector<BadLine> bad;

@@ -10,6 +10,7 @@
 #include "runtime/base/filesystem.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/write_target.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/ui_log.h"
@@ -24,11 +25,11 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image, PngPacki
   }
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+  std::string why;
+  std::unique_ptr<FILE, int (*)(FILE*)> out(OpenWriteTarget(file, false, &why), &std::fclose);
   if (!out) {
-    const int error = errno;
-    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: cannot open the file for writing: {}",
-                  text::Quote(path_to_utf8(file)), std::generic_category().message(error));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: {}; not written",
+                  text::Quote(path_to_utf8(file)), why);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -1,4 +1,5 @@
-// Outside text in messages: control bytes escaped, long texts cut with their length noted.
+// Outside text in messages: control characters and bytes that are not UTF-8 escaped, long texts
+// cut with their length noted.
 #include "runtime/base/quoted_text.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace {
 
 using zev::text::Quote;
 
-TEST(Quote, EscapesControlBytesAndCutsLongTexts) {
+TEST(Quote, EscapesControlsAndInvalidBytesAndCutsLongTexts) {
   struct Case {
     const char* what;
     std::string text;
@@ -27,6 +28,17 @@ TEST(Quote, EscapesControlBytesAndCutsLongTexts) {
       {"nul", std::string("a\0b", 3), "a\\x00b"},
       {"backslash kept", "C:\\path", "C:\\path"},
       {"utf-8 kept", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"four-byte utf-8 kept", "\xF0\x9F\x8E\xAE", "\xF0\x9F\x8E\xAE"},
+      {"C1 control sequence introducer", "a\xC2\x9B" "2Jb", "a\\xC2\\x9B2Jb"},
+      {"next line (C1)", "a\xC2\x85" "b", "a\\xC2\\x85b"},
+      {"no-break space is text", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+      {"lone byte above 0x7F", "a\x9B" "b", "a\\x9Bb"},
+      {"latin-1 byte", "caf\xE9", "caf\\xE9"},
+      {"cut sequence at the end", "ab\xE2\x82", "ab\\xE2\\x82"},
+      {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+      {"a lead byte does not swallow an escape", "\xC3\x1B", "\\xC3\\x1B"},
       {"exactly the limit", std::string(200, 'c'), std::string(200, 'c')},
       {"one over", std::string(201, 'c'), std::string(200, 'c') + "... (201 bytes in all)"},
       {"ten megabytes", long_text, std::string(200, 'a') + "... (10000000 bytes in all)"},

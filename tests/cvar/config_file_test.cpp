@@ -159,7 +159,8 @@ TEST_F(ConfigFile, SaveWritesChangedFlagsAndKeepsOtherReadersTables) {
 namespace {
 
 // Where the checker refuses a non-ASCII character before the parser sees it: only where TOML
-// allows none (the parser would test it for white space); strings and comments keep theirs.
+// allows none (the parser would test it for white space); strings and comments keep theirs, and
+// no byte sequence reaches the parser's test (the sanitizers catch one that does).
 TEST(TomlSyntaxCheck, RefusesNonAsciiOnlyOutsideStringsAndComments) {
   struct Case {
     const char* what;
@@ -179,6 +180,12 @@ TEST(TomlSyntaxCheck, RefusesNonAsciiOnlyOutsideStringsAndComments) {
       {"a table header", "[\xc3\xa9]\n", 1},
       {"after a line-ending backslash", "a = \"\"\"x\\\n\n  \xc3\xa9\"\"\"\n", 3},
       {"after a string closed on its line", "a = \"x\" \xc3\xa9\n", 1},
+      // The parser takes the quote after a number for code, where the scan saw a string.
+      {"in what a quote after a number opens", "xuid = 4\"5\xca\xbfn", 1},
+      {"same, a line down", "a = 1\nb = 4\"\xc2\xa0\"\n", 2},
+      {"a string's bytes that are not UTF-8", "a = \"caf\xe9\"\n", 1},
+      {"a comment's bytes that are not UTF-8", "a = 1\n# \xff\n", 2},
+      {"a surrogate in a string", "a = \"\xed\xa0\x80\"\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

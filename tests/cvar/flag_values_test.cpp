@@ -178,6 +178,24 @@ TEST(RangeFlag, ValuesOutsideTheRangeAreRefusedWithTheRangeSaid) {
       << log.All();
 }
 
+// Thousands of unknown flags name the first hundred and count the rest in one line, and the
+// known flag among them still takes its value.
+TEST(CommandLine, UnknownFlagsPastAHundredAreCounted) {
+  FlagRegistrar text(zev::cvar::MakeStringEntry("test_unknown_many", &g_text, "", "Test", "t"));
+  g_text.clear();
+  std::vector<std::string> args;
+  for (int i = 0; i < 20'000; ++i) args.push_back("--no_such_flag_" + std::to_string(i) + "=1");
+  args.push_back("--test_unknown_many=kept");
+  ScopedLogCapture log;
+  Parse(args);
+  EXPECT_EQ(g_text, "kept");
+  EXPECT_EQ(log.Matching({"[warning]", "Unknown command-line flag"}).size(), 100u);
+  EXPECT_EQ(log.Matching({"--no_such_flag_99 ignored"}).size(), 1u);
+  EXPECT_TRUE(log.Matching({"--no_such_flag_100 "}).empty());
+  EXPECT_EQ(log.Matching({"[warning]", "19900 more unknown command-line flags ignored"}).size(), 1u)
+      << log.All().substr(0, 2000);
+}
+
 // One flag set by every combination of the three sources, applied in the program's order:
 // command line, then environment, then file.
 TEST(Precedence, CommandLineOverEnvironmentOverFile) {

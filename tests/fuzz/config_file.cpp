@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/string_util.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/log_flags.h"
@@ -21,10 +22,15 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// What a message may quote: no control byte, at most the cap and a note of the full length.
+// What a message may quote: valid UTF-8 without a control character (C0, DEL or C1), at most the
+// cap and a note of the full length.
 void CheckQuoted(std::string_view text) {
   const std::string quoted = zev::text::Quote(text);
-  for (const unsigned char c : quoted) Check(c >= 0x20 && c != 0x7F);
+  for (size_t i = 0; i < quoted.size();) {
+    const uint32_t code = zev::string::utf8_decode(quoted, i);
+    Check((code & zev::string::kInvalidUtf8) == 0 && code >= 0x20 && code != 0x7F &&
+          (code < 0x80 || code > 0x9F));
+  }
   Check(quoted.size() <= 4 * zev::text::kMaxQuotedBytes + 40);
 }
 

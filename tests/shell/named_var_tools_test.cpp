@@ -101,6 +101,11 @@ TEST_F(ToolsTest, BadTextsAreRefusedWithTheReasonAndChangeNothing) {
       {"speed", "fast", "is not a finite number"},
       {"speed", "nan", "is not a finite number"},
       {"speed", "2.5", "outside its range 0..2"},
+      // Too large for the type, yet a number: the range is the answer.
+      {"speed", "1e308", "1e308 for speed is outside its range 0..2"},
+      {"speed", "-1e39", "outside its range 0..2"},
+      {"count", "3000000000", "3000000000 for count is outside its range 1..250"},
+      {"speed", "1e999", "is not a finite number"},
       {"speed", "", "is not a finite number"},
       {"offset", "1,2", "three numbers"},
       {"colour", "1,2,3,4,5", "four numbers"},

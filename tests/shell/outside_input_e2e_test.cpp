@@ -15,6 +15,7 @@
 
 #include "runtime/base/filesystem.h"
 #include "tests/support/e2e.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
       EXPECT_TRUE(run.LogHas(flag.message + value.quoted)) << flag.flag << "\n" << describe;
     }
     // The path's quote is cut with the folder's name in it: the checks of every line below hold it.
-    EXPECT_TRUE(run.LogHas("audio capture: cannot write '" + At("no-such-folder") + "/"))
+    EXPECT_TRUE(run.LogHas("audio capture: '" + At("no-such-folder") + "/"))
         << describe;
     size_t start = 0;
     while (start < run.log.size()) {
@@ -228,6 +229,119 @@ TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
     EXPECT_EQ(run.log.find('\x1b'), std::string::npos) << describe;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << describe;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << describe;
+  }
+}
+
+// Every path the program writes, given something that is no file to write: a FIFO nobody reads
+// (opening it for writing would wait for a reader for ever), a folder, and /dev/full (a device
+// whose every write fails). Each is refused with one line that names it and why, and the run
+// plays its frames to the end as if the path had not been given.
+TEST_F(OutsideInput, EveryWrittenPathRefusesWhatIsNoFileWithOneLine) {
+  WriteFile(Bin() / "prismora.toml",
+            "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
+  const std::string fifo = At("a-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = At("a-folder");
+  std::filesystem::create_directories(folder);
+  struct Target {
+    const char* what;
+    std::string path;
+    const char* kind;
+  };
+  const Target targets[] = {
+      {"FIFO", fifo, "is a FIFO"},
+      {"folder", folder, "is a directory"},
+      {"/dev/full", "/dev/full", "is a character device"},
+  };
+  struct Writer {
+    const char* flag;
+    std::vector<std::string> more;  // flags that make it write
+    std::string message;            // the line before the path
+    bool log_itself;                // the log cannot hold its own refusal: the terminal has it
+  };
+  const Writer writers[] = {
+      {"log_file", {}, "log file '", true},
+      {"audio_capture_wav", {}, "audio capture: '", false},
+      {"gpu_frame_digest_file", {}, "frame digest file '", false},
+  };
+  for (const Writer& writer : writers) {
+    for (const Target& target : targets) {
+      SCOPED_TRACE(std::string(writer.flag) + " at " + target.what);
+      RunOptions options;
+      options.exe_folder = Bin();
+      options.args = {"--frame_pacing=false", "--virtual_clock", "--exit_after_frames=5",
+                      "--user_data_root=" + At("user"), "--gpu_plugin=", "--audio_output=null",
+                      std::string("--") + writer.flag + "=" + target.path};
+      options.args.insert(options.args.end(), writer.more.begin(), writer.more.end());
+      options.timeout = kHangLimit;
+      options.cpu_limit = kWorkLimit * 2;
+      const RunResult run = RunProgram(options);
+      const std::string describe = run.Describe().substr(0, 20'000);
+      EXPECT_FALSE(run.timed_out) << describe;
+      EXPECT_EQ(run.exit_status, 0) << describe;
+      const std::string line = writer.message + target.path + "' " + target.kind;
+      const std::string& said = writer.log_itself ? run.err : run.log;
+      const size_t first = said.find(line);
+      EXPECT_NE(first, std::string::npos) << line << "\n" << describe;
+      if (first != std::string::npos) {
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once\n" << describe;
+      }
+      struct stat info {};
+      ASSERT_EQ(::stat(target.path.c_str(), &info), 0);
+      EXPECT_FALSE(S_ISREG(info.st_mode)) << "nothing put in its place";
+    }
+  }
+  // A screenshot folder holding a FIFO where a picture is due: the picture is refused the same
+  // way, and the frames go on.
+  const std::string shots = At("shots");
+  std::filesystem::create_directories(shots);
+  ASSERT_EQ(::mkfifo((shots + "/frame-000003.png").c_str(), 0600), 0);
+  RunOptions options;
+  options.exe_folder = Bin();
+  options.args = {"--frame_pacing=false", "--virtual_clock", "--exit_after_frames=5",
+                  "--user_data_root=" + At("user"), "--gpu_plugin=gl",
+                  "--screenshot_dir=" + shots, "--screenshot_frames=3"};
+  options.timeout = kHangLimit;
+  const RunResult run = RunProgram(options);
+  EXPECT_FALSE(run.timed_out) << run.Describe();
+  EXPECT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_TRUE(run.LogHas("Screenshot " + shots + "/frame-000003.png: is a FIFO; not written"))
+      << run.Describe();
+}
+
+// A write that fails on a regular file (a full disk, here a file-size limit the kernel holds the
+// process to) is said once per file, and the run goes on to its last frame.
+TEST_F(OutsideInput, AWriteThatFailsIsSaidOnce) {
+  WriteFile(Bin() / "prismora.toml",
+            "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
+  RunOptions options;
+  options.exe_folder = Bin();
+  options.args = {"--frame_pacing=false", "--virtual_clock", "--exit_after_frames=120",
+                  "--user_data_root=" + At("user"), "--gpu_plugin=", "--audio_output=null",
+                  "--audio_capture_wav=" + At("capture.wav"),
+                  "--gpu_frame_digest_file=" + At("digests.txt")};
+  // The log file fails too: its failure, and the others', are read on the terminal.
+  options.capture_log = false;
+  options.args.push_back("--log_file=" + At("run.log"));
+  options.timeout = kHangLimit;
+  RunResult run;
+  {
+    // The limit passes to the program; 120 digests (2,640 bytes) and 2 s of sound outgrow it.
+    prismora::test::ScopedFileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.set());
+    run = RunProgram(options);
+  }
+  const std::string describe = run.Describe().substr(0, 20'000);
+  EXPECT_FALSE(run.timed_out) << describe;
+  EXPECT_EQ(run.exit_status, 0) << describe;
+  for (const std::string& line : {"log file '" + At("run.log") + "': a write failed",
+                                 "audio capture '" + At("capture.wav") + "': a write failed",
+                                 "frame digest file '" + At("digests.txt") + "': a write failed"}) {
+    const size_t first = run.err.find(line);
+    EXPECT_NE(first, std::string::npos) << line << "\n" << describe;
+    if (first != std::string::npos) {
+      EXPECT_EQ(run.err.find(line, first + 1), std::string::npos) << "said once\n" << describe;
+    }
   }
 }
 

@@ -239,7 +239,12 @@ RunResult RunProgram(const RunOptions& options) {
       }
     }
   }
-  if (!result.log_file.empty()) result.log = ReadFile(result.log_file);
+  // Only a regular file: a run may be given a FIFO or a device for its log, which the program
+  // refuses and a read here would wait on for ever.
+  std::error_code log_ec;
+  if (!result.log_file.empty() && std::filesystem::is_regular_file(result.log_file, log_ec)) {
+    result.log = ReadFile(result.log_file);
+  }
 
   if (!options.exe_folder.empty()) {
     for (auto& f : FilesUnder(options.exe_folder)) {

@@ -74,11 +74,26 @@ uint32_t handle_closer_thread(void* /*parameter*/) {
   }
 }
 
-void task_queue_stop(TaskQueue* queue) {
-  if (queue->worker == 0) return;
-  queue->stop_requested.store(true, std::memory_order_release);
-  event_set(&queue->event);
-  thread_join(&queue->worker, 1);
+// How long the close waits for each worker once told to stop. A worker ends within its current
+// step; one that does not (a write the host never finishes) is left to the process's end instead
+// of holding the quit past the host's grace.
+constexpr uint32_t kWorkerStopWaitMs = 250;
+
+// Wakes the thread to leave and waits for it, at most kWorkerStopWaitMs.
+void stop_thread(HandleWord* thread, HandleWord* event, std::atomic<bool>* stop_requested,
+                 const char* name) {
+  if (*thread == 0) return;
+  stop_requested->store(true, std::memory_order_release);
+  event_set(event);
+  if (k::WaitForSingleObject(*thread, kWorkerStopWaitMs) != k::kWaitObject0) {
+    TITLE_LOG_WARN(OnlineLog(), "The %s did not stop within %u ms; left running", name,
+                   kWorkerStopWaitMs);
+  }
+  thread_release(thread);
+}
+
+void task_queue_stop(TaskQueue* queue, const char* name) {
+  stop_thread(&queue->worker, &queue->event, &queue->stop_requested, name);
 }
 
 bool queue_idle(const TaskQueue& queue) {
@@ -306,13 +321,9 @@ void online_init() {
 void online_shutdown() {
   if (!online_started) return;
   online_started = false;
-  task_queue_stop(&task_queue_a);
-  task_queue_stop(&task_queue_b);
-  if (closer.thread != 0) {
-    closer.stop_requested.store(true, std::memory_order_release);
-    event_set(&closer.event);
-    thread_join(&closer.thread, 1);
-  }
+  task_queue_stop(&task_queue_a, "online task worker a");
+  task_queue_stop(&task_queue_b, "online task worker b");
+  stop_thread(&closer.thread, &closer.event, &closer.stop_requested, "online handle closer");
   event_close_checked(&task_queue_a.event);
   event_close_checked(&task_queue_b.event);
   event_close_checked(&closer.event);

@@ -19,8 +19,10 @@ void online_pump_queues();
 void leaderboard_refresh();
 
 // The title stopped (the window closed): pumps queue B until its profile writes are done, for at
-// most kOnlineCloseDrainMs, then stops and joins the queue workers and the handle closer.
-inline constexpr uint32_t kOnlineCloseDrainMs = 2000;
+// most kOnlineCloseDrainMs, then stops the queue workers and the handle closer, waiting a bounded
+// time for each. The drain and the waits together stay well inside the host's grace for the
+// whole title (2.4 s), which the audio and world shutdowns share.
+inline constexpr uint32_t kOnlineCloseDrainMs = 1200;
 void online_close();
 
 // Queues the start of the online game session for the owner and the game's other pads (online

@@ -1,5 +1,9 @@
 #include "game/flow/music_control.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "runtime/kernel/music_player.h"
 #include "runtime/kernel/log.h"
 #include "game/objects/game_log.h"
@@ -13,35 +17,53 @@ std::atomic<int32_t> title_music_control{1};
 
 namespace {
 
-std::atomic<bool> g_stop_requested{false};
-std::atomic<bool> g_running{false};
+// The stop request and the thread's end, each waited on as an event: the thread sleeps its poll
+// period unless the stop wakes it, and the stop returns the moment the thread has left.
+std::mutex g_mutex;
+std::condition_variable g_changed;
+bool g_stop_requested = false;
+bool g_running = false;
 
-// How long the stop waits for the thread before giving up on it (it leaves within one period).
-constexpr uint32_t kStopWaitMs = 2000;
+// How long the stop waits for the thread before giving up on it (it leaves within one query).
+constexpr auto kStopWait = std::chrono::milliseconds(2000);
 
 }  // namespace
 
 uint32_t music_control_poll_thread(void* /*parameter*/) {
-  k::XSetThreadProcessor(k::kCurrentThreadHandle, kMusicPollProcessor);
+  // No pin: a thread bound to one core waits behind whatever else holds that core, and the stop
+  // waits for this one.
+  std::unique_lock lock(g_mutex);
   for (;;) {
+    lock.unlock();
     int32_t answer = 1;
     // A console that cannot answer never silences the title's music: whatever the failed call
     // left in the reply is discarded.
     if (k::XMPTitleHasPlaybackControl(&answer) != 0) answer = 1;
     title_music_control.store(answer, std::memory_order_relaxed);
-    if (g_stop_requested.load()) break;
-    k::Sleep(kMusicPollPeriodMs);
+    lock.lock();
+    if (g_changed.wait_for(lock, std::chrono::milliseconds(kMusicPollPeriodMs),
+                           [] { return g_stop_requested; })) {
+      break;
+    }
   }
-  g_running.store(false);
+  g_running = false;
+  lock.unlock();
+  g_changed.notify_all();
   return 0;
 }
 
 bool music_control_thread_start(CreateThreadRoutine create) {
-  g_stop_requested.store(false);
-  g_running.store(true);
+  {
+    std::lock_guard lock(g_mutex);
+    g_stop_requested = false;
+    g_running = true;
+  }
   const k::Handle thread = create(nullptr, 0, &music_control_poll_thread, nullptr, 0, nullptr);
   if (thread == k::kNullHandle) {
-    g_running.store(false);
+    {
+      std::lock_guard lock(g_mutex);
+      g_running = false;
+    }
     TITLE_LOG_ERROR(GameLog(),
                     "The music-player poll thread could not be started; title_music_control "
                     "keeps its value %d",
@@ -55,15 +77,13 @@ bool music_control_thread_start(CreateThreadRoutine create) {
 }
 
 void music_control_thread_stop() {
-  if (!g_running.load()) return;
-  g_stop_requested.store(true);
-  for (uint32_t waited = 0; g_running.load(); ++waited) {
-    if (waited == kStopWaitMs) {
-      TITLE_LOG_WARN(GameLog(), "The music-player poll thread did not stop within %u ms",
-                     kStopWaitMs);
-      return;
-    }
-    k::Sleep(1);
+  std::unique_lock lock(g_mutex);
+  if (!g_running) return;
+  g_stop_requested = true;
+  g_changed.notify_all();
+  if (!g_changed.wait_for(lock, kStopWait, [] { return !g_running; })) {
+    TITLE_LOG_WARN(GameLog(), "The music-player poll thread did not stop within %lld ms",
+                   static_cast<long long>(kStopWait.count()));
   }
 }
 

@@ -15,13 +15,12 @@ namespace title {
 // thread, read by the title thread: an atomic word, so a read never tears or races.
 extern std::atomic<int32_t> title_music_control;
 
-// Hardware thread the poll thread pins itself to, and its poll period.
-inline constexpr uint32_t kMusicPollProcessor = 3;
+// The poll period.
 inline constexpr uint32_t kMusicPollPeriodMs = 20;
 
-// Thread entry: pins itself, then polls every kMusicPollPeriodMs; a failed query counts as 1. It
-// runs until the process ends, or until music_control_thread_stop asks it to leave on the
-// orderly shutdown path. Ignores its parameter.
+// Thread entry: polls every kMusicPollPeriodMs on whatever core is free; a failed query counts
+// as 1. It runs until the process ends, or until music_control_thread_stop wakes it to leave on
+// the orderly shutdown path. Ignores its parameter.
 uint32_t music_control_poll_thread(void* parameter);
 
 // Start-up step: starts the poll thread at once (no attributes, default stack, parameter 0) and
@@ -30,8 +29,8 @@ uint32_t music_control_poll_thread(void* parameter);
 using CreateThreadRoutine = decltype(&zev::kernel::CreateThread);
 bool music_control_thread_start(CreateThreadRoutine create = &zev::kernel::CreateThread);
 
-// Orderly shutdown: asks a running poll thread to leave and waits until it has (at most a poll
-// period). Nothing to do when none runs; the thread may be started again afterwards.
+// Orderly shutdown: wakes a running poll thread to leave and waits until it has (at most one
+// query; given up with a warning after two seconds). Nothing to do when none runs; the thread may be started again afterwards.
 void music_control_thread_stop();
 
 }  // namespace title
