@@ -2,7 +2,8 @@
 // title's parameter calls take the lock every frame, and a title thread preempted while holding
 // it must not keep a real-time pass waiting. Run it beside busy processes on the same cores
 // (bench/audio_engine/stack_lock_stalls.sh does); it reports the longest wait of any pass, and of
-// each 1 s window the worst, over the run.
+// each 1 s window the worst, over the run, beside the worst wake-up lateness of a real-time thread
+// that takes no lock at all (what the machine itself allows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "runtime/audio/voices.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/threads.h"
 
 ZEV_DECLARE_string(audio_output)
 
@@ -51,6 +53,19 @@ void BM_StackLockHeldByAnOrdinaryThread(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
       }
     });
+    // The machine's own floor in the same run: a real-time thread that only sleeps 1 ms at a
+    // time, and how late it wakes at worst (no lock involved).
+    std::atomic<uint64_t> latest_wake_ns{0};
+    std::thread sleeper([&] {
+      zev::kernel::SetCurrentThreadUrgent();
+      while (!stop.load(std::memory_order_relaxed)) {
+        const auto due = Clock::now() + std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(due);
+        const auto late = static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - due).count());
+        if (late > latest_wake_ns.load(std::memory_order_relaxed)) latest_wake_ns.store(late);
+      }
+    });
     const uint64_t passes_before = zev::audio::xaudio_statistics().passes;
     zev::audio::xaudio_take_longest_lock_wait_ns();
     uint64_t longest_ns = 0;
@@ -64,6 +79,8 @@ void BM_StackLockHeldByAnOrdinaryThread(benchmark::State& state) {
     }
     stop = true;
     holder.join();
+    sleeper.join();
+    state.counters["latest_rt_wake_ms"] = static_cast<double>(latest_wake_ns.load()) / 1e6;
     state.counters["seconds"] = seconds;
     state.counters["passes"] = static_cast<double>(zev::audio::xaudio_statistics().passes - passes_before);
     state.counters["holds"] = static_cast<double>(holds.load());

@@ -285,7 +285,11 @@ void AudioOutput::Pace() {
   waiting_.store(true, std::memory_order_seq_cst);
   for (;;) {
     const uint32_t seen = WakeSeen();
-    if (!RotationFull() || !WaitWake(seen)) break;
+    // A capture that begins meanwhile is not held back by the rotation: its begin wakes no
+    // loop, so the guard time bounds how long it waits to be seen.
+    if (!RotationFull() || g_capture.active.load(std::memory_order_acquire) || !WaitWake(seen)) {
+      break;
+    }
   }
   waiting_.store(false, std::memory_order_relaxed);
 }
