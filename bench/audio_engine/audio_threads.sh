@@ -40,7 +40,9 @@ if [ "$busy" = 1 ]; then
   for _ in $(seq "$(nproc)"); do (while :; do :; done) & spinners+=($!); done
 fi
 warmup=5
-frames=$(( (seconds + warmup + 2) * 60 ))
+# Far more frames than the stretch needs (a run may go faster than 60 a second): the games are
+# asked to quit once measured.
+frames=$(( (seconds + warmup + 2) * 600 ))
 mode=()
 if [ "$players" = 4 ]; then
   # Every pad joins at frame 60 and flies and fires in a slow circle (as the steady-play bench).
@@ -71,17 +73,17 @@ ticks() {  # utime + stime of each audio thread of a process: "name ticks" lines
   for t in /proc/"$1"/task/*; do
     local comm; comm=$(cat "$t/comm" 2>/dev/null) || continue
     case "$comm" in "audio output"*|"audio streamer"*|"audio str"*|"audio clock"*|SDLAudio*|"music poll"*)
-      awk -v n="$comm" '{ sub(/^.*\) /, ""); print n "\t" $12 + $13 }' "$t/stat" ;;
+      awk -v n="$comm" '{ sub(/^.*\) /, ""); print n "\t" $12 + $13 }' "$t/stat" 2>/dev/null || true ;;
     esac
   done
 }
 sleep "$warmup"
 declare -A before
-for i in "${!pids[@]}"; do before[$i]=$(ticks "${pids[$i]}"); done
+for i in "${!pids[@]}"; do before[$i]=$(ticks "${pids[$i]}"); [ -n "${DEBUG_TICKS:-}" ] && echo "$i ${pids[$i]} ${before[$i]}" >&2; done
 t0=$(date +%s.%N)
 sleep "$seconds"
 declare -A after
-for i in "${!pids[@]}"; do after[$i]=$(ticks "${pids[$i]}"); done
+for i in "${!pids[@]}"; do after[$i]=$(ticks "${pids[$i]}"); [ -n "${DEBUG_TICKS:-}" ] && echo "after $i ${after[$i]}" >&2; done
 t1=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
 for i in "${!pids[@]}"; do

@@ -41,8 +41,10 @@ using Clock = std::chrono::steady_clock;
 // Frames the device may ask for at a time (the flag is clamped into this range).
 constexpr uint32_t kDeviceFramesMin = 64;
 constexpr uint32_t kDeviceFramesMax = 8192;
-// How often the clock thread checks the device; a loss is noticed within this.
-constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(10);
+// How often the clock thread checks the device; a loss is noticed within this. Each check is a
+// wake of a real-time thread, which costs far more than the check on a busy machine; the
+// engine's lead (80 ms) covers the time a lost device goes unnoticed.
+constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(50);
 constexpr auto kDeviceRetryPeriod = std::chrono::seconds(2);
 constexpr auto kPassPeriod = std::chrono::nanoseconds(1000000000ll * kPassFrames / kStackSampleRate);
 

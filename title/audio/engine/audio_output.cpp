@@ -1,5 +1,6 @@
 #include "audio/engine/audio_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/base/audio_diag.h"
@@ -199,8 +200,7 @@ TakenFrame AudioOutput::audio_output_take_buffers() {
   }
   const uint32_t s = (read_counter_.fetch_add(1, std::memory_order_seq_cst) + 1) % n_ + 1;
   for (uint32_t k = 0; k < kMainSets; ++k) frame.sets[k] = main_set(static_cast<MainSet>(k), s);
-  // A set was freed: a loop waiting for room renders the next frame now.
-  if (waiting_.load(std::memory_order_seq_cst)) audio_output_wake();
+  WakeForRoom();
   return frame;
 }
 
@@ -213,7 +213,7 @@ const float* AudioOutput::audio_output_take_indexed_buffer(uint32_t k) {
     return nullptr;
   }
   const uint32_t s = (indexed_read_counters_[k].fetch_add(1, std::memory_order_seq_cst) + 1) % n_ + 1;
-  if (waiting_.load(std::memory_order_seq_cst)) audio_output_wake();
+  WakeForRoom();
   return indexed_set(k, s);
 }
 
@@ -244,6 +244,30 @@ bool AudioOutput::has_reader() const {
     if (indexed_read_[k]) return true;
   }
   return false;
+}
+
+uint32_t AudioOutput::RoomFrames() const {
+  const uint32_t lag = PacingSwitch() ? 1 : 0;
+  auto room = [this, lag](uint32_t written, uint32_t read) { return (read - lag - written) % n_; };
+  uint32_t least = n_;
+  if (main_read_) {
+    least = room(write_counter_.load(std::memory_order_relaxed),
+                 read_counter_.load(std::memory_order_seq_cst));
+  }
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    if (!indexed_read_[k]) continue;
+    const uint32_t r = room(indexed_write_counters_[k].load(std::memory_order_relaxed),
+                            indexed_read_counters_[k].load(std::memory_order_seq_cst));
+    if (r < least) least = r;
+  }
+  return least;
+}
+
+void AudioOutput::WakeForRoom() {
+  if (!waiting_.load(std::memory_order_seq_cst)) return;
+  // A small rotation still refills before it runs dry.
+  const uint32_t burst = n_ > 2 ? std::min(kOutputRefillFrames, n_ - 2) : 1;
+  if (RoomFrames() >= burst) audio_output_wake();
 }
 
 bool AudioOutput::RotationFull() const {

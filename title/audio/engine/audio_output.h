@@ -30,7 +30,12 @@ inline constexpr uint32_t kOutputThreadHardwareThread = kAudioThreadUnpinned;
 // The loop sleeps on its wake word (bumped by the platform side's take, a start, a stop and
 // engine_wake_output); a wait also ends after this long, so a change nobody signals (the pacing
 // switch) is still seen. Tests lengthen it (set_wake_guard_ms) to show that the wakes work alone.
-inline constexpr uint32_t kOutputWakeGuardMs = 20;
+inline constexpr uint32_t kOutputWakeGuardMs = 100;
+// A full rotation's loop is woken by the platform's takes only once this many sets are free, and
+// then renders them back to back: a wake costs far more than a frame's render on a busy machine,
+// and a wake per frame (187 a second) was most of the thread's time. The lead never falls below
+// the rest of the rotation (7 frames, 37 ms).
+inline constexpr uint32_t kOutputRefillFrames = 8;
 // The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
 // behind than this many frames (a stalled machine) starts counting afresh rather than racing.
 inline constexpr double kFramePeriodSeconds = double(kAudioFrameSamples) / double(kAudioSampleRate);
@@ -170,6 +175,10 @@ class AudioOutput final : public AudioThread {
   void audio_output_prepare_buffers(uint32_t b);
   void RenderAndPublish();
   bool RotationFull() const;
+  // Frames the loop may render before its rotation is full (the least over the read rotations).
+  uint32_t RoomFrames() const;
+  // The take's side of the wake: a waiting loop is woken once a burst's worth of sets is free.
+  void WakeForRoom();
   // The wake word's value: read before the condition a wait is for, so a wake between the two
   // is never lost.
   uint32_t WakeSeen() const { return wake_word_.load(std::memory_order_acquire); }
