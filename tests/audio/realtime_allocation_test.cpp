@@ -20,13 +20,57 @@ namespace {
 thread_local uint64_t t_allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t bytes) {
+// Every form is replaced, so no block made by one allocator is freed by another (the address
+// sanitizer brings its own).
+namespace {
+void* Counted(std::size_t bytes) noexcept {
   ++t_allocations;
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+void* CountedAligned(std::size_t bytes, std::align_val_t alignment) noexcept {
+  ++t_allocations;
+  const auto align = static_cast<std::size_t>(alignment);
+  return std::aligned_alloc(align, (bytes + align - 1) / align * align);
+}
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+  if (void* p = Counted(bytes)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t bytes) {
+  if (void* p = Counted(bytes)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Counted(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return Counted(bytes); }
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+  if (void* p = CountedAligned(bytes, alignment)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment) {
+  if (void* p = CountedAligned(bytes, alignment)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return CountedAligned(bytes, alignment);
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment,
+                     const std::nothrow_t&) noexcept {
+  return CountedAligned(bytes, alignment);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace title {
 namespace {
