@@ -79,11 +79,11 @@ ticks() {  # utime + stime of each audio thread of a process: "name ticks" lines
 }
 sleep "$warmup"
 declare -A before
-for i in "${!pids[@]}"; do before[$i]=$(ticks "${pids[$i]}"); [ -n "${DEBUG_TICKS:-}" ] && echo "$i ${pids[$i]} ${before[$i]}" >&2; done
+for i in "${!pids[@]}"; do before[$i]=$(ticks "${pids[$i]}"); done
 t0=$(date +%s.%N)
 sleep "$seconds"
 declare -A after
-for i in "${!pids[@]}"; do after[$i]=$(ticks "${pids[$i]}"); [ -n "${DEBUG_TICKS:-}" ] && echo "after $i ${after[$i]}" >&2; done
+for i in "${!pids[@]}"; do after[$i]=$(ticks "${pids[$i]}"); done
 t1=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
 for i in "${!pids[@]}"; do
