@@ -46,8 +46,10 @@ using Clock = std::chrono::steady_clock;
 // Frames the device may ask for at a time (the flag is clamped into this range).
 constexpr uint32_t kDeviceFramesMin = 64;
 constexpr uint32_t kDeviceFramesMax = 8192;
-// How often the clock thread checks the device; a loss is noticed within this.
-constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(10);
+// How often the clock thread checks the device; a loss is noticed within this. Each check is a
+// wake of a real-time thread, which costs far more than the check on a busy machine; the
+// engine's lead (80 ms) covers the time a lost device goes unnoticed.
+constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(50);
 constexpr auto kDeviceRetryMax = std::chrono::seconds(60);
 constexpr auto kPassPeriod = std::chrono::nanoseconds(1000000000ll * kPassFrames / kStackSampleRate);
 
@@ -92,6 +94,7 @@ class Backend {
     // The clock hands the engine's frames to the device (or stands in for it): starved by a busy
     // machine, it falls behind and then takes passes back to back, faster than the engine's lead.
     clock_ = std::thread([this] {
+      zev::kernel::SetThreadName(zev::kernel::kCurrentThreadHandle, "audio clock");
       zev::kernel::SetCurrentThreadUrgent();
       ClockLoop();
     });
@@ -262,6 +265,8 @@ class Backend {
 
 std::mutex g_open_lock;
 std::unique_ptr<VoiceStack> g_stack;
+// Set by xaudio_leave_voices: the stack's shutdown keeps its voices for a thread that may read them.
+bool g_leave_voices = false;
 std::unique_ptr<Backend> g_backend;
 // The clock's reading when the offline stack opened: lockstep passes count from here.
 uint64_t g_offline_open_us = 0;
@@ -335,7 +340,24 @@ void xaudio_shutdown() {
   g_lockstep_end_listener = 0;
   g_lockstep_end_us = 0;
   g_backend.reset();  // threads and device first: nothing renders past here
+  if (g_leave_voices && g_stack) {
+    g_leave_voices = false;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) {
+      ZEV_LOG_WARN(AudioLogCategory(),
+                   "audio stack: its voices are left to the process's end (a thread that did "
+                   "not end may still read them)");
+    }
+    // Never destroyed: reachable from here, so leak checkers do not report it either.
+    static auto* left = new std::vector<std::unique_ptr<VoiceStack>>();
+    left->push_back(std::move(g_stack));
+  }
   g_stack.reset();
+}
+
+void xaudio_leave_voices() {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  if (g_stack) g_leave_voices = true;
 }
 
 bool xaudio_is_open() {
@@ -361,9 +383,7 @@ void xaudio_voice_destroy(Voice* voice) {
 
 int32_t xaudio_voice_start(Voice* voice, uint32_t) {
   if (!voice || !g_stack) return kVoiceFail;
-  g_stack->lock().lock();
-  voice->started = true;
-  g_stack->lock().unlock();
+  voice->started.store(true, std::memory_order_release);
   return kVoiceOk;
 }
 
@@ -375,21 +395,15 @@ int32_t xaudio_voice_poll(Voice* voice, uint32_t) {
 
 int32_t xaudio_voice_get_state(Voice* voice, VoiceState* state) {
   if (!voice || !state || !g_stack) return kVoiceFail;
-  g_stack->lock().lock();
-  state->packets_queued = static_cast<uint32_t>(voice->packets.size());
-  state->status = voice->packets.size() < 2 ? kVoiceWantsPacket : 0;
-  g_stack->lock().unlock();
+  const uint32_t queued = voice->packets ? voice->packets->queued() : 0;
+  state->packets_queued = queued;
+  state->status = queued < 2 ? kVoiceWantsPacket : 0;
   return kVoiceOk;
 }
 
 int32_t xaudio_voice_submit_packet(Voice* voice, const VoicePacket& packet) {
   if (!voice || !g_stack || !packet.data || voice->effect) return kVoiceFail;
-  const auto* samples = static_cast<const int16_t*>(packet.data);
-  std::vector<int16_t> copy(samples, samples + packet.bytes / 2);
-  g_stack->lock().lock();
-  voice->packets.push_back(std::move(copy));
-  g_stack->lock().unlock();
-  return kVoiceOk;
+  return VoiceStack::SubmitPacket(voice, packet.data, packet.bytes) ? kVoiceOk : kVoiceFail;
 }
 
 int32_t xaudio_voice_set_param(Voice* voice, uint32_t a, uint32_t b, uint32_t c,
@@ -449,6 +463,11 @@ uint32_t xaudio_device_channels() { return g_stack ? g_stack->device_channels() 
 StackStatistics xaudio_statistics() {
   std::lock_guard<std::mutex> hold(g_open_lock);
   return g_backend ? g_backend->statistics() : StackStatistics{};
+}
+
+uint64_t xaudio_take_longest_lock_wait_ns() {
+  std::lock_guard<std::mutex> hold(g_open_lock);
+  return g_stack ? g_stack->take_longest_lock_wait_ns() : 0;
 }
 
 void xaudio_inject_device_loss() {

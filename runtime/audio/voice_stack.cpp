@@ -2,40 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace zev::audio {
-
-namespace {
-constexpr int kLockSpins = 64;
-}  // namespace
-
-void StackLock::lock() {
-  const std::thread::id self = std::this_thread::get_id();
-  if (owner_.load(std::memory_order_relaxed) == self) {
-    ++depth_;
-    return;
-  }
-  for (;;) {
-    for (int i = 0; i < kLockSpins; ++i) {
-      bool expected = false;
-      if (held_.compare_exchange_weak(expected, true, std::memory_order_acquire,
-                                      std::memory_order_relaxed)) {
-        owner_.store(self, std::memory_order_relaxed);
-        depth_ = 1;
-        return;
-      }
-    }
-    std::this_thread::yield();
-  }
-}
-
-void StackLock::unlock() {
-  if (--depth_ != 0) return;
-  owner_.store(std::thread::id{}, std::memory_order_relaxed);
-  held_.store(false, std::memory_order_release);
-}
 
 void DownmixPass(const float* pass, uint32_t device_channels, float* interleaved) {
   const float* fl = pass;
@@ -85,7 +55,11 @@ Voice* VoiceStack::CreateVoice(uint32_t channels, bool submix, const VoiceSend& 
   if (!voice->send.destination) voice->send.destination = &output_;
   voice->effect = effect;
   voice->buffer.assign(size_t{channels} * kPassFrames, 0.0f);
-  if (effect) effect->effect_add_ref();
+  if (effect) {
+    effect->effect_add_ref();
+  } else {
+    voice->packets = std::make_unique<PacketRing>();
+  }
   std::lock_guard<std::mutex> hold(voices_lock_);
   lock_.lock();
   voices_.push_back(std::move(voice));
@@ -122,23 +96,41 @@ void VoiceStack::SetEnvironment(Voice* voice, const ReverbEnvironment& environme
   lock_.unlock();
 }
 
+bool VoiceStack::SubmitPacket(Voice* voice, const void* data, uint32_t bytes) {
+  PacketRing* ring = voice->packets.get();
+  if (!ring || bytes > kMaxPacketBytes) return false;
+  const uint32_t submitted = ring->submitted.load(std::memory_order_relaxed);
+  if (submitted - ring->played.load(std::memory_order_acquire) >= PacketRing::kSlots) return false;
+  PacketRing::Slot& slot = ring->slots[submitted % PacketRing::kSlots];
+  slot.frames = bytes / 4;
+  std::memcpy(slot.samples.data(), data, size_t{slot.frames} * 4);
+  ring->submitted.store(submitted + 1, std::memory_order_release);
+  return true;
+}
+
 void VoiceStack::PlayPackets(Voice* voice) {
   // 16-bit stereo frames into the first two channels.
+  PacketRing* ring = voice->packets.get();
+  if (!ring) return;
+  const uint32_t channels = std::min<uint32_t>(2, voice->channels);
   uint32_t frame = 0;
-  while (frame < kPassFrames && !voice->packets.empty()) {
-    const std::vector<int16_t>& packet = voice->packets.front();
-    const size_t frames = packet.size() / 2;
-    while (frame < kPassFrames && voice->packet_offset < frames) {
-      for (uint32_t ch = 0; ch < std::min<uint32_t>(2, voice->channels); ++ch) {
+  uint32_t played = ring->played.load(std::memory_order_relaxed);
+  const uint32_t submitted = ring->submitted.load(std::memory_order_acquire);
+  while (frame < kPassFrames && played != submitted) {
+    const PacketRing::Slot& packet = ring->slots[played % PacketRing::kSlots];
+    while (frame < kPassFrames && voice->packet_offset < packet.frames) {
+      for (uint32_t ch = 0; ch < channels; ++ch) {
         voice->buffer[ch * kPassFrames + frame] =
-            static_cast<float>(packet[voice->packet_offset * 2 + ch]) / 32768.0f;
+            static_cast<float>(packet.samples[voice->packet_offset * 2 + ch]) / 32768.0f;
       }
       ++frame;
       ++voice->packet_offset;
     }
-    if (voice->packet_offset >= frames) {
-      voice->packets.pop_front();
+    if (voice->packet_offset >= packet.frames) {
+      // The slot goes back to the submitter: nothing is freed here.
+      ++played;
       voice->packet_offset = 0;
+      ring->played.store(played, std::memory_order_release);
     }
   }
 }
@@ -162,7 +154,17 @@ void VoiceStack::Send(const Voice& voice) {
 }
 
 void VoiceStack::RenderPass(float* interleaved) {
+  // The wait for the lock is timed (the clock is read without a system call): a real-time pass
+  // that waits on another thread's hold is what glitches, so its longest wait is reported.
+  const auto asked = std::chrono::steady_clock::now();
   lock_.lock();
+  const auto waited = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked)
+          .count());
+  uint64_t longest = longest_lock_wait_ns_.load(std::memory_order_relaxed);
+  while (waited > longest &&
+         !longest_lock_wait_ns_.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {
+  }
   std::fill(output_.buffer.begin(), output_.buffer.end(), 0.0f);
   for (auto& voice : voices_) {
     if (voice->submix) std::fill(voice->buffer.begin(), voice->buffer.end(), 0.0f);

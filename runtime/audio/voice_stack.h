@@ -3,46 +3,54 @@
 // (SDL device, null clock, offline) call RenderPass; nothing here knows which one runs.
 #pragma once
 
+#include <array>
 #include <atomic>
-#include <thread>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "runtime/audio/voice_reverb.h"
+#include "runtime/kernel/sync.h"
 #include "runtime/audio/voices.h"
 
 namespace zev::audio {
 
+// The packets a voice without an effect queues: a fixed ring filled by one submitting thread and
+// emptied by the pass, so neither side allocates, frees or waits on the other.
+struct PacketRing {
+  static constexpr uint32_t kSlots = 4;
+  struct Slot {
+    std::array<int16_t, kMaxPacketBytes / 2> samples;
+    uint32_t frames = 0;  // 16-bit stereo frames in samples
+  };
+  std::array<Slot, kSlots> slots;
+  std::atomic<uint32_t> submitted{0};  // the submitter's only
+  std::atomic<uint32_t> played{0};     // the pass's only
+  uint32_t queued() const {
+    return submitted.load(std::memory_order_acquire) - played.load(std::memory_order_acquire);
+  }
+};
+
 struct Voice {
   uint32_t channels = 0;
   bool submix = false;
-  bool started = false;
+  std::atomic<bool> started{false};
   VoiceSend send;
   VoiceEffect* effect = nullptr;
-  std::vector<float> buffer;                  // channels x kPassFrames, planar
-  std::deque<std::vector<int16_t>> packets;  // 16-bit stereo frames waiting to play
-  size_t packet_offset = 0;                   // frames of the front packet already played
-  bool polled = false;
+  std::vector<float> buffer;             // channels x kPassFrames, planar
+  std::unique_ptr<PacketRing> packets;   // voices without an effect only
+  uint32_t packet_offset = 0;            // frames of the front packet already played
+  std::atomic<bool> polled{false};
   // Set by the first environment call: from then on the pass is replaced by its wet signal.
   std::unique_ptr<VoiceReverb> reverb;
 };
 
-// The stack's spin lock: bounded spinning, then yields.
+// The stack's lock: the pass takes it on a real-time thread (the device's, or the null clock)
+// and the title's parameter calls take it on ordinary ones, so it inherits priority.
 // Recursive: an effect's parameter operation takes the lock itself, also when the stack calls it
 // already holding the lock (xaudio_voice_set_param).
-class StackLock {
- public:
-  void lock();
-  void unlock();
-
- private:
-  std::atomic<bool> held_{false};
-  std::atomic<std::thread::id> owner_{};
-  uint32_t depth_ = 0;  // the owner's only
-};
+using StackLock = kernel::InheritingMutex;
 
 // The stereo downmix's fold factor for the centre and the rears.
 inline constexpr float kDownmixFold = 0.70710678f;
@@ -69,10 +77,17 @@ class VoiceStack {
   uint32_t device_channels() const { return device_channels_; }
   Voice* output() { return &output_; }
   uint64_t passes() const { return passes_.load(std::memory_order_relaxed); }
+  // The longest a pass waited for the stack lock, in nanoseconds (read and cleared).
+  uint64_t take_longest_lock_wait_ns() { return longest_lock_wait_ns_.exchange(0); }
 
  private:
   void Send(const Voice& voice);
   static void PlayPackets(Voice* voice);
+
+ public:
+  // Copies a packet into the voice's ring; false when the voice takes no packets, the packet is
+  // larger than a slot or the ring is full. One submitting thread at a time; no lock is taken.
+  static bool SubmitPacket(Voice* voice, const void* data, uint32_t bytes);
 
   uint32_t device_channels_;
   StackLock lock_;
@@ -80,6 +95,7 @@ class VoiceStack {
   std::vector<std::unique_ptr<Voice>> voices_;
   Voice output_;
   std::atomic<uint64_t> passes_{0};
+  std::atomic<uint64_t> longest_lock_wait_ns_{0};
 };
 
 }  // namespace zev::audio

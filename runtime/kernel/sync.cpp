@@ -174,6 +174,36 @@ bool SignalObject(KernelObject& object) {
   }
 }
 
+namespace {
+constexpr int kLockSpins = 64;
+}  // namespace
+
+InheritingMutex::InheritingMutex() {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  inherits_ = pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
+              pthread_mutex_init(&mutex_, &attributes) == 0;
+  if (!inherits_) {
+    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_NONE);
+    pthread_mutex_init(&mutex_, &attributes);
+  }
+  pthread_mutexattr_destroy(&attributes);
+}
+
+InheritingMutex::~InheritingMutex() { pthread_mutex_destroy(&mutex_); }
+
+void InheritingMutex::lock() {
+  for (int i = 0; i < kLockSpins; ++i) {
+    if (pthread_mutex_trylock(&mutex_) == 0) return;
+  }
+  pthread_mutex_lock(&mutex_);
+}
+
+bool InheritingMutex::try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+
+void InheritingMutex::unlock() { pthread_mutex_unlock(&mutex_); }
+
 void RtlInitializeCriticalSection(RTL_CRITICAL_SECTION* /*section*/) {}
 
 void RtlEnterCriticalSection(RTL_CRITICAL_SECTION* section) { section->lock.lock(); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -82,8 +83,21 @@ struct StartBlock {
   std::shared_ptr<ThreadObject> thread;
 };
 
+// A new thread takes the nice value of the process (its main thread's), not its creator's: a
+// creator raised by SetCurrentThreadUrgent's nice fallback would otherwise pass it on.
+void TakeOrdinaryNice() {
+  errno = 0;
+  const int ordinary = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+  if (errno != 0) return;
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int mine = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0 && mine < ordinary) setpriority(PRIO_PROCESS, tid, ordinary);
+}
+
 void* ThreadMain(void* raw) {
   std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(raw));
+  TakeOrdinaryNice();
   current_thread = start->thread.get();
   start->thread->Run();
   current_thread = nullptr;

@@ -8,6 +8,7 @@
 
 #include "audio/base/adpcm_format.h"
 #include "tests/audio/audio_hooks.h"
+#include "tests/audio/support/block_stream.h"
 #include "tests/audio/support/player_support.h"
 
 namespace title {
@@ -170,43 +171,7 @@ TEST_F(Cursor, DataShorterThanTheirLengthEndWithoutReadingPastThem) {
   for (int i = 128; i < 256; ++i) ASSERT_EQ(p.out[i], 0.0f);
 }
 
-// A stream as the cursors see it: the bytes of `data` handed out in order, whole or not at
-// all, with only `buffered` of them there so far.
-class FakeStream final : public SampleStreamAccess {
- public:
-  explicit FakeStream(std::vector<uint8_t> data) {
-    data_ = std::move(data);
-    buffered = data_.size();
-    sample_stream_access_set(this);
-  }
-  ~FakeStream() override { sample_stream_access_set(nullptr); }
-  const uint8_t* stream_fetch(int32_t, uint32_t bytes) override {
-    return stream_fetch_whole(0, bytes);
-  }
-  const uint8_t* stream_fetch_whole(int32_t, uint32_t bytes) override {
-    out_.assign(bytes, 0);
-    starved_ = read + bytes > buffered;
-    if (!starved_) {
-      std::memcpy(out_.data(), data_.data() + read, bytes);
-      read += bytes;
-    }
-    return out_.data();
-  }
-  bool stream_has_data(int32_t) override { return !starved_; }
-  uint32_t stream_buffered(int32_t) override { return static_cast<uint32_t>(buffered - read); }
-  bool stream_is_drained(int32_t) override { return false; }
-  void stream_request_reset(int32_t) override { reset_pending = true; }
-  bool stream_reset_pending(int32_t) override { return reset_pending; }
-
-  size_t read = 0;
-  size_t buffered = 0;
-  bool reset_pending = false;
-
- private:
-  std::vector<uint8_t> data_;
-  std::vector<uint8_t> out_;
-  bool starved_ = false;
-};
+using FakeStream = prismora::test::BlockStream;
 
 // The block bookkeeping a tick leaves.
 struct Place {

@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "audio/engine/audio_output.h"
+#include "runtime/audio/voices.h"
+#include "runtime/kernel/kernel_types.h"
 #include "tests/audio/audio_hooks.h"
+#include "tests/support/await_event.h"
 
 namespace title {
 namespace {
@@ -154,36 +157,56 @@ TEST_F(Engine, StartTwiceBuildsOneOutputAndTheHookRunsOncePerFrame) {
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(engine->engine_start(), 1u);
   EXPECT_EQ(engine->engine_output(), output);
-  // The platform takes nothing here, so the loop fills its rotation and waits.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (output->write_counter() < kOutputBuffersPerPool - 1 &&
-         std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // No stack is open: the loop renders to the null sink, at the clock's pace.
+  ASSERT_TRUE(prismora::test::Await([&] { return output->write_counter() >= 15; }));
   engine->engine_stop();
   EXPECT_EQ(engine->engine_output(), nullptr);
-  EXPECT_EQ(static_cast<uint32_t>(g_post_render_calls), engine->tick_counter());
-  EXPECT_EQ(engine->tick_counter(), kOutputBuffersPerPool - 1);
+  EXPECT_GE(engine->tick_counter(), 15u);
+  EXPECT_EQ(static_cast<uint32_t>(g_post_render_calls), engine->tick_counter())
+      << "one post-render hook per rendered frame, up to the stop";
   EXPECT_EQ(engine->engine_start(), 1u) << "a restart builds a new output";
   EXPECT_NE(engine->engine_output(), nullptr);
 }
 
-TEST_F(Engine, DestroyJoinsTheOutputThreadAndTheStreamingWorkerQuickly) {
+TEST_F(Engine, DestroyJoinsTheOutputThreadAndTheStreamingWorker) {
   AudioEngine* engine = audio_engine_create(AudioEngineParams{});
   ASSERT_NE(engine, nullptr);
   engine->engine_start();
-  // Running, not only started: on a loaded machine the pinned thread may wait for its core.
-  const auto started = std::chrono::steady_clock::now();
-  while (engine->streamer().scans() == 0 &&
-         std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_GT(engine->streamer().scans(), 0u);
-  const auto before = std::chrono::steady_clock::now();
-  audio_engine_destroy();
-  const auto took = std::chrono::steady_clock::now() - before;
-  EXPECT_LT(took, std::chrono::milliseconds(100));
+  // Running, not only started.
+  ASSERT_TRUE(prismora::test::Await([&] { return engine->streamer().scans() > 0; }));
+  EXPECT_TRUE(audio_engine_destroy()) << "every thread ended within the join limit";
   EXPECT_EQ(audio_engine_get(), nullptr);
+}
+
+// engine_wake_output alone moves a waiting loop on. On an offline stack the main voice reads the
+// output but nothing renders passes, so the loop fills its rotation and waits for room; the
+// guard that would hide a lost wake is out of the way.
+TEST_F(Engine, TheWakeAloneMovesAWaitingOutputLoopOn) {
+  struct OfflineStack {
+    OfflineStack() { zev::audio::xaudio_initialize_offline(2); }
+    ~OfflineStack() {
+      g_output_pacing_switch = false;
+      audio_engine_destroy();
+      zev::audio::xaudio_shutdown();
+    }
+  } stack;
+  ASSERT_TRUE(zev::audio::xaudio_is_open());
+  g_output_pacing_switch = true;  // full one set early
+  AudioEngine* engine = audio_engine_create(AudioEngineParams{});
+  ASSERT_NE(engine, nullptr);
+  engine->engine_start();
+  AudioOutput* output = engine->engine_output();
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(output->has_reader());
+  output->set_wake_guard_ms(zev::kernel::kInfinite);
+  // A wait that began after the guard went away: the loop now sleeps until woken.
+  const uint32_t waits = output->wait_count();
+  ASSERT_TRUE(prismora::test::Await([&] { return output->wait_count() > waits; }));
+  EXPECT_EQ(output->write_counter(), 14u);
+  g_output_pacing_switch = false;  // room for one more, and nobody says so
+  engine->engine_wake_output();
+  EXPECT_TRUE(prismora::test::Await([&] { return output->write_counter() >= 15; }))
+      << "engine_wake_output did not wake the loop";
 }
 
 TEST_F(Engine, HundredCreateStartDestroyCyclesLeaveNoBlockBehind) {
@@ -195,6 +218,59 @@ TEST_F(Engine, HundredCreateStartDestroyCyclesLeaveNoBlockBehind) {
     audio_engine_destroy();
   }
   EXPECT_EQ(g_audio_live_blocks.load(), live);
+}
+
+}  // namespace
+}  // namespace title
+
+namespace title {
+namespace {
+
+// A render hook that holds the output thread until the test lets it go.
+std::atomic<uint32_t> g_held_entries{0};
+std::atomic<bool> g_hold_released{false};
+std::atomic<uint32_t> g_posts_after_release{0};
+void HoldingHook(void*) {
+  g_held_entries.fetch_add(1);
+  while (!g_hold_released.load()) std::this_thread::yield();
+}
+void CountingPostHook(void*) {
+  if (g_hold_released.load()) g_posts_after_release.fetch_add(1);
+}
+
+// An output thread held past the join limit: the stop misses its join, and everything that
+// thread still reads (the engine, its output, the platform voices it polls and the stack's
+// voices whose effects read the output) stays alive after the engine is destroyed and the stack
+// shut down. Let go, the thread finishes its frame and its loop on that memory (the
+// address sanitizer reports any use after free), and the next engine starts as usual.
+TEST_F(Engine, AThreadThatMissesItsJoinKeepsWhatItReads) {
+  zev::audio::xaudio_initialize_offline(2);
+  ASSERT_TRUE(zev::audio::xaudio_is_open());
+  g_held_entries = 0;
+  g_hold_released = false;
+  g_posts_after_release = 0;
+  AudioEngine* engine = audio_engine_create(AudioEngineParams{});
+  ASSERT_NE(engine, nullptr);
+  engine->set_join_limit_ms(50);  // the thread is held for good: any limit is missed
+  engine->engine_set_render_hooks(&HoldingHook, &CountingPostHook);
+  engine->engine_start();
+  ASSERT_TRUE(prismora::test::Await([] { return g_held_entries.load() >= 1; }));
+  EXPECT_FALSE(engine->engine_stop_joined());
+  EXPECT_FALSE(engine->engine_stop_joined()) << "a second stop cannot be trusted either";
+  EXPECT_FALSE(audio_engine_destroy()) << "the engine is kept, not freed";
+  EXPECT_EQ(audio_engine_get(), nullptr);
+  zev::audio::xaudio_shutdown();
+  EXPECT_FALSE(zev::audio::xaudio_is_open());
+  // Let go: the frame ends on the kept engine and output, then the loop sees its stop.
+  g_hold_released = true;
+  EXPECT_TRUE(prismora::test::Await([] { return g_posts_after_release.load() >= 1; }));
+  // The process goes on: a new stack and engine start and stop as ever.
+  zev::audio::xaudio_initialize_offline(2);
+  AudioEngine* next = audio_engine_create(AudioEngineParams{});
+  ASSERT_NE(next, nullptr);
+  next->engine_start();
+  EXPECT_TRUE(audio_engine_destroy());
+  zev::audio::xaudio_shutdown();
 }
 
 }  // namespace

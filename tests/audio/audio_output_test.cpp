@@ -6,6 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "runtime/kernel/kernel_types.h"
+#include "tests/support/await_event.h"
+
 namespace title {
 namespace {
 
@@ -30,12 +33,9 @@ class Output : public ::testing::Test {
     ASSERT_TRUE(output_.audio_output_start(&Producer::Render, nullptr, &producer_, 1));
   }
   void TearDown() override { g_output_pacing_switch = false; }
-  // Waits until the loop has published `frames` or five seconds have passed (a loaded machine).
-  void AwaitFrames(uint32_t frames) {
-    const auto until = Clock::now() + std::chrono::seconds(5);
-    while (output_.write_counter() < frames && Clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // Waits until the loop has published `frames`.
+  bool AwaitFrames(uint32_t frames) {
+    return prismora::test::Await([&] { return output_.write_counter() >= frames; });
   }
   AudioOutput output_;
   Producer producer_;
@@ -70,10 +70,7 @@ TEST_F(Output, LoopFillsTheRotationAgainstAPlatformThatTakesNothing) {
     ASSERT_TRUE(output.audio_output_run_thread());
     output.set_started(true);
     const uint32_t expected = pacing_switch ? 14u : 15u;
-    const auto until = Clock::now() + std::chrono::seconds(5);
-    while (output.write_counter() < expected && Clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(prismora::test::Await([&] { return output.write_counter() >= expected; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(output.write_counter(), expected) << "never overruns the reader's set";
     // A loop that missed the stop request would hold the join until the time-out and fail it.
@@ -81,6 +78,23 @@ TEST_F(Output, LoopFillsTheRotationAgainstAPlatformThatTakesNothing) {
     // Sets 1..expected hold frames 1..expected in order.
     for (uint32_t s = 1; s <= expected; ++s) EXPECT_EQ(output.main_set(kMonoSet, s)[0], float(s));
   }
+}
+
+// The wakes alone move a waiting loop on: with the guard that would hide a lost wake out of the
+// way, a loop waiting for room sees a change nobody else signals (the pacing switch cleared)
+// only through the wake.
+TEST_F(Output, AWakeAloneMovesAWaitingLoopOn) {
+  g_output_pacing_switch = true;
+  output_.set_wake_guard_ms(zev::kernel::kInfinite);
+  output_.set_started(true);
+  ASSERT_TRUE(output_.audio_output_run_thread());
+  // Full one set early: the loop renders 14 frames, then sleeps waiting for room.
+  ASSERT_TRUE(prismora::test::Await([&] { return output_.wait_count() >= 1; }));
+  EXPECT_EQ(output_.write_counter(), 14u);
+  g_output_pacing_switch = false;  // room for one more, and nobody says so
+  output_.audio_output_wake();
+  ASSERT_TRUE(AwaitFrames(15)) << "the wake did not move the loop on";
+  ASSERT_TRUE(output_.audio_output_stop(zev::kernel::kInfinite));
 }
 
 TEST_F(Output, StopEndsTheLoopQuicklyAlsoBeforeStart) {
@@ -94,7 +108,7 @@ TEST_F(Output, AReaderKeepsTheLoopGoingAndEveryFrameArrivesOnceInOrder) {
   ASSERT_TRUE(output_.audio_output_run_thread());
   output_.set_started(true);
   float expected = 1.0f;
-  const auto until = Clock::now() + std::chrono::seconds(10);
+  const auto until = Clock::now() + prismora::test::kAwaitSafetyLimit;
   while (expected <= 100.0f && Clock::now() < until) {
     TakenFrame frame = output_.audio_output_take_buffers();
     output_.audio_output_take_indexed_buffer(0);
@@ -110,12 +124,14 @@ TEST_F(Output, AReaderKeepsTheLoopGoingAndEveryFrameArrivesOnceInOrder) {
 }
 
 bool AwaitCount(const std::atomic<uint32_t>& count, uint32_t at_least) {
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (count.load() < at_least && Clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return count.load() >= at_least;
+  return prismora::test::Await([&] { return count.load() >= at_least; });
 }
+
+// A capture is program-wide: whatever a test does (a failed assertion included), its end runs,
+// so no request of one test reaches the next.
+struct CaptureScope {
+  ~CaptureScope() { audio_capture_end(); }
+};
 
 std::atomic<uint32_t> g_captured{0};
 std::atomic<float> g_last_first_sample{0.0f};
@@ -136,6 +152,7 @@ TEST(OutputCapture, EachRequestGetsItsFramesAndThenTheLoopWaits) {
   ASSERT_TRUE(output.audio_output_run_thread());
   output.set_started(true);
   g_captured = 0;
+  CaptureScope scope;
   // Half a frame short of 40 frames of time: exactly 40 frames, whatever the rounding.
   audio_capture_begin(&CountCapture, 39.5f * kCaptureFrameSeconds);
   ASSERT_TRUE(AwaitCount(g_captured, 40));
@@ -148,6 +165,36 @@ TEST(OutputCapture, EachRequestGetsItsFramesAndThenTheLoopWaits) {
   EXPECT_EQ(g_captured.load(), 50u);
   audio_capture_end();
   ASSERT_TRUE(output.audio_output_stop(5000));
+}
+
+// The end clears the whole request: a capture that ended half a frame into its last frame's time
+// leaves nothing that costs the next capture a frame, and a loop that is not capturing paces
+// itself (here against a reader that takes nothing, so it fills its rotation and stops there).
+TEST(OutputCapture, AnEndedCaptureLeavesNothingToTheNextOrToAPacedLoop) {
+  AudioOutput output;
+  Producer producer{&output};
+  ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 0));
+  ASSERT_TRUE(output.audio_output_run_thread());
+  output.set_started(true);
+  g_captured = 0;
+  {
+    CaptureScope scope;
+    audio_capture_begin(&CountCapture, 3.5f * kCaptureFrameSeconds);  // 4 frames, then 0.5 over
+    ASSERT_TRUE(AwaitCount(g_captured, 4));
+  }
+  {
+    CaptureScope scope;
+    audio_capture_begin(&CountCapture, 2.5f * kCaptureFrameSeconds);
+    ASSERT_TRUE(AwaitCount(g_captured, 7)) << "the second capture gets its 3 frames";
+  }
+  // Not capturing: the loop renders until its rotation is full and waits for the reader.
+  const uint32_t at_end = output.write_counter();
+  const uint32_t waits = output.wait_count();
+  ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() > waits; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_LE(output.write_counter(), at_end + kOutputBuffersPerPool) << "paced, not racing";
+  EXPECT_EQ(g_captured.load(), 7u) << "no frame to a hook after the end";
+  ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
 }
 
 // A loop with no platform voice to read it (the main voice refused, or no stack) keeps rendering

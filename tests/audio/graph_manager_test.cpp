@@ -226,7 +226,34 @@ TEST(GraphTiming, NamesUsesSectionsAndTotals) {
   graph_timing_reset_totals(table.get());
   EXPECT_EQ(entry->total[1], 0.0);
   graph_timing_release(table.get(), "bank");
-  EXPECT_EQ(graph_timing_find(table.get(), "bank"), nullptr);
+  EXPECT_EQ(graph_timing_find(table.get(), "bank"), nullptr) << "nothing measured: freed";
+}
+
+// A dump at exit comes after every graph is released: a measured row outlives its last use,
+// and gives its entry up only to a new name that finds no free one.
+TEST(GraphTiming, AReleasedMeasuredRowStaysForTheDumpUntilItsEntryIsNeeded) {
+  auto table = std::make_unique<GraphTimingTable>();
+  graph_timing_table_construct(table.get());
+  graph_timing_acquire(table.get(), "bank_b");
+  graph_timing_begin(table.get(), "bank_b", kGraphTimingPassSection);
+  graph_timing_end(table.get(), "bank_b", kGraphTimingPassSection);
+  table->entries[0].total[kGraphTimingPassSection] += 0.5;  // measured, whatever the clock did
+  graph_timing_release(table.get(), "bank_b");
+  graph_timing_release(table.get(), "bank_b");  // one release too many changes nothing
+  GraphTimingEntry* kept = graph_timing_find(table.get(), "bank_b");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->count, 0u);
+  EXPECT_NE(graph_timing_table_text(*table, kGraphTimingDumpColumns).find("bank_b x0"),
+            std::string::npos);
+  // Every other entry taken: the next new name takes the released row's entry.
+  for (uint32_t i = 1; i < GraphTimingTable::kEntries; ++i) {
+    graph_timing_acquire(table.get(), ("g" + std::to_string(i)).c_str());
+  }
+  EXPECT_EQ(graph_timing_find(table.get(), "bank_b"), kept) << "free entries go first";
+  graph_timing_acquire(table.get(), "late");
+  EXPECT_EQ(graph_timing_find(table.get(), "late"), kept);
+  EXPECT_EQ(graph_timing_find(table.get(), "bank_b"), nullptr);
+  EXPECT_EQ(kept->total[kGraphTimingPassSection], 0.0) << "the new name starts at rest";
 }
 
 }  // namespace

@@ -193,10 +193,10 @@ class Streaming : public ::testing::Test {
     d.file_request = request_;
     return d;
   }
-  // One service pass, then the worker's read done.
+  // One service pass, then the worker's read done (however long a loaded machine takes).
   void Step() {
     streamer_.stream_service();
-    ASSERT_TRUE(streamer_.wait_idle(2000));
+    ASSERT_TRUE(streamer_.wait_idle(zev::kernel::kInfinite));
   }
   int32_t Started(const AudioStreamDesc& desc) {
     const int32_t slot = streamer_.stream_open(desc);

@@ -22,10 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Well below the engine's 5 s join limit: a join that hit the limit takes at least that long.
-constexpr auto kStopBound = std::chrono::seconds(4);
-
 void CaptureNothing(const float*, uint32_t, uint32_t) {}
+
+// The capture is program-wide: its end runs whatever the test does, so a later loop is paced.
+struct CaptureScope {
+  ~CaptureScope() { title::audio_capture_end(); }
+};
 
 // Loads the bank on the engine, binds its mix outputs and starts it; true when it plays.
 bool Play(title::AudioEngine* engine, const BankImage& bank, const char* cue) {
@@ -68,6 +70,7 @@ TEST(EngineShutdown, StopsAtAnyMomentOfAPassAThousandTimes) {
   title::audio_memory_reset_hooks_for_test();
   // Frames requested without end: the output thread renders pass after pass, back to back, so a
   // stop lands inside a pass as often as not.
+  CaptureScope scope;
   title::audio_capture_begin(&CaptureNothing, 1.0e9f);
   std::mt19937 random(41);
   std::uniform_int_distribution<int> delay_us(0, 3000);
@@ -81,13 +84,12 @@ TEST(EngineShutdown, StopsAtAnyMomentOfAPassAThousandTimes) {
     ASSERT_TRUE(Play(engine, *players, "player_shot"));
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     const auto before = Clock::now();
-    title::audio_engine_destroy();
-    const auto took = Clock::now() - before;
-    slowest = std::max(slowest, took);
-    ASSERT_LT(took, kStopBound) << "cycle " << cycle;
+    const bool joined = title::audio_engine_destroy();
+    slowest = std::max(slowest, Clock::now() - before);
+    // A pass that waited on a lock the destruction held would hold the join past its limit.
+    ASSERT_TRUE(joined) << "cycle " << cycle;
     ASSERT_EQ(title::audio_engine_get(), nullptr);
   }
-  title::audio_capture_end();
   std::printf("slowest stop: %.2f ms\n", std::chrono::duration<double, std::milli>(slowest).count());
 }
 

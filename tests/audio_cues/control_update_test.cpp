@@ -109,7 +109,7 @@ TEST_F(ControlUpdate, EveryControlInOrderFromTheGameState) {
   EXPECT_EQ(lines,
             (Lines{"control master:c1=1", "control master:c8=0.25", "control master:c2=4",
                    "control master:c14=4096", "control master:c9=0.0625",
-                   "control master:c0=0", "control master:c17=0", "control master:c18=0",
+                   "music level 0.0625", "control master:c0=0", "control master:c17=0", "control master:c18=0",
                    "control master:c15=0", "control master:c10=7", "control master:c11=5000",
                    "control master:c12=12", "control master:c13=60", "control master:c19=0",
                    "control master:c20=3", "control master:c21=0", "update"}));
@@ -140,6 +140,28 @@ TEST_F(ControlUpdate, PausedAndMusicSwitches) {
     const std::string music = c.music ? c.music : "0.25";
     EXPECT_EQ(sent[9], music) << c.music_control << " " << int{c.mute};
   }
+}
+
+// The music player's level is sent on a change only, and to every new engine: one that takes
+// over in the same process gets the level the title wants even when it did not change.
+TEST_F(ControlUpdate, MusicLevelGoesOnAChangeAndToEachNewEngine) {
+  user_settings[0].volume_b = 0.5f;
+  session.current_user = 0;
+  session.state = kSessionPlaying;
+  session.owner_pad = 0;
+  title_music_control.store(1);
+  audio_update();
+  EXPECT_EQ(recorder_->Take("music level"), Lines{"music level 0.25"});
+  audio_update();
+  EXPECT_EQ(recorder_->Take("music level"), Lines{}) << "unchanged: not sent again";
+  prismora::test::RecordingCueEngine next(engine_);
+  audio_cue_engine_set(&next);
+  audio_update();
+  audio_cue_engine_set(recorder_.get());
+  EXPECT_EQ(next.Take("music level"), Lines{"music level 0.25"});
+  user_settings[0].volume_b = 1.0f;
+  audio_update();
+  EXPECT_EQ(recorder_->Take("music level"), Lines{"music level 1"});
 }
 
 TEST_F(ControlUpdate, BestScoresOverTheSides) {

@@ -433,6 +433,7 @@ class FakeStream final : public title::SampleStreamAccess {
   bool stream_has_data(int32_t) override { return has_data_; }
   bool stream_is_drained(int32_t) override { return drained_; }
   void stream_request_reset(int32_t) override { ++resets; }
+  void stream_request_seek(int32_t, uint32_t) override { ++resets; }
   uint32_t stream_buffered(int32_t) override {
     return static_cast<uint32_t>(std::min(limit, bytes_.size()) - pos_);
   }

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/base/adpcm_format.h"
 #include "audio/engine/audio_output.h"
+#include "audio/graph/adpcm_cursor.h"
 #include "audio/graph/op_state_kinds.h"
 #include "audio/sources/source_reader.h"
+#include "tests/audio/support/block_stream.h"
 #include "tests/audio/support/player_support.h"
 #include "tests/audio_sources/source_fixture.h"
 #include "tools/samplec/samplec.h"
@@ -27,6 +30,62 @@ TEST(SourceReaderCounts, PcmFramesAndSamples) {
     EXPECT_EQ(title::sample_reader_frames(&reader), c.frames);
     EXPECT_EQ(title::pcm_reader_samples(&reader), c.samples);
     title::sample_reader_destroy(&reader);
+  }
+}
+
+// A seek of a streamed ADPCM reader lands on the block that holds the frame, as one in memory
+// does: the stream starts over at that block's bytes (its header is not read again) and the
+// first sound is that block's, from a clear history.
+TEST(SourceReaderSeek, AStreamedCursorPlaysFromTheBlockOfTheFrame) {
+  constexpr uint32_t kBlocks = 12;
+  std::vector<uint8_t> bytes = {8, 0, 0, 0};
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<uint8_t>((kBlocks * title::kAdpcmBlockSamples) >> shift));
+  }
+  for (uint32_t b = 0; b < kBlocks; ++b) {
+    bytes.push_back(0x23);  // predictor 2 leans on the history: a wrong one shows at once
+    for (uint32_t k = 0; k < title::kAdpcmBlockBytes - 1; ++k) {
+      bytes.push_back(static_cast<uint8_t>(b * 37 + k * 11 + 5));
+    }
+  }
+  title::source_reader_register();
+  struct Case {
+    uint32_t frame;
+    uint32_t block;
+  } cases[] = {{3 * title::kAdpcmBlockSamples + 10, 3}, {title::kAdpcmBlockSamples - 1, 0},
+               {7 * title::kAdpcmBlockSamples, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    BlockStream stream(bytes);
+    title::SampleSource source;
+    source.channels = 1;
+    source.rate = 48000;
+    source.frames = kBlocks * title::kAdpcmBlockSamples;
+    source.stream = 3;
+    std::vector<uint8_t> block(title::source_reader_size(title::kSourceKindCursor) + 16);
+    auto* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15});
+    ASSERT_TRUE(title::source_reader_construct(at, title::kSourceKindCursor, 1, 1, 0, source));
+    auto* reader = reinterpret_cast<title::SourceReader*>(at);
+    title::source_reader_seek(reader, c.frame);
+    title::source_reader_start(reader);
+    EXPECT_TRUE(stream.reset_pending) << "the stream starts over";
+    EXPECT_EQ(stream.seek_to, 8 + c.block * title::kAdpcmBlockBytes);
+    stream.Serve();
+    const title::SourceStateOps* ops = title::op_state_source_ops(title::kStateKindSourceReader);
+    const title::TickContext tick = TickAt(0);
+    std::vector<float> out(256, 9.0f);
+    EXPECT_EQ(ops->render(&reader->base, out.data(), &tick), 1u);
+    float history[2] = {}, reference[title::kAdpcmBlockSamples];
+    title::adpcm_decode_block(bytes.data() + 8 + c.block * title::kAdpcmBlockBytes, history,
+                              reference);
+    for (uint32_t i = 0; i < title::kAdpcmBlockSamples; ++i) {
+      ASSERT_EQ(out[i], reference[i]) << "sample " << i;
+    }
+    // A stop and a new start play from the beginning again: the header is read afresh.
+    title::source_reader_stop(reader);
+    title::source_reader_start(reader);
+    EXPECT_EQ(stream.seek_to, 0u);
+    title::source_reader_destroy(reader);
   }
 }
 

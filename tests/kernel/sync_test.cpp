@@ -32,6 +32,11 @@ TEST(Events, ResetModeAndInitialStateFollowTheFlags) {
   }
 }
 
+// Waits on the count itself, never on the clock: a loaded machine only makes it slower.
+void AwaitWoken(const std::atomic<int>& woken, int count) {
+  while (woken.load() < count) std::this_thread::yield();
+}
+
 TEST(Events, SetReleasesEveryWaiterOfAManualEventAndOneOfAnAutoEvent) {
   for (int32_t manual : {1, 0}) {
     SCOPED_TRACE(manual ? "manual" : "auto");
@@ -40,13 +45,24 @@ TEST(Events, SetReleasesEveryWaiterOfAManualEventAndOneOfAnAutoEvent) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i) {
       waiters.emplace_back([&] {
-        if (WaitForSingleObject(event, 500) == kWaitObject0) ++woken;
+        if (WaitForSingleObject(event, kInfinite) == kWaitObject0) ++woken;
       });
     }
-    Sleep(50);
     SetEvent(event);
+    if (manual) {
+      AwaitWoken(woken, 3);  // one set, every waiter (also one that came late)
+      EXPECT_EQ(WaitForSingleObject(event, 0), kWaitObject0) << "a manual event stays set";
+    } else {
+      // Each set lets exactly one waiter through and is used up by it.
+      for (int released = 1; released <= 3; ++released) {
+        AwaitWoken(woken, released);
+        EXPECT_EQ(WaitForSingleObject(event, 0), kWaitTimeout) << "set " << released;
+        EXPECT_EQ(woken.load(), released);
+        if (released < 3) SetEvent(event);
+      }
+    }
     for (auto& t : waiters) t.join();
-    EXPECT_EQ(woken.load(), manual ? 3 : 1);
+    EXPECT_EQ(woken.load(), 3);
     CloseHandle(event);
   }
 }

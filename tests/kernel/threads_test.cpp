@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -220,6 +223,45 @@ TEST(Threads, AThreadCreatedByAnUrgentThreadStartsOrdinary) {
     GTEST_SKIP() << "this machine gives no real-time class to inherit";
   }
   EXPECT_EQ(policies[1], SCHED_OTHER);
+}
+
+// The same for the nice fallback (no real-time class allowed, a raised nice instead): a child of
+// a raised thread takes the process's nice, not its creator's.
+int OwnNice() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  return errno == 0 ? nice : 1000;
+}
+
+uint32_t NiceEntry(void* parameter) {
+  *static_cast<int*>(parameter) = OwnNice();
+  return 0;
+}
+
+uint32_t RaisedCreatorEntry(void* parameter) {
+  auto* nices = static_cast<int*>(parameter);  // [0] the creator's, [1] the child's
+  const int ordinary = OwnNice();
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), ordinary - 10) != 0) {
+    return 0;  // not allowed here: [0] stays unset
+  }
+  nices[0] = OwnNice();
+  const Handle child = CreateThread(nullptr, 0, &NiceEntry, &nices[1], 0, nullptr);
+  if (child == kNullHandle) return 1;
+  WaitForSingleObject(child, kInfinite);
+  CloseHandle(child);
+  return 0;
+}
+
+TEST(Threads, AThreadCreatedByARaisedThreadTakesTheProcesssNice) {
+  int nices[2] = {1000, 1000};
+  const int ordinary = OwnNice();
+  const Handle creator = CreateThread(nullptr, 0, &RaisedCreatorEntry, nices, 0, nullptr);
+  ASSERT_NE(creator, kNullHandle);
+  ASSERT_EQ(WaitForSingleObject(creator, kInfinite), kWaitObject0);
+  CloseHandle(creator);
+  if (nices[0] == 1000) GTEST_SKIP() << "this machine does not let a thread raise its nice";
+  EXPECT_EQ(nices[0], ordinary - 10);
+  EXPECT_EQ(nices[1], ordinary) << "the creator's raised nice is not passed on";
 }
 
 TEST(Threads, NoEntryGivesNoThread) {

@@ -460,8 +460,12 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   if (playing.graph) engine->engine_graph_manager()->graph_manager_release_graph(playing.graph);
   if (engine) EndPlays(engine, output, plays.get());
   plays->table.set_stream_service(nullptr);  // the streamer goes with the engine
-  title::audio_engine_destroy();
-  plays.reset();
+  if (title::audio_engine_destroy()) {
+    plays.reset();
+  } else {
+    // The streaming worker did not end: what it reads stays (the engine logged it).
+    title::audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(plays)));
+  }
   zev::audio::xaudio_shutdown();
   if (!output) frames.clear();
   if (output && !options.trace.empty()) {
@@ -543,13 +547,16 @@ bool RenderLive(const Options& options) {
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
-  if (engine && options.timing) {
-    engine->engine_stop();  // the table is the output thread's while it runs
+  // The table is the output thread's while it runs: read only once the thread is joined.
+  if (engine && options.timing && engine->engine_stop_joined()) {
     title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),
                              title::kGraphTimingDumpColumns);
   }
-  title::audio_engine_destroy();
-  if (g_engine_capture.is_open()) {
+  // A thread that did not end may still hand frames to the capture: the file stays open then.
+  if (!title::audio_engine_destroy()) {
+    std::fprintf(stderr, "audio_render: an engine thread did not end; the engine capture is "
+                         "left open\n");
+  } else if (g_engine_capture.is_open()) {
     std::printf("audio_render: %llu engine frames captured into %s\n",
                 static_cast<unsigned long long>(g_engine_capture.frames_written()),
                 options.engine_capture.c_str());

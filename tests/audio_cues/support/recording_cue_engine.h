@@ -112,6 +112,12 @@ class RecordingCueEngine : public title::EngineCueEngine {
     Log("effect");
     EngineCueEngine::set_effect_params(params);
   }
+  void set_music_level(float level) override {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(level));
+    Log(std::string("music level ") + text);
+    EngineCueEngine::set_music_level(level);
+  }
   void update() override {
     Log("update");
     EngineCueEngine::update();

@@ -27,8 +27,10 @@ class SampleStreamAccess {
   virtual uint32_t stream_buffered(int32_t stream) = 0;
   // Whether a stream that does not loop has handed out all its data.
   virtual bool stream_is_drained(int32_t stream) = 0;
-  // Asks for the stream to be emptied; the next fetch prepares and restarts it.
+  // Asks for the stream to be emptied; the next fetch prepares and restarts it from its start.
   virtual void stream_request_reset(int32_t stream) = 0;
+  // As the reset, but the restart begins `bytes` past the stream's start (a player's seek).
+  virtual void stream_request_seek(int32_t stream, uint32_t bytes) = 0;
 };
 
 void sample_stream_access_set(SampleStreamAccess* access);

@@ -85,13 +85,17 @@ SideBests BestOfSides() {
 float Squared(float v) { return v * v; }
 
 // Music a player chooses plays at the level the title's own music has; sent on a change only
-// (each send takes the audio stack's lock).
+// (each send takes the audio stack's lock), and afresh to every new engine.
 void SetMusicPlayerLevel(float level) {
   static float sent = -1.0f;
+  static uint32_t sent_to = 0;  // the engine generation the level was sent to
   level = std::clamp(level, 0.0f, 1.0f);
   CueEngine* engine = audio_cue_engine();
-  if (!engine || level == sent) return;
+  if (!engine) return;
+  const uint32_t generation = audio_cue_engine_generation();
+  if (level == sent && generation == sent_to) return;
   sent = level;
+  sent_to = generation;
   engine->set_music_level(level);
 }
 

@@ -137,8 +137,14 @@ void audio_shutdown() {
   audio_banks_unload();
   audio_bank_close(&audio_banks().master);
   audio_cue_engine_set(nullptr);
-  audio_engine_shutdown();  // joins every audio thread and frees what was released
+  // Joins every audio thread and frees what was released. A thread that did not end may still
+  // read the sample data and the streams' files: they stay to the process's end.
+  const bool joined = audio_engine_shutdown();
   if (g_resources) g_resources->set_stream_service(nullptr);
+  if (!joined) {
+    audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(g_resources)));
+    audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(g_cue_engine)));
+  }
   g_resources.reset();
   g_cue_engine.reset();
   audio_banks() = AudioBanks{};

@@ -20,6 +20,7 @@ static_assert(offsetof(AudioReverbParams, hf_reference) ==
 namespace {
 
 CueEngine* g_cue_engine = nullptr;
+uint32_t g_cue_engine_generation = 0;
 
 // The link request sub-codes of each kind: binds of port kind a (mono) and b (stereo), undone
 // from the bank's end by the unbind of the same kind.
@@ -33,7 +34,11 @@ uint32_t UnlinkSubCode(AudioLinkKind kind) {
 }  // namespace
 
 CueEngine* audio_cue_engine() { return g_cue_engine; }
-void audio_cue_engine_set(CueEngine* engine) { g_cue_engine = engine; }
+void audio_cue_engine_set(CueEngine* engine) {
+  g_cue_engine = engine;
+  ++g_cue_engine_generation;
+}
+uint32_t audio_cue_engine_generation() { return g_cue_engine_generation; }
 
 Graph* EngineCueEngine::load_graph(const char* file_name, const char* graph_name) {
   return engine_->engine_graph_manager()->graph_manager_load_graph(file_name, graph_name,

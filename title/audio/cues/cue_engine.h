@@ -102,5 +102,7 @@ class EngineCueEngine : public CueEngine {
 // cue, control and output operation does nothing while it is null.
 CueEngine* audio_cue_engine();
 void audio_cue_engine_set(CueEngine* engine);
+// Counts the sets: state kept for one engine (what was last sent to it) is stale once it moves.
+uint32_t audio_cue_engine_generation();
 
 }  // namespace title

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "audio/base/audio_diag.h"
 #include "audio/base/sample_globals.h"
@@ -21,6 +22,13 @@ namespace {
 // How long stop and destruction wait for each engine thread.
 constexpr uint32_t kThreadJoinMs = 5000;
 
+// What threads that missed their join may still read, kept to the process's end.
+std::mutex g_kept_lock;
+std::vector<std::shared_ptr<void>>& Kept() {
+  static auto* kept = new std::vector<std::shared_ptr<void>>();  // never destroyed: threads read it
+  return *kept;
+}
+
 // Guards creation against destruction only: the render pass reads the singleton without it (a
 // quit landing mid-pass must never wait on the output thread while that thread waits on this).
 std::mutex g_engine_lock;
@@ -36,7 +44,8 @@ const char* audio_engine_params_fault(const AudioEngineParams& params) {
 
 AudioEngine::AudioEngine(const AudioEngineParams& params)
     : graph_manager_(&ring_, &image_list_, params.graph_pool_bytes),
-      output_config_(params.output_config) {
+      output_config_(params.output_config),
+      join_limit_ms_(kThreadJoinMs) {
   zev::kernel::RtlInitializeCriticalSection(&engine_lock_);
   layout_.value_a = kLayoutValueA;
   for (uint32_t i = 0; i < 5; ++i) layout_.points[i] = kLayoutPoints[i];
@@ -63,6 +72,7 @@ AudioEngine::~AudioEngine() {
 
 uint32_t AudioEngine::Start(bool run_thread) {
   if (output_) return 1;
+  stepped_.store(!run_thread, std::memory_order_relaxed);
   auto output = std::make_unique<AudioOutput>(kOutputBuffersPerPool);
   const bool built = output->audio_output_start(
       [](void* engine) { static_cast<AudioEngine*>(engine)->audio_render_callback(); },
@@ -107,29 +117,33 @@ bool AudioEngine::engine_stop_joined() {
                    output_->frames_rendered(), output_->underrun_count(),
                    output_->indexed_underruns(), output_->null_sink_frames());
   }
+  if (abandoned_) return false;  // the thread may still run: no stop can be trusted again
   bool output_joined = true;
-  if (output_ && !output_->audio_output_stop(kThreadJoinMs)) {
+  if (output_ && !output_->audio_output_stop(join_limit_ms_)) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread did not end");
     output_joined = false;
   }
-  const bool streamer_joined = streamer_.worker_stop(kThreadJoinMs);
+  const bool streamer_joined = streamer_.worker_stop(join_limit_ms_);
   if (!streamer_joined) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the streaming worker did not end");
   }
   if (started) {
     TITLE_LOG_DEBUG(audio_log_category(), "audio engine: output thread and streamer joined");
   }
-  if (output_) output_->audio_output_stop_voices();
-  if (started) TITLE_LOG_DEBUG(audio_log_category(), "audio engine: platform voices destroyed");
   if (sample_stream_access() == &streamer_) sample_stream_access_set(nullptr);
-  if (output_joined) {
+  if (output_joined && streamer_joined) {
+    if (output_) output_->audio_output_stop_voices();
+    if (started) TITLE_LOG_DEBUG(audio_log_category(), "audio engine: platform voices destroyed");
     output_.reset();
-  } else {
-    // Its thread may still be inside a pass: the output is left to it, never joined again
-    // without a limit by its destructor.
-    (void)output_.release();
+    return true;
   }
-  return output_joined && streamer_joined;
+  // A thread may still be inside a pass: the output and its platform voices stay as they are
+  // (the open stack keeps its voices past its shutdown), never joined again without a limit by
+  // the output's destructor, and the engine refuses to free anything from here on.
+  abandoned_ = true;
+  if (zev::audio::xaudio_is_open()) zev::audio::xaudio_leave_voices();
+  if (output_) audio_keep_for_unjoined_threads(std::shared_ptr<AudioOutput>(output_.release()));
+  return false;
 }
 
 uint32_t AudioEngine::engine_set_control(void* op, float* destination, float value) {
@@ -280,22 +294,29 @@ AudioEngine* audio_engine_create(const AudioEngineParams& params) {
 
 AudioEngine* audio_engine_get() { return static_cast<AudioEngine*>(audio_engine_core()); }
 
-void audio_engine_destroy() {
+bool audio_engine_destroy() {
   std::lock_guard<std::mutex> hold(g_engine_lock);
   AudioEngine* engine = audio_engine_get();
-  if (!engine) return;
+  if (!engine) return true;
   // The threads are joined while the singleton still names the engine they run on; no engine
   // thread takes g_engine_lock, so holding it here blocks nobody they wait for.
   if (!engine->engine_stop_joined()) {
     // A thread outlived the join limit: its memory is left to it rather than freed under it.
     audio_engine_core_set(nullptr);
+    audio_keep_for_unjoined_threads(std::shared_ptr<AudioEngine>(engine));
     TITLE_LOG_ERROR(audio_log_category(),
-                    "audio engine: a thread did not end within %u ms; its memory is left to it",
-                    kThreadJoinMs);
-    return;
+                    "audio engine: a thread did not end within the join limit; the engine and "
+                    "what its threads read are left to the process's end");
+    return false;
   }
   audio_engine_core_set(nullptr);
   delete engine;
+  return true;
+}
+
+void audio_keep_for_unjoined_threads(std::shared_ptr<void> object) {
+  std::lock_guard<std::mutex> hold(g_kept_lock);
+  Kept().push_back(std::move(object));
 }
 
 }  // namespace title

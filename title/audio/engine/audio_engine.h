@@ -92,9 +92,13 @@ class AudioEngine final : public AudioEngineInterface, public AudioEngineCore {
   // audio_output_step (the offline renderer steps frames and passes in turn this way).
   uint32_t engine_start_stepped() { return Start(false); }
   void engine_stop() override;
-  // As engine_stop; false when a thread did not end within the join limit (its memory is then
-  // left to it: the caller must not free the engine either).
+  // As engine_stop; false when a thread did not end within the join limit. Its memory is then
+  // left to it (the output, its platform voices and the open stack's voices are kept to the
+  // process's end), every later stop answers false too, and the caller must not free the engine
+  // or anything the engine's threads read (graphs, sample data).
   bool engine_stop_joined();
+  // How long a stop waits for each engine thread (kThreadJoinMs unless a test shortens it).
+  void set_join_limit_ms(uint32_t ms) { join_limit_ms_ = ms; }
   AudioImageList* engine_image_list() override { return &image_list_; }
   GraphManager* engine_graph_manager() override { return &graph_manager_; }
   uint32_t engine_set_control(void* op, float* destination, float value) override;
@@ -142,6 +146,10 @@ class AudioEngine final : public AudioEngineInterface, public AudioEngineCore {
   std::atomic<uint32_t> music_control_{0};
   std::atomic<uint8_t> aux_byte_{0};
   bool timing_switch_seen_ = false;
+  uint32_t join_limit_ms_;
+  bool abandoned_ = false;
+  // Started without the output thread: the caller steps every frame (its services never defer).
+  std::atomic<bool> stepped_{false};  // a thread missed its join: nothing it reaches is freed
   EngineStageTimer timers_[kStageTimerCount];
 };
 
@@ -151,6 +159,11 @@ class AudioEngine final : public AudioEngineInterface, public AudioEngineCore {
 AudioEngine* audio_engine_create(const AudioEngineParams& params);
 AudioEngine* audio_engine_get();
 // Stops every engine thread, joins them, then frees the engine; the singleton is null after.
-void audio_engine_destroy();
+// False when a thread did not end within the join limit: the engine is then kept to the
+// process's end (logged), and the caller keeps whatever else the threads read.
+bool audio_engine_destroy();
+// Keeps an object to the process's end: what an engine thread that missed its join may still
+// read (reachable, so leak checkers do not report it).
+void audio_keep_for_unjoined_threads(std::shared_ptr<void> object);
 
 }  // namespace title

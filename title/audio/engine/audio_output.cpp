@@ -1,5 +1,6 @@
 #include "audio/engine/audio_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/base/audio_diag.h"
@@ -15,17 +16,21 @@ std::atomic<bool> g_output_pacing_switch{false};
 
 namespace {
 
+// The capture request. Ordinary threads change it; the loop only reads it and counts the frames
+// it handed to the hook since the capture began (a new capture is a new generation), so no write
+// of the loop's can outlive an end and cost the next capture a frame.
 struct CaptureRequest {
   std::atomic<bool> active{false};
-  std::atomic<float> budget{0.0f};
+  std::atomic<uint32_t> generation{0};
+  std::atomic<double> requested{0.0};  // seconds asked for since the capture began
   std::atomic<CaptureHook> hook{nullptr};
+  // Bumped by every change; a loop waiting for more time sleeps on it.
+  std::atomic<uint32_t> changed{0};
 } g_capture;
 
-// Set by every change of the capture request; a loop waiting for budget waits on it. Made once
-// and never closed: the request is program-wide, like the loop's view of it.
-zev::kernel::Handle CaptureEvent() {
-  static const zev::kernel::Handle event = zev::kernel::CreateEvent(nullptr, 0, 0, nullptr);
-  return event;
+void CaptureChanged() {
+  g_capture.changed.fetch_add(1, std::memory_order_acq_rel);
+  zev::kernel::WakeByAddressAll(&g_capture.changed);
 }
 
 // Either the title's tunable or the switch tests set directly.
@@ -39,35 +44,40 @@ uint32_t SetBytes(uint32_t channels) { return channels * kAudioBlockBytes; }
 
 void audio_capture_begin(CaptureHook hook, float seconds) {
   g_capture.hook = hook;
-  float budget = g_capture.budget.load();
-  while (!g_capture.budget.compare_exchange_weak(budget, budget + seconds)) {
+  if (!g_capture.active.load(std::memory_order_acquire)) {
+    g_capture.requested = 0.0;
+    g_capture.generation.fetch_add(1, std::memory_order_acq_rel);
+  }
+  double requested = g_capture.requested.load();
+  while (!g_capture.requested.compare_exchange_weak(requested, requested + seconds)) {
   }
   g_capture.active = true;
-  zev::kernel::SetEvent(CaptureEvent());
+  CaptureChanged();
 }
 
 void audio_capture_end() {
   g_capture.active = false;
-  zev::kernel::SetEvent(CaptureEvent());
+  g_capture.hook = nullptr;
+  g_capture.requested = 0.0;
+  g_capture.generation.fetch_add(1, std::memory_order_acq_rel);
+  CaptureChanged();
 }
 
 AudioOutput::AudioOutput(uint32_t buffers_per_pool)
     : AudioThread(kOutputThreadStackKb, kOutputThreadPriority, kOutputThreadHardwareThread),
       n_(buffers_per_pool ? buffers_per_pool : kOutputBuffersPerPool) {
   for (auto& counter : indexed_read_counters_) counter = 0xFFFFFFFFu;
-  wake_ = zev::kernel::CreateEvent(nullptr, 0, 0, nullptr);
-  CaptureEvent();  // made before any loop can wait on it
 }
 
 AudioOutput::~AudioOutput() {
   audio_output_stop(zev::kernel::kInfinite);
   audio_output_stop_voices();
   FreePools();
-  if (wake_ != zev::kernel::kNullHandle) zev::kernel::CloseHandle(wake_);
 }
 
 void AudioOutput::audio_output_wake() {
-  if (wake_ != zev::kernel::kNullHandle) zev::kernel::SetEvent(wake_);
+  wake_word_.fetch_add(1, std::memory_order_acq_rel);
+  zev::kernel::WakeByAddressAll(&wake_word_);
 }
 
 void AudioOutput::FreePools() {
@@ -140,7 +150,7 @@ bool AudioOutput::audio_output_run_thread() {
 bool AudioOutput::audio_output_stop(uint32_t timeout_ms) {
   stop_.store(true, std::memory_order_release);
   audio_output_wake();
-  zev::kernel::SetEvent(CaptureEvent());
+  CaptureChanged();
   return audio_thread_join(timeout_ms);
 }
 
@@ -190,8 +200,7 @@ TakenFrame AudioOutput::audio_output_take_buffers() {
   }
   const uint32_t s = (read_counter_.fetch_add(1, std::memory_order_seq_cst) + 1) % n_ + 1;
   for (uint32_t k = 0; k < kMainSets; ++k) frame.sets[k] = main_set(static_cast<MainSet>(k), s);
-  // A set was freed: a loop waiting for room renders the next frame now.
-  if (waiting_.load(std::memory_order_seq_cst)) audio_output_wake();
+  WakeForRoom();
   return frame;
 }
 
@@ -204,7 +213,7 @@ const float* AudioOutput::audio_output_take_indexed_buffer(uint32_t k) {
     return nullptr;
   }
   const uint32_t s = (indexed_read_counters_[k].fetch_add(1, std::memory_order_seq_cst) + 1) % n_ + 1;
-  if (waiting_.load(std::memory_order_seq_cst)) audio_output_wake();
+  WakeForRoom();
   return indexed_set(k, s);
 }
 
@@ -237,6 +246,30 @@ bool AudioOutput::has_reader() const {
   return false;
 }
 
+uint32_t AudioOutput::RoomFrames() const {
+  const uint32_t lag = PacingSwitch() ? 1 : 0;
+  auto room = [this, lag](uint32_t written, uint32_t read) { return (read - lag - written) % n_; };
+  uint32_t least = n_;
+  if (main_read_) {
+    least = room(write_counter_.load(std::memory_order_relaxed),
+                 read_counter_.load(std::memory_order_seq_cst));
+  }
+  for (uint32_t k = 0; k < indexed_count_; ++k) {
+    if (!indexed_read_[k]) continue;
+    const uint32_t r = room(indexed_write_counters_[k].load(std::memory_order_relaxed),
+                            indexed_read_counters_[k].load(std::memory_order_seq_cst));
+    if (r < least) least = r;
+  }
+  return least;
+}
+
+void AudioOutput::WakeForRoom() {
+  if (!waiting_.load(std::memory_order_seq_cst)) return;
+  // A small rotation still refills before it runs dry.
+  const uint32_t burst = n_ > 2 ? std::min(kOutputRefillFrames, n_ - 2) : 1;
+  if (RoomFrames() >= burst) audio_output_wake();
+}
+
 bool AudioOutput::RotationFull() const {
   // Switch off: wait while the next set to write is the one the platform holds; on: one earlier.
   const uint32_t lag = PacingSwitch() ? 1 : 0;
@@ -259,9 +292,10 @@ bool AudioOutput::RotationFull() const {
   return false;
 }
 
-bool AudioOutput::WaitWake() {
+bool AudioOutput::WaitWake(uint32_t seen) {
   if (stop_.load(std::memory_order_acquire)) return false;
-  zev::kernel::WaitForSingleObject(wake_, kOutputWakeGuardMs);
+  wait_count_.fetch_add(1, std::memory_order_acq_rel);
+  zev::kernel::WaitOnAddress(&wake_word_, seen, guard_ms_.load(std::memory_order_relaxed));
   return !stop_.load(std::memory_order_acquire);
 }
 
@@ -271,9 +305,15 @@ void AudioOutput::Pace() {
     return;
   }
   // The flag goes up before the counters are read again: a take that lands after that read sees
-  // it and signals, one that landed before it is seen by the read.
+  // it and wakes, one that landed before it is seen by the read.
   waiting_.store(true, std::memory_order_seq_cst);
-  while (RotationFull() && WaitWake()) {
+  for (;;) {
+    const uint32_t seen = WakeSeen();
+    // A capture that begins meanwhile is not held back by the rotation: its begin wakes no
+    // loop, so the guard time bounds how long it waits to be seen.
+    if (!RotationFull() || g_capture.active.load(std::memory_order_acquire) || !WaitWake(seen)) {
+      break;
+    }
   }
   waiting_.store(false, std::memory_order_relaxed);
 }
@@ -293,7 +333,7 @@ void AudioOutput::PaceNullSink() {
   for (double left = null_sink_due_ - audio_seconds_now(); left > 0.0;
        left = null_sink_due_ - audio_seconds_now()) {
     if (stop_.load(std::memory_order_acquire)) return;
-    zev::kernel::WaitForSingleObject(wake_, static_cast<uint32_t>(left * 1000.0) + 1);
+    zev::kernel::WaitOnAddress(&wake_word_, WakeSeen(), static_cast<uint32_t>(left * 1000.0) + 1);
   }
 }
 
@@ -312,6 +352,37 @@ void AudioOutput::begin() {
                      kUrgencyNames[static_cast<int>(urgency)]);
 }
 
+static double CaptureSecondsLeft(uint32_t generation, uint32_t captured, bool* current) {
+  const double requested = g_capture.requested.load(std::memory_order_acquire);
+  // Read between two readings of the generation, so the time asked for is this capture's.
+  *current = g_capture.generation.load(std::memory_order_acquire) == generation;
+  return requested - double(captured) * kCaptureFrameSeconds;
+}
+
+void AudioOutput::CaptureFrame() {
+  const uint32_t generation = g_capture.generation.load(std::memory_order_acquire);
+  if (generation != capture_generation_) {
+    capture_generation_ = generation;
+    captured_ = 0;
+  }
+  bool current = false;
+  const CaptureHook hook = g_capture.hook.load(std::memory_order_acquire);
+  if (CaptureSecondsLeft(generation, captured_, &current) > kCaptureBudgetThreshold && current &&
+      hook) {
+    hook(main_set(kSixSet, 0), kMainSetChannels[kSixSet], kAudioFrameSamples);
+    ++captured_;
+  }
+  // Out of time: wait for more, the capture's end or a stop.
+  for (;;) {
+    const uint32_t seen = g_capture.changed.load(std::memory_order_acquire);
+    if (!g_capture.active.load(std::memory_order_acquire) || stop_.load(std::memory_order_acquire) ||
+        CaptureSecondsLeft(generation, captured_, &current) > kCaptureBudgetThreshold || !current) {
+      return;
+    }
+    zev::kernel::WaitOnAddress(&g_capture.changed, seen, guard_ms_.load(std::memory_order_relaxed));
+  }
+}
+
 void AudioOutput::run(uint32_t) {
   while (!stop_.load(std::memory_order_acquire)) {
     const bool switch_now = PacingSwitch();
@@ -321,27 +392,16 @@ void AudioOutput::run(uint32_t) {
         if (voice) zev::audio::xaudio_voice_poll(voice, 0);
       }
     }
+    const uint32_t seen = WakeSeen();
     if (!started()) {
-      WaitWake();
+      WaitWake(seen);
       continue;
     }
     RenderAndPublish();
-    const CaptureHook hook = g_capture.hook.load(std::memory_order_relaxed);
-    if (!g_capture.active.load(std::memory_order_acquire) &&
-        g_capture.budget.load(std::memory_order_relaxed) <= kCaptureBudgetThreshold) {
-      Pace();
+    if (g_capture.active.load(std::memory_order_acquire)) {
+      CaptureFrame();
     } else {
-      if (g_capture.budget.load() > kCaptureBudgetThreshold && hook) {
-        hook(main_set(kSixSet, 0), kMainSetChannels[kSixSet], kAudioFrameSamples);
-        float budget = g_capture.budget.load();
-        while (!g_capture.budget.compare_exchange_weak(budget, budget - kCaptureFrameSeconds)) {
-        }
-      }
-      while (g_capture.active.load(std::memory_order_acquire) &&
-             g_capture.budget.load() <= kCaptureBudgetThreshold &&
-             !stop_.load(std::memory_order_acquire)) {
-        zev::kernel::WaitForSingleObject(CaptureEvent(), kOutputWakeGuardMs);
-      }
+      Pace();
     }
     if (post_render_entry_) post_render_entry_(context_);
     g_output_period_counter.fetch_add(1, std::memory_order_relaxed);

@@ -27,10 +27,15 @@ static_assert(kAudioFrameSamples == kAudioBlockSamples);
 inline constexpr uint32_t kOutputThreadStackKb = 64;
 inline constexpr int32_t kOutputThreadPriority = 2;
 inline constexpr uint32_t kOutputThreadHardwareThread = kAudioThreadUnpinned;
-// The loop sleeps on its wake event (set by the platform side's take, a start, a stop and
+// The loop sleeps on its wake word (bumped by the platform side's take, a start, a stop and
 // engine_wake_output); a wait also ends after this long, so a change nobody signals (the pacing
-// switch) is still seen.
-inline constexpr uint32_t kOutputWakeGuardMs = 20;
+// switch) is still seen. Tests lengthen it (set_wake_guard_ms) to show that the wakes work alone.
+inline constexpr uint32_t kOutputWakeGuardMs = 100;
+// A full rotation's loop is woken by the platform's takes only once this many sets are free, and
+// then renders them back to back: a wake costs far more than a frame's render on a busy machine,
+// and a wake per frame (187 a second) was most of the thread's time. The lead never falls below
+// the rest of the rotation (7 frames, 37 ms).
+inline constexpr uint32_t kOutputRefillFrames = 8;
 // The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
 // behind than this many frames (a stalled machine) starts counting afresh rather than racing.
 inline constexpr double kFramePeriodSeconds = double(kAudioFrameSamples) / double(kAudioSampleRate);
@@ -69,7 +74,9 @@ using OutputEntry = void (*)(void* context);
 extern std::atomic<bool> g_output_pacing_switch;
 
 // A frame capture request: while active, the loop hands each frame to the hook as long as the
-// budget exceeds kCaptureBudgetThreshold, taking kCaptureFrameSeconds from it per frame.
+// budget exceeds kCaptureBudgetThreshold, taking kCaptureFrameSeconds from it per frame. The
+// requests of one capture add up; its end clears the whole request (hook, budget and all), so
+// nothing of it reaches the next capture or a loop that is not capturing.
 using CaptureHook = void (*)(const float* set, uint32_t channels, uint32_t frames);
 inline constexpr float kCaptureFrameSeconds = float(kAudioFrameSamples) / float(kAudioSampleRate);
 inline constexpr float kCaptureBudgetThreshold = 0.0f;
@@ -113,8 +120,12 @@ class AudioOutput final : public AudioThread {
     started_.store(started, std::memory_order_release);
     audio_output_wake();
   }
-  // Sets the wake event: a waiting loop looks again at once. Any thread.
+  // Wakes a waiting loop: it looks again at once. Any thread; takes no lock.
   void audio_output_wake();
+  // The longest a wait lasts without a wake (kOutputWakeGuardMs unless a test changes it).
+  void set_wake_guard_ms(uint32_t ms) { guard_ms_.store(ms, std::memory_order_relaxed); }
+  // Times the loop went to sleep waiting (a test sees a loop park before it wakes it).
+  uint32_t wait_count() const { return wait_count_.load(std::memory_order_acquire); }
   // The level submix's front gain (its effect's parameter 3, 0..1) and mode word (parameter 4,
   // below 3). Nothing without the submix.
   void audio_output_set_level(float value);
@@ -164,12 +175,23 @@ class AudioOutput final : public AudioThread {
   void audio_output_prepare_buffers(uint32_t b);
   void RenderAndPublish();
   bool RotationFull() const;
-  // Waits on the wake event (or the guard time); false when the stop flag is set.
-  bool WaitWake();
+  // Frames the loop may render before its rotation is full (the least over the read rotations).
+  uint32_t RoomFrames() const;
+  // The take's side of the wake: a waiting loop is woken once a burst's worth of sets is free.
+  void WakeForRoom();
+  // The wake word's value: read before the condition a wait is for, so a wake between the two
+  // is never lost.
+  uint32_t WakeSeen() const { return wake_word_.load(std::memory_order_acquire); }
+  // Waits until the wake word moves on from `seen` (or the guard time); false when the stop flag
+  // is set.
+  bool WaitWake(uint32_t seen);
   // Waits while every read rotation is full, or, with no reader, until the null sink's next
   // frame is due.
   void Pace();
   void PaceNullSink();
+  // Capture mode: hands the frame to the capture's hook while it has time left, then waits for
+  // more time, its end or a stop.
+  void CaptureFrame();
   void FreePools();
   // The route the music player calls: (output, packet).
   static void MusicCallbackEntry(void* output, const void* packet);
@@ -177,7 +199,11 @@ class AudioOutput final : public AudioThread {
   uint32_t n_;
   std::atomic<bool> started_{false};
   std::atomic<bool> stop_{false};
-  zev::kernel::Handle wake_ = zev::kernel::kNullHandle;  // auto-reset
+  // The wake: a word the loop sleeps on in the kernel. A wake bumps it and wakes the sleeper,
+  // without a lock another thread may hold, so the platform's real-time pass can wake the loop.
+  std::atomic<uint32_t> wake_word_{0};
+  std::atomic<uint32_t> guard_ms_{kOutputWakeGuardMs};
+  std::atomic<uint32_t> wait_count_{0};
   // Set while the loop waits for the platform side, so a take signals only a waiting loop.
   std::atomic<bool> waiting_{false};
   // Which rotations a platform voice reads. Without a stack (tests, the offline renderer stepping
@@ -205,6 +231,8 @@ class AudioOutput final : public AudioThread {
   OutputEntry post_render_entry_ = nullptr;
   void* context_ = nullptr;
   bool pacing_state_ = false;
+  uint32_t capture_generation_ = 0;  // the loop's own: the capture it counts frames for
+  uint32_t captured_ = 0;
   EngineOutputEffect main_effect_;
   EngineOutputEffect voice_effects_[kMaxPlatformVoices];
   SurroundUpmixEffect upmix_;

@@ -34,18 +34,18 @@ bool audio_engine_startup() {
   return true;
 }
 
-void audio_engine_shutdown() {
+bool audio_engine_shutdown() {
   if (AudioEngine* engine = audio_engine_get()) {
     GraphManager* manager = engine->engine_graph_manager();
-    if (manager->timing_enabled()) {
-      // Read once the output thread is joined: it writes the table while it runs.
-      engine->engine_stop();
+    // Read once the output thread is joined: it writes the table while it runs.
+    if (manager->timing_enabled() && engine->engine_stop_joined()) {
       graph_timing_dump(manager->timing_table(), kGraphTimingDumpColumns);
     }
   }
   audio_engine_set_lockstep(false);
-  audio_engine_destroy();
+  const bool joined = audio_engine_destroy();
   zev::audio::xaudio_shutdown();
+  return joined;
 }
 
 }  // namespace title

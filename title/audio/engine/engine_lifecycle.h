@@ -8,7 +8,8 @@ namespace title {
 // cannot be created; the title then runs silent.
 bool audio_engine_startup();
 // Destroys the engine (joining every audio thread), then closes the audio stack. Safe without a
-// start-up.
-void audio_engine_shutdown();
+// start-up. False when an audio thread did not end within the join limit: the engine and the
+// stack's voices are then kept, and the caller must keep what the threads read (graphs' data).
+bool audio_engine_shutdown();
 
 }  // namespace title

@@ -38,26 +38,45 @@ GraphTimingEntry* graph_timing_find(GraphTimingTable* table, const char* name) {
   return nullptr;
 }
 
+namespace {
+
+bool Measured(const GraphTimingEntry& e) {
+  for (double t : e.total) {
+    if (t != GraphTimingTable::kTotalAtRest) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void graph_timing_acquire(GraphTimingTable* table, const char* name) {
   if (GraphTimingEntry* e = graph_timing_find(table, name)) {
     ++e->count;
     return;
   }
   if (!name || !name[0]) return;
+  // A free entry, else one whose graphs are all released (its row only kept for the dump).
+  GraphTimingEntry* slot = nullptr;
   for (GraphTimingEntry& e : table->entries) {
-    if (e.name[0]) continue;
-    std::strncpy(e.name, name, GraphTimingTable::kNameChars);
-    e.name[GraphTimingTable::kNameChars] = 0;
-    e.count = 1;
-    Rest(&e);
-    return;
+    if (!e.name[0]) {
+      slot = &e;
+      break;
+    }
+    if (!slot && e.count == 0) slot = &e;
   }
+  if (!slot) return;
+  std::strncpy(slot->name, name, GraphTimingTable::kNameChars);
+  slot->name[GraphTimingTable::kNameChars] = 0;
+  slot->count = 1;
+  Rest(slot);
 }
 
 void graph_timing_release(GraphTimingTable* table, const char* name) {
   GraphTimingEntry* e = graph_timing_find(table, name);
-  if (!e) return;
-  if (--e->count == 0) {
+  if (!e || e->count == 0) return;
+  // A measured row outlives its last use, so a dump at exit (after every graph is released)
+  // still shows what each graph cost; a new name may take its entry when no other is free.
+  if (--e->count == 0 && !Measured(*e)) {
     e->name[0] = 0;
     Rest(e);
   }

@@ -28,9 +28,11 @@ struct GraphTimingTable {
 };
 
 void graph_timing_table_construct(GraphTimingTable* table);
-// Registers a use of the name (a full table ignores it).
+// Registers a use of the name (a full table ignores it). A new name takes a free entry, else
+// one whose uses are all dropped.
 void graph_timing_acquire(GraphTimingTable* table, const char* name);
-// Drops a use; the last frees the entry.
+// Drops a use. The last frees the entry when it measured nothing; a measured entry keeps its
+// row (use count 0) for the dump until a new name needs the entry.
 void graph_timing_release(GraphTimingTable* table, const char* name);
 // 1 when the name is registered and the section below 8, else 0 and nothing stored.
 uint32_t graph_timing_begin(GraphTimingTable* table, const char* name, uint32_t section);

@@ -32,7 +32,8 @@ void AudioEngine::audio_render_callback() {
   });
   Timed(&timers_[kT7Streamer], [this] {
     g_audio_stage_marker = 3;
-    streamer_.stream_service();
+    // The output thread never waits for the title's hold on the streamer: it serves next frame.
+    streamer_.stream_service(!stepped_.load(std::memory_order_relaxed));
     g_audio_stage_marker = 4;
   });
   Timed(&timers_[kT4Tick], [this] {

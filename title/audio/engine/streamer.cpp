@@ -1,5 +1,6 @@
 #include "audio/engine/streamer.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "audio/base/audio_diag.h"
@@ -36,28 +37,27 @@ bool AtRegionEnd(const AudioStream& s) {
 
 void StreamObject::set_streaming_enabled(bool enabled) { g_streaming_enabled = enabled; }
 
-StreamWorker::StreamWorker() : AudioThread(kStackKb) {
-  wake_ = zev::kernel::CreateEvent(nullptr, 0, 0, nullptr);
-}
+StreamWorker::StreamWorker() : AudioThread(kStackKb) {}
 
 StreamWorker::~StreamWorker() {
   stop = true;
   wake();
   audio_thread_join(zev::kernel::kInfinite);
-  if (wake_ != zev::kernel::kNullHandle) zev::kernel::CloseHandle(wake_);
 }
 
 void StreamWorker::wake() {
-  if (wake_ != zev::kernel::kNullHandle) zev::kernel::SetEvent(wake_);
+  wake_word_.fetch_add(1, std::memory_order_acq_rel);
+  zev::kernel::WakeByAddressAll(&wake_word_);
 }
 
 void StreamWorker::run(uint32_t) {
   while (!stop.load(std::memory_order_acquire)) {
     polls.fetch_add(1, std::memory_order_relaxed);
+    const uint32_t seen = wake_word_.load(std::memory_order_acquire);
     if (queued.load(std::memory_order_acquire) == 0 ||
         completed.load(std::memory_order_acquire) > 0) {
       // Asleep until the audio thread hands a batch over (or the stop): no read, no spinning.
-      zev::kernel::WaitForSingleObject(wake_, kIdleGuardMs);
+      zev::kernel::WaitOnAddress(&wake_word_, seen, kIdleGuardMs);
       continue;
     }
     in_progress.fetch_add(1, std::memory_order_acq_rel);
@@ -75,6 +75,8 @@ void StreamWorker::run(uint32_t) {
     }
     in_progress.fetch_sub(1, std::memory_order_acq_rel);
     completed.fetch_add(1, std::memory_order_acq_rel);
+    published.fetch_add(1, std::memory_order_acq_rel);
+    zev::kernel::WakeByAddressAll(&published);
   }
 }
 
@@ -106,15 +108,26 @@ bool StreamObject::worker_stop(uint32_t timeout_ms) {
 }
 
 bool StreamObject::wait_idle(uint32_t timeout_ms) {
-  for (uint32_t waited = 0;; ++waited) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
     // Done means published: the next service then collects exactly the batch handed over. The
     // worker's busy counters fall to zero a moment before it publishes the batch as completed.
+    const uint32_t seen = worker_.published.load(std::memory_order_acquire);
     {
       std::lock_guard<std::mutex> hold(lock_);
-      if (!request_in_flight_ || worker_.completed.load(std::memory_order_acquire) > 0) return true;
+      if (!request_in_flight_ || worker_.completed.load(std::memory_order_acquire) > 0) {
+        return true;
+      }
     }
-    if (waited >= timeout_ms || !worker_.running()) return false;
-    zev::kernel::Sleep(1);
+    if (!worker_.running()) return false;
+    uint32_t wait_ms = zev::kernel::kInfinite;
+    if (timeout_ms != zev::kernel::kInfinite) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return false;
+      wait_ms = static_cast<uint32_t>(left);
+    }
+    zev::kernel::WaitOnAddress(&worker_.published, seen, wait_ms);
   }
 }
 
@@ -123,19 +136,24 @@ AudioStream* StreamObject::At(int32_t slot) const {
 }
 
 int32_t StreamObject::stream_request_open(const char* file_name) {
-  std::lock_guard<std::mutex> hold(lock_);
-  for (int32_t id = 0; id < kFileRequests; ++id) {
-    if (requests_[id]) continue;
-    auto request = std::make_unique<StreamFileRequest>();
-    request->open = static_cast<uint8_t>(audio_file_open(&request->file, file_name, false));
-    if (!request->open) {
-      audio_file_close(&request->file);
-      audio_error_printf("streamer: %s cannot be opened", file_name);
-      return -1;
-    }
-    requests_[id] = std::move(request);
-    return id;
+  // The file is opened before the lock is taken: the output thread's service must never wait
+  // behind a file system.
+  auto request = std::make_unique<StreamFileRequest>();
+  request->open = static_cast<uint8_t>(audio_file_open(&request->file, file_name, false));
+  if (!request->open) {
+    audio_file_close(&request->file);
+    audio_error_printf("streamer: %s cannot be opened", file_name);
+    return -1;
   }
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int32_t id = 0; id < kFileRequests; ++id) {
+      if (requests_[id]) continue;
+      requests_[id] = std::move(request);
+      return id;
+    }
+  }
+  audio_file_close(&request->file);
   AUDIO_ASSERT(false, "streamer: all 16 file requests are in use");
   return -1;
 }
@@ -360,11 +378,19 @@ void StreamObject::Reset(AudioStream* s) {
   s->ring_read_offset = 0;
   s->consumer_block = s->next_writer_block = s->writer_block = 0;
   s->delivered = s->consumed = 0;
-  s->seek_position = 0;
   s->last_requested = 0;
   s->output_index = 0;
   s->read_in_flight = false;
   if (s->ring) ReleaseBuffers(s);
+  // A seek: the restart reads on from the chosen byte, as if the bytes before it had been
+  // delivered and consumed (the ring's places follow from the count).
+  if (s->seek_position != 0) {
+    s->delivered = s->consumed = s->seek_position;
+    s->ring_read_offset = static_cast<uint32_t>(s->delivered % RingBytes(*s));
+    s->consumer_block = s->next_writer_block = s->writer_block =
+        s->ring_read_offset / s->desc.block_size;
+    s->seek_position = 0;
+  }
   // Started goes too: a stream reset before its first delivery must be restarted again.
   s->flags = static_cast<uint16_t>(
       (s->flags & ~(kStreamResetRequested | kStreamFlowing | kStreamStarted)) | kStreamStarved |
@@ -425,8 +451,14 @@ bool StreamObject::SlotBusy(int32_t slot) const {
   return false;
 }
 
-void StreamObject::stream_service() {
-  std::lock_guard<std::mutex> hold(lock_);
+void StreamObject::stream_service(bool may_defer) {
+  std::unique_lock<std::mutex> hold(lock_, std::defer_lock);
+  if (!may_defer) {
+    hold.lock();
+  } else if (!hold.try_lock()) {
+    deferred_services_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   if (request_in_flight_ && worker_.completed.load(std::memory_order_acquire) == 1) {
     worker_.completed.fetch_sub(1, std::memory_order_acq_rel);
     request_in_flight_ = false;
@@ -531,7 +563,17 @@ bool StreamObject::stream_is_drained(int32_t stream) {
 }
 
 void StreamObject::stream_request_reset(int32_t stream) {
-  if (AudioStream* s = At(stream)) s->flags |= kStreamResetRequested;
+  if (AudioStream* s = At(stream)) {
+    s->seek_position = 0;
+    s->flags |= kStreamResetRequested;
+  }
+}
+
+void StreamObject::stream_request_seek(int32_t stream, uint32_t bytes) {
+  if (AudioStream* s = At(stream)) {
+    s->seek_position = bytes;
+    s->flags |= kStreamResetRequested;
+  }
 }
 
 }  // namespace title

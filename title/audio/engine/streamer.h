@@ -67,7 +67,7 @@ struct AudioStream {
   uint32_t last_requested = 0;
   uint32_t output_index = 0;
   bool read_in_flight = false;
-  uint32_t seek_position = 0;
+  uint32_t seek_position = 0;  // bytes past the start where the restart after a reset begins
   // Set by a close from another thread; the service turns it into kStreamCloseRequested.
   std::atomic<bool> close_pending{false};
 };
@@ -94,7 +94,7 @@ class StreamObject;
 class StreamWorker final : public AudioThread {
  public:
   static constexpr uint32_t kStackKb = 64;
-  // The worker sleeps on its wake event while no read is handed over; a wait also ends after
+  // The worker sleeps on its wake word while no read is handed over; a wait also ends after
   // this long, so a stop nobody signals is still seen.
   static constexpr uint32_t kIdleGuardMs = 100;
   static constexpr uint32_t kBatch = 16;
@@ -105,6 +105,7 @@ class StreamWorker final : public AudioThread {
   std::atomic<uint32_t> in_progress{0};
   std::atomic<uint32_t> queued{0};
   std::atomic<uint32_t> completed{0};
+  std::atomic<uint32_t> published{0};  // batches done, ever: a wait_idle sleeps on it
   struct Read {
     StreamReadRequest params;
     StreamFileRequest* file = nullptr;  // the request's file, fixed while the read is handed over
@@ -115,14 +116,15 @@ class StreamWorker final : public AudioThread {
   uint32_t read_count = 0;
   std::atomic<bool> stop{false};
   std::atomic<uint32_t> polls{0};
-  // Set by a hand-over and by a stop (auto-reset).
+  // Called by a hand-over (on the output thread) and by a stop: bumps the wake word and wakes
+  // the worker, taking no lock another thread may hold.
   void wake();
 
  protected:
   void run(uint32_t parameter) override;
 
  private:
-  zev::kernel::Handle wake_ = zev::kernel::kNullHandle;
+  std::atomic<uint32_t> wake_word_{0};
 };
 
 class StreamObject final : public SampleStreamService, public SampleStreamAccess {
@@ -145,10 +147,16 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   uint32_t scans() const { return worker_.polls.load(std::memory_order_relaxed); }
 
   // The per-tick service on the audio thread.
-  void stream_service();
+  // `may_defer` (the output thread's real-time loop): when another thread holds the streamer's
+  // lock the service waits for the next frame rather than for that thread. A stepped engine
+  // (lockstep, tests) serves every time, so what it renders depends on its frames alone.
+  void stream_service(bool may_defer = false);
+  // Services deferred because another thread held the lock.
+  uint32_t deferred_services() const { return deferred_services_.load(std::memory_order_relaxed); }
   // Waits until the batch handed over is done and published for the next service to collect
   // (an offline render calls it between passes, so every read handed over in one pass arrives by
-  // the next and the render repeats exactly). False when the time ran out or no worker runs.
+  // the next and the render repeats exactly). It sleeps until the worker publishes (kInfinite:
+  // however long that takes). False when the time ran out or no worker runs.
   bool wait_idle(uint32_t timeout_ms);
 
   // A slot index, or -1 (reported) when the table is full or the description cannot work (a
@@ -191,6 +199,7 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   uint32_t stream_buffered(int32_t stream) override;
   bool stream_is_drained(int32_t stream) override;
   void stream_request_reset(int32_t stream) override;
+  void stream_request_seek(int32_t stream, uint32_t bytes) override;
 
  private:
   AudioStream* At(int32_t slot) const;
@@ -206,6 +215,7 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   void HandOver();
 
   mutable std::mutex lock_;
+  std::atomic<uint32_t> deferred_services_{0};
   std::unique_ptr<AudioStream> streams_[kStreamSlots];
   std::unique_ptr<StreamFileRequest> requests_[kFileRequests];
   StreamReadRequest queue_[kQueueEntries];

@@ -83,12 +83,17 @@ bool adpcm_cursor_start(SampleCursor* cursor) {
   } else {
     // The stream's first bytes are the header. A cursor that has read from its stream already
     // is somewhere inside the data: the stream starts over, and the fetch waits for the reset.
-    if (cursor->header_read) {
-      if (SampleStreamAccess* streams = sample_stream_access()) {
-        streams->stream_request_reset(cursor->stream);
+    // After a seek the stream starts over at the chosen block instead, with no header to read.
+    if (cursor->stream_sought) {
+      cursor->stream_sought = 0;
+    } else {
+      if (cursor->header_read) {
+        if (SampleStreamAccess* streams = sample_stream_access()) {
+          streams->stream_request_reset(cursor->stream);
+        }
       }
+      cursor->header_read = 0;
     }
-    cursor->header_read = 0;
   }
   cursor->smooth = SmoothState{};
   cursor->smooth_pair = SmoothPairState{};
@@ -113,6 +118,7 @@ void adpcm_cursor_stop(SampleCursor* cursor) {
   }
   if (cursor->started) active_sample_cursors.fetch_sub(1, std::memory_order_relaxed);
   cursor->started = 0;
+  cursor->stream_sought = 0;  // the stop's reset starts the stream over from its header
 }
 
 void sample_cursor_rewind(SampleCursor* cursor) {
@@ -123,6 +129,24 @@ void sample_cursor_rewind(SampleCursor* cursor) {
   cursor->block_read = 64;
   cursor->block_count = 64;
   std::fill(std::begin(cursor->history), std::end(cursor->history), 0.0f);
+}
+
+void sample_cursor_seek_block(SampleCursor* cursor, uint32_t frame) {
+  sample_cursor_rewind(cursor);
+  const uint32_t channels = cursor->channels == 2 ? 2 : 1;
+  const uint32_t block = frame / kAdpcmBlockSamples;
+  cursor->position = static_cast<int32_t>(block * kAdpcmBlockSamples * channels);
+  if (cursor->stream == -1) {
+    cursor->read_offset = block * kAdpcmBlockBytes * channels;
+    return;
+  }
+  SampleStreamAccess* streams = sample_stream_access();
+  if (!streams) return;
+  streams->stream_request_seek(cursor->stream, kAdpcmHeaderBytes + block * kAdpcmBlockBytes * channels);
+  // The stream now begins at the block: its header is not read again.
+  cursor->header_read = 1;
+  cursor->data_start = kAdpcmHeaderBytes;
+  cursor->stream_sought = 1;
 }
 
 void sample_cursor_set_pitch(SampleCursor* cursor, double pitch) {

@@ -39,6 +39,9 @@ struct SampleCursor {
   uint32_t block_count = 64;
   float history[4] = {};  // per channel: latest, before
   uint8_t header_read = 0;
+  // A seek asked the stream to start over at a block (past the header): the next start keeps
+  // that, and the first block fetched after it ends the seek.
+  uint8_t stream_sought = 0;
   SmoothState smooth = {};
   SmoothPairState smooth_pair = {};
 };
@@ -57,6 +60,10 @@ void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample
 bool adpcm_cursor_start(SampleCursor* cursor);
 void adpcm_cursor_stop(SampleCursor* cursor);
 void sample_cursor_rewind(SampleCursor* cursor);
+// Moves to the block that holds `frame` (ADPCM decodes whole blocks): in memory at once; a
+// streamed cursor asks its stream to start over at that block's bytes, past the header, and
+// plays on from there once the stream has them.
+void sample_cursor_seek_block(SampleCursor* cursor, uint32_t frame);
 void sample_cursor_set_pitch(SampleCursor* cursor, double pitch);
 
 // One tick into destination (256 floats, or 512 for stereo: channel 0 then 1). 1 while the sound

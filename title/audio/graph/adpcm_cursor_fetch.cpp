@@ -20,6 +20,7 @@ const uint8_t* sample_cursor_fetch(SampleCursor* cursor, uint32_t count, uint32_
   const uint32_t bytes = first ? kAdpcmHeaderBytes + count : count;
   const uint8_t* buffer = streams->stream_fetch_whole(cursor->stream, bytes);
   if (!buffer) return nullptr;
+  if (!first && streams->stream_has_data(cursor->stream)) cursor->stream_sought = 0;
   if (first && streams->stream_has_data(cursor->stream)) {
     cursor->header_read = 1;
     if (cursor->end_position == 0) cursor->end_position = load_le32(buffer + 4);

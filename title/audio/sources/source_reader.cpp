@@ -258,13 +258,7 @@ void source_reader_seek(SourceReader* r, uint32_t frame) {
     }
     case kSourceKindCursor: {
       // ADPCM decodes whole blocks: the seek lands on the block that holds the frame.
-      SampleCursor* c = PlayerOf<SampleCursor>(r);
-      sample_cursor_rewind(c);
-      if (c->stream == -1) {
-        const uint32_t block = frame / kAdpcmBlockSamples;
-        c->read_offset = block * kAdpcmBlockBytes * r->channels;
-        c->position = static_cast<int32_t>(block * kAdpcmBlockSamples * r->channels);
-      }
+      sample_cursor_seek_block(PlayerOf<SampleCursor>(r), frame);
       break;
     }
     default: xma_voice_restart_at(PlayerOf<XmaVoice>(r), frame); break;

@@ -66,6 +66,8 @@ struct VoiceState {
   uint8_t status = 0;
   uint32_t packets_queued = 0;
 };
+// The largest packet a voice takes (512 16-bit stereo frames).
+inline constexpr uint32_t kMaxPacketBytes = 2048;
 struct VoicePacket {
   const void* data = nullptr;
   uint32_t bytes = 0;
@@ -78,6 +80,10 @@ int32_t xaudio_initialize(uint32_t output_channels);
 int32_t xaudio_initialize_offline(uint32_t device_channels);
 // Stops the stack's threads and device and destroys every voice (their effects released).
 void xaudio_shutdown();
+// A thread that did not end (its owner missed the join) may still reach the open stack's voices:
+// the next shutdown stops the device and the stack's threads as ever, but leaves the voices and
+// their effects to the process's end (logged once) instead of destroying them.
+void xaudio_leave_voices();
 bool xaudio_is_open();
 
 Voice* xaudio_get_output_object();
@@ -94,7 +100,9 @@ int32_t xaudio_voice_start(Voice* voice, uint32_t flags);
 // Asks the voice to report its state afresh; kVoiceOk.
 int32_t xaudio_voice_poll(Voice* voice, uint32_t flags);
 int32_t xaudio_voice_get_state(Voice* voice, VoiceState* state);
-// Queues one packet of 16-bit stereo frames for a voice without an effect (copied).
+// Queues one packet of 16-bit stereo frames for a voice without an effect (copied into the
+// voice's fixed ring of four: kVoiceFail when it is full or the packet exceeds kMaxPacketBytes).
+// Neither this nor xaudio_voice_get_state takes the stack lock; one thread submits at a time.
 int32_t xaudio_voice_submit_packet(Voice* voice, const VoicePacket& packet);
 // The environment values of a voice's reverb: twelve 32-bit words in the order of the I3DL2
 // parameter set (levels in millibels, times in seconds, diffusion and density in percent).
@@ -162,6 +170,8 @@ struct StackStatistics {
   uint64_t first_sound_ns = 0;
 };
 StackStatistics xaudio_statistics();
+// The longest any pass waited for the stack lock since the last call, in nanoseconds.
+uint64_t xaudio_take_longest_lock_wait_ns();
 // Tests and tools: behave as if the device had been removed.
 void xaudio_inject_device_loss();
 

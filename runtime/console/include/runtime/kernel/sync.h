@@ -2,6 +2,8 @@
 // WaitForSingleObject of threads.h) and critical sections (records used in place).
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -33,14 +35,37 @@ Handle CreateSemaphore(const void* attributes, int32_t initial_count, int32_t ma
 // maximum. previous_count, when given, receives the count before.
 int32_t ReleaseSemaphore(Handle semaphore, int32_t release_count, int32_t* previous_count);
 
+// A recursive lock that real-time threads share with ordinary ones. A waiter sleeps in the kernel
+// and the holder runs at the waiter's priority until it lets go, so a real-time thread never
+// waits on a holder that an ordinary thread has preempted (a spinning or yielding waiter at
+// real-time priority would keep that holder off its core until the kernel's real-time throttle
+// stepped in). A short spin first spares the system call for the usual brief hold. Where the
+// system has no priority inheritance it is an ordinary sleeping lock.
+class InheritingMutex {
+ public:
+  InheritingMutex();
+  ~InheritingMutex();
+  InheritingMutex(const InheritingMutex&) = delete;
+  InheritingMutex& operator=(const InheritingMutex&) = delete;
+  void lock();
+  bool try_lock();
+  void unlock();
+  bool inherits_priority() const { return inherits_; }
+
+ private:
+  pthread_mutex_t mutex_;
+  bool inherits_ = false;
+};
+
 // The console's critical-section record, used in place: a recursive lock owned by one thread.
-// Constructed ready to use; RtlInitializeCriticalSection is still called by the title.
+// Constructed ready to use; RtlInitializeCriticalSection is still called by the title. The audio
+// engine's thread takes some that the title's thread takes too, hence priority inheritance.
 struct RTL_CRITICAL_SECTION {
   RTL_CRITICAL_SECTION() = default;
   RTL_CRITICAL_SECTION(const RTL_CRITICAL_SECTION&) = delete;
   RTL_CRITICAL_SECTION& operator=(const RTL_CRITICAL_SECTION&) = delete;
 
-  std::recursive_mutex lock;
+  InheritingMutex lock;
 };
 
 // Prepares the record. It must not be held by any thread (the record is already usable, so
