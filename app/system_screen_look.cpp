@@ -7,14 +7,14 @@
 #include "app/shell_log.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/leaderboard_pages.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_ids.h"
-#include "frontend/strings/string_slots.h"
-#include "frontend/strings/strings_file.h"
 #include "render/text/glyph_codes.h"
 #include "render/text/stroke_text.h"
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_ids.h"
+#include "strings/string_slots.h"
+#include "strings/strings_file.h"
 
 namespace zev {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "audio/base/audio_diag.h"
-#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_bank_record.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/bank_loading.h"
@@ -15,6 +14,7 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/graph_manager.h"
 #include "bench/support/allocation_counter.h"
+#include "flow/audio_controls/audio_control_update.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace title {

@@ -9,8 +9,8 @@
 
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
-#include "frontend/strings/string_keys.h"
-#include "frontend/strings/strings_file.h"
+#include "strings/string_keys.h"
+#include "strings/strings_file.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "foundation/frame_clock.h"

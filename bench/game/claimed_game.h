@@ -5,10 +5,10 @@
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "frontend/game_flow_pages.h"
-#include "game/flow/flow_calls_install.h"
-#include "game/flow/game_flow.h"
-#include "game/flow/session.h"
-#include "game/objects/object_lists.h"
+#include "flow/flow_calls_install.h"
+#include "flow/game_flow.h"
+#include "flow/session.h"
+#include "objects/object_lists.h"
 #include "foundation/frame_clock.h"
 
 namespace bench_game {

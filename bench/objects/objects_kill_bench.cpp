@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "foundation/random.h"
-#include "game/objects/sides.h"
-#include "game/objects/cell_grids.h"
-#include "game/objects/chaser.h"
-#include "game/objects/enemy_kill.h"
-#include "game/objects/kill_marker.h"
-#include "game/objects/pickup.h"
-#include "game/objects/player_base.h"
-#include "game/objects/world_alloc.h"
+#include "objects/sides.h"
+#include "objects/cell_grids.h"
+#include "objects/chaser.h"
+#include "objects/enemy_kill.h"
+#include "objects/kill_marker.h"
+#include "objects/pickup.h"
+#include "objects/player_base.h"
+#include "objects/world_alloc.h"
 #include "foundation/frame_clock.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "foundation/random.h"
-#include "game/objects/cell_grids.h"
-#include "game/objects/chain.h"
-#include "game/objects/child_spawner.h"
-#include "game/objects/dividing_pair.h"
-#include "game/objects/object_update.h"
-#include "game/objects/world_alloc.h"
+#include "objects/cell_grids.h"
+#include "objects/chain.h"
+#include "objects/child_spawner.h"
+#include "objects/dividing_pair.h"
+#include "objects/object_update.h"
+#include "objects/world_alloc.h"
 #include "foundation/frame_clock.h"
 #include "tests/game/objects_two_defaults.h"
 

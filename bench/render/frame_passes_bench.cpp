@@ -16,7 +16,7 @@
 #include "runtime/gpu/gl/gl_device_harness.h"
 #include "foundation/global_construction.h"
 #include "globals/initializer_blocks.h"
-#include "game/flow/frame_composition.h"
+#include "flow/frame_composition.h"
 #include "render/frame/frame_globals.h"
 #include "render/batch/glow_spot.h"
 #include "render/device/render_core.h"

@@ -6,12 +6,12 @@
 
 #include "foundation/random.h"
 #include "frontend/game_flow_pages.h"
-#include "game/flow/flow_calls_install.h"
-#include "game/flow/game_state_reset.h"
-#include "game/flow/spawn_factory.h"
-#include "game/objects/cell_grids.h"
-#include "game/objects/object_lists.h"
-#include "game/objects/player_base.h"
+#include "flow/flow_calls_install.h"
+#include "flow/game_state_reset.h"
+#include "flow/spawn_factory.h"
+#include "objects/cell_grids.h"
+#include "objects/object_lists.h"
+#include "objects/player_base.h"
 #include "foundation/frame_clock.h"
 #include "world/arena.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "game/actors/arc_guard.h"
-#include "game/actors/player.h"
+#include "objects/actors/arc_guard.h"
+#include "objects/actors/player.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "game/actors/knock_push.h"
-#include "game/actors/knockback_blob.h"
-#include "game/actors/player.h"
-#include "game/actors/spiral_orbiter.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/enemy_count.h"
+#include "objects/actors/knock_push.h"
+#include "objects/actors/knockback_blob.h"
+#include "objects/actors/player.h"
+#include "objects/actors/spiral_orbiter.h"
+#include "objects/actors/type_ids.h"
+#include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -5,10 +5,10 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "game/actors/charger.h"
-#include "game/actors/player.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/enemy_count.h"
+#include "objects/actors/charger.h"
+#include "objects/actors/player.h"
+#include "objects/actors/type_ids.h"
+#include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

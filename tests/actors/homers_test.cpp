@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "game/actors/bullet.h"
-#include "game/actors/dodger.h"
-#include "game/actors/player.h"
-#include "game/actors/spin_homer.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/dodger.h"
+#include "objects/actors/player.h"
+#include "objects/actors/spin_homer.h"
 #include "render/view/view_matrices.h"
 #include "tests/actors/actor_fixtures.h"
 

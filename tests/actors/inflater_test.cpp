@@ -7,12 +7,12 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "game/actors/bullet.h"
-#include "game/actors/bullet_hits.h"
-#include "game/actors/inflater.h"
-#include "game/actors/player.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/enemy_count.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/bullet_hits.h"
+#include "objects/actors/inflater.h"
+#include "objects/actors/player.h"
+#include "objects/actors/type_ids.h"
+#include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 #include "tests/datamodule/data_test_support.h"
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "game/actors/player.h"
-#include "game/actors/player_controls.h"
+#include "objects/actors/player.h"
+#include "objects/actors/player_controls.h"
 #include "render/view/view_matrices.h"
 #include "tests/actors/actor_fixtures.h"
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
-#include "game/actors/blast.h"
-#include "game/actors/bullet.h"
-#include "game/actors/player.h"
-#include "game/actors/player_weapons.h"
-#include "game/actors/type_ids.h"
+#include "objects/actors/blast.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/player.h"
+#include "objects/actors/player_weapons.h"
+#include "objects/actors/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -4,11 +4,11 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "game/actors/bullet.h"
-#include "game/actors/player.h"
-#include "game/actors/splitter.h"
-#include "game/actors/splitter_piece.h"
-#include "game/actors/type_ids.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/player.h"
+#include "objects/actors/splitter.h"
+#include "objects/actors/splitter_piece.h"
+#include "objects/actors/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -8,10 +8,10 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "game/actors/player.h"
-#include "game/actors/tail_leader.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/enemy_count.h"
+#include "objects/actors/player.h"
+#include "objects/actors/tail_leader.h"
+#include "objects/actors/type_ids.h"
+#include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

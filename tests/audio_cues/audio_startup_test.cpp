@@ -1,8 +1,8 @@
 // Sound start-up on a real engine with the null audio device: banks read through the title's
 // file callbacks from a game data folder, cues that reach the graphs, and the runs without
 // sound content.
-#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_startup.h"
+#include "flow/audio_controls/audio_control_update.h"
 
 #include <gtest/gtest.h>
 

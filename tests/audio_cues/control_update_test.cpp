@@ -1,6 +1,6 @@
 // The per-frame control update: which value goes to which control, in which order, from the game
 // state; the time-left rule; the capture-zone distance.
-#include "audio/controls/audio_control_update.h"
+#include "flow/audio_controls/audio_control_update.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 
 #include "audio/cues/audio_control_levels.h"
 #include "audio/cues/cue_manager_globals.h"
-#include "game/actors/blast.h"
-#include "game/objects/enemy_count.h"
-#include "game/objects/game_state.h"
-#include "game/flow/music_control.h"
-#include "game/flow/session.h"
-#include "game/objects/darter.h"
-#include "game/objects/game_object.h"
-#include "game/objects/object_lists.h"
+#include "objects/actors/blast.h"
+#include "objects/enemy_count.h"
+#include "objects/game_state.h"
+#include "flow/music_control.h"
+#include "flow/session.h"
+#include "objects/darter.h"
+#include "objects/game_object.h"
+#include "objects/object_lists.h"
 #include "online/settings_record.h"
 #include "tests/audio_cues/support/cue_fixture.h"
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/controls/audio_control_update.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
 #include "audio/cues/in_game_switch.h"
-#include "game/objects/game_state.h"
+#include "flow/audio_controls/audio_control_update.h"
+#include "objects/game_state.h"
 #include "tests/audio_cues/support/cue_fixture.h"
 
 namespace title {

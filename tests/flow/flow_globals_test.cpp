@@ -9,10 +9,10 @@
 #include "foundation/global_construction.h"
 #include "foundation/global_families.h"
 #include "foundation/random.h"
-#include "game/flow/flow_globals.h"
-#include "game/objects/game_state.h"
-#include "game/flow/scripted_mode.h"
-#include "game/flow/session.h"
+#include "flow/flow_globals.h"
+#include "objects/game_state.h"
+#include "flow/scripted_mode.h"
+#include "flow/session.h"
 
 namespace title {
 namespace {

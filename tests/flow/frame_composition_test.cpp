@@ -10,7 +10,7 @@
 
 #include "tests/render/frame_test_support.h"
 #include "frontend/frontend_render.h"
-#include "game/flow/frame_composition.h"
+#include "flow/frame_composition.h"
 #include "render/device/physical_resources.h"
 #include "render/frame/post_passes.h"
 #include "world/particles.h"

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
-#include "game/flow/flow_constants.h"
-#include "game/flow/flow_globals.h"
-#include "game/flow/game_setup.h"
-#include "game/objects/chaser.h"
-#include "game/objects/game_object.h"
-#include "game/objects/player_base.h"
-#include "game/objects/world_alloc.h"
+#include "flow/flow_constants.h"
+#include "flow/flow_globals.h"
+#include "flow/game_setup.h"
+#include "objects/chaser.h"
+#include "objects/game_object.h"
+#include "objects/player_base.h"
+#include "objects/world_alloc.h"
 #include "render/view/views.h"
 #include "tests/flow/flow_fixtures.h"
 

@@ -2,9 +2,9 @@
 // built from the slots, and the ranking with its points.
 #include <vector>
 
+#include "flow/flow_constants.h"
+#include "flow/game_setup.h"
 #include "frontend/game_flow_pages.h"
-#include "game/flow/flow_constants.h"
-#include "game/flow/game_setup.h"
 #include "tests/flow/flow_fixtures.h"
 #include "world/arena.h"
 

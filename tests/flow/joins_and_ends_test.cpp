@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
-#include "game/flow/flow_constants.h"
-#include "game/flow/frame_steps.h"
-#include "game/flow/game_setup.h"
-#include "game/objects/game_object.h"
-#include "game/objects/side_ranking.h"
+#include "flow/flow_constants.h"
+#include "flow/frame_steps.h"
+#include "flow/game_setup.h"
+#include "objects/game_object.h"
+#include "objects/side_ranking.h"
 #include "tests/flow/flow_fixtures.h"
 
 namespace {

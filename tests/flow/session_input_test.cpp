@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/game_flow.h"
+#include "flow/game_flow.h"
 #include "tests/flow/flow_fixtures.h"
 
 namespace {

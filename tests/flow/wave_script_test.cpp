@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/script_commands.h"
-#include "game/flow/script_load.h"
-#include "game/wave_script/script_args.h"
-#include "game/wave_script/script_text.h"
-#include "game/wave_script/script_words.h"
+#include "flow/script_commands.h"
+#include "flow/script_load.h"
 #include "tests/spawning/spawn_fixtures.h"
+#include "wave_script/script_args.h"
+#include "wave_script/script_text.h"
+#include "wave_script/script_words.h"
 
 namespace wave_script_test {
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "flow/session.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/pages/controls_diagram.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "render/batch/screen_rect_queue.h"
 #include "render/device/render_core.h"
 #include "render/text/stroke_text.h"
+#include "strings/string_slots.h"
 #include "tests/frontend/frontend_draw_test.h"
 
 namespace controls_diagram_test {

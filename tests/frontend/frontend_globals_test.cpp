@@ -2,13 +2,13 @@
 // the commands carry their routine's argument, and the two test pages lead somewhere.
 #include <gtest/gtest.h>
 
+#include "flow/session.h"
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/mode_page.h"
-#include "game/flow/session.h"
 
 namespace frontend_globals_test {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "flow/session.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/help_pages.h"
 #include "frontend/pages/sample_objects.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "render/text/stroke_text.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 #include "tests/frontend/frontend_draw_test.h"
 
 namespace help_pages_draw_test {

@@ -7,9 +7,9 @@
 
 #include "foundation/random.h"
 #include "frontend/pages/high_score_commands.h"
-#include "game/objects/game_state.h"
-#include "game/objects/game_words.h"
-#include "game/flow/session.h"
+#include "objects/game_state.h"
+#include "objects/game_words.h"
+#include "flow/session.h"
 #include "online/user_slots.h"
 
 namespace high_score_commands_test {

@@ -13,7 +13,7 @@
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/main_backdrop.h"
 #include "frontend/pages/menu_actions.h"
-#include "game/flow/session.h"
+#include "flow/session.h"
 #include "online/settings_record.h"
 #include "tests/frontend/profile_world.h"
 

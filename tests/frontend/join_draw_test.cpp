@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "flow/session.h"
 #include "foundation/pad_reader.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/join_page.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/support/draw_recorder.h"
 

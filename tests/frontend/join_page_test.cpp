@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "flow/game_setup.h"
+#include "flow/game_state_reset.h"
+#include "flow/session.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/join_page.h"
 #include "frontend/pages/mode_page.h"
-#include "game/flow/game_setup.h"
-#include "game/flow/game_state_reset.h"
-#include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "online/user_slots.h"
 #include "render/text/text_box.h"

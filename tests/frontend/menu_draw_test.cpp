@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/session.h"
+#include "flow/session.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
-#include "frontend/strings/string_slots.h"
+#include "strings/string_slots.h"
 #include "online/user_slots.h"
 #include "render/text/text_box.h"
 #include "render/text/text_paragraph.h"

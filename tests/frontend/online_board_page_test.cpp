@@ -9,9 +9,9 @@
 
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
+#include "flow/session.h"
 #include "frontend/pages/leaderboard_pages.h"
 #include "online/leaderboard_view.h"
 #include "online/online_task.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "flow/session.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/options_pages.h"
 #include "frontend/popup_dialog.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 #include "tests/frontend/profile_world.h"
 
 namespace options_pages_test {

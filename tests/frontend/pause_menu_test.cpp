@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
+#include "flow/game_setup.h"
+#include "flow/session.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/main_backdrop.h"
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
-#include "game/flow/game_setup.h"
-#include "game/flow/session.h"
 #include "tests/flow/flow_fixtures.h"
 #include "tests/frontend/profile_world.h"
 #include "tests/support/log_capture.h"

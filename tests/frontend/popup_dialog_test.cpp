@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "flow/session.h"
 #include "frontend/popup_dialog.h"
-#include "game/flow/session.h"
 #include "online/online_task.h"
 #include "online/settings_record.h"
 #include "tests/frontend/profile_world.h"

@@ -10,11 +10,11 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/pages/sample_objects.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
 #include "render/batch/glow_lines.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_paragraph.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 #include "tests/frontend/frontend_draw_test.h"
 #include "tests/shapes/shape_fixture.h"
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "flow/session_input.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
-#include "game/flow/session_input.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "render/batch/wide_lines.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/strings/strings_file.h"
+#include "strings/strings_file.h"
 
 namespace {
 

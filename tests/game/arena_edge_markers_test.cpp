@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "audio/cues/cue_ids.h"
-#include "game/objects/arena_edge_markers.h"
-#include "game/objects/flow_calls.h"
-#include "game/objects/flow_object_services.h"
+#include "objects/arena_edge_markers.h"
+#include "objects/flow_calls.h"
+#include "objects/flow_object_services.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"
 #include "world/arena.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/actors/bullet.h"
-#include "game/actors/tail_segment.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/attractor_field.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/tail_segment.h"
+#include "objects/actors/type_ids.h"
+#include "objects/attractor_field.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

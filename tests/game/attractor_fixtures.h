@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/objects/game_state.h"
-#include "game/objects/attractor.h"
-#include "game/objects/gate_post.h"
-#include "game/objects/tumbler.h"
+#include "objects/game_state.h"
+#include "objects/attractor.h"
+#include "objects/gate_post.h"
+#include "objects/tumbler.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/game/kill_fixtures.h"
 

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "audio/cues/cue_ids.h"
-#include "game/actors/blast.h"
-#include "game/actors/bullet.h"
-#include "game/actors/type_ids.h"
-#include "game/actors/wobble_chaser.h"
-#include "game/objects/attractor.h"
-#include "game/objects/pickup.h"
+#include "objects/actors/blast.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/type_ids.h"
+#include "objects/actors/wobble_chaser.h"
+#include "objects/attractor.h"
+#include "objects/pickup.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
-#include "game/objects/flow_object_services.h"
+#include "objects/flow_object_services.h"
 #include "tests/game/objects_two_fixtures.h"
 #include "world/arena.h"
 

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "game/objects/cell_grids.h"
+#include "objects/cell_grids.h"
 
 namespace {
 

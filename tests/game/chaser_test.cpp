@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/objects/chaser.h"
-#include "game/objects/entity_shape.h"
-#include "game/objects/object_update.h"
+#include "objects/chaser.h"
+#include "objects/entity_shape.h"
+#include "objects/object_update.h"
 #include "render/view/view_matrices.h"
 #include "tests/game/entity_fixtures.h"
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "game/actors/type_ids.h"
-#include "game/objects/pickup.h"
+#include "objects/actors/type_ids.h"
+#include "objects/pickup.h"
 #include "tests/game/objects_two_fixtures.h"
 
 namespace prismora::test {

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/darter.h"
-#include "game/objects/pickup.h"
+#include "objects/actors/type_ids.h"
+#include "objects/darter.h"
+#include "objects/pickup.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"
 

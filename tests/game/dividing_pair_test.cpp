@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/objects/enemy_kill.h"
+#include "objects/enemy_kill.h"
 #include "tests/game/objects_two_fixtures.h"
 
 namespace prismora::test {

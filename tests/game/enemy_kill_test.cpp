@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game/objects/chaser.h"
-#include "game/objects/enemy_kill.h"
-#include "game/objects/kill_marker.h"
-#include "game/objects/pickup.h"
-#include "game/objects/player_base.h"
-#include "game/objects/shape_effects.h"
+#include "objects/chaser.h"
+#include "objects/enemy_kill.h"
+#include "objects/kill_marker.h"
+#include "objects/pickup.h"
+#include "objects/player_base.h"
+#include "objects/shape_effects.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/game/kill_fixtures.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/datamodule/data_schema.h"
-#include "game/objects/entity_shape.h"
-#include "game/objects/object_draw.h"
-#include "game/objects/shape_effects.h"
+#include "objects/entity_shape.h"
+#include "objects/object_draw.h"
+#include "objects/shape_effects.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "render/view/view_matrices.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "game/objects/entity_shape.h"
+#include "objects/entity_shape.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/game/object_fixtures.h"
 

@@ -4,11 +4,11 @@
 
 #include <limits>
 
-#include "game/actors/bullet.h"
-#include "game/actors/wanderer.h"
-#include "game/objects/attractor.h"
-#include "game/objects/gate_post.h"
-#include "game/objects/kill_award.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/wanderer.h"
+#include "objects/attractor.h"
+#include "objects/gate_post.h"
+#include "objects/kill_award.h"
 #include "tests/game/kill_fixtures.h"
 
 namespace {

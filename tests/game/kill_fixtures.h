@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "foundation/random.h"
-#include "game/objects/game_state.h"
-#include "game/objects/sides.h"
-#include "game/objects/object_calls.h"
-#include "game/objects/player_base.h"
-#include "game/objects/world_alloc.h"
+#include "objects/game_state.h"
+#include "objects/sides.h"
+#include "objects/object_calls.h"
+#include "objects/player_base.h"
+#include "objects/world_alloc.h"
 #include "foundation/frame_clock.h"
 #include "tests/game/object_fixtures.h"
 

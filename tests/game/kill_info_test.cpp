@@ -1,7 +1,7 @@
 // Which causes of death score and which drop pickups.
 #include <gtest/gtest.h>
 
-#include "game/objects/kill_info.h"
+#include "objects/kill_info.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Kill markers: placed in the kill-marker grid's cell of the kill, gone after one frame.
 #include <gtest/gtest.h>
 
-#include "game/objects/kill_marker.h"
-#include "game/objects/world_alloc.h"
+#include "objects/kill_marker.h"
+#include "objects/world_alloc.h"
 #include "tests/game/object_fixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/objects/object_draw.h"
+#include "objects/object_draw.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "tests/game/object_fixtures.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "game/objects/game_object.h"
-#include "game/objects/world_alloc.h"
+#include "objects/game_object.h"
+#include "objects/world_alloc.h"
 
 namespace prismora::test {
 

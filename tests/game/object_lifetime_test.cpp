@@ -8,10 +8,10 @@
 
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/global_construction.h"
-#include "game/objects/cell_grids.h"
-#include "game/objects/entity.h"
-#include "game/objects/kill_marker.h"
-#include "game/objects/object_lists.h"
+#include "objects/cell_grids.h"
+#include "objects/entity.h"
+#include "objects/kill_marker.h"
+#include "objects/object_lists.h"
 #include "tests/game/object_fixtures.h"
 
 namespace {

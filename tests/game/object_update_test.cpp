@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/objects/object_update.h"
+#include "objects/object_update.h"
 #include "tests/game/entity_fixtures.h"
 #include "world/arena.h"
 

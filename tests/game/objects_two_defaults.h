@@ -3,11 +3,11 @@
 // construction sequence.
 #pragma once
 
-#include "game/objects/capture_zone.h"
-#include "game/objects/chain.h"
-#include "game/objects/child_spawner.h"
-#include "game/objects/dividing_pair.h"
-#include "game/objects/spinner.h"
+#include "objects/capture_zone.h"
+#include "objects/chain.h"
+#include "objects/child_spawner.h"
+#include "objects/dividing_pair.h"
+#include "objects/spinner.h"
 
 namespace prismora::test {
 

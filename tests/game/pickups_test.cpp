@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "game/actors/splitter.h"
-#include "game/actors/tail_segment.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/attractor.h"
-#include "game/objects/capture_zone_queries.h"
-#include "game/objects/gate_post.h"
-#include "game/objects/pickup.h"
+#include "objects/actors/splitter.h"
+#include "objects/actors/tail_segment.h"
+#include "objects/actors/type_ids.h"
+#include "objects/attractor.h"
+#include "objects/capture_zone_queries.h"
+#include "objects/gate_post.h"
+#include "objects/pickup.h"
 #include "tests/game/kill_fixtures.h"
 
 namespace {

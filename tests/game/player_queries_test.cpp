@@ -1,7 +1,7 @@
 // The questions asked about the players: nearest, target to chase, the lead player, any alive.
 #include <gtest/gtest.h>
 
-#include "game/objects/player_queries.h"
+#include "objects/player_queries.h"
 #include "tests/game/kill_fixtures.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "game/actors/blast.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/flow_object_services.h"
-#include "game/objects/object_draw.h"
-#include "game/objects/power_up.h"
+#include "objects/actors/blast.h"
+#include "objects/actors/type_ids.h"
+#include "objects/flow_object_services.h"
+#include "objects/object_draw.h"
+#include "objects/power_up.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"
 #include "tests/support/text_recorder.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "game/actors/type_ids.h"
-#include "game/objects/flow_object_services.h"
-#include "game/objects/power_up.h"
+#include "objects/actors/type_ids.h"
+#include "objects/flow_object_services.h"
+#include "objects/power_up.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "game/actors/tail_leader.h"
-#include "game/objects/attractor.h"
-#include "game/objects/chaser.h"
-#include "game/objects/gate_post.h"
-#include "game/objects/object_draw.h"
-#include "game/objects/shape_ghost.h"
+#include "objects/actors/tail_leader.h"
+#include "objects/attractor.h"
+#include "objects/chaser.h"
+#include "objects/gate_post.h"
+#include "objects/object_draw.h"
+#include "objects/shape_ghost.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "tests/game/entity_fixtures.h"

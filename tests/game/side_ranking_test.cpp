@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/objects/side_ranking.h"
+#include "objects/side_ranking.h"
 #include "foundation/frame_clock.h"
 
 namespace {

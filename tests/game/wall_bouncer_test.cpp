@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "game/objects/wall_bouncer.h"
+#include "objects/wall_bouncer.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

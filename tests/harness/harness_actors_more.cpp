@@ -7,16 +7,16 @@
 #include <cmath>
 
 #include "foundation/global_families.h"
-#include "game/actors/arc_guard.h"
-#include "game/actors/bullet.h"
-#include "game/actors/charger.h"
-#include "game/actors/inflater.h"
-#include "game/actors/knockback_blob.h"
-#include "game/actors/player.h"
-#include "game/actors/spiral_orbiter.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/sides.h"
-#include "game/objects/object_lists.h"
+#include "objects/actors/arc_guard.h"
+#include "objects/actors/bullet.h"
+#include "objects/actors/charger.h"
+#include "objects/actors/inflater.h"
+#include "objects/actors/knockback_blob.h"
+#include "objects/actors/player.h"
+#include "objects/actors/spiral_orbiter.h"
+#include "objects/actors/type_ids.h"
+#include "objects/sides.h"
+#include "objects/object_lists.h"
 #include "tests/harness/harness_scenes.h"
 
 namespace harness {

@@ -8,12 +8,12 @@
 // session for that pad.
 #include <cmath>
 
+#include "flow/game_flow.h"
+#include "flow/game_setup.h"
+#include "flow/session.h"
 #include "foundation/global_families.h"
 #include "frontend/game_flow_pages.h"
 #include "frontend/menu/menu_state.h"
-#include "game/flow/game_flow.h"
-#include "game/flow/game_setup.h"
-#include "game/flow/session.h"
 #include "render/device/render_tunables.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/world_effects_scene.h"

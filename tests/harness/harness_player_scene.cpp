@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "foundation/global_families.h"
-#include "game/actors/player.h"
-#include "game/actors/shooter.h"
-#include "game/actors/wanderer.h"
-#include "game/actors/wobble_chaser.h"
-#include "game/objects/game_state.h"
-#include "game/objects/sides.h"
-#include "game/objects/object_lists.h"
-#include "game/objects/world_alloc.h"
+#include "objects/actors/player.h"
+#include "objects/actors/shooter.h"
+#include "objects/actors/wanderer.h"
+#include "objects/actors/wobble_chaser.h"
+#include "objects/game_state.h"
+#include "objects/sides.h"
+#include "objects/object_lists.h"
+#include "objects/world_alloc.h"
 #include "foundation/frame_clock.h"
 #include "tests/harness/harness_scenes.h"
 

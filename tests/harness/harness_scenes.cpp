@@ -5,12 +5,12 @@
 
 #include "foundation/global_families.h"
 #include "frontend/pages/ingame_page.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/chaser.h"
-#include "game/objects/sides.h"
-#include "game/objects/entity.h"
-#include "game/objects/player_base.h"
-#include "game/objects/world_alloc.h"
+#include "objects/actors/type_ids.h"
+#include "objects/chaser.h"
+#include "objects/sides.h"
+#include "objects/entity.h"
+#include "objects/player_base.h"
+#include "objects/world_alloc.h"
 #include "render/device/render_tunables.h"
 #include "foundation/frame_clock.h"
 

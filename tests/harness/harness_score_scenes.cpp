@@ -5,9 +5,9 @@
 
 #include "foundation/global_families.h"
 #include "frontend/game_flow_pages.h"
-#include "game/objects/game_state.h"
-#include "game/objects/game_words.h"
-#include "game/flow/high_scores.h"
+#include "objects/game_state.h"
+#include "objects/game_words.h"
+#include "flow/high_scores.h"
 #include "frontend/pages/leaderboard_pages.h"
 #include "online/user_slots.h"
 #include "render/device/render_tunables.h"

@@ -1,11 +1,11 @@
 // The chasers of the wave-enemies scene: the TailLeader on the left, the Splitters above and
 // below, SpinHomers to the right and Dodgers near the corners, clear of the ship's spawn point.
-#include "game/actors/dodger.h"
-#include "game/actors/spin_homer.h"
-#include "game/actors/splitter.h"
-#include "game/actors/tail_leader.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/world_alloc.h"
+#include "objects/actors/dodger.h"
+#include "objects/actors/spin_homer.h"
+#include "objects/actors/splitter.h"
+#include "objects/actors/tail_leader.h"
+#include "objects/actors/type_ids.h"
+#include "objects/world_alloc.h"
 #include "tests/harness/harness_wave_scene.h"
 
 namespace harness {

@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "foundation/global_families.h"
-#include "game/actors/player.h"
-#include "game/objects/sides.h"
-#include "game/objects/attractor.h"
-#include "game/objects/chaser.h"
-#include "game/objects/gate_post.h"
-#include "game/objects/tumbler.h"
-#include "game/objects/world_alloc.h"
+#include "objects/actors/player.h"
+#include "objects/sides.h"
+#include "objects/attractor.h"
+#include "objects/chaser.h"
+#include "objects/gate_post.h"
+#include "objects/tumbler.h"
+#include "objects/world_alloc.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/harness_wave_scene.h"
 

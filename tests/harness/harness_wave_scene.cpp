@@ -4,10 +4,10 @@
 // ship comes back after the respawn delay, and when every enemy is gone the set comes back, so a
 // long replay keeps playing. Every frame it checks that no position went non-finite.
 #include "foundation/global_families.h"
-#include "game/actors/player.h"
-#include "game/actors/tail_leader.h"
-#include "game/objects/sides.h"
-#include "game/objects/kill_info.h"
+#include "objects/actors/player.h"
+#include "objects/actors/tail_leader.h"
+#include "objects/sides.h"
+#include "objects/kill_info.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/harness_wave_scene.h"
 

@@ -17,9 +17,9 @@
 
 #include "app/entry.h"
 #include "bench/support/allocation_counter.h"
-#include "game/flow/spawn_constructors.h"
-#include "game/objects/game_object.h"
-#include "game/objects/object_lists.h"
+#include "flow/spawn_constructors.h"
+#include "objects/game_object.h"
+#include "objects/object_lists.h"
 #include "runtime/base/frame_events.h"
 #include "tests/harness/harness_scenes.h"
 #include "world/particle_pool.h"

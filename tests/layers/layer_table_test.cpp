@@ -32,8 +32,8 @@ struct FolderLayer {
 };
 constexpr FolderLayer kFolders[] = {
     {"foundation", 0},        // with the data module
-    {"game/wave_script", 0},  // the wave-script language links nothing of the game
-    {"frontend/strings", 1},
+    {"wave_script", 0},       // the wave-script language links nothing of the game
+    {"strings", 1},
     {"audio/base", 2, 0},           // diagnostics, memory, containers, formats, ring
     {"audio/nodes/kernels", 2, 1},  // the DSP kernels
     {"audio/graph", 2, 2},          // the graph core
@@ -46,11 +46,9 @@ constexpr FolderLayer kFolders[] = {
     {"audio/cues", 2, 5},
     {"render", 3},
     {"world", 4},
-    {"game/objects", 5},      // objects and actors: one library
-    {"game/actors", 5},
+    {"objects", 5},           // objects and actors: one library
     {"online", 6},            // services and tasks, under the flow that calls them
-    {"game/flow", 7},
-    {"audio/controls", 7},    // in the flow's library: read the session for the cue manager
+    {"flow", 7},              // with the per-frame audio controls
     {"frontend", 8},          // the menus and every page
     {"globals", 9},           // the construction sequence only
 };
@@ -65,7 +63,7 @@ constexpr LibraryLayer kLibraries[] = {
     {"title_strings", 1},
     {"title_audio_base", 2, 0},  {"audio_kernels", 2, 1},      {"title_audio_graph", 2, 2},
     {"title_audio_sources", 2, 3}, {"title_audio_channels", 2, 3}, {"title_audio_nodes", 2, 3},
-    {"title_audio_kernel_ops", 2, 3}, {"title_audio_registry", 2, 4}, {"title_audio_cues", 2, 5},
+    {"title_audio_kernel_ops", 2, 3}, {"title_audio_registry", 2, 4}, {"title_audio_engine", 2, 5},
     {"title_render", 3},         {"title_world", 4},           {"title_objects", 5},
     {"title_online", 6},          {"title_flow", 7},
     {"title_frontend", 8},       {"title_globals", 9},         {"prismora_title", 10},
@@ -129,11 +127,11 @@ TEST(LayerTable, AnIncludeIsRefusedExactlyWhenItGoesUp) {
     bool refused;
   };
   const Case cases[] = {
-      {"game/flow/session.cpp", "frontend/game_flow_pages.h", true},  // flow -> front end
-      {"game/flow/session.cpp", "frontend/menu/menu_state.h", true},
-      {"frontend/pages/join_page.cpp", "game/flow/join_records.h", false},
-      {"render/view/camera.cpp", "game/objects/game_state.h", true},
-      {"game/objects/pickup.cpp", "frontend/strings/string_slots.h", false},  // strings are low
+      {"flow/session.cpp", "frontend/game_flow_pages.h", true},  // flow -> front end
+      {"flow/session.cpp", "frontend/menu/menu_state.h", true},
+      {"frontend/pages/join_page.cpp", "flow/join_records.h", false},
+      {"render/view/camera.cpp", "objects/game_state.h", true},
+      {"objects/pickup.cpp", "strings/string_slots.h", false},  // strings are low
       {"audio/graph/graph.cpp", "audio/engine/audio_engine.h", true},  // up the audio steps
       {"audio/engine/audio_engine.cpp", "audio/graph/graph.h", false},
   };

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "game/objects/game_state.h"
+#include "objects/game_state.h"
 #include "online/achievement_awards.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_view.h"

@@ -1,7 +1,7 @@
 #include "tests/online/neighbour_fakes.h"
 
-#include "frontend/strings/string_slots.h"
 #include "online/session_link.h"
+#include "strings/string_slots.h"
 
 namespace prismora::test {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/objects/game_state.h"
+#include "objects/game_state.h"
 #include "online/mode_slots.h"
 #include "online/session_tasks.h"
 #include "online/user_slots.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/render/text_layout_support.h"
-#include "frontend/strings/string_slots.h"
+#include "strings/string_slots.h"
 #include "render/text/text_box.h"
 
 namespace prismora::test::render {

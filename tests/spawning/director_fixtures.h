@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/director.h"
-#include "game/flow/director_constants.h"
-#include "game/objects/game_words.h"
-#include "game/objects/entity.h"
-#include "game/objects/spinner.h"
+#include "flow/director.h"
+#include "flow/director_constants.h"
+#include "objects/game_words.h"
+#include "objects/entity.h"
+#include "objects/spinner.h"
 #include "tests/spawning/spawn_fixtures.h"
 
 namespace spawn_test {

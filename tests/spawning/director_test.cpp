@@ -7,12 +7,12 @@
 #include <set>
 
 #include "audio/cues/cue_ids.h"
-#include "game/actors/splitter.h"
-#include "game/actors/tail_segment.h"
-#include "game/actors/type_ids.h"
-#include "game/objects/attractor.h"
-#include "game/objects/chaser.h"
-#include "game/flow/scripted_mode.h"
+#include "objects/actors/splitter.h"
+#include "objects/actors/tail_segment.h"
+#include "objects/actors/type_ids.h"
+#include "objects/attractor.h"
+#include "objects/chaser.h"
+#include "flow/scripted_mode.h"
 #include "tests/spawning/director_fixtures.h"
 
 namespace spawn_test {

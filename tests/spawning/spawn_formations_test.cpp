@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "game/flow/scripted_mode.h"
-#include "game/flow/spawn_constants.h"
-#include "game/flow/spawn_formations.h"
+#include "flow/scripted_mode.h"
+#include "flow/spawn_constants.h"
+#include "flow/spawn_formations.h"
 #include "tests/spawning/spawn_fixtures.h"
 
 namespace spawn_test {

@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "game/objects/kill_award.h"
-#include "game/flow/game_rules.h"
-#include "game/objects/game_state.h"
-#include "game/flow/spawn_constants.h"
+#include "objects/kill_award.h"
+#include "flow/game_rules.h"
+#include "objects/game_state.h"
+#include "flow/spawn_constants.h"
 #include "tests/spawning/spawn_fixtures.h"
 
 namespace spawn_test {

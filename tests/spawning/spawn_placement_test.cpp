@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/flow/spawn_constants.h"
-#include "game/flow/spawn_placement.h"
+#include "flow/spawn_constants.h"
+#include "flow/spawn_placement.h"
 #include "tests/spawning/spawn_fixtures.h"
 
 namespace spawn_test {

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
-#include "game/objects/game_state.h"
-#include "game/flow/scripted_mode.h"
-#include "game/flow/spawn_constants.h"
-#include "game/objects/game_log.h"
+#include "objects/game_state.h"
+#include "flow/scripted_mode.h"
+#include "flow/spawn_constants.h"
+#include "objects/game_log.h"
 #include "runtime/logging/log_sinks.h"
 #include "tests/spawning/spawn_fixtures.h"
 #include "tests/support/log_capture.h"

@@ -12,8 +12,8 @@
 
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/files.h"
-#include "frontend/strings/string_keys.h"
-#include "frontend/strings/string_slots.h"
+#include "strings/string_keys.h"
+#include "strings/string_slots.h"
 #include "tests/strings/strings_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tools/xtlo/xtlo_writer.h"

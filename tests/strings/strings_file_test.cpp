@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/strings/strings_file.h"
+#include "strings/strings_file.h"
 #include "tests/strings/strings_fixture.h"
 #include "tools/xtlo/xtlo_writer.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/strings/string_slots.h"
+#include "strings/string_slots.h"
 #include "tests/support/e2e.h"
 
 namespace prismora::test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/strings/strings_fixture.h"
-#include "frontend/strings/strings_file.h"
+#include "strings/strings_file.h"
 #include "tools/xtlo/xtlo_check.h"
 #include "tools/xtlo/xtlo_source.h"
 #include "tools/xtlo/xtlo_writer.h"

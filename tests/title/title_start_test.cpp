@@ -11,9 +11,9 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/music_player.h"
 #include "tests/support/log_capture.h"
-#include "game/objects/cell_grids.h"
-#include "game/flow/game_main.h"
-#include "game/flow/music_control.h"
+#include "objects/cell_grids.h"
+#include "flow/game_main.h"
+#include "flow/music_control.h"
 
 namespace title {
 namespace {

@@ -1,6 +1,6 @@
-// The front end's side of the flow's record of front-end routines (game/flow/frontend_calls.h).
+// The front end's side of the flow's record of front-end routines (flow/frontend_calls.h).
+#include "flow/frontend_calls.h"
 #include "frontend/game_flow_pages.h"
-#include "game/flow/frontend_calls.h"
 
 namespace title {
 

@@ -1,12 +1,12 @@
 #include "frontend/frontend_globals.h"
 
+#include "flow/session.h"
 #include "foundation/global_families.h"
 #include "frontend/frontend_render.h"
 #include "frontend/pages/high_score_commands.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
-#include "game/flow/session.h"
 #include "render/device/render_constants.h"
 
 namespace title {

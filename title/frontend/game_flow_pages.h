@@ -1,15 +1,15 @@
 // The front end's pages that a game opens or ends on, its per-frame step and draw, and the intro.
-// The flow reaches them only through the record it calls (game/flow/frontend_calls.h), which
+// The flow reaches them only through the record it calls (flow/frontend_calls.h), which
 // `frontend_calls_install_pages` fills with these; the join page's records the set-ups read live
-// with the flow (game/flow/join_records.h).
+// with the flow (flow/join_records.h).
 #pragma once
 
 #include <cstdint>
 
+#include "flow/join_records.h"
+#include "flow/session_input.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/popup_dialog.h"
-#include "game/flow/join_records.h"
-#include "game/flow/session_input.h"
 
 namespace title {
 

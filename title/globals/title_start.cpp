@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "flow/game_main.h"
 #include "frontend/game_flow_pages.h"
-#include "game/flow/game_main.h"
-#include "game/objects/game_log.h"
 #include "globals/initializer_blocks.h"
+#include "objects/game_log.h"
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/log.h"
 

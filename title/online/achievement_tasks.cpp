@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "game/objects/game_state.h"
+#include "objects/game_state.h"
 #include "online/achievement_awards.h"
 #include "online/online_log.h"
 #include "online/profile_tasks.h"

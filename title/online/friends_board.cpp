@@ -8,12 +8,12 @@
 #include <cstring>
 #include <new>
 
-#include "frontend/strings/string_slots.h"
 #include "online/online_log.h"
 #include "online/online_task.h"
 #include "online/read_tasks.h"
 #include "online/user_slots.h"
 #include "runtime/online/users.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

@@ -18,7 +18,7 @@ struct SessionLink {
 };
 
 // Replaces every routine; each must be set. The flow's session installs its own as the program
-// loads (game/flow/session.cpp).
+// loads (flow/session.cpp).
 void session_link_install(const SessionLink& link);
 // The installed routines (the no-session ones before any install).
 const SessionLink& session_link();

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "game/objects/game_state.h"
+#include "objects/game_state.h"
 #include "online/friends_board.h"
 #include "online/leaderboard_view.h"
 #include "online/mode_slots.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/strings/string_slots.h"
+#include "strings/string_slots.h"
 #include "online/online_log.h"
 #include "online/settings_record.h"
 #include "online/profile_tasks.h"

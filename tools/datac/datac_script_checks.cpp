@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/wave_script/script_text.h"
+#include "wave_script/script_text.h"
 
 namespace datac {
 

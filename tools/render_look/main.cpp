@@ -32,7 +32,7 @@
 #include "foundation/global_construction.h"
 #include "globals/initializer_blocks.h"
 #include "render/batch/blend_presets.h"
-#include "game/flow/frame_composition.h"
+#include "flow/frame_composition.h"
 #include "render/frame/frame_globals.h"
 #include "render/batch/fullscreen_quad.h"
 #include "render/batch/glow_lines.h"

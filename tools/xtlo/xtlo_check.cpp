@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/strings/strings_file.h"
+#include "strings/strings_file.h"
 #include "tools/xtlo/xtlo_source.h"
 
 namespace xtlo {

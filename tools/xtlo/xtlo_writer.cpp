@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "frontend/strings/strings_file.h"
+#include "strings/strings_file.h"
 
 namespace xtlo {
 

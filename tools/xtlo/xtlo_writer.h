@@ -16,11 +16,11 @@ namespace xtlo {
 // language with a text for every id in UTF-16BE.
 std::vector<uint8_t> BuildStringFile(const StringSources& sources);
 
-// Header (include path frontend/strings/string_keys.h): the built-in key table, ended by id 0.
+// Header (include path strings/string_keys.h): the built-in key table, ended by id 0.
 std::string KeyTableHeader(const StringSources& sources);
-// Header (include path frontend/strings/string_ids.h): StringId::<name> = id for every string.
+// Header (include path strings/string_ids.h): StringId::<name> = id for every string.
 std::string StringIdHeader(const StringSources& sources);
-// Header (include path frontend/strings/fixed_texts.h): one constant per fixed text or format.
+// Header (include path strings/fixed_texts.h): one constant per fixed text or format.
 std::string FixedTextHeader(const StringSources& sources);
 
 }  // namespace xtlo

@@ -1,6 +1,6 @@
 // The audio cue manager as the title's main function sees it: start-up, the orderly shutdown and
 // playing a cue. The per-frame update and the in-game switch read the game and live with the
-// flow (audio/controls/audio_control_update.h).
+// flow (flow/audio_controls/audio_control_update.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "flow/session_input.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_draw_parts.h"
@@ -7,10 +8,9 @@
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/stage_map_draw.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session_input.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "frontend/strings/string_ids.h"
-#include "game/flow/session_input.h"
+#include "flow/session_input.h"
+#include "strings/string_ids.h"
 
 namespace title {
 

@@ -4,9 +4,9 @@
 #include "frontend/menu/menu_draw_parts.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
-#include "frontend/strings/fixed_texts.h"
+#include "strings/fixed_texts.h"
 #include "frontend/menu/ui_panels.h"
-#include "frontend/strings/string_slots.h"
+#include "strings/string_slots.h"
 #include "render/batch/wide_lines.h"
 #include "render/text/text_paragraph.h"
 

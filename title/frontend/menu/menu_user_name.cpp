@@ -1,10 +1,10 @@
+#include "flow/session.h"
 #include "frontend/menu/menu_draw_parts.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
-#include "frontend/strings/fixed_texts.h"
-#include "game/flow/session.h"
 #include "online/user_slots.h"
 #include "render/text/stroke_text.h"
+#include "strings/fixed_texts.h"
 
 namespace title {
 

@@ -6,7 +6,7 @@
 #include "frontend/menu/frontend_colours.h"
 #include "foundation/saturating_convert.h"
 #include "frontend/menu/menu_state.h"
-#include "game/flow/session_input.h"
+#include "flow/session_input.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/wide_lines.h"
 

@@ -1,17 +1,17 @@
 #include "frontend/pages/controls_diagram.h"
 
+#include "flow/session.h"
 #include "frontend/frontend_globals.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/settings_record.h"
 #include "render/batch/screen_rect_queue.h"
 #include "render/batch/wide_lines.h"
 #include "render/device/render_core.h"
 #include "render/text/stroke_text.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

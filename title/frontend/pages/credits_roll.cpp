@@ -5,7 +5,7 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/options_pages.h"
-#include "frontend/strings/fixed_texts.h"
+#include "strings/fixed_texts.h"
 #include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
 #include "runtime/kernel/log.h"

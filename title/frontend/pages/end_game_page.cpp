@@ -1,7 +1,7 @@
+#include "flow/session.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/menu_actions.h"
-#include "game/flow/session.h"
 
 namespace title {
 

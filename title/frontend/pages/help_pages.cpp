@@ -9,10 +9,10 @@
 #include "frontend/pages/controls_diagram.h"
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/sample_objects.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

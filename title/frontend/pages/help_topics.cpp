@@ -5,8 +5,8 @@
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
 #include "frontend/pages/options_pages.h"
-#include "game/objects/game_state.h"
-#include "game/flow/session.h"
+#include "objects/game_state.h"
+#include "flow/session.h"
 #include "online/mode_slots.h"
 #include "runtime/kernel/log.h"
 

@@ -1,8 +1,8 @@
 #include "frontend/pages/high_score_commands.h"
 
+#include "flow/high_scores.h"
+#include "flow/session.h"
 #include "foundation/random.h"
-#include "game/flow/high_scores.h"
-#include "game/flow/session.h"
 #include "online/user_slots.h"
 
 namespace title {

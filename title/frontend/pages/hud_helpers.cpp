@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "frontend/menu/frontend_colours.h"
-#include "frontend/strings/fixed_texts.h"
-#include "game/objects/game_words.h"
-#include "game/objects/sides.h"
+#include "objects/game_words.h"
+#include "objects/sides.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
 
 namespace title {
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "flow/session_input.h"
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
 #include "frontend/game_flow_pages.h"  // menu_open_intro, which the flow opens
-#include "game/flow/session_input.h"
 
 namespace title {
 

@@ -12,11 +12,11 @@
 #include "frontend/pages/join_layout.h"
 #include "frontend/pages/join_page.h"
 #include "frontend/pages/mode_page.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
 #include "render/batch/shape_draw.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

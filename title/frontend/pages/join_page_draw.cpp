@@ -9,11 +9,11 @@
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/join_layout.h"
 #include "frontend/pages/join_page.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
 #include "online/user_slots.h"
 #include "render/batch/wide_lines.h"
 #include "render/text/stroke_text.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

@@ -2,7 +2,7 @@
 #include "frontend/pages/ingame_page.h"
 #include "frontend/pages/main_backdrop.h"
 #include "frontend/pages/menu_actions.h"
-#include "game/flow/session.h"
+#include "flow/session.h"
 #include "frontend/pages/leaderboard_pages.h"
 
 namespace title {

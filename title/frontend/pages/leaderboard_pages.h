@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "frontend/menu/menu_state.h"
-#include "frontend/strings/string_ids.h"
 #include "online/leaderboard_view.h"
+#include "strings/string_ids.h"
 
 namespace title {
 

@@ -1,9 +1,9 @@
+#include "flow/session.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/main_backdrop.h"
 #include "frontend/pages/menu_actions.h"
 #include "frontend/pages/mode_page.h"
 #include "frontend/popup_dialog.h"
-#include "game/flow/session.h"
 #include "online/profile_tasks.h"
 #include "online/settings_record.h"
 

@@ -9,8 +9,8 @@
 #include "frontend/pages/join_page.h"
 #include "frontend/pages/options_pages.h"
 #include "frontend/popup_dialog.h"
-#include "frontend/strings/fixed_texts.h"
-#include "game/flow/session.h"
+#include "strings/fixed_texts.h"
+#include "flow/session.h"
 #include "online/user_slots.h"
 #include "render/text/text_box.h"
 

@@ -9,9 +9,9 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/options_pages.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
+#include "flow/session.h"
 #include "online/settings_record.h"
 #include "render/text/text_box.h"
 

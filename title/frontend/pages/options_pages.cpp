@@ -2,6 +2,7 @@
 // the record when something changed.
 #include "frontend/pages/options_pages.h"
 
+#include "flow/session.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/ui_panels.h"
@@ -12,13 +13,12 @@
 #include "frontend/pages/main_backdrop.h"
 #include "frontend/pages/menu_actions.h"
 #include "frontend/popup_dialog.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/flow/session.h"
 #include "online/profile_tasks.h"
 #include "render/batch/wide_lines.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

@@ -5,7 +5,7 @@
 #include "runtime/kernel/log.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/menu_actions.h"
-#include "game/flow/session.h"
+#include "flow/session.h"
 #include "online/achievement_awards.h"
 #include "online/online_task.h"
 #include "online/profile_tasks.h"

@@ -7,12 +7,12 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
 #include "render/batch/shape_draw.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_paragraph.h"
 #include "render/view/view_matrices.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

@@ -1,9 +1,9 @@
 #include "frontend/pages/score_panels.h"
 
 #include "frontend/menu/frontend_colours.h"
-#include "frontend/strings/fixed_texts.h"
 #include "render/batch/wide_lines.h"
 #include "render/text/stroke_text.h"
+#include "strings/fixed_texts.h"
 
 namespace title {
 

@@ -9,11 +9,11 @@
 #include "frontend/pages/hud_helpers.h"
 #include "frontend/pages/score_page.h"
 #include "frontend/pages/score_panels.h"
-#include "frontend/strings/fixed_texts.h"
-#include "frontend/strings/string_slots.h"
-#include "game/objects/game_state.h"
+#include "objects/game_state.h"
 #include "online/user_slots.h"
 #include "render/text/stroke_text.h"
+#include "strings/fixed_texts.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

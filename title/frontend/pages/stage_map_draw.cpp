@@ -8,11 +8,11 @@
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/title_constants.h"
 #include "frontend/menu/ui_panels.h"
-#include "game/objects/game_state.h"
-#include "game/flow/script_commands.h"
-#include "game/flow/scripted_mode.h"
-#include "game/flow/session.h"
-#include "game/flow/stage_map.h"
+#include "objects/game_state.h"
+#include "flow/script_commands.h"
+#include "flow/scripted_mode.h"
+#include "flow/session.h"
+#include "flow/stage_map.h"
 #include "render/batch/shape_draw.h"
 
 namespace title {

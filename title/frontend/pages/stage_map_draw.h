@@ -1,5 +1,5 @@
 // The stage map's drawing over the front end's page: the flow keeps the map and animates it
-// (game/flow/stage_map.h); the front end draws it, as it draws every page.
+// (flow/stage_map.h); the front end draws it, as it draws every page.
 #pragma once
 
 #include <cstdint>

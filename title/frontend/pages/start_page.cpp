@@ -1,7 +1,7 @@
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/hub_pages.h"
-#include "frontend/strings/fixed_texts.h"
 #include "render/text/text_box.h"
+#include "strings/fixed_texts.h"
 
 namespace title {
 

@@ -2,9 +2,9 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "frontend/strings/string_slots.h"
 #include "render/text/glyph_codes.h"
 #include "render/text/stroke_text.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/strings/string_slots.h"
 #include "render/device/render_constants.h"
 #include "render/text/stroke_text.h"
+#include "strings/string_slots.h"
 
 namespace title {
 

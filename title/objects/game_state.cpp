@@ -1,0 +1,27 @@
+#include "objects/game_state.h"
+
+namespace title {
+
+GameState game_state{};
+int32_t all_players_down = 0;
+
+const char* object_type_label(int32_t type_id) {
+  static constexpr const char* kLabels[kObjectTypeCount] = {
+      "None",          "Player",       "Chaser",        "Attractor",     "WobbleChaser",
+      "Bullet",        "Dodger",       "ShapeGhost",    "Type8",         "Splitter",
+      "SplitterPiece", "Charger",      "Darter",        "TailLeader",    "TailSegment",
+      "Blast",         "PowerUp",      "DividingPair",  "SpinHomer",     "Spinner",
+      "ChildSpawner",  "SpawnedChild", "Wanderer",      "SpiralOrbiter", "GatePost",
+      "KillMarker",    "Inflater",     "Shooter",       "CaptureZone",   "ChainSegment",
+      "ChainRoot",     "ProximityShell", "KnockbackBlob", "Tumbler",     "Pickup",
+      "FuseTarget",    "WallBouncer",  "ArcGuard"};
+  return type_id >= 0 && type_id < kObjectTypeCount ? kLabels[type_id] : "?";
+}
+
+const char* game_mode_label(int32_t mode) {
+  static constexpr const char* kLabels[kGameModeCount] = {
+      "timed", "lives", "stages", "calm-rush", "edges", "zones", "pair-shared", "pair-spinners"};
+  return mode >= 0 && mode < kGameModeCount ? kLabels[mode] : "?";
+}
+
+}  // namespace title
