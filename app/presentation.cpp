@@ -171,16 +171,14 @@ void ZevApp::OpenSignin() {
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
       std::move(read_pad));
   CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
-  ReportSystemScreensToInput();
-  UpdateCursor();
+  SystemScreensChanged();
 }
 
 void ZevApp::CloseSignin() {
   if (!signin_) return;
   signin_.reset();
   CORE_INFO("sign-in screen closed after frame {}", frame::PresentedFrames());
-  ReportSystemScreensToInput();
-  UpdateCursor();
+  SystemScreensChanged();
 }
 
 void ZevApp::OpenGamerCard(online::GamerCard card) {
@@ -195,35 +193,30 @@ void ZevApp::OpenGamerCard(online::GamerCard card) {
       imgui_drawer_.get(), std::move(card), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
       std::move(read_pad));
-  ReportSystemScreensToInput();
-  UpdateCursor();
+  SystemScreensChanged();
 }
 
 void ZevApp::CloseGamerCard() {
   if (!gamer_card_) return;
   gamer_card_.reset();
   CORE_INFO("gamer card closed after frame {}", frame::PresentedFrames());
-  ReportSystemScreensToInput();
-  UpdateCursor();
+  SystemScreensChanged();
 }
 
-void ZevApp::UpdateCursor() {
+void ZevApp::SystemScreensChanged() {
   // Over the game picture the pointer is only in the way; a screen that takes clicks shows it.
   if (window_) {
     window_->SetCursorVisible(console_ || settings_ || achievements_overlay_ || signin_ ||
                               gamer_card_);
   }
-}
-
-void ZevApp::ReportSystemScreensToInput() {
+  // While a system screen is up, replayed pads rest for the title as real ones do.
   Runtime* rt = runtime();
   if (rt == nullptr || rt->input_system() == nullptr) return;
   rt->input_system()->SetSystemScreenShown(signin_ || gamer_card_ || achievements_overlay_);
 }
 
 void ZevApp::ReportInputOverlays() {
-  ReportSystemScreensToInput();
-  UpdateCursor();
+  SystemScreensChanged();
   // The sign-in screen reports itself; these are the shell's own overlays that take the input.
   const bool open = console_ || settings_ || achievements_overlay_;
   if (open == system_screen_reported_) return;

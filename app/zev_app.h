@@ -198,13 +198,13 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void CloseGamerCard();
   // Tells the title, through its notifications, whether an overlay that takes the input is open.
   void ReportInputOverlays();
-  // Hides the mouse cursor over the game and shows it while an overlay that takes clicks is up.
-  void UpdateCursor();
+  // After a screen or overlay opened or closed: hides the mouse cursor over the game and shows
+  // it while one that takes clicks is up, and tells the input system whether a system screen is
+  // up (replayed pads then rest for the title).
+  void SystemScreensChanged();
   // Tells the title that the window lost or regained the focus: a game pauses while another
   // window is in front (menus are not affected).
   void ReportFocus(bool focused);
-  // Tells the input system whether a system screen is up (replayed pads then rest for the title).
-  void ReportSystemScreensToInput();
   // Ends the run through the window's close path once the given number of frames was presented.
   void CloseAfterFrames(uint64_t frames);
 };

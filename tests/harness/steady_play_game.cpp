@@ -1,6 +1,5 @@
 #include "tests/harness/steady_play_game.h"
 
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,15 +118,6 @@ void RecordAllocation(std::size_t bytes) {
   r.depth = backtrace(r.stack, kStackDepth);
 }
 
-bool PassesThrough(const AllocationRecord& r, const void* function) {
-  if (function == nullptr) return false;
-  for (int i = 0; i < r.depth; ++i) {
-    Dl_info info{};
-    if (dladdr(r.stack[i], &info) != 0 && info.dli_saddr == function) return true;
-  }
-  return false;
-}
-
 void ThreadName(pid_t thread, char (&name)[20]) {
   std::snprintf(name, sizeof name, "thread %d", static_cast<int>(thread));
   char path[64];
@@ -142,23 +132,18 @@ void ThreadName(pid_t thread, char (&name)[20]) {
   }
 }
 
-// After the counted frames: the records sorted into threads and the set-apart function, and
-// each stack printed when tracing.
-void SortRecords(const SteadyPlayOptions& options, bool trace, SteadyPlayFigures& figures) {
+// After the counted frames: the records sorted into threads, and each stack printed when
+// tracing.
+void SortRecords(bool trace, SteadyPlayFigures& figures) {
   const size_t n = std::min(record_count.load(), kMaxRecords);
   std::vector<pid_t> threads;
   std::vector<uint64_t> counts;
   for (size_t i = 0; i < n; ++i) {
     const AllocationRecord& r = records[i];
-    const bool apart = PassesThrough(r, options.set_apart_function);
     if (trace) {
-      std::fprintf(stderr, "--- allocation of %zu bytes on thread %d%s\n", r.bytes,
-                   static_cast<int>(r.thread), apart ? " (set apart)" : "");
+      std::fprintf(stderr, "--- allocation of %zu bytes on thread %d\n", r.bytes,
+                   static_cast<int>(r.thread));
       backtrace_symbols_fd(r.stack, r.depth, 2);
-    }
-    if (apart) {
-      ++figures.set_apart;
-      continue;
     }
     const auto at = std::find(threads.begin(), threads.end(), r.thread);
     if (at == threads.end()) {
@@ -215,7 +200,7 @@ void SortRecords(const SteadyPlayOptions& options, bool trace, SteadyPlayFigures
     if (frame == last) {
       recording.store(false);
       figures.process_cpu_ms = ProcessCpuMs() - process_cpu_start;
-      SortRecords(options, trace, figures);
+      SortRecords(trace, figures);
       const auto* bytes = reinterpret_cast<const char*>(&figures);
       for (size_t sent = 0; sent < sizeof figures;) {
         const ssize_t n = write(out_fd, bytes + sent, sizeof figures - sent);

@@ -30,11 +30,9 @@ struct SteadyPlayOptions {
   // The counted frames: presented frames [first_counted, first_counted + counted_frames).
   uint64_t first_counted = 300;
   uint64_t counted_frames = 600;
-  // Each counted allocation's thread and stack are recorded (the figures by thread and the
-  // set-apart count need them); off, only the count is taken, as cheaply as the allocator can.
+  // Each counted allocation's thread and stack are recorded (the figures by thread need
+  // them); off, only the count is taken, as cheaply as the allocator can.
   bool record_allocations = true;
-  // Allocations whose stack passes through this function are counted apart (null: none).
-  const void* set_apart_function = nullptr;
   // Print the stack of every counted allocation to standard error (PRISMORA_ALLOCATION_TRACE=1
   // in the environment does the same).
   bool trace = false;
@@ -45,12 +43,10 @@ constexpr int32_t kSteadyPlayMaxThreads = 24;
 
 struct SteadyPlayFigures {
   uint64_t frames_seen = 0;
-  uint64_t allocations = 0;  // every thread, the set-apart ones included
-  uint64_t set_apart = 0;    // through SteadyPlayOptions::set_apart_function
+  uint64_t allocations = 0;  // every thread
   uint64_t frames_that_allocated = 0;
   uint64_t most_in_one_frame = 0;
-  // Allocations by thread (by its name when it still runs at the end), the set-apart ones left
-  // out.
+  // Allocations by thread (by its name when it still runs at the end).
   struct Thread {
     char name[20];
     uint64_t allocations;
