@@ -208,7 +208,12 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   }
   // Guest paths stay inside the game data root; the resolver logs why a path is refused.
   const auto file = zev::kernel::ResolveGuestPath(name);
-  if (!file) return fail("not found or outside the game data root", E_FAIL);
+  if (!file) {
+    // The resolver has said why; a picture that is not there is the caller's error to report
+    // (the title's disc-error message names it), so this line is only detail for the log.
+    ZEV_LOG_INFO(GpuLogCategory(), "{}: '{}': not found or outside the game data root", kSite, name);
+    return E_FAIL;
+  }
   std::error_code ec;
   if (std::filesystem::is_directory(*file, ec)) return fail("is a directory", E_FAIL);
   const auto size = std::filesystem::file_size(*file, ec);

@@ -120,10 +120,17 @@ std::string Quoted(const std::filesystem::path& path) {
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
-// Logs why the guest path was not opened and keeps the status for GetLastError.
+// Logs why the guest path was not opened and keeps the status for GetLastError. A file or folder
+// that is not there is an answer the caller acts on (and reports itself when it matters), so it
+// is logged at info; every other refusal is a warning.
 void Refuse(std::string_view guest_path, uint32_t status, std::string_view why) {
-  ZEV_LOG_WARN(KernelLogCategory(), "File '{}' not opened (status {}): {}",
-               text::Quote(guest_path), status, why);
+  if (status == kErrorFileNotFound || status == kErrorPathNotFound) {
+    ZEV_LOG_INFO(KernelLogCategory(), "File '{}' not opened (status {}): {}",
+                 text::Quote(guest_path), status, why);
+  } else {
+    ZEV_LOG_WARN(KernelLogCategory(), "File '{}' not opened (status {}): {}",
+                 text::Quote(guest_path), status, why);
+  }
   last_error = status;
 }
 

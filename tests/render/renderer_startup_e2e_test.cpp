@@ -85,10 +85,10 @@ class RendererStartup : public ::testing::Test {
 TEST_F(RendererStartup, MissingPictureTakesTheDiscErrorPathNamingTheFile) {
   TempDir empty;  // a game data folder without pictures
   zev::kernel::SetGameDataRoot(empty.path());
-  // The first picture loaded is the square front-end picture: its path is logged, the headless
-  // message is only logged, and the image launch ends the process with status 1.
+  // The first picture loaded is the square front-end picture: the headless message names it (on
+  // standard error, where the death test reads), and the image launch ends the process with
+  // status 1.
   EXPECT_EXIT(StartRenderer(), ::testing::ExitedWithCode(1),
-              "disc error: 'game:.media.frontend_square.png' cannot be read(.|\n)*"
               "The game data cannot be read. File: game:.media.frontend_square.png");
 }
 

@@ -165,19 +165,23 @@ TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameFram
 INSTANTIATE_TEST_SUITE_P(TitleLoop, TitleLoopRepeat, ::testing::ValuesIn(kRepeatCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A missing file is said once on standard error, by the message that names it; a damaged one
+// also gets the line that says what is wrong with it.
 TEST(TitleLoop, MissingOrDamagedGameDataTakesTheDiscErrorPathNamingTheFile) {
   const struct {
     const char* what;
     const char* file;      // under the game data folder
     const char* contents;  // null: the file is removed
     const char* named;     // the file as the system's message names it
+    size_t error_lines;    // lines on standard error
   } cases[] = {
-      {"missing data module", "data.flsk", nullptr, "game:\\data.flsk"},
-      {"damaged data module", "data.flsk", "FLSK but nothing a loader can use", "game:\\data.flsk"},
+      {"missing data module", "data.flsk", nullptr, "game:\\data.flsk", 1},
+      {"damaged data module", "data.flsk", "FLSK but nothing a loader can use", "game:\\data.flsk",
+       2},
       {"missing start-up picture", "media/frontend_wide.png", nullptr,
-       "game:\\media\\frontend_wide.png"},
+       "game:\\media\\frontend_wide.png", 1},
       {"damaged start-up picture", "media/frontend_panel.png", "not a picture",
-       "game:\\media\\frontend_panel.png"},
+       "game:\\media\\frontend_panel.png", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,6 +201,8 @@ TEST(TitleLoop, MissingOrDamagedGameDataTakesTheDiscErrorPathNamingTheFile) {
     EXPECT_TRUE(run.LogHas(std::string("Message box: The game data cannot be read. File: ") + c.named))
         << run.Describe();
     EXPECT_FALSE(run.LogHas("First frame presented")) << run.Describe();
+    EXPECT_EQ(static_cast<size_t>(std::count(run.err.begin(), run.err.end(), '\n')), c.error_lines)
+        << run.err;
   }
 }
 

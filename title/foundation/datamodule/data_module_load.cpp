@@ -107,7 +107,8 @@ bool file_open(k::Handle* handle, const char* path, bool write, bool fatal) {
   *handle = write ? k::CreateFile(path, k::kGenericWrite, 0, nullptr, kCreateAlways, 0, 0)
                   : k::CreateFile(path, k::kGenericRead, k::kFileShareRead, nullptr, k::kOpenExisting, 0, 0);
   if (fatal && *handle == k::kInvalidHandleValue) {
-    TITLE_LOG_ERROR(LogId(), "file '%s': cannot be opened", path);
+    // The disc-error message that follows is the one error line; this one is detail for the log.
+    TITLE_LOG_INFO(LogId(), "file '%s': cannot be opened", path);
     fatal_disc_error_seam();
   }
   return *handle != k::kInvalidHandleValue;

@@ -34,11 +34,13 @@ uint32_t frame_period_ms() {
 }  // namespace
 
 void fatal_disc_error(const char* file_name) {
+  // The system's message, which names the file, is the error a player sees (once, on standard
+  // error too); these lines only mark where the title gave up.
   if (file_name != nullptr) {
     std::strncpy(g_disc_error_file, file_name, sizeof(g_disc_error_file) - 1);
-    TITLE_LOG_ERROR(render_log_category(), "disc error: '%s' cannot be read", file_name);
+    TITLE_LOG_INFO(render_log_category(), "disc error: '%s' cannot be read", file_name);
   } else {
-    TITLE_LOG_ERROR(render_log_category(), "disc error: the game data cannot be read");
+    TITLE_LOG_INFO(render_log_category(), "disc error: the game data cannot be read");
   }
   const zev::kernel::Handle thread =
       zev::kernel::CreateThread(nullptr, 0, dirty_disc_message_thread, nullptr, 0, nullptr);
