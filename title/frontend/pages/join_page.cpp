@@ -198,10 +198,8 @@ void join_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) {
     menu_open_main(0);
     return;
   }
-  menu_open({.back = join_page_reopen, .title = StringId::kBreakUpGroup});
-  menu_set_header_callback(menu_hint_header);
-  menu_add_item(StringId::kNo, join_page_reopen, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(StringId::kYes, main_menu_return, nullptr, 0, nullptr, 0, nullptr);
+  menu_open_choices({.back = join_page_reopen, .title = StringId::kBreakUpGroup},
+                    {{StringId::kNo, join_page_reopen}, {StringId::kYes, main_menu_return}});
 }
 
 void join_page_header(TextBox* box) {
