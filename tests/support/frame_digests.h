@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/e2e.h"
+
 namespace prismora::test {
 
 // The flags that make a run draw nothing and write its frame digests to `file`.
@@ -54,6 +56,23 @@ inline ::testing::AssertionResult SameFrameDigests(const std::vector<std::string
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// Runs the world harness (`harness`) on a scene for `frames` frames on the null device, with the
+// pad timeline when one is named, and writes the frame digests to `digest_file`. The run fails
+// the test unless it ends with status 0, says it ran the scene and logs no error.
+inline RunResult RunHarnessScene(const std::filesystem::path& harness, const std::string& scene,
+                                 int frames, const std::string& timeline,
+                                 const std::filesystem::path& digest_file) {
+  RunResult result = RunProgram(ReplayOptions({.program = harness,
+                                               .timeline = timeline,
+                                               .frames = frames,
+                                               .digest_file = digest_file,
+                                               .extra = {"--run_command=" + scene}}));
+  EXPECT_EQ(result.exit_status, 0) << result.Describe();
+  EXPECT_TRUE(result.LogHas("run_command: ran " + scene)) << result.Describe();
+  EXPECT_FALSE(result.LogHas("[error]")) << result.Describe();
+  return result;
 }
 
 }  // namespace prismora::test
