@@ -47,7 +47,9 @@ RunResult RunGame(const std::string& timeline, int frames, std::chrono::seconds 
 }
 
 // The "game" and "cue" lines of the log without their time stamps and thread ids.
-std::vector<std::string> GameTrace(const std::string& log) { return LogTrace(log, {"game", "cue"}); }
+std::vector<std::string> GameTrace(const std::string& log) {
+  return LogTrace(log, {"game", "cue"});
+}
 
 TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) {
   // Past the unplugged pad's pause at frame 600.

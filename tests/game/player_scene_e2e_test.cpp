@@ -13,7 +13,6 @@
 
 namespace {
 
-using prismora::test::ReadFrameDigests;
 using prismora::test::RunHarnessScene;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
@@ -21,10 +20,10 @@ using prismora::test::TempDir;
 constexpr int kFirstEnemiesFrames = 421;
 
 std::vector<std::string> RunFirstEnemies(const TempDir& dir, const std::string& name) {
-  const auto digests = dir / (name + ".txt");
-  RunHarnessScene(WORLD_HARNESS_EXE, "scene_first_enemies", kFirstEnemiesFrames,
-                  PRISMORA_TEST_DATA_DIR "/game/fixtures/fly-fire-bomb.txt", digests);
-  return ReadFrameDigests(digests);
+  return RunHarnessScene(WORLD_HARNESS_EXE, "scene_first_enemies", kFirstEnemiesFrames,
+                         PRISMORA_TEST_DATA_DIR "/game/fixtures/fly-fire-bomb.txt",
+                         dir / (name + ".txt"))
+      .digests;
 }
 
 TEST(PlayerScene, FlyFireBombRepeatsFrameForFrame) {

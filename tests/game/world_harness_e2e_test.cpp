@@ -12,7 +12,6 @@
 
 namespace {
 
-using prismora::test::ReadFrameDigests;
 using prismora::test::RunHarnessScene;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
@@ -20,11 +19,10 @@ using prismora::test::TempDir;
 constexpr int kChaserFrames = 41;
 
 std::vector<std::string> RunChaserScene(const TempDir& dir, const std::string& name) {
-  const auto digests = dir / (name + ".txt");
-  const auto result =
-      RunHarnessScene(WORLD_HARNESS_EXE, "scene_chasers", kChaserFrames, "", digests);
-  EXPECT_FALSE(result.LogHas("drawn flat")) << result.Describe();
-  return ReadFrameDigests(digests);
+  const auto scene = RunHarnessScene(WORLD_HARNESS_EXE, "scene_chasers", kChaserFrames, "",
+                                     dir / (name + ".txt"));
+  EXPECT_FALSE(scene.run.LogHas("drawn flat")) << scene.run.Describe();
+  return scene.digests;
 }
 
 TEST(WorldHarness, ChaserSceneRunsAndRepeatsFrameForFrame) {
