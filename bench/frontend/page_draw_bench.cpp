@@ -11,6 +11,7 @@
 #include <new>
 
 #include "bench/support/allocation_counter.h"
+#include "foundation/frame_input.h"
 #include "foundation/pad_reader.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
@@ -123,8 +124,7 @@ void BM_JoinPageFrame(benchmark::State& state) {
   Prepare();
   static PadRecord pads[4];
   for (PadRecord& r : pads) r = PadRecord{0, 1, {}};
-  const PadBlock saved = pad_block;
-  pad_block = {4, pads};
+  frame_input_set(frame_input_read({4, pads}));
   settings_reset(0);
   settings_for_user(0)->unlocked_slots = 0x3F;
   session_set_current_user(0);
@@ -134,7 +134,7 @@ void BM_JoinPageFrame(benchmark::State& state) {
   join_page_state.pairs_on = 1;
   menu_open_join_page(1);
   Run(state, true);
-  pad_block = saved;
+  frame_input_set({});
   session_set_current_user(-1);
 }
 BENCHMARK(BM_JoinPageFrame);

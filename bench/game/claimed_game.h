@@ -2,6 +2,7 @@
 // game benchmarks time their frames from the same start.
 #pragma once
 
+#include "foundation/frame_input.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "frontend/game_flow_pages.h"
@@ -13,12 +14,17 @@
 
 namespace bench_game {
 
+// The four pads the benchmarks steer, handed to the frame's input record by pads_polled.
+inline title::PadRecord pads[4];
+
+inline void pads_polled() { title::frame_input_set(title::frame_input_read({4, pads})); }
+
 inline void start_claimed_game(title::SessionSetupCallback mode_start) {
   using namespace title;
-  if (pad_block.count == 0) input_init(pad_block);
   flow_calls_install();
   frontend_calls_install_pages();
-  for (int32_t p = 0; p < 4; ++p) pad_block.records[p].connected = 1;
+  for (int32_t p = 0; p < 4; ++p) pads[p] = PadRecord{p, 1, {}};
+  pads_polled();
   frame_time = 1.0f / 60.0f;
   rng_seed(game_rng, 1);
   objects_delete_all();

@@ -108,12 +108,13 @@ int32_t CountObjects() {
 
 // The ship circles the arena's middle on the left stick and sweeps its fire round on the right.
 void SteerShip(int64_t frame) {
-  auto& pad = pad_block.records[0].state.Gamepad;
+  auto& pad = bench_game::pads[0].state.Gamepad;
   const double t = static_cast<double>(frame) / 60.0;
   pad.sThumbLX = static_cast<int16_t>(std::lround(32000.0 * std::cos(t * 0.9)));
   pad.sThumbLY = static_cast<int16_t>(std::lround(32000.0 * std::sin(t * 0.9)));
   pad.sThumbRX = static_cast<int16_t>(std::lround(32000.0 * std::cos(t * 2.3)));
   pad.sThumbRY = static_cast<int16_t>(std::lround(32000.0 * std::sin(t * 2.3)));
+  bench_game::pads_polled();
 }
 
 // One whole game: from the claim to the end of the game-over hold (the hold counts down in the

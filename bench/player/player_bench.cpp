@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "foundation/frame_input.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "objects/actors/actor_globals.h"
@@ -148,7 +149,7 @@ void BM_PlayerUpdateWithFullExhaust(benchmark::State& state) {
   title::PadRecord pads[4] = {};
   pads[0].connected = 1;
   pads[0].state.Gamepad.sThumbLX = 32767;  // full right: the ship steers every update
-  title::pad_block = {4, pads};
+  title::frame_input_set(title::frame_input_read({4, pads}));
   for (auto _ : state) {
     ship->boost_time = 5.0f;  // boost stream plus the normal one: eight particles
     ship->position = {0.0f, 0.0f};
@@ -156,7 +157,7 @@ void BM_PlayerUpdateWithFullExhaust(benchmark::State& state) {
     ship->update();
     benchmark::ClobberMemory();
   }
-  title::pad_block = {0, nullptr};
+  title::frame_input_set({});
 }
 BENCHMARK(BM_PlayerUpdateWithFullExhaust);
 

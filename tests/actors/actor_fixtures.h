@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/frame_input.h"
 #include "foundation/pad_reader.h"
 #include "objects/actors/actor_globals.h"
 #include "objects/actors/actor_services.h"
@@ -166,7 +167,7 @@ class ActorTest : public ::testing::Test {
     title::free_look.value = 0;
     ResetGame();
     for (auto& r : pads_) r = title::PadRecord{};
-    title::pad_block = {4, pads_};
+    PadsPolled();
     for (int32_t u = 0; u < 4; ++u) PadOptions(u) = title::kOptionDefaults;
     title::flow_calls().pad_options = [](int32_t pad) { return PadOptions(pad); };
   }
@@ -178,7 +179,7 @@ class ActorTest : public ::testing::Test {
     title::cell_grids_release();
     title::actor_services_reset();
     title::flow_calls_reset();
-    title::pad_block = {0, nullptr};
+    title::frame_input_set({});
     ResetGame();
   }
 
@@ -227,15 +228,24 @@ class ActorTest : public ::testing::Test {
       g.sThumbLY = raw(-y);
     }
     pads_[pad].connected = 1;
+    PadsPolled();
   }
   void SetTriggers(int32_t pad, float left, float right) {
     auto& g = pads_[pad].state.Gamepad;
     g.bLeftTrigger = static_cast<uint8_t>(left * 255.0f);
     g.bRightTrigger = static_cast<uint8_t>(right * 255.0f);
+    PadsPolled();
+  }
+  void SetButtons(int32_t pad, uint16_t buttons) {
+    pads_[pad].state.Gamepad.wButtons = buttons;
+    PadsPolled();
   }
   void ReleaseAll() {
     for (auto& r : pads_) r.state = {};
+    PadsPolled();
   }
+  // The pads as the frame's start hands them to the actors.
+  void PadsPolled() { title::frame_input_set(title::frame_input_read({4, pads_})); }
 
   std::vector<int32_t>& Cues() { return Record().cues; }
   int32_t CueCount(int32_t id) {

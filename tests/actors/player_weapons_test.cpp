@@ -179,7 +179,7 @@ TEST_F(PlayerWeaponsTest, ShoulderOptionMovesTheBombInput) {
   SetTriggers(0, 1.0f, 1.0f);
   p->update();
   EXPECT_EQ(title::game_state.sides[0].bombs, 3);
-  pads_[0].state.Gamepad.wButtons = 0x0200;  // right shoulder
+  SetButtons(0, 0x0200);  // right shoulder
   p->update();
   EXPECT_EQ(title::game_state.sides[0].bombs, 2);
 }

@@ -21,12 +21,9 @@ using prismora::test::SnrDb;
 
 constexpr size_t kRate = 48000;
 
+// The left channel of a stretch.
 std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
-  std::vector<float> out;
-  for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>((from + seconds) * kRate); ++i) {
-    out.push_back(frames[2 * i]);
-  }
-  return out;
+  return prismora::test::StereoChannel(frames, 0, from, seconds);
 }
 
 TEST(SampleListenCheck, DemoChordsMatchAndTheThemeLoopsCleanly) {

@@ -24,6 +24,7 @@ namespace {
 
 using prismora::test::Peak;
 using prismora::test::Rms;
+using prismora::test::StereoChannel;
 
 constexpr double kRate = 48000.0;
 
@@ -32,19 +33,9 @@ constexpr double kPair = 0.1, kLowPass = 1.3, kPole = 2.5, kLoud = 3.7, kSat = 4
                  kSoft = 7.3, kStill = 8.5, kEcho = 9.7, kShelfFirst = 10.9,
                  kShelfSecond = 12.1, kShelfClip = 13.3;
 
-std::vector<float> Channel(const std::vector<float>& frames, int channel, double from,
-                           double seconds) {
-  std::vector<float> out;
-  const auto first = static_cast<size_t>(from * kRate);
-  const auto last = static_cast<size_t>((from + seconds) * kRate);
-  for (size_t i = first; i < last && 2 * i + 1 < frames.size(); ++i) {
-    out.push_back(frames[2 * i + static_cast<size_t>(channel)]);
-  }
-  return out;
-}
 // The steady middle of a one-second entry started at t.
 std::vector<float> Steady(const std::vector<float>& frames, double t) {
-  return Channel(frames, 0, t + 0.3, 0.5);
+  return StereoChannel(frames, 0, t + 0.3, 0.5);
 }
 
 // The amplitude of one frequency (Goertzel).
@@ -126,7 +117,7 @@ TEST(KernelOpsListenCheck, EveryChainDoesWhatItsKernelPromises) {
   ASSERT_GT(dry, 0) << "the beep sounds on the left";
   ASSERT_GT(echo, 0) << "and its echo on the right";
   EXPECT_EQ(echo - dry, 18 * 256) << "the echo comes 0.1 s later, in whole blocks";
-  EXPECT_LT(Peak(Channel(frames, 1, kEcho, 0.05)), 1e-6) << "nothing dry on the right";
+  EXPECT_LT(Peak(StereoChannel(frames, 1, kEcho, 0.05)), 1e-6) << "nothing dry on the right";
 
   // The shelf saturator runs its three kernels: each shelf takes the low tone down (a shelf
   // gain of a quarter is 1/16 below the corner: the kernel's gain is the square root of the
@@ -163,25 +154,13 @@ TEST(KernelOpsListenCheck, TheListingWritesEveryFieldByItsKeyword) {
 }
 
 TEST(KernelOpsListenCheck, FaultsInKernelRecordsNameTheRecord) {
-  struct Case {
-    const char* line;
-    const char* fault;
-  };
-  const Case cases[] = {
+  ExpectRecordFaults({
       {"gain g gain nowhere", "unknown reference 'nowhere'"},
       {"delay1 d delay 0.1 feedback 0 wet 1 dry 1", "missing field 'max'"},
       {"compressor1 comp attack 0 release 0 threshold inf slope 1 gain 1", "non-finite"},
       {"lowpass1 l freq 1000 exponent 0 scale 1 shape 0 level 0 gain 1", "missing field 'limit'"},
       {"saturator1 s drive 0 knee 1 argument 0 factor 1 loud 2", "unknown field 'loud'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const aobjc::Result r =
-        aobjc::Assemble({{"bad.txt", std::string("graph g\ncontrol c default 0\n") + c.line}});
-    ASSERT_FALSE(r.errors.empty());
-    EXPECT_NE(r.errors.front().find("bad.txt:3"), std::string::npos) << r.errors.front();
-    EXPECT_NE(r.errors.front().find(c.fault), std::string::npos) << r.errors.front();
-  }
+  });
 }
 
 }  // namespace

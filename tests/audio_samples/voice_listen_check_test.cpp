@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/audio/support/signal_measures.h"
 #include "tests/support/e2e.h"
 #include "tools/audio_render/audio_render.h"
 #include "tools/samplec/samplec.h"
@@ -14,15 +15,9 @@
 namespace prismora::audio_render {
 namespace {
 
-constexpr size_t kRate = 48000;
-
+// The left channel of a stretch.
 std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
-  std::vector<float> out;
-  for (size_t i = static_cast<size_t>(from * kRate);
-       i < static_cast<size_t>((from + seconds) * kRate) && 2 * i < frames.size(); ++i) {
-    out.push_back(frames[2 * i]);
-  }
-  return out;
+  return prismora::test::StereoChannel(frames, 0, from, seconds);
 }
 
 float LargestStep(const std::vector<float>& s) {

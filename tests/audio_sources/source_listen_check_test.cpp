@@ -26,14 +26,9 @@ using prismora::test::Crossings;
 using prismora::test::Rms;
 using prismora::test::SnrDb;
 
-constexpr double kRate = 48000.0;
-
+// The left channel of a stretch.
 std::vector<float> Left(const std::vector<float>& frames, double from, double seconds) {
-  std::vector<float> out;
-  for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>((from + seconds) * kRate); ++i) {
-    out.push_back(frames[2 * i]);
-  }
-  return out;
+  return prismora::test::StereoChannel(frames, 0, from, seconds);
 }
 
 TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
@@ -123,11 +118,7 @@ TEST(SourceListenCheck, SourceRecordsRoundTripThroughTheirTextForm) {
 }
 
 TEST(SourceListenCheck, FaultsInSourceRecordsNameTheRecord) {
-  struct Case {
-    const char* line;
-    const char* fault;
-  };
-  const Case cases[] = {
+  ExpectRecordFaults({
       {"source1 s set demo entry a pitch 0 rate 1 level 0 gain 1 start 0 done - dest nowhere",
        "unknown reference 'nowhere'"},
       {"source1 s set demo entry a pitch 0 rate 1 level 0 gain 1 start 0 done c", "no event kind"},
@@ -135,15 +126,7 @@ TEST(SourceListenCheck, FaultsInSourceRecordsNameTheRecord) {
       {"sampleset s voices 2 set demo select 0 pitch 0 rate 1 level 0 gain 1 done -",
        "missing field 'entry'"},
       {"poly1 s set demo entry a voices 2 pitch 0 rate nan level 0 gain 1 done -", "non-finite"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const aobjc::Result r =
-        aobjc::Assemble({{"bad.txt", std::string("graph g\ncontrol c default 0\n") + c.line}});
-    ASSERT_FALSE(r.errors.empty());
-    EXPECT_NE(r.errors.front().find("bad.txt:3"), std::string::npos) << r.errors.front();
-    EXPECT_NE(r.errors.front().find(c.fault), std::string::npos) << r.errors.front();
-  }
+  });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@
 
 namespace main_road_e2e_test {
 
+using prismora::test::LogMatches;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::ReadFrameDigests;
@@ -40,27 +41,17 @@ constexpr int kAfterPlay = 170;
 
 RunResult Walk(int frames, std::vector<std::string> extra = {},
                const std::string& timeline = kTimeline) {
-  RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + timeline,
-                  "--exit_after_frames=" + std::to_string(frames), "--log_level=debug",
-                  // The trace needs no pixels: the null device keeps the walk quick.
-                  "--gpu_plugin="};
-  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  // The trace needs no pixels: the null device keeps the walk quick.
+  RunOptions options = ReplayOptions(
+      {.timeline = timeline, .frames = frames, .log_level = "debug", .extra = std::move(extra)});
   options.timeout = std::chrono::seconds(280);
   return RunProgram(options);
 }
 
 // The pages in the order they opened: "page P title T items [...]".
 std::vector<std::string> PageTrace(const std::string& log) {
-  std::vector<std::string> pages;
-  const std::regex line(R"(\[menu\] \[debug\] (page \d+ title \d+ items \[[0-9 ]*\]))");
-  std::istringstream in(log);
-  std::string text;
-  while (std::getline(in, text)) {
-    std::smatch m;
-    if (std::regex_search(text, m, line)) pages.push_back(m[1].str());
-  }
-  return pages;
+  return LogMatches(log,
+                    std::regex(R"(\[menu\] \[debug\] (page \d+ title \d+ items \[[0-9 ]*\]))"));
 }
 
 // True when `wanted` appear in `trace` in this order (other pages may lie between).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/cues/cue_record.h"
+#include "foundation/frame_input.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "frontend/menu/menu_state.h"
@@ -39,7 +40,6 @@ struct PadState {
 class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (title::pad_block.count == 0) title::input_init(title::pad_block);
     // The objects reach the flow's rules through the calls the start-up installs.
     title::flow_calls_install();
     // ... and the flow reaches the pages through the calls the title's start routine installs.
@@ -61,6 +61,7 @@ class FlowTest : public ::testing::Test {
     zev::GetLoggerRaw(title::game_log_category())->set_level(spdlog::level::debug);
   }
   void TearDown() override {
+    title::frame_input_set({});
     title::objects_delete_all();
     // A game's start and end queue online tasks that no worker runs here.
     prismora::test::DiscardOnlineTasks();
@@ -69,12 +70,18 @@ class FlowTest : public ::testing::Test {
   static void OpenRecordingPage() {
     title::menu_open({.reset_cursor = 1, .input = RecordInput});
   }
+  // Sets pad p as its poll would and hands the four pads to the frame's input record, as the
+  // frame's start does.
   static void SetPad(int32_t p, const PadState& s) {
-    title::PadRecord& r = title::pad_block.records[p];
+    title::PadRecord& r = pads[p];
+    r.user = p;
     r.connected = s.connected ? 1 : 0;
     r.state = {};
     r.state.Gamepad = {s.buttons, s.lt, s.rt, s.lx, s.ly, s.rx, s.ry};
+    title::frame_input_set(title::frame_input_read({4, pads}));
   }
+  static inline title::PadRecord pads[4];
+
   // One frame of the session with these pads; returns the input the page saw (pad index -2 when
   // the page saw none).
   static title::SessionInput Frame() {

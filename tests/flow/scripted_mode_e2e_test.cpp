@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@
 
 namespace scripted_mode_e2e_test {
 
+using prismora::test::LogTrace;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
@@ -27,17 +28,6 @@ const std::string kData = PRISMORA_TEST_DATA_DIR;
 // second stage begins about 300 frames later, once the pickups are gone and the map has shown it.
 constexpr int kFrames = 2300;
 
-// The lines of the category, from the category on (no time stamps or thread ids).
-std::vector<std::string> Lines(const std::string& log, const std::string& category) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find("[" + category + "] ");
-    if (at != std::string::npos) lines.push_back(line.substr(at));
-  }
-  return lines;
-}
-
 size_t Count(const std::vector<std::string>& lines, const std::regex& re) {
   size_t n = 0;
   for (const std::string& line : lines) n += std::regex_search(line, re) ? 1 : 0;
@@ -48,20 +38,19 @@ TEST(ScriptedModeRoad, FromTheModePageThroughTheFirstStageIntoTheSecond) {
   TempDir root;
   fs::copy(fs::path(kData) / "e2e" / "fixtures" / "all_modes", root.path(),
            fs::copy_options::recursive);
-  RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true",
-                  "--input_replay=" + kData + "/e2e/scripted-road.txt",
-                  "--exit_after_frames=" + std::to_string(kFrames), "--log_level=debug",
-                  "--user_data_root=" + root.path().string(),
-                  "--set_var=player_invulnerable=1",
-                  "--run_command=script_debug_end_stage_1@1700",
-                  // The traces need no pixels: the null device keeps the run quick.
-                  "--gpu_plugin="};
+  // The traces need no pixels: the null device keeps the run quick.
+  RunOptions options = ReplayOptions(
+      {.timeline = kData + "/e2e/scripted-road.txt",
+       .frames = kFrames,
+       .log_level = "debug",
+       .user_data_root = root.path(),
+       .extra = {"--set_var=player_invulnerable=1",
+                 "--run_command=script_debug_end_stage_1@1700"}});
   options.timeout = std::chrono::seconds(420);
   const RunResult run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
 
-  const std::vector<std::string> game = Lines(run.log, "game");
+  const std::vector<std::string> game = LogTrace(run.log, {"game"});
   ASSERT_EQ(Count(game, std::regex(R"(game start: mode 2 \(stages\))")), 1u) << run.Describe();
   EXPECT_EQ(Count(game, std::regex("wave script")), 0u) << "no script line is reported";
 
@@ -84,7 +73,7 @@ TEST(ScriptedModeRoad, FromTheModePageThroughTheFirstStageIntoTheSecond) {
 
   // The stage cues: two zooms (76), the stage's end (67 then 68), and the map's cells flying in
   // twice (73, twenty each time).
-  const std::vector<std::string> cues = Lines(run.log, "cue");
+  const std::vector<std::string> cues = LogTrace(run.log, {"cue"});
   EXPECT_EQ(Count(cues, std::regex(R"(cue 76$)")), 2u);
   EXPECT_EQ(Count(cues, std::regex(R"(cue 68$)")), 1u);
   EXPECT_EQ(Count(cues, std::regex(R"(cue 73$)")), 40u);

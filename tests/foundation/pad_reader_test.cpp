@@ -1,5 +1,7 @@
 #include "foundation/pad_reader.h"
 
+#include "foundation/frame_input.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -143,6 +145,45 @@ TEST(PadReader, UnpluggedPadReadsEveryInputAtRestFromTheNextPoll) {
   input_poll_pads(block);
   EXPECT_EQ(input_pad_connected(pad), 1) << "connected again from the first good poll";
   EXPECT_EQ(input_get_axis(pad, kPadB), 1.0f);
+  delete[] block.records;
+}
+
+TEST(PadReader, TheFrameRecordHoldsWhatThePollReadUntilTheNextOne) {
+  FakeInputSystem pads;
+  PadBlock block{};
+  frame_input_set(frame_input_read(block));
+  EXPECT_EQ(frame_pad(0), nullptr) << "no pads before they are set up";
+  EXPECT_FALSE(frame_pad_connected(0));
+
+  input_init(block);
+  pads.Plug(2, {0x1000 | 0x0008, 200, 100, 30000, -30000, 1234, -1234});
+  input_poll_pads(block);
+  frame_input_set(frame_input_read(block));
+  struct Case {
+    int32_t pad;
+    bool has_record;
+    bool connected;
+  };
+  const Case cases[] = {{-1, false, false}, {0, true, false}, {2, true, true},
+                        {3, true, false},   {4, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame_pad(c.pad) != nullptr, c.has_record) << "pad " << c.pad;
+    EXPECT_EQ(frame_pad_connected(c.pad), c.connected) << "pad " << c.pad;
+  }
+  for (int32_t n = 0; n < kPadInputCount; ++n) {
+    EXPECT_EQ(frame_pad(2)->value[n], input_get_axis(*input_get_pad(block, 2), n)) << n;
+    EXPECT_EQ(frame_pad(0)->value[n], input_get_axis(RecordWith({}), n)) << n;
+  }
+
+  // The next poll changes the block, not the frame's record, until the record is built again.
+  pads.Unplug(2);
+  input_poll_pads(block);
+  EXPECT_TRUE(frame_pad_connected(2));
+  EXPECT_EQ(frame_pad(2)->value[kPadA], 1.0f);
+  frame_input_set(frame_input_read(block));
+  EXPECT_FALSE(frame_pad_connected(2));
+  EXPECT_EQ(frame_pad(2)->value[kPadA], 0.0f);
+  frame_input_set({});
   delete[] block.records;
 }
 

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@
 
 namespace help_pages_e2e_test {
 
+using prismora::test::LogMatches;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::TempDir;
@@ -20,15 +21,10 @@ using prismora::test::TempDir;
 // From the option list's first opening on: its pages, the help pages by kind and the credits.
 std::vector<std::string> HelpTrace(const std::string& log) {
   std::vector<std::string> out;
+  bool started = false;
   const std::regex line(
       R"(\[menu\] \[debug\] ((page \d+ title \d+ items \[[0-9 ]*\] cursor \d+)|help page kind \d|credits roll))");
-  std::istringstream in(log);
-  std::string text;
-  bool started = false;
-  while (std::getline(in, text)) {
-    std::smatch m;
-    if (!std::regex_search(text, m, line)) continue;
-    std::string entry = m[1].str();
+  for (std::string entry : LogMatches(log, line)) {
     // The option list's page id is its own business; its title and items say which page it is.
     entry = std::regex_replace(entry, std::regex(R"(^page \d+ (title 5 items))"), "options $1");
     started = started || entry.rfind("options", 0) == 0;
@@ -39,14 +35,11 @@ std::vector<std::string> HelpTrace(const std::string& log) {
 
 TEST(HelpPagesWalk, FromTheOptionsThroughEveryHelpPageAndTheCredits) {
   TempDir root;
-  RunOptions options;
-  options.args = {"--frame_pacing=false",
-                  "--virtual_clock=true",
-                  "--gpu_plugin=",
-                  "--log_level=debug",
-                  "--user_data_root=" + root.path().string(),
-                  "--input_replay=" PRISMORA_SOURCE_DIR "/tests/e2e/help-road.txt",
-                  "--exit_after_frames=620"};
+  RunOptions options =
+      ReplayOptions({.timeline = PRISMORA_SOURCE_DIR "/tests/e2e/help-road.txt",
+                     .frames = 620,
+                     .log_level = "debug",
+                     .user_data_root = root.path()});
   // Six hundred frames of menus: on a busy machine well past the default two minutes.
   options.timeout = std::chrono::seconds(280);
   const auto run = RunProgram(options);

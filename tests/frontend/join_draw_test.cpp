@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flow/session.h"
+#include "foundation/frame_input.h"
 #include "foundation/pad_reader.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
@@ -54,9 +55,8 @@ class JoinDraw : public prismora::test::frontend::FrontendDrawTest {
     FrontendDrawTest::SetUp();
     saved_colours_ = frontend_colour_block;
     for (int32_t k = 0; k < kFrontendColourCount; ++k) frontend_colour_block.entries[k] = Entry(k);
-    saved_pads_ = pad_block;
     for (PadRecord& r : pads_) r = PadRecord{0, 1, {}};
-    pad_block = {4, pads_};
+    frame_input_set(frame_input_read({4, pads_}));
     for (int32_t u = 0; u < 4; ++u) {
       settings_reset(u);
       std::snprintf(user_slot_get(u)->name, sizeof user_slot_get(u)->name, "NAME%d", u + 1);
@@ -75,7 +75,7 @@ class JoinDraw : public prismora::test::frontend::FrontendDrawTest {
     for (uint32_t id : {111u, 112u, 24u, 25u}) SetString(id, ("H" + std::to_string(id)).c_str());
   }
   void TearDown() override {
-    pad_block = saved_pads_;
+    frame_input_set({});
     frontend_colour_block = saved_colours_;
     FrontendDrawTest::TearDown();
   }
@@ -110,11 +110,10 @@ class JoinDraw : public prismora::test::frontend::FrontendDrawTest {
   }
 
   DrawRecorder recorder;
+  PadRecord pads_[4];
 
  private:
   FrontendColourTable saved_colours_{};
-  PadBlock saved_pads_{};
-  PadRecord pads_[4];
 };
 
 TEST_F(JoinDraw, EachCellListsThePlayersAsItWouldGroupThem) {
@@ -366,7 +365,8 @@ TEST_F(JoinDraw, APairShowsItsRoleMarksAndASwapExchangesThem) {
 }
 
 TEST_F(JoinDraw, UnpluggingAnEmptySlotsPadSwitchesItsPrompt) {
-  pad_block.records[2].connected = 0;
+  pads_[2].connected = 0;
+  frame_input_set(frame_input_read({4, pads_}));
   recorder.Clear();
   join_page_draw_slots();
   std::vector<std::string> prompts;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,34 +10,24 @@
 
 namespace mode_page_e2e_test {
 
-using prismora::test::RunOptions;
+using prismora::test::LogMatches;
+using prismora::test::ReplayOptions;
 using prismora::test::RunProgram;
 using prismora::test::TempDir;
 
 // The `menu` trace's page lines ("page P title T items [...]") and cursor moves, in order.
 std::vector<std::string> MenuTrace(const std::string& log) {
-  std::vector<std::string> out;
-  const std::regex line(R"(\[menu\] \[debug\] ((page \d+ title \d+ items \[[0-9 ]*\])|cursor .*))");
-  std::istringstream in(log);
-  std::string text;
-  while (std::getline(in, text)) {
-    std::smatch m;
-    if (std::regex_search(text, m, line)) out.push_back(m[1].str());
-  }
-  return out;
+  return LogMatches(
+      log, std::regex(R"(\[menu\] \[debug\] ((page \d+ title \d+ items \[[0-9 ]*\])|cursor .*))"));
 }
 
 TEST(ModePageWalk, FromBootToTheModePageAndItsHelpPages) {
   TempDir root;
-  RunOptions options;
-  options.args = {"--frame_pacing=false",
-                  "--virtual_clock=true",
-                  "--gpu_plugin=",
-                  "--log_level=debug",
-                  "--user_data_root=" + root.path().string(),
-                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/frontend/fixtures/mode-page-walk.txt",
-                  "--exit_after_frames=260"};
-  const auto run = RunProgram(options);
+  const auto run = RunProgram(
+      ReplayOptions({.timeline = PRISMORA_TEST_DATA_DIR "/frontend/fixtures/mode-page-walk.txt",
+                     .frames = 260,
+                     .log_level = "debug",
+                     .user_data_root = root.path()}));
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   // From the first mode page on; the intro, the main menu and the save check come before it.
   // The help pages are checked by their items, not their titles.

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,13 @@
 
 namespace {
 
+using prismora::test::LogTrace;
 using prismora::test::ReadFrameDigests;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::TraceHas;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
@@ -31,18 +33,14 @@ using prismora::test::kWholeGameHangLimit;
 RunResult RunGame(const std::string& timeline, int frames, std::chrono::seconds timeout,
                   const std::vector<std::string>& extra = {},
                   std::optional<std::chrono::milliseconds> cpu_limit = std::nullopt) {
-  RunOptions options;
-  options.program = WORLD_HARNESS_EXE;
+  RunOptions options = ReplayOptions(
+      {.program = WORLD_HARNESS_EXE,
+       .timeline = std::string(PRISMORA_TEST_DATA_DIR) + "/game/fixtures/" + timeline,
+       .frames = frames,
+       .log_level = "trace",
+       .extra = extra});
   options.timeout = timeout;
   options.cpu_limit = cpu_limit;
-  options.args = {"--gpu_plugin=",
-                  "--frame_pacing=false",
-                  "--virtual_clock=true",
-                  "--log_level=trace",
-                  "--input_replay=" + std::string(PRISMORA_TEST_DATA_DIR) + "/game/fixtures/" +
-                      timeline,
-                  "--exit_after_frames=" + std::to_string(frames)};
-  options.args.insert(options.args.end(), extra.begin(), extra.end());
   RunResult result = RunProgram(options);
   EXPECT_EQ(result.exit_status, 0) << result.Describe();
   return result;
@@ -50,22 +48,7 @@ RunResult RunGame(const std::string& timeline, int frames, std::chrono::seconds 
 
 // The "game" and "cue" lines of the log without their time stamps and thread ids.
 std::vector<std::string> GameTrace(const std::string& log) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    for (const char* category : {"[game] ", "[cue] "}) {
-      const size_t at = line.find(category);
-      if (at != std::string::npos) lines.push_back(line.substr(at));
-    }
-  }
-  return lines;
-}
-
-bool Has(const std::vector<std::string>& trace, const std::string& text) {
-  for (const std::string& line : trace) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
+  return LogTrace(log, {"game", "cue"});
 }
 
 TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) {
@@ -84,15 +67,15 @@ TEST(GameFlowE2e, AClaimedGameTracesTheSameTwiceAndALostPadPausesWithoutTheCue) 
   EXPECT_TRUE(SameFrameDigests(ReadFrameDigests(digests[0]), ReadFrameDigests(digests[1]),
                                     kFrames))
       << "two runs drew differently";
-  EXPECT_TRUE(Has(trace, "frame 60: state 0 -> 1 (claim)")) << first.log;
-  EXPECT_TRUE(Has(trace, "game start: mode 0 (timed), lives 0, bombs 3, time limit 180.00"));
-  EXPECT_TRUE(Has(trace, "frame 60: state 1 -> 2 (game start)"));
-  EXPECT_TRUE(Has(trace, "frame 60: join slot 0 (side 0, lives 0), cue 3"));
-  EXPECT_TRUE(Has(trace, "[cue] [debug] cue 3"));
-  EXPECT_TRUE(Has(trace, "second 9: clock 9.000, objects "));
-  EXPECT_TRUE(Has(trace, "wave level 2, spent 2, codes [1 22]")) << "the first wave";
-  EXPECT_TRUE(Has(trace, "frame 600: state 2 -> 3"));
-  EXPECT_FALSE(Has(trace, "cue 24")) << "a lost pad pauses without the pause cue";
+  EXPECT_TRUE(TraceHas(trace, "frame 60: state 0 -> 1 (claim)")) << first.log;
+  EXPECT_TRUE(TraceHas(trace, "game start: mode 0 (timed), lives 0, bombs 3, time limit 180.00"));
+  EXPECT_TRUE(TraceHas(trace, "frame 60: state 1 -> 2 (game start)"));
+  EXPECT_TRUE(TraceHas(trace, "frame 60: join slot 0 (side 0, lives 0), cue 3"));
+  EXPECT_TRUE(TraceHas(trace, "[cue] [debug] cue 3"));
+  EXPECT_TRUE(TraceHas(trace, "second 9: clock 9.000, objects "));
+  EXPECT_TRUE(TraceHas(trace, "wave level 2, spent 2, codes [1 22]")) << "the first wave";
+  EXPECT_TRUE(TraceHas(trace, "frame 600: state 2 -> 3"));
+  EXPECT_FALSE(TraceHas(trace, "cue 24")) << "a lost pad pauses without the pause cue";
 }
 
 TEST(GameFlowE2e, AGameRunsToItsTimeLimitAndBackToTheFrontEnd) {
@@ -100,12 +83,12 @@ TEST(GameFlowE2e, AGameRunsToItsTimeLimitAndBackToTheFrontEnd) {
       RunGame("claim-mode0.txt", 11100, kWholeGameHangLimit, {}, kWholeGameCpuLimit);
   EXPECT_FALSE(run.over_cpu_limit) << run.Describe();
   const std::vector<std::string> trace = GameTrace(run.log);
-  EXPECT_TRUE(Has(trace, "frame 10859: end sequence (clock 180.000, winner 0)")) << run.log;
-  EXPECT_TRUE(Has(trace, "frame 10859: game over hold 3.00 s (reason 2)"));
-  EXPECT_TRUE(Has(trace, "state 2 -> 4 (hold ran out)"));
-  EXPECT_TRUE(Has(trace, "results step (reason 2): dialog"));
-  EXPECT_TRUE(Has(trace, "state 4 -> 0 (results recorded)"));
-  EXPECT_TRUE(Has(trace, "[cue] [debug] cue 37"));
+  EXPECT_TRUE(TraceHas(trace, "frame 10859: end sequence (clock 180.000, winner 0)")) << run.log;
+  EXPECT_TRUE(TraceHas(trace, "frame 10859: game over hold 3.00 s (reason 2)"));
+  EXPECT_TRUE(TraceHas(trace, "state 2 -> 4 (hold ran out)"));
+  EXPECT_TRUE(TraceHas(trace, "results step (reason 2): dialog"));
+  EXPECT_TRUE(TraceHas(trace, "state 4 -> 0 (results recorded)"));
+  EXPECT_TRUE(TraceHas(trace, "[cue] [debug] cue 37"));
 }
 
 }  // namespace

@@ -13,30 +13,17 @@
 
 namespace {
 
-using prismora::test::NullDeviceDigestArgs;
-using prismora::test::ReadFrameDigests;
-using prismora::test::RunOptions;
-using prismora::test::RunProgram;
+using prismora::test::RunHarnessScene;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
 constexpr int kFirstEnemiesFrames = 421;
 
 std::vector<std::string> RunFirstEnemies(const TempDir& dir, const std::string& name) {
-  RunOptions options;
-  options.program = WORLD_HARNESS_EXE;
-  const auto digests = dir / (name + ".txt");
-  options.args = NullDeviceDigestArgs(digests);
-  options.args.insert(options.args.end(),
-                      {"--frame_pacing=false", "--virtual_clock=true",
-                       "--input_replay=" PRISMORA_TEST_DATA_DIR "/game/fixtures/fly-fire-bomb.txt",
-                       "--run_command=scene_first_enemies",
-                       "--exit_after_frames=" + std::to_string(kFirstEnemiesFrames)});
-  const auto result = RunProgram(options);
-  EXPECT_EQ(result.exit_status, 0) << result.Describe();
-  EXPECT_TRUE(result.LogHas("run_command: ran scene_first_enemies")) << result.Describe();
-  EXPECT_FALSE(result.LogHas("[error]")) << result.Describe();
-  return ReadFrameDigests(digests);
+  return RunHarnessScene(WORLD_HARNESS_EXE, "scene_first_enemies", kFirstEnemiesFrames,
+                         PRISMORA_TEST_DATA_DIR "/game/fixtures/fly-fire-bomb.txt",
+                         dir / (name + ".txt"))
+      .digests;
 }
 
 TEST(PlayerScene, FlyFireBombRepeatsFrameForFrame) {

@@ -6,7 +6,6 @@
 
 #include <ostream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,8 @@
 
 namespace two_player_modes_e2e_test {
 
+using prismora::test::LogMatchGroups;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
@@ -32,13 +33,9 @@ std::vector<Event> Events(const std::string& log, int mode) {
   std::vector<Event> events;
   const std::regex line(R"(frame (\d+): director mode )" + std::to_string(mode) +
                         R"( ([a-z ]+), progress ([0-9.]+), .* made (\d+), active (\d+))");
-  std::istringstream in(log);
-  for (std::string text; std::getline(in, text);) {
-    std::smatch m;
-    if (std::regex_search(text, m, line)) {
-      events.push_back({std::stoi(m[1].str()), m[2].str(), std::stof(m[3].str()),
-                        std::stoi(m[4].str()), std::stoi(m[5].str())});
-    }
+  for (const std::vector<std::string>& m : LogMatchGroups(log, line)) {
+    events.push_back(
+        {std::stoi(m[1]), m[2], std::stof(m[3]), std::stoi(m[4]), std::stoi(m[5])});
   }
   return events;
 }
@@ -54,15 +51,15 @@ class TwoPlayerModes : public ::testing::TestWithParam<Case> {
  protected:
   static RunResult Play(int mode) {
     TempDir root;
-    RunOptions options;
-    options.program = WORLD_HARNESS_EXE;
+    RunOptions options = ReplayOptions(
+        {.program = WORLD_HARNESS_EXE,
+         .timeline = std::string(PRISMORA_TEST_DATA_DIR) + "/game/fixtures/claim-two-player.txt",
+         .frames = 700,
+         .log_level = "debug",
+         .user_data_root = root.path(),
+         .extra = {"--set_var=player_invulnerable=1",
+                   "--run_command=harness_mode_" + std::to_string(mode) + "@30"}});
     options.timeout = std::chrono::seconds(240);
-    options.args = {"--gpu_plugin=", "--frame_pacing=false", "--virtual_clock=true",
-                    "--log_level=debug", "--user_data_root=" + root.path().string(),
-                    "--input_replay=" + std::string(PRISMORA_TEST_DATA_DIR) +
-                        "/game/fixtures/claim-two-player.txt",
-                    "--exit_after_frames=700", "--set_var=player_invulnerable=1",
-                    "--run_command=harness_mode_" + std::to_string(mode) + "@30"};
     return RunProgram(options);
   }
 };

@@ -15,35 +15,21 @@
 
 namespace {
 
-using prismora::test::NullDeviceDigestArgs;
-using prismora::test::ReadFrameDigests;
-using prismora::test::RunOptions;
-using prismora::test::RunProgram;
+using prismora::test::RunHarnessScene;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
 // Runs `scene` for `frames` frames and returns the digest of every presented frame.
 std::vector<std::string> RunScene(const TempDir& dir, const std::string& name,
                                   const std::string& scene, int frames) {
-  RunOptions options;
-  options.program = WORLD_HARNESS_EXE;
-  const auto digests = dir / (name + ".txt");
-  options.args = NullDeviceDigestArgs(digests);
-  options.args.insert(options.args.end(),
-                      {"--frame_pacing=false", "--virtual_clock=true",
-                       "--input_replay=" PRISMORA_TEST_DATA_DIR "/game/fixtures/wave-run.txt",
-                       "--run_command=" + scene,
-                       "--exit_after_frames=" + std::to_string(frames)});
-  const auto result = RunProgram(options);
-  EXPECT_EQ(result.exit_status, 0) << result.Describe();
-  EXPECT_TRUE(result.LogHas("run_command: ran " + scene)) << result.Describe();
-  EXPECT_FALSE(result.LogHas("[error]")) << result.Describe();
-  EXPECT_FALSE(result.LogHas("drawn flat")) << result.Describe();
-  EXPECT_FALSE(result.ErrHas("non-finite")) << result.Describe();
-  auto out = ReadFrameDigests(digests);
+  const auto shown = RunHarnessScene(WORLD_HARNESS_EXE, scene, frames,
+                                     PRISMORA_TEST_DATA_DIR "/game/fixtures/wave-run.txt",
+                                     dir / (name + ".txt"));
+  EXPECT_FALSE(shown.run.LogHas("drawn flat")) << shown.run.Describe();
+  EXPECT_FALSE(shown.run.ErrHas("non-finite")) << shown.run.Describe();
   // Every frame reached the device: the run did not stop early.
-  EXPECT_GE(out.size(), static_cast<size_t>(frames)) << result.Describe();
-  return out;
+  EXPECT_GE(shown.digests.size(), static_cast<size_t>(frames)) << shown.run.Describe();
+  return shown.digests;
 }
 
 TEST(WaveScene, WaveEnemiesRunCleanPastTheAttractorsWaking) {

@@ -12,30 +12,17 @@
 
 namespace {
 
-using prismora::test::NullDeviceDigestArgs;
-using prismora::test::ReadFrameDigests;
-using prismora::test::RunOptions;
-using prismora::test::RunProgram;
+using prismora::test::RunHarnessScene;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
 constexpr int kChaserFrames = 41;
 
 std::vector<std::string> RunChaserScene(const TempDir& dir, const std::string& name) {
-  RunOptions options;
-  options.program = WORLD_HARNESS_EXE;
-  const auto digests = dir / (name + ".txt");
-  options.args = NullDeviceDigestArgs(digests);
-  options.args.insert(options.args.end(),
-                      {"--frame_pacing=false", "--virtual_clock=true",
-                       "--run_command=scene_chasers",
-                       "--exit_after_frames=" + std::to_string(kChaserFrames)});
-  const auto result = RunProgram(options);
-  EXPECT_EQ(result.exit_status, 0) << result.Describe();
-  EXPECT_TRUE(result.LogHas("run_command: ran scene_chasers")) << result.Describe();
-  EXPECT_FALSE(result.LogHas("drawn flat")) << result.Describe();
-  EXPECT_FALSE(result.LogHas("[error]")) << result.Describe();
-  return ReadFrameDigests(digests);
+  const auto scene = RunHarnessScene(WORLD_HARNESS_EXE, "scene_chasers", kChaserFrames, "",
+                                     dir / (name + ".txt"));
+  EXPECT_FALSE(scene.run.LogHas("drawn flat")) << scene.run.Describe();
+  return scene.digests;
 }
 
 TEST(WorldHarness, ChaserSceneRunsAndRepeatsFrameForFrame) {

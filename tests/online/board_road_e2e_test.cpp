@@ -13,6 +13,7 @@ namespace board_road_e2e_test {
 
 namespace fs = std::filesystem;
 using prismora::test::ReadFile;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
@@ -22,13 +23,12 @@ using prismora::test::WriteFile;
 const std::string kTimeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/board-road.txt";
 
 RunResult Walk(const fs::path& root) {
-  RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
-                  "--exit_after_frames=1400", "--log_level=debug",
-                  "--user_data_root=" + root.string(),
-                  "--run_command=player_cmd_game_over@900",
-                  // The log and the store tell the story: the null device keeps the walk quick.
-                  "--gpu_plugin="};
+  // The log and the store tell the story: the null device keeps the walk quick.
+  RunOptions options = ReplayOptions({.timeline = kTimeline,
+                                      .frames = 1400,
+                                      .log_level = "debug",
+                                      .user_data_root = root,
+                                      .extra = {"--run_command=player_cmd_game_over@900"}});
   options.timeout = std::chrono::seconds(600);
   return RunProgram(options);
 }

@@ -20,12 +20,10 @@ namespace k = zev::kernel;
 using title::Mat4;
 using title::Point2;
 
-// One pad in the title's block, cleared before and after each test, and the fixed camera.
+// One pad's record, read into the inputs the frame hands the camera, and the fixed camera.
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_block_ = title::pad_block;
-    title::pad_block = {1, &pad_};
     title::renderer_globals_reset();
     title::free_look_toggle_latch = 0;
     title::view_centre = {50, 20};
@@ -35,7 +33,6 @@ class CameraTest : public ::testing::Test {
     start_ = title::camera_matrix;
   }
   void TearDown() override {
-    title::pad_block = saved_block_;
     title::renderer_globals_reset();
     title::free_look_toggle_latch = 0;
     title::view_centre = {0, 0};
@@ -57,7 +54,6 @@ class CameraTest : public ::testing::Test {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
   }
 
-  title::PadBlock saved_block_{};
   title::PadRecord pad_{};
   Mat4 start_{};
 };

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,13 @@
 
 namespace main_road_mode0_e2e_test {
 
+using prismora::test::LogTrace;
 using prismora::test::ReadFrameDigests;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::TraceHas;
 using prismora::test::SameFrameDigests;
 using prismora::test::TempDir;
 
@@ -43,29 +45,15 @@ using prismora::test::kWholeGameHangLimit;
 RunResult Play(const fs::path& root, int frames, std::chrono::seconds timeout,
                const std::vector<std::string>& extra = {},
                std::optional<std::chrono::milliseconds> cpu_limit = std::nullopt) {
-  RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + kTimeline,
-                  "--exit_after_frames=" + std::to_string(frames), "--log_level=trace",
-                  "--user_data_root=" + root.string(),
-                  // The traces need no pixels: the null device keeps the game quick.
-                  "--gpu_plugin="};
-  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  // The traces need no pixels: the null device keeps the game quick.
+  RunOptions options = ReplayOptions({.timeline = kTimeline,
+                                      .frames = frames,
+                                      .log_level = "trace",
+                                      .user_data_root = root,
+                                      .extra = extra});
   options.timeout = timeout;
   options.cpu_limit = cpu_limit;
   return RunProgram(options);
-}
-
-// The lines of these categories without their time stamps and thread ids.
-std::vector<std::string> Trace(const std::string& log, const std::vector<std::string>& categories) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    for (const std::string& category : categories) {
-      const size_t at = line.find("[" + category + "] ");
-      if (at != std::string::npos) lines.push_back(line.substr(at));
-    }
-  }
-  return lines;
 }
 
 std::vector<std::string> Matching(const std::vector<std::string>& trace, const std::regex& re) {
@@ -74,13 +62,6 @@ std::vector<std::string> Matching(const std::vector<std::string>& trace, const s
     if (std::regex_search(line, re)) out.push_back(line);
   }
   return out;
-}
-
-bool Has(const std::vector<std::string>& trace, const std::string& text) {
-  for (const std::string& line : trace) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
 }
 
 // The wave levels in order, from the per-wave lines.
@@ -106,7 +87,7 @@ TEST(MainRoadMode0, FromBootIntoWaves) {
   TempDir root_a;
   const RunResult first = Play(root_a.path(), kOpeningFrames, std::chrono::seconds(280));
   ASSERT_EQ(first.exit_status, 0) << first.Describe();
-  const std::vector<std::string> menu = Matching(Trace(first.log, {"menu"}),
+  const std::vector<std::string> menu = Matching(LogTrace(first.log, {"menu"}),
                                                  std::regex(R"(page \d+ title \d+ items)"));
   const std::vector<std::string> pages = {
       "page 0 title 0 items []",                   // the intro
@@ -118,14 +99,14 @@ TEST(MainRoadMode0, FromBootIntoWaves) {
   ASSERT_EQ(menu.size(), pages.size()) << first.Describe();
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_NE(menu[i].find(pages[i]), std::string::npos);
 
-  const std::vector<std::string> game = Trace(first.log, {"game", "cue"});
-  EXPECT_TRUE(Has(game, "game start: mode 0 (timed)")) << first.Describe();
-  EXPECT_TRUE(Has(game, "state 1 -> 2 (game start)"));
+  const std::vector<std::string> game = LogTrace(first.log, {"game", "cue"});
+  EXPECT_TRUE(TraceHas(game, "game start: mode 0 (timed)")) << first.Describe();
+  EXPECT_TRUE(TraceHas(game, "state 1 -> 2 (game start)"));
   const std::vector<int> levels = WaveLevels(game);
   ASSERT_GE(levels.size(), 3u) << first.Describe();
   EXPECT_GT(levels.back(), levels.front()) << "kills raise the level";
   EXPECT_EQ(Matching(game, std::regex(R"(\[cue\] \[debug\] cue 39$)")).size(), levels.size());
-  EXPECT_TRUE(Has(game, "codes [1 22]")) << "the first wave: a SpinHomer and a Tumbler";
+  EXPECT_TRUE(TraceHas(game, "codes [1 22]")) << "the first wave: a SpinHomer and a Tumbler";
   EXPECT_FALSE(Matching(game, std::regex(R"(second \d+: .* score [1-9])")).empty())
       << "kills score";
   EXPECT_TRUE(ProfileSaved(root_a.path())) << first.Describe();
@@ -142,9 +123,9 @@ TEST(MainRoadMode0, TwoRunsTraceTheSame) {
   const RunResult second = Play(root_b.path(), kRepeatFrames, std::chrono::seconds(140),
                                 {"--gpu_frame_digest_file=" + digests[1].string()});
   ASSERT_EQ(second.exit_status, 0) << second.Describe();
-  const std::vector<std::string> trace = Trace(first.log, {"game", "cue", "menu"});
+  const std::vector<std::string> trace = LogTrace(first.log, {"game", "cue", "menu"});
   EXPECT_FALSE(WaveLevels(trace).empty()) << first.Describe();
-  EXPECT_EQ(Trace(second.log, {"game", "cue", "menu"}), trace) << "two runs traced differently";
+  EXPECT_EQ(LogTrace(second.log, {"game", "cue", "menu"}), trace) << "two runs traced differently";
   // A run that updates the same but draws differently shows only in the frames.
   EXPECT_TRUE(SameFrameDigests(ReadFrameDigests(digests[0]), ReadFrameDigests(digests[1]),
                                     kRepeatFrames));
@@ -162,7 +143,7 @@ TEST(TestSpawnCommands, MakeTheCountedObjectsFromTheCommandLine) {
                   "--run_command=test_spawn_random_positions"};
   const RunResult run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
-  const std::vector<std::string> cues = Trace(run.log, {"cue"});
+  const std::vector<std::string> cues = LogTrace(run.log, {"cue"});
   EXPECT_EQ(std::count(cues.begin(), cues.end(), "[cue] [debug] cue 40"), 1) << run.Describe();
   EXPECT_EQ(std::count(cues.begin(), cues.end(), "[cue] [debug] cue 11"), 250);
 }
@@ -173,14 +154,14 @@ TEST(MainRoadMode0, AWholeGameEndsAtItsTimeLimitAndRecordsItsResult) {
       Play(root.path(), kWholeGameFrames, kWholeGameHangLimit, {}, kWholeGameCpuLimit);
   EXPECT_FALSE(run.over_cpu_limit) << run.Describe();
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
-  const std::vector<std::string> game = Trace(run.log, {"game", "cue", "menu"});
-  EXPECT_TRUE(Has(game, "end sequence (clock 180.000")) << run.Describe();
-  EXPECT_TRUE(Has(game, "game over hold 3.00 s (reason 2)"));
-  EXPECT_TRUE(Has(game, "[cue] [debug] cue 1"));
-  EXPECT_TRUE(Has(game, "[cue] [debug] cue 37"));
-  EXPECT_TRUE(Has(game, "state 2 -> 4 (hold ran out)"));
-  EXPECT_TRUE(Has(game, "results step (reason 2): dialog"));
-  EXPECT_TRUE(Has(game, "state 4 -> 0 (results recorded)"));
+  const std::vector<std::string> game = LogTrace(run.log, {"game", "cue", "menu"});
+  EXPECT_TRUE(TraceHas(game, "end sequence (clock 180.000")) << run.Describe();
+  EXPECT_TRUE(TraceHas(game, "game over hold 3.00 s (reason 2)"));
+  EXPECT_TRUE(TraceHas(game, "[cue] [debug] cue 1"));
+  EXPECT_TRUE(TraceHas(game, "[cue] [debug] cue 37"));
+  EXPECT_TRUE(TraceHas(game, "state 2 -> 4 (hold ran out)"));
+  EXPECT_TRUE(TraceHas(game, "results step (reason 2): dialog"));
+  EXPECT_TRUE(TraceHas(game, "state 4 -> 0 (results recorded)"));
   // No profile write is pending after a plain game, so the dialog hands straight over to the
   // score page.
   EXPECT_TRUE(run.LogHas("result: mode 0 score")) << "the recorded result";

@@ -13,6 +13,8 @@
 
 namespace other_modes_e2e_test {
 
+using prismora::test::LogMatchGroups;
+using prismora::test::ReplayOptions;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
@@ -30,13 +32,8 @@ std::vector<Event> Events(const std::string& log) {
   std::vector<Event> events;
   const std::regex line(
       R"(frame (\d+): director mode (\d) ([a-z ,0-9]+), progress .* made (\d+))");
-  std::istringstream in(log);
-  for (std::string text; std::getline(in, text);) {
-    std::smatch m;
-    if (std::regex_search(text, m, line)) {
-      events.push_back({std::stoi(m[1].str()), std::stoi(m[2].str()), m[3].str(),
-                        std::stoi(m[4].str())});
-    }
+  for (const std::vector<std::string>& m : LogMatchGroups(log, line)) {
+    events.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3], std::stoi(m[4])});
   }
   return events;
 }
@@ -68,15 +65,15 @@ class OtherModes : public ::testing::TestWithParam<Case> {};
 TEST_P(OtherModes, AGameFromTheModePageBringsItsEnemiesIn) {
   const Case& c = GetParam();
   TempDir root;
-  RunOptions options;
   const std::string timeline = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/other-modes-mode" +
                                std::to_string(c.mode) + ".txt";
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--input_replay=" + timeline,
-                  "--exit_after_frames=" + std::to_string(c.start_frame + 480),
-                  "--log_level=debug", "--user_data_root=" + root.path().string(),
-                  // The traces need no pixels: the null device keeps the game quick.
-                  "--gpu_plugin=", "--set_var=player_invulnerable=1",
-                  "--run_command=unlock_cmd_1@185"};
+  // The traces need no pixels: the null device keeps the game quick.
+  RunOptions options = ReplayOptions(
+      {.timeline = timeline,
+       .frames = c.start_frame + 480,
+       .log_level = "debug",
+       .user_data_root = root.path(),
+       .extra = {"--set_var=player_invulnerable=1", "--run_command=unlock_cmd_1@185"}});
   options.timeout = std::chrono::seconds(200);
   const RunResult run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();

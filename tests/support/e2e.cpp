@@ -286,4 +286,64 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folde
   return files;
 }
 
+RunOptions ReplayOptions(const ReplayRun& run) {
+  RunOptions options;
+  options.program = run.program;
+  options.args = {"--frame_pacing=false", "--virtual_clock=true"};
+  if (!run.draw) options.args.push_back("--gpu_plugin=");
+  if (!run.timeline.empty()) options.args.push_back("--input_replay=" + run.timeline);
+  options.args.push_back("--exit_after_frames=" + std::to_string(run.frames));
+  if (!run.log_level.empty()) options.args.push_back("--log_level=" + run.log_level);
+  if (!run.user_data_root.empty()) {
+    options.args.push_back("--user_data_root=" + run.user_data_root.string());
+  }
+  if (!run.digest_file.empty()) {
+    options.args.push_back("--gpu_frame_digest_file=" + run.digest_file.string());
+  }
+  options.args.insert(options.args.end(), run.extra.begin(), run.extra.end());
+  return options;
+}
+
+std::vector<std::string> LogTrace(const std::string& log,
+                                  const std::vector<std::string>& categories) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string& category : categories) {
+      const size_t at = line.find("[" + category + "] ");
+      if (at != std::string::npos) lines.push_back(line.substr(at));
+    }
+  }
+  return lines;
+}
+
+bool TraceHas(const std::vector<std::string>& trace, const std::string& text) {
+  for (const std::string& line : trace) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::vector<std::string>> LogMatchGroups(const std::string& log,
+                                                     const std::regex& line) {
+  std::vector<std::vector<std::string>> found;
+  std::istringstream in(log);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    if (!std::regex_search(text, m, line)) continue;
+    std::vector<std::string> groups;
+    for (const auto& group : m) groups.push_back(group.str());
+    found.push_back(std::move(groups));
+  }
+  return found;
+}
+
+std::vector<std::string> LogMatches(const std::string& log, const std::regex& line) {
+  std::vector<std::string> found;
+  for (const std::vector<std::string>& groups : LogMatchGroups(log, line)) {
+    found.push_back(groups[1]);
+  }
+  return found;
+}
+
 }  // namespace prismora::test

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,33 @@ struct RunResult {
 };
 
 RunResult RunProgram(const RunOptions& options);
+
+// A replayed run as most end-to-end tests make one: unpaced on the virtual clock, drawing nothing
+// (the null device) unless `draw`, stopped after `frames` frames.
+struct ReplayRun {
+  std::filesystem::path program{};         // empty: the built program
+  std::string timeline{};                  // the pad timeline (--input_replay); empty: none
+  int frames = 0;                          // --exit_after_frames
+  std::string log_level{};                 // empty: the default level
+  std::filesystem::path user_data_root{};  // empty: the default folder
+  std::filesystem::path digest_file{};     // where the frame digests go; empty: none
+  bool draw = false;                       // true: the configured graphics device
+  std::vector<std::string> extra{};        // more flags, after these
+};
+// The options of that run, with the default timeout and no processor limit.
+RunOptions ReplayOptions(const ReplayRun& run);
+
+// The log's lines of these categories (names without brackets), each from its category on: the
+// trace without time stamps and thread ids.
+std::vector<std::string> LogTrace(const std::string& log,
+                                  const std::vector<std::string>& categories);
+// Whether any of the lines holds the text.
+bool TraceHas(const std::vector<std::string>& trace, const std::string& text);
+// The groups of `line` (the whole match first) in each log line it matches, in order.
+std::vector<std::vector<std::string>> LogMatchGroups(const std::string& log,
+                                                     const std::regex& line);
+// The first group of `line` in each log line it matches, in order.
+std::vector<std::string> LogMatches(const std::string& log, const std::regex& line);
 
 // Every regular file under the folder, sorted (none when it does not exist).
 std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder);

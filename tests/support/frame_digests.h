@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/e2e.h"
+
 namespace prismora::test {
 
 // The flags that make a run draw nothing and write its frame digests to `file`.
@@ -54,6 +56,31 @@ inline ::testing::AssertionResult SameFrameDigests(const std::vector<std::string
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// A world-harness scene's run and the digest of every frame it presented.
+struct SceneRun {
+  RunResult run;
+  std::vector<std::string> digests;
+};
+
+// Runs the world harness (`harness`) on a scene for `frames` frames on the null device, with the
+// pad timeline when one is named, its frame digests written to `digest_file`. The run fails the
+// test unless it ends with status 0, says it ran the scene and logs no error.
+inline SceneRun RunHarnessScene(const std::filesystem::path& harness, const std::string& scene,
+                                int frames, const std::string& timeline,
+                                const std::filesystem::path& digest_file) {
+  SceneRun out;
+  out.run = RunProgram(ReplayOptions({.program = harness,
+                                      .timeline = timeline,
+                                      .frames = frames,
+                                      .digest_file = digest_file,
+                                      .extra = {"--run_command=" + scene}}));
+  EXPECT_EQ(out.run.exit_status, 0) << out.run.Describe();
+  EXPECT_TRUE(out.run.LogHas("run_command: ran " + scene)) << out.run.Describe();
+  EXPECT_FALSE(out.run.LogHas("[error]")) << out.run.Describe();
+  out.digests = ReadFrameDigests(digest_file);
+  return out;
 }
 
 }  // namespace prismora::test

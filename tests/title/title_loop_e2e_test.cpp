@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 namespace {
 
 using prismora::test::BinFolder;
+using prismora::test::LogMatchGroups;
 using prismora::test::NullDeviceDigestArgs;
 using prismora::test::ReadFrameDigests;
 using prismora::test::ReadFile;
@@ -47,11 +47,8 @@ RunResult RunTitle(std::vector<std::string> args,
 std::vector<std::string> StartUpTrace(const std::string& log) {
   std::vector<std::string> steps;
   const std::regex line(R"(\[title\] \[debug\] game_init step (\d+): (.+))");
-  std::istringstream in(log);
-  std::string text;
-  while (std::getline(in, text)) {
-    std::smatch m;
-    if (std::regex_search(text, m, line)) steps.push_back(m[1].str() + " " + m[2].str());
+  for (const std::vector<std::string>& m : LogMatchGroups(log, line)) {
+    steps.push_back(m[1] + " " + m[2]);
   }
   return steps;
 }

@@ -1,8 +1,8 @@
-// The per-frame entry of the session: the pads read into one SessionInput, the direction blocks,
-// and the step of the current state, repeated while a step changes the state.
+// The per-frame entry of the session: the frame's pad inputs read into one SessionInput, the
+// direction blocks, and the step of the current state, repeated while a step changes the state.
 #include <cmath>
 
-#include "foundation/pad_reader.h"
+#include "foundation/frame_input.h"
 #include "flow/frontend_calls.h"
 #include "flow/flow_constants.h"
 #include "flow/game_flow.h"
@@ -52,19 +52,19 @@ constexpr InputBit kInputBits[] = {
 // said once per run.
 bool missing_pad_logged = false;
 
-void ReadPad(PadRecord& pad, int32_t index, SessionInput& input) {
+void ReadPad(const PadInputs& pad, int32_t index, SessionInput& input) {
   uint32_t held = 0;
   for (const InputBit& b : kInputBits) {
-    const float v = input_get_axis(pad, b.input);
+    const float v = pad.value[b.input];
     // A NaN fails both comparisons and sets nothing.
     if (b.above ? v > kPressThreshold : v < -kPressThreshold) held |= b.bit;
   }
   input.held |= held;
   if ((held & (kInputStart | kInputA)) != 0) input.pad_index = index;
-  input.left_y += pad_axis_filter(input_get_axis(pad, kPadLeftStickY));
-  input.right_y += pad_axis_filter(input_get_axis(pad, kPadRightStickY));
-  input.left_trigger += pad_axis_filter(input_get_axis(pad, kPadLeftTrigger));
-  input.right_trigger += pad_axis_filter(input_get_axis(pad, kPadRightTrigger));
+  input.left_y += pad_axis_filter(pad.value[kPadLeftStickY]);
+  input.right_y += pad_axis_filter(pad.value[kPadRightStickY]);
+  input.left_trigger += pad_axis_filter(pad.value[kPadLeftTrigger]);
+  input.right_trigger += pad_axis_filter(pad.value[kPadRightTrigger]);
 }
 
 void RunStateStep(SessionInput& input) {
@@ -109,7 +109,7 @@ void controls_map_from_pad() {
     first = last = session.current_user;
   }
   for (int32_t p = first; p <= last; ++p) {
-    PadRecord* pad = input_get_pad(pad_block, p);
+    const PadInputs* pad = frame_pad(p);
     if (pad == nullptr) {
       if (!missing_pad_logged) {
         missing_pad_logged = true;

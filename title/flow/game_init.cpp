@@ -5,11 +5,11 @@
 #include "audio/cues/audio_services.h"
 #include "foundation/datamodule/data_constants.h"
 #include "foundation/datamodule/data_module_load.h"
-#include "foundation/pad_reader.h"
 #include "foundation/random.h"
 #include "strings/string_slots.h"
 #include "objects/cell_grids.h"
 #include "flow/flow_calls_install.h"
+#include "flow/frame_input_poll.h"
 #include "flow/game_flow.h"
 #include "objects/game_log.h"
 #include "flow/game_main.h"
@@ -53,7 +53,7 @@ void game_init() {
   k::crt::_controlfp(k::crt::kDnFlush, k::crt::kMcwDn);
 
   Trace(2, "input_init");
-  input_init(pad_block);
+  pads_init();
 
   Trace(3, "strings_choose_language_and_load");
   strings_choose_language_and_load();

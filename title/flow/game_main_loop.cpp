@@ -3,8 +3,9 @@
 #include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
 #include "foundation/datamodule/data_module_load.h"
-#include "foundation/pad_reader.h"
+#include "foundation/frame_input.h"
 #include "strings/string_slots.h"
+#include "flow/frame_input_poll.h"
 #include "flow/game_flow.h"
 #include "objects/game_log.h"
 #include "flow/game_main.h"
@@ -33,11 +34,9 @@ bool TitleStopRequested() {
 void game_frame() {
   frame_hook_start();
   if (modloader_reload_all()) module_exports_refresh();
-  input_poll_pads(pad_block);
-  // The renderer's free-look camera reads the first pad's inputs as this frame polled them.
-  const PadRecord* first_pad = input_get_pad(pad_block, 0);
-  const PadInputs first_pad_inputs = first_pad ? pad_inputs_read(*first_pad) : PadInputs{};
-  camera_update(first_pad ? &first_pad_inputs : nullptr);
+  frame_input_poll();
+  // The renderer's free-look camera is handed the first pad's inputs; it polls nothing itself.
+  camera_update(frame_pad(0));
   strings_frame_update();
   frame_hook_platform();
   platform_pump_notifications();

@@ -2,7 +2,7 @@
 // scripted mode's finish waits for a press, and a lost pad, the system interface or Start pauses.
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
-#include "foundation/pad_reader.h"
+#include "foundation/frame_input.h"
 #include "flow/frontend_calls.h"
 #include "flow/flow_constants.h"
 #include "objects/game_state.h"
@@ -18,8 +18,8 @@ namespace {
 
 bool AnyControllerLost() {
   for (int32_t i = 0; i < game_state.controller_count && i < kMaxControllers; ++i) {
-    const PadRecord* pad = input_get_pad(pad_block, game_state.controller_table[i].pad);
-    if (pad != nullptr && input_pad_connected(*pad) == 0) return true;
+    const int32_t pad = game_state.controller_table[i].pad;
+    if (frame_pad(pad) != nullptr && !frame_pad_connected(pad)) return true;
   }
   return false;
 }

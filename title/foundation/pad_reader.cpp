@@ -7,8 +7,6 @@ namespace title {
 
 namespace k = zev::kernel;
 
-PadBlock pad_block;
-
 void input_init(PadBlock& block) {
   block.count = 4;
   auto* records = new PadRecord[4];
@@ -50,6 +48,16 @@ PadInputs pad_inputs_read(const PadRecord& record) {
   PadInputs inputs{};
   for (int32_t n = 0; n < kPadInputCount; ++n) inputs.value[n] = input_get_axis(record, n);
   return inputs;
+}
+
+FrameInput frame_input_read(const PadBlock& block) {
+  FrameInput input;
+  input.pad_count = block.count < kFramePadCount ? block.count : kFramePadCount;
+  for (int32_t i = 0; i < input.pad_count; ++i) {
+    input.pads[i] = pad_inputs_read(block.records[i]);
+    input.connected[i] = block.records[i].connected;
+  }
+  return input;
 }
 
 float input_get_axis(const PadRecord& record, int32_t n) {

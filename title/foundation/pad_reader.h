@@ -1,12 +1,14 @@
-// The pad reader: once per frame the title reads the four console pads into a block of pad
-// records, and everything else reads that snapshot through 18 virtual inputs, each a float built
-// from the sticks, the triggers or the buttons. No dead zone is applied here.
+// The pad reader: once per frame the flow reads the four console pads into a block of pad
+// records and turns that snapshot into the frame's input record (foundation/frame_input.h) of 18
+// virtual inputs a pad, each a float built from the sticks, the triggers or the buttons. No dead
+// zone is applied here. Everything else reads the record, never the block.
 //
 // Only the title thread polls and reads the block; there is no lock.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/frame_input.h"
 #include "foundation/pad_inputs.h"
 #include "runtime/kernel/xinput.h"
 
@@ -22,9 +24,6 @@ struct PadBlock {
   int32_t count;       // 4 once input_init has run
   PadRecord* records;  // in user-index order; lives for the whole run
 };
-
-// The title's block (empty until input_init).
-extern PadBlock pad_block;
 
 // A raw stick value v reads (v - kStickOffset) x scale: -32768..32767 maps onto -1..1 exactly.
 // The console reports stick up as positive, the title reads down as positive: y is negated.
@@ -52,6 +51,8 @@ uint8_t input_pad_connected(const PadRecord& record);
 float input_get_axis(const PadRecord& record, int32_t n);
 // The record's inputs 0..17 by input_get_axis, as one record.
 PadInputs pad_inputs_read(const PadRecord& record);
+// The block's records as the frame's input: one PadInputs and the connected flag per record.
+FrameInput frame_input_read(const PadBlock& block);
 // Sets both motors from levels (0 or less: kMotorMin; kMotorScale-product reached: kMotorMax).
 void pad_set_vibration(const PadRecord& record, float left, float right);
 

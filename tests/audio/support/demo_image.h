@@ -1,9 +1,12 @@
 // The listen checks' set-up: a demo graph's text from content/audio/graphs, the demo ready to
-// render (a sample set compiled into DIR/data and the graph assembled into DIR/IMAGE), and the
-// offline render of audio_render's arguments.
+// render (a sample set compiled into DIR/data and the graph assembled into DIR/IMAGE), the
+// offline render of audio_render's arguments, and the check that a bad record's fault names it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -45,6 +48,25 @@ inline std::vector<float> RenderArgs(const std::vector<std::string>& args, Optio
   *error = ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
   if (!error->empty()) return {};
   return RenderOffline(*options, error);
+}
+
+// A record line that must not assemble, and what its fault must say.
+struct RecordFault {
+  const char* line;
+  const char* fault;
+};
+
+// Each line, as the third line of a graph with one control, fails to assemble with a fault that
+// names the file and the line and says what is wrong.
+inline void ExpectRecordFaults(std::initializer_list<RecordFault> cases) {
+  for (const RecordFault& c : cases) {
+    SCOPED_TRACE(c.line);
+    const aobjc::Result r =
+        aobjc::Assemble({{"bad.txt", std::string("graph g\ncontrol c default 0\n") + c.line}});
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_NE(r.errors.front().find("bad.txt:3"), std::string::npos) << r.errors.front();
+    EXPECT_NE(r.errors.front().find(c.fault), std::string::npos) << r.errors.front();
+  }
 }
 
 }  // namespace prismora::audio_render

@@ -1,5 +1,6 @@
-// Measures of rendered sample blocks shared by the listen checks: level, peak, zero crossings and
-// the signal-to-noise ratio of one block against another.
+// Measures of rendered sample blocks shared by the listen checks: one channel of a stretch of a
+// stereo render, level, peak, zero crossings and the signal-to-noise ratio of one block against
+// another.
 #pragma once
 
 #include <cmath>
@@ -7,6 +8,22 @@
 #include <vector>
 
 namespace prismora::test {
+
+// The rate of every render the listen checks measure.
+inline constexpr double kListenRate = 48000.0;
+
+// One channel (0 left, 1 right) of interleaved stereo frames from `from` for `seconds`, cut short
+// where the frames end.
+inline std::vector<float> StereoChannel(const std::vector<float>& frames, int channel, double from,
+                                        double seconds) {
+  std::vector<float> out;
+  const auto first = static_cast<size_t>(from * kListenRate);
+  const auto last = static_cast<size_t>((from + seconds) * kListenRate);
+  for (size_t i = first; i < last && 2 * i + 1 < frames.size(); ++i) {
+    out.push_back(frames[2 * i + static_cast<size_t>(channel)]);
+  }
+  return out;
+}
 
 // Root mean square level of a block (0 for an empty one).
 inline double Rms(const std::vector<float>& x) {

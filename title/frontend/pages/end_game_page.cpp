@@ -14,11 +14,9 @@ constexpr int32_t kEndReasonQuit = 1;
 
 // Page 0, so it always opens on "no" (the pause menu comes back).
 void end_game_select(SessionInput* /*controls*/, MenuItemRef /*item*/) {
-  menu_open({.back = pause_menu_return, .draw = ingame_backdrop_draw,
-             .title = StringId::kEndThisGame});
-  menu_set_header_callback(menu_hint_header);
-  menu_add_item(StringId::kNo, pause_menu_return, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(StringId::kYes, end_game_confirm, nullptr, 0, nullptr, 0, nullptr);
+  menu_open_choices({.back = pause_menu_return, .draw = ingame_backdrop_draw,
+                     .title = StringId::kEndThisGame},
+                    {{StringId::kNo, pause_menu_return}, {StringId::kYes, end_game_confirm}});
 }
 
 void end_game_confirm(SessionInput* /*controls*/, MenuItemRef /*item*/) {

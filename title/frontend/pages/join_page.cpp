@@ -3,7 +3,7 @@
 #include "frontend/pages/join_page.h"
 
 #include "audio/cues/cue_ids.h"
-#include "foundation/pad_reader.h"
+#include "foundation/frame_input.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/pages/hub_pages.h"
 #include "frontend/pages/menu_actions.h"
@@ -41,11 +41,11 @@ constexpr int32_t kEntryByItem[] = {2, 5, 0, 4, 3, 1};
 constexpr uint32_t kDirectionBits = kInputUp | kInputDown | kInputLeft | kInputRight;
 
 uint32_t ReadPadBits(int32_t pad) {
-  const PadRecord* record = input_get_pad(pad_block, pad);
-  if (record == nullptr || input_pad_connected(*record) == 0) return kJoinBitUnplugged;
+  if (!frame_pad_connected(pad)) return kJoinBitUnplugged;
+  const PadInputs& inputs = *frame_pad(pad);
   uint32_t bits = 0;
   for (const ButtonBit& b : kButtonBits) {
-    if (input_get_axis(*record, b.input) > kJoinButtonThreshold) bits |= b.bit;
+    if (inputs.value[b.input] > kJoinButtonThreshold) bits |= b.bit;
   }
   return bits;
 }
@@ -198,10 +198,8 @@ void join_page_back(SessionInput* /*controls*/, MenuItemRef /*item*/) {
     menu_open_main(0);
     return;
   }
-  menu_open({.back = join_page_reopen, .title = StringId::kBreakUpGroup});
-  menu_set_header_callback(menu_hint_header);
-  menu_add_item(StringId::kNo, join_page_reopen, nullptr, 0, nullptr, 0, nullptr);
-  menu_add_item(StringId::kYes, main_menu_return, nullptr, 0, nullptr, 0, nullptr);
+  menu_open_choices({.back = join_page_reopen, .title = StringId::kBreakUpGroup},
+                    {{StringId::kNo, join_page_reopen}, {StringId::kYes, main_menu_return}});
 }
 
 void join_page_header(TextBox* box) {

@@ -3,7 +3,7 @@
 // mode blocks and the two grouping groups, bright where the cursor is and where they can be used.
 #include <cmath>
 
-#include "foundation/pad_reader.h"
+#include "foundation/frame_input.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_layout.h"
 #include "frontend/menu/ui_panels.h"
@@ -107,11 +107,6 @@ char RoleMark(int32_t i) {
   return char(kGlyphFirstMark + i);
 }
 
-bool PadConnected(int32_t i) {
-  const PadRecord* record = input_get_pad(pad_block, i);
-  return record != nullptr && input_pad_connected(*record) != 0;
-}
-
 void DrawSlot(int32_t i) {
   const JoinSlot& s = join_slots[i];
   const bool left = i % 2 == 0;
@@ -135,7 +130,8 @@ void DrawSlot(int32_t i) {
            kJoinSlotTextW, text, JOIN_NAME_FORMAT, name);
     fitted(outer, y0 + kJoinSlotLine2Dy, kJoinSlotTextScale, kJoinSlotTextScale,
            kJoinSlotTextW, text, LABEL_FORMAT,
-           strings_get(PadConnected(i) ? StringId::kPressToJoin : StringId::kConnectController));
+           strings_get(frame_pad_connected(i) ? StringId::kPressToJoin
+                                              : StringId::kConnectController));
     return;
   }
   fitted(outer, y0 + kJoinSlotLine1Dy, kJoinSlotNameScale, kJoinSlotNameScale,

@@ -9,41 +9,21 @@
 
 namespace title {
 
-namespace {
-
-
-struct MainMenuItem {
-  int32_t id;
-  MenuHandler handler;
-};
-constexpr MainMenuItem kMainMenuItems[] = {
-    {StringId::kPlay, main_start_select},
-    {StringId::kMultiplayer, multiplayer_select},
-    {StringId::kLeaderboards, leaderboard_list_select},
-    {StringId::kAchievements, achievements_select},
-    {StringId::kOptions, options_select},
-    {StringId::kExit, exit_select},
-};
-
-}  // namespace
-
 void menu_open_main(uint32_t reset_cursor) {
-  menu_open({.page = kMainMenuPage, .draw = main_menu_draw, .reset_cursor = reset_cursor});
-  menu_set_header_callback(menu_hint_header);
-  for (const MainMenuItem& item : kMainMenuItems) {
-    menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
-  }
+  menu_open_choices({.page = kMainMenuPage, .draw = main_menu_draw, .reset_cursor = reset_cursor},
+                    {{StringId::kPlay, main_start_select},
+                     {StringId::kMultiplayer, multiplayer_select},
+                     {StringId::kLeaderboards, leaderboard_list_select},
+                     {StringId::kAchievements, achievements_select},
+                     {StringId::kOptions, options_select},
+                     {StringId::kExit, exit_select}});
   session_clear_current_user();
 }
 
 void main_menu_return(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_main(0); }
 
 void main_start_select(SessionInput* controls, MenuItemRef /*item*/) {
-  if (controls->pad_index == -1) return;
-  if (!menu_pad_signed_in(controls)) {
-    menu_show_signin();
-    return;
-  }
+  if (!menu_pad_ready(controls)) return;
   const int32_t pad = controls->pad_index;
   session_set_current_user(pad);
   if (settings_is_stored(pad) != 0) {

@@ -48,23 +48,32 @@ bool menu_pad_signed_in(const SessionInput* controls) {
 
 void menu_show_signin() { zev::kernel::XShowSigninUI(1, 0); }
 
-void multiplayer_select(SessionInput* controls, MenuItemRef /*item*/) {
-  if (controls->pad_index == -1) return;
+bool menu_pad_ready(const SessionInput* controls) {
+  if (controls->pad_index == -1) return false;
   if (!menu_pad_signed_in(controls)) {
     menu_show_signin();
-    return;
+    return false;
   }
+  return true;
+}
+
+void menu_open_choices(const MenuOpen& page, std::initializer_list<MenuChoice> choices) {
+  menu_open(page);
+  menu_set_header_callback(menu_hint_header);
+  for (const MenuChoice& c : choices) {
+    menu_add_item(c.id, c.handler, nullptr, 0, nullptr, 0, nullptr);
+  }
+}
+
+void multiplayer_select(SessionInput* controls, MenuItemRef /*item*/) {
+  if (!menu_pad_ready(controls)) return;
   session_set_current_user(controls->pad_index);
   join_page_reset(controls->pad_index);
   menu_open_join_page(1);
 }
 
 void options_select(SessionInput* controls, MenuItemRef /*item*/) {
-  if (controls->pad_index == -1) return;
-  if (!menu_pad_signed_in(controls)) {
-    menu_show_signin();
-    return;
-  }
+  if (!menu_pad_ready(controls)) return;
   menu_open_options(1);
   if (session_is_in_game() == 0) session_set_current_user(controls->pad_index);
 }

@@ -1,17 +1,31 @@
 // The actions the main menu and the pause menu share: the ways out of the menu tree (join page,
 // options, the system's sign-in and achievements screens, back into the game, ending the game,
-// leaving the title) and the hint headers most list pages use.
+// leaving the title), the page of plain choices they and the confirmations open, and the hint
+// headers most list pages use.
 #pragma once
+
+#include <initializer_list>
 
 #include "foundation/vector_types.h"
 #include "frontend/menu/menu_state.h"
 
 namespace title {
 
+// An item that only selects: its string id and what choosing it does.
+struct MenuChoice {
+  int32_t id;
+  MenuHandler handler;
+};
+// Opens a page of choices under the move and select hints: the menus and the confirmations.
+void menu_open_choices(const MenuOpen& page, std::initializer_list<MenuChoice> choices);
+
 // The pad that chose the item (the controls' pad index) has a signed-in user.
 bool menu_pad_signed_in(const SessionInput* controls);
 // Asks for the system's sign-in screen (one pane, no flags); the menu stays as it is.
 void menu_show_signin();
+// Whether the pad that chose the item may act for its user: false for no pad (-1), and false
+// with the sign-in screen for a pad nobody is signed in on.
+bool menu_pad_ready(const SessionInput* controls);
 
 // Main menu item kMultiplayer: a signed-in pad becomes the current user, its join slot is reset
 // and the join page opens; otherwise the sign-in screen. Pad -1 does nothing.

@@ -5,30 +5,14 @@
 
 namespace title {
 
-namespace {
-
-
-struct PauseMenuItem {
-  int32_t id;
-  MenuHandler handler;
-};
-constexpr PauseMenuItem kPauseMenuItems[] = {
-    {StringId::kResume, pause_resume},
-    {StringId::kOptions, options_select},
-    {StringId::kLeaderboards, leaderboard_list_select},
-    {StringId::kAchievements, achievements_select},
-    {StringId::kEndGame, end_game_select},
-};
-
-}  // namespace
-
 void menu_open_pause_menu(uint32_t reset_cursor) {
-  menu_open({.page = kPauseMenuPage, .back = pause_resume, .draw = ingame_backdrop_draw,
-             .reset_cursor = reset_cursor, .title = StringId::kPaused});
-  menu_set_header_callback(menu_hint_header);
-  for (const PauseMenuItem& item : kPauseMenuItems) {
-    menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
-  }
+  menu_open_choices({.page = kPauseMenuPage, .back = pause_resume, .draw = ingame_backdrop_draw,
+                     .reset_cursor = reset_cursor, .title = StringId::kPaused},
+                    {{StringId::kResume, pause_resume},
+                     {StringId::kOptions, options_select},
+                     {StringId::kLeaderboards, leaderboard_list_select},
+                     {StringId::kAchievements, achievements_select},
+                     {StringId::kEndGame, end_game_select}});
 }
 
 void pause_menu_return(SessionInput* /*controls*/, MenuItemRef /*item*/) { menu_open_pause_menu(0); }

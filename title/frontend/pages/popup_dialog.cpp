@@ -30,16 +30,10 @@ void OpenWaitingScreen() {
 }
 
 // A result screen: page 0, back runs on_done, the hint header, items with only a handler.
-struct ScreenItem {
-  int32_t id;
-  MenuHandler handler;
-};
-template <size_t N>
-void OpenResultScreen(int32_t title, const ScreenItem (&items)[N],
+void OpenResultScreen(int32_t title, std::initializer_list<MenuChoice> items,
                       MenuInputCallback input = nullptr) {
-  menu_open({.back = popup_dialog.on_done, .draw = dialog_draw, .input = input, .title = title});
-  menu_set_header_callback(menu_hint_header);
-  for (const ScreenItem& item : items) menu_add_item(item.id, item.handler, nullptr, 0, nullptr, 0, nullptr);
+  menu_open_choices(
+      {.back = popup_dialog.on_done, .draw = dialog_draw, .input = input, .title = title}, items);
 }
 
 // The profile layer's reload is the unread-record screen's first item.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
-#include "foundation/pad_reader.h"
+#include "foundation/frame_input.h"
 #include "foundation/random.h"
 #include "objects/actors/actor_math.h"
 #include "objects/actors/actor_services.h"
@@ -43,13 +43,12 @@ float LengthSq(const Point2& v) { return v.x * v.x + v.y * v.y; }
 
 uint32_t Options(int32_t pad) { return flow_calls().pad_options(pad); }
 
-PadRecord* Pad(int32_t index) { return input_get_pad(pad_block, index); }
-
-float Axis(const PadRecord* pad, int32_t input) {
-  return pad != nullptr ? input_get_axis(*pad, input) : 0.0f;
+// A pad without a record reads at rest.
+float Axis(const PadInputs* pad, int32_t input) {
+  return pad != nullptr ? pad->value[input] : 0.0f;
 }
 
-Point2 StickOf(const PadRecord* pad, bool right) {
+Point2 StickOf(const PadInputs* pad, bool right) {
   const int32_t b = right ? kPadRightStickX : kPadLeftStickX;
   Point2 out{0.0f, 0.0f};
   player_stick_vector(out, Axis(pad, b), Axis(pad, b + 1));
@@ -94,10 +93,10 @@ void Player::update() {
   previous_position = position;
   const uint32_t move_options = Options(move_pad);
   const uint32_t aim_options = Options(aim_pad);
-  const PadRecord* move = Pad(move_pad);
-  const PadRecord* aim_pad_record = Pad(aim_pad);
+  const PadInputs* move = frame_pad(move_pad);
+  const PadInputs* aim_inputs = frame_pad(aim_pad);
   Point2 s = StickOf(move, (move_options & kOptionSteerRightStick) != 0);
-  Point2 a = StickOf(aim_pad_record, (aim_options & kOptionAimRightStick) != 0);
+  Point2 a = StickOf(aim_inputs, (aim_options & kOptionAimRightStick) != 0);
 
   if (!player_sticks_live()) {
     s = a = {0.0f, 0.0f};
@@ -167,8 +166,8 @@ void Player::update() {
                                                                          : kPadLeftTrigger;
     const int32_t left_move = (move_options & kOptionBombOnShoulders) != 0 ? kPadLeftShoulder
                                                                            : kPadLeftTrigger;
-    const float r1 = Axis(aim_pad_record, right_aim), r2 = Axis(move, right_move);
-    const float l1 = Axis(aim_pad_record, left_aim), l2 = Axis(move, left_move);
+    const float r1 = Axis(aim_inputs, right_aim), r2 = Axis(move, right_move);
+    const float l1 = Axis(aim_inputs, left_aim), l2 = Axis(move, left_move);
     player_bomb(*this, std::fmax(l1, l2), std::fmax(r1, r2));
   }
 
