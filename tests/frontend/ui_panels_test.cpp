@@ -90,6 +90,40 @@ TEST_F(UiPanels, FadeZeroBlanksEdgesAndGridButNotTheFill) {
   EXPECT_EQ(f.z, 0.0f);
 }
 
+// A page that holds a lower grid weight dims the grid lines' colour, never their alpha, the
+// edges or the fill, and the weight is back when the holder ends.
+TEST_F(UiPanels, AHeldGridWeightDimsOnlyTheGrid) {
+  const auto draw = [](uint32_t flags) {
+    Reopen();
+    ui_draw_panel(100, 200, 125, 225, &kBlue, flags);
+    return std::vector<LineVertex>(Vertices(text_line_core_batch),
+                                   Vertices(text_line_core_batch) + text_line_core_batch.used);
+  };
+  constexpr uint32_t kGridOnly = PANEL_NO_LEFT | PANEL_NO_RIGHT | PANEL_NO_TOP | PANEL_NO_BOTTOM;
+  constexpr uint32_t kEdgesOnly = PANEL_NO_FILL;
+  const std::vector<LineVertex> grid = draw(kGridOnly), edges = draw(kEdgesOnly);
+  ASSERT_EQ(grid.size(), 4u * 9u);
+  std::vector<LineVertex> calm_grid, calm_edges;
+  {
+    const PanelGridWeight calm(0.25f);
+    calm_grid = draw(kGridOnly);
+    calm_edges = draw(kEdgesOnly);
+  }
+  const std::vector<LineVertex> after = draw(kGridOnly);
+  ASSERT_EQ(calm_grid.size(), grid.size());
+  ASSERT_EQ(calm_edges.size(), edges.size());
+  ASSERT_EQ(after.size(), grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) {
+    EXPECT_FLOAT_EQ(calm_grid[i].r, 0.25f * grid[i].r) << i;
+    EXPECT_FLOAT_EQ(calm_grid[i].b, 0.25f * grid[i].b) << i;
+    EXPECT_EQ(calm_grid[i].a, grid[i].a) << i;
+    EXPECT_EQ(after[i].b, grid[i].b) << "the weight is back after the holder, " << i;
+  }
+  for (size_t i = 0; i < edges.size(); ++i) {
+    EXPECT_EQ(calm_edges[i].b, edges[i].b) << "edges keep their colour, " << i;
+  }
+}
+
 TEST_F(UiPanels, ScrollBarThumbSnapsToTheEndsAndKeepsItsMinimum) {
   struct Case {
     const char* what;

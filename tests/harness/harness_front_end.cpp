@@ -79,11 +79,12 @@ void KeepTestPageOpen() {
 // The scenes play before any game is claimed, where the grid's lines fade out; they are looked at
 // as a game is. The draw keeps its own rule (it fades toward 0 out of a game): the fade is moved
 // the in-game way here and set so that the draw's out-of-game step lands on that value. From the
-// first claim on, the game's own fade applies, the fade-out after it included.
+// first claim on, the game's own fade applies, the fade-out after it included. A scene that opens
+// a page of its own shows it as the front end does after a game, over the grid faded out.
 void ShowGridAsInGame() {
   static bool claimed = false;
   claimed = claimed || title::session.state != title::kSessionNone;
-  if (claimed) return;
+  if (claimed || scene_keeps_page) return;
   const float in_game =
       std::fma(1.0f - title::grid_fade, title::grid_fade_rate, title::grid_fade);
   title::grid_fade = in_game / (1.0f - title::grid_fade_rate);

@@ -1,6 +1,6 @@
-// Score-page scenes: the page after a co-op and after a versus game, opened over fixture records
-// (names, scores, points, join slots and controls), for looking at them without playing a
-// multiplayer game.
+// Score-page scenes: the page after a single-player, a co-op and a versus game, opened over
+// fixture records (names, scores, points, join slots and controls), for looking at them without
+// playing a game.
 #include <cstdio>
 
 #include "foundation/global_families.h"
@@ -82,12 +82,28 @@ void SceneScoreCoop(int32_t /*argument*/) {
   OpenScorePage();
 }
 
+// Single player: the first mode's table filled by a few games, the last one listed first.
+void SceneScoreSingle(int32_t /*argument*/) {
+  title::GameState& g = title::game_state;
+  g.multiplayer = 0;
+  g.side_count = 1;
+  g.game_mode = 0;
+  title::HighScoreTable& t = g.high_scores[0];
+  for (title::HighScoreEntry& e : t.entries) title::high_score_entry_set(&e, 0, 1, "");
+  title::high_score_insert(&t, 48250, 4, "ANNA");
+  title::high_score_insert(&t, 1203350, 11, "ANNA");
+  title::high_score_insert(&t, 96700, 6, "ANNA");
+  OpenScorePage();
+}
+
+title::CommandEntry scene_score_single;
 title::CommandEntry scene_score_versus;
 title::CommandEntry scene_score_coop;
 
 }  // namespace
 
 void score_scenes_register() {
+  title::global_command_entry(scene_score_single, "scene_score_single", SceneScoreSingle, 0);
   title::global_command_entry(scene_score_versus, "scene_score_versus", SceneScoreVersus, 0);
   title::global_command_entry(scene_score_coop, "scene_score_coop", SceneScoreCoop, 0);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,34 @@ class FramePixels {
       out[i] = cols[i] - m / static_cast<float>(hi - lo);
     }
     return out;
+  }
+
+  // The luminances of the box [x0, x1) x [y0, y1), brightest first.
+  std::vector<float> BoxDescending(int x0, int x1, int y0, int y1) const {
+    std::vector<float> v;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) v.push_back(Luminance(x, y));
+    std::sort(v.begin(), v.end(), std::greater<float>());
+    return v;
+  }
+
+  // The luminance that a share `q` (0..1) of the box's pixels lies at or below (0.5 the median).
+  float BoxPercentile(int x0, int x1, int y0, int y1, float q) const {
+    const std::vector<float> v = BoxDescending(x0, x1, y0, y1);
+    if (v.empty()) return 0.0f;
+    const auto rank = static_cast<size_t>((1.0f - q) * static_cast<float>(v.size()));
+    return v[std::min(rank, v.size() - 1)];
+  }
+
+  // The mean luminance of the brightest `share` of the box's pixels (strokes of text in a box
+  // around it, whatever their exact pixels).
+  float BoxBrightestMean(int x0, int x1, int y0, int y1, float share) const {
+    const std::vector<float> v = BoxDescending(x0, x1, y0, y1);
+    const size_t n = std::max<size_t>(1, static_cast<size_t>(share * static_cast<float>(v.size())));
+    if (v.size() < n) return 0.0f;
+    double s = 0;
+    for (size_t i = 0; i < n; ++i) s += v[i];
+    return static_cast<float>(s / static_cast<double>(n));
   }
 
   // How strongly `values` repeat with `period` pixels: the magnitude of their Fourier component.

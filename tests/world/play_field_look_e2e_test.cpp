@@ -1,12 +1,13 @@
-// How the play field reads in the real program's frames: in a game of the first mode at rest,
-// flying and firing, and bombing, the wall band is lit along all four sides, the lattice shows
-// in an empty quarter of the arena and the light of a stream of shots stays a trail; in a game of
-// four joined from the join page with the ships in the corners, the arena fills the screen's
-// height below the scoreboard and every ship's outline stands in its corner; the scoreboard keeps
-// a band of its own above the walls, with one player or four in the corners, in every language;
-// the game-over caption stands over the arena from the frame a game ends; every enemy kind spans
-// at least 16 pixels with its outline the brightest part of it; and colour and size tunables set
-// out of range draw a picture, with one warning each.
+// How the play field reads in the real program's frames: in a game of the first mode from its
+// first frames, at rest, flying and firing, and bombing, the wall band is lit along all four
+// sides, the lattice shows in an empty quarter of the arena (in every corner from a third of a
+// second in) and the light of a stream of shots stays a trail; in a game of four joined from the
+// join page with the ships in the corners, the arena fills the screen's height below the
+// scoreboard and every ship's outline stands in its corner; the scoreboard keeps a band of its
+// own above the walls, with one player or four in the corners, in every language; the game-over
+// caption stands over the arena from the frame a game ends; every enemy kind spans at least 16
+// pixels with its outline the brightest part of it; and colour and size tunables set out of range
+// draw a picture, with one warning each.
 //
 // In a game the scene camera shows 0.84 pixels a world unit at 1280 x 720, below the top 16 % of
 // the screen that the scoreboard keeps (rows 0 to 115): the arena (1000 x 660) lies whole on
@@ -208,13 +209,52 @@ void ExpectRestingFieldLit(const FramePixels& p, const std::string& what,
               LatticeStrength(p, q.x0, q.x1, q.y0, q.y1), BoxShareAbove(p, 0, kWidth, 0, kHeight, kLitLevel));
 }
 
-// The first-mode game: resting (320), flying and firing (440, after 110 frames of fire), the
-// bomb's blast growing (490).
-TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeAndTrailsStayTrails) {
+// The lattice in a game's first second, while the ship appears at the centre inside its burst
+// and draws the grid toward itself: the lowest local contrast of four boxes in the arena's
+// corners, clear of the burst. An unlit field with its stars measures about 1.2 there, the rested
+// game 11 to 12.
+constexpr Quarter kCorners[4] = {
+    {240, 420, 160, 300}, {860, 1040, 160, 300}, {240, 420, 540, 680}, {860, 1040, 540, 680}};
+constexpr float kLatticeReads = 6.0f;
+
+float CornerLattice(const FramePixels& p) {
+  float least = 255.0f;
+  for (const Quarter& c : kCorners) least = std::min(least, LocalContrast(p, c.x0, c.x1, c.y0, c.y1));
+  return least;
+}
+
+// The first-mode game, which starts at frame 200: its first frames (201 to 260, the ship
+// appearing until about 260), resting (320), flying and firing (440, after 110 frames of fire),
+// the bomb's blast growing (490). The grid fades in as the game starts, in a few frames: from a
+// third of a second on the lattice reads in every corner and the walls are lit.
+TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeFromItsFirstFramesAndTrailsStayTrails) {
   TempDir dir;
-  const Shots shots = RunShots(dir, "mode0", {"--input_replay=" + kTimelines + "look-road-mode0.txt"},
-                          {320, 440, 490});
+  const Shots shots = RunShots(dir, "mode0",
+                               {"--log_level=debug",
+                                "--input_replay=" + kTimelines + "look-road-mode0.txt"},
+                               {201, 220, 230, 260, 320, 440, 490});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  ASSERT_TRUE(shots.run.LogHas("frame 200: state 1 -> 2 (game start)")) << shots.run.Describe();
+  for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
+  const float rested = CornerLattice(shots.frames.at(320));
+  for (const int frame : {201, 220, 230, 260, 320}) {
+    const FramePixels& p = shots.frames.at(frame);
+    const Walls w = FindWalls(p);
+    const Quarter& c = kCorners[0];
+    std::printf("[look] game frame %d: corner lattice %.2f; up-left corner median %.1f, 90th "
+                "percentile %.1f; walls top %.0f left %.0f\n",
+                frame - 200, CornerLattice(p), p.BoxPercentile(c.x0, c.x1, c.y0, c.y1, 0.5f),
+                p.BoxPercentile(c.x0, c.x1, c.y0, c.y1, 0.9f), w.top.mean, w.left.mean);
+  }
+  for (const int frame : {220, 230}) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const FramePixels& p = shots.frames.at(frame);
+    const float lattice = CornerLattice(p);
+    EXPECT_GE(lattice, kLatticeReads) << "the lattice reads in every corner";
+    EXPECT_GE(lattice, 0.5f * rested) << "at half its rested contrast or more (" << rested << ")";
+    const Walls w = FindWalls(p);
+    EXPECT_GE(std::min({w.top.mean, w.bottom.mean, w.left.mean, w.right.mean}), kWallLit);
+  }
   // A frame the run never wrote stops the test here, before its pixels are read.
   ASSERT_NO_FATAL_FAILURE(ExpectRestingFieldLit(shots.frames.at(320), "at rest", shots.run));
   ASSERT_NO_FATAL_FAILURE(

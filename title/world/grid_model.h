@@ -94,8 +94,10 @@ void grid_integrate_rows(const GridState& state);
 void grid_end_frame();
 
 // The line layer's fade moves this fraction toward 1 in a game and toward 0 elsewhere per drawn
-// frame; at or below the threshold nothing is drawn.
-inline constexpr float grid_fade_rate = 0.05f;
+// frame; at or below the threshold nothing is drawn. The lines show about the cube of the fade:
+// their width follows it, and so does the resting light, which lights them squared. At 0.05 a
+// game's lattice stayed faint for its first second; at 0.15 it reads a third of a second in.
+inline constexpr float grid_fade_rate = 0.15f;
 inline constexpr float grid_visible_threshold = 0.01f;
 
 // Forces of the gathering.

@@ -38,16 +38,24 @@ Vec4 EdgeAt(const Vec4& faded, float x) {
 int32_t TruncToInt(float v) { return float_to_int32_saturating(v); }
 
 PanelObserver panel_observer = nullptr;
+float panel_grid_weight = 1.0f;
 
 }  // namespace
+
+PanelGridWeight::PanelGridWeight(float weight) : previous_(panel_grid_weight) {
+  panel_grid_weight = weight;
+}
+
+PanelGridWeight::~PanelGridWeight() { panel_grid_weight = previous_; }
 
 void ui_set_panel_observer(PanelObserver observer) { panel_observer = observer; }
 
 void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags) {
   if (panel_observer != nullptr) panel_observer(x0, y0, x1, y1, colour, flags);
   const Vec4 faded = vec4_scaled(*colour, session_menu_fade());
-  const Vec4 grid{faded.x * PANEL_GRID_RGB_SCALE, faded.y * PANEL_GRID_RGB_SCALE,
-                  faded.z * PANEL_GRID_RGB_SCALE, faded.w * PANEL_GRID_ALPHA_SCALE};
+  const float grid_rgb = PANEL_GRID_RGB_SCALE * panel_grid_weight;
+  const Vec4 grid{faded.x * grid_rgb, faded.y * grid_rgb, faded.z * grid_rgb,
+                  faded.w * PANEL_GRID_ALPHA_SCALE};
   const Vec4 fill{UI_K0, UI_K0, UI_K0, UI_K1};
   const float w = x1 - x0;
   const float h = y1 - y0;

@@ -34,8 +34,22 @@ inline constexpr float STD_PANEL_RIGHT_X = 640.0f;
 
 // A panel over (x0, y0)..(x1, y1), y downwards. Edges and grid are multiplied by the fade level
 // and shaded by their distance from the shading centre (unclamped); the fill is not. Columns
-// and rows are w / 10 + 1 and h / 10 + 1 (truncated); no columns once w is -10 or less.
+// and rows are w / 10 + 1 and h / 10 + 1 (truncated); no columns once w is -10 or less. The grid
+// is also multiplied by the panel grid weight (below).
 void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags);
+// The weight of the panels' grid (red, green and blue; 1 unless a page lowers it). A page of rows
+// over stacked full-width panels holds a lower weight while it draws, so the grids under its rows
+// stay a texture and the rows read; the previous weight comes back when the holder ends.
+class PanelGridWeight {
+ public:
+  explicit PanelGridWeight(float weight);
+  ~PanelGridWeight();
+  PanelGridWeight(const PanelGridWeight&) = delete;
+  PanelGridWeight& operator=(const PanelGridWeight&) = delete;
+
+ private:
+  float previous_;
+};
 // Tests: every panel asked for is also passed here, before it is drawn (null: none).
 using PanelObserver = void (*)(float x0, float y0, float x1, float y1, const Vec4* colour,
                                uint32_t flags);
