@@ -26,7 +26,9 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
-ZEV_DEFINE_uint32_range(audio_device_frames, 512, 64, 8192,
+// 1024 frames (21 ms at 48 kHz): each callback is a wake of a real-time thread, which costs
+// more than the passes it renders on a busy machine; the engine's own lead is 80 ms already.
+ZEV_DEFINE_uint32_range(audio_device_frames, 1024, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
                         "Audio");
