@@ -18,6 +18,7 @@
 #include "runtime/base/frame_events.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
 #include "runtime/kernel/tick_count.h"
 #include "runtime/logging/logging.h"
@@ -26,7 +27,9 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
-ZEV_DEFINE_uint32_range(audio_device_frames, 512, 64, 8192,
+// 1024 frames (21 ms at 48 kHz): each callback is a wake of a real-time thread, which costs
+// more than the passes it renders on a busy machine; the engine's own lead is 80 ms already.
+ZEV_DEFINE_uint32_range(audio_device_frames, 1024, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
                         "Audio");
@@ -46,10 +49,12 @@ using Clock = std::chrono::steady_clock;
 // Frames the device may ask for at a time (the flag is clamped into this range).
 constexpr uint32_t kDeviceFramesMin = 64;
 constexpr uint32_t kDeviceFramesMax = 8192;
-// How often the clock thread checks the device; a loss is noticed within this. Each check is a
-// wake of a real-time thread, which costs far more than the check on a busy machine; the
-// engine's lead (80 ms) covers the time a lost device goes unnoticed.
-constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(50);
+// How often the clock thread checks the device; a loss is noticed within this, and until then
+// the engine waits with its lead full (a lost device plays nothing anyway). Each check is a wake
+// of a real-time thread, which costs far more than the check on a busy machine. A stop wakes the
+// thread at once.
+constexpr uint32_t kDeviceCheckPeriodMs = 200;
+constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(kDeviceCheckPeriodMs);
 constexpr auto kDeviceRetryMax = std::chrono::seconds(60);
 constexpr auto kPassPeriod = std::chrono::nanoseconds(1000000000ll * kPassFrames / kStackSampleRate);
 
@@ -90,7 +95,7 @@ class Backend {
                    "tries the device again now and then",
                    SDL_GetError());
     }
-    stop_ = false;
+    stop_ = 0;
     // The clock hands the engine's frames to the device (or stands in for it): starved by a busy
     // machine, it falls behind and then takes passes back to back, faster than the engine's lead.
     clock_ = std::thread([this] {
@@ -101,7 +106,8 @@ class Backend {
   }
 
   void Stop() {
-    stop_ = true;
+    stop_ = 1;
+    zev::kernel::WakeByAddressAll(&stop_);
     if (clock_.joinable()) clock_.join();
     CloseDevice();
     if (sdl_audio_) {
@@ -212,7 +218,7 @@ class Backend {
           last_try = now;
           pause = first_pause;
         } else {
-          std::this_thread::sleep_for(kDeviceCheckPeriod);
+          zev::kernel::WaitOnAddress(&stop_, 0, kDeviceCheckPeriodMs);
           continue;
         }
       }
@@ -249,7 +255,7 @@ class Backend {
   bool want_device_ = false;
   bool sdl_audio_ = false;
   std::atomic<SDL_AudioDeviceID> device_{0};
-  std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> stop_{0};  // a word the clock sleeps on
   std::atomic<bool> inject_loss_{false};
   std::atomic<uint64_t> device_frames_{0};
   std::atomic<uint64_t> first_sound_ns_{0};

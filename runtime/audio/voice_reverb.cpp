@@ -16,6 +16,9 @@ constexpr std::array<uint32_t, kReverbLines> kLineLengths = {1153, 1399, 1621, 1
                                                              2113, 2371, 2633, 2887};
 constexpr double kSparseLineScale = 0.35;
 constexpr uint32_t kLineCapacity = 4096;
+// The pass reads each line's outputs for the whole pass before it writes the line: no line may
+// be shorter than a pass.
+static_assert(kLineLengths[0] * kSparseLineScale >= kPassFrames + 1);
 // The two input diffusers (samples) and their all-pass coefficient at full diffusion.
 constexpr std::array<uint32_t, kReverbDiffusers> kDiffuserLengths = {229, 337};
 constexpr uint32_t kDiffuserCapacity = 512;
@@ -57,21 +60,6 @@ double OnePoleFor(double r, double hz) {
 }
 
 uint32_t Samples(double seconds) { return static_cast<uint32_t>(std::lround(seconds * kRate)); }
-
-// In place: the 8-point Walsh-Hadamard transform scaled to keep energy (an orthogonal mix).
-void Hadamard(std::array<float, kReverbLines>& v) {
-  for (uint32_t h = 1; h < kReverbLines; h *= 2) {
-    for (uint32_t i = 0; i < kReverbLines; i += 2 * h) {
-      for (uint32_t j = i; j < i + h; ++j) {
-        const float a = v[j];
-        const float b = v[j + h];
-        v[j] = a + b;
-        v[j + h] = a - b;
-      }
-    }
-  }
-  for (float& x : v) x *= kLineScale;
-}
 
 }  // namespace
 
@@ -136,13 +124,24 @@ void VoiceReverb::Configure(const ReverbEnvironment& environment) {
   silent_ = settings_.reflections_gain == 0.0f && settings_.late_gain == 0.0f;
 }
 
+void VoiceReverb::Ring::PushBlock(const float* values, uint32_t count) {
+  const uint32_t first = (head + 1) & mask;
+  const uint32_t run = std::min(count, mask + 1 - first);
+  std::copy_n(values, run, samples.data() + first);
+  std::copy_n(values + run, count - run, samples.data());
+  head = (head + count) & mask;
+}
+
+// A pass in four sweeps, each over the whole pass: the input side (pre-delay, reflections,
+// diffusers), the lines' outputs with their damping, the output mix, and the lines' feedback.
+// Every line is longer than a pass, so no line reads a sample written in the same pass, and each
+// sample sees the same operations in the same order as one computed alone.
 void VoiceReverb::Process(float* planar, uint32_t channels) {
   if (silent_) {
     std::fill(planar, planar + size_t{channels} * kPassFrames, 0.0f);
     return;
   }
   const ReverbSettings& s = settings_;
-  std::array<float, kReverbLines> taps{};
   for (uint32_t i = 0; i < kPassFrames; ++i) {
     float x = 0.0f;
     for (uint32_t c = 0; c < channels; ++c) x += planar[c * kPassFrames + i];
@@ -160,27 +159,72 @@ void VoiceReverb::Process(float* planar, uint32_t channels) {
       diffusers_[d].Push(w);
       late_in = delayed - s.diffuser_gain * w;
     }
+    early_[i] = early;
+    late_in_[i] = late_in;
+  }
 
+  // The lines side by side: each one's damping is a chain from sample to sample, and eight
+  // independent chains keep the processor busy where one would wait on itself.
+  std::array<uint32_t, kReverbLines> from;
+  std::array<const float*, kReverbLines> line_samples;
+  std::array<float, kReverbLines> state = damp_state_;
+  for (uint32_t j = 0; j < kReverbLines; ++j) {
+    from[j] = lines_[j].head - (s.line_length[j] - 1);
+    line_samples[j] = lines_[j].samples.data();
+  }
+  const uint32_t mask = lines_[0].mask;
+  for (uint32_t i = 0; i < kPassFrames; ++i) {
     for (uint32_t j = 0; j < kReverbLines; ++j) {
-      const float out = lines_[j].Back(s.line_length[j] - 1) * s.line_gain[j];
-      float& state = damp_state_[j];
-      state = (1.0f - s.line_lowpass[j]) * out + s.line_lowpass[j] * state;
-      if (std::fabs(state) < kDenormalFloor) state = 0.0f;
-      taps[j] = state;
+      const float out = line_samples[j][(from[j] + i) & mask] * s.line_gain[j];
+      float v = (1.0f - s.line_lowpass[j]) * out + s.line_lowpass[j] * state[j];
+      if (std::fabs(v) < kDenormalFloor) v = 0.0f;
+      state[j] = v;
+      taps_[j][i] = v;
     }
-    std::array<float, kReverbLines> feedback = taps;
-    Hadamard(feedback);
-    for (uint32_t j = 0; j < kReverbLines; ++j) {
-      lines_[j].Push(feedback[j] + kInputSigns[j] * kLineScale * late_in);
-    }
+  }
+  damp_state_ = state;
 
-    for (uint32_t c = 0; c < channels; ++c) {
-      const auto& signs = kOutputSigns[c % 2];
-      float tail = 0.0f;
-      for (uint32_t j = 0; j < kReverbLines; ++j) tail += signs[j] * taps[j];
-      planar[c * kPassFrames + i] =
-          s.reflections_gain * early + s.late_gain * kLineScale * tail;
+  // Sums sign by sign over the whole pass: the same order for each sample as one at a time.
+  const float reflections_gain = s.reflections_gain;
+  const float late_gain = s.late_gain;
+  std::array<float, kPassFrames> tail;
+  for (uint32_t c = 0; c < channels; ++c) {
+    const auto& signs = kOutputSigns[c % 2];
+    tail.fill(0.0f);
+    for (uint32_t j = 0; j < kReverbLines; ++j) {
+      const float sign = signs[j];
+      const float* line = taps_[j].data();
+      for (uint32_t i = 0; i < kPassFrames; ++i) tail[i] += sign * line[i];
     }
+    float* out = planar + c * kPassFrames;
+    const float* early = early_.data();
+    for (uint32_t i = 0; i < kPassFrames; ++i) {
+      out[i] = reflections_gain * early[i] + late_gain * kLineScale * tail[i];
+    }
+  }
+
+  // The feedback: the lines' outputs mixed (the Hadamard transform, butterfly by butterfly over
+  // the whole pass) and the diffused input added.
+  for (uint32_t h = 1; h < kReverbLines; h *= 2) {
+    for (uint32_t k = 0; k < kReverbLines; k += 2 * h) {
+      for (uint32_t j = k; j < k + h; ++j) {
+        float* x = taps_[j].data();
+        float* y = taps_[j + h].data();
+        for (uint32_t i = 0; i < kPassFrames; ++i) {
+          const float a = x[i];
+          const float b = y[i];
+          x[i] = a + b;
+          y[i] = a - b;
+        }
+      }
+    }
+  }
+  for (uint32_t j = 0; j < kReverbLines; ++j) {
+    float* v = taps_[j].data();
+    const float* late_in = late_in_.data();
+    const float in = kInputSigns[j] * kLineScale;
+    for (uint32_t i = 0; i < kPassFrames; ++i) v[i] = v[i] * kLineScale + in * late_in[i];
+    lines_[j].PushBlock(v, kPassFrames);
   }
 }
 

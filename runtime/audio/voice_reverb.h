@@ -73,6 +73,8 @@ class VoiceReverb {
       samples[head] = v;
     }
     float Back(uint32_t delay) const { return samples[(head - delay) & mask]; }
+    // Pushes count values, oldest first.
+    void PushBlock(const float* values, uint32_t count);
   };
 
   ReverbSettings settings_;
@@ -82,6 +84,10 @@ class VoiceReverb {
   std::array<Ring, kReverbLines> lines_;
   std::array<float, kReverbLines> damp_state_{};
   float input_state_ = 0.0f;
+  // The pass's scratch: the input side's results, then the lines' outputs and their feedback.
+  std::array<float, kPassFrames> early_{};
+  std::array<float, kPassFrames> late_in_{};
+  std::array<std::array<float, kPassFrames>, kReverbLines> taps_{};
 };
 
 }  // namespace zev::audio

@@ -135,6 +135,16 @@ void VoiceStack::PlayPackets(Voice* voice) {
   }
 }
 
+namespace {
+
+// One channel's send: two voices' buffers, which never overlap, so the compiler may take several
+// samples per instruction (the same operations on each sample).
+void SendChannel(float* __restrict target, const float* __restrict source, float level) {
+  for (uint32_t i = 0; i < kPassFrames; ++i) target[i] += source[i] * level;
+}
+
+}  // namespace
+
 void VoiceStack::Send(const Voice& voice) {
   Voice* destination = voice.send.destination;
   // The channel checks below trust each buffer to hold kPassFrames samples per channel.
@@ -147,9 +157,8 @@ void VoiceStack::Send(const Voice& voice) {
     const uint32_t in = voice.send.input_of[e];
     const uint32_t out = voice.send.output_of[e];
     if (in >= voice.channels || out >= destination->channels) continue;
-    const float* source = voice.buffer.data() + in * kPassFrames;
-    float* target = destination->buffer.data() + out * kPassFrames;
-    for (uint32_t i = 0; i < kPassFrames; ++i) target[i] += source[i] * voice.send.level;
+    SendChannel(destination->buffer.data() + out * kPassFrames,
+                voice.buffer.data() + in * kPassFrames, voice.send.level);
   }
 }
 

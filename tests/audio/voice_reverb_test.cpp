@@ -110,6 +110,42 @@ TEST(VoiceReverb, TheLevelsAndDelaysShapeTheAnswer) {
   }
 }
 
+// The reverb renders a pass at a time; an impulse anywhere in a pass, or in a later one, must
+// get the very same answer, only later, sample for sample (the same operations on the same
+// values, so exactly equal). Short lines (density 0) and no delays put the answers' first
+// samples and the lines' first returns inside the pass of the impulse.
+TEST(VoiceReverb, AnImpulseGetsTheSameAnswerWhereverItFallsInAPass) {
+  ReverbEnvironment sparse = Hall(0.8f);
+  sparse.density = 0.0f;
+  sparse.reflections_delay = 0.0f;
+  sparse.reverb_delay = 0.0f;
+  const ReverbEnvironment environments[] = {Hall(0.8f), sparse};
+  constexpr uint32_t kPasses = 40;
+  for (const ReverbEnvironment& e : environments) {
+    const std::vector<float> at_start = ImpulseResponse(e, double(kPasses) * kN / kRate);
+    for (uint32_t shift : {1u, 77u, kN - 1, kN, 3 * kN + 5}) {
+      VoiceReverb reverb;
+      reverb.Configure(e);
+      std::vector<float> pass(2 * kN);
+      uint32_t mismatches = 0;
+      size_t first_mismatch = 0;
+      for (uint32_t p = 0; p < kPasses; ++p) {
+        std::fill(pass.begin(), pass.end(), 0.0f);
+        // Two channels: the reverb hears their sum.
+        if (p == shift / kN) pass[kN + shift % kN] = 1.0f;
+        reverb.Process(pass.data(), 2);
+        for (uint32_t i = 0; i < kN; ++i) {
+          const size_t at = size_t{p} * kN + i;
+          const float expected = at >= shift ? at_start[at - shift] : 0.0f;
+          if (pass[i] != expected && mismatches++ == 0) first_mismatch = at;
+        }
+      }
+      EXPECT_EQ(mismatches, 0u) << "density " << e.density << ", impulse at " << shift
+                                << ": first differs at sample " << first_mismatch;
+    }
+  }
+}
+
 TEST(VoiceReverb, RoomScalesTheWholeAnswerAndItsFloorIsSilence) {
   const std::vector<float> loud = ImpulseResponse(Hall(1.0f), 0.5);
   ReverbEnvironment quieter = Hall(1.0f);

@@ -97,16 +97,49 @@ void audio_block_copy(float* destination, const float* source) {
   std::memcpy(destination, source, kAudioBlockBytes);
 }
 
+namespace {
+
+constexpr uint32_t kN = kAudioBlockSamples;
+
+bool Apart(const float* x, const float* y) { return x + kN <= y || y + kN <= x; }
+
+// op(a[i], b[i]) into each sample of the destination. The compiler takes several samples per
+// instruction only where it knows a written block overlaps no block it reads; each sample gets
+// the same operations either way, so the results are identical.
+template <typename Op>
+void EachApart(float* __restrict destination, const float* __restrict a,
+               const float* __restrict b, Op op) {
+  for (uint32_t i = 0; i < kN; ++i) destination[i] = op(a[i], b[i]);
+}
+
+template <typename Op>
+void EachInPlace(float* __restrict destination, const float* __restrict b, Op op) {
+  for (uint32_t i = 0; i < kN; ++i) destination[i] = op(destination[i], b[i]);
+}
+
+template <typename Op>
+void Each(float* destination, const float* a, const float* b, Op op) {
+  if (destination == a && Apart(destination, b)) {
+    EachInPlace(destination, b, op);  // the usual mix: a block summed into itself
+  } else if (Apart(destination, a) && Apart(destination, b)) {
+    EachApart(destination, a, b, op);
+  } else {
+    for (uint32_t i = 0; i < kN; ++i) destination[i] = op(a[i], b[i]);
+  }
+}
+
+}  // namespace
+
 void audio_block_add(float* destination, const float* a, const float* b) {
-  for (uint32_t i = 0; i < kAudioBlockSamples; ++i) destination[i] = a[i] + b[i];
+  Each(destination, a, b, [](float x, float y) { return x + y; });
 }
 
 void audio_block_madd(float* destination, const float* a, const float* b, const float* gain) {
   const float g = *gain;
-  for (uint32_t i = 0; i < kAudioBlockSamples; ++i) {
-    const float product = b[i] * g;
-    destination[i] = a[i] + product;
-  }
+  Each(destination, a, b, [g](float x, float y) {
+    const float product = y * g;
+    return x + product;
+  });
 }
 
 void audio_clear_buffers(float* blocks, uint32_t count) {

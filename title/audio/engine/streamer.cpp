@@ -1,5 +1,6 @@
 #include "audio/engine/streamer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -198,6 +199,7 @@ int32_t StreamObject::stream_open(const AudioStreamDesc& desc) {
     stream->desc = desc;
     stream->slot = slot;
     streams_[slot] = std::move(stream);
+    slots_in_use_ = std::max(slots_in_use_, slot + 1);
     open_streams_.fetch_add(1);
     return slot;
   }
@@ -405,11 +407,13 @@ void StreamObject::Destroy(int32_t slot) {
   }
   ReleaseBuffers(s);
   streams_[slot].reset();
+  while (slots_in_use_ > 0 && !streams_[slots_in_use_ - 1]) --slots_in_use_;
   open_streams_.fetch_sub(1);
 }
 
 bool StreamObject::RequestInUse(int32_t request) const {
-  for (const auto& s : streams_) {
+  for (int32_t slot = 0; slot < slots_in_use_; ++slot) {
+    const AudioStream* s = streams_[slot].get();
     if (s && s->desc.file_request == request) return true;
   }
   for (uint32_t i = 0; request_in_flight_ && i < worker_.read_count; ++i) {
@@ -469,7 +473,7 @@ void StreamObject::stream_service(bool may_defer) {
     }
     worker_.read_count = 0;
   }
-  for (int32_t slot = 0; slot < kStreamSlots; ++slot) {
+  for (int32_t slot = 0; slot < slots_in_use_; ++slot) {
     AudioStream* s = streams_[slot].get();
     if (!s) continue;
     if (s->close_pending.load(std::memory_order_acquire)) s->flags |= kStreamCloseRequested;

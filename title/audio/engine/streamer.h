@@ -217,6 +217,9 @@ class StreamObject final : public SampleStreamService, public SampleStreamAccess
   mutable std::mutex lock_;
   std::atomic<uint32_t> deferred_services_{0};
   std::unique_ptr<AudioStream> streams_[kStreamSlots];
+  // One past the highest open slot (slots are taken lowest first): the per-frame service and
+  // the searches stop there rather than walking every slot.
+  int32_t slots_in_use_ = 0;
   std::unique_ptr<StreamFileRequest> requests_[kFileRequests];
   StreamReadRequest queue_[kQueueEntries];
   uint32_t queue_read_ = 0;
