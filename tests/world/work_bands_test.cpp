@@ -1,5 +1,6 @@
 #include "world/work_bands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -9,7 +10,7 @@
 namespace title {
 namespace {
 
-TEST(WorkBands, EveryWorkerOwnsConsecutiveBandsAndEveryBandHasOneOwner) {
+TEST(WorkBands, EveryWorkerOwnsConsecutiveBandsAndWorkerZeroTheFewest) {
   for (int32_t workers = 1; workers <= kWorkBands; ++workers) {
     std::vector<int32_t> owned(workers, 0);
     int32_t previous = 0;
@@ -22,6 +23,8 @@ TEST(WorkBands, EveryWorkerOwnsConsecutiveBandsAndEveryBandHasOneOwner) {
       previous = owner;
     }
     for (int32_t w = 0; w < workers; ++w) EXPECT_GT(owned[w], 0) << workers << " workers: " << w;
+    // Worker 0 runs the frame's extra tasks besides its bands: it owns the fewest.
+    EXPECT_EQ(owned[0], *std::min_element(owned.begin(), owned.end())) << workers << " workers";
   }
 }
 
@@ -38,8 +41,8 @@ TEST(WorkBands, ALoneWorkerTakesItsOwnFrontFirstThenTheOthersFromTheBack) {
   const Case cases[] = {
       // Six items, six workers: one each; worker 2 takes its own, then 3, 4, 5, 0, 1.
       {0, 6, 2, 6, {2, 3, 4, 5, 0, 1}},
-      // Twelve rows from 1 on, four workers: bands {1,2} {3,4} | {5,6} | {7,8} {9,10} | {11,12}.
-      {1, 12, 2, 4, {7, 8, 9, 10, 12, 11, 2, 1, 4, 3, 6, 5}},
+      // Twelve rows from 1 on, four workers: bands {1,2} | {3,4} {5,6} | {7,8} | {9,10} {11,12}.
+      {1, 12, 2, 4, {7, 8, 10, 9, 12, 11, 2, 1, 4, 3, 6, 5}},
       {1, 12, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
       // Fewer items than bands: some bands are empty.
       {0, 3, 5, 6, {2, 0, 1}},

@@ -46,7 +46,11 @@ void work_bands_reset(WorkBands& bands, int32_t first, int32_t count) {
   }
 }
 
-int32_t work_band_owner(int32_t band, int32_t workers) { return band * workers / kWorkBands; }
+// Rounded up, so when the bands do not divide evenly the later workers own the extra ones and
+// worker 0, which has the frame's extra tasks, owns no more than any other.
+int32_t work_band_owner(int32_t band, int32_t workers) {
+  return (band * workers + workers - 1) / kWorkBands;
+}
 
 int32_t work_bands_take(WorkBands& bands, int32_t worker, int32_t workers) {
   assert(workers >= 1 && workers <= kWorkBands && worker >= 0 && worker < workers);

@@ -29,7 +29,7 @@ struct WorkBands {
 // workers parked. first + count at most kWorkBandItemLimit.
 void work_bands_reset(WorkBands& bands, int32_t first, int32_t count);
 // The worker that owns `band` when `workers` (1..kWorkBands) run: every worker owns at least one
-// band, and a worker's bands are consecutive.
+// band, a worker's bands are consecutive, and worker 0 owns no more than any other.
 int32_t work_band_owner(int32_t band, int32_t workers);
 // The next item for `worker` of `workers`: the front of its own bands in order, then the back of
 // the others' from the band after its own round; -1 when every band is empty. Any thread.
