@@ -1,8 +1,9 @@
-// The grid's hot path: each worker claims rows, first from its own band (world/work_bands.h); for every interior
-// point of a row it sums the frame's pushes and pulls, pulls the point toward its rest position
-// shifted by its neighbours' displacement, damps, moves and clamps it, then writes the row's line
-// quads and point vertices from last frame's positions. A worker writes only its rows' velocities,
-// write slots and vertex ranges, so no two workers touch the same memory.
+// The grid's hot path: each worker claims rows, first from its own band (world/work_bands.h);
+// for every interior point of a row it sums the frame's pushes and pulls, pulls the point toward
+// its rest position shifted by its neighbours' displacement, damps, moves and clamps it, then
+// writes the row's line quads and point vertices from last frame's positions. A worker writes
+// only its rows' velocities, write slots and vertex ranges, so no two workers write the same
+// memory.
 #include <cmath>
 
 #include "world/arena.h"

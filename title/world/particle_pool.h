@@ -89,8 +89,8 @@ struct ParticlePool {
   int32_t* order_keys = nullptr;
   int32_t current_position = 0;
   ParticleInfluenceTable influences{};
-  WorkBands shares;  // the shares not yet claimed this frame, one band each
-  int32_t worker_count = 0;              // workers started: 1..6, at most the cores allowed
+  WorkBands shares;          // the shares not yet claimed this frame, one band each
+  int32_t worker_count = 0;  // workers started: 1..6, at most the cores allowed
   WorkerRecord workers[kParticleWorkerMax];
   // The hand-shake: the title thread bumps `generation` to release a frame (and once more to
   // quit); each worker runs every generation once and counts `pending` down; the title thread
