@@ -107,8 +107,8 @@ void SampleWorkerCpu() {
   if (worker_slot < kMaxSampledWorkers) worker_cpu_last_us[worker_slot] = ThreadCpuUs();
 }
 
-void GridShare(void*) {
-  grid_integrate_worker_share();
+void GridShare(void*, int32_t worker, int32_t workers) {
+  grid_integrate_worker_share(worker, workers);
   SampleWorkerCpu();
 }
 void Worker0Tasks(void*) {
@@ -168,7 +168,7 @@ void BM_ParticleAndGridFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleAndGridFrame)
     ->ArgNames({"workers", "particles", "forces", "full_hash"})
-    ->ArgsProduct({{1, 6}, {0, 4096, 16384, 32768}, {0, 1}, {0}})
+    ->ArgsProduct({{1, 4, 6}, {0, 4096, 16384, 32768}, {0, 1}, {0}})
     ->Args({1, 32768, 1, 1})
     ->Args({6, 32768, 1, 1})
     ->Unit(benchmark::kMicrosecond)
@@ -232,7 +232,7 @@ void BM_GridRowsFlushToZero(benchmark::State& state) {
   }
   for (auto _ : state) {
     grid_begin_frame(sources);
-    grid_integrate_rows(grid_state);
+    grid_integrate_rows(grid_state, 0, 1);
     grid_end_frame();
   }
   zev::kernel::crt::_controlfp(saved, zev::kernel::crt::kMcwDn);

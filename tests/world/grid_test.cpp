@@ -20,7 +20,9 @@ namespace {
 
 constexpr uint32_t kSentinel = prismora::test::world::TestTargets::kSentinel;
 
-void GridShare(void*) { grid_integrate_worker_share(); }
+void GridShare(void*, int32_t worker, int32_t workers) {
+  grid_integrate_worker_share(worker, workers);
+}
 
 // The grid made on a recording device, on the lattice, driven by a pool of `workers`.
 class GridFixture {
@@ -232,8 +234,8 @@ TEST(GridDeterminism, ThreeHundredFramesAreBitwiseEqualWhateverTheWorkerCount) {
     const GridPoint& p = grid_points[i];
     ASSERT_TRUE(std::isfinite(p.position[0][0]) && std::isfinite(p.position[1][1])) << i;
   }
-  EXPECT_TRUE(ScriptedRun(2) == one);
-  EXPECT_TRUE(ScriptedRun(6) == one);
+  // Four workers own unequal numbers of row bands and steal across them.
+  for (int workers : {2, 4, 6}) EXPECT_TRUE(ScriptedRun(workers) == one) << workers << " workers";
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ std::vector<uint64_t> DrawnSequence(int workers) {
 TEST(ParticleWorkers, TheDrawnVerticesDoNotDependOnHowManyWorkersRan) {
   const std::vector<uint64_t> one = DrawnSequence(1);
   ASSERT_EQ(one.size(), 300u);
-  for (int workers : {2, 6, 6}) {
+  for (int workers : {2, 4, 6, 6}) {
     const std::vector<uint64_t> many = DrawnSequence(workers);
     ASSERT_EQ(many.size(), one.size());
     for (size_t frame = 0; frame < one.size(); ++frame) {
@@ -286,7 +286,7 @@ struct CoreCheck {
   std::atomic<int> held{0};  // workers allowed fewer cores than the process
 };
 
-void RecordWorkerCores(void* context) {
+void RecordWorkerCores(void* context, int32_t, int32_t) {
   auto& check = *static_cast<CoreCheck*>(context);
   cpu_set_t own;
   CPU_ZERO(&own);

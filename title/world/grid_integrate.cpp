@@ -1,8 +1,9 @@
-// The grid's hot path: each worker claims rows through one atomic counter; for every interior
-// point of a row it sums the frame's pushes and pulls, pulls the point toward its rest position
-// shifted by its neighbours' displacement, damps, moves and clamps it, then writes the row's line
-// quads and point vertices from last frame's positions. A worker writes only its rows' velocities,
-// write slots and vertex ranges, so no two workers touch the same memory.
+// The grid's hot path: each worker claims rows, first from its own band (world/work_bands.h);
+// for every interior point of a row it sums the frame's pushes and pulls, pulls the point toward
+// its rest position shifted by its neighbours' displacement, damps, moves and clamps it, then
+// writes the row's line quads and point vertices from last frame's positions. A worker writes
+// only its rows' velocities, write slots and vertex ranges, so no two workers write the same
+// memory.
 #include <cmath>
 
 #include "world/arena.h"
@@ -186,19 +187,19 @@ void process_row(const RowContext& ctx, int32_t r) {
 
 }  // namespace
 
-void grid_integrate_rows(const GridState& state) {
+void grid_integrate_rows(const GridState& state, int32_t worker, int32_t workers) {
   const RowContext ctx{state, grid_read_parity, grid_parity, arena_extent_x, arena_extent_y};
-  for (int32_t r = grid_row_counter.fetch_add(1) + 1; r <= kLastInteriorRow;
-       r = grid_row_counter.fetch_add(1) + 1) {
+  for (int32_t r = work_bands_take(grid_row_bands, worker, workers); r >= 0;
+       r = work_bands_take(grid_row_bands, worker, workers)) {
     process_row(ctx, r);
   }
 }
 
-void grid_integrate_worker_share() {
+void grid_integrate_worker_share(int32_t worker, int32_t workers) {
   if (grid_points == nullptr || grid_line_vertices == nullptr || grid_point_vertices == nullptr) {
     return;
   }
-  grid_integrate_rows(grid_state);
+  grid_integrate_rows(grid_state, worker, workers);
 }
 
 }  // namespace title

@@ -20,7 +20,7 @@ D3DIndexBuffer* grid_index_buffer = nullptr;
 uint32_t grid_frame_index = 0;
 GridLineVertex* grid_line_vertices = nullptr;
 GridPointVertex* grid_point_vertices = nullptr;
-std::atomic<int32_t> grid_row_counter{0};
+WorkBands grid_row_bands;
 int32_t grid_parity = 0;
 int32_t grid_read_parity = 1;
 float grid_line_weights[8] = {};
@@ -121,7 +121,7 @@ void grid_lattice_reset(float x, float y) {
 }
 
 void grid_begin_frame(const WorldSources& sources) {
-  grid_row_counter.store(0, std::memory_order_relaxed);
+  work_bands_reset(grid_row_bands, 1, kGridRows - 2);  // the interior rows
   const float brightness = tunable_clamped(grid_brightness, 0.0f, kTunableLarge);
   for (int32_t k = 0; k < 8; ++k) {
     grid_line_weights[k] = tunable_clamped(grid_weight_tunables[k], 0.0f, kTunableLarge) * brightness;

@@ -5,12 +5,12 @@
 // 88 and columns 0 and 132 are the border: never integrated.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "runtime/gpu/device.h"
 #include "world/frame_slots.h"
 #include "world/spatial_hash.h"
+#include "world/work_bands.h"
 #include "world/world_sources.h"
 
 namespace title {
@@ -66,7 +66,7 @@ extern D3DVertexBuffer* grid_line_buffers[kFrameSlots];
 // The point layer's buffers are grid_mesh_buffers (world/grid.h), as the renderer names them.
 extern GridLineVertex* grid_line_vertices;    // locked between begin and end of a grid frame
 extern GridPointVertex* grid_point_vertices;
-extern std::atomic<int32_t> grid_row_counter;
+extern WorkBands grid_row_bands;  // the interior rows not yet claimed this frame
 extern int32_t grid_parity;
 extern int32_t grid_read_parity;
 extern float grid_line_weights[8];
@@ -82,14 +82,15 @@ bool grid_buffers_create();
 // Every point on the lattice of arena half extents (x, y): both position slots and rest on the
 // lattice position, uv its texture coordinate, velocity kept. Nothing before the grid exists.
 void grid_lattice_reset(float x, float y);
-// Opens a grid frame: row counter, weights, parity flip, frame slot, forces and hash from
+// Opens a grid frame: row bands, weights, parity flip, frame slot, forces and hash from
 // `sources`, buffer locks. Main thread, workers parked.
 void grid_begin_frame(const WorldSources& sources);
 // The forces, appearing player, Blast and the hash circles of one frame.
 void grid_gather_forces(GridState& state, SpatialHash& hash, const WorldSources& sources);
-// Integrates the rows this worker claims (workers, between begin and end).
-void grid_integrate_worker_share();
-void grid_integrate_rows(const GridState& state);
+// Integrates the rows worker `worker` of `workers` claims (workers, between begin and end; one
+// caller alone as worker 0 of 1 integrates every row).
+void grid_integrate_worker_share(int32_t worker, int32_t workers);
+void grid_integrate_rows(const GridState& state, int32_t worker, int32_t workers);
 // Unlocks the frame's buffers.
 void grid_end_frame();
 

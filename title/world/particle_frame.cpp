@@ -35,7 +35,9 @@ void worker0_tasks(void*) {
   background_points_fill();
 }
 
-void grid_share(void*) { grid_integrate_worker_share(); }
+void grid_share(void*, int32_t worker, int32_t workers) {
+  grid_integrate_worker_share(worker, workers);
+}
 
 bool create_buffers() {
   for (uint32_t i = 0; i < kFrameSlots * kParticleWorkers; ++i) {
@@ -133,7 +135,7 @@ void particle_pool_kick_and_wait(ParticlePool* pool, const WorldSources& sources
   // The device's buffers are CPU memory uploaded at draw time, so nothing needs submitting (or
   // fencing) before the workers lock them.
   particle_influences_gather(pool->influences, sources);
-  pool->work_counter.store(0, std::memory_order_relaxed);
+  work_bands_reset(pool->shares, 0, kParticleShares);
   particle_workers_release_and_wait(*pool);
   int_heap_sort(pool->order_keys, pool->list_count);
   pool->current_position = particle_order_find_current(pool);
@@ -161,14 +163,15 @@ int32_t particle_share_begin(int32_t share, int32_t positions) {
   return static_cast<int32_t>(static_cast<int64_t>(share) * positions / kParticleShares);
 }
 
-void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord&) {
+void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord& record) {
   // Workers claim whole shares, not lists: a share's range of positions, the lists it packs into
   // and the buffers it writes are fixed by the share, so neither which worker runs it nor how
-  // many workers there are changes the pool or the drawn order.
+  // many workers there are changes the pool or the drawn order. A worker owns the same shares
+  // every frame, so their lists stay in its caches.
   ParticleVertexTargets& targets = *pool.targets;
   const int32_t positions = pool.current_position + 1;
-  for (int32_t share = pool.work_counter.fetch_add(1); share < kParticleShares;
-       share = pool.work_counter.fetch_add(1)) {
+  for (int32_t share = work_bands_take(pool.shares, record.index, pool.worker_count); share >= 0;
+       share = work_bands_take(pool.shares, record.index, pool.worker_count)) {
     const uint32_t slot = *targets.frame_index * kParticleWorkers + static_cast<uint32_t>(share);
     auto* line =
         static_cast<LineVertex*>(D3DVertexBuffer_Lock(targets.line_buffers[slot], 0, 0, 0));

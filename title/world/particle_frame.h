@@ -1,10 +1,11 @@
 // The particle frame: six workers, released once per frame by the main thread through a
-// generation word and waited for through a count of those still working, each update the shares of the particle lists it claims (writing
-// their vertices straight into each share's buffers of the frame's set), then a share of the grid
-// rows, and worker 0
-// also the debris, the floating texts and the background points. The main thread does nothing
-// else while they run; everything they read was prepared before the release and everything they
-// wrote is complete when the frame returns.
+// generation word and waited for through a count of those still working. Each updates the shares
+// of the particle lists it claims (writing their vertices straight into each share's buffers of
+// the frame's set); worker 0 then runs the debris, the floating texts and the background points;
+// then each integrates the grid rows it claims. Shares and rows are claimed first from the
+// worker's own band (world/work_bands.h). The main thread does nothing else while they run;
+// everything they read was prepared before the release and everything they wrote is complete
+// when the frame returns.
 #pragma once
 
 #include <cstdint>

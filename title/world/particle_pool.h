@@ -14,6 +14,7 @@
 
 #include "foundation/sync_wrappers.h"  // HandleWord, thread_start
 #include "foundation/vector_types.h"
+#include "world/work_bands.h"
 
 namespace title {
 
@@ -31,6 +32,8 @@ inline constexpr int32_t kParticleCapacity = kParticlesPerList * kParticleListCo
 inline constexpr int32_t kParticleWorkerMax = 6;
 // Shares of the lists in use per frame, one per worker of the title, each with its buffer pair.
 inline constexpr int32_t kParticleShares = 6;
+static_assert(kParticleShares == kWorkBands && kParticleWorkerMax <= kWorkBands,
+              "a worker owns the same shares every frame");
 
 struct ParticleList {
   Particle particles[kParticlesPerList];
@@ -59,10 +62,11 @@ struct WorkerRecord {
 // and a sprite buffer, the slot of this frame, and each share's particle count.
 struct ParticleVertexTargets;
 
-// Work a worker does after its particle lists in a released frame: every worker runs `shared`
-// (the grid rows), worker 0 then runs `worker0` (debris, texts, background points).
+// Work a worker does after its particle shares in a released frame: worker 0 runs `worker0`
+// (debris, texts, background points), then every worker runs `shared` (the grid rows) as
+// worker `worker` of `workers`; the rows balance worker 0's extra work.
 struct ParticleFrameHooks {
-  void (*shared)(void* context) = nullptr;
+  void (*shared)(void* context, int32_t worker, int32_t workers) = nullptr;
   void (*worker0)(void* context) = nullptr;
   void* context = nullptr;
 };
@@ -85,8 +89,8 @@ struct ParticlePool {
   int32_t* order_keys = nullptr;
   int32_t current_position = 0;
   ParticleInfluenceTable influences{};
-  std::atomic<int32_t> work_counter{0};  // the next share a worker claims
-  int32_t worker_count = 0;              // workers started: 1..6, at most the cores allowed
+  WorkBands shares;          // the shares not yet claimed this frame, one band each
+  int32_t worker_count = 0;  // workers started: 1..6, at most the cores allowed
   WorkerRecord workers[kParticleWorkerMax];
   // The hand-shake: the title thread bumps `generation` to release a frame (and once more to
   // quit); each worker runs every generation once and counts `pending` down; the title thread

@@ -139,8 +139,10 @@ uint32_t worker_thread_main(void* parameter) {
     if (pool.quit_flag.load(std::memory_order_acquire) != 0) return 0;
 
     particle_worker_update_lists(pool, record);
-    if (pool.hooks.shared != nullptr) pool.hooks.shared(pool.hooks.context);
     if (record.index == 0 && pool.hooks.worker0 != nullptr) pool.hooks.worker0(pool.hooks.context);
+    if (pool.hooks.shared != nullptr) {
+      pool.hooks.shared(pool.hooks.context, record.index, pool.worker_count);
+    }
 
     pool.done_mask.fetch_or(1u << record.index, std::memory_order_relaxed);
     // After this the worker reads nothing of the frame: the title thread may start the next.
