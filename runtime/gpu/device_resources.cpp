@@ -329,6 +329,10 @@ bool D3DResourceBytes::map_file(int fd, uint64_t offset, size_t bytes) {
   return true;
 }
 
+void D3DResourceBytes::page_out() {
+  if (mapped()) madvise(bytes_.get(), bytes_.get_deleter().mapped_bytes, MADV_PAGEOUT);
+}
+
 namespace zev::gpu {
 
 D3DTexture* CreateTexture(D3DDevice* device, uint32_t width, uint32_t height, uint32_t format,

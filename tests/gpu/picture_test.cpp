@@ -233,7 +233,14 @@ TEST_F(Pictures, AMappedPictureIsTheTexturesOwnAndItsFileStaysAsItWas) {
   ASSERT_EQ(D3DTexture_LockRect(t, 0, &lr, nullptr, 0), D3D_OK);
   std::memset(lr.pBits, 0x11, static_cast<size_t>(lr.Pitch) * kPictureHeight);
   D3DTexture_UnlockRect(t, 0);
+  // Giving the pages back (as after an upload) loses neither what was written nor the file's.
+  t->storage.page_out();
   EXPECT_EQ(Texel(t, 3, 3), 0x11111111u);
+  D3DTexture* fresh = nullptr;
+  ASSERT_EQ(Load("game:\\p.png", kPictureWidth, kPictureHeight, &fresh), D3D_OK);
+  fresh->storage.page_out();
+  EXPECT_EQ(Texel(fresh, 3, 3), ChunkArgb(3, 3));
+  D3DResource_Release(fresh);
   D3DResource_Release(t);
   std::ifstream in(dir_ / "p.png", std::ios::binary);
   const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)),

@@ -193,6 +193,9 @@ class D3DResourceBytes {
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   bool mapped() const { return bytes_.get_deleter().mapped_bytes != 0; }
+  // A mapping's pages leave the process's memory until read again; pages a write copied are
+  // kept (they have nowhere else to go). Nothing for the allocator's block.
+  void page_out();
 
  private:
   struct Release {
