@@ -86,4 +86,14 @@ bool Memory::IsCommitted(uint32_t guest_address, uint32_t size) const {
   return false;
 }
 
+bool Memory::AnyCommitted(uint32_t guest_address, uint32_t size) const {
+  if (size == 0) return false;
+  const auto [begin, end] = HostRange(guest_address, size);
+  std::lock_guard lock(mutex_);
+  for (const auto& r : committed_) {
+    if (r.first < end && begin < r.second) return true;
+  }
+  return false;
+}
+
 }  // namespace zev

@@ -38,6 +38,8 @@ class Memory {
   bool Commit(uint32_t guest_address, uint32_t size);
   // True when every byte of the range has been committed.
   bool IsCommitted(uint32_t guest_address, uint32_t size) const;
+  // True when any page of the range has been committed (and so may hold written bytes).
+  bool AnyCommitted(uint32_t guest_address, uint32_t size) const;
 
   static constexpr uint32_t kPageSize = 4096;
 

@@ -108,13 +108,16 @@ LoadResult LoadXex(std::span<const uint8_t> file, const PPCImageInfo& info, Memo
                 fmt::format("entry {:08X} lies outside the code {:08X}..{:08X}", h.entry_point,
                             info.code_base, info.code_base + info.code_size));
   }
+  // Pages committed for the first time come zeroed from the system: only an image loaded over
+  // memory used before needs its tail cleared (clearing fresh pages would make them all resident).
+  const bool used_before = memory.AnyCommitted(h.image_base, h.image_size);
   if (!memory.Commit(h.image_base, h.image_size)) {
     return Fail(kStatusNoMemory, fmt::format("guest memory for the image at {:08X}+{:X} could not be committed",
                                              h.image_base, h.image_size));
   }
   uint8_t* dest = memory.TranslateVirtual(h.image_base);
   if (h.image_length) std::memcpy(dest, file.data() + h.image_offset, h.image_length);
-  std::memset(dest + h.image_length, 0, h.image_size - h.image_length);
+  if (used_before) std::memset(dest + h.image_length, 0, h.image_size - h.image_length);
   return r;
 }
 

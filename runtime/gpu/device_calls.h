@@ -73,6 +73,18 @@ void Hold(T** slot, T* next) {
 uint32_t NextResourceId();
 void ResetResourceIds();
 
+// Texels an open file holds ready, rows top first at the texture's pitch, from `offset` (a
+// multiple of the page size).
+struct TexelFile {
+  int fd = -1;
+  uint64_t offset = 0;
+};
+
+// A one-level texture: its memory zeroed, or with `texels` a private mapping of them. Null (and
+// logged) for an unknown format, a bad size or memory the system refuses.
+D3DTexture* CreateTexture(D3DDevice* device, uint32_t width, uint32_t height, uint32_t format,
+                          const TexelFile* texels);
+
 }  // namespace zev::gpu
 
 template <>

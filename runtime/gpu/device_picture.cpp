@@ -2,14 +2,19 @@
 // file and the fault; nothing leaks on any path (the decoders' error exits included).
 #include "runtime/gpu/device_picture.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include "runtime/gpu/device_calls.h"
 #include "runtime/kernel/files.h"
@@ -159,6 +164,50 @@ bool Decodable(const uint8_t* data, size_t size, uint32_t width, uint32_t height
   return true;
 }
 
+uint32_t ReadBig32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+void PutBig32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+// Where a PNG file's header chunk ends and the texel chunk begins.
+constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
+// The texel chunk's fields before its padding: length, type, width, height, padding length.
+constexpr size_t kTexelFieldsEnd = kHeaderEnd + 4 + 4 + 12;
+static_assert(kTexelFieldsEnd == kTexelChunkHead);
+
+bool HeaderOfSize(const uint8_t* head, size_t size, uint32_t width, uint32_t height) {
+  return size >= kHeaderEnd && IsPng(head, size) && ReadBig32(head + 8) == 13 &&
+         std::memcmp(head + 12, "IHDR", 4) == 0 && ReadBig32(head + 16) == width &&
+         ReadBig32(head + 20) == height;
+}
+
+// Reads all of `bytes` from `fd` at `offset`; false on any error or short file.
+bool ReadAt(int fd, uint8_t* into, size_t bytes, uint64_t offset) {
+  while (bytes > 0) {
+    const ssize_t got = pread(fd, into, bytes, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got;
+    bytes -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+struct CloseFd {
+  int fd;
+  ~CloseFd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 }  // namespace
 
 bool DecodePictureInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
@@ -176,6 +225,62 @@ bool DecodePicture(const uint8_t* data, size_t size, uint32_t width, uint32_t he
   argb->assign(static_cast<size_t>(width) * height, 0u);
   return DecodePictureInto(data, size, width, height, reinterpret_cast<uint8_t*>(argb->data()),
                            static_cast<size_t>(width) * 4, fault);
+}
+
+bool AddTexelChunk(std::vector<uint8_t>* png, const uint8_t* rgba, uint32_t width,
+                   uint32_t height) {
+  if (!SideOk(width, height) || !HeaderOfSize(png->data(), png->size(), width, height)) {
+    return false;
+  }
+  const uint64_t padding = (kTexelAlignment - kTexelFieldsEnd % kTexelAlignment) % kTexelAlignment;
+  const uint64_t texel_bytes = static_cast<uint64_t>(width) * height * 4;
+  std::vector<uint8_t> chunk(kTexelFieldsEnd - kHeaderEnd + padding + texel_bytes + 4, 0);
+  uint8_t* at = chunk.data();
+  PutBig32(at, static_cast<uint32_t>(12 + padding + texel_bytes));
+  std::memcpy(at + 4, kTexelChunkType, 4);
+  PutBig32(at + 8, width);
+  PutBig32(at + 12, height);
+  PutBig32(at + 16, static_cast<uint32_t>(padding));
+  uint8_t* texels = at + 20 + padding;
+  for (uint64_t i = 0; i < texel_bytes; i += 4) {
+    texels[i + 0] = rgba[i + 2];
+    texels[i + 1] = rgba[i + 1];
+    texels[i + 2] = rgba[i + 0];
+    texels[i + 3] = rgba[i + 3];
+  }
+  // The CRC covers the type and the data, as in every chunk.
+  const uint64_t covered = chunk.size() - 8;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (uint64_t done = 0; done < covered;) {
+    const auto step = static_cast<uInt>(std::min<uint64_t>(covered - done, 1u << 30));
+    crc = crc32(crc, at + 4 + done, step);
+    done += step;
+  }
+  PutBig32(chunk.data() + chunk.size() - 4, static_cast<uint32_t>(crc));
+  png->insert(png->begin() + kHeaderEnd, chunk.begin(), chunk.end());
+  return true;
+}
+
+std::optional<TexelChunk> FindTexelChunk(const uint8_t* head, size_t head_size,
+                                         uint64_t file_size) {
+  if (head_size < kTexelFieldsEnd || !IsPng(head, head_size) ||
+      std::memcmp(head + kHeaderEnd + 4, kTexelChunkType, 4) != 0) {
+    return std::nullopt;
+  }
+  const uint8_t* fields = head + kHeaderEnd + 8;
+  TexelChunk chunk{ReadBig32(fields), ReadBig32(fields + 4), 0};
+  if (!SideOk(chunk.width, chunk.height) ||
+      !HeaderOfSize(head, head_size, chunk.width, chunk.height)) {
+    return std::nullopt;
+  }
+  const uint64_t padding = ReadBig32(fields + 8);
+  const uint64_t texel_bytes = static_cast<uint64_t>(chunk.width) * chunk.height * 4;
+  chunk.offset = kTexelFieldsEnd + padding;
+  if (ReadBig32(head + kHeaderEnd) != 12 + padding + texel_bytes ||
+      chunk.offset % kTexelAlignment != 0 || chunk.offset + texel_bytes + 4 > file_size) {
+    return std::nullopt;
+  }
+  return chunk;
 }
 
 }  // namespace zev::gpu
@@ -214,22 +319,36 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
     ZEV_LOG_INFO(GpuLogCategory(), "{}: '{}': not found or outside the game data root", kSite, name);
     return E_FAIL;
   }
-  std::error_code ec;
-  if (std::filesystem::is_directory(*file, ec)) return fail("is a directory", E_FAIL);
-  const auto size = std::filesystem::file_size(*file, ec);
-  if (ec) return fail("cannot be read: " + ec.message(), E_FAIL);
+  const CloseFd fd{open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat st {};
+  if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
+    return fail(std::string("cannot be read: ") + std::strerror(errno), E_FAIL);
+  }
+  if (S_ISDIR(st.st_mode)) return fail("is a directory", E_FAIL);
+  const auto size = static_cast<uint64_t>(st.st_size);
   if (size > kMaxPictureFileBytes) return fail("file too large", E_FAIL);
+  // Texels made at build time are mapped, not read: a page costs nothing until something reads it
+  // (the null device never does).
+  uint8_t head[kTexelChunkHead];
+  const bool has_head = size >= sizeof head && ReadAt(fd.fd, head, sizeof head, 0);
+  if (const auto chunk = has_head ? FindTexelChunk(head, sizeof head, size) : std::nullopt;
+      chunk && chunk->width == width && chunk->height == height) {
+    const TexelFile texels{fd.fd, chunk->offset};
+    if (D3DTexture* t = CreateTexture(device, width, height, format, &texels)) {
+      t->generation.fetch_add(1, std::memory_order_release);
+      *texture_out = t;
+      return D3D_OK;
+    }
+    // A mapping the system refuses: the picture is decoded like any other.
+  }
   // Read into memory left uncleared: the read writes all of it.
   const auto bytes_size = static_cast<size_t>(size);
   const std::unique_ptr<uint8_t[]> bytes(new uint8_t[bytes_size == 0 ? 1 : bytes_size]);
-  std::ifstream in(*file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size))) {
-    return fail("cannot be read", E_FAIL);
-  }
+  if (!ReadAt(fd.fd, bytes.get(), bytes_size, 0)) return fail("cannot be read", E_FAIL);
   std::string fault;
   if (!Decodable(bytes.get(), bytes_size, width, height, &fault)) return fail(fault, E_FAIL);
   // The picture is decoded straight into the texture's memory.
-  D3DTexture* t = D3DDevice_CreateTexture(device, width, height, 1, 1, 0, format, 0, 17);
+  D3DTexture* t = CreateTexture(device, width, height, format, nullptr);
   if (t == nullptr) return fail("texture creation failed", E_OUTOFMEMORY);
   if (!DecodePictureInto(bytes.get(), bytes_size, width, height, t->data, t->pitch, &fault)) {
     D3DResource_Release(t);

@@ -1,6 +1,8 @@
 // Resource creation, CPU locks and references. Buffers and texture staging are plain CPU memory,
 // so a lock never waits and never touches the graphics API: any thread may fill a buffer while
 // the main thread draws others.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -149,30 +151,12 @@ D3DTexture* D3DDevice_CreateTexture(D3DDevice* device, uint32_t width, uint32_t 
                                     uint32_t depth, uint32_t levels, uint32_t usage,
                                     uint32_t format, uint32_t pool, uint32_t resource_type) {
   (void)depth, (void)usage, (void)pool, (void)resource_type;
-  constexpr const char* kSite = "D3DDevice_CreateTexture";
-  if (!ValidDevice(device, kSite, /*any_thread=*/true)) return nullptr;
-  const FormatInfo* f = FindFormat(format);
-  if (f == nullptr || !SizeOk(width, height) || levels > 1) {
-    ZEV_LOG_ERROR(GpuLogCategory(), "{}: cannot create a {}x{} texture ({} levels) of format "
-                  "0x{:08X}{}", kSite, width, height, levels, format,
-                  f == nullptr ? " (unknown format)" : "");
+  if (levels > 1) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "D3DDevice_CreateTexture: cannot create a {}x{} texture "
+                  "({} levels) of format 0x{:08X}", width, height, levels, format);
     return nullptr;
   }
-  auto* t = new D3DTexture();
-  t->id = NextResourceId();
-  t->width = width;
-  t->height = height;
-  t->format = format;
-  t->pitch = width * f->bytes_per_texel;
-  t->storage.assign(static_cast<size_t>(t->pitch) * height);
-  t->data = t->storage.data();
-  if (t->data == nullptr) {
-    delete t;
-    return nullptr;
-  }
-  t->generation.store(1);
-  CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(t));
-  return t;
+  return zev::gpu::CreateTexture(device, width, height, format, nullptr);
 }
 
 void* D3DVertexBuffer_Lock(D3DVertexBuffer* buffer, uint32_t offset, uint32_t size,
@@ -325,3 +309,62 @@ void XGUntileTextureLevel(uint32_t width, uint32_t height, uint32_t level, uint3
                 static_cast<const uint8_t*>(source) + y * row, row);
   }
 }
+
+void D3DResourceBytes::Release::operator()(uint8_t* p) const {
+  if (mapped_bytes != 0) {
+    munmap(p, mapped_bytes);
+  } else {
+    std::free(p);
+  }
+}
+
+bool D3DResourceBytes::map_file(int fd, uint64_t offset, size_t bytes) {
+  bytes_ = Held(nullptr, Release{0});
+  size_ = 0;
+  if (bytes == 0) return false;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, static_cast<off_t>(offset));
+  if (p == MAP_FAILED) return false;
+  bytes_ = Held(static_cast<uint8_t*>(p), Release{bytes});
+  size_ = bytes;
+  return true;
+}
+
+void D3DResourceBytes::page_out() {
+  if (mapped()) madvise(bytes_.get(), bytes_.get_deleter().mapped_bytes, MADV_PAGEOUT);
+}
+
+namespace zev::gpu {
+
+D3DTexture* CreateTexture(D3DDevice* device, uint32_t width, uint32_t height, uint32_t format,
+                          const TexelFile* texels) {
+  constexpr const char* kSite = "D3DDevice_CreateTexture";
+  if (!ValidDevice(device, kSite, /*any_thread=*/true)) return nullptr;
+  const FormatInfo* f = FindFormat(format);
+  if (f == nullptr || !SizeOk(width, height)) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "{}: cannot create a {}x{} texture of format 0x{:08X}{}",
+                  kSite, width, height, format, f == nullptr ? " (unknown format)" : "");
+    return nullptr;
+  }
+  auto* t = new D3DTexture();
+  t->id = NextResourceId();
+  t->width = width;
+  t->height = height;
+  t->format = format;
+  t->pitch = width * f->bytes_per_texel;
+  const size_t bytes = static_cast<size_t>(t->pitch) * height;
+  if (texels != nullptr) {
+    t->storage.map_file(texels->fd, texels->offset, bytes);
+  } else {
+    t->storage.assign(bytes);
+  }
+  t->data = t->storage.data();
+  if (t->data == nullptr) {
+    delete t;
+    return nullptr;
+  }
+  t->generation.store(1);
+  CallLog(device, "{} {} {} 0x{:08X} {}", kSite, width, height, format, ResourceName(t));
+  return t;
+}
+
+}  // namespace zev::gpu

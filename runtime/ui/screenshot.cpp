@@ -16,7 +16,7 @@
 #include "runtime/ui/ui_log.h"
 
 namespace zev::ui {
-bool WritePng(const std::filesystem::path& file, const RawImage& image, PngPacking packing) {
+bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
     ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: the image is empty or its size is inconsistent",
@@ -49,10 +49,6 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image, PngPacki
   png_init_io(png, out.get());
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (packing == PngPacking::kStored) {
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 0);
-  }
   png_write_info(png, info);
   const size_t row = static_cast<size_t>(image.width) * 4;
   for (uint32_t y = 0; y < image.height; ++y) {

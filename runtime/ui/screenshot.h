@@ -13,14 +13,8 @@
 
 namespace zev::ui {
 
-// How a PNG's pixels are packed: small (filtered and compressed, for screenshots) or stored as
-// they are (unfiltered, uncompressed: several times larger, but read at the speed of a copy, for
-// pictures loaded at every start).
-enum class PngPacking { kSmall, kStored };
-
 // Writes the image as an 8-bit RGBA PNG. False (logged with the path) on failure.
-bool WritePng(const std::filesystem::path& file, const RawImage& image,
-              PngPacking packing = PngPacking::kSmall);
+bool WritePng(const std::filesystem::path& file, const RawImage& image);
 
 // Parses frame numbers ("1", "60", ...). A bad entry is skipped, and logged naming it when
 // `report_errors` is set (a second reader of the same flag passes false).

@@ -37,16 +37,25 @@ void PutBE32(std::vector<uint8_t>& file, size_t offset, uint32_t v) {
 TEST(XexImage, WrittenImageLoadsAtItsBaseWithTheRestZeroed) {
   const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
   const auto file = zev::xex::SerializeXex(TitleHeader(), data);
-  zev::Memory memory;
-  ASSERT_TRUE(memory.valid());
-  const auto result = zev::xex::LoadXex(file, TitleInfo(), memory);
-  ASSERT_EQ(result.status, zev::kStatusSuccess) << result.fault;
-  EXPECT_EQ(result.header.entry_point, kPPCEntryPoint);
-  EXPECT_EQ(result.header.title_id, kPPCTitleId);
-  const uint8_t* image = memory.TranslateVirtual(kPPCImageBase);
-  EXPECT_EQ(std::vector<uint8_t>(image, image + 5), data);
-  EXPECT_EQ(image[5], 0);
-  EXPECT_EQ(image[kPPCImageSize - 1], 0);
+  // Into fresh memory, and over memory an earlier image (or anything else) wrote.
+  for (const bool used_before : {false, true}) {
+    SCOPED_TRACE(used_before ? "over written memory" : "into fresh memory");
+    zev::Memory memory;
+    ASSERT_TRUE(memory.valid());
+    if (used_before) {
+      ASSERT_TRUE(memory.Commit(kPPCImageBase + kPPCImageSize - 0x1000, 0x1000));
+      std::memset(memory.TranslateVirtual(kPPCImageBase + kPPCImageSize - 0x1000), 0xEE, 0x1000);
+    }
+    const auto result = zev::xex::LoadXex(file, TitleInfo(), memory);
+    ASSERT_EQ(result.status, zev::kStatusSuccess) << result.fault;
+    EXPECT_EQ(result.header.entry_point, kPPCEntryPoint);
+    EXPECT_EQ(result.header.title_id, kPPCTitleId);
+    const uint8_t* image = memory.TranslateVirtual(kPPCImageBase);
+    EXPECT_EQ(std::vector<uint8_t>(image, image + 5), data);
+    EXPECT_EQ(image[5], 0);
+    EXPECT_EQ(image[kPPCImageSize - 0x1000], 0);
+    EXPECT_EQ(image[kPPCImageSize - 1], 0);
+  }
 }
 
 TEST(XexImage, DamagedFilesFailCleanly) {

@@ -1,5 +1,7 @@
 // Picture loading: every PNG colour type and both JPEG codings give the reference pixels, padded
 // or cropped to the asked size; malformed files and bad paths fail cleanly.
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -152,6 +154,136 @@ TEST_F(Pictures, OnlyTheArgbFormatAndSaneSizesAreAccepted) {
   EXPECT_LT(Load("game:\\p.png", 0, 8, &t), 0);
   EXPECT_LT(Load("game:\\p.png", 65535, 65535, &t), 0);
   EXPECT_EQ(t, nullptr);
+}
+
+// The reference picture's PNG with texels of its own in the texel chunk (each texel names its
+// place), so a load shows which of the two it used.
+std::vector<uint8_t> ChunkRgba() {
+  std::vector<uint8_t> rgba(kPictureWidth * kPictureHeight * 4);
+  for (uint32_t i = 0; i < kPictureWidth * kPictureHeight; ++i) {
+    rgba[i * 4 + 0] = static_cast<uint8_t>(i);
+    rgba[i * 4 + 1] = 0x5A;
+    rgba[i * 4 + 2] = static_cast<uint8_t>(255 - i);
+    rgba[i * 4 + 3] = 0xC3;
+  }
+  return rgba;
+}
+uint32_t ChunkArgb(uint32_t x, uint32_t y) {
+  const uint32_t i = y * kPictureWidth + x;
+  return 0xC3000000u | i << 16 | 0x5Au << 8 | (255 - i);
+}
+
+std::vector<uint8_t> PngWithTexels() {
+  std::vector<uint8_t> png = MakePng(PngKind::kRgba);
+  EXPECT_TRUE(zev::gpu::AddTexelChunk(&png, ChunkRgba().data(), kPictureWidth, kPictureHeight));
+  return png;
+}
+
+void PutBig32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+TEST_F(Pictures, TexelsMadeAtBuildTimeAreMappedAndAFaultyChunkFallsBackToTheImage) {
+  const std::vector<uint8_t> good = PngWithTexels();
+  // The chunk's fields follow the 33 bytes of signature and header: length at 33, type at 37,
+  // width at 41, height at 45, padding at 49.
+  auto wide = good;
+  PutBig32(wide, 41, kPictureWidth + 1);
+  auto unaligned = good;
+  PutBig32(unaligned, 49, 100);
+  auto renamed = good;
+  renamed[37] = 'c';
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t w, h;
+    bool mapped;  // the texels are the chunk's, else the image's
+  } cases[] = {
+      {"the chunk at the asked size", good, kPictureWidth, kPictureHeight, true},
+      {"another size than asked", good, 20, 10, false},
+      {"a width unlike the header's", wide, kPictureWidth, kPictureHeight, false},
+      {"texels off a page boundary", unaligned, kPictureWidth, kPictureHeight, false},
+      {"another chunk after the header", renamed, kPictureWidth, kPictureHeight, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "chunk" + std::to_string(n++) + ".png";
+    Write(dir_ / name, c.bytes);
+    D3DTexture* t = nullptr;
+    ASSERT_EQ(Load("game:\\" + name, c.w, c.h, &t), D3D_OK);
+    EXPECT_EQ(t->storage.mapped(), c.mapped);
+    for (uint32_t y = 0; y < kPictureHeight; ++y) {
+      for (uint32_t x = 0; x < kPictureWidth; ++x) {
+        const uint32_t want = c.mapped ? ChunkArgb(x, y) : ReferenceArgb(x, y, true, false);
+        ASSERT_EQ(Texel(t, x, y), want) << x << "," << y;
+      }
+    }
+    D3DResource_Release(t);
+  }
+}
+
+TEST_F(Pictures, AMappedPictureIsTheTexturesOwnAndItsFileStaysAsItWas) {
+  const std::vector<uint8_t> png = PngWithTexels();
+  Write(dir_ / "p.png", png);
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(Load("game:\\p.png", kPictureWidth, kPictureHeight, &t), D3D_OK);
+  ASSERT_TRUE(t->storage.mapped());
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(D3DTexture_LockRect(t, 0, &lr, nullptr, 0), D3D_OK);
+  std::memset(lr.pBits, 0x11, static_cast<size_t>(lr.Pitch) * kPictureHeight);
+  D3DTexture_UnlockRect(t, 0);
+  // Giving the pages back (as after an upload) loses neither what was written nor the file's.
+  t->storage.page_out();
+  EXPECT_EQ(Texel(t, 3, 3), 0x11111111u);
+  D3DTexture* fresh = nullptr;
+  ASSERT_EQ(Load("game:\\p.png", kPictureWidth, kPictureHeight, &fresh), D3D_OK);
+  fresh->storage.page_out();
+  EXPECT_EQ(Texel(fresh, 3, 3), ChunkArgb(3, 3));
+  D3DResource_Release(fresh);
+  D3DResource_Release(t);
+  std::ifstream in(dir_ / "p.png", std::ios::binary);
+  const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  EXPECT_TRUE(after == png) << "a write to the texture reached the file";
+
+  // Cut inside the texels, or a chunk longer than the file: nothing is mapped past the end, and
+  // the image behind the chunk cannot be read either.
+  auto long_chunk = png;
+  PutBig32(long_chunk, 33, static_cast<uint32_t>(png.size()));
+  const std::vector<uint8_t> faulty[] = {
+      std::vector<uint8_t>(png.begin(), png.begin() + 4096 + 64), long_chunk};
+  for (const auto& bytes : faulty) {
+    Write(dir_ / "faulty.png", bytes);
+    t = nullptr;
+    EXPECT_LT(Load("game:\\faulty.png", kPictureWidth, kPictureHeight, &t), 0);
+    EXPECT_EQ(t, nullptr);
+  }
+}
+
+TEST(TexelChunk, OtherReadersSeeAnOrdinaryPngAndASizeUnlikeTheHeaderIsRefused) {
+  std::vector<uint8_t> png = PngWithTexels();
+  // Every other reader skips the chunk, and finds its CRC right.
+  std::vector<uint32_t> argb;
+  std::string fault;
+  ASSERT_TRUE(zev::gpu::DecodePicture(png.data(), png.size(), kPictureWidth, kPictureHeight,
+                                      &argb, &fault))
+      << fault;
+  EXPECT_EQ(argb[1], ReferenceArgb(1, 0, true, false));
+  const uint32_t length = static_cast<uint32_t>(png[33]) << 24 | png[34] << 16 | png[35] << 8 |
+                          png[36];
+  const uLong crc = crc32(0L, png.data() + 37, length + 4);
+  const size_t at = 41 + length;
+  EXPECT_EQ(static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 |
+                png[at + 3],
+            static_cast<uint32_t>(crc));
+
+  const std::vector<uint8_t> plain = MakePng(PngKind::kRgba);
+  std::vector<uint8_t> copy = plain;
+  EXPECT_FALSE(zev::gpu::AddTexelChunk(&copy, ChunkRgba().data(), kPictureWidth, 4));
+  EXPECT_TRUE(copy == plain);
+  std::vector<uint8_t> not_png = {'h', 'e', 'l', 'l', 'o'};
+  EXPECT_FALSE(zev::gpu::AddTexelChunk(&not_png, ChunkRgba().data(), kPictureWidth, 4));
 }
 
 }  // namespace

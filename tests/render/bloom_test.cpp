@@ -139,23 +139,15 @@ TEST_F(BloomRecorded, TargetsFollowTheBackBufferAndAFailureIsNamed) {
   EXPECT_FALSE(log.Matching({"scene_surface", "could not be created"}).empty()) << log.All();
 }
 
-TEST_F(BloomRecorded, EveryTargetStartsCleared) {
-  // Each texture has been resolved from a cleared surface once, at creation.
+TEST_F(BloomRecorded, MakingTheTargetsDrawsNothing) {
+  // Their storage is made when they are first drawn to; the device hands them out zeroed.
   title::render_targets_destroy();
   renderer_.recording().lines.clear();
   ASSERT_TRUE(title::render_targets_create());
-  std::vector<std::string> resolved;
-  bool cleared = false;
   for (const std::string& line : renderer_.recording().lines) {
-    if (line.rfind("D3DDevice_Clear", 0) == 0) cleared = true;
-    if (line.rfind("D3DDevice_Resolve", 0) == 0) {
-      EXPECT_TRUE(cleared) << line;
-      resolved.push_back(line);
-      cleared = false;
-    }
+    EXPECT_NE(line.rfind("D3DDevice_Clear", 0), 0u) << line;
+    EXPECT_NE(line.rfind("D3DDevice_Resolve", 0), 0u) << line;
   }
-  // Scene, overlay, background, warp; 5 + 5 HD chain steps + 6; 6 for the background chain.
-  EXPECT_EQ(resolved.size(), 4u + 7u + 7u + 6u);
 }
 
 TEST(BlurWeights, SymmetricKernelSumsToTheGain) {
@@ -333,6 +325,35 @@ TEST(BloomGl, GatheredBloomIsLinearInTheLight) {
   ASSERT_GT(sum_one, 0.0) << "a lit block must gather some bloom";
   EXPECT_NEAR(ChannelSum(eight, 0) / sum_one, 8.0, 0.4);
   for (float v : eight) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(BloomGl, EveryTargetAndTextureReadsZeroBeforeAnythingDrawsIntoIt) {
+  // The background layer reads its own texture back before anything wrote it.
+  FrameRenderer renderer;
+  renderer.Up(HarnessBackend::kGl, 64, 36, true);
+  D3DDevice* d = renderer.device();
+  std::vector<std::pair<std::string, std::vector<float>>> read = {
+      {"scene_surface", ReadSurface(d, title::scene_surface)},
+      {"background_surface", ReadSurface(d, title::background_surface)},
+      {"scene_texture", ReadTexture(d, title::scene_texture)},
+      {"overlay_texture", ReadTexture(d, title::overlay_texture)},
+      {"background_texture", ReadTexture(d, title::background_texture)},
+      {"background_warp_texture", ReadTexture(d, title::background_warp_texture)},
+  };
+  for (title::PostChain* chain :
+       {&title::scene_bloom_chain, &title::overlay_bloom_chain, &title::background_bloom_chain}) {
+    for (title::PostLevel& level : chain->levels) {
+      for (title::RenderTargetPair* pair : {&level.extra, &level.first, &level.main}) {
+        if (pair->surface == nullptr) continue;
+        read.emplace_back("chain surface", ReadSurface(d, pair->surface));
+        read.emplace_back("chain texture", ReadTexture(d, pair->texture));
+      }
+    }
+  }
+  for (const auto& [name, texels] : read) {
+    ASSERT_FALSE(texels.empty()) << name;
+    for (float v : texels) ASSERT_EQ(v, 0.0f) << name;
+  }
 }
 
 }  // namespace

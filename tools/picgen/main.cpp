@@ -6,11 +6,33 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "runtime/gpu/device_picture.h"
 #include "runtime/ui/screenshot.h"
 #include "tools/picgen/picgen.h"
+
+namespace {
+
+bool WritePictureFile(const std::filesystem::path& file, const zev::ui::RawImage& image) {
+  if (!zev::ui::WritePng(file, image)) return false;
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!zev::gpu::AddTexelChunk(&bytes, image.pixels.data(), image.width, image.height)) {
+    return false;
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string out;
@@ -39,10 +61,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out, ec);
   for (const auto& spec : pictures) {
     const std::filesystem::path file = std::filesystem::path(out) / spec.file;
-    // Stored unpacked: the renderer reads these at every start, and inflating them was most of
-    // its start-up time.
-    if (!zev::ui::WritePng(file, prismora::picgen::RenderPicture(spec),
-                           zev::ui::PngPacking::kStored)) {
+    // A small PNG for every other reader, with the texels the renderer maps at start-up beside
+    // its image: nothing is decoded at start-up.
+    const zev::ui::RawImage image = prismora::picgen::RenderPicture(spec);
+    if (!WritePictureFile(file, image)) {
       std::fprintf(stderr, "%s: cannot be written\n", file.string().c_str());
       return 1;
     }

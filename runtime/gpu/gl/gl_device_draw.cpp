@@ -124,6 +124,8 @@ GLuint GlBackend::PrepareTexture(D3DTexture& texture, bool overwritten) {
         break;
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // The driver holds its own copy now: a picture mapped from its file gives its pages back.
+    texture.storage.page_out();
   }
   t->uploaded_generation = gen;
   return t->texture;

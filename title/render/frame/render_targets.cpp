@@ -41,39 +41,6 @@ bool pair_made(const RenderTargetPair& pair) {
   return pair.surface != nullptr && pair.texture != nullptr;
 }
 
-// The feedback of the background layer starts from what its texture holds, so every target
-// starts from zero rather than from whatever the driver hands out.
-void clear_into(D3DSurface* surface, D3DTexture* texture) {
-  D3DDevice* device = graphics_device;
-  D3DDevice_SetRenderTarget(device, 0, surface);
-  D3DDevice_Clear(device, 0, nullptr, D3DCLEAR_TARGET, 0, kLevelLow, 0);
-  resolve_into(texture, -kTargetExpBias);
-}
-
-void clear_chain(PostChain& chain) {
-  for (PostLevel& level : chain.levels) {
-    if (level.has_extra) clear_into(level.extra.surface, level.extra.texture);
-    if (level.has_first) clear_into(level.first.surface, level.first.texture);
-    if (level.main.surface != nullptr) clear_into(level.main.surface, level.main.texture);
-  }
-}
-
-void clear_all_targets() {
-  D3DDevice* device = graphics_device;
-  D3DSurface* kept = D3DDevice_GetRenderTarget(device, 0);
-  clear_into(scene_surface, scene_texture);
-  clear_into(scene_surface, overlay_texture);
-  clear_into(background_surface, background_texture);
-  clear_into(background_surface, background_warp_texture);
-  clear_chain(scene_bloom_chain);
-  clear_chain(overlay_bloom_chain);
-  clear_chain(background_bloom_chain);
-  if (kept != nullptr) {
-    D3DDevice_SetRenderTarget(device, 0, kept);
-    D3DResource_Release(kept);
-  }
-}
-
 void release(D3DSurface* surface) {
   if (surface != nullptr) D3DResource_Release(surface);
 }
@@ -154,7 +121,9 @@ bool render_targets_create_all() {
                          kTargetExpBias, 0, "background_bloom_chain")) {
     return false;
   }
-  clear_all_targets();
+  // Nothing is cleared here: the device hands out every target and texture zeroed (the
+  // background's feedback reads its texture before anything wrote it), and a target's driver
+  // storage is made only when it is first drawn to.
   return true;
 }
 

@@ -175,24 +175,35 @@ struct D3DResource {
   std::unique_ptr<zev::gpu::BackendObject> backend;
 };
 
-// The CPU memory a resource owns, zero when made. It comes zeroed from the allocator (large
-// blocks straight from the system's fresh pages), so memory about to be written is not cleared
-// first, and memory never written is never made resident.
-class D3DZeroedBytes {
+// The CPU memory a resource owns. Made zeroed, it comes so from the allocator (large blocks
+// straight from the system's fresh pages), so memory about to be written is not cleared first,
+// and memory never written is never made resident. Texels a file already holds ready (a picture
+// drawn at build time) are instead a private mapping of that file: a page is read only when
+// something reads it, and a write copies that page alone, never the file.
+class D3DResourceBytes {
  public:
   void assign(size_t bytes) {
-    bytes_.reset(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+    bytes_ = Held(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)), Release{0});
     size_ = bytes_ != nullptr ? bytes : 0;
   }
+  // `bytes` of the open file `fd` from `offset`, a multiple of the page size. False (and
+  // nothing held) when the system refuses the mapping.
+  bool map_file(int fd, uint64_t offset, size_t bytes);
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
+  bool mapped() const { return bytes_.get_deleter().mapped_bytes != 0; }
+  // A mapping's pages leave the process's memory until read again; pages a write copied are
+  // kept (they have nowhere else to go). Nothing for the allocator's block.
+  void page_out();
 
  private:
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
+  struct Release {
+    size_t mapped_bytes;  // 0: the allocator's block
+    void operator()(uint8_t* p) const;
   };
-  std::unique_ptr<uint8_t, Free> bytes_;
+  using Held = std::unique_ptr<uint8_t, Release>;
+  Held bytes_{nullptr, Release{0}};
   size_t size_ = 0;
 };
 
@@ -202,7 +213,7 @@ struct D3DVertexBuffer : D3DResource {
   D3DVertexBuffer() : D3DResource(D3DResourceType::kVertexBuffer) {}
   uint32_t length = 0;
   uint8_t* data = nullptr;
-  D3DZeroedBytes storage;
+  D3DResourceBytes storage;
   std::atomic<uint64_t> generation{0};
 };
 
@@ -211,7 +222,7 @@ struct D3DIndexBuffer : D3DResource {
   uint32_t length = 0;
   uint32_t format = D3DFMT_INDEX16;
   uint8_t* data = nullptr;
-  D3DZeroedBytes storage;
+  D3DResourceBytes storage;
   // The contents as triangles, built at unlock: quad q of the indices becomes (i0 i1 i2, i0 i2 i3).
   std::vector<uint32_t> quad_triangles;
   std::atomic<uint64_t> generation{0};
@@ -235,7 +246,7 @@ struct D3DTexture : D3DResource {
   int32_t exp_bias = 0;        // sampling scale 2^exp_bias, folded into resolves
   uint32_t pitch = 0;          // bytes per row of `data`
   uint8_t* data = nullptr;     // CPU staging: locks write here, the main thread uploads it
-  D3DZeroedBytes storage;
+  D3DResourceBytes storage;
   std::atomic<uint64_t> generation{0};  // rises at unlock; resolves bump `gpu_generation`
   uint64_t gpu_generation = 0;          // main thread only
   bool locked = false;
