@@ -6,7 +6,7 @@
 #include "app/zev_app.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/base/text_values.h"
-#include "runtime/core/audio_system.h"
+#include "runtime/audio/audio_system.h"
 #include "runtime/core/kernel_init.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/cvar/cvar.h"
@@ -45,11 +45,13 @@ void Toggle(std::unique_ptr<Dialog>& member, Make make) {
 
 bool ZevApp::SetupPresentation() {
   gpu_plugin_name_ = cvars::gpu_plugin;
-  audio_factory_ = [](Runtime* runtime) { return audio::sdl::SDLAudioSystem::Create(runtime); };
+  audio_factory_ = [](core::Runtime* runtime) {
+    return audio::sdl::SDLAudioSystem::Create(runtime);
+  };
   input_factory_ = [](bool without_devices) {
     return input::CreateDefaultInputSystem(without_devices);
   };
-  kernel_initializer_ = &kernel::InitializeKernel;
+  kernel_initializer_ = &core::InitializeKernel;
 
   OnCreateGraphicsSystem(graphics_system_);
   if (!graphics_system_ && !gpu_plugin_name_.empty()) {
@@ -95,7 +97,7 @@ bool ZevApp::SetupPresentation() {
   }
   CloseAfterFrames(cvars::exit_after_frames);
   // The title leaving for the system menu closes the window as a player would.
-  system::SetTitleCloseHandler([window = window_.get()] { window->RequestClose(); });
+  core::SetTitleCloseHandler([window = window_.get()] { window->RequestClose(); });
 
   if (graphics_system_) {
     ui::Presenter* presenter = graphics_system_->presenter();
@@ -138,7 +140,7 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
                    [this] { ToggleAchievements(); });
   // The title asks from its own thread; dialogs are made on the UI thread.
   online::SetSigninScreenOpener([this] {
-    Runtime* rt = runtime();
+    core::Runtime* rt = runtime();
     if (!imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return false;
     app_context().CallInUIThreadDeferred([this] { OpenSignin(); });
     return true;
@@ -160,7 +162,7 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
 }
 
 void ZevApp::OpenSignin() {
-  Runtime* rt = runtime();
+  core::Runtime* rt = runtime();
   if (signin_ || !imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return;
   ui::SigninDialog::PadReader read_pad;
   if (input::InputSystem* input = rt->input_system()) {
@@ -182,7 +184,7 @@ void ZevApp::CloseSignin() {
 }
 
 void ZevApp::OpenGamerCard(online::GamerCard card) {
-  Runtime* rt = runtime();
+  core::Runtime* rt = runtime();
   if (!imgui_drawer_ || rt == nullptr) return;
   ui::GamerCardDialog::PadReader read_pad;
   if (input::InputSystem* input = rt->input_system()) {
@@ -210,7 +212,7 @@ void ZevApp::SystemScreensChanged() {
                               gamer_card_);
   }
   // While a system screen is up, replayed pads rest for the title as real ones do.
-  Runtime* rt = runtime();
+  core::Runtime* rt = runtime();
   if (rt == nullptr || rt->input_system() == nullptr) return;
   rt->input_system()->SetSystemScreenShown(signin_ || gamer_card_ || achievements_overlay_);
 }
@@ -255,7 +257,7 @@ void ZevApp::ToggleAchievements() {
 }
 
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
-  Runtime* rt = runtime();
+  core::Runtime* rt = runtime();
   if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
   ui::SystemScreenDialog::PadReader read_pad;
   if (input::InputSystem* input = rt->input_system()) {
@@ -285,7 +287,7 @@ void ZevApp::CloseAchievements() {
 }
 
 std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToast() {
-  Runtime* rt = runtime();
+  core::Runtime* rt = runtime();
   if (!rt || !imgui_drawer_ || !immediate_drawer_) return nullptr;
   return std::make_unique<ui::AchievementToastDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
                                                       rt, system_screen_look_);
@@ -293,7 +295,7 @@ std::unique_ptr<ui::AchievementNotificationDialog> ZevApp::CreateAchievementToas
 
 void ZevApp::SetUpAchievementToast() {
   if (!achievement_toast_) achievement_toast_ = CreateAchievementToast();
-  Runtime* rt = runtime();
+  core::Runtime* rt = runtime();
   if (!achievement_toast_ || achievement_callback_id_ != 0 || !rt || !rt->kernel_state()) return;
   // The callback keeps only a weak reference: a toast released at teardown drops late events.
   std::weak_ptr<ui::AchievementNotificationDialog> weak = achievement_toast_;

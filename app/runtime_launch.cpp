@@ -84,14 +84,14 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
   }
 
   runtime_.reset();
-  runtime_ = std::make_unique<Runtime>(paths.game_data_root, paths.user_data_root,
+  runtime_ = std::make_unique<core::Runtime>(paths.game_data_root, paths.user_data_root,
                                        paths.update_data_root, paths.cache_root,
                                        paths.metadata_root);
   runtime_->set_app_context(&app_context());
   if (window_) runtime_->set_display_window(window_.get());
   if (imgui_drawer_) runtime_->set_imgui_drawer(imgui_drawer_.get());
 
-  RuntimeConfig config;
+  core::RuntimeConfig config;
   config.graphics_system = std::move(graphics_system_);
   config.gpu_plugin = std::move(gpu_plugin_name_);
   config.audio_factory = std::move(audio_factory_);
@@ -100,7 +100,7 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
   config.flag = runtime_flag_;
   config.default_profile_name = default_profile_name_;
   const uint32_t status = runtime_->Setup(image_info_, std::move(config));
-  if (StatusFailed(status)) {
+  if (core::StatusFailed(status)) {
     CORE_ERROR("Runtime setup failed: {:08X}", status);
     return false;
   }
@@ -130,7 +130,7 @@ bool ZevApp::ConstructRuntime(PathConfig paths) {
   }
 
   const uint32_t load_status = runtime_->LoadXexImage(entry);
-  if (StatusFailed(load_status)) {
+  if (core::StatusFailed(load_status)) {
     ReportStartupFault(fmt::format(
         "The game program '{}' in the game's data folder cannot be loaded (status {:08X}): it is "
         "damaged or from another build. {}.",
@@ -162,7 +162,7 @@ void ZevApp::Launch() {
   }
   SetUpAchievementToast();
   OnBeforeLaunch();
-  system::object_ref<system::XThread> thread;
+  core::object_ref<core::XThread> thread;
   if (runtime_) thread = runtime_->PrepareModuleLaunch();
   if (!thread) {
     CORE_ERROR("Failed to launch module");
@@ -180,7 +180,7 @@ void ZevApp::Launch() {
   }
 
   OnThreadCreated(thread.get());
-  if (StatusFailed(thread->Resume(nullptr))) {
+  if (core::StatusFailed(thread->Resume(nullptr))) {
     // No host thread: nothing would ever end for the watcher to see.
     CORE_ERROR("Failed to launch module");
     app_context().QuitFromUIThread();
@@ -190,7 +190,7 @@ void ZevApp::Launch() {
   watcher_thread_ = std::thread(&ZevApp::launch_watcher_thread, this, std::move(thread));
 }
 
-void ZevApp::launch_watcher_thread(ZevApp* app, system::object_ref<system::XThread> thread) {
+void ZevApp::launch_watcher_thread(ZevApp* app, core::object_ref<core::XThread> thread) {
   thread->Wait(0, 0, 0, nullptr);
   app->OnThreadExited(thread.get());
   CORE_INFO("Execution complete");

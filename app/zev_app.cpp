@@ -60,7 +60,7 @@ void ZevApp::OnDestroy() {
   online::SetSigninScreenOpener(nullptr);
   online::SetAchievementsScreenOpener(nullptr);
   online::SetGamerCardScreenOpener(nullptr);
-  system::SetTitleCloseHandler(nullptr);
+  core::SetTitleCloseHandler(nullptr);
   signin_.reset();
   gamer_card_.reset();
   achievement_toast_.reset();

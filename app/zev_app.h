@@ -97,9 +97,9 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   virtual void OnImageLoaded() {}
   virtual void OnRuntimeReady() {}
   virtual void OnBeforeLaunch() {}
-  virtual void OnThreadCreated(system::XThread* /*thread*/) {}
+  virtual void OnThreadCreated(core::XThread* /*thread*/) {}
   // Runs on the watcher thread once the guest main thread has ended.
-  virtual void OnThreadExited(system::XThread* /*thread*/) {}
+  virtual void OnThreadExited(core::XThread* /*thread*/) {}
   virtual void OnDestroying() {}
 
   // Hook points of the presentation and the window; each does nothing here.
@@ -126,7 +126,7 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   // The launch's first two steps: the toast and its achievement callback.
   void SetUpAchievementToast();
 
-  Runtime* runtime() const { return runtime_.get(); }
+  core::Runtime* runtime() const { return runtime_.get(); }
   // The look of the system screens (sign-in, achievements, gamer card) opened from now on; none:
   // ImGui's letters and English words.
   void SetSystemScreenLook(std::shared_ptr<const ui::SystemScreenLook> look) {
@@ -141,16 +141,16 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   // The runtime configuration, filled by SetupPresentation and moved into the runtime's set-up.
   std::unique_ptr<gpu::GraphicsSystem> graphics_system_;
   std::string gpu_plugin_name_;
-  std::function<std::unique_ptr<audio::AudioSystem>(Runtime*)> audio_factory_;
+  std::function<std::unique_ptr<audio::AudioSystem>(core::Runtime*)> audio_factory_;
   std::function<std::unique_ptr<input::InputSystem>(bool)> input_factory_;
-  std::function<void(Runtime*, system::KernelState*)> kernel_initializer_;
+  std::function<void(core::Runtime*, core::KernelState*)> kernel_initializer_;
   bool runtime_flag_ = false;
 
  private:
   PPCImageInfo image_info_;
   std::string title_name_;
   PathConfig path_config_;
-  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<core::Runtime> runtime_;
   std::thread watcher_thread_;
   std::atomic<bool> watcher_done_{false};
   std::atomic<bool> closing_{false};
@@ -159,7 +159,7 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   // The launch, run from the message loop once LaunchModule posted it.
   void Launch();
   // Body of the watcher thread: waits for the guest main thread, then ends the message loop.
-  static void launch_watcher_thread(ZevApp* app, system::object_ref<system::XThread> thread);
+  static void launch_watcher_thread(ZevApp* app, core::object_ref<core::XThread> thread);
   // Joins the watcher, stopping the title first so the join cannot hang.
   void JoinWatcher();
   std::shared_ptr<LogCaptureSink> log_sink_;

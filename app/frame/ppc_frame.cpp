@@ -33,7 +33,7 @@ std::unordered_map<uint32_t, std::unique_ptr<JumpBuffer>>& jump_buffers() {
 }  // namespace
 
 void ppc_trap(GuestContext& ctx, uint8_t* base, uint16_t type) {
-  const uint16_t cpu = zev::runtime::CpuLogCategory();
+  const uint16_t cpu = zev::core::CpuLogCategory();
   switch (type) {
     case 0:
     case 22:
@@ -42,7 +42,7 @@ void ppc_trap(GuestContext& ctx, uint8_t* base, uint16_t type) {
     case 20:
     case 26: {
       // A counted text, not NUL-terminated: r3 addresses it, r4's low 16 bits give its length.
-      const auto* text = reinterpret_cast<const char*>(zev::GuestToHost(base, ctx.r3.u32));
+      const auto* text = reinterpret_cast<const char*>(zev::core::GuestToHost(base, ctx.r3.u32));
       ZEV_LOG_DEBUG(cpu, "(service trap) {}", std::string_view(text, ctx.r4.u64 & 0xFFFF));
       break;
     }
@@ -56,7 +56,7 @@ void ppc_trap(GuestContext& ctx, uint8_t* base, uint16_t type) {
 
 uint64_t ppc_mfmsr(GuestContext& /*ctx*/) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  auto& region = zev::thread::global_critical_region::mutex();
+  auto& region = zev::core::global_critical_region::mutex();
   std::lock_guard lock(region);
   return g_msr_disable_depth.load() == 0 ? 0x8000 : 0;
 }
@@ -64,7 +64,7 @@ uint64_t ppc_mfmsr(GuestContext& /*ctx*/) {
 void ppc_mtmsrd_enter(GuestContext& ctx, uint64_t r13) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   ctx.msr = (static_cast<uint32_t>(r13) & 0x8020u) | (ctx.msr & ~0x8020u);
-  zev::thread::global_critical_region::mutex().lock();  // held until ppc_mtmsrd_leave
+  zev::core::global_critical_region::mutex().lock();  // held until ppc_mtmsrd_leave
   g_msr_disable_depth.fetch_add(1);
 }
 
@@ -72,7 +72,7 @@ void ppc_mtmsrd_leave(GuestContext& ctx, uint64_t saved) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   ctx.msr = (static_cast<uint32_t>(saved) & 0x8020u) | (ctx.msr & ~0x8020u);
   g_msr_disable_depth.fetch_sub(1);
-  zev::thread::global_critical_region::mutex().unlock();
+  zev::core::global_critical_region::mutex().unlock();
 }
 
 uint32_t ppc_msr_disable_depth() { return g_msr_disable_depth.load(); }
@@ -89,7 +89,7 @@ void ppc_longjmp(uint32_t guest_buffer, int32_t value) {
   auto& buffers = jump_buffers();
   auto it = buffers.find(guest_buffer);
   if (it == buffers.end()) {
-    ZEV_LOG_ERROR(zev::runtime::CpuLogCategory(),
+    ZEV_LOG_ERROR(zev::core::CpuLogCategory(),
                   "Long jump to guest jump buffer {:08X}, which no set-jump of this thread registered",
                   guest_buffer);
     zev::FlushLogging();

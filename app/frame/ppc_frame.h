@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "generated/ppc_image.h"
-#include "runtime/core/clock.h"
+#include "runtime/kernel/guest_clock.h"
 #include "runtime/core/function_table.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/mmio_handler.h"
@@ -26,37 +26,39 @@
 
 // ---- Guest memory -------------------------------------------------------------------------------
 
-inline uint8_t ppc_load_u8(uint8_t* base, uint32_t a) { return *zev::GuestToHost(base, a); }
+inline uint8_t ppc_load_u8(uint8_t* base, uint32_t a) { return *zev::core::GuestToHost(base, a); }
 inline uint16_t ppc_load_u16(uint8_t* base, uint32_t a) {
   uint16_t v;
-  std::memcpy(&v, zev::GuestToHost(base, a), sizeof(v));
+  std::memcpy(&v, zev::core::GuestToHost(base, a), sizeof(v));
   return __builtin_bswap16(v);
 }
 inline uint32_t ppc_load_u32(uint8_t* base, uint32_t a) {
   uint32_t v;
-  std::memcpy(&v, zev::GuestToHost(base, a), sizeof(v));
+  std::memcpy(&v, zev::core::GuestToHost(base, a), sizeof(v));
   return __builtin_bswap32(v);
 }
 inline uint64_t ppc_load_u64(uint8_t* base, uint32_t a) {
   uint64_t v;
-  std::memcpy(&v, zev::GuestToHost(base, a), sizeof(v));
+  std::memcpy(&v, zev::core::GuestToHost(base, a), sizeof(v));
   return __builtin_bswap64(v);
 }
 inline float ppc_load_f32(uint8_t* base, uint32_t a) { return std::bit_cast<float>(ppc_load_u32(base, a)); }
 inline double ppc_load_f64(uint8_t* base, uint32_t a) { return std::bit_cast<double>(ppc_load_u64(base, a)); }
 
-inline void ppc_store_u8(uint8_t* base, uint32_t a, uint8_t v) { *zev::GuestToHost(base, a) = v; }
+inline void ppc_store_u8(uint8_t* base, uint32_t a, uint8_t v) {
+  *zev::core::GuestToHost(base, a) = v;
+}
 inline void ppc_store_u16(uint8_t* base, uint32_t a, uint16_t v) {
   v = __builtin_bswap16(v);
-  std::memcpy(zev::GuestToHost(base, a), &v, sizeof(v));
+  std::memcpy(zev::core::GuestToHost(base, a), &v, sizeof(v));
 }
 inline void ppc_store_u32(uint8_t* base, uint32_t a, uint32_t v) {
   v = __builtin_bswap32(v);
-  std::memcpy(zev::GuestToHost(base, a), &v, sizeof(v));
+  std::memcpy(zev::core::GuestToHost(base, a), &v, sizeof(v));
 }
 inline void ppc_store_u64(uint8_t* base, uint32_t a, uint64_t v) {
   v = __builtin_bswap64(v);
-  std::memcpy(zev::GuestToHost(base, a), &v, sizeof(v));
+  std::memcpy(zev::core::GuestToHost(base, a), &v, sizeof(v));
 }
 inline void ppc_store_f32(uint8_t* base, uint32_t a, float v) { ppc_store_u32(base, a, std::bit_cast<uint32_t>(v)); }
 inline void ppc_store_f64(uint8_t* base, uint32_t a, double v) { ppc_store_u64(base, a, std::bit_cast<uint64_t>(v)); }
@@ -70,14 +72,14 @@ inline bool ppc_is_device_address(uint32_t a) { return static_cast<int32_t>(a) >
 inline uint32_t ppc_load_u32_mmio(uint8_t* base, uint32_t a) {
   if (ppc_is_device_address(a)) {
     uint32_t raw = 0;  // delivered in memory order
-    zev::runtime::MMIOHandler::global_handler()->CheckLoad(a, &raw);
+    zev::core::MMIOHandler::global_handler()->CheckLoad(a, &raw);
     return __builtin_bswap32(raw);
   }
   return ppc_load_u32(base, a);
 }
 inline void ppc_store_u32_mmio(uint8_t* base, uint32_t a, uint32_t v) {
   if (ppc_is_device_address(a)) {
-    zev::runtime::MMIOHandler::global_handler()->CheckStore(a, v);  // host order
+    zev::core::MMIOHandler::global_handler()->CheckStore(a, v);  // host order
     return;
   }
   ppc_store_u32(base, a, v);
@@ -93,7 +95,7 @@ inline void ppc_call(PPCFunc* fn, GuestContext& ctx, uint8_t* base, uint32_t ret
 
 // Where this title's indirect calls look functions up: the image constants the runtime derives
 // from the image description too, so a thread start and a call reach the same function.
-inline constexpr zev::runtime::IndirectCallBounds kPPCIndirectCallBounds{
+inline constexpr zev::core::IndirectCallBounds kPPCIndirectCallBounds{
     kPPCFunctionTableBase, kPPCCodeBase, kPPCIndirectBound};
 
 // A call through CTR (virtual calls, function pointers): a bound test and one table read; a miss
@@ -101,7 +103,7 @@ inline constexpr zev::runtime::IndirectCallBounds kPPCIndirectCallBounds{
 inline void ppc_call_indirect(GuestContext& ctx, uint8_t* base, uint32_t target,
                               uint32_t return_address) {
   ctx.lr.u64 = return_address;
-  zev::runtime::LookupIndirectFunction(ctx, base, kPPCIndirectCallBounds, target)(ctx, base);
+  zev::core::LookupIndirectFunction(ctx, base, kPPCIndirectCallBounds, target)(ctx, base);
 }
 
 // A call of a kernel-import thunk: the runtime's implementation, directly.
@@ -181,14 +183,14 @@ uint32_t ppc_msr_disable_depth();
 // Load-and-reserve of a word: the raw memory word into the reservation word, the value returned.
 inline uint64_t ppc_lwarx(GuestContext& ctx, uint8_t* base, uint32_t a) {
   uint32_t raw;
-  std::memcpy(&raw, zev::GuestToHost(base, a), sizeof(raw));
+  std::memcpy(&raw, zev::core::GuestToHost(base, a), sizeof(raw));
   ctx.reserved = raw;
   return __builtin_bswap32(raw);
 }
 // Store-conditional of a word: a compare-exchange against the reserved raw word; cr0.eq says
 // whether the store happened.
 inline void ppc_stwcx(GuestContext& ctx, uint8_t* base, uint32_t a, uint32_t value) {
-  auto* word = reinterpret_cast<uint32_t*>(zev::GuestToHost(base, a));
+  auto* word = reinterpret_cast<uint32_t*>(zev::core::GuestToHost(base, a));
   uint32_t expected = ctx.reserved;
   const bool stored = __atomic_compare_exchange_n(word, &expected, __builtin_bswap32(value), false,
                                                   __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
@@ -200,7 +202,7 @@ inline void ppc_stwcx(GuestContext& ctx, uint8_t* base, uint32_t a, uint32_t val
 
 // ---- Time base ----------------------------------------------------------------------------------
 
-inline uint64_t ppc_mftb() { return zev::chrono::Clock::QueryGuestTickCount(); }
+inline uint64_t ppc_mftb() { return zev::kernel::GuestClock::QueryGuestTickCount(); }
 
 // ---- Floating-point control ---------------------------------------------------------------------
 // The host control word lives in the context (mxcsr) and is loaded whenever it changes. Every
@@ -250,11 +252,11 @@ inline void ppc_mtfsf(GuestContext& ctx, uint64_t value) {
 // The low four address bits are ignored, as the guest's vector load and store ignore them.
 
 inline void ppc_load_vector(PPCVRegister& v, uint8_t* base, uint32_t a) {
-  const uint8_t* src = zev::GuestToHost(base, a & ~0xFu);
+  const uint8_t* src = zev::core::GuestToHost(base, a & ~0xFu);
   for (int i = 0; i < 16; ++i) v.u8[i] = src[15 - i];
 }
 inline void ppc_store_vector(const PPCVRegister& v, uint8_t* base, uint32_t a) {
-  uint8_t* dst = zev::GuestToHost(base, a & ~0xFu);
+  uint8_t* dst = zev::core::GuestToHost(base, a & ~0xFu);
   for (int i = 0; i < 16; ++i) dst[i] = v.u8[15 - i];
 }
 

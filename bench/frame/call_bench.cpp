@@ -14,10 +14,10 @@ const PPCFuncMapping kMappings[] = {{kOutsideCode, &callee}, {kCallee, &callee},
 
 struct Guest {
   Guest() {
-    zev::runtime::FillFunctionTable(memory, info);
-    zev::runtime::SetResolverImage(&info);
+    zev::core::FillFunctionTable(memory, info);
+    zev::core::SetResolverImage(&info);
   }
-  zev::Memory memory;
+  zev::core::Memory memory;
   PPCImageInfo info = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, kMappings, 0, {}, nullptr,
                        {0, 0, 0, 0, 0, 0, 0, 1}};
 };

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-namespace zev::runtime {
+namespace zev::core {
 
 uint16_t CpuLogCategory();
 
-}  // namespace zev::runtime
+}  // namespace zev::core

@@ -7,7 +7,7 @@
 #include "runtime/core/ppc_context.h"
 #include "runtime/logging/logging.h"
 
-namespace zev::runtime {
+namespace zev::core {
 
 uint16_t CpuLogCategory() {
   static const uint16_t id = RegisterLogCategory("cpu");
@@ -63,4 +63,4 @@ PPCFunc* ResolveIndirectFunction(uint32_t guest_address) {
   return &UnresolvedIndirectCall;
 }
 
-}  // namespace zev::runtime
+}  // namespace zev::core

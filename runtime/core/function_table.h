@@ -12,7 +12,7 @@
 #include "runtime/core/ppc_context.h"
 #include "runtime/core/ppc_image_info.h"
 
-namespace zev::runtime {
+namespace zev::core {
 
 // How far past the code an indirect-call offset may pass the bound test: the table must be
 // readable, and 0 where nothing is registered, for every offset up to code size + this.
@@ -76,4 +76,4 @@ inline PPCFunc* LookupIndirectFunction(GuestContext& ctx, uint8_t* base,
   return ResolveIndirectFunction(target);
 }
 
-}  // namespace zev::runtime
+}  // namespace zev::core

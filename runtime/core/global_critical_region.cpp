@@ -1,6 +1,6 @@
 #include "runtime/core/global_critical_region.h"
 
-namespace zev::thread {
+namespace zev::core {
 
 std::recursive_mutex& global_critical_region::mutex() {
   // Never destroyed: guest threads may still take it while the process exits.
@@ -8,4 +8,4 @@ std::recursive_mutex& global_critical_region::mutex() {
   return *m;
 }
 
-}  // namespace zev::thread
+}  // namespace zev::core

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace zev::thread {
+namespace zev::core {
 
 class global_critical_region {
  public:
@@ -14,4 +14,4 @@ class global_critical_region {
   static std::recursive_mutex& mutex();
 };
 
-}  // namespace zev::thread
+}  // namespace zev::core

@@ -2,10 +2,10 @@
 
 #include "runtime/kernel/tick_count.h"
 
-namespace zev::kernel {
+namespace zev::core {
 
-void InitializeKernel(Runtime* /*runtime*/, system::KernelState* /*kernel_state*/) {
-  StartClock();
+void InitializeKernel(Runtime* /*runtime*/, KernelState* /*kernel_state*/) {
+  kernel::StartClock();
 }
 
-}  // namespace zev::kernel
+}  // namespace zev::core

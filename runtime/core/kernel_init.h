@@ -1,17 +1,13 @@
 // The kernel initialiser the shell hands to the runtime's set-up.
 #pragma once
 
-namespace zev {
-class Runtime;
-}
-namespace zev::system {
-class KernelState;
-}
+namespace zev::core {
 
-namespace zev::kernel {
+class Runtime;
+class KernelState;
 
 // Brings the console services up for the runtime: the console clock (wall or virtual, from the
 // flags). The file service's folders were set by the runtime's set-up before this runs.
-void InitializeKernel(Runtime* runtime, system::KernelState* kernel_state);
+void InitializeKernel(Runtime* runtime, KernelState* kernel_state);
 
-}  // namespace zev::kernel
+}  // namespace zev::core

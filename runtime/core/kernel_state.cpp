@@ -12,7 +12,7 @@
 #include "runtime/kernel/running_threads.h"
 #include "runtime/logging/logging.h"
 
-namespace zev::system {
+namespace zev::core {
 namespace {
 
 std::atomic<KernelState*> g_kernel_state{nullptr};
@@ -34,20 +34,20 @@ void SetTitleCloseHandler(std::function<void()> handler) {
 
 KernelState* kernel_state() { return g_kernel_state.load(); }
 
-}  // namespace zev::system
+}  // namespace zev::core
 
 namespace zev::kernel {
 
 bool IsTitleTerminating() {
-  const system::KernelState* state = system::kernel_state();
+  const core::KernelState* state = core::kernel_state();
   return state != nullptr && state->IsTitleTerminating();
 }
 
 void RequestTitleClose() {
   std::function<void()> handler;
   {
-    std::lock_guard lock(system::close_handler_mutex);
-    handler = system::close_handler;
+    std::lock_guard lock(core::close_handler_mutex);
+    handler = core::close_handler;
   }
   if (!handler) {
     ZEV_LOG_WARN(KernelLogCategory(), "The title asked to close, but no window can close");
@@ -59,7 +59,7 @@ void RequestTitleClose() {
 
 }  // namespace zev::kernel
 
-namespace zev::system {
+namespace zev::core {
 
 KernelState::KernelState(Runtime* runtime, Memory* memory)
     : runtime_(runtime), memory_(memory), next_stack_(kStackRegionBase) {
@@ -104,4 +104,4 @@ uint32_t KernelState::AllocateStack(uint32_t size) {
   return stack;
 }
 
-}  // namespace zev::system
+}  // namespace zev::core

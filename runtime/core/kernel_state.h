@@ -11,12 +11,12 @@
 #include "runtime/online/achievement_manager.h"
 #include "runtime/base/callback_list.h"
 
-namespace zev {
+namespace zev::core {
 class Memory;
 class Runtime;
-}  // namespace zev
+}  // namespace zev::core
 
-namespace zev::system {
+namespace zev::core {
 
 class KernelState {
  public:
@@ -27,7 +27,7 @@ class KernelState {
 
   Runtime* runtime() const { return runtime_; }
   Memory* memory() const { return memory_; }
-  AchievementManager* achievement_manager() { return &achievement_manager_; }
+  system::AchievementManager* achievement_manager() { return &achievement_manager_; }
 
   // The title id of the loaded image; 0 before an image is loaded.
   uint32_t title_id() const { return title_id_.load(); }
@@ -58,7 +58,7 @@ class KernelState {
  private:
   Runtime* runtime_;
   Memory* memory_;
-  AchievementManager achievement_manager_;
+  system::AchievementManager achievement_manager_;
   std::atomic<uint32_t> title_id_{0};
   std::atomic<bool> terminating_{false};
   std::atomic<uint32_t> next_thread_id_{1};
@@ -75,4 +75,4 @@ KernelState* kernel_state();
 // What RequestTitleClose runs: the shell closes its window (null: nothing can close).
 void SetTitleCloseHandler(std::function<void()> handler);
 
-}  // namespace zev::system
+}  // namespace zev::core

@@ -6,7 +6,7 @@
 
 #include "runtime/logging/logging.h"
 
-namespace zev {
+namespace zev::core {
 namespace {
 
 // 4 GB plus the page the high region is shifted by.
@@ -96,4 +96,4 @@ bool Memory::AnyCommitted(uint32_t guest_address, uint32_t size) const {
   return false;
 }
 
-}  // namespace zev
+}  // namespace zev::core

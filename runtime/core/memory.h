@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zev {
+namespace zev::core {
 
 // Guest addresses at or above this lie one page further up in host memory (the console's
 // physical-memory view is offset by a page there).
@@ -50,4 +50,4 @@ class Memory {
   std::vector<std::pair<uint64_t, uint64_t>> committed_;  // host-offset ranges [begin, end)
 };
 
-}  // namespace zev
+}  // namespace zev::core

@@ -5,7 +5,7 @@
 #include "runtime/core/cpu_log.h"
 #include "runtime/logging/logging.h"
 
-namespace zev::runtime {
+namespace zev::core {
 MMIOHandler* MMIOHandler::global_handler() {
   static MMIOHandler* handler = new MMIOHandler();
   return handler;
@@ -68,4 +68,4 @@ bool MMIOHandler::FirstReportLocked(uint32_t address) {
   return true;
 }
 
-}  // namespace zev::runtime
+}  // namespace zev::core

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zev::runtime {
+namespace zev::core {
 
 class MMIOHandler {
  public:
@@ -48,4 +48,4 @@ class MMIOHandler {
   std::vector<uint32_t> reported_;
 };
 
-}  // namespace zev::runtime
+}  // namespace zev::core

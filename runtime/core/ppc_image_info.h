@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct GuestContext;
-namespace zev::system {
+namespace zev::core {
 class KernelState;
 }
 
@@ -25,7 +25,7 @@ struct PPCImageInfo {
   const PPCFuncMapping* function_mapping_array;  // sorted by guest address, ended by {0, null}
   uint8_t guest_heap;                            // 1: set up the guest C-runtime heap after loading
   uint8_t reserved0[7];
-  void (*post_setup)(zev::system::KernelState* kernel_state);  // may be null
+  void (*post_setup)(zev::core::KernelState* kernel_state);  // may be null
   uint8_t runtime_flags[8];                                     // read only by the runtime
 };
 static_assert(sizeof(PPCImageInfo) == 48, "the runtime reads this record by layout");

@@ -20,7 +20,7 @@
 #include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
 
-namespace zev {
+namespace zev::core {
 namespace {
 
 // No title image comes near this; a larger file is refused before it is read.
@@ -45,7 +45,7 @@ Runtime::~Runtime() {
   audio_system_.reset();
   graphics_system_.reset();
   kernel_state_.reset();
-  if (set_up_) runtime::SetResolverImage(nullptr);
+  if (set_up_) core::SetResolverImage(nullptr);
   memory_.reset();
 }
 
@@ -54,12 +54,12 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
   image_info_ = image_info;
   memory_ = std::make_unique<Memory>();
   if (!memory_->valid()) return kStatusNoMemory;
-  kernel_state_ = std::make_unique<system::KernelState>(this, memory_.get());
+  kernel_state_ = std::make_unique<core::KernelState>(this, memory_.get());
   kernel::SetGameDataRoot(game_data_root_);
   kernel::SetUserDataRoot(user_data_root_);
 
-  if (!runtime::FillFunctionTable(*memory_, image_info_)) return kStatusNoMemory;
-  runtime::SetResolverImage(&image_info_);
+  if (!core::FillFunctionTable(*memory_, image_info_)) return kStatusNoMemory;
+  core::SetResolverImage(&image_info_);
   set_up_ = true;
 
   graphics_system_ = std::move(config.graphics_system);
@@ -81,7 +81,7 @@ void Runtime::StartOnlineService(const std::string& default_profile_name) {
   options.user_data_root = user_data_root_;
   options.delay_frames = cvars::online_delay_frames;
   options.wait_for_work_at_present = cvars::virtual_clock;
-  system::KernelState* state = kernel_state_.get();
+  core::KernelState* state = kernel_state_.get();
   options.host_stopping = [state] { return state->IsTitleTerminating(); };
   // The shell's achievement toast listens on the kernel state's manager.
   options.achievement_events = state->achievement_manager();
@@ -137,7 +137,7 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
     ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: read failed", path_to_utf8(*file));
     return kStatusUnsuccessful;
   }
-  xex::LoadResult result = xex::LoadXex(bytes, image_info_, *memory_);
+  core::LoadResult result = core::LoadXex(bytes, image_info_, *memory_);
   if (StatusFailed(result.status)) {
     ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", path_to_utf8(*file), result.fault);
     return result.status;
@@ -149,7 +149,7 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
   return kStatusSuccess;
 }
 
-system::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
+core::object_ref<core::XThread> Runtime::PrepareModuleLaunch() {
   if (!entry_point_ || !kernel_state_) {
     ZEV_LOG_ERROR(kernel::KernelLogCategory(), "No title image is loaded; there is nothing to launch");
     return {};
@@ -158,11 +158,11 @@ system::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
     ZEV_LOG_ERROR(kernel::KernelLogCategory(), "The guest main thread was already prepared");
     return {};
   }
-  auto thread = system::XThread::Create(kernel_state_.get(), entry_point_, kMainThreadStackSize,
+  auto thread = core::XThread::Create(kernel_state_.get(), entry_point_, kMainThreadStackSize,
                                         0, "guest main");
   if (!thread) return {};
   main_thread_ = thread;  // the runtime keeps its own reference
   return thread;
 }
 
-}  // namespace zev
+}  // namespace zev::core

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/core/audio_system.h"
+#include "runtime/audio/audio_system.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/ppc_image_info.h"
 #include "runtime/core/xobject.h"
@@ -25,14 +25,14 @@ class ImGuiDrawer;
 class Window;
 class WindowedAppContext;
 }  // namespace zev::ui
-namespace zev::system {
+namespace zev::core {
 class KernelState;
 }
 namespace zev::online {
 class OnlineService;
 }
 
-namespace zev {
+namespace zev::core {
 
 class Runtime;
 
@@ -45,7 +45,7 @@ struct RuntimeConfig {
   // Builds the input system; the argument is true when no devices are to be opened (no window).
   // A factory that gives none fails the set-up (e.g. a malformed input replay file).
   std::function<std::unique_ptr<input::InputSystem>(bool)> input_factory;
-  std::function<void(Runtime*, system::KernelState*)> kernel_initializer;
+  std::function<void(Runtime*, core::KernelState*)> kernel_initializer;
   bool flag = false;  // reserved; false
   // The name of a profile made when there is none and the system gives no user name (the
   // title's word for a player in its language); empty: "Player".
@@ -73,7 +73,7 @@ class Runtime {
 
   // The guest main thread, created suspended at the loaded image's entry; none (logged) before an
   // image is loaded, or when no thread can be had. The caller's reference is counted.
-  system::object_ref<system::XThread> PrepareModuleLaunch();
+  core::object_ref<core::XThread> PrepareModuleLaunch();
 
   // Set by the shell.
   void set_app_context(ui::WindowedAppContext* context) { app_context_ = context; }
@@ -84,7 +84,7 @@ class Runtime {
   ui::ImGuiDrawer* imgui_drawer() const { return imgui_drawer_; }
 
   Memory* memory() const { return memory_.get(); }
-  system::KernelState* kernel_state() const { return kernel_state_.get(); }
+  core::KernelState* kernel_state() const { return kernel_state_.get(); }
   gpu::GraphicsSystem* graphics_system() const { return graphics_system_.get(); }
   audio::AudioSystem* audio_system() const { return audio_system_.get(); }
   input::InputSystem* input_system() const { return input_system_.get(); }
@@ -120,7 +120,7 @@ class Runtime {
   bool set_up_ = false;
   uint32_t entry_point_ = 0;
   std::unique_ptr<Memory> memory_;
-  std::unique_ptr<system::KernelState> kernel_state_;
+  std::unique_ptr<core::KernelState> kernel_state_;
   std::unique_ptr<gpu::GraphicsSystem> graphics_system_;
   std::string gpu_plugin_;
   std::unique_ptr<audio::AudioSystem> audio_system_;
@@ -128,10 +128,10 @@ class Runtime {
   std::unique_ptr<online::OnlineService> online_service_;
   uint64_t online_present_listener_ = 0;
   uint64_t online_flush_callback_ = 0;
-  system::object_ref<system::XThread> main_thread_;
+  core::object_ref<core::XThread> main_thread_;
 
   void StartOnlineService(const std::string& default_profile_name);
   void StopOnlineService();
 };
 
-}  // namespace zev
+}  // namespace zev::core

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zev {
+namespace zev::core {
 
 inline constexpr uint32_t kStatusSuccess = 0x00000000;
 inline constexpr uint32_t kStatusUnsuccessful = 0xC0000001;
@@ -19,4 +19,4 @@ inline constexpr uint32_t kStatusInvalidState = 0xC00000E3;
 
 inline constexpr bool StatusFailed(uint32_t status) { return status >= 0x40000000u; }
 
-}  // namespace zev
+}  // namespace zev::core

@@ -44,7 +44,7 @@ void XLaunchNewImage(const char* image_path, uint32_t flags) {
                image_path != nullptr ? image_path : "dashboard", flags, kLaunchExitStatus);
   // The title's main thread may be the caller's peer spinning on a black screen: it never ends,
   // so waiting for it would only delay the stop.
-  if (system::KernelState* state = system::kernel_state()) state->TerminateTitle(0);
+  if (core::KernelState* state = core::kernel_state()) state->TerminateTitle(0);
   FlushLogging();
   std::_Exit(kLaunchExitStatus);
 }

@@ -7,7 +7,7 @@
 #include "runtime/core/function_table.h"
 #include "runtime/core/status.h"
 
-namespace zev::xex {
+namespace zev::core {
 namespace {
 
 uint32_t ReadBE32(const uint8_t* p) {
@@ -121,4 +121,4 @@ LoadResult LoadXex(std::span<const uint8_t> file, const PPCImageInfo& info, Memo
   return r;
 }
 
-}  // namespace zev::xex
+}  // namespace zev::core

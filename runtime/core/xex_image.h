@@ -16,7 +16,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/ppc_image_info.h"
 
-namespace zev::xex {
+namespace zev::core {
 
 inline constexpr uint8_t kMagic[4] = {'P', 'X', 'E', 'X'};
 inline constexpr uint32_t kFormatVersion = 1;
@@ -49,4 +49,4 @@ LoadResult ParseXex(std::span<const uint8_t> file);
 // base, committing it. Never reads outside `file`; writes guest memory only on success.
 LoadResult LoadXex(std::span<const uint8_t> file, const PPCImageInfo& info, Memory& memory);
 
-}  // namespace zev::xex
+}  // namespace zev::core

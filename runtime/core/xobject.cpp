@@ -15,7 +15,7 @@
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
-namespace zev::system {
+namespace zev::core {
 namespace {
 
 // Bytes left free above the initial stack pointer, as the console's thread start leaves them.
@@ -124,7 +124,7 @@ void XThread::Execute() {
   ctx.mxcsr = kPPCInitialMxcsr;
 
   // Reach the start routine as an indirect call would: the table, else the runtime's resolver.
-  PPCFunc* fn = runtime::LookupIndirectFunction(ctx, base, runtime::IndirectCallBoundsOf(info),
+  PPCFunc* fn = core::LookupIndirectFunction(ctx, base, core::IndirectCallBoundsOf(info),
                                                 start_address_);
   fn(ctx, base);
   // A thread that made the graphics device ends it: the title's shutdown steps run while the
@@ -136,4 +136,4 @@ void XThread::Execute() {
   listing_.reset();
 }
 
-}  // namespace zev::system
+}  // namespace zev::core

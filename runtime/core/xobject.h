@@ -15,7 +15,7 @@
 
 struct GuestContext;
 
-namespace zev::system {
+namespace zev::core {
 
 class KernelState;
 
@@ -133,4 +133,4 @@ class XThread : public XObject {
   std::unique_ptr<kernel::RunningThread> listing_;
 };
 
-}  // namespace zev::system
+}  // namespace zev::core

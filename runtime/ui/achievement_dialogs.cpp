@@ -24,7 +24,7 @@ double NowSeconds() {
 
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* imgui_drawer,
                                                ImmediateDrawer* /*immediate_drawer*/,
-                                               Runtime* /*runtime*/,
+                                               core::Runtime* /*runtime*/,
                                                std::shared_ptr<const SystemScreenLook> look)
     : AchievementNotificationDialog(imgui_drawer),
       look_(look ? std::move(look) : std::make_shared<const SystemScreenLook>()) {

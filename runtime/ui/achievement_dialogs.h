@@ -15,7 +15,7 @@
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/system_screen_dialog.h"
 
-namespace zev {
+namespace zev::core {
 class Runtime;
 }
 
@@ -39,7 +39,7 @@ class AchievementToastDialog final : public AchievementNotificationDialog {
   static constexpr double kShowSeconds = 4.0;
 
   AchievementToastDialog(ImGuiDrawer* imgui_drawer, ImmediateDrawer* immediate_drawer,
-                         Runtime* runtime, std::shared_ptr<const SystemScreenLook> look = {});
+                         core::Runtime* runtime, std::shared_ptr<const SystemScreenLook> look = {});
   // The name the toast shows for an event: the look's name of its achievement, else the
   // event's own.
   static std::string NameOf(const SystemScreenLook& look, const system::AchievementEvent& event);

@@ -138,7 +138,7 @@ TEST(PitchTracker, FollowsPitchAndLevelOfATone) {
   Tracker t;
   pitch_tracker_set_enabled(t.k, 0, 1);
   for (int i = 0; i < 80; ++i) t.pass(Tone(880, 0.5f));
-  const float expected_pitch = std::pow(880.0f / C_reference_frequency_14, kHalf);
+  const float expected_pitch = std::pow(880.0f / C_reference_frequency_14, 0.5f);
   EXPECT_NEAR(pitch_tracker_get_output(t.k, 1), expected_pitch, 0.01f);
   EXPECT_NEAR(pitch_tracker_get_output(t.k, 0), 0.5f / std::sqrt(2.0f), 0.01f);
 }

@@ -335,7 +335,7 @@ TEST_F(ResultsTest, TheHoldLastsLongerWhileAnAwardIsInReach) {
     user_slots[0].awarded_achievements = c.held;
     session.hold_timer = kTimerRest;
     session_begin_game_over(kEndGameOver);
-    EXPECT_EQ(session.hold_timer, kGameOverHold + (c.longer ? kUnit : 0.0f)) << c.what;
+    EXPECT_EQ(session.hold_timer, kGameOverHold + (c.longer ? 1.0f : 0.0f)) << c.what;
   }
   edge_marker_count = saved_markers;
 }

@@ -284,7 +284,7 @@ TEST_F(ViewAppearDropsTest, ASharedLastPlaceOrAPlayerOutsideTheReachUsesTheAwayP
       });
       title::rng_seed(title::game_rng, seed);
       for (int32_t d = 0; d < away_words; ++d) title::rng_next_u32(title::game_rng);
-      if (title::rng_float(title::game_rng, title::kUnit) > title::kDropChance) break;
+      if (title::rng_float(title::game_rng, 1.0f) > title::kDropChance) break;
     }
     const int32_t used = WordsUsed(seed, [] { title::versus_power_up_drop(); });
     const int32_t extra = c.score0 == c.score1 ? 0 : c.extra_draws;

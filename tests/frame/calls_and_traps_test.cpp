@@ -52,23 +52,23 @@ TEST(IndirectCall, TableHitsAndMissesReachTheRightFunction) {
   }
   // The slot the first case used is the table's first word.
   PPCFunc* slot0;
-  std::memcpy(&slot0, zev::GuestToHost(guest.base(), 0x82220000u), sizeof(slot0));
+  std::memcpy(&slot0, zev::core::GuestToHost(guest.base(), 0x82220000u), sizeof(slot0));
   EXPECT_EQ(slot0, &fn_first_in_code);
 }
 
 TEST(IndirectCall, TableIsZeroAndReadableUpToTheBound) {
   frame_test::GuestFixture guest(kMappings);
   ASSERT_TRUE(guest.ok());
-  EXPECT_EQ(zev::runtime::ReadFunctionTableSlot(guest.base(), kPPCFunctionTableBase, kPPCIndirectBound),
+  EXPECT_EQ(zev::core::ReadFunctionTableSlot(guest.base(), kPPCFunctionTableBase, kPPCIndirectBound),
             nullptr);
-  EXPECT_EQ(zev::runtime::ReadFunctionTableSlot(guest.base(), kPPCFunctionTableBase, kPPCCodeSize),
+  EXPECT_EQ(zev::core::ReadFunctionTableSlot(guest.base(), kPPCFunctionTableBase, kPPCCodeSize),
             nullptr);
 }
 
 TEST(IndirectCall, TheImageDescriptionGivesTheRuntimeTheFramesBounds) {
   // A thread start looks its address up with bounds from the image description; if they drifted
   // from the frame's constants, a start and a call of one address could reach different functions.
-  EXPECT_EQ(zev::runtime::IndirectCallBoundsOf(zev::prismora_image_info()), kPPCIndirectCallBounds);
+  EXPECT_EQ(zev::core::IndirectCallBoundsOf(zev::prismora_image_info()), kPPCIndirectCallBounds);
 }
 
 TEST(IndirectCallDeathTest, UnknownTargetIsLoggedAndStops) {
@@ -160,7 +160,7 @@ TEST_F(TrapLog, ServiceTrapLogsExactlyTheLowSixteenBitsOfR4InBytes) {
   frame_test::GuestFixture guest(kMappings);
   ASSERT_TRUE(guest.ok());
   const std::string text = "HelloWorld, and more that must not appear";
-  std::memcpy(zev::GuestToHost(guest.base(), kPPCDataBase), text.data(), text.size());
+  std::memcpy(zev::core::GuestToHost(guest.base(), kPPCDataBase), text.data(), text.size());
   for (uint16_t type : {uint16_t{20}, uint16_t{26}}) {
     zev::test_support::LogLines lines("cpu");
     GuestContext& ctx = guest.ctx();

@@ -18,21 +18,21 @@ class GuestFixture {
     info_ = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, mappings, 0, {}, nullptr,
              {0, 0, 0, 0, 0, 0, 0, 1}};
     ok_ = memory_.valid() && memory_.Commit(kPPCImageBase, kPPCImageSize) &&
-          zev::runtime::FillFunctionTable(memory_, info_);
-    zev::runtime::SetResolverImage(&info_);
+          zev::core::FillFunctionTable(memory_, info_);
+    zev::core::SetResolverImage(&info_);
     ctx_.mxcsr = kPPCInitialMxcsr;
   }
-  ~GuestFixture() { zev::runtime::SetResolverImage(nullptr); }
+  ~GuestFixture() { zev::core::SetResolverImage(nullptr); }
   GuestFixture(const GuestFixture&) = delete;
   GuestFixture& operator=(const GuestFixture&) = delete;
 
   bool ok() const { return ok_; }
   uint8_t* base() const { return memory_.virtual_membase(); }
-  zev::Memory& memory() { return memory_; }
+  zev::core::Memory& memory() { return memory_; }
   GuestContext& ctx() { return ctx_; }
 
  private:
-  zev::Memory memory_;
+  zev::core::Memory memory_;
   PPCImageInfo info_{};
   bool ok_ = false;
   GuestContext ctx_{};

@@ -27,7 +27,7 @@ TEST(GuestAddressMapping, HighRegionIsOnePageFurtherUp) {
   };
   uint8_t* base = reinterpret_cast<uint8_t*>(uintptr_t{0x10000});
   for (const Case& c : cases) {
-    EXPECT_EQ(zev::GuestToHost(base, c.guest), base + c.host_offset) << c.what;
+    EXPECT_EQ(zev::core::GuestToHost(base, c.guest), base + c.host_offset) << c.what;
   }
 }
 
@@ -45,7 +45,7 @@ TEST(GuestAddressMapping, StoresLandWhereTheRuleSaysInRealMemory) {
 }
 
 TEST(GuestMemory, UncommittedRangesAreReportedAndCommitStaysInsideTheSpace) {
-  zev::Memory memory;
+  zev::core::Memory memory;
   ASSERT_TRUE(memory.valid());
   EXPECT_FALSE(memory.IsCommitted(0x82000000u, 4));
   ASSERT_TRUE(memory.Commit(0x82000000u, 0x2000));
@@ -63,7 +63,7 @@ TEST(GuestMemory, EveryWidthIsStoredBigEndian) {
   uint8_t* base = guest.base();
   const uint32_t a = kPPCDataBase;
   auto bytes = [&](size_t n) {
-    const uint8_t* p = zev::GuestToHost(base, a);
+    const uint8_t* p = zev::core::GuestToHost(base, a);
     return std::vector<uint8_t>(p, p + n);
   };
 
@@ -107,7 +107,7 @@ TEST(VectorByteOrder, LoadReversesAllSixteenBytesAndStoreReversesBack) {
 TEST(DeviceRegisters, AccessesInTheRegisterRangeGoToTheHandlerNotMemory) {
   frame_test::GuestFixture guest(kNoFunctions);
   ASSERT_TRUE(guest.ok());
-  auto* handler = zev::runtime::MMIOHandler::global_handler();
+  auto* handler = zev::core::MMIOHandler::global_handler();
   uint32_t written = 0;
   uint32_t written_address = 0;
   handler->InstallRange(

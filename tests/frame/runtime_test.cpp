@@ -48,7 +48,7 @@ void entry_from_table(GuestContext& ctx, uint8_t* base) {
 std::atomic<bool> g_loop_running{false};
 void entry_looping(GuestContext&, uint8_t*) {
   g_loop_running = true;
-  while (!zev::system::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
+  while (!zev::core::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
   g_loop_running = false;
 }
 
@@ -61,20 +61,20 @@ PPCImageInfo InfoWith(const PPCFuncMapping* mappings) {
 }
 
 void WriteImage(const std::filesystem::path& file, uint32_t entry) {
-  zev::xex::XexHeader h;
+  zev::core::XexHeader h;
   h.image_base = kPPCImageBase;
   h.image_size = kPPCImageSize;
   h.entry_point = entry;
   h.title_id = 0x41424344u;
-  const auto bytes = zev::xex::SerializeXex(h, {});
+  const auto bytes = zev::core::SerializeXex(h, {});
   prismora::test::WriteFile(file, std::string(bytes.begin(), bytes.end()));
 }
 
 class RuntimeLaunch : public ::testing::Test {
  protected:
-  std::unique_ptr<zev::Runtime> MakeRuntime(const PPCImageInfo& info) {
-    auto runtime = std::make_unique<zev::Runtime>(dir_.path(), dir_ / "user", "", dir_ / "cache", "");
-    EXPECT_EQ(runtime->Setup(info, {}), zev::kStatusSuccess);
+  std::unique_ptr<zev::core::Runtime> MakeRuntime(const PPCImageInfo& info) {
+    auto runtime = std::make_unique<zev::core::Runtime>(dir_.path(), dir_ / "user", "", dir_ / "cache", "");
+    EXPECT_EQ(runtime->Setup(info, {}), zev::core::kStatusSuccess);
     return runtime;
   }
   prismora::test::TempDir dir_;
@@ -84,7 +84,7 @@ TEST_F(RuntimeLaunch, TitleStartsOnItsOwnThreadAtTheEntryThroughTheFunctionTable
   WriteImage(dir_ / "default.xex", kEntry);
   const PPCImageInfo info = InfoWith(kMappings);
   auto runtime = MakeRuntime(info);
-  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::core::kStatusSuccess);
   EXPECT_EQ(runtime->kernel_state()->title_id(), 0x41424344u);
 
   // Put a different function in the entry's table slot: the thread must take the table's.
@@ -96,10 +96,10 @@ TEST_F(RuntimeLaunch, TitleStartsOnItsOwnThreadAtTheEntryThroughTheFunctionTable
   auto thread = runtime->PrepareModuleLaunch();
   ASSERT_TRUE(thread);
   const int64_t no_wait = 0;
-  EXPECT_EQ(thread->Wait(0, 0, 0, &no_wait), zev::system::kStatusWaitTimeout) << "created suspended";
+  EXPECT_EQ(thread->Wait(0, 0, 0, &no_wait), zev::core::kStatusWaitTimeout) << "created suspended";
   EXPECT_EQ(g_entry.calls, 0);
   uint32_t suspend_count = 9;
-  ASSERT_EQ(thread->Resume(&suspend_count), zev::kStatusSuccess);
+  ASSERT_EQ(thread->Resume(&suspend_count), zev::core::kStatusSuccess);
   EXPECT_EQ(suspend_count, 1u);
   EXPECT_EQ(thread->Wait(0, 0, 0, nullptr), 0u);
 
@@ -136,7 +136,7 @@ const PPCFuncMapping kReachMappings[] = {
 
 TEST_F(RuntimeLaunch, ThreadStartAndIndirectCallReachEachAddressTheSameWay) {
   auto runtime = MakeRuntime(InfoWith(kReachMappings));
-  zev::Memory& memory = *runtime->memory();
+  zev::core::Memory& memory = *runtime->memory();
   auto slot_of = [](uint32_t target) {
     return kPPCFunctionTableBase + ((target - kPPCCodeBase) & ~3u) * 2;
   };
@@ -160,10 +160,10 @@ TEST_F(RuntimeLaunch, ThreadStartAndIndirectCallReachEachAddressTheSameWay) {
   };
   for (const Case& c : cases) {
     g_reached = {};
-    auto thread = zev::system::XThread::Create(runtime->kernel_state(), c.target, 64 * 1024, 0,
+    auto thread = zev::core::XThread::Create(runtime->kernel_state(), c.target, 64 * 1024, 0,
                                                "reach");
     ASSERT_TRUE(thread) << c.what;
-    ASSERT_EQ(thread->Resume(nullptr), zev::kStatusSuccess) << c.what;
+    ASSERT_EQ(thread->Resume(nullptr), zev::core::kStatusSuccess) << c.what;
     ASSERT_EQ(thread->Wait(0, 0, 0, nullptr), 0u) << c.what;
     const Reached by_start = g_reached;
 
@@ -180,28 +180,28 @@ TEST_F(RuntimeLaunch, ThreadStartAndIndirectCallReachEachAddressTheSameWay) {
 TEST_F(RuntimeLaunch, ImageNamedInCapitalsIsFoundByTheGuestPath) {
   WriteImage(dir_ / "DEFAULT.XEX", kEntry);
   auto runtime = MakeRuntime(InfoWith(kMappings));
-  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::core::kStatusSuccess);
 }
 
 TEST_F(RuntimeLaunch, MissingOrDamagedImageFailsAndLaunchesNothing) {
   auto runtime = MakeRuntime(InfoWith(kMappings));
-  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusNoSuchFile);
+  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::core::kStatusNoSuchFile);
   prismora::test::WriteFile(dir_ / "default.xex", "not an image");
-  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusFileCorrupt);
+  EXPECT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::core::kStatusFileCorrupt);
   EXPECT_FALSE(runtime->PrepareModuleLaunch());
 }
 
 TEST_F(RuntimeLaunch, SetupBeforeLoadAndOnlyOnce) {
-  zev::Runtime runtime(dir_.path(), "", "", "", "");
-  EXPECT_EQ(runtime.LoadXexImage("game:\\default.xex"), zev::kStatusInvalidState);
-  ASSERT_EQ(runtime.Setup(InfoWith(kMappings), {}), zev::kStatusSuccess);
-  EXPECT_EQ(runtime.Setup(InfoWith(kMappings), {}), zev::kStatusInvalidState);
+  zev::core::Runtime runtime(dir_.path(), "", "", "", "");
+  EXPECT_EQ(runtime.LoadXexImage("game:\\default.xex"), zev::core::kStatusInvalidState);
+  ASSERT_EQ(runtime.Setup(InfoWith(kMappings), {}), zev::core::kStatusSuccess);
+  EXPECT_EQ(runtime.Setup(InfoWith(kMappings), {}), zev::core::kStatusInvalidState);
 }
 
 TEST_F(RuntimeLaunch, TerminateStopsTheTitleBeforeItRunsTheFlushCallbacks) {
   WriteImage(dir_ / "default.xex", kEntry);
   auto runtime = MakeRuntime(InfoWith(kLoopMappings));
-  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::core::kStatusSuccess);
   auto thread = runtime->PrepareModuleLaunch();
   ASSERT_TRUE(thread);
   thread->Resume(nullptr);
@@ -244,7 +244,7 @@ void entry_outliving(GuestContext&, uint8_t*) {
     zev::kernel::CloseHandle(worker);
   }
   g_loop_running = true;
-  while (!zev::system::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
+  while (!zev::core::kernel_state()->IsTitleTerminating()) std::this_thread::yield();
   if (g_outliving.main_ignores_stop) {
     zev::kernel::WaitForSingleObject(g_outliving.release, zev::kernel::kInfinite);
   }
@@ -274,7 +274,7 @@ TEST_F(RuntimeLaunch, TheStopNamesEveryThreadOfTheTitleStillRunning) {
     SCOPED_TRACE(c.what);
     WriteImage(dir_ / "default.xex", kEntry);
     auto runtime = MakeRuntime(InfoWith(kOutlivingMappings));
-    ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::kStatusSuccess);
+    ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), zev::core::kStatusSuccess);
     g_outliving.main_ignores_stop = c.main_ignores_stop;
     g_outliving.leaves_worker = c.leaves_worker;
     g_outliving.release = zev::kernel::CreateEvent(nullptr, 1, 0, nullptr);

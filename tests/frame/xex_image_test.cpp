@@ -11,7 +11,7 @@
 
 namespace {
 
-using zev::xex::XexHeader;
+using zev::core::XexHeader;
 
 PPCImageInfo TitleInfo() {
   static const PPCFuncMapping none[] = {{0, nullptr}};
@@ -36,18 +36,18 @@ void PutBE32(std::vector<uint8_t>& file, size_t offset, uint32_t v) {
 
 TEST(XexImage, WrittenImageLoadsAtItsBaseWithTheRestZeroed) {
   const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
-  const auto file = zev::xex::SerializeXex(TitleHeader(), data);
+  const auto file = zev::core::SerializeXex(TitleHeader(), data);
   // Into fresh memory, and over memory an earlier image (or anything else) wrote.
   for (const bool used_before : {false, true}) {
     SCOPED_TRACE(used_before ? "over written memory" : "into fresh memory");
-    zev::Memory memory;
+    zev::core::Memory memory;
     ASSERT_TRUE(memory.valid());
     if (used_before) {
       ASSERT_TRUE(memory.Commit(kPPCImageBase + kPPCImageSize - 0x1000, 0x1000));
       std::memset(memory.TranslateVirtual(kPPCImageBase + kPPCImageSize - 0x1000), 0xEE, 0x1000);
     }
-    const auto result = zev::xex::LoadXex(file, TitleInfo(), memory);
-    ASSERT_EQ(result.status, zev::kStatusSuccess) << result.fault;
+    const auto result = zev::core::LoadXex(file, TitleInfo(), memory);
+    ASSERT_EQ(result.status, zev::core::kStatusSuccess) << result.fault;
     EXPECT_EQ(result.header.entry_point, kPPCEntryPoint);
     EXPECT_EQ(result.header.title_id, kPPCTitleId);
     const uint8_t* image = memory.TranslateVirtual(kPPCImageBase);
@@ -59,7 +59,7 @@ TEST(XexImage, WrittenImageLoadsAtItsBaseWithTheRestZeroed) {
 }
 
 TEST(XexImage, DamagedFilesFailCleanly) {
-  const std::vector<uint8_t> good = zev::xex::SerializeXex(TitleHeader(), std::vector<uint8_t>(64, 0xAB));
+  const std::vector<uint8_t> good = zev::core::SerializeXex(TitleHeader(), std::vector<uint8_t>(64, 0xAB));
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
@@ -72,42 +72,42 @@ TEST(XexImage, DamagedFilesFailCleanly) {
     return f;
   };
   const std::vector<Case> cases = {
-      {"empty file", {}, zev::kStatusFileCorrupt, "shorter than the 36-byte header"},
+      {"empty file", {}, zev::core::kStatusFileCorrupt, "shorter than the 36-byte header"},
       {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 35),
-       zev::kStatusFileCorrupt, "shorter than the 36-byte header"},
-      {"wrong magic", with([](auto& f) { f[0] = 'M'; f[1] = 'Z'; }), zev::kStatusInvalidImageFormat,
+       zev::core::kStatusFileCorrupt, "shorter than the 36-byte header"},
+      {"wrong magic", with([](auto& f) { f[0] = 'M'; f[1] = 'Z'; }), zev::core::kStatusInvalidImageFormat,
        "bad magic 4D 5A"},
-      {"unknown format version", with([](auto& f) { PutBE32(f, 4, 2); }), zev::kStatusInvalidImageFormat,
+      {"unknown format version", with([](auto& f) { PutBE32(f, 4, 2); }), zev::core::kStatusInvalidImageFormat,
        "format version 2"},
       {"image bytes cut short", std::vector<uint8_t>(good.begin(), good.end() - 1),
-       zev::kStatusFileCorrupt, "lie outside the file"},
+       zev::core::kStatusFileCorrupt, "lie outside the file"},
       {"header size past the end", with([](auto& f) { PutBE32(f, 8, 0x7FFFFFFF); }),
-       zev::kStatusFileCorrupt, "header size"},
-      {"header size below the minimum", with([](auto& f) { PutBE32(f, 8, 8); }), zev::kStatusFileCorrupt,
+       zev::core::kStatusFileCorrupt, "header size"},
+      {"header size below the minimum", with([](auto& f) { PutBE32(f, 8, 8); }), zev::core::kStatusFileCorrupt,
        "header size 8"},
       {"image offset inside the header", with([](auto& f) { PutBE32(f, 28, 4); }),
-       zev::kStatusFileCorrupt, "lie outside the file"},
+       zev::core::kStatusFileCorrupt, "lie outside the file"},
       {"image offset plus length wraps 32 bits", with([](auto& f) { PutBE32(f, 28, 0xFFFFFFF0u); }),
-       zev::kStatusFileCorrupt, "lie outside the file"},
+       zev::core::kStatusFileCorrupt, "lie outside the file"},
       {"image length past the end", with([](auto& f) { PutBE32(f, 32, 0xFFFFFFFFu); }),
-       zev::kStatusFileCorrupt, "lie outside the file"},
+       zev::core::kStatusFileCorrupt, "lie outside the file"},
       {"more bytes than the image size", with([](auto& f) { PutBE32(f, 16, 16); }),
-       zev::kStatusFileCorrupt, "exceed the image size"},
+       zev::core::kStatusFileCorrupt, "exceed the image size"},
       {"image past 4 GB", with([](auto& f) { PutBE32(f, 12, 0xFFFFFF00u); }),
-       zev::kStatusInvalidImageFormat, "does not fit"},
+       zev::core::kStatusInvalidImageFormat, "does not fit"},
       {"image at another base", with([](auto& f) { PutBE32(f, 12, 0x82100000u); }),
-       zev::kStatusConflictingAddresses, "not the image the program was built for"},
+       zev::core::kStatusConflictingAddresses, "not the image the program was built for"},
       {"entry in the read-only data", with([](auto& f) { PutBE32(f, 20, 0x82020000u); }),
-       zev::kStatusEntryPointNotFound, "entry 82020000 lies outside the code"},
+       zev::core::kStatusEntryPointNotFound, "entry 82020000 lies outside the code"},
       {"entry right past the code", with([](auto& f) { PutBE32(f, 20, kPPCCodeBase + kPPCCodeSize); }),
-       zev::kStatusEntryPointNotFound, "lies outside the code"},
+       zev::core::kStatusEntryPointNotFound, "lies outside the code"},
   };
   for (const Case& c : cases) {
-    zev::Memory memory;
+    zev::core::Memory memory;
     // A copy with no slack behind it, so any read past the end would be caught by the sanitizers.
     std::vector<uint8_t> exact(c.file);
     exact.shrink_to_fit();
-    const auto result = zev::xex::LoadXex(exact, TitleInfo(), memory);
+    const auto result = zev::core::LoadXex(exact, TitleInfo(), memory);
     EXPECT_EQ(result.status, c.status) << c.what << ": " << result.fault;
     EXPECT_GE(result.status, 0x40000000u) << c.what;
     EXPECT_NE(result.fault.find(c.fault), std::string::npos) << c.what << ": " << result.fault;

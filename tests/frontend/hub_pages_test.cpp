@@ -35,12 +35,12 @@ class HubPages : public ::testing::Test {
     screens = SystemScreens{};
     zev::online::SetSigninScreenOpener([] { return ++screens.signin, true; });
     zev::online::SetAchievementsScreenOpener([](uint32_t) { return ++screens.achievements, true; });
-    zev::system::SetTitleCloseHandler([] { ++screens.closes; });
+    zev::core::SetTitleCloseHandler([] { ++screens.closes; });
   }
   void TearDown() override {
     zev::online::SetSigninScreenOpener(nullptr);
     zev::online::SetAchievementsScreenOpener(nullptr);
-    zev::system::SetTitleCloseHandler(nullptr);
+    zev::core::SetTitleCloseHandler(nullptr);
   }
   // Opens the main menu and chooses item `index` with pad `pad` (-1: the press came from no pad).
   static void ChooseOnMainMenu(ProfileWorld& world, int32_t index, int32_t pad) {

@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const PPCFuncMapping none[] = {{0, nullptr}};
   static const PPCImageInfo info = {kPPCCodeBase, kPPCCodeSize, kPPCImageBase, kPPCImageSize, none, 0, {}, nullptr,
                                     {0, 0, 0, 0, 0, 0, 0, 1}};
-  static zev::Memory memory;  // reserving 4 GB per input would dominate the run
-  const zev::xex::LoadResult result = zev::xex::LoadXex(std::span<const uint8_t>(data, size), info, memory);
-  if (!zev::StatusFailed(result.status)) {
+  static zev::core::Memory memory;  // reserving 4 GB per input would dominate the run
+  const zev::core::LoadResult result = zev::core::LoadXex(std::span<const uint8_t>(data, size), info, memory);
+  if (!zev::core::StatusFailed(result.status)) {
     // Accepted: the entry lies in the code and the image is readable at its base.
     if (result.header.entry_point < kPPCCodeBase ||
         result.header.entry_point >= kPPCCodeBase + kPPCCodeSize ||

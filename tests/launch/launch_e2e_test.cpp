@@ -21,12 +21,12 @@ using prismora::test::TempDir;
 using prismora::test::WriteFile;
 
 std::string Image(uint32_t entry = kPPCEntryPoint, uint32_t image_base = kPPCImageBase) {
-  zev::xex::XexHeader h;
+  zev::core::XexHeader h;
   h.image_base = image_base;
   h.image_size = kPPCImageSize;
   h.entry_point = entry;
   h.title_id = kPPCTitleId;
-  const auto bytes = zev::xex::SerializeXex(h, {});
+  const auto bytes = zev::core::SerializeXex(h, {});
   return std::string(bytes.begin(), bytes.end());
 }
 

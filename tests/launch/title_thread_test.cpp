@@ -49,7 +49,7 @@ void title_returns(GuestContext& ctx, uint8_t*) {
 // A title that runs until it is told to stop, as the real one does.
 void title_loops(GuestContext&, uint8_t*) {
   Record("title ran");
-  auto* kernel = zev::system::kernel_state();
+  auto* kernel = zev::core::kernel_state();
   while (!kernel->IsTitleTerminating()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -168,7 +168,7 @@ class HeadlessApp : public zev::ZevApp {
     // Takes the one main thread the runtime gives, so the launch itself gets none.
     if (variant_ == Variant::kLaunchGetsNoThread) held_ = runtime()->PrepareModuleLaunch();
   }
-  void OnThreadCreated(zev::system::XThread*) override {
+  void OnThreadCreated(zev::core::XThread*) override {
     Record("thread created");
     // The loop ends for another reason while the title still runs.
     if (variant_ == Variant::kLaunchTwice) LaunchModule();
@@ -176,7 +176,7 @@ class HeadlessApp : public zev::ZevApp {
       app_context().CallInUIThreadDeferred([this] { app_context().QuitFromUIThread(); });
     }
   }
-  void OnThreadExited(zev::system::XThread*) override { Record("thread exited"); }
+  void OnThreadExited(zev::core::XThread*) override { Record("thread exited"); }
   void OnDestroying() override { Record("destroying"); }
   std::unique_ptr<zev::ui::AchievementNotificationDialog> CreateAchievementToast() override {
     if (variant_ != Variant::kTitleAwards) return ZevApp::CreateAchievementToast();
@@ -185,18 +185,18 @@ class HeadlessApp : public zev::ZevApp {
 
  private:
   Variant variant_;
-  zev::system::object_ref<zev::system::XThread> held_;
+  zev::core::object_ref<zev::core::XThread> held_;
 };
 
 class TitleThread : public ::testing::Test {
  protected:
   void SetUp() override {
     g_order.clear();
-    zev::xex::XexHeader h;
+    zev::core::XexHeader h;
     h.image_base = kPPCImageBase;
     h.image_size = kPPCImageSize;
     h.entry_point = kEntry;
-    const auto bytes = zev::xex::SerializeXex(h, {});
+    const auto bytes = zev::core::SerializeXex(h, {});
     image_ = dir_ / "image.bin";
     prismora::test::WriteFile(image_, std::string(bytes.begin(), bytes.end()));
     std::filesystem::copy_file(image_, dir_ / "default.xex");

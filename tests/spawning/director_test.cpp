@@ -230,7 +230,7 @@ TEST_F(DirectorTest, Mode6SendsOneChaserAnEventOnItsRamp) {
     director_state.progress = c.progress;
     EXPECT_EQ(Event(), (Codes{2}));
     EXPECT_FLOAT_EQ(director_state.pause, c.pause);
-    EXPECT_EQ(director_state.progress, c.progress + title::kUnit);
+    EXPECT_EQ(director_state.progress, c.progress + 1.0f);
   }
 }
 
@@ -321,7 +321,7 @@ TEST_F(DirectorTest, Mode5BatchesGrowWithProgressAndGainTailLeadersAndWobbleChas
     director_state.progress = c.progress;
     EXPECT_EQ(Event(), c.codes);
     EXPECT_FLOAT_EQ(director_state.pause, c.pause);
-    EXPECT_EQ(director_state.progress, c.progress + title::kUnit);
+    EXPECT_EQ(director_state.progress, c.progress + 1.0f);
   }
 }
 
@@ -440,7 +440,7 @@ TEST_F(DirectorTest, Mode3LinesWanderersInACalmEventOrRushesWhenPickupsComeFast)
     }
     EXPECT_EQ(c.full_walls ? 1 : 0, director_state.edge_flag);
     EXPECT_FLOAT_EQ(director_state.pause, c.pause);
-    EXPECT_EQ(director_state.progress, c.progress + title::kUnit);
+    EXPECT_EQ(director_state.progress, c.progress + 1.0f);
     EXPECT_EQ(title::game_state.edge_wave_count, waves + 1);
     EXPECT_EQ(title::audio_cue_count(title::kCueSidesRush), 1);
   }

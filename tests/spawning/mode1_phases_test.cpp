@@ -157,7 +157,7 @@ TEST_F(Mode1, TheLateMixStartsEachPhaseFromOneDrawWithItsKindAndCount) {
     const int32_t phase = director_state.phase;
     ++phases[phase];
     if (phase == 0) continue;
-    const bool unit = director_state.pause == title::kUnit;
+    const bool unit = director_state.pause == 1.0f;
     const bool coded = phase == 1 || phase == 2;
     starts.insert({phase, coded ? director_state.phase_code : 0,
                    phase == 4 ? 0 : director_state.phase_count, unit,

@@ -218,7 +218,7 @@ TEST_F(SpawnPlacement, TimedWaveSpawnTossesOnlyForOtherCodesWithBudgetLeft) {
       title::timed_wave_spawn(budget, c.code);
       bool near_lead = false;
       if (c.tosses) {
-        near_lead = title::kNearLeadChance > title::rng_float(reference, title::kUnit);
+        near_lead = title::kNearLeadChance > title::rng_float(reference, 1.0f);
       }
       // No lead player: a won toss places at the origin with a random axis heading.
       ReferenceHeading(reference);

@@ -44,9 +44,9 @@ void appear_burst_step() {
   if (!edge || game_state.multiplayer != 0) return;
   const GameObject* leader = player_find_highest();
   if (leader == nullptr) return;
-  const Vec4 position{leader->position.x, leader->position.y, kTimerRest, kUnit};
-  const Vec4 colour_a{kBurstColourA, kBurstColourA, kBurstColourB, kUnit};
-  const Vec4 colour_b{kBurstColourB, kBurstColourA, kBurstColourA, kUnit};
+  const Vec4 position{leader->position.x, leader->position.y, kTimerRest, 1.0f};
+  const Vec4 colour_a{kBurstColourA, kBurstColourA, kBurstColourB, 1.0f};
+  const Vec4 colour_b{kBurstColourB, kBurstColourA, kBurstColourA, 1.0f};
   for (int32_t round = 0; round < kBurstRounds; ++round) {
     for (int32_t i = 0; i < kBurstRoundLarge; ++i) {
       Vec4 r{};
@@ -67,8 +67,8 @@ void attract_screen_step() {
     return;
   }
   if (attract_counter == 0 && attract_attractors.value != 0) {
-    const float s1 = rng_float_signed(game_rng, kUnit);
-    const float s2 = rng_float_signed(game_rng, kUnit);
+    const float s1 = rng_float_signed(game_rng, 1.0f);
+    const float s2 = rng_float_signed(game_rng, 1.0f);
     const Point2 p{arena_extent_x * kAttractSpread * s2, arena_extent_y * kAttractSpread * s1};
     if (Attractor* a = world_alloc<Attractor>(p)) attractor_make_attract(*a);
   }

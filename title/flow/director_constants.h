@@ -1,8 +1,7 @@
 // The constants of the other modes' director (modes 1 and 3 to 7), of game mode 1's phase machine
-// and of its wave picker, by role. Several roles share one value with the timed mode's pacing
-// (spawn_constants.h); those are aliases, so the equalities the directors rely on cannot drift
-// apart. Progress counts events: one per event in modes 3 to 6, kPhaseStep per mixed wave in
-// mode 1, so mode 1's gates sit on a scale of about two waves per unit.
+// and of its wave picker, by role, each with its own value. Progress counts events: one per
+// event in modes 3 to 6, kPhaseStep per mixed wave in mode 1, so mode 1's gates sit on a scale
+// of about two waves per unit.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,7 @@ inline constexpr float kLateProgress = 8.0f;
 // Mode 3: collected value per event above which the rush event comes; mode 5: the WobbleChaser
 // gate; mode 1: the progress from which its middle mix may start a special phase.
 inline constexpr float kRushRatio = 10.0f;
-inline constexpr float kPhaseStartFrom = kRushRatio;
+inline constexpr float kPhaseStartFrom = 10.0f;
 
 // --- Mode 3 (walls of Wanderers) ----------------------------------------------------------------
 inline constexpr float kCalmChaserFrom = 5.0f;
@@ -51,7 +50,7 @@ inline constexpr double kRampFloorValue = 1.75;
 
 // --- Mode 4 (Chaser clusters and gates) ----------------------------------------------------------
 // Until this progress the cluster comes from a corner across the arena from the lead player.
-inline constexpr float kCornerFreeFrom = kRemainLow;
+inline constexpr float kCornerFreeFrom = 30.0f;
 // Negative, so the cluster grows by one Chaser every twenty events (3 at the start).
 inline constexpr float kClusterFactor = -0.05f;
 inline constexpr float kClusterSpread = 60.0f;
@@ -116,12 +115,12 @@ inline constexpr float kKindDodger = 0.3f;
 inline constexpr float kKindSplitter = 0.5f;
 inline constexpr float kKindThird = 0.65f;
 // Past this progress a new corner or triple phase runs longer.
-inline constexpr float kCountScaleFrom = kTumblerClearance;
-inline constexpr float kCountScaleA = kRushSpread;
+inline constexpr float kCountScaleFrom = 100.0f;
+inline constexpr float kCountScaleA = 120.0f;
 inline constexpr float kCountScaleE = 190.0f;
 inline constexpr float kCountFactorA = 1.2f;
 inline constexpr float kCountFactorD = 2.5f;
-inline constexpr float kCountFactorE = kRushChaserFrom;
+inline constexpr float kCountFactorE = 3.0f;
 inline constexpr float kTripleTwoBelow = 120.0f;
 inline constexpr float kTripleThreeBelow = 150.0f;
 inline constexpr float kTripleFourBelow = 180.0f;
@@ -130,19 +129,19 @@ inline constexpr double kWordScale = 1.0 / 4294967296.0;
 
 // --- Mode 1: phase machine -----------------------------------------------------------------------
 // Corner phase: kCornerPhaseScale x (0.65 s less 0.004 s a unit of progress, at least 0.3 s).
-inline constexpr float kCornerPhaseBase = kKindThird;
+inline constexpr float kCornerPhaseBase = 0.65f;
 inline constexpr float kCornerPhaseSlope = 0.004f;
-inline constexpr float kCornerPhaseFloor = kExtraChanceA;
+inline constexpr float kCornerPhaseFloor = 0.12f;
 inline constexpr double kCornerPhaseFloorValue = 0.3;
 inline constexpr double kCornerPhaseCeilingValue = 0.65;
-inline constexpr float kCornerPhaseScale = kCountFactorA;
+inline constexpr float kCornerPhaseScale = 1.2f;
 // Splitters are larger: longer corner pauses, wider rings.
 inline constexpr float kSplitterPauseFactor = 1.4f;
 // The phases that hand back scale their pause by kPhaseEndFactor (30), so their own ramps hold
 // a thirtieth of the breather that follows: 0.1 s gives 3 s.
-inline constexpr float kPhaseEndFactor = kRemainLow;
-inline constexpr float kRingPhaseBase = kWandererChance;
-inline constexpr float kRingPhaseFloor = kBombCut;
+inline constexpr float kPhaseEndFactor = 30.0f;
+inline constexpr float kRingPhaseBase = 0.75f;
+inline constexpr float kRingPhaseFloor = 0.3f;
 inline constexpr double kRingPhaseFloorValue = 0.1;
 inline constexpr double kRingPhaseCeilingValue = 0.1;
 inline constexpr float kTriplePhaseBase = 0.5f;
@@ -152,20 +151,20 @@ inline constexpr float kInnerRingRadius = 160.0f;
 inline constexpr float kOuterRingRadius = 260.0f;
 inline constexpr float kThirdRingRadius = 360.0f;
 inline constexpr float kThirdRingFrom = 50.0f;
-inline constexpr float kThirdRingFactor = kCountFactorD;
+inline constexpr float kThirdRingFactor = 2.5f;
 inline constexpr float kPhaseChaserFrom = 15.0f;
 inline constexpr float kPhaseDodgerFrom = 25.0f;
-inline constexpr float kPhaseSplitterFrom = kChargerFromC;
+inline constexpr float kPhaseSplitterFrom = 60.0f;
 inline constexpr float kPhaseLateFrom = 45.0f;
 inline constexpr float kTripleChargerFrom = 70.0f;
 
 // Every trio, kind and phase-start outcome can come: the thresholds rise within [0, 1).
 static_assert(0.0f < kTrioA && kTrioA < kPhaseStep && kPhaseStep < kWandererChance &&
-              kWandererChance < kTrioD && kTrioD < kUnit);
+              kWandererChance < kTrioD && kTrioD < 1.0f);
 static_assert(kKindDodger < kKindSplitter && kKindSplitter < kKindThird &&
               kKindThird < kWandererChance);
 static_assert(kStartCornerPhase < kStartRingPhase && kStartRingPhase < kStartTriplePhase &&
-              kStartTriplePhase < kStartWallPhase && kStartWallPhase < kUnit);
+              kStartTriplePhase < kStartWallPhase && kStartWallPhase < 1.0f);
 static_assert(kExtraChanceA < kWallPhaseChance && kChanceMid < kDodgerChance);
 // The bands come in order: two openings, then the early, middle and late mixes.
 static_assert(kTimerRest + kPhaseStep < kStartPause && kStartPause < kWaveInterval &&
@@ -181,13 +180,5 @@ static_assert(kCountScaleFrom < kTripleTwoBelow && kTripleTwoBelow < kTripleThre
 // breather after them is the floor value times kPhaseEndFactor.
 static_assert(kRingPhaseBase - kPhaseSlope * kMixFrom <= kRingPhaseFloor);
 static_assert(kTriplePhaseBase - kPhaseSlope * kMixFrom <= kRingPhaseFloor);
-// Roles that share one value.
-static_assert(kCornerFreeFrom == kRemainLow && kPhaseEndFactor == kRemainLow);
-static_assert(kRingPhaseFloor == kBombCut && kRingPhaseBase == kWandererChance);
-static_assert(kCornerPhaseBase == kKindThird && kCornerPhaseFloor == kExtraChanceA);
-static_assert(kPhaseSplitterFrom == kChargerFromC && kPhaseStartFrom == kRushRatio);
-static_assert(kCountScaleFrom == kTumblerClearance && kCountScaleA == kRushSpread);
-static_assert(kCountFactorA == kCornerPhaseScale && kCountFactorD == kThirdRingFactor &&
-              kCountFactorE == kRushChaserFrom);
 
 }  // namespace title

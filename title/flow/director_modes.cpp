@@ -1,6 +1,6 @@
 // The events of modes 3 to 7: walls of Wanderers (calm, or a rush when pickups come fast),
 // Chaser clusters with gate pairs, batches, single Chasers and the Spinners of mode 7. Each event
-// of modes 3 to 6 raises the progress by kUnit and sets the next pause from the progress it
+// of modes 3 to 6 raises the progress by 1 and sets the next pause from the progress it
 // found.
 #include <cstdint>
 
@@ -28,18 +28,18 @@ constexpr DirectorRamp kCalmRamp{kEdgeBase,  kEdgeSlope, kEdgeFloor, kEdgeFloorV
                                  kEdgeBase,  kEdgeCeilingValue};
 constexpr DirectorRamp kRushRamp{kEdgeRushBase, kEdgeSlope,   kEdgeFloor, kEdgeFloorValue,
                                  kRampCeiling,  kRampCeilingValue};
-constexpr DirectorRamp kMode4Ramp{kDeathDelay,  kEmptyArenaWait, kUnit, kRampFloorValue,
+constexpr DirectorRamp kMode4Ramp{kDeathDelay,  kEmptyArenaWait, 1.0f, kRampFloorValue,
                                   kRampCeiling, kRampCeilingValue};
 constexpr DirectorRamp kMode6Ramp{kDeathDelay, kChaserSlope, kBombDelay, kChaserFloorValue,
                                   kDeathDelay, kChaserCeilingValue};
 
 int32_t Trunc(float v) { return zev::kernel::crt::ToInt32Saturating(static_cast<double>(v)); }
 
-// progress += kUnit; the pause from the progress before it.
+// progress += 1; the pause from the progress before it.
 void Advance(const DirectorRamp& ramp, float multiplier) {
   DirectorState& d = director_state;
   const float p = d.progress;
-  d.progress = p + kUnit;
+  d.progress = p + 1.0f;
   d.pause = director_ramp(ramp, p) * multiplier;
 }
 
@@ -76,7 +76,7 @@ Point2 ClusterCentre() {
 void director_mode6_event() {
   director_trace_label("chaser");
   spawn_at_random_position(kSpawnChaser, kTumblerClearance);
-  Advance(kMode6Ramp, kUnit);
+  Advance(kMode6Ramp, 1.0f);
 }
 
 void director_mode7_event() {
@@ -120,7 +120,7 @@ void director_mode5_event() {
 
 void director_mode3_event() {
   DirectorState& d = director_state;
-  const float ratio = static_cast<float>(spawn_pacing.collected) / (d.progress + kUnit);
+  const float ratio = static_cast<float>(spawn_pacing.collected) / (d.progress + 1.0f);
   const int32_t side = director_next_edge();
   if (ratio <= kRushRatio) {
     director_trace_label(d.edge_flag == 0 ? "calm half wall" : "calm wall");
@@ -133,7 +133,7 @@ void director_mode3_event() {
     if (d.progress > kCalmChaserFrom) spawn_at_random_position(kSpawnChaser, kSpawnClearance);
     if (d.progress > kCalmDodgerFrom) spawn_at_random_position(kSpawnDodger, kSpawnClearance);
     if (d.progress > kCalmGateFrom) spawn_at_random_position(kSpawnGatePair, kTumblerClearance);
-    Advance(kCalmRamp, kUnit);
+    Advance(kCalmRamp, 1.0f);
   } else {
     director_trace_label("rush");
     spawn_line_along_edge(kSpawnWandererQuiet, side, 0);
@@ -141,7 +141,7 @@ void director_mode3_event() {
     if (d.progress > kRushChaserFrom) ClusterAtLeadCorner(kSpawnChaser);
     if (d.progress > kRushDodgerFrom) ClusterAtLeadCorner(kSpawnDodger);
     if (d.progress > kRushGateFrom) spawn_at_random_position(kSpawnGatePair, kTumblerClearance);
-    Advance(kRushRamp, kUnit);
+    Advance(kRushRamp, 1.0f);
   }
   audio_play_cue(kCueSidesRush);
 }
@@ -156,7 +156,7 @@ void director_mode4_event() {
   if (Trunc(d.progress) % kGateEvery < kGateEventsWithPair) {
     spawn_at_random_position(kSpawnGatePair, kTumblerClearance);
   }
-  Advance(kMode4Ramp, kUnit);
+  Advance(kMode4Ramp, 1.0f);
 }
 
 }  // namespace title

@@ -1,5 +1,4 @@
-// The game flow's constants, by role. Where one value serves several roles it is written once and
-// the other names are aliases of it, so the equalities the code relies on cannot drift apart.
+// The game flow's constants, by role, each with its own value.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +8,19 @@
 namespace title {
 
 // --- Shared values -------------------------------------------------------------------------
-// kTimerRest = kOrigin = 0 and kUnit = 1 come from foundation/title_constants.h.
-// The 0.5 group: a half used as seconds, a probability, a fraction and a midpoint factor.
-inline constexpr float kHalf = 0.5f;
-inline constexpr float kEmptyArenaWait = kHalf;
-inline constexpr float kChanceMid = kHalf;
-inline constexpr float kCentring = kHalf;
+// kTimerRest = kOrigin = 0 comes from foundation/title_constants.h.
+// The longest wait for a wave while the arena is (nearly) empty, in seconds; an even chance; the
+// midpoint factor of a box sum.
+inline constexpr float kEmptyArenaWait = 0.5f;
+inline constexpr float kChanceMid = 0.5f;
+inline constexpr float kCentring = 0.5f;
 // Box sum (min + max) to the single-player centre target. At the standard zoom the scene camera
 // shows 1280 x 720 units around its centre, a little more than the arena's 1000 x 660: leaning
 // 2 x 0.03 of the way toward the player keeps the far walls on screen (the y axis binds:
 // 330 + 0.06 x 330 = 350 < 360, the wall band's half width to spare) while the view still drifts
 // with the ship. A half put the ship at the centre and, in a corner, half the screen past the walls.
 inline constexpr float kMidScale = 0.03f;
-inline constexpr float kStartDelay = kUnit;
+inline constexpr float kStartDelay = 1.0f;
 
 // Frame time of the video mode: 1/60 s, or 1/50 s in a 50 Hz mode (the renderer picks one).
 inline constexpr float kFrameTime60Hz = 1.0f / 60.0f;
@@ -48,7 +47,7 @@ inline constexpr float kStageTimeLimit = 60.0f;    // seconds of a scripted stag
 inline constexpr int32_t kDefaultLives = 3;
 inline constexpr int32_t kDefaultBombs = 3;
 inline constexpr int32_t kTimedModeLives = 0;
-inline constexpr float kRespawnDelay = kUnit;           // reset value of respawn_delay
+inline constexpr float kRespawnDelay = 1.0f;           // reset value of respawn_delay
 inline constexpr float kRespawnDelayScripted = 2.0f;    // multiplayer in mode 2
 inline constexpr float kRespawnDelayMultiplayer = 1.5f; // multiplayer in every other mode
 inline constexpr float kSlotRespawnWait = kTimerRest;   // a slot's first join comes at once
@@ -80,7 +79,7 @@ inline constexpr float kFlashDecay = 0.95f;   // per frame, not scaled by the fr
 // --- Versus drops ----------------------------------------------------------------------------
 inline constexpr float kDropInterval = 20.0f;
 inline constexpr float kDropClearance = 150.0f;
-inline constexpr float kDropChance = kChanceMid;
+inline constexpr float kDropChance = 0.5f;
 inline constexpr float kDropRadius = 120.0f;
 inline constexpr float kDropAngle = 3.14159265f;  // a signed random to a full turn either way
 
@@ -124,8 +123,8 @@ inline constexpr double kPhaseWrapOut = 6.283185307179586;   // 2 pi: turns to a
 // A bomb's shake weight rises to 1 at the knee (kShakeKnee of its growth) and falls back to 0 as
 // the blast reaches its full radius.
 inline constexpr float kShakeKnee = 0.19f;
-inline constexpr float kBlastRise = kUnit / kShakeKnee;
-inline constexpr float kBlastFall = kUnit / (kUnit - kShakeKnee);
+inline constexpr float kBlastRise = 1.0f / kShakeKnee;
+inline constexpr float kBlastFall = 1.0f / (1.0f - kShakeKnee);
 inline constexpr float kShakeScale = 8.0f;
 inline constexpr float kShakeRate = 40.0f;  // initial shake_rate, radians per second
 

@@ -121,7 +121,7 @@ void session_begin_game_over(int32_t reason) {
   game_end_cues_play(false);
   session.hold_timer = kGameOverHold;
   session.end_reason = reason;
-  if (game_state.multiplayer == 0 && award_in_reach()) session.hold_timer += kUnit;
+  if (game_state.multiplayer == 0 && award_in_reach()) session.hold_timer += 1.0f;
   TITLE_LOG_DEBUG(game_log_category(), "frame %u: game over hold %.2f s (reason %d)",
                   session_frame_count, static_cast<double>(session.hold_timer), reason);
 }

@@ -23,7 +23,7 @@ void spawn_pacing_relief();
 // After a player's death in game mode 0: lowers the spawn level, clears the pacing.
 void spawn_pacing_on_player_death();
 // Starts the game-over hold (kGameOverHold) with the reason, only in state 2 or 3 and only when no
-// hold runs: a second call keeps the first reason. In a single-player game the hold is one kUnit
+// hold runs: a second call keeps the first reason. In a single-player game the hold is one second
 // longer while an award of the mode is within reach (flow/game_over.cpp).
 void session_begin_game_over(int32_t reason);
 

@@ -60,11 +60,11 @@ GameObject* TrailingPlayer() {
 void versus_power_up_drop() {
   Point2 p{};
   arena_point_away_from_players(p, kDropClearance);
-  const float u = rng_float(game_rng, kUnit);
+  const float u = rng_float(game_rng, 1.0f);
   if (u > kDropChance) {
     if (const GameObject* player = TrailingPlayer()) {
       for (int32_t t = 0; t < kPlacementTries; ++t) {
-        const double a = static_cast<double>(rng_float_signed(game_rng, kUnit) * kDropAngle);
+        const double a = static_cast<double>(rng_float_signed(game_rng, 1.0f) * kDropAngle);
         const Point2 q{player->position.x + static_cast<float>(std::cos(a)) * kDropRadius,
                        player->position.y + static_cast<float>(std::sin(a)) * kDropRadius};
         if (std::fabs(q.x) <= arena_extent_x && std::fabs(q.y) <= arena_extent_y) {

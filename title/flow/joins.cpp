@@ -24,15 +24,15 @@ bool SlotEligible(const PlayerSlot& slot) {
   return side >= 0 && side < kMaxSides && game_state.sides[side].lives > 0;
 }
 
-// Once nobody is alive nobody waits longer than kUnit, unless an eligible slot is already closer
+// Once nobody is alive nobody waits longer than a second, unless an eligible slot is already closer
 // to its join.
 void CapWaitsWhenAllDown() {
   if (player_any_alive()) return;
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    if (SlotEligible(game_state.slots[s]) && game_state.slots[s].respawn_wait < kUnit) return;
+    if (SlotEligible(game_state.slots[s]) && game_state.slots[s].respawn_wait < 1.0f) return;
   }
   for (int32_t s = 0; s < game_state.slot_count && s < kMaxPlayerSlots; ++s) {
-    game_state.slots[s].respawn_wait = kUnit;
+    game_state.slots[s].respawn_wait = 1.0f;
   }
 }
 

@@ -59,7 +59,7 @@ void corner_phase_step() {
 void ring_phase_step() {
   director_trace_label("ring phase");
   DirectorState& d = director_state;
-  const float scale = d.phase_code == kSpawnSplitter ? kSplitterPauseFactor : kUnit;
+  const float scale = d.phase_code == kSpawnSplitter ? kSplitterPauseFactor : 1.0f;
   d.pause = director_ramp(kRingRamp, d.progress);
   spawn_ring_around_lead(d.phase_code, d.phase_count, kInnerRingRadius * scale);
   spawn_ring_around_lead(d.phase_code, 2 * d.phase_count, kOuterRingRadius * scale);

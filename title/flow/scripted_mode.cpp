@@ -99,7 +99,7 @@ void StageAnnounced() {
 
 void StageZoom() {
   stage_map.zoom += frame_time * kMapZoomRate;
-  if (stage_map.zoom > kUnit) {
+  if (stage_map.zoom > 1.0f) {
     game_state.stage_clock = kTimerRest;
     stage_begin();
     mode_state = kStagePlaying;

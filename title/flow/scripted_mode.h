@@ -62,9 +62,9 @@ inline constexpr uint32_t kAwardRunPattern = 8;
 
 // Map times (seconds of the stage map's clock) and rates of the controller.
 inline constexpr float kFirstStageDelay = 1.5f;  // before the first stage zooms in: the map has settled
-inline constexpr float kStageIntroDelay = kEmptyArenaWait;  // before a later stage is announced
+inline constexpr float kStageIntroDelay = 0.5f;  // before a later stage is announced
 inline constexpr float kAnnounceTime = 2.0f;     // an announced stage, or the run's end, moves on
-inline constexpr float kBeatLevel = kEmptyArenaWait;  // a beat this loud moves them on earlier
+inline constexpr float kBeatLevel = 0.5f;  // a beat this loud moves them on earlier
 inline constexpr float kMapZoomRate = 1.25f;     // zoom per second: 0.8 s into a panel
 inline constexpr float kClosingTime = 3.0f;      // the closing phase
 // Seconds an ended stage waits for its pickups before the ones still homing on a player expire:

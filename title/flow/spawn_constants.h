@@ -1,7 +1,6 @@
 // The spawning's constants, by role: the factory's offsets and headings, the placements'
 // clearances and corner points, the formations' spacing, the pacing's delays and cuts and the
-// timed director's wave rules. Values that serve several roles are written once; the others are
-// aliases, so the equalities the spawning relies on cannot drift apart.
+// timed director's wave rules, each with its own value.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +12,13 @@
 
 namespace title {
 
-// --- Alias groups ------------------------------------------------------------------------------
-// One half: the longest wait for a wave while the arena is (nearly) empty, the chance of a
-// near-lead placement and the share of the level a versus death removes.
-inline constexpr float kNearLeadChance = kEmptyArenaWait;
-inline constexpr float kVersusCut = kEmptyArenaWait;
-// The pause after a bomb, in seconds, is also the factor of the old level in the level cap.
+// --- Pacing shares ------------------------------------------------------------------------------
+// The chance of a near-lead placement and the share of the level a versus death removes.
+inline constexpr float kNearLeadChance = 0.5f;
+inline constexpr float kVersusCut = 0.5f;
+// The pause after a bomb, in seconds, and the factor of the old level in the level cap.
 inline constexpr float kBombDelay = 1.5f;
-inline constexpr float kLevelGrowth = kBombDelay;
-// kStartDelay = kUnit: flow_constants.h.
-static_assert(kNearLeadChance == kEmptyArenaWait && kVersusCut == kEmptyArenaWait);
-static_assert(kLevelGrowth == kBombDelay && kStartDelay == kUnit);
+inline constexpr float kLevelGrowth = 1.5f;
 
 // --- Headings -----------------------------------------------------------------------------------
 // Objects move along (cos a, sin a): facing into the arena from each wall.
@@ -87,7 +82,7 @@ static_assert(edge_line_places(kEdgeStart - kArenaExtentX, kOrigin) == 14);
 static_assert(edge_line_places(kEdgeStart - kArenaExtentY, kArenaExtentY) == 19);
 static_assert(edge_line_places(kEdgeStart - kArenaExtentY, kOrigin) == 9);
 // A clearance near the half height would leave no room to place anything.
-static_assert(kSpawnClearance < kArenaExtentY * kHalf && kTumblerClearance < kArenaExtentY * kHalf);
+static_assert(kSpawnClearance < kArenaExtentY * 0.5f && kTumblerClearance < kArenaExtentY * 0.5f);
 
 // --- Pacing -------------------------------------------------------------------------------------
 inline constexpr float kDeathDelay = 3.0f;    // seconds without waves after a death

@@ -116,7 +116,7 @@ void spawn_half_line_along_edge(int32_t code, int32_t half, uint8_t opposite) {
 
 void spawn_line_between(int32_t code, const Point2& a, const Point2& b, int32_t count) {
   if (count < 1) return;
-  const float s = kUnit / static_cast<float>(count);
+  const float s = 1.0f / static_cast<float>(count);
   const Point2 step{(b.x - a.x) * s, (b.y - a.y) * s};
   for (int32_t i = 0; i < count; ++i) {
     const float k = static_cast<float>(i) + kCentring;

@@ -143,7 +143,7 @@ GameObject* timed_wave_spawn(NearLeadBudget& budget, int32_t code) {
   if (code == kSpawnTumbler) return spawn_at_random_position(code, kTumblerClearance);
   if (code == kSpawnSpinHomer) return spawn_at_random_position(code, kSpawnClearance);
   if (budget.near_lead > 0) {
-    const float u = rng_float(game_rng, kUnit);
+    const float u = rng_float(game_rng, 1.0f);
     if (kNearLeadChance > u) {
       Placement place;
       wall_placement_near_lead(place);

@@ -38,7 +38,7 @@ void stage_map_build(StageMap& record) {
     const int32_t column = i % kMapColumns;
     const int32_t row = i / kMapColumns;
     const bool from_left = column < 2 || (column == 2 && row % 2 == 0);
-    cell.slide.value = from_left ? kSlideStartLeft : kUnit;
+    cell.slide.value = from_left ? kSlideStartLeft : 1.0f;
   }
   for (int32_t row = 0; row < kMapCells / kMapColumns; ++row) {
     // Five draws per row, A to E in this order.

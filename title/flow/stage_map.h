@@ -33,7 +33,7 @@ inline constexpr int32_t kMapCells = 20;
 
 struct StageMap {
   float clock;        // seconds since the last reset (drives the controller's map timings)
-  float zoom;         // grown by the controller's zoom state; kUnit begins the stage
+  float zoom;         // grown by the controller's zoom state; 1 begins the stage
   float final_clock;  // time in the closing state
   StageCell cells[kMapCells];  // cell i: column i mod 5, row i / 5
 };
@@ -49,10 +49,10 @@ struct StageMapView {
 };
 extern StageMapView stage_map_view;
 
-// Where the left-hand panels start (the right-hand ones start at kUnit): a whole screen away.
+// Where the left-hand panels start (the right-hand ones start at 1): a whole screen away.
 inline constexpr float kSlideStartLeft = -1.0f;
 // The spring's half-step factor of the frame time; the same half as the empty-arena wait.
-inline constexpr float kSpringHalfStep = kEmptyArenaWait;
+inline constexpr float kSpringHalfStep = 0.5f;
 // A 32-bit random word to a fraction in [0, 1).
 inline constexpr float kRandomScale = 2.3283064e-10f;
 // Fly-in delays: the outer cells follow the inner ones at random gaps (seconds).
@@ -68,7 +68,7 @@ inline constexpr float kMapSlideScaleX = 640.0f;
 inline constexpr float kMapSlideScaleY = 360.0f;
 inline constexpr float kScreenMidX = 320.0f;
 inline constexpr float kScreenMidY = 186.0f;
-// Replacements of a clamped zoom, fraction or offset. The high one stays below kUnit, so the
+// Replacements of a clamped zoom, fraction or offset. The high one stays below 1, so the
 // view's 1 / sqrt(1 - z^2) and the fade's sqrt(1 - z) stay finite.
 inline constexpr double kMapClampLow = 0.0;
 inline constexpr double kMapClampHigh = 0.999;

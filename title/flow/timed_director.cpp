@@ -98,7 +98,7 @@ void Specials(Wave& wave, int32_t level) {
 
 // A TailLeader next to the lead player while the budget and a toss allow, else at random.
 void TailLeaderGroup(Wave& wave) {
-  if (wave.budget.near_lead > 0 && rng_float(game_rng, kUnit) < kNearLeadChance) {
+  if (wave.budget.near_lead > 0 && rng_float(game_rng, 1.0f) < kNearLeadChance) {
     Placement place;
     wall_placement_near_lead(place);
     Point2 p{place.x, place.y};

@@ -38,16 +38,16 @@ void DebugSquare(const Point2& c, float half, const Vec4& colour) {
 // A spread ratio limited to kRatioLow..kRatioHigh; 0, negative and NaN take kRatioLow.
 double ClampRatio(double r) {
   if (!(r > 0.0)) r = kRatioLow;
-  if (!(r - static_cast<double>(kUnit) < 0.0)) r = kRatioHigh;
+  if (!(r - static_cast<double>(1.0f) < 0.0)) r = kRatioHigh;
   return r;
 }
 
 void OutOfGame() {
   attract_timer += frame_time;
-  Ease(view_zoom, kUnit, kZoomRate);
+  Ease(view_zoom, 1.0f, kZoomRate);
   Ease(view_fit_top, kTimerRest, kZoomRate);
   double ramp = attract_timer <= 0.0f ? kRatioLow : static_cast<double>(attract_timer);
-  if (!(attract_timer - kUnit < 0.0f)) ramp = kRatioHigh;
+  if (!(attract_timer - 1.0f < 0.0f)) ramp = kRatioHigh;
   const float k = static_cast<float>(ramp) * kCentreRate;
   view_centre.x -= view_centre.x * k;
   view_centre.y -= view_centre.y * k;
@@ -71,7 +71,7 @@ void InGame() {
       }
       for (int32_t k = 0; k < 3; ++k) {
         if (view_debug_draw.value != 0) {
-          DebugSquare(t[k], kSpanScale, Vec4{kUnit, kUnit, kTimerRest, kUnit});
+          DebugSquare(t[k], kSpanScale, Vec4{1.0f, 1.0f, kTimerRest, 1.0f});
         }
         lo = {std::min(lo.x, t[k].x), std::min(lo.y, t[k].y)};
         hi = {std::max(hi.x, t[k].x), std::max(hi.y, t[k].y)};
@@ -79,7 +79,7 @@ void InGame() {
     }
   }
   if (g.multiplayer == 0) {
-    Ease(view_zoom, kUnit, kZoomRate);
+    Ease(view_zoom, 1.0f, kZoomRate);
     Ease(view_centre, Point2{kMidScale * (lo.x + hi.x), kMidScale * (lo.y + hi.y)}, kCentreRate);
   } else {
     const float m = kMidScaleMulti * kMidScaleMulti;
@@ -93,15 +93,15 @@ void InGame() {
     const double ry = ClampRatio(static_cast<double>(((hi.y - lo.y) - kSpreadMarginY) /
                                                      ((arena_extent_y - kArenaMarginY) * kSpanScale)));
     const double r = rx >= ry ? rx : ry;
-    Ease(view_zoom, kUnit + (whole - kUnit) * static_cast<float>(r), kZoomRate);
+    Ease(view_zoom, 1.0f + (whole - 1.0f) * static_cast<float>(r), kZoomRate);
     if (view_debug_draw.value != 0) {
-      DebugSquare(target, kSpanScale, Vec4{kUnit, kUnit, kUnit, kUnit});
-      glow_rect_queue_add(lo, hi, Vec4{kTimerRest, kUnit, kTimerRest, kUnit});
+      DebugSquare(target, kSpanScale, Vec4{1.0f, 1.0f, 1.0f, 1.0f});
+      glow_rect_queue_add(lo, hi, Vec4{kTimerRest, 1.0f, kTimerRest, 1.0f});
       const float hx = std::min(view_zoom * kViewHalfX, arena_extent_x);
       const float hy = std::min(view_zoom * kViewHalfY, arena_extent_y);
       glow_rect_queue_add(Point2{view_centre.x - hx, view_centre.y - hy},
                           Point2{view_centre.x + hx, view_centre.y + hy},
-                          Vec4{kUnit, kTimerRest, kTimerRest, kUnit});
+                          Vec4{1.0f, kTimerRest, kTimerRest, 1.0f});
     }
   }
   attract_timer = kTimerRest;
@@ -130,7 +130,8 @@ void Shake() {
     const auto* blast = static_cast<const Blast*>(n->owner);
     if (blast->kind != 0 || !(blast->max_radius > 0.0f)) continue;
     const float ratio = blast->blast_radius / blast->max_radius;
-    const float w = ratio < kShakeKnee ? ratio * kBlastRise : kUnit - (ratio - kShakeKnee) * kBlastFall;
+    const float w =
+        ratio < kShakeKnee ? ratio * kBlastRise : 1.0f - (ratio - kShakeKnee) * kBlastFall;
     m = std::max(m, w);
   }
   const float amplitude = m * m;

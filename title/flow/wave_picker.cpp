@@ -1,7 +1,7 @@
 // Mode 1's mixed waves (phase 0). Every wave raises the progress by kPhaseStep and picks its
 // make-up by the band the progress has reached: two fixed openings, an early mix, a middle mix
 // that may start a corner or wall phase, and a late mix with corner attacks, Chargers, fixed
-// extras and all four phase starts. Random draws: r is a fresh rng_float(kUnit) unless one draw
+// extras and all four phase starts. Random draws: r is a fresh rng_float(1) unless one draw
 // is said to serve several tests; corner indices come from the C runtime's rand.
 #include <cstdint>
 
@@ -26,7 +26,7 @@ constexpr uint32_t kCornerCount = 4;
 constexpr DirectorRamp kMixRamp{kStartPause, kPhaseSlope, kMixFloor,
                                 kMixFloorValue, kStartPause, kMixCeilingValue};
 
-float R() { return rng_float(game_rng, kUnit); }
+float R() { return rng_float(game_rng, 1.0f); }
 
 void Near(int32_t code) { spawn_at_random_position(code, kTumblerClearance); }
 void Far(int32_t code) { spawn_at_random_position(code, kSpawnClearance); }
@@ -129,7 +129,7 @@ float CountFactor(float progress) {
 
 void StartCornerPhase() {
   DirectorState& d = director_state;
-  d.pause = kUnit;
+  d.pause = 1.0f;
   d.phase = 1;
   const float kind = R();
   int32_t count = 0;
@@ -159,7 +159,7 @@ void StartCornerPhase() {
 
 void StartRingPhase() {
   DirectorState& d = director_state;
-  d.pause = kUnit;
+  d.pause = 1.0f;
   d.phase = 2;
   const float kind = R();
   if (kind < kKindDodger) {
@@ -181,7 +181,7 @@ void StartRingPhase() {
 void StartTriplePhase() {
   DirectorState& d = director_state;
   d.phase = 3;
-  d.pause = kUnit;
+  d.pause = 1.0f;
   int32_t count = 1;
   if (d.progress > kCountScaleFrom) {
     count = d.progress < kTripleTwoBelow     ? 2

@@ -113,7 +113,7 @@ void tunable_var_construct_vec4(TunableVec4& self, const char* name, float x, fl
     self.value[i] = components[i];
     self.default_value[i] = components[i];
   }
-  self.extra = kUnit;
+  self.extra = 1.0f;
   apply_all(self, m1, m2, m3, m4, m5, m6);
 }
 

@@ -223,7 +223,7 @@ void tunable_var_construct_int(TunableInt& self, const char* name, const int32_t
                                const TunableModifier& m5 = tunable_modifier_none(),
                                const TunableModifier& m6 = tunable_modifier_none());
 
-// Type 8: value = default = (x, y, z, w); extra = kUnit; then m1..m6 in order.
+// Type 8: value = default = (x, y, z, w); extra = 1; then m1..m6 in order.
 void tunable_var_construct_vec4(TunableVec4& self, const char* name, float x, float y, float z,
                                 float w, const TunableModifier& m1 = tunable_modifier_none(),
                                 const TunableModifier& m2 = tunable_modifier_none(),

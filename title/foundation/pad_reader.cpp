@@ -38,7 +38,7 @@ uint8_t input_pad_connected(const PadRecord& record) { return record.connected; 
 
 namespace {
 
-float Button(uint16_t buttons, uint16_t mask) { return (buttons & mask) != 0 ? kUnit : kOrigin; }
+float Button(uint16_t buttons, uint16_t mask) { return (buttons & mask) != 0 ? 1.0f : kOrigin; }
 
 float Stick(int16_t raw, float scale) { return (static_cast<float>(raw) - kStickOffset) * scale; }
 

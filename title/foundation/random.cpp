@@ -32,7 +32,7 @@ void regenerate(uint32_t* s) {
 float word_to_float(uint32_t w) { return static_cast<float>(w); }
 
 float signed_variate(uint32_t w) {
-  return std::fma(word_to_float(w), kRandomSignedScale, -kUnit);
+  return std::fma(word_to_float(w), kRandomSignedScale, -1.0f);
 }
 
 }  // namespace
@@ -81,9 +81,9 @@ void rng_vec3_in_cube(Vec4& out, MtRandom& g, float s) {
 void rng_vec3_in_sphere(Vec4& out, MtRandom& g, float r) {
   Vec4 t;
   for (;;) {
-    rng_vec3_in_cube(t, g, kUnit);
+    rng_vec3_in_cube(t, g, 1.0f);
     const float length_sq = ((t.z * t.z + t.w * t.w) + t.x * t.x) + t.y * t.y;
-    if (!(length_sq > kUnit)) break;
+    if (!(length_sq > 1.0f)) break;
   }
   out.x = t.x * r;
   out.y = t.y * r;
@@ -117,7 +117,7 @@ void lcg_vec3_in_sphere(Vec4& out, float s) {
   auto step = [] {
     lcg_seed = lcg_seed * 214013u + 2531011u;
     const uint32_t v = (lcg_seed >> 16) & 0x7FFFu;
-    return std::fma(static_cast<float>(v), kRandomShortScale, -kUnit);
+    return std::fma(static_cast<float>(v), kRandomShortScale, -1.0f);
   };
   float x;
   float y;
@@ -126,7 +126,7 @@ void lcg_vec3_in_sphere(Vec4& out, float s) {
     z = step();
     y = step();
     x = step();
-  } while (x * x + y * y + z * z > kUnit);
+  } while (x * x + y * y + z * z > 1.0f);
   out.x = x * s;
   out.y = y * s;
   out.z = z * s;

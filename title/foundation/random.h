@@ -50,8 +50,8 @@ float rng_float(MtRandom& g, float s);
 float rng_float_signed(MtRandom& g, float s);
 // Three signed draws scaled by s: z first, then y, then x; w = kOrigin.
 void rng_vec3_in_cube(Vec4& out, MtRandom& g, float s);
-// Cube draws of scale kUnit (three per try) until the squared length of all four components is
-// at most kUnit, then every component times r.
+// Cube draws of scale 1 (three per try) until the squared length of all four components is
+// at most 1, then every component times r.
 void rng_vec3_in_sphere(Vec4& out, MtRandom& g, float r);
 // Two signed draws scaled by h: y first, then x.
 void rng_point_in_square(Point2& out, MtRandom& g, float h);

@@ -54,10 +54,10 @@ inline constexpr int32_t kEdgeMarkerColourAlt = 18;
 // Constants, by role.
 inline constexpr float edge_marker_columns = 30.0f;
 inline constexpr float edge_marker_rows = 20.0f;
-// The arena spans twice its extent: one constant of the data with the wall bounce.
-inline constexpr float edge_span_factor = wall_bounce_factor;
-// Beyond the player's radius; one constant of the data with the leader's shield time.
-inline constexpr float edge_touch_margin = leader_shield_time;
+// The arena spans twice its extent (the data pools it with the wall bounce).
+inline constexpr float edge_span_factor = 2.0f;
+// Beyond the player's radius (the data pools it with the leader's shield time).
+inline constexpr float edge_touch_margin = 3.0f;
 inline constexpr float edge_column_step = 1.0f / 30.0f;
 inline constexpr float edge_row_step = 1.0f / 20.0f;
 // Also the ProximityShell's damping in the data; both are one half.

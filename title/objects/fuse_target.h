@@ -46,8 +46,8 @@ InitializerBlock fuse_target_initializers();
 
 inline constexpr float fuse_target_radius = 16.0f;
 inline constexpr float fuse_target_size = 1.0f;  // the outline is in arena units
-// Per-frame damping; one constant of the data with the kill debris' rim factor.
-inline constexpr float fuse_target_damping = kill_debris_rim_factor;
+// Per-frame damping (the data pools it with the kill debris' rim factor).
+inline constexpr float fuse_target_damping = 0.9f;
 inline constexpr float fuse_target_inner_scale = 0.6f;
 static_assert(fuse_target_damping < 1.0f);
 // The shortest fuse the tunable accepts: a zero one would divide the inner outline's scale by 0.

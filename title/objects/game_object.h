@@ -89,8 +89,8 @@ void object_wall_bounce(GameObject& o, const Point2& n);
 
 // Reflects the normal component fully: the bounce keeps the speed.
 inline constexpr float wall_bounce_factor = 2.0f;
-// The appear rings fold at the same value as the bounce (one constant of the data).
-inline constexpr float appear_ring_fold = wall_bounce_factor;
+// The appear rings' fold (the data pools it with the wall bounce).
+inline constexpr float appear_ring_fold = 2.0f;
 static_assert(wall_bounce_factor == 2.0f && appear_ring_fold == 2.0f);
 
 // A 32-bit random word taken as unsigned, times this, is a fraction in [0, 1).

@@ -53,8 +53,8 @@ extern float proximity_shell_angle_unit;
 
 // Constants, by role.
 inline constexpr float proximity_shell_start_radius = 10.0f;  // until the first update
-// One constant of the data with the award texts' offset.
-inline constexpr float proximity_shell_radius_open = award_text_offset;
+// The radius while open (the data pools it with the award texts' offset).
+inline constexpr float proximity_shell_radius_open = 12.0f;
 inline constexpr float proximity_shell_radius_closed = 24.0f;
 inline constexpr float proximity_shell_size = 1.0f;  // the outline is in arena units
 // Per-frame damping: it drifts only as far as the separation pushes it. One constant of the

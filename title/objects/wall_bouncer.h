@@ -53,8 +53,8 @@ inline constexpr float wall_bouncer_heading_base = 0.78539819f;
 inline constexpr float wall_bouncer_spike_radius = 20.0f;
 inline constexpr float wall_bouncer_outline_step = 1.0f / 32.0f;
 // Per-frame damping; the steady speed is thrust x damping / (1 - damping) per frame of thrust.
-// One constant of the data with the FuseTarget's damping and the kill debris' rim factor.
-inline constexpr float wall_bouncer_damping = kill_debris_rim_factor;
+// The data pools it with the FuseTarget's damping and the kill debris' rim factor.
+inline constexpr float wall_bouncer_damping = 0.9f;
 static_assert(wall_bouncer_damping < 1.0f);
 
 }  // namespace title

@@ -66,10 +66,10 @@ static_assert(debris_half == 0.5f);
 // thousands, and a kill without an impulse bursts them out at a few tens.
 inline constexpr float debris_impulse_scale = 0.006f;
 inline constexpr float debris_min_impulse = 0.01f;
-inline constexpr float debris_depth_cap = debris_min_impulse;  // one value in the data
+inline constexpr float debris_depth_cap = 0.01f;  // the data pools the two
 inline constexpr float debris_spread = 0.3f;
 inline constexpr float debris_life_min = 0.5f;
-inline constexpr float debris_back_factor = debris_life_min;  // one value in the data
+inline constexpr float debris_back_factor = 0.5f;  // the data pools the two
 inline constexpr float debris_speed_scale = 5.0f;
 inline constexpr float debris_keep_factor = 0.9f;
 inline constexpr float debris_bounce_factor = -0.8f;

@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xexwrite <output file>\n");
     return 2;
   }
-  zev::xex::XexHeader header;
+  zev::core::XexHeader header;
   header.image_base = kPPCImageBase;
   header.image_size = kPPCImageSize;
   header.entry_point = kPPCEntryPoint;
   header.title_id = kPPCTitleId;
   // The image's data sections hold nothing yet: every byte reads as zero, so no bytes are stored.
   const std::vector<uint8_t> image;
-  const std::vector<uint8_t> file = zev::xex::SerializeXex(header, image);
+  const std::vector<uint8_t> file = zev::core::SerializeXex(header, image);
   const std::filesystem::path out = argv[1];
   if (!zev::WriteFileAtomically(out, std::string(file.begin(), file.end()))) {
     std::fprintf(stderr, "%s: cannot write the file\n", argv[1]);

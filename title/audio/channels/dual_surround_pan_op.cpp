@@ -29,21 +29,21 @@ void DualSurroundPanOp::tick(GraphInstance* instance, MultiChannelOpState* state
                            wrap_position(param(instance, 52))};
   const float focus[2] = {param(instance, 64), param(instance, 76)};
 
-  const float q = kUnit / layout.pan_focus_scale;
+  const float q = 1.0f / layout.pan_focus_scale;
   float x[2], y[2];
   for (int r = 0; r < 2; ++r) {
     float c = focus[r] * q;
-    if (c < kZero) {
-      c = kZero;
-    } else if (c > kUnit) {
-      c = kUnit;
+    if (c < 0.0f) {
+      c = 0.0f;
+    } else if (c > 1.0f) {
+      c = 1.0f;
     }
     const float cosine =
         static_cast<float>(std::cos(static_cast<double>(kAngleFactor * second[r])));
     x[r] = c * cosine;  // a negative cosine leaves no directional share
   }
   for (int r = 0; r < 2; ++r) surround_row_weights(&s->rows[r], x[r]);
-  for (int r = 0; r < 2; ++r) y[r] = kUnit - std::fabs(angle[r]) * (kUnit - layout.rear_gain);
+  for (int r = 0; r < 2; ++r) y[r] = 1.0f - std::fabs(angle[r]) * (1.0f - layout.rear_gain);
   for (int r = 0; r < 2; ++r) {
     SurroundRow& row = s->rows[r];
     if (!surround_row_stale(row, angle[r], second[r], x[r], layout)) continue;

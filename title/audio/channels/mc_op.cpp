@@ -108,7 +108,7 @@ float MultiChannelOp::param(GraphInstance* instance, uint32_t offset) const {
   const uint32_t source = load_be32(triple);
   if (source == kNoIndex) return load_be_float(triple + 8);
   const AudioOp* op = op_at(instance, source);
-  return op ? op->value(instance, load_be32(triple + 4)) : kZero;
+  return op ? op->value(instance, load_be32(triple + 4)) : 0.0f;
 }
 
 uint32_t MultiChannelOp::entry_target(uint32_t i) const {

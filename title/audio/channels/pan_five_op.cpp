@@ -34,12 +34,12 @@ void Pan1x5Op::tick(GraphInstance* instance, MultiChannelOpState* state, float* 
 
   const float cosine = static_cast<float>(std::cos(static_cast<double>(kAngleFactor * t)));
   float d = (f / layout.pan_focus_scale) * cosine;
-  if (d < kZero) {
-    d = kZero;
-  } else if (d > kUnit) {
-    d = kUnit;
+  if (d < 0.0f) {
+    d = 0.0f;
+  } else if (d > 1.0f) {
+    d = 1.0f;
   }
-  const float rear = std::fma(-std::fabs(p), kUnit - layout.rear_gain, kUnit);
+  const float rear = std::fma(-std::fabs(p), 1.0f - layout.rear_gain, 1.0f);
 
   if (input_differs(s->last_angle, p) || input_differs(s->last_second, t) ||
       input_differs(s->last_focus, d) || layout.layout_changed) {
@@ -47,13 +47,13 @@ void Pan1x5Op::tick(GraphInstance* instance, MultiChannelOpState* state, float* 
     s->last_angle = p;
     s->last_second = t;
     s->pan_share = gain_sqrt(d);
-    s->base_share = gain_sqrt(kUnit - d);
+    s->base_share = gain_sqrt(1.0f - d);
     float placed = p;  // the cache keeps the unfolded angle
     if (!layout.rear_enabled) {
       if (placed < kRingFoldLow) {
         placed = kLowerBound - placed;
-      } else if (placed > kHalf) {
-        placed = kUnit - placed;
+      } else if (placed > 0.5f) {
+        placed = 1.0f - placed;
       }
     }
     equal_power_pair(layout, placed, s->gains);

@@ -23,14 +23,14 @@ void QuadSurroundPanOp::tick(GraphInstance* instance, MultiChannelOpState* state
   auto* s = reinterpret_cast<QuadSurroundPanState*>(own);
   const SpeakerLayout layout = speaker_layout_current();
   const float master = param(instance, 4);
-  const float scale = kUnit / layout.pan_focus_scale;
+  const float scale = 1.0f / layout.pan_focus_scale;
   float angle[4], second[4], x[4];
   for (uint32_t r = 0; r < 4; ++r) {
     angle[r] = wrap_position(param(instance, 16 + 36 * r));
     second[r] = wrap_position(param(instance, 28 + 36 * r));
     x[r] = param(instance, 40 + 36 * r) * scale;
-    if (!(x[r] >= kZero)) x[r] = kZero;
-    if (!(kUnit - x[r] >= kZero)) x[r] = kUnit;
+    if (!(x[r] >= 0.0f)) x[r] = 0.0f;
+    if (!(1.0f - x[r] >= 0.0f)) x[r] = 1.0f;
     surround_row_weights(&s->rows[r], x[r]);
   }
   for (uint32_t r = 0; r < 4; ++r) {

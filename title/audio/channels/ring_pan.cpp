@@ -14,7 +14,7 @@ std::atomic<uint32_t> g_gain_square_roots{0};
 float gain_sqrt(float x) {
   g_gain_square_roots.fetch_add(1, std::memory_order_relaxed);
   if (x > 0.0f) return std::sqrt(x);
-  return std::isnan(x) ? x : kZero;
+  return std::isnan(x) ? x : 0.0f;
 }
 
 namespace {
@@ -27,7 +27,7 @@ int32_t TruncateSaturating(float a) {
 }
 
 // The fraction of a span, 0 for a span of zero width (equal angles would give NaN).
-float SpanFraction(float offset, float width) { return width == 0.0f ? kZero : offset / width; }
+float SpanFraction(float offset, float width) { return width == 0.0f ? 0.0f : offset / width; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ float wrap_position(float a) {
   int64_t d;
   if (a < kLowerBound) {
     d = -1;
-  } else if (a > kUnit) {
+  } else if (a > 1.0f) {
     d = 1;
   } else {
     return a;
@@ -66,7 +66,7 @@ void equal_power_pair(const SpeakerLayout& layout, float s, float gains[8]) {
       if (t[i] > s) {
         f = SpanFraction(s - t[i - 1], t[i] - t[i - 1]);
         gains[i] = gain_sqrt(f);
-        gains[i - 1] = gain_sqrt(kUnit - f);
+        gains[i - 1] = gain_sqrt(1.0f - f);
         return;
       }
     }
@@ -74,7 +74,7 @@ void equal_power_pair(const SpeakerLayout& layout, float s, float gains[8]) {
   }
   // Across the seam; with one speaker both writes land on it and the second stays.
   gains[0] = gain_sqrt(f);
-  gains[n - 1] = gain_sqrt(kUnit - f);
+  gains[n - 1] = gain_sqrt(1.0f - f);
 }
 
 }  // namespace title::channels

@@ -16,7 +16,7 @@ inline constexpr uint32_t kColumnSlot[5] = {1, 3, 2, 0, 4};
 // The square root for x > 0, 0 for x <= 0; NaN stays NaN.
 float gain_sqrt(float x);
 
-// Brings an angle outside [kLowerBound, kUnit] back by whole periods, in one step; NaN and
+// Brings an angle outside [kLowerBound, 1] back by whole periods, in one step; NaN and
 // angles inside stay as they are.
 float wrap_position(float angle);
 

@@ -16,7 +16,7 @@ SixPanOp::SixPanOp(Graph* graph, uint32_t opcode) : MultiChannelOp(graph, opcode
 void SixPanOp::init_own_block(float* own) const {
   auto* s = reinterpret_cast<SixPanState*>(own);
   *s = SixPanState{};
-  s->row = SurroundRow{kLowerBound, kLowerBound, kLowerBound, kZero, kUnit};
+  s->row = SurroundRow{kLowerBound, kLowerBound, kLowerBound, 0.0f, 1.0f};
 }
 
 void SixPanOp::tick(GraphInstance* instance, MultiChannelOpState* state, float* own) {
@@ -26,10 +26,10 @@ void SixPanOp::tick(GraphInstance* instance, MultiChannelOpState* state, float* 
   const float angle = wrap_position(param(instance, 16));
   const float second = wrap_position(param(instance, 28));
   float x = param(instance, 40) / layout.pan_focus_scale;
-  if (x < kZero) {
-    x = kZero;
-  } else if (x > kUnit) {
-    x = kUnit;
+  if (x < 0.0f) {
+    x = 0.0f;
+  } else if (x > 1.0f) {
+    x = 1.0f;
   }
   const float level = param(instance, 52);
 
@@ -39,7 +39,7 @@ void SixPanOp::tick(GraphInstance* instance, MultiChannelOpState* state, float* 
     row.second = second;
     row.focus = x;
     row.directional = gain_sqrt(x);
-    row.diffuse = gain_sqrt(kUnit - x);
+    row.diffuse = gain_sqrt(1.0f - x);
     equal_power_pair(layout, angle, s->gains);
   }
 

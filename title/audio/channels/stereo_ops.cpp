@@ -15,8 +15,8 @@ constexpr MultiChannelShape kCrossfade2x1{"crossfade 2x1", 24, 2, 1, 3, 0x1000};
 // The equal-power pair of a pan p: column 0 gets sqrt((1 - p) / 2), column 1 sqrt((1 + p) / 2).
 // Nothing is clamped: past +-1 one side is 0 and the other above 1.
 void PanPair(float p, float* g0, float* g1) {
-  *g0 = gain_sqrt(kHalf * (kUnit - p));
-  *g1 = gain_sqrt(kHalf * (kUnit + p));
+  *g0 = gain_sqrt(0.5f * (1.0f - p));
+  *g1 = gain_sqrt(0.5f * (1.0f + p));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ DualPan2x2Op::DualPan2x2Op(Graph* graph, uint32_t opcode)
 
 void DualPan2x2Op::init_own_block(float* own) const {
   // The identity until a pan differs from its cached word.
-  *reinterpret_cast<DualPan2x2State*>(own) = {kRingFoldLow, kHalf, 1.0f, 0.0f, 0.0f, 1.0f};
+  *reinterpret_cast<DualPan2x2State*>(own) = {kRingFoldLow, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f};
 }
 
 void DualPan2x2Op::tick(GraphInstance* instance, MultiChannelOpState* state, float* own) {
@@ -84,14 +84,14 @@ void Crossfade2x1Op::tick(GraphInstance* instance, MultiChannelOpState* state, f
   float p = param(instance, 4);
   if (p < kLowerBound) {
     p = kLowerBound;
-  } else if (p > kUnit) {
-    p = kUnit;
+  } else if (p > 1.0f) {
+    p = 1.0f;
   }
   if (input_differs(s->last_position, p)) {
     s->last_position = p;
-    const float x = p * kHalf;
-    s->gain0 = gain_sqrt(kHalf - x);
-    s->gain1 = gain_sqrt(kHalf + x);
+    const float x = p * 0.5f;
+    s->gain0 = gain_sqrt(0.5f - x);
+    s->gain1 = gain_sqrt(0.5f + x);
   }
   for (uint32_t i = 0, n = entry_count(); i < n; ++i) {
     const float g = entry_gain(instance, i);

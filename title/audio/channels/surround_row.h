@@ -14,7 +14,7 @@ namespace title::channels {
 // updated with the pan).
 inline void surround_row_weights(SurroundRow* row, float x) {
   if (input_differs(row->focus, x)) {
-    row->diffuse = gain_sqrt(kUnit - x);
+    row->diffuse = gain_sqrt(1.0f - x);
     row->directional = gain_sqrt(x);
   }
 }
@@ -31,7 +31,7 @@ inline bool surround_row_stale(const SurroundRow& row, float angle, float second
 inline float surround_fold(float s, const SpeakerLayout& layout) {
   if (layout.rear_enabled) return s;
   if (s < kFoldLow) return kLowerBound - s;
-  return s > kHalf ? kUnit - s : s;
+  return s > 0.5f ? 1.0f - s : s;
 }
 
 // The row's share of a speaker slot: diffuse x its diffuse gain plus directional x its pair
@@ -41,9 +41,9 @@ inline float surround_share(const SurroundRow& row, const float* gains, uint32_t
   return std::fma(row.diffuse, layout.diffuse_gains[slot], row.directional * gains[slot]);
 }
 
-// Initial row: cached angles as given, focus kUnit, weights fully directional.
+// Initial row: cached angles as given, focus 1, weights fully directional.
 inline SurroundRow surround_row_initial(float angle) {
-  return SurroundRow{angle, angle, kUnit, kZero, kUnit};
+  return SurroundRow{angle, angle, 1.0f, 0.0f, 1.0f};
 }
 
 }  // namespace title::channels

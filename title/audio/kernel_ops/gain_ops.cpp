@@ -11,8 +11,8 @@ constexpr uint32_t kDirectParams = 6;
 // The modulated delay's construction defaults, parameter by parameter: the cache starts at
 // them so that inputs equal to a default never write.
 constexpr float kDirectDefaults[kDirectParams] = {
-    kernels::kUnit, kernels::kLowerBound, kernels::kZero, kernels::C_rate, kernels::kHalf,
-    kernels::kZero};
+    1.0f, kernels::kLowerBound, 0.0f, kernels::C_rate, 0.5f,
+    0.0f};
 
 float* DirectParam(kernels::ModulatedDelayKernel* k, uint32_t i) {
   float* params[kDirectParams] = {&k->dry_gain, &k->wet_gain, &k->lfo_phase,

@@ -64,7 +64,7 @@ void AccumulatorOp::command(GraphInstance* instance, uint32_t code) {
       s->armed = 1;
       break;
     case 3:
-      s->level = kZero;
+      s->level = 0.0f;
       s->armed = 1;
       break;
     default: AUDIO_ASSERT(false, nullptr); break;

@@ -48,7 +48,7 @@ bool ComposeVectorOp::instance_init(GraphInstance* instance) {
 
 void ComposeVectorOp::control_frame(GraphInstance* instance) {
   ComposeVectorState* s = state<ComposeVectorState>(instance);
-  float base[4] = {kZero, kZero, kZero, kZero};
+  float base[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   const uint32_t source = word_at(kSource);
   if (source != kNoIndex) read_vector(instance, source, base);
   s->x = base[0] + read_param(instance, kX);
@@ -70,7 +70,7 @@ float ComposeVectorOp::value(GraphInstance* instance, uint32_t output) const {
 
 void ComposeVectorOp::vector_value(uint8_t* inline_area, float* out) const {
   const ComposeVectorState* s = state_in<ComposeVectorState>(inline_area);
-  vector_out(out, s->x, s->y, s->z, kZero);
+  vector_out(out, s->x, s->y, s->z, 0.0f);
 }
 
 }  // namespace title

@@ -20,7 +20,7 @@ const uint8_t* ControlLowpassOp::load(const uint8_t* data) {
 bool ControlLowpassOp::instance_init(GraphInstance* instance) {
   // The coefficients start as a filter that passes nothing, so a first cutoff equal to the
   // initial copy still gives defined output.
-  *state<ControlLowpassState>(instance) = {kZero, kZero, kZero, kZero, kLowerBound};
+  *state<ControlLowpassState>(instance) = {0.0f, 0.0f, 0.0f, 0.0f, kLowerBound};
   return true;
 }
 
@@ -31,9 +31,9 @@ void ControlLowpassOp::control_frame(GraphInstance* instance) {
     const float period = kLowpassTimeUnit * (kLowpassFreqUnit * divider(instance));
     const float w = static_cast<float>(std::atan(static_cast<double>(kAngleFactor * period * f)));
     s->last_cutoff = f;
-    const float a = (w - kUnit) / (w + kUnit);
+    const float a = (w - 1.0f) / (w + 1.0f);
     s->feedback = -a;
-    s->gain = kHalf * (a + kUnit);
+    s->gain = 0.5f * (a + 1.0f);
   }
   const float x = read_source(instance, 4);
   const float sum = s->last_input + x;

@@ -1,4 +1,4 @@
-// The folded ramp: a driving value wrapped into [kLowerBound, kUnit] and folded to its positive
+// The folded ramp: a driving value wrapped into [kLowerBound, 1] and folded to its positive
 // side, then mapped through a power-shaped ramp between two breakpoints. Lazy, cached per tick
 // and on its six inputs.
 #include <cmath>
@@ -22,7 +22,7 @@ constexpr uint32_t kHi = 48;
 constexpr uint32_t kB = 72;
 constexpr uint32_t kExponent = 84;
 
-float Fold(float v) { return v < kZero ? v * kLowerBound : v; }
+float Fold(float v) { return v < 0.0f ? v * kLowerBound : v; }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ const uint8_t* FoldedRampOp::load(const uint8_t* data) {
 
 bool FoldedRampOp::instance_init(GraphInstance* instance) {
   FoldedRampState* s = state<FoldedRampState>(instance);
-  s->output = kUnit;
+  s->output = 1.0f;
   s->tick_stamp = kStampNever;
   for (float& c : s->cached) c = kLowerBound;
   return true;
@@ -54,7 +54,7 @@ float FoldedRampOp::value(GraphInstance* instance, uint32_t output) const {
   const float hi = Fold(read_param(instance, kHi));
   const float b = read_param(instance, kB);
   float e = read_param(instance, kExponent);
-  if (e == kZero) e = kExponentSubstitute;
+  if (e == 0.0f) e = kExponentSubstitute;
   const float inputs[6] = {w, lo, a, hi, b, e};
   bool same = true;
   for (int i = 0; i < 6; ++i) same = same && inputs[i] == s->cached[i];
@@ -70,7 +70,7 @@ float FoldedRampOp::value(GraphInstance* instance, uint32_t output) const {
     const float u = w - hi;
     const float v = lo - hi;
     float r = u / v;
-    if (e != kUnit) r = node_pow(r, e);
+    if (e != 1.0f) r = node_pow(r, e);
     out = std::fma(a - b, r, b);
   }
   s->output = out;

@@ -69,7 +69,7 @@ const uint8_t* LazyFunctionOp::load(const uint8_t* data) {
 }
 
 bool LazyFunctionOp::instance_init(GraphInstance* instance) {
-  *state<LazyResultState>(instance) = {kStampNever, kZero};
+  *state<LazyResultState>(instance) = {kStampNever, 0.0f};
   return true;
 }
 
@@ -90,9 +90,9 @@ float LazyFunctionOp::apply(GraphInstance* instance, float x) const {
     case LazyFunction::kQuantize: {
       const float step = read_param(instance, 12);
       const float offset = read_param(instance, 24);
-      if (step == kUnit) return static_cast<float>(to_int32_sat(x + kHalf));
-      if (offset == kZero) return step * static_cast<float>(to_int32_sat((x + kHalf) / step));
-      const int32_t i = to_int32_sat((kHalf + (x - offset)) / step);
+      if (step == 1.0f) return static_cast<float>(to_int32_sat(x + 0.5f));
+      if (offset == 0.0f) return step * static_cast<float>(to_int32_sat((x + 0.5f) / step));
+      const int32_t i = to_int32_sat((0.5f + (x - offset)) / step);
       return std::fma(static_cast<float>(i), step, offset);
     }
     case LazyFunction::kSine: {
@@ -102,9 +102,9 @@ float LazyFunctionOp::apply(GraphInstance* instance, float x) const {
       return static_cast<float>(std::sin(static_cast<double>(wrapped * kAngleFactor)));
     }
     case LazyFunction::kReciprocal:
-      return x != kZero ? kUnit / x : kUnset;
+      return x != 0.0f ? 1.0f / x : kUnset;
   }
-  return kZero;
+  return 0.0f;
 }
 
 }  // namespace title

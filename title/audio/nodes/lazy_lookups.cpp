@@ -93,11 +93,11 @@ float BreakpointCurveOp::value(GraphInstance* instance, uint32_t output) const {
       const float t = (x - key(i - 1)) / (key(i) - key(i - 1));
       float a;
       float b;
-      if (p == kUnit) {
-        a = kUnit - t;
+      if (p == 1.0f) {
+        a = 1.0f - t;
         b = t;
       } else {
-        a = node_pow(kUnit - t, p);
+        a = node_pow(1.0f - t, p);
         b = node_pow(t, p);
       }
       const float y1 = point_value(instance, i);
@@ -147,19 +147,19 @@ float IndexedTableOp::value(GraphInstance* instance, uint32_t output) const {
   const float q = x - offset;
   auto entry = [&](uint32_t k) { return read_param(instance, kLookupHead + kParamInputBytes * k); };
   float result;
-  if (q < kZero) {
+  if (q < 0.0f) {
     result = entry(0);
   } else if (q >= static_cast<float>(count_ - 1) || std::isnan(q)) {
     result = entry(count_ - 1);
   } else {
     const uint32_t i = static_cast<uint32_t>(q);
     const float f = q - static_cast<float>(i);
-    if (f == kZero) {
+    if (f == 0.0f) {
       result = entry(i);
     } else {
       const float vi = entry(i);
       const float vj = entry(i + 1);
-      result = std::fma(kUnit - f, vi, f * vj);
+      result = std::fma(1.0f - f, vi, f * vj);
     }
   }
   s->result = result;

@@ -19,15 +19,15 @@ AudioVec4 listener_from_array(const float v[4]) { return {v[0], v[1], v[2], v[3]
 AudioVec4 listener_direction_rule(const AudioVec4& v, const float fallback[4]) {
   float a[4];
   listener_to_array(v, a);
-  a[3] = kZero;
-  if (vector_length(a) == kZero) return listener_from_array(fallback);
+  a[3] = 0.0f;
+  if (vector_length(a) == 0.0f) return listener_from_array(fallback);
   float n[4];
   vector_normalise(a, n);
   return listener_from_array(n);
 }
 
 AudioVec4 frame_column(const AudioTransform& f, int column) {
-  return {f.r[0][column], f.r[1][column], f.r[2][column], kZero};
+  return {f.r[0][column], f.r[1][column], f.r[2][column], 0.0f};
 }
 
 void frame_set_column(AudioTransform* f, int column, const AudioVec4& v) {
@@ -56,9 +56,9 @@ AudioVec4 frame_point(const AudioTransform& f, const AudioVec4& p) {
   AudioVec4 out;
   float* o[3] = {&out.x, &out.y, &out.z};
   for (int i = 0; i < 3; ++i) {
-    *o[i] = f.r[i][0] * p.x + f.r[i][1] * p.y + f.r[i][2] * p.z + f.r[i][3] * kUnit;
+    *o[i] = f.r[i][0] * p.x + f.r[i][1] * p.y + f.r[i][2] * p.z + f.r[i][3] * 1.0f;
   }
-  out.w = kZero;
+  out.w = 0.0f;
   return out;
 }
 

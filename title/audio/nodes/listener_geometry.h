@@ -9,7 +9,7 @@ namespace title {
 // x, y, z of a vector as four floats (w 0) and back.
 void listener_to_array(const AudioVec4& v, float out[4]);
 AudioVec4 listener_from_array(const float v[4]);
-// The received direction normalised, or `fallback` when its length is kZero.
+// The received direction normalised, or `fallback` when its length is 0.
 AudioVec4 listener_direction_rule(const AudioVec4& v, const float fallback[4]);
 // A frame's column (0 x, 1 y, 2 z, 3 origin), w 0; and writing one.
 AudioVec4 frame_column(const AudioTransform& f, int column);

@@ -22,11 +22,11 @@ constexpr int kOriginColumn = 3;
 constexpr int kZColumn = 2;
 constexpr int kYColumn = 1;
 
-// An arc cosine in half turns, its argument limited to [kLowerBound, kUnit].
+// An arc cosine in half turns, its argument limited to [kLowerBound, 1].
 float AngleOf(float c) {
   float angle;
-  if (c > kUnit) {
-    angle = kZero;
+  if (c > 1.0f) {
+    angle = 0.0f;
   } else if (c < kLowerBound) {
     angle = kHalfTurn;
   } else {
@@ -35,13 +35,13 @@ float AngleOf(float c) {
   return kAngleScale * angle;
 }
 
-// The angle between a unit vector and the direction of d; kZero for a zero d.
+// The angle between a unit vector and the direction of d; 0 for a zero d.
 float AngleTo(const float unit[4], const float d[4]) {
   const float d2 = node_dot3(d, d);
-  if (d2 == kZero) return kZero;
+  if (d2 == 0.0f) return 0.0f;
   const float r = node_rsqrt_in_range(d2);
   float n[4];
-  for (int i = 0; i < 4; ++i) n[i] = d[i] * r * kUnit;
+  for (int i = 0; i < 4; ++i) n[i] = d[i] * r * 1.0f;
   return AngleOf(node_dot3(unit, n));
 }
 
@@ -71,7 +71,7 @@ const char* ListenerRelativeOp::link_fault() const {
 }
 
 AudioVec4 ListenerRelativeOp::constant_of(uint32_t offset) const {
-  return {float_at(offset + 4), float_at(offset + 8), float_at(offset + 12), kZero};
+  return {float_at(offset + 4), float_at(offset + 8), float_at(offset + 12), 0.0f};
 }
 
 bool ListenerRelativeOp::instance_init(GraphInstance* instance) {
@@ -111,7 +111,7 @@ void ListenerRelativeOp::control_frame(GraphInstance* instance) {
     if (source == kNoIndex) return false;
     alignas(16) float v[4];
     read_vector(instance, source, v);
-    v[3] = kZero;
+    v[3] = 0.0f;
     *out = listener_from_array(v);
     return true;
   };
@@ -180,12 +180,12 @@ void ListenerRelativeOp::control_frame(GraphInstance* instance) {
 void ListenerRelativeOp::compute_outputs(ListenerRelativeState* s, double bias) {
   float p[4];
   listener_to_array(s->listener_point, p);
-  p[3] = kZero;
+  p[3] = 0.0f;
   const float length = vector_length(p);
   s->outputs[2] = length;
-  if (bias != kZero) {
-    const float m = static_cast<float>(bias * kHalf);
-    s->outputs[2] = length > m ? length - m : kZero;
+  if (bias != 0.0f) {
+    const float m = static_cast<float>(bias * 0.5f);
+    s->outputs[2] = length > m ? length - m : 0.0f;
   }
   s->outputs[0] = kAngleScale * static_cast<float>(std::atan2(p[0], p[2]));
   s->outputs[1] = kAngleScale * static_cast<float>(std::atan2(p[1], p[2]));
@@ -195,7 +195,7 @@ void ListenerRelativeOp::compute_outputs(ListenerRelativeState* s, double bias) 
   d[0] -= origin.x;
   d[1] -= origin.y;
   d[2] -= origin.z;
-  d[3] = kZero;
+  d[3] = 0.0f;
   float direction[4];
   listener_to_array(s->world_direction, direction);
   s->outputs[4] = AngleTo(direction, d);

@@ -12,14 +12,11 @@ namespace title::nodes {
 
 // The image constants every family shares are the kernels' (one name, one value).
 using kernels::kAngleFactor;
-using kernels::kHalf;
 using kernels::kHalfTurn;
 using kernels::kLowerBound;
 using kernels::kPeriod;
 using kernels::kStartAngle;
-using kernels::kUnit;
 using kernels::kUnset;
-using kernels::kZero;
 
 inline constexpr float kAngleScale = static_cast<float>(1.0 / kernels::kPiDouble);
 // The script's equality tolerance, the shortest slew time and the integer draw's bound offset.

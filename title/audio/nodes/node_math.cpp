@@ -25,7 +25,7 @@ float fold_by_period(double x) {
   int64_t sign;
   if (x < kLowerBound) {
     sign = -1;
-  } else if (x > kUnit) {
+  } else if (x > 1.0f) {
     sign = 1;
   } else {
     return static_cast<float>(x);

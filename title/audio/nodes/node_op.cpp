@@ -40,7 +40,7 @@ float NodeOp::read_source(GraphInstance* instance, uint32_t offset) const {
 }
 
 void NodeOp::read_vector(GraphInstance* instance, uint32_t index, float out[4]) const {
-  out[0] = out[1] = out[2] = out[3] = kZero;
+  out[0] = out[1] = out[2] = out[3] = 0.0f;
   AudioOp* source = graph_->op(index);
   if (!source) {
     AUDIO_ASSERT(false, "node op: vector input past the op count");
@@ -88,7 +88,7 @@ void NodeOp::vector_out(float* out, float x, float y, float z, float w) {
 
 float NodeOp::undefined_output(uint32_t) const {
   AUDIO_ASSERT(false, nullptr);
-  return kZero;
+  return 0.0f;
 }
 
 bool NodeOp::index_valid(uint32_t index) const {

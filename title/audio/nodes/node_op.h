@@ -63,7 +63,7 @@ class NodeOp : public AudioOp {
   static bool once_per_tick(uint32_t* stamp);
   // Writes a vector output (x, y, z, w); a null destination is reported and left alone.
   static void vector_out(float* out, float x, float y, float z, float w);
-  // An output the class does not define: reported, kZero.
+  // An output the class does not define: reported, 0.
   float undefined_output(uint32_t output) const;
 
   // Load helpers. Every op index the record holds must lie below the record count; the refusal

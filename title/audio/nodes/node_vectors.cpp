@@ -10,7 +10,7 @@ using namespace nodes;
 
 namespace {
 
-float NewtonStep(float r, float d) { return r - (r * r * d - kUnit) * (kHalf * r); }
+float NewtonStep(float r, float d) { return r - (r * r * d - 1.0f) * (0.5f * r); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void node_cross(const float a[4], const float b[4], float out[4]) {
   out[0] = x;
   out[1] = y;
   out[2] = z;
-  out[3] = kZero;
+  out[3] = 0.0f;
 }
 
 float node_rsqrt_in_range(float d) {
@@ -35,10 +35,10 @@ float node_rsqrt_in_range(float d) {
 
 float vector_length_scalar(float x, float y, float z) {
   const float d = std::fma(z, z, std::fma(x, x, y * y));
-  if (!(d > kZero)) return kZero;
+  if (!(d > 0.0f)) return 0.0f;
   float r = 1.0f / std::sqrt(d);
   r = NewtonStep(NewtonStep(r, d), d);
-  if (r < kZero) r = kZero;
+  if (r < 0.0f) r = 0.0f;
   return r * d;
 }
 
@@ -49,13 +49,13 @@ float vector_length(const float v[4]) {
 
 void vector_direction(const float v[4], float out[4]) {
   const float r = node_rsqrt_in_range(node_dot3(v, v));
-  for (int i = 0; i < 4; ++i) out[i] = v[i] * r * kUnit;
+  for (int i = 0; i < 4; ++i) out[i] = v[i] * r * 1.0f;
 }
 
 void vector_normalise(const float v[4], float out[4]) {
   const float r = node_rsqrt_in_range(node_dot3(v, v));
-  for (int i = 0; i < 3; ++i) out[i] = v[i] * r * kUnit;
-  out[3] = kZero;
+  for (int i = 0; i < 3; ++i) out[i] = v[i] * r * 1.0f;
+  out[3] = 0.0f;
 }
 
 bool vector_changed(const float a[4], const float b[4]) {

@@ -11,11 +11,11 @@ float node_dot3(const float a[4], const float b[4]);
 void node_cross(const float a[4], const float b[4], float out[4]);
 // 1/sqrt(d) refined by one Newton step; 0 unless kLengthMin < d < kLengthMax.
 float node_rsqrt_in_range(float d);
-// The scalar form: d from fused products, two Newton steps; kZero for d <= 0.
+// The scalar form: d from fused products, two Newton steps; 0 for d <= 0.
 float vector_length_scalar(float x, float y, float z);
 // The vector form: d x r, so 0 outside the open range of squared lengths.
 float vector_length(const float v[4]);
-// v x r x kUnit on all four lanes: the zero vector outside the range.
+// v x r x 1 on all four lanes: the zero vector outside the range.
 void vector_direction(const float v[4], float out[4]);
 // The listener geometry's normalise: the direction over x, y, z (w 0).
 void vector_normalise(const float v[4], float out[4]);

@@ -46,7 +46,7 @@ const char* ProjectedRatioOp::link_fault() const {
 }
 
 bool ProjectedRatioOp::instance_init(GraphInstance* instance) {
-  *state<ProjectedRatioState>(instance) = {kUnit, kZero, {kZero, kZero, kZero}, kStampNever};
+  *state<ProjectedRatioState>(instance) = {1.0f, 0.0f, {0.0f, 0.0f, 0.0f}, kStampNever};
   return true;
 }
 
@@ -87,7 +87,7 @@ float ProjectedRatioOp::value(GraphInstance* instance, uint32_t output) const {
 
 void ProjectedRatioOp::vector_value(uint8_t* inline_area, float* out) const {
   const ProjectedRatioState* s = state_in<ProjectedRatioState>(inline_area);
-  vector_out(out, s->aux[0], s->aux[1], s->aux[2], kZero);
+  vector_out(out, s->aux[0], s->aux[1], s->aux[2], 0.0f);
 }
 
 }  // namespace title

@@ -36,7 +36,7 @@ const uint8_t* RandomOp::load(const uint8_t* data) {
 }
 
 bool RandomOp::instance_init(GraphInstance* instance) {
-  *state<float>(instance) = kZero;
+  *state<float>(instance) = 0.0f;
   return true;
 }
 
@@ -56,7 +56,7 @@ void RandomOp::command(GraphInstance* instance, uint32_t code) {
       break;
     }
     case 1: {
-      const int32_t lo = to_int32_sat(static_cast<float>(static_cast<double>(a) + kUnit) - kEpsilon);
+      const int32_t lo = to_int32_sat(static_cast<float>(static_cast<double>(a) + 1.0f) - kEpsilon);
       const int32_t hi = to_int32_sat(b);
       const float u = static_cast<float>(node_random_next());
       const int32_t n = Wrap(int64_t{hi} - lo + 1);

@@ -21,7 +21,7 @@ const uint8_t* RolloffGainOp::load(const uint8_t* data) {
 }
 
 bool RolloffGainOp::instance_init(GraphInstance* instance) {
-  *state<RolloffGainState>(instance) = {kUnit, kStampNever};
+  *state<RolloffGainState>(instance) = {1.0f, kStampNever};
   return true;
 }
 
@@ -39,28 +39,28 @@ float RolloffGainOp::value(GraphInstance* instance, uint32_t output) const {
   // negative or infinite for a rolloff above 1.
   if (x < p4) x = p4;
   const float d = x - p4;
-  const float i = kUnit / p4;
+  const float i = 1.0f / p4;
   const float di = d * i;
   const float q = static_cast<float>(static_cast<double>(di) * p1);
   float g;
   if (q == kLowerBound) {
     g = kUnset;
   } else {
-    const float r = std::fma(di, p1, kUnit);
+    const float r = std::fma(di, p1, 1.0f);
     g = p3 / r;
   }
   float result = g;
   if (p5 < kUnset) {
     if (p4 < x && x < p5) {
       const float u = (x - p4) / (p5 - p4);
-      const float rmax = std::fma((p5 - p4) * i, p1, kUnit);
-      result = std::fma(-u, kUnit / rmax, g);
+      const float rmax = std::fma((p5 - p4) * i, p1, 1.0f);
+      result = std::fma(-u, 1.0f / rmax, g);
     } else if (x > p5) {
-      result = kZero;
+      result = 0.0f;
     }
   }
   if (result > p2) result = p2;
-  if (!(result >= kZero)) result = kZero;
+  if (!(result >= 0.0f)) result = 0.0f;
   s->result = result;
   return result;
 }

@@ -239,7 +239,7 @@ void ScriptOp::script_step(GraphInstance* instance, ScriptState* s) const {
       (void)value_of(operand);
       ++s->pc;
       const float divisor = value_of(operand);
-      if (divisor == kZero) return refuse_at_run(s, "division by zero");
+      if (divisor == 0.0f) return refuse_at_run(s, "division by zero");
       top = top / divisor;
       return;
     }
@@ -249,7 +249,7 @@ void ScriptOp::script_step(GraphInstance* instance, ScriptState* s) const {
     case kScriptDivConst: {
       ++s->pc;
       const float divisor = AsFloat(operand);
-      if (divisor == kZero) return refuse_at_run(s, "division by zero");
+      if (divisor == 0.0f) return refuse_at_run(s, "division by zero");
       top = top / divisor;
       return;
     }

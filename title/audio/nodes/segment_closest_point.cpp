@@ -29,7 +29,7 @@ const char* SegmentClosestPointOp::link_fault() const {
 }
 
 bool SegmentClosestPointOp::instance_init(GraphInstance* instance) {
-  *state<SegmentPointState>(instance) = {{kZero, kZero, kZero, 0.0f}};
+  *state<SegmentPointState>(instance) = {{0.0f, 0.0f, 0.0f, 0.0f}};
   return true;
 }
 
@@ -55,7 +55,7 @@ void SegmentClosestPointOp::control_frame(GraphInstance* instance) {
   const float abs_lu = std::fabs(lu);
   const float q = kLengthMin < abs_lu && abs_lu < kLengthMax ? 1.0f / lu : 0.0f;
   float t = node_dot3(nv, nu) * lv * q;
-  t = std::min(std::max(t, kZero), kUnit);
+  t = std::min(std::max(t, 0.0f), 1.0f);
   SegmentPointState* s = state<SegmentPointState>(instance);
   for (int i = 0; i < 4; ++i) s->v[i] = a[i] + t * u[i];
 }

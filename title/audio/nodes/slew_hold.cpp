@@ -48,7 +48,7 @@ const char* SlewHoldOp::link_fault() const {
 }
 
 bool SlewHoldOp::instance_init(GraphInstance* instance) {
-  *state<SlewHoldState>(instance) = {kZero, kZero};
+  *state<SlewHoldState>(instance) = {0.0f, 0.0f};
   return true;
 }
 
@@ -59,23 +59,23 @@ void SlewHoldOp::control_frame(GraphInstance* instance) {
   const float x = read_source(instance, 4);
   if (x > s->output) {
     const float d = TimeFloor(read_param(instance, kRise));
-    s->output = std::fma(step, kUnit / d, s->output);
+    s->output = std::fma(step, 1.0f / d, s->output);
     if (!(x > s->output)) {
       s->output = x;
       send_event(instance, word_at(kTopTarget), "top");
       s->hold_left = read_param(instance, kHold);
     }
   } else if (s->output > x) {
-    if (s->hold_left > kZero) {
+    if (s->hold_left > 0.0f) {
       s->hold_left = s->hold_left - step;
-      if (!(s->hold_left > kZero)) {
-        s->hold_left = kZero;
+      if (!(s->hold_left > 0.0f)) {
+        s->hold_left = 0.0f;
         send_event(instance, word_at(kHoldOverTarget), "hold-over");
       }
       return;
     }
     const float d = TimeFloor(read_param(instance, kFall));
-    s->output = std::fma(-step, kUnit / d, s->output);
+    s->output = std::fma(-step, 1.0f / d, s->output);
     // Landing exactly on the target counts as reaching it, as at the top; otherwise an exact
     // landing would never tell the bottom target.
     if (!(s->output > x)) {

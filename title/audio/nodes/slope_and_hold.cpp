@@ -17,7 +17,7 @@ const uint8_t* SlopeOp::load(const uint8_t* data) {
 }
 
 bool SlopeOp::instance_init(GraphInstance* instance) {
-  *state<SlopeState>(instance) = {kZero, kZero};
+  *state<SlopeState>(instance) = {0.0f, 0.0f};
   return true;
 }
 
@@ -41,7 +41,7 @@ const uint8_t* SampleHoldOp::load(const uint8_t* data) {
 }
 
 bool SampleHoldOp::instance_init(GraphInstance* instance) {
-  *state<float>(instance) = kZero;
+  *state<float>(instance) = 0.0f;
   return true;
 }
 

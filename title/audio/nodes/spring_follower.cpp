@@ -18,7 +18,7 @@ const uint8_t* SpringFollowerOp::load(const uint8_t* data) {
 }
 
 bool SpringFollowerOp::instance_init(GraphInstance* instance) {
-  *state<SpringState>(instance) = {kZero, kZero};
+  *state<SpringState>(instance) = {0.0f, 0.0f};
   return true;
 }
 
@@ -28,12 +28,12 @@ void SpringFollowerOp::control_frame(GraphInstance* instance) {
   const float target = read_source(instance, 4);
   const float stiffness = read_param(instance, 12);
   float k = static_cast<float>(static_cast<double>(period * kSpringRateUnit) * stiffness);
-  if (k < kZero) k = kZero;
-  if (kRateCeiling - k < kZero) k = kRateCeiling;
+  if (k < 0.0f) k = 0.0f;
+  if (kRateCeiling - k < 0.0f) k = kRateCeiling;
   float c = read_param(instance, 24);
-  if (c < kZero) c = kZero;
+  if (c < 0.0f) c = 0.0f;
   // c = 0: an infinite reciprocal and a damping of 0, so the spring stands still.
-  const float reciprocal = kUnit / c;
+  const float reciprocal = 1.0f / c;
   const float damp = static_cast<float>(std::exp(-static_cast<double>(reciprocal)));
   const float a = target - s->position;
   const float v = damp * std::fma(a, k, s->velocity);

@@ -41,7 +41,7 @@ const char* ThresholdTriggerOp::link_fault() const {
 }
 
 bool ThresholdTriggerOp::instance_init(GraphInstance* instance) {
-  *state<ThresholdTriggerState>(instance) = {kStampNever, 0, kUnset, kZero};
+  *state<ThresholdTriggerState>(instance) = {kStampNever, 0, kUnset, 0.0f};
   return true;
 }
 
@@ -50,7 +50,7 @@ void ThresholdTriggerOp::control_frame(GraphInstance* instance) {
   const float x = read_source(instance, 4);
   const float t = read_param(instance, kThreshold);
   float h = read_param(instance, kWidth);
-  if (h < kZero) h = h * kLowerBound;
+  if (h < 0.0f) h = h * kLowerBound;
   // The state changes before the event goes out, so a reader in the handler sees the new side.
   if (!s->high) {
     if (t + h < x) {

@@ -38,7 +38,7 @@ const uint8_t* WeightedChoiceOp::load(const uint8_t* data) {
 
 bool WeightedChoiceOp::instance_init(GraphInstance* instance) {
   WeightedChoiceState* s = state<WeightedChoiceState>(instance);
-  s->chosen_value = kZero;
+  s->chosen_value = 0.0f;
   reload(instance);
   return true;
 }
@@ -52,13 +52,13 @@ void WeightedChoiceOp::pick(GraphInstance* instance) const {
   WeightedChoiceState* s = state<WeightedChoiceState>(instance);
   const uint32_t n = count_;
   auto total_weight = [&] {
-    float total = kZero;
+    float total = 0.0f;
     for (uint32_t i = 0; i < n; ++i) total = total + s->weights[i];
     return total;
   };
   float total = total_weight();
   float threshold = read_param(instance, kThreshold);
-  if (threshold < kZero) threshold = kZero;
+  if (threshold < 0.0f) threshold = 0.0f;
   if (!(total > threshold)) {
     reload(instance);
     // The reloaded weights are what the draw must see.

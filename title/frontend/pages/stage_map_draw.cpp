@@ -54,13 +54,13 @@ bool MapState(int32_t state) {
 // clamp(v) of the panel offsets: between the two slide start values.
 float OffsetClamped(float v) {
   if (v <= kSlideStartLeft) return static_cast<float>(kSlideClampLow);
-  if (v >= kUnit) return static_cast<float>(kMapClampHigh);
+  if (v >= 1.0f) return static_cast<float>(kMapClampHigh);
   return v;
 }
 
 float UnitClamped(float v) {
   if (!(v > 0.0f)) return static_cast<float>(kMapClampLow);
-  if (v >= kUnit) return static_cast<float>(kMapClampHigh);
+  if (v >= 1.0f) return static_cast<float>(kMapClampHigh);
   return v;
 }
 
@@ -71,7 +71,7 @@ void SetView() {
   Point2 p;
   stage_cell_position(p, script_cursor().stage);
   const float z2 = z * z;
-  float s = kUnit / std::sqrt(kUnit - z2);
+  float s = 1.0f / std::sqrt(1.0f - z2);
   if (!(s > 0.0f)) s = static_cast<float>(kMapClampLow);
   if (s >= kViewScaleLimit) s = kViewScaleCap;
   stage_map_view = {-p.x * z2, -p.y * z2, s, s};
@@ -112,7 +112,7 @@ void stage_map_draw() {
                             mode_state == kStageZoom;
   SetView();
   const float z = UnitClamped(stage_map.zoom);
-  const float fade = std::sqrt(kUnit - z);
+  const float fade = std::sqrt(1.0f - z);
   const float icon_fade = std::sqrt(fade);
   const int32_t current = script_cursor().stage;
   for (int32_t row = 0; row < kMapCells / kMapColumns; ++row) {

@@ -17,8 +17,8 @@ inline constexpr float k_rng_signed_unit = 0x1p-31f;  // times this, minus 1: in
 // The reflection factor of the enemies' wall contacts, a shot's gate bounce and its shell
 // deflection: 2 mirrors the normal component, keeping the speed.
 inline constexpr float wall_reflect_factor = wall_bounce_factor;
-// The appear pulses fold at the same value.
-inline constexpr float appear_pulse_fold = wall_reflect_factor;
+// The appear pulses' fold (the data pools it with the wall bounce).
+inline constexpr float appear_pulse_fold = 2.0f;
 static_assert(wall_reflect_factor == 2.0f && appear_pulse_fold == 2.0f,
               "the reflection mirrors and the appear pulse folds at the same constant");
 

@@ -33,11 +33,11 @@ void compute_coefficients(BiquadKernel* k, float angle_variable) {
     const float q_factor = kernel_pow(static_cast<float>(C_d2), k->q * C_qe);
     const float alpha = s / (q_factor * kPeriod);
     const float g = k->gain;
-    const float r = kUnit / (kUnit + alpha / g);
-    a2 = (kUnit - alpha / g) * r;
+    const float r = 1.0f / (1.0f + alpha / g);
+    a2 = (1.0f - alpha / g) * r;
     a1 = c * kStartAngle * r;
-    b0 = (kUnit + alpha * g) * r;
-    b2 = (kUnit - alpha * g) * r;
+    b0 = (1.0f + alpha * g) * r;
+    b2 = (1.0f - alpha * g) * r;
     b1 = a1;
   } else {
     const double A = k->gain;
@@ -80,11 +80,11 @@ BiquadKernel* build(void* memory, uint32_t owner_name, uint16_t channels, Kernel
   k->header.type = static_cast<uint32_t>(type);
   k->frequency = C_f0;
   k->q = q;
-  k->gain = kUnit;
+  k->gain = 1.0f;
   k->clamp = kUnset;
   k->last_frequency = k->last_q = k->last_gain = kLowerBound;
   // Computed now, so no pass ever filters with coefficients nobody wrote.
-  k->b0 = kUnit;
+  k->b0 = 1.0f;
   compute_coefficients(k, angle_variable);
   return k;
 }
@@ -130,14 +130,14 @@ int update(BiquadKernel* k, float* block, float angle_variable, bool filter) {
 }  // namespace
 
 BiquadKernel* dsp_kernel_init_7(void* memory, uint32_t owner_name, uint16_t channels) {
-  return build(memory, owner_name, channels, kKernelPeaking, kZero, v_angle_7);
+  return build(memory, owner_name, channels, kKernelPeaking, 0.0f, v_angle_7);
 }
 BiquadKernel* dsp_kernel_init_9(void* memory, uint32_t owner_name, uint16_t channels) {
-  return build(memory, owner_name, channels, kKernelLowShelf, kUnit, v_angle_9);
+  return build(memory, owner_name, channels, kKernelLowShelf, 1.0f, v_angle_9);
 }
 BiquadKernel* dsp_kernel_init_10(void* memory, uint32_t owner_name, uint16_t channels) {
   // Built like the low shelf: the constructed sentinel values would give sqrt(-1).
-  return build(memory, owner_name, channels, kKernelHighShelf, kUnit, v_angle_10);
+  return build(memory, owner_name, channels, kKernelHighShelf, 1.0f, v_angle_10);
 }
 
 int dsp_kernel_update_7(BiquadKernel* k, float* block, const KernelContext&, uint8_t) {

@@ -24,9 +24,9 @@ BlockDelayKernel* dsp_kernel_init_18(void* memory, uint32_t owner_name, uint16_t
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelBlockDelay;
   k->ring_offset = 0;
-  k->send_gain = kZero;
-  k->wet_gain = kUnit;
-  k->dry_gain = kUnit;
+  k->send_gain = 0.0f;
+  k->wet_gain = 1.0f;
+  k->dry_gain = 1.0f;
   k->delay_blocks = kUnsetDelay;
   // Unset too, so the first delay the owner sets clears whatever the memory held.
   k->applied_delay = kUnsetDelay;
@@ -62,19 +62,19 @@ int dsp_kernel_update_18(BlockDelayKernel* k, float* block, const KernelContext&
       float* rc = ring_i + uint64_t{c} * kBlockSamples;
       const float* rw = ring_i + uint64_t{w} * kBlockSamples;
       const float send = k->send_gain;
-      if (send == kUnit) {
+      if (send == 1.0f) {
         std::memcpy(rc, x, kBlockSamples * sizeof(float));
         for (uint32_t s = 0; s < kBlockSamples; ++s) rc[s] += rw[s];
-      } else if (send != kZero) {
+      } else if (send != 0.0f) {
         for (uint32_t s = 0; s < kBlockSamples; ++s) rc[s] = x[s] * send;
         for (uint32_t s = 0; s < kBlockSamples; ++s) rc[s] += rw[s] * send;
       }
-      if (k->dry_gain == kZero) {
+      if (k->dry_gain == 0.0f) {
         std::memset(x, 0, kBlockSamples * sizeof(float));
-      } else if (k->dry_gain != kUnit) {
+      } else if (k->dry_gain != 1.0f) {
         scale(x, k->dry_gain);
       }
-      if (k->wet_gain == kUnit) {
+      if (k->wet_gain == 1.0f) {
         for (uint32_t s = 0; s < kBlockSamples; ++s) x[s] += rw[s];
       } else {
         const float wet = k->wet_gain;
@@ -83,7 +83,7 @@ int dsp_kernel_update_18(BlockDelayKernel* k, float* block, const KernelContext&
     }
   } else {
     for (uint32_t i = 0; i < channels; ++i) {
-      if (k->dry_gain != kUnit) scale(block + i * kBlockSamples, k->dry_gain);
+      if (k->dry_gain != 1.0f) scale(block + i * kBlockSamples, k->dry_gain);
     }
   }
 

@@ -16,13 +16,13 @@ CompressorKernel* dsp_kernel_init_17(void* memory, uint32_t owner_name, uint16_t
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelCompressor;
   k->detector_decay = static_cast<float>(std::exp(static_cast<double>(-1.0f / (v_rate_17 * C_tau))));
-  k->detector_input = kUnit - k->detector_decay;
-  k->spare = kZero;
-  for (float& p : k->channel_power) p = kZero;
-  k->threshold = k->slope = k->makeup_gain = k->gain = kUnit;
-  k->previous_gain = kZero;  // the first pass fades in
+  k->detector_input = 1.0f - k->detector_decay;
+  k->spare = 0.0f;
+  for (float& p : k->channel_power) p = 0.0f;
+  k->threshold = k->slope = k->makeup_gain = k->gain = 1.0f;
+  k->previous_gain = 0.0f;  // the first pass fades in
   k->attack_time = C_attack;
-  k->release_time = kHalf;
+  k->release_time = 0.5f;
   return k;
 }
 
@@ -30,7 +30,7 @@ int dsp_kernel_update_17(CompressorKernel* k, float* block, const KernelContext&
   if (v_bypass_17.load(std::memory_order_relaxed) != 0) return 1;
   k->detector_decay =
       static_cast<float>(std::exp(static_cast<double>(kLowerBound / (v_time_17 * v_rate_17))));
-  k->detector_input = kUnit - k->detector_decay;
+  k->detector_input = 1.0f - k->detector_decay;
 
   const float z = k->makeup_gain * k->previous_gain;
   const float q = std::fma(k->gain, k->makeup_gain, -z) * v_ramp_17;
@@ -39,12 +39,12 @@ int dsp_kernel_update_17(CompressorKernel* k, float* block, const KernelContext&
   for (uint32_t c = 0; c < channels; ++c) {
     float* x = block + c * kBlockSamples;
     float p = k->channel_power[c];
-    float n = kZero;
+    float n = 0.0f;
     for (uint32_t i = 0; i < kBlockSamples; ++i) {
       const float in = x[i];
       x[i] = in * std::fma(n, q, z);
       p = std::fma(in * in, k->detector_input, p * k->detector_decay);
-      n += kUnit;
+      n += 1.0f;
     }
     k->channel_power[c] = p;
     sum += p;
@@ -54,15 +54,15 @@ int dsp_kernel_update_17(CompressorKernel* k, float* block, const KernelContext&
   const double m = channels > 0 ? sum / channels : 0.0;
   if (m > 0.0 && std::isfinite(m)) {
     double y = 1.0 / std::sqrt(m);
-    for (int step = 0; step < 2; ++step) y = y + kHalf * y * (kUnit - m * y * y);
+    for (int step = 0; step < 2; ++step) y = y + 0.5f * y * (1.0f - m * y * y);
     k->level = static_cast<float>(m * y);
   } else {
-    k->level = kZero;
+    k->level = 0.0f;
   }
 
   const float level = k->level;
   const float target =
-      k->threshold < level ? (k->threshold + (level - k->threshold) * k->slope) / level : kUnit;
+      k->threshold < level ? (k->threshold + (level - k->threshold) * k->slope) / level : 1.0f;
   k->previous_gain = k->gain;
   if (target > k->gain) {
     k->gain = k->gain + target * v_step_17 / (k->release_time * v_rate_17);

@@ -263,7 +263,7 @@ int dsp_kernel_run_list(const KernelSlot* slots, uint16_t count, int32_t* stored
 uint32_t dsp_kernel_claim_memory(DspKernel* kernel, uint32_t count);
 
 // The tracker's owner interface by index: parameters 0-4 (5 and above store nothing), outputs
-// 0-2 (others read kZero), and the enable switch (index 0 only).
+// 0-2 (others read 0), and the enable switch (index 0 only).
 void pitch_tracker_set_param(PitchTrackerKernel* kernel, uint32_t index, float value);
 float pitch_tracker_get_output(const PitchTrackerKernel* kernel, uint32_t index);
 void pitch_tracker_set_enabled(PitchTrackerKernel* kernel, uint32_t index, int32_t value);

@@ -11,8 +11,8 @@ GainRampKernel* dsp_kernel_init_0(void* memory, uint32_t owner_name, uint16_t ch
   auto* k = new (memory) GainRampKernel{};
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelGainRamp;
-  k->target_gain = kUnit;
-  k->current_gain = kZero;  // a new kernel fades in over its first block
+  k->target_gain = 1.0f;
+  k->current_gain = 0.0f;  // a new kernel fades in over its first block
   return k;
 }
 

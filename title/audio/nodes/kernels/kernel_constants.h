@@ -15,10 +15,7 @@ inline constexpr uint16_t kMaxKernelChannels = 6;
 
 inline constexpr double kPiDouble = 3.14159265358979323846;
 
-// Shared image constants.
-inline constexpr float kUnit = 1.0f;
-inline constexpr float kZero = 0.0f;
-inline constexpr float kHalf = 0.5f;
+// Shared image constants (plain 0, 1 and a half are written as literals).
 // Lower wrap bound and the first-computation copy: no owner ever asks for -1.
 inline constexpr float kLowerBound = -1.0f;
 // Remembered inputs and clamps that mean "none": large but finite, since it is also returned.
@@ -82,7 +79,7 @@ inline constexpr float v_angle_4 = 2.0f / 48000.0f;   // x pi: 2 pi f / rate
 inline constexpr float v_angle_7 = 1.0f / 48000.0f;   // x C_w1: 2 pi f / rate
 inline constexpr float v_angle_9 = 1.0f / 48000.0f;
 inline constexpr float v_angle_10 = 1.0f / 48000.0f;
-// Constructed cutoffs are v_cut x kHalf: low-passes open at 12 kHz, the high-pass at 20 Hz.
+// Constructed cutoffs are v_cut x 0.5: low-passes open at 12 kHz, the high-pass at 20 Hz.
 inline constexpr float v_cut_3 = 24000.0f;
 inline constexpr float v_cut_4 = 24000.0f;
 inline constexpr float v_cut_5 = 40.0f;

@@ -51,7 +51,7 @@ void kernel_history_guard(float* values, uint32_t count) {
   bool bad = false;
   for (uint32_t i = 0; i < count; ++i) {
     if (!std::isfinite(values[i])) {
-      values[i] = kZero;
+      values[i] = 0.0f;
       bad = true;
     }
   }

@@ -51,11 +51,11 @@ inline float kernel_pow(float base, float exponent) {
 }
 
 // sqrt(p) for p > 0 as p times its reciprocal square root refined by two Newton steps
-// (y <- kHalf y (kUnit - p y y) + y); 0 for every other p, NaN included.
+// (y <- 0.5 y (1 - p y y) + y); 0 for every other p, NaN included.
 inline float kernel_sqrt_refined(float p) {
-  if (!(p > kZero)) return kZero;
-  float y = kUnit / std::sqrt(p);
-  for (int step = 0; step < 2; ++step) y = kHalf * y * (kUnit - p * y * y) + y;
+  if (!(p > 0.0f)) return 0.0f;
+  float y = 1.0f / std::sqrt(p);
+  for (int step = 0; step < 2; ++step) y = 0.5f * y * (1.0f - p * y * y) + y;
   return p * y;
 }
 

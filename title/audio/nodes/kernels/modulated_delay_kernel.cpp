@@ -24,12 +24,12 @@ ModulatedDelayKernel* dsp_kernel_init_15(void* memory, uint32_t owner_name, uint
   auto* k = new (memory) ModulatedDelayKernel{};
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelModulatedDelay;
-  k->dry_gain = kUnit;
+  k->dry_gain = 1.0f;
   k->wet_gain = kLowerBound;
-  k->lfo_phase = kZero;
+  k->lfo_phase = 0.0f;
   k->lfo_rate = C_rate;
-  k->depth = kHalf;
-  k->feedback = kZero;
+  k->depth = 0.5f;
+  k->feedback = 0.0f;
   k->write_index = 0;
   return k;
 }
@@ -39,7 +39,7 @@ int dsp_kernel_process_15(ModulatedDelayKernel* k, float* block) {
   k->lfo_phase = std::fma(k->lfo_rate * cycle, C_phase, k->lfo_phase);
   if (cycle < k->lfo_phase) k->lfo_phase -= cycle;
   const float s = static_cast<float>(std::sin(static_cast<double>(k->lfo_phase)));
-  const float m = k->depth * ((s + kUnit) * kHalf);
+  const float m = k->depth * ((s + 1.0f) * 0.5f);
   const uint32_t channels = kernel_channels(k->header.channels);
   if (channels == 0) {
     k->write_index = 0;
@@ -50,7 +50,7 @@ int dsp_kernel_process_15(ModulatedDelayKernel* k, float* block) {
   if (delay > kMaxDelay) delay = kMaxDelay;
   const int32_t h = zev::kernel::crt::ToInt32Saturating(delay);
   const float frac = delay - static_cast<float>(h);
-  const float w = kUnit - frac;
+  const float w = 1.0f - frac;
 
   const float wet_gain = k->wet_gain;
   float feedback = k->feedback;

@@ -15,10 +15,10 @@ namespace {
 template <typename Kernel>
 void compute_one_pole(Kernel* k, float p, bool low_pass) {
   const float v = kernel_atan(p);
-  float r = kUnit / (v + kUnit);
-  if (std::isnan(r)) r = kZero;
-  const float w = (v - kUnit) * r;
-  const float b = low_pass ? (kUnit + w) * kHalf : (kUnit - w) * kHalf;
+  float r = 1.0f / (v + 1.0f);
+  if (std::isnan(r)) r = 0.0f;
+  const float w = (v - 1.0f) * r;
+  const float b = low_pass ? (1.0f + w) * 0.5f : (1.0f - w) * 0.5f;
   const float a = -w;
   if (all_finite({a, b})) {
     k->b = b;
@@ -43,9 +43,9 @@ LowPass1Kernel* dsp_kernel_init_3(void* memory, uint32_t owner_name, uint16_t ch
   auto* k = new (memory) LowPass1Kernel{};
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelLowPass1;
-  k->target_cutoff = k->cutoff = v_cut_3 * kHalf;
-  k->out_gain = kUnit;
-  k->b = kUnit;
+  k->target_cutoff = k->cutoff = v_cut_3 * 0.5f;
+  k->out_gain = 1.0f;
+  k->b = 1.0f;
   compute_3(k);  // so the first pass never filters with unwritten coefficients
   return k;
 }
@@ -54,9 +54,9 @@ HighPass1Kernel* dsp_kernel_init_5(void* memory, uint32_t owner_name, uint16_t c
   auto* k = new (memory) HighPass1Kernel{};
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelHighPass1;
-  k->cutoff = v_cut_5 * kHalf;
-  k->out_gain = kUnit;
-  k->b = kUnit;
+  k->cutoff = v_cut_5 * 0.5f;
+  k->out_gain = 1.0f;
+  k->b = 1.0f;
   compute_5(k);
   return k;
 }

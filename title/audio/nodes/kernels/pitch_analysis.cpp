@@ -36,10 +36,10 @@ void pitch_analysis_tables_build(PitchAnalysisTables* t) {
   for (uint32_t i = 0; i < kAnalysisSamples; ++i) {
     const float theta = kPeriod * kHalfTurn * static_cast<float>(i) / C_len;
     t->window[i] =
-        static_cast<float>(C_d1 - (C_wb + C_ws * static_cast<double>(cosf_wrapper(theta)))) * kUnit;
+        static_cast<float>(C_d1 - (C_wb + C_ws * static_cast<double>(cosf_wrapper(theta)))) * 1.0f;
     if (i >= 1) t->window_diff[i - 1] = t->window[i - 1] - t->window[i];
   }
-  t->window_diff[kAnalysisSamples - 1] = kZero;
+  t->window_diff[kAnalysisSamples - 1] = 0.0f;
   std::memset(t->twiddle, 0, sizeof t->twiddle);
   for (uint32_t m2 = 4; m2 <= kAnalysisSamples; m2 *= 2) {
     for (uint32_t j = 2; j <= m2 / 8; ++j) stage_twiddles(m2, j, t->twiddle[log2_of(m2)][j]);
@@ -155,7 +155,7 @@ void pitch_level_analyse_with(const PitchAnalysisTables& tables, const float* sa
   constexpr uint32_t half = n / 2;
   float a[n];
   float b[n];
-  float sum_squares = kZero;
+  float sum_squares = 0.0f;
   for (uint32_t i = 0; i < n; ++i) {
     const float x = samples[i];
     sum_squares += x * x;
@@ -166,8 +166,8 @@ void pitch_level_analyse_with(const PitchAnalysisTables& tables, const float* sa
   real_fft_split_radix(b, n, &tables);
 
   auto re = [](const float* f, uint32_t k) { return f[k]; };
-  auto im = [](const float* f, uint32_t k) { return k == 0 || k == half ? kZero : f[n - k]; };
-  float maximum = kZero;
+  auto im = [](const float* f, uint32_t k) { return k == 0 || k == half ? 0.0f : f[n - k]; };
+  float maximum = 0.0f;
   uint32_t peak = 0;
   for (uint32_t k = 0; k < half; ++k) {  // bin 128 is never searched
     const float p = im(a, k) * im(a, k) + re(a, k) * re(a, k);
@@ -184,7 +184,7 @@ void pitch_level_analyse_with(const PitchAnalysisTables& tables, const float* sa
   // The window difference is taken as each value minus the next, so the phase relation gives
   // the offset with its sign reversed: added, it lands on the tone instead of its mirror image.
   const float f = coarse + ratio * (rate / (kHalfTurn * kPeriod));
-  *frequency = std::isnan(f) ? kZero : f;
+  *frequency = std::isnan(f) ? 0.0f : f;
   *level = kernel_sqrt_refined(sum_squares / C_len);
 }
 

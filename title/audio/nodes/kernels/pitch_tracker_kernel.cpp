@@ -14,9 +14,9 @@ PitchTrackerKernel* dsp_kernel_init_14(void* memory, uint32_t owner_name, uint16
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelPitchTracker;
   k->enabled = 0;  // off until the owner switches it on, whatever the memory held
-  k->level = k->level_raw = k->activity = kZero;
-  k->level_sum = k->pitch_sum = k->activity_sum = kZero;
-  k->pitch = k->blend = k->output = k->pitch_scale = k->pitch_exponent = kHalf;
+  k->level = k->level_raw = k->activity = 0.0f;
+  k->level_sum = k->pitch_sum = k->activity_sum = 0.0f;
+  k->pitch = k->blend = k->output = k->pitch_scale = k->pitch_exponent = 0.5f;
   k->pitch_return_fast = k->pitch_return_slow = C_tau;
   k->level_smoothing = C_level_smoothing_14;
   k->pitch_smoothing = C_pitch_smoothing_14;
@@ -38,18 +38,18 @@ int dsp_kernel_update_14(PitchTrackerKernel* k, float* block, const KernelContex
                          uint8_t) {
   if (k->enabled == 0) return 0;
   // One measurement per pass: every channel count repeats the same first run, so once is enough.
-  float m = kZero;
-  float f = kZero;
+  float m = 0.0f;
+  float f = 0.0f;
   pitch_level_analyse(block, v_rate_14, &f, &m);
   // A negative estimate (near DC) would make the pitch NaN for good.
-  if (!(f >= kZero)) f = kZero;
+  if (!(f >= 0.0f)) f = 0.0f;
   const float r = static_cast<float>(
       std::pow(static_cast<double>(f / k->reference_frequency), static_cast<double>(k->pitch_exponent)));
   const float a = m * k->level_gain;
-  float s1 = k->level * k->level_smoothing + (kUnit - k->level_smoothing) * a;
-  float s2 = (kUnit - k->pitch_smoothing) * r + k->pitch * k->pitch_smoothing;
+  float s1 = k->level * k->level_smoothing + (1.0f - k->level_smoothing) * a;
+  float s2 = (1.0f - k->pitch_smoothing) * r + k->pitch * k->pitch_smoothing;
   const float t = s2 * k->pitch_scale;
-  const float u = k->level * k->blend_smoothing + (kUnit - k->blend_smoothing) * t;
+  const float u = k->level * k->blend_smoothing + (1.0f - k->blend_smoothing) * t;
   float out = s1;
   if (s1 < k->low_level_threshold && s2 > k->high_pitch_threshold) {
     out = u;
@@ -57,15 +57,15 @@ int dsp_kernel_update_14(PitchTrackerKernel* k, float* block, const KernelContex
   } else if (s1 < k->level_floor) {
     s2 = s2 + (k->pitch_rest - s2) * k->pitch_return_slow;
     s1 = k->level_floor;
-    if (f == kZero && m < k->gate_threshold) s2 = k->pitch_rest;
+    if (f == 0.0f && m < k->gate_threshold) s2 = k->pitch_rest;
   }
   k->level = s1;
   k->level_raw = m;
   k->pitch = s2;
   k->blend = u;
   k->output = out;
-  k->activity = m < k->gate_threshold ? kZero : (out - s1) * k->activity_scale;
-  if (k->activity == kZero && !(s1 > k->level_floor)) {
+  k->activity = m < k->gate_threshold ? 0.0f : (out - s1) * k->activity_scale;
+  if (k->activity == 0.0f && !(s1 > k->level_floor)) {
     s1 = k->level_floor;
     s2 = k->pitch_rest;
   }
@@ -76,7 +76,7 @@ int dsp_kernel_update_14(PitchTrackerKernel* k, float* block, const KernelContex
     k->level_mean = k->level_sum * context.frame_position_step;
     k->pitch_mean = k->pitch_sum * context.frame_position_step;
     k->activity_mean = k->activity_sum * context.frame_position_step;
-    k->level_sum = k->pitch_sum = k->activity_sum = kZero;
+    k->level_sum = k->pitch_sum = k->activity_sum = 0.0f;
   }
   return 1;
 }
@@ -97,7 +97,7 @@ float pitch_tracker_get_output(const PitchTrackerKernel* k, uint32_t index) {
     case 0: return k->level_mean;
     case 1: return k->pitch_mean;
     case 2: return k->activity_mean;
-    default: return kZero;
+    default: return 0.0f;
   }
 }
 

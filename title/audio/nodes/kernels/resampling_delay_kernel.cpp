@@ -46,7 +46,7 @@ ResamplingDelayKernel* dsp_kernel_init_11(void* memory, uint32_t owner_name, uin
   k->ring = 0;
   k->target_lag = 0;
   k->lag = 0;
-  k->last_sample = kZero;
+  k->last_sample = 0.0f;
   k->read_pos = 0;
   k->write_pos = 0;
   k->ring_blocks = ring_blocks;

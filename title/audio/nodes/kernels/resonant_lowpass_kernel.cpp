@@ -23,7 +23,7 @@ void compute_4(ResonantLowPassKernel* k) {
   const float a1 = static_cast<float>(C_d3 * c * r);
   const float a2 = static_cast<float>((C_d1 - alpha) * r);
   const float b1 = static_cast<float>((C_d1 - c) * r) * k->gain;
-  const float b0 = b1 * kHalf;
+  const float b0 = b1 * 0.5f;
   if (!all_finite({a1, a2, b0, b1})) {
     kernel_fault(KernelFault::kRejectedCoefficients, "resonant low-pass");
     return;
@@ -40,9 +40,9 @@ ResonantLowPassKernel* dsp_kernel_init_4(void* memory, uint32_t owner_name, uint
   auto* k = new (memory) ResonantLowPassKernel{};
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelResonantLowPass;
-  k->target_cutoff = k->cutoff = v_cut_4 * kHalf;
-  k->resonance = kZero;
-  k->gain = kUnit;
+  k->target_cutoff = k->cutoff = v_cut_4 * 0.5f;
+  k->resonance = 0.0f;
+  k->gain = 1.0f;
   k->spare_unset = kUnset;
   compute_4(k);  // so the first pass never filters with unwritten coefficients
   return k;
@@ -52,7 +52,7 @@ int dsp_kernel_update_4(ResonantLowPassKernel* k, float* block, const KernelCont
   // The glide's power runs every pass; it is not coefficient work.
   const float p = static_cast<float>(std::pow(C_d2, static_cast<double>(C_ge * k->resonance)));
   float d = k->target_cutoff - k->cutoff;
-  const float limit = ((k->cutoff * (kUnit / p)) * v_glide_4) * C_glide;
+  const float limit = ((k->cutoff * (1.0f / p)) * v_glide_4) * C_glide;
   if (!(d + limit >= 0.0f)) d = -limit;
   if (!(limit - d >= 0.0f)) d = limit;
   k->cutoff = k->cutoff + d;

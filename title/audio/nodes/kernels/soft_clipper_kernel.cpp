@@ -11,8 +11,8 @@ SoftClipperKernel* dsp_kernel_init_12(void* memory, uint32_t owner_name, uint16_
   auto* k = new (memory) SoftClipperKernel{};
   dsp_kernel_construct(&k->header, owner_name, channels);
   k->header.type = kKernelSoftClipper;
-  k->drive_target = k->knee_target = k->output_gain_target = kUnit;
-  k->drive = k->knee = k->output_gain = kZero;  // the first pass glides up from silence
+  k->drive_target = k->knee_target = k->output_gain_target = 1.0f;
+  k->drive = k->knee = k->output_gain = 0.0f;  // the first pass glides up from silence
   return k;
 }
 

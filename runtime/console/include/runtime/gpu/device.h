@@ -2,7 +2,7 @@
 // would on the console; each call checks its arguments, updates the device state kept here and
 // forwards to the device's back end (OpenGL, the recording device for tests, or the null device).
 //
-// Conventions every back end keeps (see docs/decisions.md, "Graphics device"):
+// Conventions every back end keeps (see docs/decisions.md, "Runtime: graphics device"):
 // - Targets store their top row first; the present flips once.
 // - Vertex and index buffers are CPU memory: Lock and Unlock make no graphics-API call and are
 //   safe on any thread. A draw uses the contents held at draw time and uploads only the range it

@@ -1,4 +1,4 @@
-#include "runtime/core/audio_system.h"
+#include "runtime/audio/audio_system.h"
 
 #include <SDL2/SDL.h>
 
@@ -15,7 +15,7 @@ uint16_t apu_log_category() {
 
 }  // namespace
 
-std::unique_ptr<AudioSystem> SDLAudioSystem::Create(Runtime* /*runtime*/) {
+std::unique_ptr<AudioSystem> SDLAudioSystem::Create(core::Runtime* /*runtime*/) {
   QuietSoundLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     // The sound engine says once that there is no sound when it cannot open its device.

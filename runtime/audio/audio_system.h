@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace zev {
+namespace zev::core {
 class Runtime;
 }
 
@@ -28,7 +28,7 @@ class SDLAudioSystem final : public AudioSystem {
  public:
   // Starts SDL's audio subsystem. None (logged) when no audio driver can start; the title then
   // runs silent. The runtime is the dispatcher through which audio callbacks reach the title.
-  static std::unique_ptr<AudioSystem> Create(Runtime* runtime);
+  static std::unique_ptr<AudioSystem> Create(core::Runtime* runtime);
   ~SDLAudioSystem() override;
 
   const std::string& driver_name() const override { return driver_name_; }

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace zev::chrono {
+namespace zev::kernel {
 
-class Clock {
+class GuestClock {
  public:
   // Ticks per second of the guest time base (the console's bus-derived rate).
   static constexpr uint64_t kGuestTickFrequency = 50'000'000;
@@ -14,4 +14,4 @@ class Clock {
   static uint64_t QueryGuestTickCount();
 };
 
-}  // namespace zev::chrono
+}  // namespace zev::kernel
