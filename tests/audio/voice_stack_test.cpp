@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,6 +263,71 @@ TEST(LockstepCapture, EndsAtTheLastFramesPresentAndIsWholeWithoutAShutdown) {
   cvars::audio_capture_wav.clear();
   cvars::exit_after_frames = 0;
   kernel::StartClock();
+}
+
+// The music voice's packets cross threads: the title's music callback submits them while the
+// device's (or the clock's) pass plays them, neither waiting on the other. Packets of every
+// length straddle the passes; each frame carries its own number, so a lost, repeated or torn
+// packet shows as a wrong number, and a slot the submitter refills before the pass has let it go
+// shows as one too (and as a race under the thread sanitizer).
+TEST(PacketRing, PacketsSubmittedOnOneThreadPlayWholeAndInOrderOnThePassThread) {
+  VoiceStack stack(2);
+  VoiceSend send;
+  send.count = 2;
+  send.input_of[1] = send.output_of[1] = 1;
+  Voice* voice = stack.CreateVoice(2, false, send, nullptr);
+  ASSERT_NE(voice, nullptr);
+  voice->started = true;
+  constexpr uint32_t kPackets = 3000;
+  constexpr uint32_t kSlotFrames = kMaxPacketBytes / 4;
+  const auto packet_frames = [](uint32_t p) { return p * 37 % kSlotFrames + 1; };
+  // Frame n's left sample is n's number (never 0, the silence of a dry ring); the right is its
+  // negative, so a frame read half written fails too.
+  const auto number = [](uint64_t n) { return static_cast<int16_t>(n % 32000 + 1); };
+  uint64_t total = 0;
+  for (uint32_t p = 0; p < kPackets; ++p) total += packet_frames(p);
+
+  std::atomic<bool> submitted_all{false};
+  uint64_t played = 0;
+  uint64_t wrong = 0;
+  std::string first_wrong;
+  std::thread pass_thread([&] {
+    std::vector<float> out(2 * kN);
+    for (;;) {
+      // Read before the pass: once everything is submitted, a pass that leaves nothing queued
+      // played the last frame.
+      const bool last = submitted_all.load(std::memory_order_acquire);
+      stack.RenderPass(out.data());
+      for (uint32_t i = 0; i < kN; ++i) {
+        const auto left = static_cast<int32_t>(std::lround(out[2 * i] * 32768.0f));
+        const auto right = static_cast<int32_t>(std::lround(out[2 * i + 1] * 32768.0f));
+        if (left == 0 && right == 0) continue;  // the ring ran dry for a moment
+        if ((left != number(played) || right != -left) && wrong++ == 0) {
+          first_wrong = "frame " + std::to_string(played) + ": " + std::to_string(left) + ", " +
+                        std::to_string(right);
+        }
+        ++played;
+      }
+      if (last && voice->packets->queued() == 0) return;
+    }
+  });
+  std::vector<int16_t> packet(2 * kSlotFrames);
+  uint64_t n = 0;
+  for (uint32_t p = 0; p < kPackets; ++p) {
+    const uint32_t frames = packet_frames(p);
+    for (uint32_t i = 0; i < frames; ++i, ++n) {
+      packet[2 * i] = number(n);
+      packet[2 * i + 1] = static_cast<int16_t>(-number(n));
+    }
+    // A full ring empties as the pass plays it: the callback's own answer is waited on.
+    while (!VoiceStack::SubmitPacket(voice, packet.data(), frames * 4)) std::this_thread::yield();
+  }
+  submitted_all.store(true, std::memory_order_release);
+  pass_thread.join();
+  EXPECT_EQ(wrong, 0u) << first_wrong;
+  EXPECT_EQ(played, total);
+  EXPECT_FALSE(VoiceStack::SubmitPacket(voice, packet.data(), kMaxPacketBytes + 4))
+      << "a packet larger than a slot is refused";
 }
 
 // SDL's dummy driver stands in for a device; a removal moves the stack to the null clock, which

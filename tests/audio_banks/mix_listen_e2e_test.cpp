@@ -103,15 +103,19 @@ Listen RunListen(const std::string& program, const std::string& fixture, int exi
   listen.result = RunProgram(options);
   listen.bytes = ReadFile(wav);
   listen.capture = ReadCapture(listen.bytes);
+  return listen;
+}
+
+// Each cue's moments from a lockstep run's log.
+void ReadCues(Listen* listen) {
   const std::regex line(R"(\] cue (\d+) at sample (\d+))");
-  std::istringstream in(listen.result.log);
+  std::istringstream in(listen->result.log);
   for (std::string text; std::getline(in, text);) {
     std::smatch m;
     if (std::regex_search(text, m, line)) {
-      listen.cues[std::stoi(m[1].str())].push_back(std::stod(m[2].str()) / lu::kRate);
+      listen->cues[std::stoi(m[1].str())].push_back(std::stod(m[2].str()) / lu::kRate);
     }
   }
-  return listen;
 }
 
 // Every lockstep capture of the checks, run side by side once per test program.
@@ -141,8 +145,15 @@ const Captures& Get() {
     auto effects = game("effects.wav", {"--set_var=audio_music_mute=1"});
     auto four = real("listen-four.txt", kFourExitFrame, "four.wav");
     auto menus = real("listen-menus.txt", kMenusExitFrame, "menus.wav");
-    return Captures{first.get(), second.get(), effects.get(), four.get(), menus.get(),
-                    mode_one.get()};
+    Captures all{first.get(), second.get(), effects.get(), four.get(), menus.get(),
+                 mode_one.get()};
+    // The logs are read here, on one thread: compiling a regex fills the locale's shared table
+    // of narrowed characters, which the runs' threads would write side by side.
+    for (Listen* listen : {&all.game, &all.again, &all.effects, &all.four, &all.menus,
+                           &all.mode_one}) {
+      ReadCues(listen);
+    }
+    return all;
   }();
   return captures;
 }
