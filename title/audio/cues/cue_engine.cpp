@@ -1,5 +1,6 @@
 #include "audio/cues/cue_engine.h"
 
+#include <chrono>
 #include <cstddef>
 
 #include "audio/engine/audio_engine.h"
@@ -58,13 +59,20 @@ void EngineCueEngine::start_instance(Graph* graph, GraphInstance* instance) {
 }
 
 // Waits for the stop to be executed rather than a fixed time: the release that follows must
-// not find the instance still running, and a quick audio thread costs no 100 ms per bank.
+// not find the instance still running, and a quick audio thread costs no 100 ms per bank. The
+// limit is on the clock, not a count of sleeps: on a busy machine each sleep runs long.
 void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
-  graph->graph_stop_instance(instance);
-  for (uint32_t waited = 0; waited < kStopWaitMs; ++waited) {
-    if (instance_flags_get(instance) & kInstanceFinished) return;
+  request_stop(graph, instance);  // refused, harmlessly, when already requested
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+  while (!(instance_flags_get(instance) & kInstanceFinished) &&
+         std::chrono::steady_clock::now() < deadline) {
     zev::kernel::Sleep(1);
   }
+}
+
+void EngineCueEngine::request_stop(Graph* graph, GraphInstance* instance) {
+  graph->graph_stop_instance(instance);
 }
 
 void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {

@@ -37,6 +37,9 @@ class CueEngine {
   virtual void start_instance(Graph* graph, GraphInstance* instance) = 0;
   // Requests the stop and waits (at most kStopWaitMs) until the audio thread has executed it.
   virtual void stop_instance(Graph* graph, GraphInstance* instance) = 0;
+  // Requests the stop without waiting: stops requested together run in one pass of the audio
+  // thread, and a later stop_instance of the same instance only waits for it.
+  virtual void request_stop(Graph* graph, GraphInstance* instance) = 0;
   virtual void pause_instance(GraphInstance* instance, uint8_t paused) = 0;
   virtual void link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send,
                     GraphInstance* master, AudioOp* return_op) = 0;
@@ -70,6 +73,7 @@ class EngineCueEngine : public CueEngine {
   GraphInstance* create_instance(Graph* graph) override;
   void start_instance(Graph* graph, GraphInstance* instance) override;
   void stop_instance(Graph* graph, GraphInstance* instance) override;
+  void request_stop(Graph* graph, GraphInstance* instance) override;
   void pause_instance(GraphInstance* instance, uint8_t paused) override;
   void link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send, GraphInstance* master,
             AudioOp* return_op) override;
