@@ -12,8 +12,11 @@
 #                                   [--keep=DIR]
 #
 # Prints one line per failed run, then the slowest and the 95th percentile of the quit-to-end
-# times, in all and per way. With --keep, the debug-level log of every run slower than 1.5 s is
-# kept in DIR (the title's shutdown steps are logged at debug level with their times).
+# times, in all and per way, and the one-minute load average seen at the runs' starts (the
+# spinners count in it). With --keep, the debug-level log of every run slower than 1.5 s is kept
+# in DIR (the title's shutdown steps are logged at debug level with their times), and a run by
+# signal still going 1.5 s after it has every thread's stack written there by gdb (the attach
+# itself slows that run further).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 runs=100; preset=ci; program=prismora; keep=
@@ -51,6 +54,7 @@ common=(--gpu_plugin= --audio_output=null --log_level=$level --user_data_root="$
 ways=("SIGTERM" "SIGINT" "menu exit" "exit_after_frames")
 failed=0
 declare -A times
+loads=()
 for run in $(seq "$runs"); do
   way=${ways[$(( (run - 1) % 4 ))]}
   busy=$(( ((run - 1) / 4) % 2 ))
@@ -58,6 +62,7 @@ for run in $(seq "$runs"); do
     for _ in $(seq "$(nproc)"); do (while :; do :; done) & spinners+=($!); done
   fi
   log=$work/run.log; rm -f "$log"*
+  loads+=("$(cut -d' ' -f1 /proc/loadavg)")
   args=("${common[@]}" --log_file="$log")
   case "$way" in
     SIGTERM|SIGINT)
@@ -70,8 +75,18 @@ for run in $(seq "$runs"); do
       low=$([ "$way" = SIGTERM ] && echo 1 || echo 0.1)
       sleep "$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')"
       t0=$(now_ms); kill -"${way#SIG}" "$pid" 2>/dev/null
+      stacks=
+      if [ -n "$keep" ] && command -v gdb >/dev/null; then
+        # Stacks of a slow quit, taken while it is slow (a zombie has no threads to show).
+        ( sleep 1.5
+          if [ -d "/proc/$pid/task" ] && [ "$(ls "/proc/$pid/task" | wc -l)" -gt 0 ]; then
+            gdb -p "$pid" -batch -ex 'thread apply all bt' >"$keep/run-$run-stacks.txt" 2>&1
+          fi ) &
+        stacks=$!
+      fi
       wait "$pid"; status=$?
       took=$(( $(now_ms) - t0 ))
+      if [ -n "$stacks" ]; then kill "$stacks" 2>/dev/null; wait "$stacks" 2>/dev/null; fi
       ;;
     *)
       if [ "$way" = "menu exit" ]; then
@@ -106,4 +121,6 @@ summary() {  # slowest and 95th percentile of the times given
 echo "quit soak ($program): $runs runs, $failed beyond the grace or failed;" \
      "$(printf '%s' "${times[@]}" | summary)"
 for way in "${ways[@]}"; do echo "  $way: $(printf '%s' "${times[$way]:-}" | summary)"; done
+printf '%s\n' "${loads[@]}" | sort -n |
+  awk '{ l[NR] = $1; s += $1 } END { printf "  load average (1 min) at the runs: %.1f to %.1f, mean %.1f\n", l[1], l[NR], s / NR }'
 (( failed == 0 ))
