@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quits the program at random moments in the four ways a user or a host ends it and checks that
 # each run ends within the shell's grace: SIGTERM after a random delay (1 to 8 s), SIGINT after a
-# random delay (0.1 to 8 s, so some land during start-up), the main menu's Exit (the title asks
+# random delay (0 to 8 s, so some land during start-up; both counted from the moment the program
+# catches them), the main menu's Exit (the title asks
 # its window to close) and --exit_after_frames at a random frame (the window-close event). Every
 # second group of four runs has a spinning process on every core beside it (a machine kept busy).
 # A run fails when its log reports threads still running after the grace, when it ends more than
@@ -69,17 +70,26 @@ for run in $(seq "$runs"); do
       [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1 &
       pid=$!
-      # SIGINT from 0.1 s: a job a script starts in the background begins with SIGINT ignored,
-      # and one that lands while the loader maps the libraries, before the program's first
-      # code catches it, is dropped by the system (a terminal's Ctrl-C is never ignored).
-      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0.1)
+      # A job a script starts in the background begins with SIGINT ignored, and one that lands
+      # while the loader maps the libraries, before the program's first code catches it, is
+      # dropped by the system (a terminal's Ctrl-C is never ignored; there it would end the
+      # process before it has anything to keep). On a busy machine the loader can take most of
+      # a second, so the delay counts from the moment the program catches the signal (its
+      # caught-signal mask in /proc, SIGINT being bit 1).
+      for _ in $(seq 1000); do
+        caught=$(sed -n 's/^SigCgt:\t//p' "/proc/$pid/status" 2>/dev/null)
+        [ -n "$caught" ] && (( (16#$caught >> 1) & 1 )) && break
+        sleep 0.01
+      done
+      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0)
       sleep "$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')"
       t0=$(now_ms); kill -"${way#SIG}" "$pid" 2>/dev/null
       stacks=
       if [ -n "$keep" ] && command -v gdb >/dev/null; then
         # Stacks of a slow quit, taken while it is slow (a zombie has no threads to show).
         ( sleep 1.5
-          if [ -d "/proc/$pid/task" ] && [ "$(ls "/proc/$pid/task" | wc -l)" -gt 0 ]; then
+          state=$(sed -n 's/^State:\t\(.\).*/\1/p' "/proc/$pid/status" 2>/dev/null)
+          if [ -n "$state" ] && [ "$state" != Z ]; then
             gdb -p "$pid" -batch -ex 'thread apply all bt' >"$keep/run-$run-stacks.txt" 2>&1
           fi ) &
         stacks=$!
