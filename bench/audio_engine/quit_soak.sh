@@ -42,7 +42,9 @@ stop_spinners() {
   spinners=()
 }
 trap 'stop_spinners; rm -rf "$work"' EXIT
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# The time in ms since 1970 into the variable named, from the shell's own clock: a forked `date`
+# would add its start-up, hundreds of ms on a busy machine, to the time measured.
+stamp_ms() { printf -v "$1" '%s' "$(( ${EPOCHREALTIME/./} / 1000 ))"; }
 # The wall time of the log line holding the text, in ms since 1970; empty when there is none.
 line_ms() {
   local stamp
@@ -82,20 +84,22 @@ for run in $(seq "$runs"); do
         sleep 0.01
       done
       low=$([ "$way" = SIGTERM ] && echo 1 || echo 0)
-      sleep "$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')"
-      t0=$(now_ms); kill -"${way#SIG}" "$pid" 2>/dev/null
+      delay=$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')
       stacks=
       if [ -n "$keep" ] && command -v gdb >/dev/null; then
-        # Stacks of a slow quit, taken while it is slow (a zombie has no threads to show).
-        ( sleep 1.5
+        # Stacks of a slow quit, taken while it is slow (a zombie has no threads to show). Started
+        # before the signal, so that its fork is not part of the time measured.
+        ( sleep "$(awk -v d="$delay" 'BEGIN { print d + 1.5 }')"
           state=$(sed -n 's/^State:\t\(.\).*/\1/p' "/proc/$pid/status" 2>/dev/null)
           if [ -n "$state" ] && [ "$state" != Z ]; then
             gdb -p "$pid" -batch -ex 'thread apply all bt' >"$keep/run-$run-stacks.txt" 2>&1
           fi ) &
         stacks=$!
       fi
+      sleep "$delay"
+      stamp_ms t0; kill -"${way#SIG}" "$pid" 2>/dev/null
       wait "$pid"; status=$?
-      took=$(( $(now_ms) - t0 ))
+      stamp_ms t1; took=$(( t1 - t0 ))
       if [ -n "$stacks" ]; then kill "$stacks" 2>/dev/null; wait "$stacks" 2>/dev/null; fi
       ;;
     *)
@@ -108,7 +112,7 @@ for run in $(seq "$runs"); do
       fi
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1
       status=$?
-      end=$(now_ms)
+      stamp_ms end
       closed=$(line_ms "$log" "Window closing")
       took=$([ -n "$closed" ] && echo $(( end - closed )) || echo -1)
       ;;
