@@ -4,13 +4,16 @@
 # random delay (0 to 8 s, so some land during start-up; both counted from the moment the program
 # catches them), the main menu's Exit (the title asks
 # its window to close) and --exit_after_frames at a random frame (the window-close event). Every
-# second group of four runs has a spinning process on every core beside it (a machine kept busy).
+# second group of four runs has a spinning process on every core beside it (a machine kept busy),
+# in a session of its own as another program would be: the scheduler shares the processor between
+# sessions first, so spinners in the script's own session would take their turns out of the
+# program's share (what --spinners=same-session measures).
 # A run fails when its log reports threads still running after the grace, when it ends more than
 # the grace after the quit, or with a status other than 0 (or 1: a stop during start-up ends at
 # once). The time of a close is taken from the log line the close writes.
 #
 #   bench/audio_engine/quit_soak.sh [--runs=100] [--preset=ci] [--program=prismora|world-harness]
-#                                   [--keep=DIR]
+#                                   [--keep=DIR] [--spinners=own-session|same-session]
 #
 # Prints one line per failed run, then the slowest and the 95th percentile of the quit-to-end
 # times, in all and per way, and the one-minute load average seen at the runs' starts (the
@@ -20,13 +23,14 @@
 # itself slows that run further).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-runs=100; preset=ci; program=prismora; keep=
+runs=100; preset=ci; program=prismora; keep=; spin_session=own-session
 for arg in "$@"; do
   case "$arg" in
     --runs=*) runs=${arg#*=} ;;
     --preset=*) preset=${arg#*=} ;;
     --program=*) program=${arg#*=} ;;
     --keep=*) keep=${arg#*=}; mkdir -p "$keep" ;;
+    --spinners=own-session|--spinners=same-session) spin_session=${arg#*=} ;;
     *) echo "unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -62,7 +66,14 @@ for run in $(seq "$runs"); do
   way=${ways[$(( (run - 1) % 4 ))]}
   busy=$(( ((run - 1) / 4) % 2 ))
   if (( busy )); then
-    for _ in $(seq "$(nproc)"); do (while :; do :; done) & spinners+=($!); done
+    for _ in $(seq "$(nproc)"); do
+      # setsid runs the loop itself (a background job is no group leader, so it does not fork).
+      if [ "$spin_session" = own-session ]; then
+        setsid bash -c 'while :; do :; done' & spinners+=($!)
+      else
+        (while :; do :; done) & spinners+=($!)
+      fi
+    done
   fi
   log=$work/run.log; rm -f "$log"*
   loads+=("$(cut -d' ' -f1 /proc/loadavg)")
@@ -132,7 +143,8 @@ summary() {  # slowest and 95th percentile of the times given
     awk '{ t[NR] = $1 } END { i = int(NR * 0.95 + 0.999); if (i < 1) i = 1;
            printf "%d runs, slowest %d ms, p95 %d ms", NR, t[NR], t[i] }'
 }
-echo "quit soak ($program): $runs runs, $failed beyond the grace or failed;" \
+echo "quit soak ($program, spinners: ${spin_session/-/ }): $runs runs, $failed beyond the grace" \
+     "or failed;" \
      "$(printf '%s' "${times[@]}" | summary)"
 for way in "${ways[@]}"; do echo "  $way: $(printf '%s' "${times[$way]:-}" | summary)"; done
 printf '%s\n' "${loads[@]}" | sort -n |
