@@ -4,7 +4,10 @@
 // implementation forwards to the engine; tests put a recording one in its place.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "runtime/audio/voices.h"
 
@@ -98,6 +101,8 @@ class EngineCueEngine : public CueEngine {
  private:
   AudioEngine* engine_;
   AudioResourceTable* resources_;
+  // Stops requested and not yet waited for, with the end of their wait.
+  std::vector<std::pair<GraphInstance*, std::chrono::steady_clock::time_point>> stop_deadlines_;
   AudioReverbParams last_params_{};
   uint32_t params_count_ = 0;
 };
