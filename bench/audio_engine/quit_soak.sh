@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
 # Quits the program at random moments in the four ways a user or a host ends it and checks that
 # each run ends within the shell's grace: SIGTERM after a random delay (1 to 8 s), SIGINT after a
-# random delay (0.1 to 8 s, so some land during start-up), the main menu's Exit (the title asks
+# random delay (0 to 8 s, so some land during start-up; both counted from the moment the program
+# catches them), the main menu's Exit (the title asks
 # its window to close) and --exit_after_frames at a random frame (the window-close event). Every
-# second group of four runs has a spinning process on every core beside it (a machine kept busy).
+# second group of four runs has a spinning process on every core beside it (a machine kept busy),
+# in a session of its own as another program would be: the scheduler shares the processor between
+# sessions first, so spinners in the script's own session would take their turns out of the
+# program's share (what --spinners=same-session measures).
 # A run fails when its log reports threads still running after the grace, when it ends more than
 # the grace after the quit, or with a status other than 0 (or 1: a stop during start-up ends at
 # once). The time of a close is taken from the log line the close writes.
 #
 #   bench/audio_engine/quit_soak.sh [--runs=100] [--preset=ci] [--program=prismora|world-harness]
-#                                   [--keep=DIR]
+#                                   [--keep=DIR] [--spinners=own-session|same-session]
 #
 # Prints one line per failed run, then the slowest and the 95th percentile of the quit-to-end
-# times, in all and per way. With --keep, the debug-level log of every run slower than 1.5 s is
-# kept in DIR (the title's shutdown steps are logged at debug level with their times).
+# times, in all and per way, and the one-minute load average seen at the runs' starts (the
+# spinners count in it). With --keep, the debug-level log of every run slower than 1.5 s is kept
+# in DIR (the title's shutdown steps are logged at debug level with their times), and a run by
+# signal still going 1.5 s after it has every thread's stack written there by gdb (the attach
+# itself slows that run further).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-runs=100; preset=ci; program=prismora; keep=
+runs=100; preset=ci; program=prismora; keep=; spin_session=own-session
 for arg in "$@"; do
   case "$arg" in
     --runs=*) runs=${arg#*=} ;;
     --preset=*) preset=${arg#*=} ;;
     --program=*) program=${arg#*=} ;;
     --keep=*) keep=${arg#*=}; mkdir -p "$keep" ;;
+    --spinners=own-session|--spinners=same-session) spin_session=${arg#*=} ;;
     *) echo "unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -38,7 +46,9 @@ stop_spinners() {
   spinners=()
 }
 trap 'stop_spinners; rm -rf "$work"' EXIT
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# The time in ms since 1970 into the variable named, from the shell's own clock: a forked `date`
+# would add its start-up, hundreds of ms on a busy machine, to the time measured.
+stamp_ms() { printf -v "$1" '%s' "$(( ${EPOCHREALTIME/./} / 1000 ))"; }
 # The wall time of the log line holding the text, in ms since 1970; empty when there is none.
 line_ms() {
   local stamp
@@ -51,27 +61,57 @@ common=(--gpu_plugin= --audio_output=null --log_level=$level --user_data_root="$
 ways=("SIGTERM" "SIGINT" "menu exit" "exit_after_frames")
 failed=0
 declare -A times
+loads=()
 for run in $(seq "$runs"); do
   way=${ways[$(( (run - 1) % 4 ))]}
   busy=$(( ((run - 1) / 4) % 2 ))
   if (( busy )); then
-    for _ in $(seq "$(nproc)"); do (while :; do :; done) & spinners+=($!); done
+    for _ in $(seq "$(nproc)"); do
+      # setsid runs the loop itself (a background job is no group leader, so it does not fork).
+      if [ "$spin_session" = own-session ]; then
+        setsid bash -c 'while :; do :; done' & spinners+=($!)
+      else
+        (while :; do :; done) & spinners+=($!)
+      fi
+    done
   fi
   log=$work/run.log; rm -f "$log"*
+  loads+=("$(cut -d' ' -f1 /proc/loadavg)")
   args=("${common[@]}" --log_file="$log")
   case "$way" in
     SIGTERM|SIGINT)
       [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1 &
       pid=$!
-      # SIGINT from 0.1 s: a job a script starts in the background begins with SIGINT ignored,
-      # and one that lands while the loader maps the libraries, before the program's first
-      # code catches it, is dropped by the system (a terminal's Ctrl-C is never ignored).
-      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0.1)
-      sleep "$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')"
-      t0=$(now_ms); kill -"${way#SIG}" "$pid" 2>/dev/null
+      # A job a script starts in the background begins with SIGINT ignored, and one that lands
+      # while the loader maps the libraries, before the program's first code catches it, is
+      # dropped by the system (a terminal's Ctrl-C is never ignored; there it would end the
+      # process before it has anything to keep). On a busy machine the loader can take most of
+      # a second, so the delay counts from the moment the program catches the signal (its
+      # caught-signal mask in /proc, SIGINT being bit 1).
+      for _ in $(seq 1000); do
+        caught=$(sed -n 's/^SigCgt:\t//p' "/proc/$pid/status" 2>/dev/null)
+        [ -n "$caught" ] && (( (16#$caught >> 1) & 1 )) && break
+        sleep 0.01
+      done
+      low=$([ "$way" = SIGTERM ] && echo 1 || echo 0)
+      delay=$(awk -v r=$RANDOM -v low=$low 'BEGIN { printf "%.3f", low + r / 32767 * (8 - low) }')
+      stacks=
+      if [ -n "$keep" ] && command -v gdb >/dev/null; then
+        # Stacks of a slow quit, taken while it is slow (a zombie has no threads to show). Started
+        # before the signal, so that its fork is not part of the time measured.
+        ( sleep "$(awk -v d="$delay" 'BEGIN { print d + 1.5 }')"
+          state=$(sed -n 's/^State:\t\(.\).*/\1/p' "/proc/$pid/status" 2>/dev/null)
+          if [ -n "$state" ] && [ "$state" != Z ]; then
+            gdb -p "$pid" -batch -ex 'thread apply all bt' >"$keep/run-$run-stacks.txt" 2>&1
+          fi ) &
+        stacks=$!
+      fi
+      sleep "$delay"
+      stamp_ms t0; kill -"${way#SIG}" "$pid" 2>/dev/null
       wait "$pid"; status=$?
-      took=$(( $(now_ms) - t0 ))
+      stamp_ms t1; took=$(( t1 - t0 ))
+      if [ -n "$stacks" ]; then kill "$stacks" 2>/dev/null; wait "$stacks" 2>/dev/null; fi
       ;;
     *)
       if [ "$way" = "menu exit" ]; then
@@ -83,7 +123,7 @@ for run in $(seq "$runs"); do
       fi
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1
       status=$?
-      end=$(now_ms)
+      stamp_ms end
       closed=$(line_ms "$log" "Window closing")
       took=$([ -n "$closed" ] && echo $(( end - closed )) || echo -1)
       ;;
@@ -103,7 +143,10 @@ summary() {  # slowest and 95th percentile of the times given
     awk '{ t[NR] = $1 } END { i = int(NR * 0.95 + 0.999); if (i < 1) i = 1;
            printf "%d runs, slowest %d ms, p95 %d ms", NR, t[NR], t[i] }'
 }
-echo "quit soak ($program): $runs runs, $failed beyond the grace or failed;" \
+echo "quit soak ($program, spinners: ${spin_session/-/ }): $runs runs, $failed beyond the grace" \
+     "or failed;" \
      "$(printf '%s' "${times[@]}" | summary)"
 for way in "${ways[@]}"; do echo "  $way: $(printf '%s' "${times[$way]:-}" | summary)"; done
+printf '%s\n' "${loads[@]}" | sort -n |
+  awk '{ l[NR] = $1; s += $1 } END { printf "  load average (1 min) at the runs: %.1f to %.1f, mean %.1f\n", l[1], l[NR], s / NR }'
 (( failed == 0 ))

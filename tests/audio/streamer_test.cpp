@@ -1,11 +1,13 @@
 #include "audio/engine/streamer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -380,6 +382,31 @@ TEST_F(Streaming, RefusesDescriptionsThatWouldDivideByZero) {
     EXPECT_EQ(streamer_.stream_open(c.desc), -1);
   }
   EXPECT_EQ(streamer_.open_streams(), 0u);
+}
+
+// The stop joins the worker: held to one core it would wait behind whatever holds that core.
+TEST(StreamWorkerThread, RunsOnEveryCoreTheProcessMay) {
+  cpu_set_t process;
+  ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+  StreamWorker worker;
+  ASSERT_TRUE(worker.audio_thread_start(0));
+  // The worker sleeps on its wake word once started; its mask is read by its host name.
+  cpu_set_t seen;
+  CPU_ZERO(&seen);
+  bool found = false;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "audio streamer") continue;
+    found = sched_getaffinity(std::stoi(task.path().filename().string()), sizeof seen, &seen) == 0;
+  }
+  worker.stop = true;
+  worker.wake();
+  ASSERT_TRUE(worker.audio_thread_join(5000));
+  ASSERT_TRUE(found) << "no thread named 'audio streamer'";
+  EXPECT_TRUE(CPU_EQUAL(&seen, &process)) << CPU_COUNT(&seen) << " of " << CPU_COUNT(&process)
+                                          << " cores";
 }
 
 TEST_F(Streaming, TheWorkerStopsWithAReadHandedOver) {

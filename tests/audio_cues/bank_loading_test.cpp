@@ -96,25 +96,54 @@ TEST_F(BankLoading, ClosingAnEmptySlotOrOneWithoutInstance) {
   EXPECT_EQ(half.graph, nullptr);
 }
 
-TEST_F(BankLoading, UnloadMirrorsTheLoadAndLeavesTheMaster) {
-  AddAllBanks();
-  OpenAll();
-  AudioBankRecord master_before = audio_banks().master;
-  audio_banks_unload();
-  const Lines lines = recorder_->Take();
-  const Lines unlinks(lines.begin(), lines.begin() + 15);
-  EXPECT_EQ(unlinks.front(), "unlink1 bank_a:send_main");
-  EXPECT_EQ(unlinks[1], "unlink1 bank_b:send_main");
-  EXPECT_EQ(unlinks[2], "unlink2 bank_b:send_front");
-  EXPECT_EQ(unlinks[3], "unlink1 bank_1:send_main");
-  EXPECT_EQ(unlinks[4], "unlink2 bank_1:send_front");
-  EXPECT_EQ(Lines(lines.begin() + 15, lines.begin() + 19),
-            (Lines{"stop bank_a", "release bank_a", "stop bank_b", "release bank_b"}));
-  EXPECT_EQ(lines.size(), 15u + 2 * 8);
-  EXPECT_EQ(audio_banks().master.graph, master_before.graph);
-  EXPECT_EQ(audio_banks().master.instance, master_before.instance);
-  EXPECT_FALSE(audio_banks().a.loaded());
-  EXPECT_EQ(audio_bank_has_cue(&audio_banks().a, 1), 1) << "handles stay until the next open";
+// Unload leaves the master; the quit's close takes it last. Every stop is requested before
+// the first close waits, so the audio thread runs them all in one pass.
+TEST_F(BankLoading, UnloadMirrorsTheLoadAndRequestsEveryStopBeforeTheFirstWait) {
+  struct Case {
+    const char* name;
+    void (*unload)();
+    bool master_closes;
+  };
+  const Case cases[] = {
+      {"unload", audio_banks_unload, false},
+      {"close all", audio_banks_close_all, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddAllBanks();
+    OpenAll();
+    const AudioBankRecord master_before = audio_banks().master;
+    c.unload();
+    const Lines lines = recorder_->Take();
+    ASSERT_GE(lines.size(), 15u);
+    const Lines unlinks(lines.begin(), lines.begin() + 15);
+    EXPECT_EQ(unlinks.front(), "unlink1 bank_a:send_main");
+    EXPECT_EQ(unlinks[1], "unlink1 bank_b:send_main");
+    EXPECT_EQ(unlinks[2], "unlink2 bank_b:send_front");
+    EXPECT_EQ(unlinks[3], "unlink1 bank_1:send_main");
+    EXPECT_EQ(unlinks[4], "unlink2 bank_1:send_front");
+    Lines closing = {"bank_a", "bank_b", "bank_1", "bank_2", "bank_3", "bank_4", "bank_5",
+                     "bank_6"};
+    if (c.master_closes) closing.push_back("master");
+    Lines expected = unlinks;
+    for (const std::string& bank : closing) expected.push_back("request stop " + bank);
+    for (const std::string& bank : closing) {
+      expected.push_back("stop " + bank);
+      expected.push_back("release " + bank);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(audio_banks().a.loaded());
+    EXPECT_EQ(audio_bank_has_cue(&audio_banks().a, 1), 1) << "handles stay until the next open";
+    if (c.master_closes) {
+      EXPECT_EQ(audio_banks().master.graph, nullptr);
+      EXPECT_EQ(audio_banks().master.instance, nullptr);
+    } else {
+      EXPECT_EQ(audio_banks().master.graph, master_before.graph);
+      EXPECT_EQ(audio_banks().master.instance, master_before.instance);
+      audio_bank_close(&audio_banks().master);
+      recorder_->Take();
+    }
+  }
 }
 
 TEST_F(BankLoading, UnloadOfBanksNeverLoadedDoesNothing) {

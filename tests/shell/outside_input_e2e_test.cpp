@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -349,23 +350,41 @@ TEST_F(OutsideInput, AWriteThatFailsIsSaidOnce) {
 // of waiting for the first frame's event loop. The unknown flag makes the program write a line
 // as soon as its own code runs; the request follows at once, because the rest of the start-up
 // (window, device, game data) now takes only tens of milliseconds.
+// The line is said once: on the terminal, and in the log file when it is open by then.
 TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
   WriteFile(Bin() / "prismora.toml",
             "game_data_root = \"" + zev::path_to_utf8(BinFolder() / "game") + "\"\n");
-  RunOptions options;
-  options.exe_folder = Bin();
-  options.args = {"--frame_pacing=false", "--user_data_root=" + At("user"), "--no_such_flag=1"};
-  options.stop_after_output = std::chrono::milliseconds(0);
-  // A run that ignored the request would go on until killed at the time-out.
-  options.timeout = std::chrono::seconds(20);
-  const RunResult run = RunProgram(options);
-  EXPECT_FALSE(run.timed_out) << run.Describe();
-  EXPECT_EQ(run.signal, 0) << run.Describe();
-  EXPECT_EQ(run.exit_status, 1) << run.Describe();
-  // A request that lands before the log file is open is said on the terminal only.
-  EXPECT_TRUE(run.LogHas("Stop requested (SIGTERM)") ||
-              run.err.find("Stop requested (SIGTERM)") != std::string::npos)
-      << run.Describe();
+  struct Case {
+    int signal;
+    const char* line;
+  };
+  for (const Case& c : {Case{SIGTERM, "Stop requested (SIGTERM)"},
+                        Case{SIGINT, "Stop requested (SIGINT)"}}) {
+    SCOPED_TRACE(c.line);
+    RunOptions options;
+    options.exe_folder = Bin();
+    options.args = {"--frame_pacing=false", "--user_data_root=" + At("user"), "--no_such_flag=1"};
+    options.stop_after_output = std::chrono::milliseconds(0);
+    options.stop_signal = c.signal;
+    // A run that ignored the request would go on until killed at the time-out.
+    options.timeout = std::chrono::seconds(20);
+    const RunResult run = RunProgram(options);
+    EXPECT_FALSE(run.timed_out) << run.Describe();
+    EXPECT_EQ(run.signal, 0) << run.Describe();
+    EXPECT_EQ(run.exit_status, 1) << run.Describe();
+    const auto count = [&](const std::string& text) {
+      size_t n = 0;
+      for (size_t at = text.find("Stop requested"); at != std::string::npos;
+           at = text.find("Stop requested", at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    EXPECT_EQ(count(run.err), 1u) << run.Describe();
+    EXPECT_NE(run.err.find(c.line), std::string::npos) << run.Describe();
+    EXPECT_LE(count(run.log), 1u) << run.Describe();
+    EXPECT_EQ(count(run.out), 0u) << run.Describe();
+  }
 }
 
 }  // namespace

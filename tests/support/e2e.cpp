@@ -186,7 +186,7 @@ RunResult RunProgram(const RunOptions& options) {
       const auto to_stop = std::chrono::duration_cast<std::chrono::milliseconds>(
           stop_at - std::chrono::steady_clock::now());
       if (to_stop.count() <= 0) {
-        ::kill(pid, SIGTERM);
+        ::kill(pid, options.stop_signal);
         stop_sent = true;
       } else {
         wait_ms = std::min<int64_t>(wait_ms, to_stop.count());

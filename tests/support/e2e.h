@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -97,6 +98,7 @@ struct RunOptions {
   // user stopping it would. Counted from the first output, not the spawn: loading the program's
   // libraries before any of its code runs can take longer than that on a busy machine.
   std::optional<std::chrono::milliseconds> stop_after_output;
+  int stop_signal = SIGTERM;  // the request stop_after_output sends (SIGINT: a Ctrl-C)
   // Kills the program once it has used this much processor time (all its threads together),
   // checked about once a second. A limit on the work a run does that a loaded machine does not
   // trip: waiting for a core costs wall time, not processor time. `timeout` still ends a run

@@ -65,6 +65,11 @@ class RecordingCueEngine : public title::EngineCueEngine {
     graph->graph_stop_instance(instance);
     engine()->audio_render_callback();
   }
+  // Only queued: the next render callback runs it.
+  void request_stop(title::Graph* graph, title::GraphInstance* instance) override {
+    Log("request stop " + Name(graph));
+    graph->graph_stop_instance(instance);
+  }
   void pause_instance(title::GraphInstance* instance, uint8_t paused) override {
     Log("pause " + Name(instance->graph) + " " + std::to_string(paused));
     EngineCueEngine::pause_instance(instance, paused);

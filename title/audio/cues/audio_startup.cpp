@@ -131,12 +131,13 @@ void audio_shutdown() {
     if (!audio_output_fade_wait(kQuitFadeWaitMs)) {
       TITLE_LOG_WARN(audio_log_category(), "audio: the output did not play the quit's fade");
     }
+    TITLE_LOG_DEBUG(audio_log_category(), "Shutdown: quit fade played");
   }
   // The banks' instances and graphs are the title's: stopped and released while the engine's
   // threads still run the stops, or the engine's end would leave them behind.
-  audio_banks_unload();
-  audio_bank_close(&audio_banks().master);
+  audio_banks_close_all();
   audio_cue_engine_set(nullptr);
+  TITLE_LOG_DEBUG(audio_log_category(), "Shutdown: banks unloaded");
   // Joins every audio thread and frees what was released. A thread that did not end may still
   // read the sample data and the streams' files: they stay to the process's end.
   const bool joined = audio_engine_shutdown();

@@ -1,6 +1,7 @@
 #include "audio/cues/bank_loading.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "audio/graph/graph.h"
 
@@ -124,7 +125,12 @@ void audio_banks_load() {
   }
 }
 
-void audio_banks_unload() {
+namespace {
+
+// Unlinks banks A, B and 1 to 6 and closes them (and the master, when asked). Every stop is
+// requested before the first wait: the audio thread runs them in one pass, where one close
+// after another would wait a pass (an output period, tens of ms) for each bank.
+void UnloadBanks(bool with_master) {
   AudioBanks& banks = audio_banks();
   const AudioBankNames& names = *audio_vocabulary().banks;
   audio_bank_unbind_a(&banks.a, names.a_send);
@@ -135,10 +141,22 @@ void audio_banks_unload() {
     audio_bank_unbind_a(&audio_numbered_bank(n), bank_names.send_first);
     audio_bank_unbind_b(&audio_numbered_bank(n), bank_names.send_second);
   }
-  audio_bank_close(&banks.a);
-  audio_bank_close(&banks.b);
-  for (AudioBankRecord& bank : banks.numbered) audio_bank_close(&bank);
+  std::vector<AudioBankRecord*> closing{&banks.a, &banks.b};
+  for (AudioBankRecord& bank : banks.numbered) closing.push_back(&bank);
+  if (with_master) closing.push_back(&banks.master);
+  if (CueEngine* engine = audio_cue_engine()) {
+    for (AudioBankRecord* bank : closing) {
+      if (bank->graph && bank->instance) engine->request_stop(bank->graph, bank->instance);
+    }
+  }
+  for (AudioBankRecord* bank : closing) audio_bank_close(bank);
 }
+
+}  // namespace
+
+void audio_banks_unload() { UnloadBanks(false); }
+
+void audio_banks_close_all() { UnloadBanks(true); }
 
 void audio_banks_reload() {
   CueEngine* engine = audio_cue_engine();

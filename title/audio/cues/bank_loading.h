@@ -26,6 +26,8 @@ void audio_bank_unbind_b(AudioBankRecord* bank, const char* send);
 void audio_banks_load();
 // Unlinks and closes them; the master bank stays.
 void audio_banks_unload();
+// The same, and the master bank closes with them (the quit).
+void audio_banks_close_all();
 // Unload, let the engine finish the queued work, load.
 void audio_banks_reload();
 

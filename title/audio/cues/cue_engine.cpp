@@ -1,5 +1,7 @@
 #include "audio/cues/cue_engine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include "audio/engine/audio_engine.h"
@@ -58,13 +60,31 @@ void EngineCueEngine::start_instance(Graph* graph, GraphInstance* instance) {
 }
 
 // Waits for the stop to be executed rather than a fixed time: the release that follows must
-// not find the instance still running, and a quick audio thread costs no 100 ms per bank.
+// not find the instance still running, and a quick audio thread costs no 100 ms per bank. The
+// limit is on the clock, not a count of sleeps (on a busy machine each sleep runs long), and
+// counts from the request: stops requested together wait kStopWaitMs in all when no audio
+// thread runs them (a stalled output, a capture stepped by the title's frames).
 void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
-  graph->graph_stop_instance(instance);
-  for (uint32_t waited = 0; waited < kStopWaitMs; ++waited) {
-    if (instance_flags_get(instance) & kInstanceFinished) return;
+  // Refused when already requested; posted now, any earlier entry was another instance's.
+  const bool posted_now = graph->graph_stop_instance(instance) != 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+  const auto requested = std::find_if(stop_deadlines_.begin(), stop_deadlines_.end(),
+                                      [&](const auto& entry) { return entry.first == instance; });
+  if (requested != stop_deadlines_.end()) {
+    if (!posted_now) deadline = requested->second;
+    stop_deadlines_.erase(requested);
+  }
+  while (!(instance_flags_get(instance) & kInstanceFinished) &&
+         std::chrono::steady_clock::now() < deadline) {
     zev::kernel::Sleep(1);
   }
+}
+
+void EngineCueEngine::request_stop(Graph* graph, GraphInstance* instance) {
+  if (!graph->graph_stop_instance(instance)) return;
+  std::erase_if(stop_deadlines_, [&](const auto& entry) { return entry.first == instance; });
+  stop_deadlines_.emplace_back(
+      instance, std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs));
 }
 
 void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {

@@ -4,7 +4,10 @@
 // implementation forwards to the engine; tests put a recording one in its place.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "runtime/audio/voices.h"
 
@@ -37,6 +40,9 @@ class CueEngine {
   virtual void start_instance(Graph* graph, GraphInstance* instance) = 0;
   // Requests the stop and waits (at most kStopWaitMs) until the audio thread has executed it.
   virtual void stop_instance(Graph* graph, GraphInstance* instance) = 0;
+  // Requests the stop without waiting: stops requested together run in one pass of the audio
+  // thread, and a later stop_instance of the same instance only waits for it.
+  virtual void request_stop(Graph* graph, GraphInstance* instance) = 0;
   virtual void pause_instance(GraphInstance* instance, uint8_t paused) = 0;
   virtual void link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send,
                     GraphInstance* master, AudioOp* return_op) = 0;
@@ -70,6 +76,7 @@ class EngineCueEngine : public CueEngine {
   GraphInstance* create_instance(Graph* graph) override;
   void start_instance(Graph* graph, GraphInstance* instance) override;
   void stop_instance(Graph* graph, GraphInstance* instance) override;
+  void request_stop(Graph* graph, GraphInstance* instance) override;
   void pause_instance(GraphInstance* instance, uint8_t paused) override;
   void link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send, GraphInstance* master,
             AudioOp* return_op) override;
@@ -94,6 +101,8 @@ class EngineCueEngine : public CueEngine {
  private:
   AudioEngine* engine_;
   AudioResourceTable* resources_;
+  // Stops requested and not yet waited for, with the end of their wait.
+  std::vector<std::pair<GraphInstance*, std::chrono::steady_clock::time_point>> stop_deadlines_;
   AudioReverbParams last_params_{};
   uint32_t params_count_ = 0;
 };

@@ -38,7 +38,9 @@ bool AtRegionEnd(const AudioStream& s) {
 
 void StreamObject::set_streaming_enabled(bool enabled) { g_streaming_enabled = enabled; }
 
-StreamWorker::StreamWorker() : AudioThread(kStackKb) {}
+// Unpinned: bound to one core it would wait behind whatever holds that core, and the engine's
+// stop joins it.
+StreamWorker::StreamWorker() : AudioThread(kStackKb, 0, kAudioThreadUnpinned) {}
 
 StreamWorker::~StreamWorker() {
   stop = true;
