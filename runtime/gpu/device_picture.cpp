@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "runtime/base/unique_fd.h"
 #include "runtime/gpu/device_calls.h"
 #include "runtime/kernel/files.h"
 #include "runtime/logging/logging.h"
@@ -201,13 +201,6 @@ bool ReadAt(int fd, uint8_t* into, size_t bytes, uint64_t offset) {
   return true;
 }
 
-struct CloseFd {
-  int fd;
-  ~CloseFd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 }  // namespace
 
 bool DecodePictureInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
@@ -319,9 +312,9 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
     ZEV_LOG_INFO(GpuLogCategory(), "{}: '{}': not found or outside the game data root", kSite, name);
     return E_FAIL;
   }
-  const CloseFd fd{open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+  const zev::Fd fd{open(file->c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat st {};
-  if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
+  if (!fd.valid() || fstat(fd.get(), &st) != 0) {
     return fail(std::string("cannot be read: ") + std::strerror(errno), E_FAIL);
   }
   if (S_ISDIR(st.st_mode)) return fail("is a directory", E_FAIL);
@@ -330,10 +323,10 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   // Texels made at build time are mapped, not read: a page costs nothing until something reads it
   // (the null device never does).
   uint8_t head[kTexelChunkHead];
-  const bool has_head = size >= sizeof head && ReadAt(fd.fd, head, sizeof head, 0);
+  const bool has_head = size >= sizeof head && ReadAt(fd.get(), head, sizeof head, 0);
   if (const auto chunk = has_head ? FindTexelChunk(head, sizeof head, size) : std::nullopt;
       chunk && chunk->width == width && chunk->height == height) {
-    const TexelFile texels{fd.fd, chunk->offset};
+    const TexelFile texels{fd.get(), chunk->offset};
     if (D3DTexture* t = CreateTexture(device, width, height, format, &texels)) {
       t->generation.fetch_add(1, std::memory_order_release);
       *texture_out = t;
@@ -344,7 +337,7 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   // Read into memory left uncleared: the read writes all of it.
   const auto bytes_size = static_cast<size_t>(size);
   const std::unique_ptr<uint8_t[]> bytes(new uint8_t[bytes_size == 0 ? 1 : bytes_size]);
-  if (!ReadAt(fd.fd, bytes.get(), bytes_size, 0)) return fail("cannot be read", E_FAIL);
+  if (!ReadAt(fd.get(), bytes.get(), bytes_size, 0)) return fail("cannot be read", E_FAIL);
   std::string fault;
   if (!Decodable(bytes.get(), bytes_size, width, height, &fault)) return fail(fault, E_FAIL);
   // The picture is decoded straight into the texture's memory.

@@ -15,42 +15,12 @@
 #include "runtime/base/filesystem.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/base/string_util.h"
+#include "runtime/base/unique_fd.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::kernel {
 namespace {
-
-// An open host descriptor, closed with its owner.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Gives up ownership without closing.
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 enum class RootKind : uint8_t { kGameData, kUserData, kScreenshot };
 constexpr size_t kRootCount = 3;
