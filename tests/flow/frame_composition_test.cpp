@@ -293,8 +293,9 @@ TEST_F(FrameGl, ClearColourRedReadsBackRed) {
   const float red[4] = {1, 0, 0, 1};
   std::memcpy(title::clear_colour.value, red, sizeof red);
   Frame();
-  // The scene surface holds the overlay image last: the clear colour, red in every pixel.
-  const std::vector<float> overlay = ReadSurface(d(), title::scene_surface);
+  // The resolved overlay image: the clear colour, red in every pixel. (Its surface is shared
+  // with every later pass of the frame, so the texture is what keeps it.)
+  const std::vector<float> overlay = ReadTexture(d(), title::overlay_texture);
   ASSERT_EQ(overlay.size(), 128u * 72u * 4u);
   for (size_t i = 0; i < overlay.size(); i += 4) {
     ASSERT_NEAR(overlay[i], 1.0f, 1e-3f) << "pixel " << i / 4;
@@ -317,7 +318,7 @@ TEST_F(FrameGl, ATestPatternLeavesTheOverlayAtTheClearColour) {
     title::test_pattern_mode.value = mode;
     AddLineQuad(title::object_glow_core_batch, -200, 200, 0, 100, 4, 4, 4);
     Frame();
-    const std::vector<float> overlay = ReadSurface(d(), title::scene_surface);
+    const std::vector<float> overlay = ReadTexture(d(), title::overlay_texture);
     float brightest = 0;
     for (size_t i = 0; i < overlay.size(); i += 4) brightest = std::max(brightest, overlay[i]);
     if (mode == -1) {

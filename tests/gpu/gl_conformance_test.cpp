@@ -362,5 +362,40 @@ TEST_F(GlConformance, PointSpriteShowsItsCentreTexel) {
   EXPECT_EQ(Px(px, 16, 1, 1, 0), 0.0f);    // outside the sprite
 }
 
+// Surfaces overlap as they do in EDRAM: one storage serves them all (a pass resolves its surface
+// before the next is drawn), yet each surface's first use sees zeros, a surface made after the
+// storage and larger than it still holds its whole image, and a clear covers its whole surface.
+TEST_F(GlConformance, SurfacesShareOneStorageYetEachStartsClearedAndWhole) {
+  UseTarget(16, 8);
+  DrawInline(d_, D3DPT_QUADLIST, PixelQuad(0, 0, 16, 8, 1, 0, 0));
+  for (uint32_t x = 0; x < 16; ++x) ASSERT_EQ(Px(Read(), 16, x, 7, 0), 1.0f) << x;
+
+  // Larger than the storage made so far: it grows, and the new surface starts black.
+  D3DSurface* big = D3DDevice_CreateSurface(d_, 40, 20, D3DFMT_A2B10G10R10F_EDRAM, 0, nullptr);
+  ASSERT_NE(big, nullptr);
+  D3DDevice_SetRenderTarget(d_, 0, big);
+  BindPixelSpace(d_, *colour_);
+  DrawInline(d_, D3DPT_QUADLIST, PixelQuad(36, 16, 40, 20, 0, 1, 0));
+  std::vector<float> px;
+  ASSERT_TRUE(zev::gpu::ReadTarget(d_, big, &px));
+  for (uint32_t y = 0; y < 20; ++y) {
+    for (uint32_t x = 0; x < 40; ++x) {
+      const bool lit = x >= 36 && y >= 16;
+      ASSERT_EQ(Px(px, 40, x, y, 0), 0.0f) << x << "," << y;
+      ASSERT_EQ(Px(px, 40, x, y, 1), lit ? 1.0f : 0.0f) << x << "," << y;
+    }
+  }
+  D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 0, 0);
+  ASSERT_TRUE(zev::gpu::ReadTarget(d_, big, &px));
+  for (uint32_t i = 0; i < 40u * 20u; ++i) ASSERT_EQ(px[i * 4 + 2], 1.0f) << "pixel " << i;
+
+  // The first surface is drawn again without a clear: it holds what the last pass left, as EDRAM
+  // would, not its own old image.
+  D3DDevice_SetRenderTarget(d_, 0, target_);
+  ASSERT_EQ(Px(Read(), 16, 3, 3, 0), 0.0f);
+  ASSERT_EQ(Px(Read(), 16, 3, 3, 2), 1.0f);
+  D3DResource_Release(big);
+}
+
 }  // namespace
 }  // namespace prismora::test::gpu

@@ -21,12 +21,6 @@ constexpr GLuint kPixelConstantsBinding = 1;
 constexpr GLuint kDeviceStateBinding = 2;
 
 // Copies a surface region into a texture: the surface's range limit, NaN to 0, then the net bias.
-const char kResolveVertex[] = R"(#version 330 core
-void main() {
-  vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
 const char kResolveFragment[] = R"(#version 330 core
 uniform sampler2D source;
 uniform float scale;
@@ -61,6 +55,44 @@ GLenum InternalFormat(const FormatInfo& f) {
   return GL_RGBA8;
 }
 
+// A cleared texture of the format and its framebuffer; false when the framebuffer is incomplete
+// or GL reported an error (the objects are made either way, for the caller to delete).
+bool MakeColourTarget(GLenum internal, uint32_t width, uint32_t height, GLuint* texture,
+                      GLuint* fbo) {
+  glGenTextures(1, texture);
+  glBindTexture(GL_TEXTURE_2D, *texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height), 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenFramebuffers(1, fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return complete && glGetError() == GL_NO_ERROR;
+}
+
+void DeleteColourTarget(GLuint* texture, GLuint* fbo) {
+  if (*fbo != 0) glDeleteFramebuffers(1, fbo);
+  if (*texture != 0) glDeleteTextures(1, texture);
+  *texture = *fbo = 0;
+}
+
+// Clears the lower-left width x height of the bound framebuffer: a surface's own corner.
+void ClearCorner(uint32_t width, uint32_t height, const float colour[4]) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(colour[0], colour[1], colour[2], colour[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void GLAPIENTRY DebugOutput(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
                             const GLchar* message, const void*) {
   if (severity == GL_DEBUG_SEVERITY_NOTIFICATION) return;
@@ -68,6 +100,13 @@ void GLAPIENTRY DebugOutput(GLenum, GLenum type, GLuint, GLenum severity, GLsize
 }
 
 }  // namespace
+
+const char kFullScreenTriangle[] = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
 
 GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
   GLuint s = glCreateShader(stage);
@@ -108,6 +147,7 @@ GlTexture::~GlTexture() {
   if (texture != 0) glDeleteTextures(1, &texture);
 }
 GlSurface::~GlSurface() {
+  if (!owns) return;
   if (fbo != 0) glDeleteFramebuffers(1, &fbo);
   if (texture != 0) glDeleteTextures(1, &texture);
 }
@@ -145,6 +185,8 @@ GlBackend::~GlBackend() {
   if (resolve_program_ != 0) glDeleteProgram(resolve_program_);
   if (front_fbo_ != 0) glDeleteFramebuffers(1, &front_fbo_);
   if (front_texture_ != 0) glDeleteTextures(1, &front_texture_);
+  copy_pass_.Release();
+  for (GlEdramStorage& e : edram_) DeleteColourTarget(&e.texture, &e.fbo);
   glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
 }
 
@@ -188,7 +230,7 @@ int32_t GlBackend::Initialize(D3DDevice& device) {
   }
 
   std::string log;
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, kResolveVertex, &log);
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, kFullScreenTriangle, &log);
   GLuint ps = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, kResolveFragment, &log) : 0;
   resolve_program_ = ps != 0 ? LinkStages(vs, ps, &log) : 0;
   if (vs != 0) glDeleteShader(vs);
@@ -290,22 +332,51 @@ bool GlBackend::LinkProgram(LinkedProgram& program, const D3DVertexDeclaration* 
                       host_.shader_storage->is_open();
   // The key covers both stages' full sources; the driver is checked inside the entry.
   const uint64_t key = HashShaderSource(fmt::format("{:016X}", ps->source_hash), vs->source_hash);
-  GLuint p = stored ? LoadStoredProgram(key) : 0;
-  if (p == 0) {
-    std::string log;
-    p = LinkStages(vs->shader, ps->shader, &log, stored);
-    if (p == 0) {
-      ZEV_LOG_ERROR(GpuLogCategory(), "Program {} + {} failed to link: {}",
-                    program.vertex_shader->label, program.pixel_shader->label, log);
-      return false;
-    }
-    if (stored) StoreProgram(key, p);
-  }
-  BindProgramSlots(p);
   auto obj = std::make_unique<GlProgram>();
+  if (stored) obj->stored = host_.shader_storage->Load(key, driver_);
+  if (obj->stored) {
+    // These sources linked before on this driver: the link cannot fail, so it waits for the
+    // program's first draw.
+    obj->stored_key = key;
+    program.backend = std::move(obj);
+    return true;
+  }
+  std::string log;
+  const GLuint p = LinkStages(vs->shader, ps->shader, &log, stored);
+  if (p == 0) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "Program {} + {} failed to link: {}",
+                  program.vertex_shader->label, program.pixel_shader->label, log);
+    return false;
+  }
+  if (stored) StoreProgram(key, p);
+  BindProgramSlots(p);
   obj->program = p;
   program.backend = std::move(obj);
   return true;
+}
+
+GLuint GlBackend::ProgramOf(const LinkedProgram& program) {
+  auto* linked = static_cast<GlProgram*>(program.backend.get());
+  if (linked->program != 0 || !linked->stored) return linked->program;
+  const ShaderStorage::Entry entry = std::move(*linked->stored);
+  linked->stored.reset();
+  GLuint p = ProgramFromBinary(linked->stored_key, entry);
+  if (p == 0) {
+    // The driver refused a sound entry (it was discarded): link from source, as at creation.
+    auto* vs = static_cast<GlShader*>(program.vertex_shader->backend.get());
+    auto* ps = static_cast<GlShader*>(program.pixel_shader->backend.get());
+    std::string log;
+    p = LinkStages(vs->shader, ps->shader, &log, true);
+    if (p == 0) {
+      ZEV_LOG_ERROR(GpuLogCategory(), "Program {} + {} failed to link: {}; its draws are dropped",
+                    program.vertex_shader->label, program.pixel_shader->label, log);
+      return 0;
+    }
+    StoreProgram(linked->stored_key, p);
+  }
+  BindProgramSlots(p);
+  linked->program = p;
+  return p;
 }
 
 void GlBackend::BindProgramSlots(GLuint p) {
@@ -325,10 +396,12 @@ void GlBackend::BindProgramSlots(GLuint p) {
 
 GLuint GlBackend::LoadStoredProgram(uint64_t key) {
   std::optional<ShaderStorage::Entry> entry = host_.shader_storage->Load(key, driver_);
-  if (!entry) return 0;
+  return entry ? ProgramFromBinary(key, *entry) : 0;
+}
+
+GLuint GlBackend::ProgramFromBinary(uint64_t key, const ShaderStorage::Entry& entry) {
   GLuint p = glCreateProgram();
-  glProgramBinary(p, entry->format, entry->binary.data(),
-                  static_cast<GLsizei>(entry->binary.size()));
+  glProgramBinary(p, entry.format, entry.binary.data(), static_cast<GLsizei>(entry.binary.size()));
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   // A refused binary leaves GL_INVALID_ENUM behind on some drivers; clear it with the program.
@@ -359,40 +432,78 @@ void GlBackend::StoreProgram(uint64_t key, GLuint program) {
 
 // A surface gets its driver storage at its first use, not here: a target the title makes at
 // start-up but draws to only later (or never, in a run that never opens it) costs the driver
-// neither the start-up time nor the memory until then.
+// neither the start-up time nor the memory until then. Here the shared storage of the surface's
+// format only learns the size it must reach.
 bool GlBackend::CreateSurfaceStorage(D3DSurface& surface) {
-  return FindFormat(surface.format) != nullptr;
+  const FormatInfo* f = FindFormat(surface.format);
+  if (f == nullptr) return false;
+  if (surface.is_back_buffer) return true;
+  GlEdramStorage* edram = EdramFor(InternalFormat(*f));
+  edram->needed_width = std::max(edram->needed_width, surface.width);
+  edram->needed_height = std::max(edram->needed_height, surface.height);
+  return true;
+}
+
+GlEdramStorage* GlBackend::EdramFor(GLenum internal) {
+  for (GlEdramStorage& e : edram_) {
+    if (e.internal == internal) return &e;
+  }
+  edram_.push_back(GlEdramStorage{.internal = internal});
+  return &edram_.back();
+}
+
+bool GlBackend::EnsureEdramStorage(GlEdramStorage& e) {
+  if (e.texture != 0 && e.width >= e.needed_width && e.height >= e.needed_height) return true;
+  // A surface larger than any before was made after the storage: remake it at the new size (what
+  // it held belonged to a pass already resolved).
+  DeleteColourTarget(&e.texture, &e.fbo);
+  e.width = e.height = 0;
+  if (!MakeColourTarget(e.internal, e.needed_width, e.needed_height, &e.texture, &e.fbo)) {
+    ZEV_LOG_ERROR(GpuLogCategory(), "no EDRAM storage of {}x{} (GL format 0x{:X}); the calls of "
+                  "its surfaces are dropped", e.needed_width, e.needed_height, e.internal);
+    DeleteColourTarget(&e.texture, &e.fbo);
+    return false;
+  }
+  e.width = e.needed_width;
+  e.height = e.needed_height;
+  return true;
 }
 
 GlSurface* GlBackend::SurfaceStorage(const D3DSurface& surface) {
-  if (surface.backend) return static_cast<GlSurface*>(surface.backend.get());
+  auto* held = static_cast<GlSurface*>(surface.backend.get());
+  if (held != nullptr && held->owns) return held;
   const FormatInfo* f = FindFormat(surface.format);
   if (f == nullptr) return nullptr;
-  auto obj = std::make_unique<GlSurface>();
-  glGenTextures(1, &obj->texture);
-  glBindTexture(GL_TEXTURE_2D, obj->texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat(*f)),
-               static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height), 0,
-               GL_RGBA, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glGenFramebuffers(1, &obj->fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, obj->fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, obj->texture, 0);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  // Surfaces start cleared, never undefined.
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (!complete || glGetError() != GL_NO_ERROR) {
-    ZEV_LOG_ERROR(GpuLogCategory(), "no storage for surf#{} ({}x{}); its calls are dropped",
-                  surface.id, surface.width, surface.height);
-    return nullptr;
+  auto& backend = const_cast<D3DSurface&>(surface).backend;  // made for whichever call is first
+  if (surface.is_back_buffer) {
+    auto obj = std::make_unique<GlSurface>();
+    if (!MakeColourTarget(InternalFormat(*f), surface.width, surface.height, &obj->texture,
+                          &obj->fbo)) {
+      ZEV_LOG_ERROR(GpuLogCategory(), "no storage for surf#{} ({}x{}); its calls are dropped",
+                    surface.id, surface.width, surface.height);
+      return nullptr;
+    }
+    backend = std::move(obj);
+    return static_cast<GlSurface*>(backend.get());
   }
-  GlSurface* made = obj.get();
-  // The storage belongs to the surface, made on behalf of whichever call reads it first.
-  const_cast<D3DSurface&>(surface).backend = std::move(obj);
-  return made;
+  GlEdramStorage* edram = EdramFor(InternalFormat(*f));
+  // A surface the device did not announce (a test's own) still gets room.
+  edram->needed_width = std::max(edram->needed_width, surface.width);
+  edram->needed_height = std::max(edram->needed_height, surface.height);
+  if (!EnsureEdramStorage(*edram)) return nullptr;
+  if (held == nullptr) {
+    // Surfaces start cleared, never undefined: a surface's first use sees zeros in its corner.
+    auto obj = std::make_unique<GlSurface>();
+    obj->owns = false;
+    held = obj.get();
+    backend = std::move(obj);
+    glBindFramebuffer(GL_FRAMEBUFFER, edram->fbo);
+    const float zero[4] = {0, 0, 0, 0};
+    ClearCorner(surface.width, surface.height, zero);
+  }
+  held->texture = edram->texture;
+  held->fbo = edram->fbo;
+  return held;
 }
 
 void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) {
@@ -401,10 +512,7 @@ void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) 
   GlSurface* s = SurfaceStorage(*target);
   if (s == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(colour[0], colour[1], colour[2], colour[3]);
-  glClear(GL_COLOR_BUFFER_BIT);
+  ClearCorner(target->width, target->height, colour);
 }
 
 void GlBackend::Resolve(D3DDevice& device, const ResolveCall& r) {
@@ -483,17 +591,16 @@ bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
 
   // The one flip (the window's first row is its bottom), letterboxed to 16:9, into whatever
   // draw framebuffer is bound.
-  const GLuint back_fbo = b->fbo;
-  auto draw_frame = [back_fbo, w, h](uint32_t fw, uint32_t fh) {
+  const GLuint back_texture = b->texture;
+  auto draw_frame = [this, back_texture, w, h](uint32_t fw, uint32_t fh) {
     int vw = static_cast<int>(fw), vh = static_cast<int>(fw) * 9 / 16;
     if (vh > static_cast<int>(fh)) {
       vh = static_cast<int>(fh);
       vw = vh * 16 / 9;
     }
     const int x0 = (static_cast<int>(fw) - vw) / 2, y0 = (static_cast<int>(fh) - vh) / 2;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_fbo);
-    glBlitFramebuffer(0, 0, w, h, x0, y0 + vh, x0 + vw, y0, GL_COLOR_BUFFER_BIT,
-                      (vw == w && vh == h) ? GL_NEAREST : GL_LINEAR);
+    copy_pass_.Draw(back_texture, w, h, x0, y0, vw, vh, /*flip=*/true);
+    sampler_applied_.fill(false);
   };
   if (host_.presenter != nullptr) {
     if (!frame_drawer_set_) {

@@ -237,8 +237,9 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GLuint gl_program = ProgramOf(program);
+  if (gl_program == 0) return;
   // Lines wider than one pixel draw through the program's wide-line variant when it builds.
-  GLuint gl_program = static_cast<const GlProgram*>(program.backend.get())->program;
   if ((d.primitive_type == D3DPT_LINELIST || d.primitive_type == D3DPT_LINESTRIP) &&
       s.line_width > 1.0f) {
     if (const GLuint wide = LineProgram(program); wide != 0) gl_program = wide;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/device_formats.h"
+#include "runtime/gpu/gl/gl_copy_pass.h"
 #include "runtime/gpu/gl/gl_device.h"
+#include "runtime/gpu/gl/gl_shader_storage.h"
 
 namespace zev::gpu::gl {
 
@@ -32,6 +35,21 @@ struct GlSurface final : BackendObject {
   ~GlSurface() override;
   GLuint texture = 0;
   GLuint fbo = 0;
+  bool owns = true;  // false: the texture and framebuffer are a shared EDRAM storage's
+};
+
+// The one storage that every surface of a GL format but the back buffer renders into. Surfaces
+// overlap in EDRAM and a pass renders into one and resolves it before another is drawn, so no
+// surface's contents outlive the next surface's use: each surface is its own lower-left corner
+// of this storage, which is as large as the largest surface made.
+struct GlEdramStorage {
+  GLenum internal = 0;
+  uint32_t needed_width = 0;  // the largest surface made so far
+  uint32_t needed_height = 0;
+  uint32_t width = 0;  // what the storage was made at (0: not made yet)
+  uint32_t height = 0;
+  GLuint texture = 0;
+  GLuint fbo = 0;
 };
 
 struct GlShader final : BackendObject {
@@ -43,7 +61,12 @@ struct GlShader final : BackendObject {
 
 struct GlProgram final : BackendObject {
   ~GlProgram() override;
-  GLuint program = 0;
+  GLuint program = 0;  // 0 until first drawn with when `stored` holds its binary
+  // The stored binary of a program that linked before from these very sources, handed to the
+  // driver at the program's first draw: a program the run never draws costs neither the
+  // start-up's time nor the driver's memory.
+  std::optional<ShaderStorage::Entry> stored;
+  uint64_t stored_key = 0;
   GLuint line_program = 0;   // the wide-line variant, linked at the first wide line drawn
   bool line_failed = false;  // the variant could not be built; wide lines draw 1 pixel wide
 };
@@ -75,6 +98,10 @@ struct LineVariantSource {
 // when an output is one the geometry stage cannot pass on (an array).
 bool BuildLineVariant(const std::string& vertex_source, LineVariantSource* out,
                       std::string* error);
+
+// The vertex stage of a pass that covers the viewport with one triangle (three vertices, no
+// attributes).
+extern const char kFullScreenTriangle[];
 
 // Compiles one stage; 0 with `log` set on error.
 GLuint CompileStage(GLenum stage, const char* source, std::string* log);
@@ -111,9 +138,14 @@ class GlBackend final : public DeviceBackend {
   // `overwritten`: the caller is about to write every texel (a whole-texture resolve), so the CPU
   // copy is not uploaded first.
   GLuint PrepareTexture(D3DTexture& texture, bool overwritten = false);
-  // The surface's texture and framebuffer, made (cleared) at its first use. Null, logged, when
-  // the driver cannot make them.
+  // The surface's texture and framebuffer: the back buffer's own, any other surface's the shared
+  // EDRAM storage of its format. Made at first use; a surface's corner is cleared at its first
+  // use. Null, logged, when the driver cannot make them.
   GlSurface* SurfaceStorage(const D3DSurface& surface);
+  // The shared storage of one GL format, made or grown to the largest surface made. False,
+  // logged, when the driver cannot make it.
+  bool EnsureEdramStorage(GlEdramStorage& edram);
+  GlEdramStorage* EdramFor(GLenum internal);
   void ApplySamplers(const DeviceState& s);
   void ApplyBlend(uint32_t word);
   void UploadState(DeviceState& s, const D3DSurface& target);
@@ -121,12 +153,18 @@ class GlBackend final : public DeviceBackend {
   void DrawRectList(const DrawCall& d);
   void DrawQuadList(uint32_t vertex_count);
   void CheckFloatTexture(const D3DTexture& texture);
+  // The GL program of a linked pair: a stored one's binary goes to the driver here, at its first
+  // use (linked from source instead when the driver refuses it). 0, logged, when neither works.
+  GLuint ProgramOf(const LinkedProgram& program);
   // The wide-line variant of `program`, built at its first use; 0 when it cannot be built.
   GLuint LineProgram(const LinkedProgram& program);
   // Binds a linked program's constant blocks and samplers to the device's slots.
   void BindProgramSlots(GLuint program);
   // The program stored for these shaders, or 0 when there is none usable.
   GLuint LoadStoredProgram(uint64_t key);
+  // The program that a stored entry's binary makes, or 0 when the driver refuses it (the entry
+  // is discarded then).
+  GLuint ProgramFromBinary(uint64_t key, const ShaderStorage::Entry& entry);
   void StoreProgram(uint64_t key, GLuint program);
 
   GlDeviceHost host_;
@@ -143,6 +181,8 @@ class GlBackend final : public DeviceBackend {
   GLint resolve_offset_loc_ = -1;
   GLuint front_texture_ = 0;
   GLuint front_fbo_ = 0;
+  std::vector<GlEdramStorage> edram_;
+  GlCopyPass copy_pass_;  // the back buffer onto the window, flipped and letterboxed  // one per GL format of the surfaces made
   std::array<GLuint, kD3DSamplerCount> samplers_{};
   std::array<SamplerState, kD3DSamplerCount> applied_samplers_{};
   std::array<bool, kD3DSamplerCount> sampler_applied_{};

@@ -16,14 +16,21 @@ GLPresenter::GLPresenter(GLContext& context) : context_(context) {}
 
 GLPresenter::~GLPresenter() {
   std::lock_guard lock(present_mutex_);
-  if (context_.IsCurrentOnThisThread()) DeleteFramebuffer();
+  if (context_.IsCurrentOnThisThread()) {
+    DeleteFramebuffer();
+    copy_pass_.Release();
+  }
   context_.Destroy();
 }
 
 void GLPresenter::SetWindow(ui::Window* window) {
   std::lock_guard lock(present_mutex_);
   if (window_ == window) return;
-  if (context_.IsCurrentOnThisThread()) DeleteFramebuffer();
+  if (context_.IsCurrentOnThisThread()) {
+    DeleteFramebuffer();
+    copy_pass_.Release();
+  }
+  copy_pass_.Forget();  // a context held elsewhere takes the pass's objects with it
   framebuffer_ = color_texture_ = 0;
   width_ = height_ = 0;
   has_frame_ = false;
@@ -79,11 +86,8 @@ bool GLPresenter::Present() {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
       }
     }
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    copy_pass_.Draw(color_texture_, w, h, 0, 0, w, h, /*flip=*/false);
     context_.SwapBuffers();
     has_frame_ = true;
   }

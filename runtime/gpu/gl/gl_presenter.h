@@ -1,6 +1,6 @@
 // The OpenGL presenter. Each frame is composed in the presenter's own frame buffer (RGBA8, the
 // window's drawable size, no depth or stencil): cleared to black, the title's frame, then the
-// overlay layers; it is then copied to the window and shown. The frame buffer keeps the last
+// overlay layers; it is then drawn onto the window and shown. The frame buffer keeps the last
 // presented frame for ReadBackPresented.
 //
 // The title-frame hook runs with that frame buffer bound (GL_FRAMEBUFFER) and the viewport set
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/gpu/gl/gl_context.h"
+#include "runtime/gpu/gl/gl_copy_pass.h"
 #include "runtime/ui/presenter.h"
 
 namespace zev::gpu::gl {
@@ -46,6 +47,7 @@ class GLPresenter final : public ui::Presenter {
   std::vector<std::pair<int, ui::UIDrawer*>> ui_drawers_;  // z-order ascending
   uint32_t framebuffer_ = 0;
   uint32_t color_texture_ = 0;
+  GlCopyPass copy_pass_;  // the composed frame onto the window
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   bool has_frame_ = false;
