@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "runtime/base/bounded_read.h"
 #include "runtime/base/unique_fd.h"
 #include "runtime/gpu/device_calls.h"
 #include "runtime/kernel/files.h"
@@ -312,12 +313,13 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
     ZEV_LOG_INFO(GpuLogCategory(), "{}: '{}': not found or outside the game data root", kSite, name);
     return E_FAIL;
   }
-  const zev::Fd fd{open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+  // O_NONBLOCK: a FIFO under a picture's name is refused below instead of waiting for a writer.
+  const zev::Fd fd{open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   struct stat st {};
   if (!fd.valid() || fstat(fd.get(), &st) != 0) {
     return fail(std::string("cannot be read: ") + std::strerror(errno), E_FAIL);
   }
-  if (S_ISDIR(st.st_mode)) return fail("is a directory", E_FAIL);
+  if (!S_ISREG(st.st_mode)) return fail(std::string("is ") + zev::FileKindName(st.st_mode), E_FAIL);
   const auto size = static_cast<uint64_t>(st.st_size);
   if (size > kMaxPictureFileBytes) return fail("file too large", E_FAIL);
   // Texels made at build time are mapped, not read: a page costs nothing until something reads it

@@ -1,5 +1,7 @@
 // Picture loading: every PNG colour type and both JPEG codings give the reference pixels, padded
 // or cropped to the asked size; malformed files and bad paths fail cleanly.
+#include <sys/stat.h>
+
 #include <zlib.h>
 
 #include <filesystem>
@@ -128,6 +130,8 @@ TEST_F(Pictures, MalformedFilesFailCleanly) {
   std::filesystem::create_directories(dir_ / "folder.png");
   D3DTexture* t = nullptr;
   EXPECT_LT(Load("game:\\folder.png", 16, 8, &t), 0) << "a directory";
+  ASSERT_EQ(mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  EXPECT_LT(Load("game:\\pipe.png", 16, 8, &t), 0) << "a FIFO: refused, not waited on";
   EXPECT_LT(Load("game:\\missing.png", 16, 8, &t), 0) << "a missing file";
   EXPECT_EQ(t, nullptr);
 }

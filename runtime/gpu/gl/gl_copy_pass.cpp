@@ -43,11 +43,7 @@ void GlCopyPass::Forget() {
 
 bool GlCopyPass::Make() {
   std::string log;
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, kFullScreenTriangle, &log);
-  const GLuint ps = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, kCopyFragment, &log) : 0;
-  program_ = ps != 0 ? LinkStages(vs, ps, &log) : 0;
-  if (vs != 0) glDeleteShader(vs);
-  if (ps != 0) glDeleteShader(ps);
+  program_ = LinkFullScreenPass(kCopyFragment, &log);
   if (program_ == 0) {
     ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL copy program failed: {}", log);
     return false;

@@ -20,6 +20,13 @@ constexpr GLuint kVertexConstantsBinding = 0;
 constexpr GLuint kPixelConstantsBinding = 1;
 constexpr GLuint kDeviceStateBinding = 2;
 
+// One triangle over the whole viewport, from the vertex index alone.
+const char kFullScreenTriangle[] = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
 // Copies a surface region into a texture: the surface's range limit, NaN to 0, then the net bias.
 const char kResolveFragment[] = R"(#version 330 core
 uniform sampler2D source;
@@ -101,13 +108,6 @@ void GLAPIENTRY DebugOutput(GLenum, GLenum type, GLuint, GLenum severity, GLsize
 
 }  // namespace
 
-const char kFullScreenTriangle[] = R"(#version 330 core
-void main() {
-  vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
 GLuint CompileStage(GLenum stage, const char* source, std::string* log) {
   GLuint s = glCreateShader(stage);
   glShaderSource(s, 1, &source, nullptr);
@@ -140,6 +140,15 @@ GLuint LinkStages(GLuint vs, GLuint ps, std::string* log, bool retrievable, GLui
     return 0;
   }
   return p;
+}
+
+GLuint LinkFullScreenPass(const char* fragment, std::string* log) {
+  const GLuint vs = CompileStage(GL_VERTEX_SHADER, kFullScreenTriangle, log);
+  const GLuint ps = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, fragment, log) : 0;
+  const GLuint program = ps != 0 ? LinkStages(vs, ps, log) : 0;
+  if (vs != 0) glDeleteShader(vs);
+  if (ps != 0) glDeleteShader(ps);
+  return program;
 }
 
 GlTexture::~GlTexture() {
@@ -230,11 +239,7 @@ int32_t GlBackend::Initialize(D3DDevice& device) {
   }
 
   std::string log;
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, kFullScreenTriangle, &log);
-  GLuint ps = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, kResolveFragment, &log) : 0;
-  resolve_program_ = ps != 0 ? LinkStages(vs, ps, &log) : 0;
-  if (vs != 0) glDeleteShader(vs);
-  if (ps != 0) glDeleteShader(ps);
+  resolve_program_ = LinkFullScreenPass(kResolveFragment, &log);
   if (resolve_program_ == 0) {
     ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL device: resolve program failed: {}", log);
     return D3DERR_NOTAVAILABLE;
@@ -486,10 +491,8 @@ GlSurface* GlBackend::SurfaceStorage(const D3DSurface& surface) {
     backend = std::move(obj);
     return static_cast<GlSurface*>(backend.get());
   }
+  // Every surface was announced to CreateSurfaceStorage, which sized the storage for it.
   GlEdramStorage* edram = EdramFor(InternalFormat(*f));
-  // A surface the device did not announce (a test's own) still gets room.
-  edram->needed_width = std::max(edram->needed_width, surface.width);
-  edram->needed_height = std::max(edram->needed_height, surface.height);
   if (!EnsureEdramStorage(*edram)) return nullptr;
   if (held == nullptr) {
     // Surfaces start cleared, never undefined: a surface's first use sees zeros in its corner.

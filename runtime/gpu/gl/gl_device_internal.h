@@ -99,9 +99,9 @@ struct LineVariantSource {
 bool BuildLineVariant(const std::string& vertex_source, LineVariantSource* out,
                       std::string* error);
 
-// The vertex stage of a pass that covers the viewport with one triangle (three vertices, no
-// attributes).
-extern const char kFullScreenTriangle[];
+// A program that covers the viewport with one triangle (three vertices, no attributes) and
+// shades it with `fragment`; 0 with `log` set on error.
+GLuint LinkFullScreenPass(const char* fragment, std::string* log);
 
 // Compiles one stage; 0 with `log` set on error.
 GLuint CompileStage(GLenum stage, const char* source, std::string* log);
