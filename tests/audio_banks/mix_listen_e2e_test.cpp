@@ -401,19 +401,25 @@ TEST(MixListen, QuittingFadesTheOutputToSilence) {
     return Db(p);
   };
   EXPECT_GT(peak(end - 200 * ms, end - 30 * ms), -40.0) << "the menus' music is not playing";
-  EXPECT_LE(peak(end - ms, end), -40.0) << "the sound stops with a step";
-  // The fade starts after the last millisecond at the music's usual level (the median of the
-  // millisecond peaks before the quit, less 3 dB) and lasts at least 10 ms to the end.
+  // Levels are read against the music's usual level, the median of the millisecond peaks
+  // before the quit; one millisecond's peak swings by 3 dB or more with the music.
   std::vector<double> peaks;
   for (size_t at = end - 300 * ms; at < end - 100 * ms; at += ms) peaks.push_back(peak(at, at + ms));
-  const double usual = Median(peaks) - 3.0;
-  size_t last_loud = 0;
-  for (size_t at = end - ms; at >= ms && last_loud == 0; at -= ms) {
-    if (peak(at - ms, at) >= usual) last_loud = at;
+  const double usual = Median(peaks);
+  // No step: a linear fade's last millisecond is 26 dB under the music, a cut's is at it.
+  const double last = peak(end - ms, end) - usual;
+  // The fade lasts about 10 ms or more: the mean of its last 10 milliseconds' peaks (each
+  // floored at -40 dB so the silent end does not weigh alone) reads about -13 dB for a linear
+  // fade of 20 ms, -6 to -9 for one of 10 ms, -4 to -7 for 8 ms and -2 to -4 for 5 ms.
+  double under = 0.0;
+  for (size_t k = 1; k <= 10; ++k) {
+    under += std::fmax(peak(end - k * ms, end - (k - 1) * ms) - usual, -40.0);
   }
-  std::printf("quit: last millisecond %.1f dBFS, fade %.1f ms\n", peak(end - ms, end),
-              static_cast<double>(end - last_loud) / static_cast<double>(ms));
-  EXPECT_GE(end - last_loud, 10 * ms) << "the fade is shorter than 10 ms";
+  under /= 10.0;
+  std::printf("quit: the last millisecond %.1f dB and the last 10 ms %.1f dB under the music\n",
+              -last, -under);
+  EXPECT_LE(last, -20.0) << "the sound stops with a step";
+  EXPECT_LE(under, -8.5) << "the fade is shorter than about 10 ms";
 }
 
 }  // namespace
