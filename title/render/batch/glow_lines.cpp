@@ -1,6 +1,8 @@
 #include "render/batch/glow_lines.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "foundation/tunable_sane.h"
 #include "render/batch/quad_batch.h"
@@ -22,8 +24,14 @@ Rgb glow_colour(const Vec4& colour, float scale) {
   return {colour.x * colour.w * scale, colour.y * colour.w * scale, colour.z * colour.w * scale};
 }
 
-void put(LineVertex& v, float x, float y, float z, float w, const Rgb& c, float a) {
-  v = {x, y, z, w, c.r, c.g, c.b, a};
+// Four floats in one register: a vertex is written as two 16-byte stores (position and w,
+// colour and alpha) instead of eight 4-byte ones, which are most of a glow line's cost.
+using Lanes = float __attribute__((vector_size(16)));
+static_assert(offsetof(LineVertex, x) == 0 && offsetof(LineVertex, r) == 16);
+
+void put(LineVertex& v, const Lanes& position, const Lanes& colour) {
+  std::memcpy(&v.x, &position, sizeof position);
+  std::memcpy(&v.r, &colour, sizeof colour);
 }
 
 // The shared geometry. `cap_length` is H times the cap factor (or H alone for the two-colour
@@ -40,8 +48,11 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
   const float len2 = len2_xy + dz * dz;
   const float inv_xy =
       static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2_xy) + kLengthEpsilon));
+  // Most lines lie in the plane: the same length gives the same inverse, without a second root.
   const float inv_xyz =
-      static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2) + kLengthEpsilon));
+      len2 == len2_xy
+          ? inv_xy
+          : static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2) + kLengthEpsilon));
   // The 2-D unit normal (dy, -dx), scaled to the half width.
   const float nx = dy * inv_xy * half_width;
   const float ny = -dx * inv_xy * half_width;
@@ -50,21 +61,40 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
   const float ey = dy * inv_xyz * cap_length;
   const float ez = dz * inv_xyz * cap_length;
 
+  // Each lane computes what the scalar form would, in the same order, so the vertices are the
+  // same to the bit. The normal's z is +0 where it is subtracted and -0 where it is added: either
+  // leaves every z (a -0 included) as it was. Its w lane makes the edge weight: the ends' w is 0,
+  // so p - n has w kEdgeLow and p + n kLevelHigh, and the cap vector's w of 0 keeps them.
+  static_assert(kEdgeLow == -kLevelHigh);
+  const Lanes end0 = {p0.x, p0.y, p0.z, 0.0f};
+  const Lanes end1 = {p1.x, p1.y, p1.z, 0.0f};
+  const Lanes normal_sub = {nx, ny, 0.0f, kLevelHigh};
+  const Lanes normal_add = {nx, ny, -0.0f, kLevelHigh};
+  const Lanes cap = {ex, ey, ez, 0.0f};
+  const Lanes low0 = end0 - normal_sub;
+  const Lanes high0 = end0 + normal_add;
+  const Lanes high1 = end1 + normal_add;
+  const Lanes low1 = end1 - normal_sub;
+  const Lanes colour0 = {c0.r, c0.g, c0.b, kLevelHigh};
+  const Lanes colour1 = {c1.r, c1.g, c1.b, kLevelHigh};
+
   if (core != nullptr) {
-    put(core[0], p0.x - nx, p0.y - ny, p0.z, kEdgeLow, c0, kLevelHigh);
-    put(core[1], p0.x + nx, p0.y + ny, p0.z, kLevelHigh, c0, kLevelHigh);
-    put(core[2], p1.x + nx, p1.y + ny, p1.z, kLevelHigh, c1, kLevelHigh);
-    put(core[3], p1.x - nx, p1.y - ny, p1.z, kEdgeLow, c1, kLevelHigh);
+    put(core[0], low0, colour0);
+    put(core[1], high0, colour0);
+    put(core[2], high1, colour1);
+    put(core[3], low1, colour1);
   }
   if (halo != nullptr) {
-    put(halo[0], p0.x - nx, p0.y - ny, p0.z, kEdgeLow, c0, kLevelHigh);
-    put(halo[1], p0.x + nx, p0.y + ny, p0.z, kLevelHigh, c0, kLevelHigh);
-    put(halo[2], p0.x + nx - ex, p0.y + ny - ey, p0.z - ez, kLevelHigh, c0, kLevelLow);
-    put(halo[3], p0.x - nx - ex, p0.y - ny - ey, p0.z - ez, kEdgeLow, c0, kLevelLow);
-    put(halo[4], p1.x - nx, p1.y - ny, p1.z, kEdgeLow, c1, kLevelHigh);
-    put(halo[5], p1.x + nx, p1.y + ny, p1.z, kLevelHigh, c1, kLevelHigh);
-    put(halo[6], p1.x + nx + ex, p1.y + ny + ey, p1.z + ez, kLevelHigh, c1, kLevelLow);
-    put(halo[7], p1.x - nx + ex, p1.y - ny + ey, p1.z + ez, kEdgeLow, c1, kLevelLow);
+    const Lanes faded0 = {c0.r, c0.g, c0.b, kLevelLow};
+    const Lanes faded1 = {c1.r, c1.g, c1.b, kLevelLow};
+    put(halo[0], low0, colour0);
+    put(halo[1], high0, colour0);
+    put(halo[2], high0 - cap, faded0);
+    put(halo[3], low0 - cap, faded0);
+    put(halo[4], low1, colour1);
+    put(halo[5], high1, colour1);
+    put(halo[6], high1 + cap, faded1);
+    put(halo[7], low1 + cap, faded1);
   }
 }
 
