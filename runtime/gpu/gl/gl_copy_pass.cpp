@@ -48,8 +48,6 @@ bool GlCopyPass::Make() {
     ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL copy program failed: {}", log);
     return false;
   }
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "source"), 0);
   rect_loc_ = glGetUniformLocation(program_, "rect");
   flip_loc_ = glGetUniformLocation(program_, "flip");
   exact_loc_ = glGetUniformLocation(program_, "exact");

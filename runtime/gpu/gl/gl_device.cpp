@@ -148,6 +148,10 @@ GLuint LinkFullScreenPass(const char* fragment, std::string* log) {
   const GLuint program = ps != 0 ? LinkStages(vs, ps, log) : 0;
   if (vs != 0) glDeleteShader(vs);
   if (ps != 0) glDeleteShader(ps);
+  if (program != 0) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "source"), 0);
+  }
   return program;
 }
 
@@ -244,8 +248,6 @@ int32_t GlBackend::Initialize(D3DDevice& device) {
     ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL device: resolve program failed: {}", log);
     return D3DERR_NOTAVAILABLE;
   }
-  glUseProgram(resolve_program_);
-  glUniform1i(glGetUniformLocation(resolve_program_, "source"), 0);
   resolve_scale_loc_ = glGetUniformLocation(resolve_program_, "scale");
   resolve_range_loc_ = glGetUniformLocation(resolve_program_, "range_max");
   resolve_offset_loc_ = glGetUniformLocation(resolve_program_, "offset");

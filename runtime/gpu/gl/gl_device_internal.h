@@ -100,7 +100,8 @@ bool BuildLineVariant(const std::string& vertex_source, LineVariantSource* out,
                       std::string* error);
 
 // A program that covers the viewport with one triangle (three vertices, no attributes) and
-// shades it with `fragment`; 0 with `log` set on error.
+// shades it with `fragment`, whose `source` sampler reads texture unit 0; left in use. 0 with
+// `log` set on error.
 GLuint LinkFullScreenPass(const char* fragment, std::string* log);
 
 // Compiles one stage; 0 with `log` set on error.
@@ -181,8 +182,8 @@ class GlBackend final : public DeviceBackend {
   GLint resolve_offset_loc_ = -1;
   GLuint front_texture_ = 0;
   GLuint front_fbo_ = 0;
-  std::vector<GlEdramStorage> edram_;
-  GlCopyPass copy_pass_;  // the back buffer onto the window, flipped and letterboxed  // one per GL format of the surfaces made
+  std::vector<GlEdramStorage> edram_;  // one per GL format of the surfaces made
+  GlCopyPass copy_pass_;  // the back buffer onto the window, flipped and letterboxed
   std::array<GLuint, kD3DSamplerCount> samplers_{};
   std::array<SamplerState, kD3DSamplerCount> applied_samplers_{};
   std::array<bool, kD3DSamplerCount> sampler_applied_{};
