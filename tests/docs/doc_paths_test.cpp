@@ -97,6 +97,19 @@ TEST(DocumentPaths, EveryPathADocumentNamesExists) {
   EXPECT_TRUE(missing.empty()) << "documents name paths that do not exist:\n" << missing;
 }
 
+// The README is the front page a newcomer reads in a few minutes: dated figures go to the
+// measurements page it names, so it does not grow back into a log.
+TEST(DocumentPaths, TheReadmeStaysShortAndNamesTheMeasurementsPage) {
+  const fs::path readme = fs::path(PRISMORA_SOURCE_DIR) / "README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_LT(text.str().size(), 12000u) << readme << ": move figures to docs/measurements.md";
+  EXPECT_NE(text.str().find("`docs/measurements.md`"), std::string::npos)
+      << readme << " does not name docs/measurements.md";
+}
+
 // The reader takes what a reader of the documents would call a path, and nothing else.
 TEST(DocumentPaths, TheReaderTakesPathsAndLeavesOtherTokens) {
   const fs::path top = PRISMORA_SOURCE_DIR;
