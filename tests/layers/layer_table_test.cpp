@@ -1,7 +1,9 @@
-// The title's layer table, kept by the build: a file includes only headers of its own layer and
-// the layers below; a library links only those; the unit tests of the lower layers link nothing
-// above theirs. There are no exceptions: the flow reaches the front end above it through a record
-// of routines the front end fills.
+// The layer tables, kept by the build. This file is their one source: docs/architecture.md draws
+// them and is checked against them here, and the CMake link declarations of the title and the
+// runtime are checked through the link graph the build writes. A file includes only headers of its
+// own layer and the layers below; a library links only those; the unit tests of the lower title
+// layers link nothing above theirs. There are no exceptions: where a layer must reach one above,
+// the upper one fills a record of routines the lower one calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +72,21 @@ constexpr LibraryLayer kLibraries[] = {
     {"title_frontend", 8},       {"title_globals", 9},         {"prismora_title", 10},
 };
 
+// The runtime, from the bottom: one library per folder. Online sits below the window (its overlays
+// show profiles and awards) and the console services (whose threads reach the online queue); the
+// pads, the graphics device and the voices share a layer and never reach each other; core, which
+// holds the kernel state, is the top. The console-service headers under runtime/console/include
+// are declarations every runtime folder may include, so they have no row.
+constexpr FolderLayer kRuntimeFolders[] = {
+    {"base", 0}, {"logging", 1}, {"cvar", 2}, {"online", 3}, {"ui", 4},
+    {"kernel", 5}, {"input", 6}, {"gpu", 6}, {"audio", 6}, {"core", 7},
+};
+
+constexpr LibraryLayer kRuntimeLibraries[] = {
+    {"zev_base", 0}, {"zev_logging", 1}, {"zev_cvar", 2}, {"zev_online", 3}, {"zev_ui", 4},
+    {"zev_kernel", 5}, {"zev_input", 6}, {"zev_gpu", 6}, {"zev_audio", 6}, {"zev_core", 7},
+};
+
 // The tests whose links are bounded, with the layer of what they test.
 struct BoundedTest {
   const char* test;
@@ -78,17 +96,29 @@ constexpr BoundedTest kBoundedTests[] = {
     {"test_strings", 1}, {"test_render", 3}, {"test_world", 4},
     {"test_game", 5},    {"test_actors", 5}, {"test_online", 6}};
 
-// A place in the table: its layer and its step inside the layer; layer -1 when unlisted.
+// A place in a table: its layer and its step inside the layer; layer -1 when unlisted.
 struct Place {
   int layer = -1;
   int step = 0;
   auto operator<=>(const Place&) const = default;
 };
 
-Place FolderPlaceOf(const std::string& path) {
+// One tree of the source and its tables. Its headers are included as `<include_prefix><folder>/...`.
+struct Tree {
+  const char* top;  // the tree's folder under the source root
+  const char* include_prefix;
+  std::span<const FolderLayer> folders;
+  std::span<const LibraryLayer> libraries;
+};
+const Tree kTitle{"title", "", kFolders, kLibraries};
+const Tree kRuntime{"runtime", "runtime/", kRuntimeFolders, kRuntimeLibraries};
+const Tree* const kTrees[] = {&kTitle, &kRuntime};
+
+// A folder's place is that of its longest listed prefix.
+Place FolderPlaceOf(const Tree& tree, const std::string& path) {
   Place best;
   size_t best_length = 0;
-  for (const FolderLayer& f : kFolders) {
+  for (const FolderLayer& f : tree.folders) {
     const std::string folder = f.folder;
     if (path.compare(0, folder.size(), folder) == 0 && path.size() > folder.size() &&
         path[folder.size()] == '/' && folder.size() > best_length) {
@@ -99,18 +129,22 @@ Place FolderPlaceOf(const std::string& path) {
   return best;
 }
 
-int FolderLayerOf(const std::string& path) { return FolderPlaceOf(path).layer; }
-
-Place LibraryPlaceOf(const std::string& library) {
-  for (const LibraryLayer& l : kLibraries) {
+Place LibraryPlaceOf(const Tree& tree, const std::string& library) {
+  for (const LibraryLayer& l : tree.libraries) {
     if (library == l.library) return {l.layer, l.step};
   }
   return {};
 }
 
-int LibraryLayerOf(const std::string& library) { return LibraryPlaceOf(library).layer; }
+// The tree whose table lists a library, or nullptr.
+const Tree* TreeOfLibrary(const std::string& library) {
+  for (const Tree* tree : kTrees) {
+    if (LibraryPlaceOf(*tree, library).layer >= 0) return tree;
+  }
+  return nullptr;
+}
 
-// Every edge found that the table refuses fails, named with its kind (include, link or reach).
+// Every edge found that a table refuses fails, named with its kind (include, link or reach).
 void ExpectNoneUp(const std::string& kind, const std::set<std::string>& found) {
   for (const std::string& edge : found) {
     ADD_FAILURE() << kind << " " << edge << ": goes up the layer table";
@@ -119,62 +153,107 @@ void ExpectNoneUp(const std::string& kind, const std::set<std::string>& found) {
 
 bool Refused(Place from, Place to) { return to > from; }
 
-// The table's own reading: where a file sits decides what it may include.
+const std::filesystem::path kSource = PRISMORA_SOURCE_DIR;
+
+// The console-service headers: declarations any runtime folder may include, placed in no layer.
+bool IsConsoleHeader(const std::string& header) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(kSource / "runtime/console/include" / header, ec);
+}
+
+// The sources of a tree that a layer holds: every .h and .cpp but the console headers.
+std::vector<std::filesystem::path> SourcesOf(const Tree& tree) {
+  std::vector<std::filesystem::path> sources;
+  const fs::path top = kSource / tree.top;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->is_directory() && it->path() == top / "console") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (it->is_regular_file() && (ext == ".h" || ext == ".cpp")) sources.push_back(it->path());
+  }
+  return sources;
+}
+
+// The first folder of a path, `audio` of `audio/graph/graph.h`.
+std::string FirstFolder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+// In the runtime a folder is a library of its own, so two folders of one layer stay apart; in the
+// title two folders of one place may share a library.
+bool RefusedInclude(const Tree& tree, const std::string& file, const std::string& header) {
+  const Place from = FolderPlaceOf(tree, file);
+  const Place to = FolderPlaceOf(tree, header);
+  if (from.layer < 0 || to.layer < 0) return false;
+  if (Refused(from, to)) return true;
+  return &tree == &kRuntime && to.layer == from.layer && FirstFolder(file) != FirstFolder(header);
+}
+
+// The tables' own reading: where a file sits decides what it may include.
 TEST(LayerTable, AnIncludeIsRefusedExactlyWhenItGoesUp) {
   struct Case {
+    const Tree* tree;
     const char* file;
-    const char* header;
+    const char* header;  // as spelled in the tree's folders
     bool refused;
   };
   const Case cases[] = {
-      {"flow/session.cpp", "frontend/game_flow_pages.h", true},  // flow -> front end
-      {"flow/session.cpp", "frontend/menu/menu_state.h", true},
-      {"frontend/pages/join_page.cpp", "flow/join_records.h", false},
-      {"render/view/camera.cpp", "objects/game_state.h", true},
-      {"objects/pickup.cpp", "strings/string_slots.h", false},  // strings are low
-      {"audio/graph/graph.cpp", "audio/engine/audio_engine.h", true},  // up the audio steps
-      {"audio/engine/audio_engine.cpp", "audio/graph/graph.h", false},
+      {&kTitle, "flow/session.cpp", "frontend/game_flow_pages.h", true},  // flow -> front end
+      {&kTitle, "flow/session.cpp", "frontend/menu/menu_state.h", true},
+      {&kTitle, "frontend/pages/join_page.cpp", "flow/join_records.h", false},
+      {&kTitle, "render/view/camera.cpp", "objects/game_state.h", true},
+      {&kTitle, "objects/pickup.cpp", "strings/string_slots.h", false},  // strings are low
+      {&kTitle, "audio/graph/graph.cpp", "audio/engine/audio_engine.h", true},  // up the steps
+      {&kTitle, "audio/engine/audio_engine.cpp", "audio/graph/graph.h", false},
+      {&kRuntime, "online/profile_store.cpp", "ui/overlay.h", true},  // online is below the window
+      {&kRuntime, "ui/system_screen_dialog.cpp", "online/online_service.h", false},
+      {&kRuntime, "kernel/threads.cpp", "online/online_service.h", false},
+      {&kRuntime, "gpu/device.cpp", "input/input_system.h", true},  // one layer, no reach across
+      {&kRuntime, "core/runtime.cpp", "audio/audio_stack.h", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Refused(FolderPlaceOf(c.file), FolderPlaceOf(c.header)), c.refused)
-        << c.file << " including " << c.header;
+    EXPECT_EQ(RefusedInclude(*c.tree, c.file, c.header), c.refused)
+        << c.tree->top << "/" << c.file << " including " << c.header;
   }
 }
 
-TEST(LayerTable, EveryTitleFolderHasALayer) {
-  const fs::path title = fs::path(PRISMORA_SOURCE_DIR) / "title";
-  for (const auto& entry : fs::recursive_directory_iterator(title)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".h" && ext != ".cpp") continue;
-    const std::string rel = fs::relative(entry.path(), title).generic_string();
-    EXPECT_GE(FolderLayerOf(rel), 0) << rel << ": its folder is in no layer of the table";
+TEST(LayerTable, EveryFolderHasALayer) {
+  for (const Tree* tree : kTrees) {
+    const fs::path top = kSource / tree->top;
+    for (const fs::path& source : SourcesOf(*tree)) {
+      const std::string rel = fs::relative(source, top).generic_string();
+      EXPECT_GE(FolderPlaceOf(*tree, rel).layer, 0)
+          << tree->top << "/" << rel << ": its folder is in no layer of the table";
+    }
   }
 }
 
 TEST(LayerTable, IncludesGoOnlyDown) {
-  const fs::path title = fs::path(PRISMORA_SOURCE_DIR) / "title";
   const std::regex include_line(R"re(^\s*#\s*include\s+"([^"]+)")re");
-  std::set<std::string> up;
-  for (const auto& entry : fs::recursive_directory_iterator(title)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string rel = fs::relative(entry.path(), title).generic_string();
-    const Place from = FolderPlaceOf(rel);
-    if (from.layer < 0) continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    while (std::getline(in, line)) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include_line)) continue;
-      const std::string header = m[1];
-      const Place to = FolderPlaceOf(header);
-      if (to.layer >= 0 && Refused(from, to)) up.insert(rel + " " + header);
+  for (const Tree* tree : kTrees) {
+    const fs::path top = kSource / tree->top;
+    const std::string prefix = tree->include_prefix;
+    std::set<std::string> up;
+    for (const fs::path& source : SourcesOf(*tree)) {
+      const std::string rel = fs::relative(source, top).generic_string();
+      std::ifstream in(source);
+      std::string line;
+      while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include_line)) continue;
+        const std::string spelled = m[1];
+        if (spelled.compare(0, prefix.size(), prefix) != 0 || IsConsoleHeader(spelled)) continue;
+        const std::string header = spelled.substr(prefix.size());
+        if (RefusedInclude(*tree, rel, header)) up.insert(tree->top + ("/" + rel) + " " + spelled);
+      }
     }
+    ExpectNoneUp("include", up);
   }
-  ExpectNoneUp("include", up);
 }
 
-// "<target> <linked>..." per line, written by tests/CMakeLists.txt at configure time.
+// "<target> <linked>..." per line, written by tests/CMakeLists.txt at configure time: the title's
+// libraries, the runtime's, and the tests the title table bounds.
 std::map<std::string, std::vector<std::string>> LinkGraph() {
   std::ifstream in(TITLE_LINK_GRAPH);
   EXPECT_TRUE(in) << TITLE_LINK_GRAPH << " cannot be read";
@@ -190,17 +269,33 @@ std::map<std::string, std::vector<std::string>> LinkGraph() {
   return graph;
 }
 
+// The tables and the build name the same libraries: a renamed or new library needs its row.
+TEST(LayerTable, EveryLibraryOfTheBuildHasARowAndEveryRowALibrary) {
+  const auto graph = LinkGraph();
+  for (const auto& [target, linked] : graph) {
+    if (target.starts_with("test_")) continue;
+    EXPECT_NE(TreeOfLibrary(target), nullptr) << target << ": a library in no layer of a table";
+  }
+  for (const Tree* tree : kTrees) {
+    for (const LibraryLayer& l : tree->libraries) {
+      EXPECT_TRUE(graph.count(l.library)) << l.library << ": a row of the " << tree->top
+                                          << " table that the build does not define";
+    }
+  }
+}
+
 TEST(LayerTable, LibrariesLinkOnlyDown) {
   const auto graph = LinkGraph();
   std::set<std::string> up;
   for (const auto& [library, linked] : graph) {
-    const Place from = LibraryPlaceOf(library);
-    if (from.layer < 0 || library == "prismora_title") continue;
+    const Tree* tree = TreeOfLibrary(library);
+    if (tree == nullptr || library == "prismora_title") continue;
+    const Place from = LibraryPlaceOf(*tree, library);
     for (const std::string& to_library : linked) {
-      const Place to = LibraryPlaceOf(to_library);
-      if (Refused(from, to)) {
-        up.insert(library + " " + to_library);
-      }
+      const Place to = LibraryPlaceOf(*tree, to_library);
+      if (to.layer < 0) continue;  // the other tree's, or outside both
+      const bool across = tree == &kRuntime && to.layer == from.layer && to_library != library;
+      if (Refused(from, to) || across) up.insert(library + " " + to_library);
     }
   }
   ExpectNoneUp("link", up);
@@ -222,10 +317,73 @@ TEST(LayerTable, LowerLayerTestsLinkNothingAbove) {
       }
     }
     for (const std::string& library : reached) {
-      if (LibraryLayerOf(library) > t.layer) up.insert(std::string(t.test) + " " + library);
+      if (LibraryPlaceOf(kTitle, library).layer > t.layer) {
+        up.insert(std::string(t.test) + " " + library);
+      }
     }
   }
   ExpectNoneUp("reach", up);
+}
+
+// The layer tables of docs/architecture.md: rows "| <layer> | `title/<folder>/` ... |" (or
+// `runtime/<folder>/`). Each layer's first folders, as {layer, folder} pairs.
+std::set<std::pair<int, std::string>> DrawnLayers(std::istream& document, const Tree& tree) {
+  static const std::regex kRow(R"(^\|\s*(\d+)\s*\|([^|]*)\|)");
+  const std::regex folder("`" + std::string(tree.top) + "/([A-Za-z0-9_]+)/`");
+  std::set<std::pair<int, std::string>> drawn;
+  std::string line;
+  while (std::getline(document, line)) {
+    std::smatch row;
+    if (!std::regex_search(line, row, kRow)) continue;
+    const int layer = std::stoi(row[1].str());
+    const std::string folders = row[2].str();
+    for (std::sregex_iterator it(folders.begin(), folders.end(), folder), end; it != end; ++it) {
+      drawn.insert({layer, (*it)[1].str()});
+    }
+  }
+  return drawn;
+}
+
+std::set<std::pair<int, std::string>> TableLayers(const Tree& tree) {
+  std::set<std::pair<int, std::string>> layers;
+  for (const FolderLayer& f : tree.folders) layers.insert({f.layer, FirstFolder(f.folder)});
+  return layers;
+}
+
+// The map's reader takes the layer rows and nothing else.
+TEST(LayerTable, TheMapsReaderTakesLayerRows) {
+  std::istringstream document(
+      "| layer | folders | holds |\n"
+      "| 0 | `title/foundation/` (with `datamodule/`), `title/wave_script/` | numbers |\n"
+      "| `runtime/` | the runtime: `runtime/gpu/` | not a layer row |\n"
+      "| 3 | `runtime/online/` | profiles |\n"
+      "| 2 | `title/audio/` | the stack: `title/render/` in the third column is no folder |\n");
+  const std::set<std::pair<int, std::string>> title = {
+      {0, "foundation"}, {0, "wave_script"}, {2, "audio"}};
+  EXPECT_EQ(DrawnLayers(document, kTitle), title);
+  document.clear();
+  document.seekg(0);
+  const std::set<std::pair<int, std::string>> runtime = {{3, "online"}};
+  EXPECT_EQ(DrawnLayers(document, kRuntime), runtime);
+}
+
+TEST(LayerTable, TheMapDrawsTheTables) {
+  const fs::path map = kSource / "docs/architecture.md";
+  for (const Tree* tree : kTrees) {
+    std::ifstream document(map);
+    ASSERT_TRUE(document) << map;
+    const auto drawn = DrawnLayers(document, *tree);
+    const auto table = TableLayers(*tree);
+    for (const auto& [layer, folder] : table) {
+      EXPECT_TRUE(drawn.count({layer, folder}))
+          << map << " does not draw `" << tree->top << "/" << folder << "/` in layer " << layer;
+    }
+    for (const auto& [layer, folder] : drawn) {
+      EXPECT_TRUE(table.count({layer, folder}))
+          << map << " draws `" << tree->top << "/" << folder << "/` in layer " << layer
+          << ", which the table does not";
+    }
+  }
 }
 
 }  // namespace
