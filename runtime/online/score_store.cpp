@@ -168,8 +168,12 @@ bool ScoreStore::LoadBoards() {
   for (auto& board : boards_) board.clear();
   next_order_ = 1;
   const fs::path path = BoardsPath();
-  RemoveStoreLeftovers(path.parent_path());
   std::error_code ec;
+  if (StoreFilePresent(path.parent_path()) && !fs::is_directory(path.parent_path(), ec)) {
+    // Set aside once, so the next rating has a folder to go to.
+    SetFileAside(path.parent_path(), "is not a folder; the boards start empty");
+  }
+  RemoveStoreLeftovers(path.parent_path());
   if (!StoreFilePresent(path)) return true;
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kBoardsFileMaxBytes, &why);
