@@ -211,6 +211,9 @@ std::filesystem::path InitLogging(const LogConfig& config) {
   if (!path.empty()) {
     std::string why;
     if (std::FILE* file = OpenWriteTarget(path, false, &why); file != nullptr) {
+      // Each line goes to the system as it is logged: a kill, a crash or a signal that ends the
+      // process loses none, with nothing to flush on the way out (no handler needs to).
+      std::setvbuf(file, nullptr, _IOLBF, 1 << 16);
       file_sink = std::make_shared<LogFileSink>(file, "'" + text::Quote(path_to_utf8(path)) + "'");
       file_sink->set_pattern(kPattern);
     } else {
