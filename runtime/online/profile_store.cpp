@@ -356,7 +356,7 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
   if (!StoreFilePresent(folder)) return profiles;
   if (!fs::is_directory(folder, ec)) {
     // Set aside once, so the profiles made next have a folder to go to.
-    SetFileAside(folder, "is not a folder; no profiles are loaded");
+    if (writes_) SetFileAside(folder, "is not a folder; no profiles are loaded");
     return profiles;
   }
   std::vector<fs::path> folders;
@@ -368,7 +368,7 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
     const fs::path file = profile_folder / "profile.toml";
     const uint64_t xuid = FolderXuid(profile_folder);
     // A first write killed before its rename leaves only its temporary file.
-    const bool first_write_cut = xuid != 0 && !StoreFilePresent(file) &&
+    const bool first_write_cut = writes_ && xuid != 0 && !StoreFilePresent(file) &&
                                  RecoverFirstProfileWrite(profile_folder, xuid);
     // A link to nothing, a folder or a FIFO in its place is a profile's file gone bad: the
     // folder keeps its XUID, so its settings and awards stay the player's.
@@ -380,18 +380,20 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
                    QuotedPath(profile_folder));
       continue;
     }
-    RemoveStoreLeftovers(profile_folder);
     const fs::path settings = profile_folder / "settings";
-    if (StoreFilePresent(settings) && !fs::is_directory(settings, ec)) {
-      SetFileAside(settings, "is not a folder; the profile's settings start from their defaults");
+    if (writes_) {
+      RemoveStoreLeftovers(profile_folder);
+      if (StoreFilePresent(settings) && !fs::is_directory(settings, ec)) {
+        SetFileAside(settings, "is not a folder; the profile's settings start from their defaults");
+      }
+      RemoveStoreLeftovers(settings);
     }
-    RemoveStoreLeftovers(settings);
     std::string why;
     std::optional<std::vector<uint8_t>> bytes;
     if (StoreFilePresent(file)) bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why);
     ProfileFile profile;
     if (!bytes) {
-      if (StoreFilePresent(file)) SetFileAside(file, why);
+      if (writes_ && StoreFilePresent(file)) SetFileAside(file, why);
       profile.name = DrawableProfileName(fallback_name);
       if (profile.name.empty()) profile.name = kDefaultProfileName;
       profile.xuid = xuid;
@@ -426,13 +428,14 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
     profile.xuid = xuid;
     if (!parsed.has_name) profile.name = DrawableProfileName(fallback_name);
     if (profile.name.empty()) profile.name = kDefaultProfileName;
-    if (!bad.empty() && CopyFileAsideForBadLines(file, bad)) SaveProfile(profile);
+    if (writes_ && !bad.empty() && CopyFileAsideForBadLines(file, bad)) SaveProfile(profile);
     profiles.push_back(std::move(profile));
   }
   return profiles;
 }
 
 bool ProfileStore::SaveProfile(const ProfileFile& profile) {
+  if (!writes_) return false;
   const fs::path folder = ProfileFolder(profile.xuid);
   std::error_code ec;
   fs::create_directories(folder / "settings", ec);
@@ -459,15 +462,16 @@ std::optional<SettingValue> ProfileStore::ReadSetting(uint64_t xuid, uint32_t id
   // One byte more than the limit is enough to tell an oversized file.
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kSettingsFileMaxBytes, &why);
   if (!bytes) {
-    SetFileAside(file, why);
+    if (writes_) SetFileAside(file, why);
     return std::nullopt;
   }
   std::optional<SettingValue> value = DecodeSettingsFile(*bytes, id, &why);
-  if (!value) SetFileAside(file, why);
+  if (!value && writes_) SetFileAside(file, why);
   return value;
 }
 
 bool ProfileStore::WriteSetting(uint64_t xuid, const SettingValue& value) {
+  if (!writes_) return false;
   const fs::path file = SettingPath(xuid, value.id);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);

@@ -51,12 +51,18 @@ class ProfileStore {
   // Stores the setting crash-safe; false, logged with the file and the host's reason, on failure.
   bool WriteSetting(uint64_t xuid, const SettingValue& value);
 
+  // From now on nothing is written, renamed or removed: loads leave bad files where they are,
+  // and saves answer false without a word (the caller said once why: another copy of the game
+  // writes to the folder).
+  void StopWriting() { writes_ = false; }
+
   std::filesystem::path ProfilesFolder() const { return root_ / "profiles"; }
   std::filesystem::path ProfileFolder(uint64_t xuid) const;
   std::filesystem::path SettingPath(uint64_t xuid, uint32_t id) const;
 
  private:
   std::filesystem::path root_;
+  bool writes_ = true;
 };
 
 // Writes bytes to the target through a temporary file in its folder: flush, rename, flush the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "runtime/online/profile_store.h"
 #include "runtime/online/score_store.h"
 #include "runtime/online/settings_file.h"
+#include "runtime/online/user_folder_lock.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
 
@@ -385,6 +387,51 @@ TEST(StoreFaults, BytesAlreadyAsideAreNotCopiedAgain) {
   prismora::test::WriteFile(toml, bad + "online = 3\n");
   store.LoadProfiles();
   EXPECT_TRUE(fs::exists(toml.string() + ".bad1"));
+}
+
+// The folder's lock is one process's: another process is refused and told which holds it, and
+// takes it once the holder has gone.
+TEST(UserFolderLock, HeldByOneProcessAtATime) {
+  TempDir dir;
+  auto other_process_holds = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const online::UserFolderLock lock(dir.path());
+      ::_exit(lock.held() ? 1 : lock.holder() == ::getppid() ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  {
+    const online::UserFolderLock lock(dir.path());
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(other_process_holds(), 0) << "refused, naming this process";
+  }
+  EXPECT_EQ(other_process_holds(), 1) << "free once the holder let go";
+}
+
+// A store told to stop writing leaves the folder exactly as it found it, bad files included.
+TEST(StoreFaults, AStoreThatStoppedWritingChangesNothing) {
+  UserData data;
+  prismora::test::WriteFile(data.BoardsPath(), "0 E000F00D12345678 500 1 Ada\n7 bad\n");
+  prismora::test::WriteFile(data.ProfileToml(), "name = \"Ada\"\nxuid = \"E000F00D12345678\"\npad = 9\n");
+  WriteBytes(data.RecordPath(), std::vector<uint8_t>(72, 0xEE));
+  prismora::test::WriteFile(data.BoardsPath().parent_path() / ".leaderboards.txt.1.1.tmp", "x");
+  const std::vector<fs::path> before = prismora::test::FilesUnder(data.path());
+  online::ProfileStore store(data.path());
+  store.StopWriting();
+  online::ScoreStore scores(data.path());
+  scores.StopWriting();
+  EXPECT_EQ(store.LoadProfiles().size(), 1u);
+  scores.LoadBoards();
+  EXPECT_EQ(scores.Total(0), 1u) << "what checks is read all the same";
+  EXPECT_FALSE(store.ReadSetting(kXuid, kRecordId).has_value());
+  EXPECT_FALSE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 1)}));
+  EXPECT_FALSE(store.SaveProfile({"Bob", 0xB000000000000002, true, 0, 0}));
+  EXPECT_EQ(scores.WriteRating(0, kXuid, "Ada", 900), online::RatingWrite::kFailed);
+  EXPECT_FALSE(scores.AddAchievements(kXuid, {3}, 1, nullptr));
+  EXPECT_EQ(prismora::test::FilesUnder(data.path()), before);
 }
 
 TEST(StoreFaults, FullDiskFailsTheWriteAndKeepsTheOldRecord) {
