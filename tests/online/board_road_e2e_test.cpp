@@ -95,7 +95,8 @@ TEST(BoardRoad, TwoCopiesOnOneFolderLoseNoRowWithoutAWord) {
       ++kept_out;
       EXPECT_EQ(in_use.size(), 1u) << run.Describe();
       EXPECT_FALSE(std::regex_search(run.log, m, stored)) << run.Describe();
-      EXPECT_TRUE(run.LogHas("Board 0: rating")) << "it ended its game: " << run.Describe();
+      EXPECT_TRUE(run.LogHas("run_command: ran player_cmd_game_over@900"))
+          << "it played to its game's end: " << run.Describe();
       continue;
     }
     ASSERT_TRUE(std::regex_search(run.log, m, stored)) << run.Describe();
