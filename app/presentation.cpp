@@ -101,7 +101,10 @@ bool ZevApp::SetupPresentation() {
 
   if (graphics_system_) {
     ui::Presenter* presenter = graphics_system_->presenter();
-    if (!presenter) return true;
+    if (!presenter) {
+      screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);  // says frame captures do nothing here
+      return true;
+    }
     if (gpu::ImmediateDrawerSource* source = graphics_system_->immediate_drawer_source()) {
       immediate_drawer_ = source->CreateImmediateDrawer();
     }
@@ -112,6 +115,7 @@ bool ZevApp::SetupPresentation() {
     window_->SetPresenter(presenter);
     screenshot_taker_ = ui::ScreenshotTaker::FromFlags(presenter);
   } else {
+    screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);  // says frame captures do nothing here
     immediate_drawer_ = CreateImmediateDrawerWithoutGraphics();
     if (immediate_drawer_) SetupOverlays(nullptr, immediate_drawer_.get());
   }

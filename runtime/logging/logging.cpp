@@ -72,7 +72,11 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
     if (failed_) return;
     spdlog::memory_buf_t text;
     formatter_->format(msg, text);
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
+    // The file is line-buffered: a failed write of the line shows in the stream's error flag,
+    // not always in the count.
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::ferror(file_)) {
+      Fail();
+    }
   }
   void flush_() override {
     if (!failed_ && std::fflush(file_) != 0) Fail();
