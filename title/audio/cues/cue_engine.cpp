@@ -65,6 +65,7 @@ void EngineCueEngine::start_instance(Graph* graph, GraphInstance* instance) {
 // counts from the request: stops requested together wait kStopWaitMs in all when no audio
 // thread runs them (a stalled output, a capture stepped by the title's frames).
 void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
+  ForgetPause(instance);  // the instance may be destroyed once stopped
   // Refused when already requested; posted now, any earlier entry was another instance's.
   const bool posted_now = graph->graph_stop_instance(instance) != 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
@@ -81,6 +82,7 @@ void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
 }
 
 void EngineCueEngine::request_stop(Graph* graph, GraphInstance* instance) {
+  ForgetPause(instance);
   if (!graph->graph_stop_instance(instance)) return;
   std::erase_if(stop_deadlines_, [&](const auto& entry) { return entry.first == instance; });
   stop_deadlines_.emplace_back(
@@ -88,7 +90,28 @@ void EngineCueEngine::request_stop(Graph* graph, GraphInstance* instance) {
 }
 
 void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {
-  engine_->engine_graph_manager()->graph_manager_pause_instance(instance, paused);
+  if (!instance) return;
+  GraphManager* manager = engine_->engine_graph_manager();
+  auto it = std::find_if(pauses_.begin(), pauses_.end(),
+                         [&](const PauseState& p) { return p.instance == instance; });
+  if (it == pauses_.end()) {
+    const uint8_t now = manager->graph_manager_is_paused(instance);
+    it = pauses_.insert(pauses_.end(), PauseState{instance, now, now});
+  }
+  it->wanted = paused ? 1 : 0;
+  PostPauses();
+}
+
+void EngineCueEngine::PostPauses() {
+  GraphManager* manager = engine_->engine_graph_manager();
+  for (PauseState& p : pauses_) {
+    if (p.wanted == p.sent || manager->graph_manager_is_paused(p.instance) != p.sent) continue;
+    if (manager->graph_manager_pause_instance(p.instance, p.wanted)) p.sent = p.wanted;
+  }
+}
+
+void EngineCueEngine::ForgetPause(GraphInstance* instance) {
+  std::erase_if(pauses_, [&](const PauseState& p) { return p.instance == instance; });
 }
 
 void EngineCueEngine::link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send,
@@ -130,6 +153,7 @@ void EngineCueEngine::set_effect_params(const AudioReverbParams& params) {
 void EngineCueEngine::set_music_level(float level) { engine_->engine_set_output_level(level); }
 
 void EngineCueEngine::update() {
+  PostPauses();
   engine_->audio_engine_update();
   audio_engine_lockstep_frame();  // nothing unless the capture runs in lockstep
 }
