@@ -89,25 +89,45 @@ void EngineCueEngine::request_stop(Graph* graph, GraphInstance* instance) {
       instance, std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs));
 }
 
+namespace {
+
+// Whether a pause or resume request of the instance waits for the engine. A request bit the
+// engine leaves set by the rules (a pause of a paused instance, a resume of a running one) is
+// none: only a pause bit on a running instance or a resume bit on a paused one is.
+bool PauseRequestInFlight(const GraphInstance* instance) {
+  const uint32_t flags = instance_flags_get(instance);
+  const bool paused = (flags & kInstancePaused) != 0;
+  return ((flags & kInstancePauseRequested) && !paused) ||
+         ((flags & kInstanceResumeRequested) && paused);
+}
+
+}  // namespace
+
 void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {
   if (!instance) return;
-  GraphManager* manager = engine_->engine_graph_manager();
-  auto it = std::find_if(pauses_.begin(), pauses_.end(),
-                         [&](const PauseState& p) { return p.instance == instance; });
-  if (it == pauses_.end()) {
-    const uint8_t now = manager->graph_manager_is_paused(instance);
-    it = pauses_.insert(pauses_.end(), PauseState{instance, now, now});
+  auto waiting = std::find_if(pauses_.begin(), pauses_.end(),
+                              [&](const PauseState& p) { return p.instance == instance; });
+  if (waiting != pauses_.end()) {
+    waiting->wanted = paused;
+  } else if (PauseRequestInFlight(instance)) {
+    pauses_.push_back(PauseState{instance, paused});
+  } else {
+    PostPause(instance, paused);
   }
-  it->wanted = paused ? 1 : 0;
-  PostPauses();
+}
+
+bool EngineCueEngine::PostPause(GraphInstance* instance, uint8_t paused) {
+  // A request that changes nothing is not posted: it would leave its bit set for good (the
+  // manager's rule), which would read as a request in flight once the state changed.
+  GraphManager* manager = engine_->engine_graph_manager();
+  if (manager->graph_manager_is_paused(instance) == (paused ? 1 : 0)) return true;
+  return manager->graph_manager_pause_instance(instance, paused) != 0;
 }
 
 void EngineCueEngine::PostPauses() {
-  GraphManager* manager = engine_->engine_graph_manager();
-  for (PauseState& p : pauses_) {
-    if (p.wanted == p.sent || manager->graph_manager_is_paused(p.instance) != p.sent) continue;
-    if (manager->graph_manager_pause_instance(p.instance, p.wanted)) p.sent = p.wanted;
-  }
+  std::erase_if(pauses_, [&](const PauseState& p) {
+    return !PauseRequestInFlight(p.instance) && PostPause(p.instance, p.wanted);
+  });
 }
 
 void EngineCueEngine::ForgetPause(GraphInstance* instance) {
