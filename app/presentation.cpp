@@ -102,7 +102,8 @@ bool ZevApp::SetupPresentation() {
   if (graphics_system_) {
     ui::Presenter* presenter = graphics_system_->presenter();
     if (!presenter) {
-      screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);  // says frame captures do nothing here
+      // Says that frame captures do nothing here.
+      screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);
       return true;
     }
     if (gpu::ImmediateDrawerSource* source = graphics_system_->immediate_drawer_source()) {
@@ -115,7 +116,7 @@ bool ZevApp::SetupPresentation() {
     window_->SetPresenter(presenter);
     screenshot_taker_ = ui::ScreenshotTaker::FromFlags(presenter);
   } else {
-    screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);  // says frame captures do nothing here
+    screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);  // says captures do nothing
     immediate_drawer_ = CreateImmediateDrawerWithoutGraphics();
     if (immediate_drawer_) SetupOverlays(nullptr, immediate_drawer_.get());
   }

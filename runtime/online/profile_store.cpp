@@ -260,7 +260,8 @@ void SetFileAside(const fs::path& file, const std::string& fault) {
     fs::remove(file, ec);
     ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}; {} and read as absent", QuotedPath(file), fault,
                  ec ? fmt::format("it could not be removed ({})", ec.message())
-                    : fmt::format("already set aside as {}", text::Quote(kept.filename().string())));
+                    : fmt::format("already set aside as {}",
+                                  text::Quote(kept.filename().string())));
     return;
   }
   const fs::path aside = FreeAsideName(file);
@@ -287,8 +288,9 @@ bool CopyFileAsideForBadLines(const fs::path& file, const std::vector<BadLine>& 
                  bad.size() - listed, listed);
   }
   if (const fs::path kept = AsideHoldingSameBytes(file); !kept.empty()) {
-    ZEV_LOG_WARN(OnlineLogCategory(), "'{}': already copied aside as {}; rewritten with what checks",
-                 name, text::Quote(kept.filename().string()));
+    ZEV_LOG_WARN(OnlineLogCategory(),
+                 "'{}': already copied aside as {}; rewritten with what checks", name,
+                 text::Quote(kept.filename().string()));
     return true;
   }
   const fs::path aside = FreeAsideName(file);

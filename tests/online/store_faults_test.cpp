@@ -415,7 +415,8 @@ TEST(UserFolderLock, HeldByOneProcessAtATime) {
 TEST(StoreFaults, AStoreThatStoppedWritingChangesNothing) {
   UserData data;
   prismora::test::WriteFile(data.BoardsPath(), "0 E000F00D12345678 500 1 Ada\n7 bad\n");
-  prismora::test::WriteFile(data.ProfileToml(), "name = \"Ada\"\nxuid = \"E000F00D12345678\"\npad = 9\n");
+  prismora::test::WriteFile(data.ProfileToml(),
+                            "name = \"Ada\"\nxuid = \"E000F00D12345678\"\npad = 9\n");
   WriteBytes(data.RecordPath(), std::vector<uint8_t>(72, 0xEE));
   prismora::test::WriteFile(data.BoardsPath().parent_path() / ".leaderboards.txt.1.1.tmp", "x");
   const std::vector<fs::path> before = prismora::test::FilesUnder(data.path());
