@@ -56,10 +56,11 @@ struct UnparsableFault {
 //    multi-line basic string, where the parser looks for the line-ending backslash's white space
 //    (there the check also refuses valid text, a continued line that starts with such a
 //    character, which is rare and easily written another way);
-//  - a key of more than kMaxKeyParts dotted parts or kMaxKeyBytes bytes. A run of code goes from
-//    the last '=', ',', bracket, brace or line end to the next; a key is the run before an '='
-//    (or a header's ']'). A value's run holds at most one dot (1.5, a time's fraction), so
-//    counting the dots of every run refuses no valid value.
+//  - a key of more than kMaxKeyParts dotted parts or kMaxKeyBytes bytes (blanks outside its
+//    quoted parts not counted). A run of code goes from the last '=', ',', bracket, brace or
+//    line end to the next; a key is the run before an '=' (or a header's ']'). A value's run
+//    holds at most one dot (1.5, a time's fraction), so counting the dots of every run refuses
+//    no valid value.
 std::optional<UnparsableFault> FirstUnparsableFault(std::string_view text) {
   enum class In { kCode, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
   In in = In::kCode;
@@ -91,7 +92,7 @@ std::optional<UnparsableFault> FirstUnparsableFault(std::string_view text) {
         if (c == '=' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}') {
           run_dots = run_bytes = 0;
         } else {
-          ++run_bytes;
+          if (!IsBlank(c)) ++run_bytes;
           if (c == '.' && ++run_dots >= kMaxKeyParts) {
             return UnparsableFault{
                 line, "a key of more than " + std::to_string(kMaxKeyParts) + " dotted parts"};

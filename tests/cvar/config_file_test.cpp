@@ -213,11 +213,9 @@ TEST(TomlSyntaxCheck, RefusesKeysTheParserCannotTake) {
     for (size_t i = 1; i < parts; ++i) key += ".\"a\"";
     return key;
   };
-  const std::string floats = "x = [" + std::string(200, '1') + ".5" + [] {
-    std::string more;
-    for (int i = 0; i < 200; ++i) more += ", 1.5";
-    return more;
-  }() + "]\n";
+  std::string floats = "x = [1.5";
+  for (int i = 0; i < 200; ++i) floats += ", 1.5";
+  floats += "]\n";
   struct Case {
     const char* what;
     std::string text;
