@@ -158,6 +158,18 @@ TEST_F(ConfigFile, SaveWritesChangedFlagsAndKeepsOtherReadersTables) {
 
 namespace {
 
+// The checker's first fault in the text is on that line; 0: it finds none.
+void ExpectFaultLine(const char* what, std::string_view text, uint32_t fault_line) {
+  SCOPED_TRACE(what);
+  const auto fault = zev::cvar::FindTomlSyntaxFault(text);
+  if (fault_line == 0) {
+    EXPECT_FALSE(fault.has_value()) << fault->line << ": " << fault->description;
+  } else {
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->line, fault_line) << fault->description;
+  }
+}
+
 // Where the checker refuses a non-ASCII character before the parser sees it: only where TOML
 // allows none (the parser would test it for white space); strings and comments keep theirs, and
 // no byte sequence reaches the parser's test (the sanitizers catch one that does).
@@ -187,18 +199,8 @@ TEST(TomlSyntaxCheck, RefusesNonAsciiOnlyOutsideStringsAndComments) {
       {"a comment's bytes that are not UTF-8", "a = 1\n# \xff\n", 2},
       {"a surrogate in a string", "a = \"\xed\xa0\x80\"\n", 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto fault = zev::cvar::FindTomlSyntaxFault(c.text);
-    if (c.fault_line == 0) {
-      EXPECT_FALSE(fault.has_value()) << fault->line << ": " << fault->description;
-    } else {
-      ASSERT_TRUE(fault.has_value());
-      EXPECT_EQ(fault->line, c.fault_line) << fault->description;
-    }
-  }
+  for (const Case& c : cases) ExpectFaultLine(c.what, c.text, c.fault_line);
 }
-
 
 // The parser recurses once per part of a dotted key: a key of thousands of parts is refused
 // before it sees it (the stack would overflow), while every key and value a person writes parses.
@@ -238,16 +240,7 @@ TEST(TomlSyntaxCheck, RefusesKeysTheParserCannotTake) {
       {"a long string value", "a = \"" + std::string(5000, 'v') + "\"\n", 0},
       {"a long array value", "a = [\"" + std::string(5000, 'v') + "\"]\n", 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto fault = zev::cvar::FindTomlSyntaxFault(c.text);
-    if (c.fault_line == 0) {
-      EXPECT_FALSE(fault.has_value()) << fault->line << ": " << fault->description;
-    } else {
-      ASSERT_TRUE(fault.has_value());
-      EXPECT_EQ(fault->line, c.fault_line) << fault->description;
-    }
-  }
+  for (const Case& c : cases) ExpectFaultLine(c.what, c.text, c.fault_line);
 }
 
 // The tolerant parse drops such a line alone: the settings around it still apply.
