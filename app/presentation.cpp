@@ -101,7 +101,11 @@ bool ZevApp::SetupPresentation() {
 
   if (graphics_system_) {
     ui::Presenter* presenter = graphics_system_->presenter();
-    if (!presenter) return true;
+    if (!presenter) {
+      // Says that frame captures do nothing here.
+      screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);
+      return true;
+    }
     if (gpu::ImmediateDrawerSource* source = graphics_system_->immediate_drawer_source()) {
       immediate_drawer_ = source->CreateImmediateDrawer();
     }
@@ -112,6 +116,7 @@ bool ZevApp::SetupPresentation() {
     window_->SetPresenter(presenter);
     screenshot_taker_ = ui::ScreenshotTaker::FromFlags(presenter);
   } else {
+    screenshot_taker_ = ui::ScreenshotTaker::FromFlags(nullptr);  // says captures do nothing
     immediate_drawer_ = CreateImmediateDrawerWithoutGraphics();
     if (immediate_drawer_) SetupOverlays(nullptr, immediate_drawer_.get());
   }

@@ -5,6 +5,8 @@
 # not only the target's own file.
 #   scripts/fuzz.sh data_module          ten minutes
 #   scripts/fuzz.sh data_module 60       one minute
+# Inputs reach 64 KB (libFuzzer would keep them near the seeds' size): faults such as a key of
+# thousands of parts only show in inputs of some kilobytes.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 name="${1:?usage: $0 TARGET [seconds]}"
@@ -20,4 +22,4 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if [ -d "tests/fuzz/corpus/$name" ]; then cp -r "tests/fuzz/corpus/$name/." "$work/"; fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
-"build/fuzz-full/bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 "$work"
+"build/fuzz-full/bin/fuzz_$name" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 "$work"

@@ -23,11 +23,15 @@ std::string Quote(std::string_view text) {
   for (size_t i = 0; i < shown.size();) {
     const size_t start = i;
     const uint32_t code = string::utf8_decode(shown, i);
-    // A terminal acts on C1 controls (U+0080..U+009F) as on C0 ones, and a byte that is not
-    // UTF-8 may join a later byte into one: both are written as the bytes they are.
+    // A terminal acts on C1 controls (U+0080..U+009F) as on C0 ones, a bidirectional override
+    // (U+202A..U+202E, U+2066..U+2069) reorders the rest of the line on screen, and a byte that
+    // is not UTF-8 may join a later byte into one: all are written as the bytes they are.
     if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||
+        (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
         (code & string::kInvalidUtf8) != 0) {
       for (size_t b = start; b < i; ++b) hex(static_cast<unsigned char>(shown[b]));
+    } else if (code == '\\') {
+      out += "\\\\";  // so a text's own "\x41" cannot pass for an escape
     } else {
       out.append(shown.substr(start, i - start));
     }

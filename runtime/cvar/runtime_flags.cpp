@@ -27,9 +27,11 @@ ZEV_DEFINE_bool(fullscreen, false, "Run full screen. Can be changed while runnin
 ZEV_DEFINE_bool(show_debug_overlay, false, "Show the debug overlay (frame time and rate) at start.",
                 "Display");
 
-ZEV_DEFINE_uint32(zevcrt_heap_size_mb, 256,
-                  "Size of the guest C runtime heap in megabytes, for titles that ask for one.",
-                  "Kernel");
+// The guest's 32-bit address space has no room for a larger heap.
+ZEV_DEFINE_uint32_range(zevcrt_heap_size_mb, 256, 1, 1024,
+                        "Size of the guest C runtime heap in megabytes, for titles that ask for "
+                        "one (this one does not).",
+                        "Kernel");
 
 ZEV_DEFINE_bool(frame_pacing, true,
                 "Pace presents to the video mode's refresh rate. false: never wait (tests, "

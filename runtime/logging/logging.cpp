@@ -72,7 +72,11 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
     if (failed_) return;
     spdlog::memory_buf_t text;
     formatter_->format(msg, text);
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
+    // The file is line-buffered: a failed write of the line shows in the stream's error flag,
+    // not always in the count.
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::ferror(file_)) {
+      Fail();
+    }
   }
   void flush_() override {
     if (!failed_ && std::fflush(file_) != 0) Fail();
@@ -211,6 +215,9 @@ std::filesystem::path InitLogging(const LogConfig& config) {
   if (!path.empty()) {
     std::string why;
     if (std::FILE* file = OpenWriteTarget(path, false, &why); file != nullptr) {
+      // Each line goes to the system as it is logged: a kill, a crash or a signal that ends the
+      // process loses none, with nothing to flush on the way out (no handler needs to).
+      std::setvbuf(file, nullptr, _IOLBF, 1 << 16);
       file_sink = std::make_shared<LogFileSink>(file, "'" + text::Quote(path_to_utf8(path)) + "'");
       file_sink->set_pattern(kPattern);
     } else {

@@ -4,9 +4,12 @@ ZEV_DEFINE_string_list(profile_signin,
                        "Comma-separated pad=name sign-ins at start (given empty: nobody signs in). "
                        "Not given: each profile signs in on the pad it last used.",
                        "Online");
-ZEV_DEFINE_uint32(online_delay_frames, 1,
-                  "Presents between an asynchronous user or profile call and its completion.",
-                  "Online");
+// A million presents is over four hours at 60 Hz: a test wanting a call that never completes
+// injects 997 instead (--online_fail).
+ZEV_DEFINE_uint32_range(online_delay_frames, 1, 0, 1000000,
+                        "Presents between an asynchronous user or profile call and its "
+                        "completion.",
+                        "Online");
 ZEV_DEFINE_string_list(online_fail,
                        "Comma-separated Call=answer[*n] entries: injected answers of the user and "
                        "profile calls (87 or 1627 at once, a negative extended error, 997 never "

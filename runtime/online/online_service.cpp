@@ -53,9 +53,19 @@ void SetActiveService(OnlineService* service) {
 }
 
 OnlineService::OnlineService(OnlineServiceOptions options)
-    : options_(std::move(options)), store_(options_.user_data_root),
-      scores_(options_.user_data_root) {
+    : options_(std::move(options)), folder_lock_(options_.user_data_root),
+      store_(options_.user_data_root), scores_(options_.user_data_root) {
   faults_.Set(options_.faults);
+  if (!folder_lock_.held()) {
+    ZEV_LOG_WARN(OnlineLogCategory(),
+                 "'{}': in use by another copy of the game ({}); this copy saves nothing",
+                 QuotedPath(options_.user_data_root),
+                 folder_lock_.holder() != 0
+                     ? fmt::format("process {}", static_cast<long>(folder_lock_.holder()))
+                     : std::string("a process that cannot be told"));
+    store_.StopWriting();
+    scores_.StopWriting();
+  }
   scores_.LoadBoards();
   // A profile whose name does not check takes the name a first start would give it.
   const std::string fallback = DrawableProfileName(options_.system_user_name).empty()

@@ -30,6 +30,7 @@
 #include "runtime/online/achievement_manager.h"
 #include "runtime/online/achievements.h"
 #include "runtime/online/fault_injection.h"
+#include "runtime/online/user_folder_lock.h"
 #include "runtime/online/friends.h"
 #include "runtime/online/notify.h"
 #include "runtime/online/overlapped.h"
@@ -189,6 +190,7 @@ class OnlineService {
   std::string NameOfLocked(uint64_t xuid);
 
   OnlineServiceOptions options_;
+  UserFolderLock folder_lock_;
   ProfileStore store_;
   ScoreStore scores_;
   FaultInjection faults_;

@@ -36,6 +36,13 @@ constexpr uintmax_t kProfileFileMaxBytes = 4u << 20;
 constexpr size_t kMaxListedBadLines = 100;
 
 std::atomic<uint64_t> temp_counter{0};
+std::atomic<DurableWriteHook> durable_write_hook{nullptr};
+
+void BeforeStep(DurableWriteStep step, const fs::path& target) {
+  if (const DurableWriteHook hook = durable_write_hook.load(std::memory_order_acquire)) {
+    hook(step, target);
+  }
+}
 
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   const uint8_t* data = bytes.data();
@@ -67,8 +74,39 @@ std::vector<std::string_view> SplitLines(const std::vector<uint8_t>& bytes) {
   return lines;
 }
 
+namespace {
+
+// The names of the files the store writes.
+bool IsStoreFileName(std::string_view name) {
+  if (name == "profile.toml" || name == "leaderboards.txt" || name == "achievements.txt") {
+    return true;
+  }
+  // A settings record: eight upper-case hex digits and ".bin", as SettingPath writes it.
+  return name.size() == 12 && name.ends_with(".bin") &&
+         std::all_of(name.begin(), name.begin() + 8,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 bool IsStoreTemporaryName(const std::string& file_name) {
-  return file_name.starts_with(kTempPrefix) && file_name.ends_with(kTempSuffix);
+  // "." + the target's name + "." + process id + "." + count + ".tmp", as WriteFileDurably
+  // writes it; a user's own ".notes.tmp" is none of the store's.
+  std::string_view name = file_name;
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
+  name.remove_prefix(std::string_view(kTempPrefix).size());
+  name.remove_suffix(std::string_view(kTempSuffix).size());
+  const size_t count_dot = name.rfind('.');
+  if (count_dot == std::string_view::npos || !AllDigits(name.substr(count_dot + 1))) return false;
+  name = name.substr(0, count_dot);
+  const size_t pid_dot = name.rfind('.');
+  if (pid_dot == std::string_view::npos || !AllDigits(name.substr(pid_dot + 1))) return false;
+  return IsStoreFileName(name.substr(0, pid_dot));
 }
 
 bool WriteFileDurably(const fs::path& target, const std::vector<uint8_t>& bytes,
@@ -82,13 +120,21 @@ bool WriteFileDurably(const fs::path& target, const std::vector<uint8_t>& bytes,
     *why = std::strerror(errno);
     return false;
   }
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+  const bool written = WriteAll(fd, bytes);
+  if (written) BeforeStep(DurableWriteStep::kFlush, target);
+  if (!written || ::fsync(fd) != 0) {
     *why = std::strerror(errno);
     ::close(fd);
     ::unlink(temp.c_str());
     return false;
   }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::close(fd) != 0) {
+    *why = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  BeforeStep(DurableWriteStep::kRename, target);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     *why = std::strerror(errno);
     ::unlink(temp.c_str());
     return false;
@@ -100,6 +146,10 @@ bool WriteFileDurably(const fs::path& target, const std::vector<uint8_t>& bytes,
     ::close(dir);
   }
   return true;
+}
+
+void SetDurableWriteHook(DurableWriteHook hook) {
+  durable_write_hook.store(hook, std::memory_order_release);
 }
 
 ProfileStore::ProfileStore(fs::path user_data_root) : root_(std::move(user_data_root)) {}
@@ -114,13 +164,21 @@ fs::path ProfileStore::SettingPath(uint64_t xuid, uint32_t id) const {
 
 void RemoveStoreLeftovers(const fs::path& folder) {
   std::error_code ec;
+  size_t removed = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     if (!entry.is_regular_file(ec) || !IsStoreTemporaryName(entry.path().filename().string())) {
       continue;
     }
-    fs::remove(entry.path(), ec);
-    ZEV_LOG_INFO(OnlineLogCategory(), "'{}': removed a temporary file an interrupted write left",
-                 QuotedPath(entry.path()));
+    if (!fs::remove(entry.path(), ec)) continue;
+    if (++removed <= kMaxListedBadLines) {
+      ZEV_LOG_INFO(OnlineLogCategory(), "'{}': removed a temporary file an interrupted write left",
+                   QuotedPath(entry.path()));
+    }
+  }
+  if (removed > kMaxListedBadLines) {
+    ZEV_LOG_INFO(OnlineLogCategory(),
+                 "'{}': {} more temporary files removed; only the first {} are listed",
+                 QuotedPath(folder), removed - kMaxListedBadLines, kMaxListedBadLines);
   }
 }
 
@@ -158,6 +216,30 @@ fs::path FreeAsideName(const fs::path& file) {
   return aside;
 }
 
+// Whether the two files hold the same bytes (both readable regular files).
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(a, ec);
+  if (ec || fs::file_size(b, ec) != size || ec) return false;
+  std::ifstream in_a(a, std::ios::binary);
+  std::ifstream in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return false;
+  return std::equal(std::istreambuf_iterator<char>(in_a), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(in_b), std::istreambuf_iterator<char>());
+}
+
+// The file set aside before (file.bad, file.bad1, ...) that holds the file's bytes; empty when
+// none does. A mend interrupted after its copy finds the same bytes again at the next start.
+fs::path AsideHoldingSameBytes(const fs::path& file) {
+  for (int n = 0; n < 1000; ++n) {
+    fs::path aside = file;
+    aside += n == 0 ? std::string(".bad") : fmt::format(".bad{}", n);
+    if (!StoreFilePresent(aside)) break;
+    if (SameBytes(file, aside)) return aside;
+  }
+  return {};
+}
+
 // A folder name that is an XUID as XuidFolderName writes it; 0 for any other name.
 uint64_t FolderXuid(const fs::path& folder) {
   const std::string name = folder.filename().string();
@@ -172,8 +254,17 @@ uint64_t FolderXuid(const fs::path& folder) {
 }  // namespace
 
 void SetFileAside(const fs::path& file, const std::string& fault) {
-  const fs::path aside = FreeAsideName(file);
   std::error_code ec;
+  if (const fs::path kept = AsideHoldingSameBytes(file); !kept.empty()) {
+    // Its bytes are already aside: a second copy would keep nothing more.
+    fs::remove(file, ec);
+    ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}; {} and read as absent", QuotedPath(file), fault,
+                 ec ? fmt::format("it could not be removed ({})", ec.message())
+                    : fmt::format("already set aside as {}",
+                                  text::Quote(kept.filename().string())));
+    return;
+  }
+  const fs::path aside = FreeAsideName(file);
   fs::rename(file, aside, ec);
   ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}; {} and read as absent", QuotedPath(file), fault,
                ec ? fmt::format("it could not be set aside ({})", ec.message())
@@ -196,6 +287,12 @@ bool CopyFileAsideForBadLines(const fs::path& file, const std::vector<BadLine>& 
     ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {} more bad lines; only the first {} are listed", name,
                  bad.size() - listed, listed);
   }
+  if (const fs::path kept = AsideHoldingSameBytes(file); !kept.empty()) {
+    ZEV_LOG_WARN(OnlineLogCategory(),
+                 "'{}': already copied aside as {}; rewritten with what checks", name,
+                 text::Quote(kept.filename().string()));
+    return true;
+  }
   const fs::path aside = FreeAsideName(file);
   std::error_code ec;
   fs::copy_file(file, aside, ec);
@@ -209,14 +306,59 @@ bool CopyFileAsideForBadLines(const fs::path& file, const std::vector<BadLine>& 
   return true;
 }
 
+namespace {
+
+// For a profile folder without its profile.toml: renames the newest temporary file of a
+// profile.toml that checks whole (its XUID the folder's) into place. True when the folder held
+// such a temporary file, whole or not: the folder was a profile's, whose first write was cut.
+bool RecoverFirstProfileWrite(const fs::path& profile_folder, uint64_t xuid) {
+  std::error_code ec;
+  std::vector<fs::path> temps;
+  for (const fs::directory_entry& entry : fs::directory_iterator(profile_folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && IsStoreTemporaryName(name) &&
+        name.starts_with(".profile.toml.")) {
+      temps.push_back(entry.path());
+    }
+  }
+  if (temps.empty()) return false;
+  std::sort(temps.begin(), temps.end(), [](const fs::path& a, const fs::path& b) {
+    std::error_code e;
+    return fs::last_write_time(a, e) > fs::last_write_time(b, e);
+  });
+  const fs::path file = profile_folder / "profile.toml";
+  for (const fs::path& temp : temps) {
+    std::string why;
+    const std::optional<std::vector<uint8_t>> bytes =
+        ReadWholeFile(temp, kProfileFileMaxBytes, &why);
+    if (!bytes) continue;
+    const ParsedProfile parsed = ParseProfileFile(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+        path_to_utf8(temp));
+    if (!parsed.faults.empty() || !parsed.has_name || parsed.file.xuid != xuid) continue;
+    fs::rename(temp, file, ec);
+    if (ec) break;
+    ZEV_LOG_WARN(OnlineLogCategory(),
+                 "'{}': recovered whole from {}, a write a kill cut before its rename",
+                 QuotedPath(file), text::Quote(temp.filename().string()));
+    return true;
+  }
+  ZEV_LOG_WARN(OnlineLogCategory(),
+               "'{}': a write a kill cut left no whole file; made anew with its folder's XUID",
+               QuotedPath(file));
+  return true;
+}
+
+}  // namespace
+
 std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_name) {
   std::vector<ProfileFile> profiles;
   const fs::path folder = ProfilesFolder();
   std::error_code ec;
-  if (!fs::exists(folder, ec)) return profiles;
+  if (!StoreFilePresent(folder)) return profiles;
   if (!fs::is_directory(folder, ec)) {
-    ZEV_LOG_ERROR(OnlineLogCategory(), "'{}': not a folder; no profiles are loaded",
-                  QuotedPath(folder));
+    // Set aside once, so the profiles made next have a folder to go to.
+    if (writes_) SetFileAside(folder, "is not a folder; no profiles are loaded");
     return profiles;
   }
   std::vector<fs::path> folders;
@@ -226,10 +368,13 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
   std::sort(folders.begin(), folders.end());  // a stable order, whatever the file system's
   for (const fs::path& profile_folder : folders) {
     const fs::path file = profile_folder / "profile.toml";
+    const uint64_t xuid = FolderXuid(profile_folder);
+    // A first write killed before its rename leaves only its temporary file.
+    const bool first_write_cut = writes_ && xuid != 0 && !StoreFilePresent(file) &&
+                                 RecoverFirstProfileWrite(profile_folder, xuid);
     // A link to nothing, a folder or a FIFO in its place is a profile's file gone bad: the
     // folder keeps its XUID, so its settings and awards stay the player's.
-    if (!StoreFilePresent(file)) continue;  // not a profile's folder
-    const uint64_t xuid = FolderXuid(profile_folder);
+    if (!StoreFilePresent(file) && !first_write_cut) continue;  // not a profile's folder
     if (xuid == 0) {
       ZEV_LOG_WARN(OnlineLogCategory(),
                    "'{}': the folder is not named after an XUID (16 upper-case hex digits, not "
@@ -237,13 +382,20 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
                    QuotedPath(profile_folder));
       continue;
     }
-    RemoveStoreLeftovers(profile_folder);
-    RemoveStoreLeftovers(profile_folder / "settings");
+    const fs::path settings = profile_folder / "settings";
+    if (writes_) {
+      RemoveStoreLeftovers(profile_folder);
+      if (StoreFilePresent(settings) && !fs::is_directory(settings, ec)) {
+        SetFileAside(settings, "is not a folder; the profile's settings start from their defaults");
+      }
+      RemoveStoreLeftovers(settings);
+    }
     std::string why;
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why);
+    std::optional<std::vector<uint8_t>> bytes;
+    if (StoreFilePresent(file)) bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why);
     ProfileFile profile;
     if (!bytes) {
-      SetFileAside(file, why);
+      if (writes_ && StoreFilePresent(file)) SetFileAside(file, why);
       profile.name = DrawableProfileName(fallback_name);
       if (profile.name.empty()) profile.name = kDefaultProfileName;
       profile.xuid = xuid;
@@ -278,13 +430,14 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
     profile.xuid = xuid;
     if (!parsed.has_name) profile.name = DrawableProfileName(fallback_name);
     if (profile.name.empty()) profile.name = kDefaultProfileName;
-    if (!bad.empty() && CopyFileAsideForBadLines(file, bad)) SaveProfile(profile);
+    if (writes_ && !bad.empty() && CopyFileAsideForBadLines(file, bad)) SaveProfile(profile);
     profiles.push_back(std::move(profile));
   }
   return profiles;
 }
 
 bool ProfileStore::SaveProfile(const ProfileFile& profile) {
+  if (!writes_) return false;
   const fs::path folder = ProfileFolder(profile.xuid);
   std::error_code ec;
   fs::create_directories(folder / "settings", ec);
@@ -311,15 +464,16 @@ std::optional<SettingValue> ProfileStore::ReadSetting(uint64_t xuid, uint32_t id
   // One byte more than the limit is enough to tell an oversized file.
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kSettingsFileMaxBytes, &why);
   if (!bytes) {
-    SetFileAside(file, why);
+    if (writes_) SetFileAside(file, why);
     return std::nullopt;
   }
   std::optional<SettingValue> value = DecodeSettingsFile(*bytes, id, &why);
-  if (!value) SetFileAside(file, why);
+  if (!value && writes_) SetFileAside(file, why);
   return value;
 }
 
 bool ProfileStore::WriteSetting(uint64_t xuid, const SettingValue& value) {
+  if (!writes_) return false;
   const fs::path file = SettingPath(xuid, value.id);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);

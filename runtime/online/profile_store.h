@@ -4,9 +4,10 @@
 // Writes are crash-safe: the bytes go to a temporary file in the same folder, which is flushed to
 // the disk, renamed over the old file, and the folder is flushed, so a kill at any moment leaves
 // the old record or the new one, whole. Temporary files a kill left behind are removed when the
-// store opens. A settings record that fails its checks is renamed aside (".bad" added), read as
-// absent and logged; a profile.toml with bad fields keeps the fields that check (see
-// LoadProfiles). Nothing is ever deleted.
+// store opens (a profile's first write cut before its rename is recovered from its own). A
+// settings record that fails its checks is renamed aside (".bad" added), read as absent and
+// logged; a profile.toml with bad fields keeps the fields that check (see LoadProfiles). Nothing
+// is ever deleted but a file whose bytes are already aside.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,10 @@ class ProfileStore {
   // achievements under it stay the profile's. A field that fails its checks (or is missing) takes
   // its default (a name: fallback_name) and is logged with file, line and field; the file is then
   // copied aside (".bad") and rewritten mended. A file that cannot be read at all is set aside
-  // and written anew from the defaults. A profiles path that is a file is logged and gives no
-  // profiles.
+  // and written anew from the defaults. A profiles path (or a profile's settings path) that is not
+  // a folder is set aside, logged, and the store starts without it. A folder whose first write a
+  // kill cut short takes its profile.toml from that write's temporary file when it is whole, and
+  // is made anew with its XUID when not.
   std::vector<ProfileFile> LoadProfiles(std::string_view fallback_name = kDefaultProfileName);
 
   // Writes the profile's profile.toml (making its folders); false, logged, on failure.
@@ -48,18 +51,30 @@ class ProfileStore {
   // Stores the setting crash-safe; false, logged with the file and the host's reason, on failure.
   bool WriteSetting(uint64_t xuid, const SettingValue& value);
 
+  // From now on nothing is written, renamed or removed: loads leave bad files where they are,
+  // and saves answer false without a word (the caller said once why: another copy of the game
+  // writes to the folder).
+  void StopWriting() { writes_ = false; }
+
   std::filesystem::path ProfilesFolder() const { return root_ / "profiles"; }
   std::filesystem::path ProfileFolder(uint64_t xuid) const;
   std::filesystem::path SettingPath(uint64_t xuid, uint32_t id) const;
 
  private:
   std::filesystem::path root_;
+  bool writes_ = true;
 };
 
 // Writes bytes to the target through a temporary file in its folder: flush, rename, flush the
 // folder. False with the host's reason in *why; the old target is untouched then.
 bool WriteFileDurably(const std::filesystem::path& target, const std::vector<uint8_t>& bytes,
                       std::string* why);
+
+// For tests: called before each step of every WriteFileDurably (any thread), so a test can stop
+// the process exactly there, as a kill or power loss would. Null (the default) calls nothing.
+enum class DurableWriteStep { kFlush, kRename };
+using DurableWriteHook = void (*)(DurableWriteStep step, const std::filesystem::path& target);
+void SetDurableWriteHook(DurableWriteHook hook);
 
 // Whether anything is at the path: a file, a folder, a FIFO, or a link even to nothing.
 bool StoreFilePresent(const std::filesystem::path& path);
@@ -70,7 +85,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
                                                   uintmax_t limit, std::string* why);
 
 // Renames a file that failed its checks aside (".bad", then ".bad1", ...) and logs the fault with
-// the new name: nothing is deleted, and the file reads as absent from then on.
+// the new name, and the file reads as absent from then on. When an earlier aside file holds the
+// same bytes (a mend a kill cut short), the file is removed instead: its bytes are kept once.
 void SetFileAside(const std::filesystem::path& file, const std::string& fault);
 
 // A line of a store file that failed its checks.
@@ -81,13 +97,15 @@ struct BadLine {
 };
 
 // Logs each bad line once (file, line, why, its text quoted bounded and escaped), then copies the
-// file as it is aside (".bad", then ".bad1", ...), for the caller to rewrite it with what checked:
+// file as it is aside (".bad", then ".bad1", ...; no copy when one already holds its bytes), for
+// the caller to rewrite it with what checked:
 // the bad lines are kept, and the next start finds a clean file. False when the copy failed
 // (logged); the caller then leaves the file as it is.
 bool CopyFileAsideForBadLines(const std::filesystem::path& file,
                               const std::vector<BadLine>& bad);
 
-// Removes the temporary files an interrupted write left in the folder.
+// Removes the temporary files an interrupted write left in the folder (the store's own names
+// only), logging the first 100 and the count of the rest.
 void RemoveStoreLeftovers(const std::filesystem::path& folder);
 
 // The lines of a file's bytes, without their line ends ("\n" or "\r\n").
@@ -96,7 +114,8 @@ std::vector<std::string_view> SplitLines(const std::vector<uint8_t>& bytes);
 // The file's path quoted for a log line.
 std::string QuotedPath(const std::filesystem::path& file);
 
-// True for a name the store's writes give their temporary files.
+// True for a name the store's writes give their temporary files: "." + a store file's name +
+// ".<pid>.<count>.tmp".
 bool IsStoreTemporaryName(const std::string& file_name);
 
 }  // namespace zev::online

@@ -168,13 +168,19 @@ bool ScoreStore::LoadBoards() {
   for (auto& board : boards_) board.clear();
   next_order_ = 1;
   const fs::path path = BoardsPath();
-  RemoveStoreLeftovers(path.parent_path());
   std::error_code ec;
+  if (writes_) {
+    if (StoreFilePresent(path.parent_path()) && !fs::is_directory(path.parent_path(), ec)) {
+      // Set aside once, so the next rating has a folder to go to.
+      SetFileAside(path.parent_path(), "is not a folder; the boards start empty");
+    }
+    RemoveStoreLeftovers(path.parent_path());
+  }
   if (!StoreFilePresent(path)) return true;
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kBoardsFileMaxBytes, &why);
   if (!bytes) {
-    SetFileAside(path, why + "; the boards start empty");
+    if (writes_) SetFileAside(path, why + "; the boards start empty");
     SaveBoardsLocked(boards_);
     return false;
   }
@@ -188,11 +194,17 @@ bool ScoreStore::LoadBoards() {
     boards_[b] = std::move(loaded[b]);
   }
   if (bad.empty()) return true;
-  if (CopyFileAsideForBadLines(path, bad)) SaveBoardsLocked(boards_);
+  if (writes_ && CopyFileAsideForBadLines(path, bad)) SaveBoardsLocked(boards_);
   return false;
 }
 
+void ScoreStore::StopWriting() {
+  std::lock_guard lock(mutex_);
+  writes_ = false;
+}
+
 bool ScoreStore::SaveBoardsLocked(const std::vector<BoardEntry> (&boards)[kBoardCount]) {
+  if (!writes_) return false;
   std::string text = kBoardsHeader;
   for (uint32_t b = 0; b < kBoardCount; ++b) {
     for (const BoardEntry& e : boards[b]) {
@@ -291,7 +303,7 @@ std::map<uint32_t, int64_t> ScoreStore::AchievementsLocked(uint64_t xuid) {
   std::string why;
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kAchievementsFileMaxBytes, &why);
   if (!bytes) {
-    SetFileAside(path, why);
+    if (writes_) SetFileAside(path, why);
     SaveAchievements(xuid, awards);
     return awards;
   }
@@ -299,13 +311,14 @@ std::map<uint32_t, int64_t> ScoreStore::AchievementsLocked(uint64_t xuid) {
   if (!ParseAchievementsFile(
           std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &awards,
           &bad) &&
-      CopyFileAsideForBadLines(path, bad)) {
+      writes_ && CopyFileAsideForBadLines(path, bad)) {
     SaveAchievements(xuid, awards);
   }
   return awards;
 }
 
 bool ScoreStore::SaveAchievements(uint64_t xuid, const std::map<uint32_t, int64_t>& awards) {
+  if (!writes_) return false;
   std::string text = kAchievementsHeader;
   for (const auto& [id, time] : awards) text += fmt::format("{} {}\n", id, time);
   const fs::path path = AchievementsPath(xuid);

@@ -74,6 +74,10 @@ class ScoreStore {
   bool AddAchievements(uint64_t xuid, const std::vector<uint32_t>& ids, int64_t now,
                        std::vector<uint32_t>* added);
 
+  // From now on nothing is written, renamed or removed (as ProfileStore::StopWriting): a rating
+  // or award is then kFailed / false without a word.
+  void StopWriting();
+
   std::filesystem::path BoardsPath() const;
   std::filesystem::path AchievementsPath(uint64_t xuid) const;
 
@@ -88,6 +92,7 @@ class ScoreStore {
   mutable std::mutex mutex_;
   std::vector<BoardEntry> boards_[kBoardCount];
   uint64_t next_order_ = 1;
+  bool writes_ = true;
 };
 
 // Parsers of the two files: every row that checks goes into boards or awards, every other into

@@ -103,7 +103,17 @@ ScreenshotTaker::~ScreenshotTaker() { frame::RemovePresentListener(listener_id_)
 
 std::unique_ptr<ScreenshotTaker> ScreenshotTaker::FromFlags(Presenter* presenter) {
   std::set<uint64_t> frames = ParseFrameList(cvars::screenshot_frames);
-  if (frames.empty() || !presenter) return nullptr;
+  if (!presenter) {
+    // A device that presents no picture (the null device) has no frame to capture. The folder
+    // still takes the title's own screenshots, so it alone is no cause for a word.
+    if (!frames.empty()) {
+      ZEV_LOG_WARN(UiLogCategory(),
+                   "--screenshot_frames does nothing here: this graphics device presents no "
+                   "picture, so no frame is captured");
+    }
+    return nullptr;
+  }
+  if (frames.empty()) return nullptr;
   std::filesystem::path folder = cvars::screenshot_dir;
   if (folder.empty()) {
     const std::filesystem::path log = CurrentLogFile();

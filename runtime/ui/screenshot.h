@@ -33,7 +33,8 @@ class ScreenshotTaker {
   ScreenshotTaker(const ScreenshotTaker&) = delete;
   ScreenshotTaker& operator=(const ScreenshotTaker&) = delete;
 
-  // From the screenshot_frames and screenshot_dir flags; none when no frame is listed.
+  // From the screenshot_frames and screenshot_dir flags; none when no frame is listed, or when
+  // presenter is null (no picture to capture: one warning then, when frames are listed).
   static std::unique_ptr<ScreenshotTaker> FromFlags(Presenter* presenter);
 
  private:

@@ -158,6 +158,18 @@ TEST_F(ConfigFile, SaveWritesChangedFlagsAndKeepsOtherReadersTables) {
 
 namespace {
 
+// The checker's first fault in the text is on that line; 0: it finds none.
+void ExpectFaultLine(const char* what, std::string_view text, uint32_t fault_line) {
+  SCOPED_TRACE(what);
+  const auto fault = zev::cvar::FindTomlSyntaxFault(text);
+  if (fault_line == 0) {
+    EXPECT_FALSE(fault.has_value()) << fault->line << ": " << fault->description;
+  } else {
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->line, fault_line) << fault->description;
+  }
+}
+
 // Where the checker refuses a non-ASCII character before the parser sees it: only where TOML
 // allows none (the parser would test it for white space); strings and comments keep theirs, and
 // no byte sequence reaches the parser's test (the sanitizers catch one that does).
@@ -187,16 +199,65 @@ TEST(TomlSyntaxCheck, RefusesNonAsciiOnlyOutsideStringsAndComments) {
       {"a comment's bytes that are not UTF-8", "a = 1\n# \xff\n", 2},
       {"a surrogate in a string", "a = \"\xed\xa0\x80\"\n", 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto fault = zev::cvar::FindTomlSyntaxFault(c.text);
-    if (c.fault_line == 0) {
-      EXPECT_FALSE(fault.has_value()) << fault->line << ": " << fault->description;
-    } else {
-      ASSERT_TRUE(fault.has_value());
-      EXPECT_EQ(fault->line, c.fault_line) << fault->description;
-    }
-  }
+  for (const Case& c : cases) ExpectFaultLine(c.what, c.text, c.fault_line);
+}
+
+// The parser recurses once per part of a dotted key: a key of thousands of parts is refused
+// before it sees it (the stack would overflow), while every key and value a person writes parses.
+TEST(TomlSyntaxCheck, RefusesKeysTheParserCannotTake) {
+  auto dotted = [](size_t parts) {
+    std::string key = "a";
+    for (size_t i = 1; i < parts; ++i) key += ".a";
+    return key;
+  };
+  auto quoted = [](size_t parts) {
+    std::string key = "'a'";
+    for (size_t i = 1; i < parts; ++i) key += ".\"a\"";
+    return key;
+  };
+  std::string floats = "x = [1.5";
+  for (int i = 0; i < 200; ++i) floats += ", 1.5";
+  floats += "]\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    uint32_t fault_line;  // 0: parses
+  };
+  const Case cases[] = {
+      {"64 parts", dotted(64) + " = 1\n", 0},
+      {"65 parts", "b = 1\n" + dotted(65) + " = 1\n", 2},
+      {"50,000 parts", dotted(50000) + " = 1\n", 1},
+      {"a header of 64 parts", "[" + dotted(64) + "]\n", 0},
+      {"a header of 120,000 parts", "[" + dotted(120000) + "]\nb = 1\n", 1},
+      {"an array-of-tables header", "[[" + dotted(100) + "]]\n", 1},
+      {"quoted parts", "b = 1\n" + quoted(100) + " = 1\n", 2},
+      {"a key in an inline table", "t = { " + dotted(100) + " = 1 }\n", 1},
+      {"dots in a string value", "a = \"" + std::string(5000, '.') + "\"\n", 0},
+      {"many floats on a line", floats, 0},
+      {"a key of 1024 bytes", std::string(1024, 'k') + " = 1\n", 0},
+      {"a key of 1025 bytes", std::string(1025, 'k') + " = 1\n", 1},
+      {"a header of 1025 bytes", "[" + std::string(1025, 'k') + "]\n", 1},
+      {"a long string value", "a = \"" + std::string(5000, 'v') + "\"\n", 0},
+      {"a long array value", "a = [\"" + std::string(5000, 'v') + "\"]\n", 0},
+  };
+  for (const Case& c : cases) ExpectFaultLine(c.what, c.text, c.fault_line);
+}
+
+// The tolerant parse drops such a line alone: the settings around it still apply.
+TEST(TomlSyntaxCheck, AKeyOfFiftyThousandPartsCostsOnlyItsLine) {
+  std::string key = "a";
+  for (int i = 1; i < 50000; ++i) key += ".a";
+  std::vector<zev::cvar::ConfigProblem> problems;
+  const auto root = zev::cvar::ParseConfigText("first = 1\n" + key + " = 2\n[" + key +
+                                                   "]\nlast = 3\n",
+                                               "deep.toml", &problems);
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ((*root)["first"].value<int64_t>(), 1);
+  EXPECT_EQ((*root)["last"].value<int64_t>(), 3);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].line, 2u);
+  EXPECT_EQ(problems[1].line, 3u);
+  EXPECT_NE(problems[0].what.find("dotted parts"), std::string::npos) << problems[0].what;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the host never reports one still running when the window closes.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <string>
 
 #include "tests/support/e2e.h"
@@ -28,6 +30,29 @@ TEST(OrderlyStop, ClosingTheWindowInAGameJoinsEveryThreadOfTheTitle) {
   // The title's last steps ran to their end before the host went on to its exit.
   EXPECT_TRUE(run.LogHas("Shutdown: particle workers joined")) << run.Describe();
   EXPECT_TRUE(run.LogHas("Shutdown: audio threads joined")) << run.Describe();
+}
+
+// A kill a second into play (SIGKILL: nothing runs on the way out) leaves in the log the lines
+// of the second before it. The kill comes the moment frame 301 is presented, so the line the
+// command logged at frame 300 is among the last the program wrote.
+TEST(OrderlyStop, AKillInAGameLeavesTheLastLinesInTheLog) {
+  TempDir root;
+  const std::string digests = (root.path() / "digests.txt").string();
+  RunOptions options;
+  options.args = {"--virtual_clock=true", "--gpu_plugin=",
+                  "--input_replay=" PRISMORA_TEST_DATA_DIR "/e2e/main-road-mode0.txt",
+                  "--exit_after_frames=100000", "--gpu_frame_digest_file=" + digests,
+                  "--run_command=player_cmd_extra_life@300",
+                  "--user_data_root=" + root.path().string()};
+  options.kill_when = [&] {
+    std::ifstream in(digests);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines >= 301;
+  };
+  const auto run = RunProgram(options);
+  ASSERT_EQ(run.signal, SIGKILL) << run.Describe();
+  EXPECT_TRUE(run.LogHas("run_command: ran player_cmd_extra_life@300")) << run.Describe();
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Log levels (the verbose rule, per-category levels, changes while running) and where the log
 // goes.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,6 +58,38 @@ TEST(InitLogging, CategoryLevelAppliesToThatCategoryOnly) {
   const std::string text = ReadFile(dir / "run.log");
   EXPECT_NE(text.find("debug line of the raised category"), std::string::npos);
   EXPECT_EQ(text.find("debug line of a plain category"), std::string::npos);
+}
+
+// A process killed with no chance to flush keeps in its log every line it logged: a child logs
+// at info (no flush asked for) and tells the parent, which kills it at once.
+TEST(InitLogging, EveryLineIsInTheFileWhenTheProcessIsKilled) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    zev::InitLogging(zev::BuildLogConfig((dir / "killed.log").string(), "info", {}));
+    const uint16_t category = zev::RegisterLogCategory("test_killed");
+    for (int i = 0; i < 3; ++i) ZEV_LOG_INFO(category, "line {} before the kill", i);
+    const char logged = 'l';
+    (void)!::write(fds[1], &logged, 1);
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  char got = 0;
+  ASSERT_EQ(::read(fds[0], &got, 1), 1);
+  ::close(fds[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string text = ReadFile(dir / "killed.log");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(text.find("line " + std::to_string(i) + " before the kill"), std::string::npos)
+        << text;
+  }
 }
 
 TEST(SetDefaultLogLevel, MovesEveryCategoryButThoseGivenTheirOwnLevel) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <string>
 
@@ -71,6 +72,38 @@ TEST(BoardRoad, ABadRowIsNamedCopiedAsideAndTheOtherRowsStay) {
   EXPECT_EQ(ReadFile(aside), text);
   EXPECT_NE(ReadFile(store).find("0 A000000000000001 500 1 Ada\n"), std::string::npos)
       << "the good row stays";
+}
+
+// Two copies on one user folder, each ending a scored game: each copy's row is on disk
+// afterwards, or that copy said once that the folder was in use and stored nothing. Which of the
+// two the copies come to depends on how their starts overlap; either keeps every row it claims.
+TEST(BoardRoad, TwoCopiesOnOneFolderLoseNoRowWithoutAWord) {
+  TempDir root;
+  std::future<RunResult> first = std::async(std::launch::async, [&] { return Walk(root.path()); });
+  std::future<RunResult> second = std::async(std::launch::async, [&] { return Walk(root.path()); });
+  const RunResult runs[] = {first.get(), second.get()};
+  const std::string boards = ReadFile(root.path() / "online" / "leaderboards.txt");
+  const std::regex stored(R"(Board 0: rating (\d+) of ([0-9A-F]{16}) stored)");
+  int kept_out = 0;
+  for (const RunResult& run : runs) {
+    ASSERT_EQ(run.exit_status, 0) << run.Describe();
+    const auto in_use = prismora::test::LogMatches(
+        run.log, std::regex("in use by another copy of the game \\(process (\\d+)\\); this copy "
+                            "saves nothing"));
+    std::smatch m;
+    if (!in_use.empty()) {
+      ++kept_out;
+      EXPECT_EQ(in_use.size(), 1u) << run.Describe();
+      EXPECT_FALSE(std::regex_search(run.log, m, stored)) << run.Describe();
+      EXPECT_TRUE(run.LogHas("run_command: ran player_cmd_game_over@900"))
+          << "it played to its game's end: " << run.Describe();
+      continue;
+    }
+    ASSERT_TRUE(std::regex_search(run.log, m, stored)) << run.Describe();
+    EXPECT_NE(boards.find("0 " + m[2].str() + " "), std::string::npos)
+        << "its row is on disk: " << boards << run.Describe();
+  }
+  EXPECT_LE(kept_out, 1) << "the folder was free for one of them";
 }
 
 }  // namespace board_road_e2e_test

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -107,6 +108,58 @@ TEST(CrashSafety, KilledWritesLeaveOneWholeRecord) {
   for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
     EXPECT_FALSE(online::IsStoreTemporaryName(entry.path().filename().string()))
         << entry.path();
+  }
+}
+
+std::atomic<online::DurableWriteStep> g_kill_step{online::DurableWriteStep::kFlush};
+
+// A first start killed at its first profile write's flush or rename: the next start keeps the
+// one profile (its XUID the first start's), and no temporary file is left.
+TEST(CrashSafety, AFirstStartKilledInItsFirstWriteKeepsOneProfile) {
+  const std::pair<online::DurableWriteStep, const char*> cases[] = {
+      {online::DurableWriteStep::kFlush, "at the flush"},
+      {online::DurableWriteStep::kRename, "at the rename"},
+  };
+  for (const auto& [step, what] : cases) {
+    SCOPED_TRACE(what);
+    prismora::test::TempDir root;
+    g_kill_step = step;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      online::SetDurableWriteHook([](online::DurableWriteStep at, const fs::path&) {
+        if (at == g_kill_step.load()) ::raise(SIGKILL);
+      });
+      online::OnlineServiceOptions options;
+      options.user_data_root = root.path();
+      online::OnlineService service(options);
+      ::_exit(0);  // the write was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(root.path() / "profiles")) {
+      folders.push_back(entry.path());
+    }
+    ASSERT_EQ(folders.size(), 1u);
+    ASSERT_FALSE(fs::exists(folders[0] / "profile.toml")) << "the kill came before the rename";
+
+    {
+      online::OnlineServiceOptions options;
+      options.user_data_root = root.path();
+      online::OnlineService service(options);
+    }
+    std::vector<fs::path> after;
+    for (const auto& entry : fs::directory_iterator(root.path() / "profiles")) {
+      after.push_back(entry.path());
+    }
+    EXPECT_EQ(after, folders) << "the first start's XUID is kept, and no second profile made";
+    EXPECT_TRUE(fs::is_regular_file(folders[0] / "profile.toml"));
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+      EXPECT_FALSE(online::IsStoreTemporaryName(entry.path().filename().string()))
+          << entry.path();
+    }
   }
 }
 

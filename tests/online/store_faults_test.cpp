@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "runtime/online/profile_store.h"
 #include "runtime/online/score_store.h"
 #include "runtime/online/settings_file.h"
+#include "runtime/online/user_folder_lock.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
 
@@ -255,12 +257,42 @@ TEST(StoreFaults, AnXuidOtherThanItsFoldersGivesWayToTheFolders) {
   EXPECT_EQ(profiles[0].name, "Ada");
 }
 
-TEST(StoreFaults, ProfilesPathThatIsAFileGivesNoProfiles) {
-  TempDir dir;
-  prismora::test::WriteFile(dir.path() / "profiles", "not a folder");
-  online::ProfileStore store(dir.path());
-  EXPECT_TRUE(store.LoadProfiles().empty());
-  EXPECT_FALSE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 1)}));
+// A plain file where the store keeps a folder is set aside once with one line, and the store
+// starts clean: the next write has its folder, and the next start says nothing.
+TEST(StoreFaults, AFileWhereAFolderBelongsIsSetAsideOnce) {
+  const fs::path profile = fs::path("profiles") / "E000F00D12345678";
+  const std::pair<fs::path, const char*> cases[] = {
+      {"profiles", "no profiles are loaded"},
+      {"online", "the boards start empty"},
+      {profile / "settings", "settings start from their defaults"},
+  };
+  for (const auto& [folder, words] : cases) {
+    SCOPED_TRACE(folder.string());
+    TempDir dir;
+    if (folder.parent_path() == profile) {
+      prismora::test::WriteFile(dir.path() / profile / "profile.toml",
+                                "name = \"Ada\"\nxuid = \"E000F00D12345678\"\n");
+    }
+    prismora::test::WriteFile(dir.path() / folder, "not a folder");
+    for (int start = 0; start < 2; ++start) {
+      ScopedLogCapture log;
+      online::ProfileStore store(dir.path());
+      store.LoadProfiles();
+      online::ScoreStore scores(dir.path());
+      scores.LoadBoards();
+      if (start == 0) {
+        EXPECT_EQ(log.Matching({"not a folder", words}).size(), 1u) << log.All();
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / (folder.string() + ".bad")));
+      } else {
+        EXPECT_TRUE(log.Matching({"[warning]"}).empty()) << log.All();
+        EXPECT_TRUE(log.Matching({"[error]"}).empty()) << log.All();
+      }
+      EXPECT_TRUE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 1)}));
+      EXPECT_EQ(scores.WriteRating(0, kXuid, "Ada", 10), start == 0
+                                                             ? online::RatingWrite::kStored
+                                                             : online::RatingWrite::kKept);
+    }
+  }
 }
 
 TEST(StoreFaults, ReadOnlyFolderFailsTheWriteAndKeepsTheOldRecord) {
@@ -292,6 +324,115 @@ TEST(StoreFaults, LeftoverTemporaryFilesGoAtStart) {
   EXPECT_FALSE(fs::exists(settings / ".63E83FFF.bin.123.0.tmp"));
   EXPECT_FALSE(fs::exists(store.ProfileFolder(kXuid) / ".profile.toml.9.9.tmp"));
   EXPECT_FALSE(fs::exists(boards_temp));
+}
+
+// Only the names the store's own writes give are its temporary files; a user's are kept.
+TEST(StoreFaults, TheSweepTakesOnlyTheStoresTemporaryNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {".profile.toml.123.0.tmp", true},
+      {".leaderboards.txt.9.12.tmp", true},
+      {".achievements.txt.9.12.tmp", true},
+      {".63E83FFF.bin.77.3.tmp", true},
+      {".mynotes.tmp", false},
+      {".profile.toml.tmp", false},
+      {".profile.toml.x.0.tmp", false},
+      {".profile.toml.1.0", false},
+      {".notes.txt.1.0.tmp", false},
+      {".63e83fff.bin.1.0.tmp", false},
+      {"profile.toml.1.0.tmp", false},
+  };
+  TempDir dir;
+  for (const auto& [name, ours] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(online::IsStoreTemporaryName(name), ours);
+    prismora::test::WriteFile(dir.path() / name, "x");
+  }
+  online::RemoveStoreLeftovers(dir.path());
+  for (const auto& [name, ours] : cases) {
+    EXPECT_NE(fs::exists(dir.path() / name), ours) << name;
+  }
+}
+
+TEST(StoreFaults, TheSweepOfAThousandFilesLogsABoundedCount) {
+  TempDir dir;
+  for (int i = 0; i < 1000; ++i) {
+    prismora::test::WriteFile(dir.path() / (".profile.toml.1." + std::to_string(i) + ".tmp"), "");
+  }
+  ScopedLogCapture log;
+  online::RemoveStoreLeftovers(dir.path());
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_EQ(log.Matching({"removed a temporary file"}).size(), 100u);
+  EXPECT_EQ(log.Matching({"900 more temporary files removed"}).size(), 1u) << log.All();
+}
+
+// A mend a kill cut after its copy finds the same bytes at the next start: they stay aside once.
+TEST(StoreFaults, BytesAlreadyAsideAreNotCopiedAgain) {
+  TempDir dir;
+  online::ProfileStore store(dir.path());
+  const fs::path toml = dir.path() / "profiles" / "E000F00D12345678" / "profile.toml";
+  const std::string bad = "name = \"Ada\"\nxuid = \"E000F00D12345678\"\npad = 9\n";
+  const fs::path record = store.SettingPath(kXuid, kRecordId);
+  for (int cut = 0; cut < 3; ++cut) {
+    prismora::test::WriteFile(toml, bad);
+    WriteBytes(record, std::vector<uint8_t>(72, 0xEE));
+    ASSERT_EQ(store.LoadProfiles().size(), 1u);
+    EXPECT_FALSE(store.ReadSetting(kXuid, kRecordId).has_value());
+  }
+  EXPECT_EQ(prismora::test::ReadFile(toml.string() + ".bad"), bad);
+  EXPECT_FALSE(fs::exists(toml.string() + ".bad1"));
+  EXPECT_TRUE(fs::exists(record.string() + ".bad"));
+  EXPECT_FALSE(fs::exists(record.string() + ".bad1"));
+  EXPECT_FALSE(fs::exists(record));
+  // Other bytes are still kept beside the first.
+  prismora::test::WriteFile(toml, bad + "online = 3\n");
+  store.LoadProfiles();
+  EXPECT_TRUE(fs::exists(toml.string() + ".bad1"));
+}
+
+// The folder's lock is one process's: another process is refused and told which holds it, and
+// takes it once the holder has gone.
+TEST(UserFolderLock, HeldByOneProcessAtATime) {
+  TempDir dir;
+  auto other_process_holds = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const online::UserFolderLock lock(dir.path());
+      ::_exit(lock.held() ? 1 : lock.holder() == ::getppid() ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  {
+    const online::UserFolderLock lock(dir.path());
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(other_process_holds(), 0) << "refused, naming this process";
+  }
+  EXPECT_EQ(other_process_holds(), 1) << "free once the holder let go";
+}
+
+// A store told to stop writing leaves the folder exactly as it found it, bad files included.
+TEST(StoreFaults, AStoreThatStoppedWritingChangesNothing) {
+  UserData data;
+  prismora::test::WriteFile(data.BoardsPath(), "0 E000F00D12345678 500 1 Ada\n7 bad\n");
+  prismora::test::WriteFile(data.ProfileToml(),
+                            "name = \"Ada\"\nxuid = \"E000F00D12345678\"\npad = 9\n");
+  WriteBytes(data.RecordPath(), std::vector<uint8_t>(72, 0xEE));
+  prismora::test::WriteFile(data.BoardsPath().parent_path() / ".leaderboards.txt.1.1.tmp", "x");
+  const std::vector<fs::path> before = prismora::test::FilesUnder(data.path());
+  online::ProfileStore store(data.path());
+  store.StopWriting();
+  online::ScoreStore scores(data.path());
+  scores.StopWriting();
+  EXPECT_EQ(store.LoadProfiles().size(), 1u);
+  scores.LoadBoards();
+  EXPECT_EQ(scores.Total(0), 1u) << "what checks is read all the same";
+  EXPECT_FALSE(store.ReadSetting(kXuid, kRecordId).has_value());
+  EXPECT_FALSE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 1)}));
+  EXPECT_FALSE(store.SaveProfile({"Bob", 0xB000000000000002, true, 0, 0}));
+  EXPECT_EQ(scores.WriteRating(0, kXuid, "Ada", 900), online::RatingWrite::kFailed);
+  EXPECT_FALSE(scores.AddAchievements(kXuid, {3}, 1, nullptr));
+  EXPECT_EQ(prismora::test::FilesUnder(data.path()), before);
 }
 
 TEST(StoreFaults, FullDiskFailsTheWriteAndKeepsTheOldRecord) {

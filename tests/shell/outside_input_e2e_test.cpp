@@ -116,6 +116,15 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
        "\x1b[2J\x1b[31mred = 1\n\"\\u001b]0;title\\u0007\" = 2\n", {}, 0,
        {"prismora.toml:2: syntax error at '\\x1B[2J\\x1B[31mred'",
         "prismora.toml:3: unknown setting '\\x1B]0;title\\x07' ignored"}},
+      {"numbers past their flags' ranges",
+       {"--online_delay_frames=2147483648", "--zevcrt_heap_size_mb=4294967295"}, "", {}, 0,
+       {"Flag --online_delay_frames: value \"2147483648\" refused; it takes a whole number "
+        "from 0 to 1000000",
+        "Flag --zevcrt_heap_size_mb: value \"4294967295\" refused; it takes a whole number from "
+        "1 to 1024"}},
+      {"frame captures on a device that presents nothing",
+       {"--gpu_plugin=", "--screenshot_frames=3"}, "", {}, 0,
+       {"--screenshot_frames does nothing here: this graphics device presents no picture"}},
       {"screenshot folder at a file",
        {"--screenshot_dir=" + plain_file, "--set_var=test_pattern_mode=2",
         "--run_command=screenshot_command"},

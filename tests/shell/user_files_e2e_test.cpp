@@ -120,7 +120,21 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
   const auto good_among_bad = [](const std::string& good) {
     return [good](const fs::path& file) { WriteFile(file, good + BadRows(3u << 20)); };
   };
+  // A key of tens of thousands of dotted parts, which the parser would recurse into once each.
+  const auto deep_key = [](const char* open, size_t parts, const char* close) {
+    std::string line = open;
+    line += "a";
+    for (size_t i = 1; i < parts; ++i) line += ".a";
+    return line + close + "\n";
+  };
+  const auto good_then = [](const std::string& good, const std::string& more) {
+    return [good, more](const fs::path& file) { WriteFile(file, good + more); };
+  };
   const Case cases[] = {
+      {"profile with a 50,000-part key", Which::kProfile,
+       good_then(kProfileText, deep_key("", 50000, " = 1")), true},
+      {"profile with a 120,000-part table header", Which::kProfile,
+       good_then(kProfileText, deep_key("[", 120000, "]")), true},
       {"profile of 50 MB", Which::kProfile, junk, false},
       {"profile a FIFO", Which::kProfile, fifo, false},
       {"profile a folder", Which::kProfile, folder, false},
@@ -203,6 +217,33 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
     EXPECT_EQ(again.exit_status, 0) << again.Describe();
     EXPECT_EQ(StoreWarnings(again.log), std::vector<std::string>{}) << again.Describe();
   }
+}
+
+// The configuration file beside the program with such keys: the start reaches its frames, each
+// bad line is named once, and the settings around them still apply.
+TEST(UserFiles, AConfigKeyOfThousandsOfPartsCostsOnlyItsLine) {
+  TempDir dir;
+  const fs::path bin = dir.path() / "bin";
+  std::string key = "a";
+  for (int i = 1; i < 50000; ++i) key += ".a";
+  std::string header = "[a";
+  for (int i = 1; i < 120000; ++i) header += ".a";
+  const fs::path user = dir.path() / "user";
+  WriteFile(bin / "prismora.toml", "log_level = \"debug\"\n" + key + " = 1\nuser_data_root = \"" +
+                                       zev::path_to_utf8(user) + "\"\n" + header + "]\n");
+  RunOptions options;
+  options.exe_folder = bin;
+  options.args = {"--frame_pacing=false", "--virtual_clock", "--exit_after_frames=30",
+                  "--gpu_plugin=", "--audio_output=null",
+                  "--game_data_root=" + zev::path_to_utf8(BinFolder() / "game")};
+  options.timeout = kHangLimit;
+  const RunResult run = RunProgram(options);
+  ASSERT_EQ(run.exit_status, 0) << run.Describe().substr(0, 20'000);
+  EXPECT_TRUE(run.LogHas("prismora.toml:2: syntax error at 'a.a.a.a")) << run.log.substr(0, 20'000);
+  EXPECT_TRUE(run.LogHas("a key of more than 64 dotted parts")) << run.log.substr(0, 20'000);
+  EXPECT_TRUE(run.LogHas("prismora.toml:4: syntax error at '[a.a.a")) << run.log.substr(0, 20'000);
+  EXPECT_TRUE(run.LogHas("[debug]")) << "the line before applied";
+  EXPECT_TRUE(fs::is_directory(user / "profiles")) << "the line between applied";
 }
 
 }  // namespace

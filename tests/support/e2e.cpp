@@ -192,6 +192,14 @@ RunResult RunProgram(const RunOptions& options) {
         wait_ms = std::min<int64_t>(wait_ms, to_stop.count());
       }
     }
+    if (options.kill_when && !stop_sent && !kill_at) {
+      if (options.kill_when()) {
+        ::kill(pid, SIGKILL);
+        stop_sent = true;
+      } else {
+        wait_ms = std::min<int64_t>(wait_ms, 2);
+      }
+    }
     int ready = ::poll(fds, 2, static_cast<int>(wait_ms));
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {

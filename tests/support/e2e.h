@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -99,6 +100,9 @@ struct RunOptions {
   // libraries before any of its code runs can take longer than that on a busy machine.
   std::optional<std::chrono::milliseconds> stop_after_output;
   int stop_signal = SIGTERM;  // the request stop_after_output sends (SIGINT: a Ctrl-C)
+  // Kills the program (SIGKILL, no chance to tidy up) as soon as this answers true; asked every
+  // few milliseconds while it runs. For a test of what a kill at a known point leaves.
+  std::function<bool()> kill_when;
   // Kills the program once it has used this much processor time (all its threads together),
   // checked about once a second. A limit on the work a run does that a loaded machine does not
   // trip: waiting for a core costs wall time, not processor time. `timeout` still ends a run

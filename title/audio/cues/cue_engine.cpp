@@ -65,6 +65,7 @@ void EngineCueEngine::start_instance(Graph* graph, GraphInstance* instance) {
 // counts from the request: stops requested together wait kStopWaitMs in all when no audio
 // thread runs them (a stalled output, a capture stepped by the title's frames).
 void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
+  ForgetPause(instance);  // the instance may be destroyed once stopped
   // Refused when already requested; posted now, any earlier entry was another instance's.
   const bool posted_now = graph->graph_stop_instance(instance) != 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
@@ -81,14 +82,56 @@ void EngineCueEngine::stop_instance(Graph* graph, GraphInstance* instance) {
 }
 
 void EngineCueEngine::request_stop(Graph* graph, GraphInstance* instance) {
+  ForgetPause(instance);
   if (!graph->graph_stop_instance(instance)) return;
   std::erase_if(stop_deadlines_, [&](const auto& entry) { return entry.first == instance; });
   stop_deadlines_.emplace_back(
       instance, std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs));
 }
 
+namespace {
+
+// Whether a pause or resume request of the instance waits for the engine. A request bit the
+// engine leaves set by the rules (a pause of a paused instance, a resume of a running one) is
+// none: only a pause bit on a running instance or a resume bit on a paused one is.
+bool PauseRequestInFlight(const GraphInstance* instance) {
+  const uint32_t flags = instance_flags_get(instance);
+  const bool paused = (flags & kInstancePaused) != 0;
+  return ((flags & kInstancePauseRequested) && !paused) ||
+         ((flags & kInstanceResumeRequested) && paused);
+}
+
+}  // namespace
+
 void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {
-  engine_->engine_graph_manager()->graph_manager_pause_instance(instance, paused);
+  if (!instance) return;
+  auto waiting = std::find_if(pauses_.begin(), pauses_.end(),
+                              [&](const PauseState& p) { return p.instance == instance; });
+  if (waiting != pauses_.end()) {
+    waiting->wanted = paused;
+  } else if (PauseRequestInFlight(instance)) {
+    pauses_.push_back(PauseState{instance, paused});
+  } else {
+    PostPause(instance, paused);
+  }
+}
+
+bool EngineCueEngine::PostPause(GraphInstance* instance, uint8_t paused) {
+  // A request that changes nothing is not posted: it would leave its bit set for good (the
+  // manager's rule), which would read as a request in flight once the state changed.
+  GraphManager* manager = engine_->engine_graph_manager();
+  if (manager->graph_manager_is_paused(instance) == (paused ? 1 : 0)) return true;
+  return manager->graph_manager_pause_instance(instance, paused) != 0;
+}
+
+void EngineCueEngine::PostPauses() {
+  std::erase_if(pauses_, [&](const PauseState& p) {
+    return !PauseRequestInFlight(p.instance) && PostPause(p.instance, p.wanted);
+  });
+}
+
+void EngineCueEngine::ForgetPause(GraphInstance* instance) {
+  std::erase_if(pauses_, [&](const PauseState& p) { return p.instance == instance; });
 }
 
 void EngineCueEngine::link(AudioLinkKind kind, GraphInstance* bank, AudioOp* send,
@@ -130,6 +173,7 @@ void EngineCueEngine::set_effect_params(const AudioReverbParams& params) {
 void EngineCueEngine::set_music_level(float level) { engine_->engine_set_output_level(level); }
 
 void EngineCueEngine::update() {
+  PostPauses();
   engine_->audio_engine_update();
   audio_engine_lockstep_frame();  // nothing unless the capture runs in lockstep
 }

@@ -101,8 +101,24 @@ class EngineCueEngine : public CueEngine {
  private:
   AudioEngine* engine_;
   AudioResourceTable* resources_;
+  // Posts each waiting pause state whose instance has no request in flight any more.
+  void PostPauses();
+  // Posts the request unless the instance is in that state already; false: the ring was full.
+  bool PostPause(GraphInstance* instance, uint8_t paused);
+  void ForgetPause(GraphInstance* instance);
+
   // Stops requested and not yet waited for, with the end of their wait.
   std::vector<std::pair<GraphInstance*, std::chrono::steady_clock::time_point>> stop_deadlines_;
+  // Pause states waiting to be posted. The manager marks a request with one flag bit that its
+  // execution clears, so a second request posted before the first ran would find its bit
+  // cleared by the first ("pause executed without request"): a pause, a resume and a pause
+  // within a few frames did that. While a request of an instance is in flight, the state asked
+  // for waits here, and update() posts it once the engine has run the one before.
+  struct PauseState {
+    GraphInstance* instance;
+    uint8_t wanted;  // the state last asked for
+  };
+  std::vector<PauseState> pauses_;
   AudioReverbParams last_params_{};
   uint32_t params_count_ = 0;
 };
