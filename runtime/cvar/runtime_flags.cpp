@@ -74,6 +74,12 @@ ZEV_DEFINE_string_list(run_command,
                        "Comma-separated named command entries to run once the title has started; "
                        "name@N runs at presented frame N instead.",
                        "Testing");
+ZEV_DEFINE_string_list(key_taps,
+                       "Comma-separated key taps KEY@N: a press and a release of the key (named as "
+                       "in the [keyboard] table) queued on the window after presented frame N, "
+                       "which ends once the window has taken them. Repeat an entry to tap a key "
+                       "several times inside one frame.",
+                       "Testing");
 ZEV_DEFINE_string_list(set_var,
                        "Comma-separated name=value pairs of named variables to set once the "
                        "title has built its globals.",
