@@ -75,7 +75,10 @@ bool ZevApp::SetupPresentation() {
   if (graphics_system_) {
     const uint32_t status = graphics_system_->Setup(app_context());
     if (gpu::StatusFailed(status)) {
-      CORE_ERROR("Graphics presentation setup failed: {:08X}", status);
+      // One line: the status, and what failed with what to try when the system can say it.
+      const std::string failure = graphics_system_->setup_failure();
+      CORE_ERROR("Graphics presentation setup failed: {:08X}{}{}", status,
+                 failure.empty() ? "" : ": ", failure);
       return false;
     }
   }
