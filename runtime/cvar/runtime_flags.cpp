@@ -29,7 +29,7 @@ ZEV_DEFINE_bool(show_debug_overlay, false, "Show the debug overlay (frame time a
 
 ZEV_DEFINE_uint32(zevcrt_heap_size_mb, 256,
                   "Size of the guest C runtime heap in megabytes, for titles that ask for one.",
-                  "Kernel");
+                  "Testing");
 
 ZEV_DEFINE_bool(frame_pacing, true,
                 "Pace presents to the video mode's refresh rate. false: never wait (tests, "
