@@ -17,6 +17,7 @@
 #include "runtime/ui/build_stamp.h"
 #include "runtime/ui/console_dialog.h"
 #include "runtime/ui/key_binds.h"
+#include "runtime/ui/key_taps.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/windowed_app_context.h"
 
@@ -39,6 +40,13 @@ void Toggle(std::unique_ptr<Dialog>& member, Make make) {
   } else {
     member = make();
   }
+}
+
+// How a system screen reads the pads: its own samples of the input system (none without one).
+ui::SystemScreenDialog::PadReader ScreenPadReader(core::Runtime* rt) {
+  input::InputSystem* input = rt != nullptr ? rt->input_system() : nullptr;
+  if (input == nullptr) return {};
+  return [input](uint32_t pad) { return input->ScreenButtons(pad); };
 }
 
 }  // namespace
@@ -67,7 +75,10 @@ bool ZevApp::SetupPresentation() {
   if (graphics_system_) {
     const uint32_t status = graphics_system_->Setup(app_context());
     if (gpu::StatusFailed(status)) {
-      CORE_ERROR("Graphics presentation setup failed: {:08X}", status);
+      // One line: the status, and what failed with what to try when the system can say it.
+      const std::string failure = graphics_system_->setup_failure();
+      CORE_ERROR("Graphics presentation setup failed: {:08X}{}{}", status,
+                 failure.empty() ? "" : ": ", failure);
       return false;
     }
   }
@@ -96,6 +107,7 @@ bool ZevApp::SetupPresentation() {
     return false;
   }
   CloseAfterFrames(cvars::exit_after_frames);
+  key_taps_ = ui::KeyTaps::FromFlags(window_.get());
   // The title leaving for the system menu closes the window as a player would.
   core::SetTitleCloseHandler([window = window_.get()] { window->RequestClose(); });
 
@@ -169,14 +181,10 @@ void ZevApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
 void ZevApp::OpenSignin() {
   core::Runtime* rt = runtime();
   if (signin_ || !imgui_drawer_ || rt == nullptr || rt->online_service() == nullptr) return;
-  ui::SigninDialog::PadReader read_pad;
-  if (input::InputSystem* input = rt->input_system()) {
-    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
-  }
   signin_ = std::make_unique<ui::SigninDialog>(
       imgui_drawer_.get(), rt->online_service(), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
-      std::move(read_pad));
+      ScreenPadReader(rt));
   CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
   SystemScreensChanged();
 }
@@ -191,15 +199,11 @@ void ZevApp::CloseSignin() {
 void ZevApp::OpenGamerCard(online::GamerCard card) {
   core::Runtime* rt = runtime();
   if (!imgui_drawer_ || rt == nullptr) return;
-  ui::GamerCardDialog::PadReader read_pad;
-  if (input::InputSystem* input = rt->input_system()) {
-    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
-  }
   gamer_card_.reset();
   gamer_card_ = std::make_unique<ui::GamerCardDialog>(
       imgui_drawer_.get(), std::move(card), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
-      std::move(read_pad));
+      ScreenPadReader(rt));
   SystemScreensChanged();
 }
 
@@ -264,10 +268,6 @@ void ZevApp::ToggleAchievements() {
 std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   core::Runtime* rt = runtime();
   if (!rt || !rt->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
-  ui::SystemScreenDialog::PadReader read_pad;
-  if (input::InputSystem* input = rt->input_system()) {
-    read_pad = [input](uint32_t pad) { return input->DeviceButtons(pad); };
-  }
   // The awards of the profile signed in on the user's pad (none signed in: all locked).
   ui::AchievementsOverlayDialog::AwardReader read_awards;
   if (online::OnlineService* service = rt->online_service()) {
@@ -281,7 +281,7 @@ std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   auto on_close = [this] { app_context().CallInUIThreadDeferred([this] { CloseAchievements(); }); };
   return std::make_unique<ui::AchievementsOverlayDialog>(
       imgui_drawer_.get(), rt->kernel_state()->achievement_manager(), system_screen_look_,
-      std::move(read_awards), std::move(on_close), std::move(read_pad));
+      std::move(read_awards), std::move(on_close), ScreenPadReader(rt));
 }
 
 void ZevApp::CloseAchievements() {

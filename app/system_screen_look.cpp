@@ -112,7 +112,12 @@ TitleSystemScreens LoadTitleSystemScreens(const std::filesystem::path& game_data
     strings->loaded = title::strings_table_load(strings->table, source, section);
     if (!strings->loaded) why = strings->table.failure;
   }
-  if (!strings->loaded) {
+  // No string file at all is a missing or unbuilt data folder, which the start-up reports in its
+  // own plain line; a file that is there but unreadable is worth the warning.
+  std::error_code ec;
+  if (!strings->loaded && !std::filesystem::exists(path, ec)) {
+    CORE_INFO("System screens: no string file {}; they speak English", path_to_utf8(path));
+  } else if (!strings->loaded) {
     CORE_WARN("System screens: string file {}, section '{}': {}; they speak English",
               path_to_utf8(path), section, why);
   }

@@ -9,6 +9,7 @@
 #include "runtime/logging/logging.h"
 #include "runtime/online/signin_screen.h"
 #include "runtime/ui/console_dialog.h"
+#include "runtime/ui/key_taps.h"
 #include "runtime/ui/key_binds.h"
 #include "runtime/ui/windowed_app_context.h"
 
@@ -88,6 +89,7 @@ void ZevApp::OnDestroy() {
   // (the application object is deleted right after this).
   if (exit_after_frames_listener_) frame::RemovePresentListener(exit_after_frames_listener_);
   exit_after_frames_listener_ = 0;
+  key_taps_.reset();
   if (fullscreen_callback_id_) cvar::UnregisterChangeCallback(fullscreen_callback_id_);
   fullscreen_callback_id_ = 0;
   if (window_) {

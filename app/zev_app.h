@@ -30,6 +30,7 @@ namespace zev {
 class LogCaptureSink;
 namespace ui {
 class ConsoleDialog;
+class KeyTaps;
 }  // namespace ui
 
 class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::WindowInputListener {
@@ -183,6 +184,7 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   std::unique_ptr<ui::ScreenshotTaker> screenshot_taker_;
   uint64_t fullscreen_callback_id_ = 0;
   uint64_t exit_after_frames_listener_ = 0;
+  std::unique_ptr<ui::KeyTaps> key_taps_;  // the key_taps flag's taps, for tests
 
   void ToggleDebugOverlay();
   void ToggleConsole();

@@ -67,20 +67,72 @@ std::string& version_text() {
   return text;
 }
 
+// The category of the flags that only tests and developers use: listed after the player's.
+constexpr std::string_view kDeveloperCategory = "Testing";
+
 void print_help(const char* program) {
-  std::printf("Usage: %s [--flag=value ...]\n", program);
-  std::string category;
-  for (const auto& entry : ListFlags()) {
-    if (entry.category != category) {
-      category = entry.category;
-      std::printf("\n[%s]\n", category.c_str());
+  std::printf("Usage: %s [--flag=value ...]\n\n", program);
+  std::printf("  -h, --help\n      Print this help and exit.\n");
+  if (!version_text().empty()) std::printf("  --version\n      Print the version and build and exit.\n");
+  const std::vector<FlagEntry> flags = ListFlags();
+  for (const bool developer : {false, true}) {
+    std::printf(developer ? "\nFlags for tests and developers:\n" : "\nFlags:\n");
+    std::string category;
+    for (const auto& entry : flags) {
+      if ((entry.category == kDeveloperCategory) != developer) continue;
+      if (!developer && entry.category != category) {
+        category = entry.category;
+        std::printf("\n[%s]\n", category.c_str());
+      }
+      std::printf("  --%s (default: \"%s\")\n      %s\n", entry.name.c_str(),
+                  entry.default_value.c_str(), entry.help.c_str());
     }
-    std::printf("  --%s (default: \"%s\")\n      %s\n", entry.name.c_str(),
-                entry.default_value.c_str(), entry.help.c_str());
   }
   std::printf("\nEvery flag can also be set as ZEV_<NAME> in the environment or in the "
               "configuration file <program>.toml beside the executable.\n");
-  if (!version_text().empty()) std::printf("--version prints the version and build.\n");
+}
+
+// Edits (insertions, deletions, substitutions, swaps of two neighbours) between two names.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean --NAME?" for the flag nearest a misspelled one, or nothing when none is near:
+// at most one edit in a short name, two in a longer one.
+std::string closest_flag_hint(std::string_view unknown) {
+  // Names past this length are not typing mistakes, and would cost a large table.
+  constexpr size_t kLongestGuess = 64;
+  if (unknown.empty() || unknown.size() > kLongestGuess) return {};
+  const size_t allowed = unknown.size() <= 4 ? 1 : 2;
+  std::string best;
+  size_t best_distance = allowed + 1;
+  std::vector<std::string> names{"help"};
+  if (!version_text().empty()) names.emplace_back("version");
+  {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    for (const auto& [name, entry] : reg.flags) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    const size_t distance = edit_distance(unknown, name);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = name;
+    }
+  }
+  return best.empty() ? std::string() : "; did you mean --" + best + "?";
 }
 
 // What a refusal adds to its line: the values the flag takes and the value it keeps.
@@ -154,7 +206,8 @@ class UnknownFlagWarnings {
       return;
     }
     ++listed_;
-    ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored", text::Quote(name));
+    ZEV_LOG_WARN(config_log_category(), "Unknown command-line flag --{} ignored{}",
+                 text::Quote(name), closest_flag_hint(name));
   }
 
  private:
@@ -194,6 +247,16 @@ std::vector<std::string> Init(int argc, char** argv) {
       value = std::string(arg.substr(eq + 1));
     } else {
       name = std::string(arg);
+    }
+    // --help=1 and --version=true ask as the bare words do; a false value asks for nothing.
+    if (name == "help" || (name == "version" && !version_text().empty())) {
+      if (value && text::ParseBool(*value) == false) continue;
+      if (name == "help") {
+        print_help(argc > 0 && argv[0] ? argv[0] : "prismora");
+      } else {
+        std::printf("%s\n", version_text().c_str());
+      }
+      std::exit(0);
     }
     std::optional<uint32_t> type;
     {

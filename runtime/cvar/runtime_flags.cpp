@@ -31,7 +31,7 @@ ZEV_DEFINE_bool(show_debug_overlay, false, "Show the debug overlay (frame time a
 ZEV_DEFINE_uint32_range(zevcrt_heap_size_mb, 256, 1, 1024,
                         "Size of the guest C runtime heap in megabytes, for titles that ask for "
                         "one (this one does not).",
-                        "Kernel");
+                        "Testing");
 
 ZEV_DEFINE_bool(frame_pacing, true,
                 "Pace presents to the video mode's refresh rate. false: never wait (tests, "
@@ -75,6 +75,12 @@ ZEV_DEFINE_path(gpu_frame_digest_file, "",
 ZEV_DEFINE_string_list(run_command,
                        "Comma-separated named command entries to run once the title has started; "
                        "name@N runs at presented frame N instead.",
+                       "Testing");
+ZEV_DEFINE_string_list(key_taps,
+                       "Comma-separated key taps KEY@N: a press and a release of the key (named as "
+                       "in the [keyboard] table) queued on the window after presented frame N, "
+                       "which ends once the window has taken them. Repeat an entry to tap a key "
+                       "several times inside one frame.",
                        "Testing");
 ZEV_DEFINE_string_list(set_var,
                        "Comma-separated name=value pairs of named variables to set once the "

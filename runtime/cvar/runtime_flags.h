@@ -38,6 +38,7 @@ ZEV_DECLARE_path(screenshot_dir)
 ZEV_DECLARE_bool(draw_only_screenshot_frames)
 ZEV_DECLARE_path(gpu_frame_digest_file)
 ZEV_DECLARE_string_list(run_command)
+ZEV_DECLARE_string_list(key_taps)
 ZEV_DECLARE_string_list(set_var)
 // Console system settings
 ZEV_DECLARE_string(language)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace zev::ui {
@@ -49,6 +50,9 @@ class GraphicsSystem {
   // windows that can carry its surface). UI thread, before the window is created. A status of
   // 0x40000000 or above means the graphics system cannot present.
   virtual uint32_t Setup(ui::WindowedAppContext& context) = 0;
+  // After a failed Setup: what it could not do and what the player can try, for the one line
+  // that reports it; empty when there is nothing to add to the status.
+  virtual std::string setup_failure() const { return {}; }
 
   // The presenter of the application's window; none before a successful Setup. Owned here.
   virtual ui::Presenter* presenter() = 0;

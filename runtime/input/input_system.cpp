@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/base/frame_events.h"
+#include "runtime/base/press_sampler.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/keyboard_map.h"
@@ -83,6 +84,13 @@ kernel::XINPUT_GAMEPAD Merge(const kernel::XINPUT_GAMEPAD& keys, const kernel::X
   return out;
 }
 
+// The presses one reader of the pads has not seen yet. The title (GetState) and the shell's
+// screens (ScreenButtons) sample the same keys and buttons, each at its own pace.
+struct Reader {
+  std::vector<PressSampler> keys = std::vector<PressSampler>(SDL_NUM_SCANCODES);  // by scancode
+  std::array<std::array<PressSampler, 16>, kernel::kXInputMaxUsers> buttons;      // by bit
+};
+
 class DefaultInputSystem final : public InputSystem {
  public:
   DefaultInputSystem(bool without_devices, std::optional<PadTimeline> replay)
@@ -93,20 +101,17 @@ class DefaultInputSystem final : public InputSystem {
   void SetActiveCallback(std::function<bool()> callback) override {
     active_callback_ = std::move(callback);
   }
-  void SetSystemScreenShown(bool shown) override { system_screen_.store(shown); }
+  void SetSystemScreenShown(bool shown) override;
   void HandleEvent(const SDL_Event& event) override;
   uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
-  uint16_t DeviceButtons(uint32_t user) override;
+  uint16_t ScreenButtons(uint32_t user) override;
   uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) override;
 
  private:
   struct Slot {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID instance = -1;
-    kernel::XINPUT_GAMEPAD pad{};
-    // Buttons pressed since the title last read the pad: a tap shorter than a frame still
-    // reads as held at the next sample.
-    uint16_t pressed_since_sample = 0;
+    kernel::XINPUT_GAMEPAD pad{};  // sticks and triggers; the buttons are the readers'
   };
   // What the title last read of a pad, to number its packets.
   struct Reported {
@@ -118,10 +123,15 @@ class DefaultInputSystem final : public InputSystem {
   void OpenController(int device_index);  // mutex_ held
   void CloseController(SDL_JoystickID instance);  // mutex_ held
   void FillFreeSlots();  // mutex_ held
-  // The keyboard's part of pad 0 at a sample of the title: the held keys and those pressed since
-  // the last sample, which it then forgets.
-  kernel::XINPUT_GAMEPAD SampleKeys();  // mutex_ held
   Slot* FindSlot(SDL_JoystickID instance);  // mutex_ held
+  // A key or button went down or up; the title counts the press only while its input is active.
+  void KeyEvent(size_t scancode, bool down);  // mutex_ held
+  void ButtonEvent(size_t slot, uint16_t mask, bool down);  // mutex_ held
+  // One sample of the pad by `reader`: the slot's sticks and triggers with the reader's buttons,
+  // and for pad 0 the keyboard through the key map.
+  kernel::XINPUT_GAMEPAD Sample(Reader& reader, uint32_t user);  // mutex_ held
+  // The reader drops the presses of the pad it has not seen (and the keyboard's, for pad 0).
+  void ForgetOwed(Reader& reader, uint32_t user);  // mutex_ held
 
   const bool without_devices_;
   const std::optional<PadTimeline> replay_;
@@ -135,11 +145,9 @@ class DefaultInputSystem final : public InputSystem {
   std::atomic<bool> active_{true};
   std::mutex mutex_;  // guards everything below
   bool keyboard_attached_ = false;
-  std::vector<bool> held_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
-  // Keys pressed since the title last read pad 0, and the keys that sample reads (held or
-  // pressed since), kept here so a sample allocates nothing.
-  std::vector<bool> pressed_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
-  bool any_key_pressed_ = false;
+  Reader title_;
+  Reader screens_;
+  // The keys a keyboard sample shows, kept here so a sample allocates nothing.
   std::vector<bool> sampled_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
   KeyboardMap key_map_ = CurrentKeyboardMap();
   std::array<Slot, kernel::kXInputMaxUsers> slots_;
@@ -190,22 +198,16 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
-        const bool down = event.type == SDL_KEYDOWN;
-        held_keys_[event.key.keysym.scancode] = down;
-        // A press the title's input does not take (an overlay has it) is not kept for later.
-        if (down && active_.load()) {
-          pressed_keys_[event.key.keysym.scancode] = true;
-          any_key_pressed_ = true;
-        }
+        KeyEvent(static_cast<size_t>(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
       }
       break;
     case SDL_WINDOWEVENT:
       // Keys released while another window has the focus never report their release; a press
       // just before the player left is dropped with them.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        held_keys_.assign(held_keys_.size(), false);
-        pressed_keys_.assign(pressed_keys_.size(), false);
-        any_key_pressed_ = false;
+        for (Reader* reader : {&title_, &screens_}) {
+          for (PressSampler& key : reader->keys) key.Forget();
+        }
       }
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -221,18 +223,64 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (Slot* slot = FindSlot(event.cbutton.which)) {
-        const uint16_t mask = ButtonMask(event.cbutton.button);
-        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-          slot->pad.wButtons |= mask;
-          if (active_.load()) slot->pressed_since_sample |= mask;
-        } else {
-          slot->pad.wButtons &= static_cast<uint16_t>(~mask);
-        }
+        ButtonEvent(static_cast<size_t>(slot - slots_.data()), ButtonMask(event.cbutton.button),
+                    event.type == SDL_CONTROLLERBUTTONDOWN);
       }
       break;
     default:
       break;
   }
+}
+
+void DefaultInputSystem::KeyEvent(size_t scancode, bool down) {
+  // A press the title's input does not take (an overlay has it) is not kept for later; the
+  // screens take every press.
+  if (down) {
+    title_.keys[scancode].Press(active_.load());
+    screens_.keys[scancode].Press();
+  } else {
+    title_.keys[scancode].Release();
+    screens_.keys[scancode].Release();
+  }
+}
+
+void DefaultInputSystem::ButtonEvent(size_t slot, uint16_t mask, bool down) {
+  for (size_t bit = 0; bit < 16; ++bit) {
+    if ((mask & (1u << bit)) == 0) continue;
+    if (down) {
+      title_.buttons[slot][bit].Press(active_.load());
+      screens_.buttons[slot][bit].Press();
+    } else {
+      title_.buttons[slot][bit].Release();
+      screens_.buttons[slot][bit].Release();
+    }
+  }
+}
+
+kernel::XINPUT_GAMEPAD DefaultInputSystem::Sample(Reader& reader, uint32_t user) {
+  kernel::XINPUT_GAMEPAD pad = slots_[user].pad;
+  pad.wButtons = 0;
+  for (size_t bit = 0; bit < 16; ++bit) {
+    if (reader.buttons[user][bit].Sample()) pad.wButtons |= static_cast<uint16_t>(1u << bit);
+  }
+  if (user != 0 || !keyboard_attached_) return pad;
+  for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = reader.keys[i].Sample();
+  return Merge(key_map_.Apply(sampled_keys_), pad);
+}
+
+void DefaultInputSystem::ForgetOwed(Reader& reader, uint32_t user) {
+  for (PressSampler& button : reader.buttons[user]) button.ForgetOwed();
+  if (user != 0) return;
+  for (PressSampler& key : reader.keys) key.ForgetOwed();
+}
+
+void DefaultInputSystem::SetSystemScreenShown(bool shown) {
+  std::lock_guard lock(mutex_);
+  // A screen coming up sees none of the presses made before it.
+  if (shown && !system_screen_.load()) {
+    for (uint32_t user = 0; user < kernel::kXInputMaxUsers; ++user) ForgetOwed(screens_, user);
+  }
+  system_screen_.store(shown);
 }
 
 DefaultInputSystem::Slot* DefaultInputSystem::FindSlot(SDL_JoystickID instance) {
@@ -266,12 +314,18 @@ void DefaultInputSystem::OpenController(int device_index) {
     ApplyAxis(free_slot->pad, static_cast<uint8_t>(axis),
               SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis)));
   }
+  const auto slot_index = free_slot - slots_.data();
   for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
     if (SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button))) {
-      free_slot->pad.wButtons |= ButtonMask(static_cast<uint8_t>(button));
+      // Held as it connects: down, but no press of the player's.
+      const uint16_t mask = ButtonMask(static_cast<uint8_t>(button));
+      for (size_t bit = 0; bit < 16; ++bit) {
+        if ((mask & (1u << bit)) == 0) continue;
+        title_.buttons[slot_index][bit].Press(false);
+        screens_.buttons[slot_index][bit].Press(false);
+      }
     }
   }
-  const auto slot_index = free_slot - slots_.data();
   const char* name = SDL_GameControllerName(controller);
   ZEV_LOG_INFO(InputLogCategory(), "Pad {}: {} connected", slot_index, name ? name : "game controller");
 }
@@ -282,6 +336,9 @@ void DefaultInputSystem::CloseController(SDL_JoystickID instance) {
   ZEV_LOG_INFO(InputLogCategory(), "Pad {}: disconnected", slot - slots_.data());
   SDL_GameControllerClose(slot->controller);
   *slot = Slot();
+  for (Reader* reader : {&title_, &screens_}) {
+    for (PressSampler& button : reader->buttons[slot - slots_.data()]) button.Forget();
+  }
 }
 
 void DefaultInputSystem::FillFreeSlots() {
@@ -290,13 +347,7 @@ void DefaultInputSystem::FillFreeSlots() {
   for (int i = 0; i < count; ++i) OpenController(i);
 }
 
-kernel::XINPUT_GAMEPAD DefaultInputSystem::SampleKeys() {
-  if (!any_key_pressed_) return key_map_.Apply(held_keys_);
-  for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = held_keys_[i] || pressed_keys_[i];
-  return key_map_.Apply(sampled_keys_);
-}
-
-uint16_t DefaultInputSystem::DeviceButtons(uint32_t user) {
+uint16_t DefaultInputSystem::ScreenButtons(uint32_t user) {
   if (user >= kernel::kXInputMaxUsers) return 0;
   std::lock_guard lock(mutex_);
   if (replay_) {
@@ -304,15 +355,11 @@ uint16_t DefaultInputSystem::DeviceButtons(uint32_t user) {
     const auto replayed = replay_->StateAt(frame::PresentedFrames() + 1, user);
     return replayed.connected ? replayed.pad.wButtons : 0;
   }
-  kernel::XINPUT_GAMEPAD pad = slots_[user].pad;
-  if (user == 0 && keyboard_attached_) pad = Merge(key_map_.Apply(held_keys_), pad);
-  return pad.wButtons;
+  return Sample(screens_, user).wButtons;
 }
 
 uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state) {
   if (user >= kernel::kXInputMaxUsers || state == nullptr) return kernel::kErrorBadArguments;
-  bool connected = false;
-  kernel::XINPUT_GAMEPAD pad{};
   std::lock_guard lock(mutex_);
   if (replay_) {
     const auto replayed = replay_->StateAt(frame::PresentedFrames() + 1, user);
@@ -322,18 +369,12 @@ uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state
     if (!system_screen_.load()) state->Gamepad = replayed.pad;
     return kernel::kErrorSuccess;
   }
-  Slot& slot = slots_[user];
-  connected = slot.controller != nullptr || (user == 0 && keyboard_attached_);
-  const bool keyboard = user == 0 && keyboard_attached_;
+  const bool connected = slots_[user].controller != nullptr || (user == 0 && keyboard_attached_);
+  kernel::XINPUT_GAMEPAD pad{};
   if (connected && active_.load()) {
-    pad = slot.pad;
-    pad.wButtons |= slot.pressed_since_sample;
-    if (keyboard) pad = Merge(SampleKeys(), pad);
-  }
-  slot.pressed_since_sample = 0;
-  if (keyboard && any_key_pressed_) {
-    std::fill(pressed_keys_.begin(), pressed_keys_.end(), false);
-    any_key_pressed_ = false;
+    pad = Sample(title_, user);
+  } else {
+    ForgetOwed(title_, user);
   }
   Reported& reported = reported_[user];
   if (connected != reported.connected || !(pad == reported.pad)) ++reported.packet;

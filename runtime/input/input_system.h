@@ -57,14 +57,17 @@ class InputSystem {
   virtual void HandleEvent(const SDL_Event& event) = 0;
 
   // The pad's state as XInputGetState gives it (kernel::kErrorSuccess or
-  // kErrorDeviceNotConnected; user is 0..3). Each call is a sample: a key or button pressed since
-  // the previous one reads as held even when it was released again meanwhile, so a tap between
-  // two frames is one press. Any thread.
+  // kErrorDeviceNotConnected; user is 0..3). Each call is a sample, and every press of a key or
+  // button since the previous one shows: a tap between two frames reads as held at the next
+  // sample and released at the one after, and three taps are held, released, held, released,
+  // held over the next five samples (zev::PressSampler). Any thread.
   virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
-  // The buttons the pad's device (or the keyboard, for pad 0) holds now, whether or not the
-  // title's input is active: for the shell's own screens. 0 for a pad without a device; during a
-  // replay, the replayed pad's buttons. Any thread.
-  virtual uint16_t DeviceButtons(uint32_t user) { (void)user; return 0; }
+  // The buttons of the pad's device (or the keyboard, for pad 0) for the shell's own screens,
+  // whether or not the title's input is active: a sample of its own, taken as GetState takes the
+  // title's, so a screen sees every press. A screen coming up (SetSystemScreenShown) sees none of
+  // the presses made before. 0 for a pad without a device; during a replay, the replayed pad's
+  // buttons. Any thread.
+  virtual uint16_t ScreenButtons(uint32_t user) { (void)user; return 0; }
   // Sets the pad's motors as XInputSetState does. Any thread.
   virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
 

@@ -9,12 +9,12 @@ ZEV_DEFINE_string_list(profile_signin,
 ZEV_DEFINE_uint32_range(online_delay_frames, 1, 0, 1000000,
                         "Presents between an asynchronous user or profile call and its "
                         "completion.",
-                        "Online");
+                        "Testing");
 ZEV_DEFINE_string_list(online_fail,
                        "Comma-separated Call=answer[*n] entries: injected answers of the user and "
                        "profile calls (87 or 1627 at once, a negative extended error, 997 never "
                        "completes; *n for the next n calls only).",
-                       "Online");
+                       "Testing");
 
 namespace zev::online {
 

@@ -119,6 +119,11 @@ bool ImGuiDrawer::HasDialogs() const {
 
 void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
   std::lock_guard lock(mutex_);
+  // Frames are drawn only while a dialog is up: presses made before it are not its.
+  if (dialogs_.empty()) {
+    for (PressSampler& key : keys_) key.ForgetOwed();
+    for (PressSampler& mouse : mouse_) mouse.ForgetOwed();
+  }
   dialogs_.push_back(dialog);
 }
 
@@ -140,11 +145,9 @@ void ImGuiDrawer::Draw(uint32_t width, uint32_t height) {
                      ? static_cast<float>(now - last_draw_time_)
                      : 1.0f / 60.0f;
   last_draw_time_ = now;
-  // A press and release between two frames still counts as a click.
-  for (int i = 0; i < 3; ++i) {
-    io.MouseDown[i] = mouse_held_[i] || mouse_pressed_[i];
-    mouse_pressed_[i] = false;
-  }
+  // Every press since the last frame counts, however short and however many: one per frame.
+  for (size_t i = 0; i < keys_.size(); ++i) io.KeysDown[i] = keys_[i].Sample();
+  for (size_t i = 0; i < mouse_.size(); ++i) io.MouseDown[i] = mouse_[i].Sample();
   if (immediate_drawer_) immediate_drawer_->PrepareImGuiFrame();
   ImGui::NewFrame();
   // A copy: a dialog's draw may not change the list, but keep the loop independent of it.
@@ -177,8 +180,13 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const int scancode = event->key.keysym.scancode;
-      if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
-        io.KeysDown[scancode] = event->type == SDL_KEYDOWN;
+      if (scancode >= 0 && scancode < static_cast<int>(keys_.size())) {
+        PressSampler& key = keys_[static_cast<size_t>(scancode)];
+        if (event->type == SDL_KEYDOWN) {
+          key.Press();
+        } else {
+          key.Release();
+        }
       }
       const uint16_t mod = event->key.keysym.mod;
       io.KeyShift = (mod & KMOD_SHIFT) != 0;
@@ -203,8 +211,12 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
       io.MousePos =
           ImVec2(static_cast<float>(event->button.x), static_cast<float>(event->button.y));
       if (button >= 0) {
-        mouse_held_[button] = event->type == SDL_MOUSEBUTTONDOWN;
-        if (mouse_held_[button]) mouse_pressed_[button] = true;
+        PressSampler& mouse = mouse_[static_cast<size_t>(button)];
+        if (event->type == SDL_MOUSEBUTTONDOWN) {
+          mouse.Press();
+        } else {
+          mouse.Release();
+        }
       }
       break;
     }

@@ -8,11 +8,13 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
+#include "runtime/base/press_sampler.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/window.h"
 
@@ -96,8 +98,9 @@ class ImGuiDrawer : public UIDrawer, public WindowInputListener {
   ImmediateDrawer* immediate_drawer_ = nullptr;
   ImGuiContext* context_ = nullptr;
   double last_draw_time_ = 0.0;
-  bool mouse_held_[3] = {};
-  bool mouse_pressed_[3] = {};  // since the last frame
+  // Keys (by scancode, as io.KeysDown) and mouse buttons, sampled into the IO record at each frame.
+  std::array<PressSampler, sizeof(ImGuiIO::KeysDown) / sizeof(bool)> keys_;
+  std::array<PressSampler, 3> mouse_;
   ImGuiRuntimeStyle runtime_style_;
   std::vector<ImGuiDialog*> dialogs_;
   mutable std::mutex mutex_;

@@ -31,7 +31,8 @@ uint16_t ScreenApplyPad(ScreenPadState& state, uint32_t pad, uint16_t buttons, b
 
 class SystemScreenDialog : public ImGuiDialog {
  public:
-  // The buttons a pad's device holds, whether or not the title takes input.
+  // One sample of a pad's buttons for the screen, whether or not the title takes input: every
+  // press since the last sample shows (InputSystem::ScreenButtons).
   using PadReader = std::function<uint16_t(uint32_t pad)>;
 
  protected:

@@ -196,6 +196,34 @@ TEST(CommandLine, UnknownFlagsPastAHundredAreCounted) {
       << log.All().substr(0, 2000);
 }
 
+// A mistyped flag is named with the nearest one it could mean; a word far from every flag gets
+// no guess.
+TEST(CommandLine, AMisspelledFlagNamesTheNearestFlag) {
+  bool shown = false;
+  FlagRegistrar flag(zev::cvar::MakeBoolEntry("test_fullscreen", &shown, false, "Test", "t"));
+  struct Case {
+    const char* arg;
+    const char* line;
+    bool guessed;
+  } cases[] = {
+      {"--test_fulscreen=true", "--test_fulscreen ignored; did you mean --test_fullscreen?", true},
+      {"--test_fullscren", "--test_fullscren ignored; did you mean --test_fullscreen?", true},
+      {"--tset_fullscreen=1", "--tset_fullscreen ignored; did you mean --test_fullscreen?", true},
+      {"--hepl", "--hepl ignored; did you mean --help?", true},
+      {"--quite_unlike_any_flag=1", "--quite_unlike_any_flag ignored", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    ScopedLogCapture log;
+    Parse({c.arg});
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(log.Matching({"[warning]", std::string("Unknown command-line flag ") + c.line}).size(),
+              1u)
+        << log.All();
+    EXPECT_EQ(log.Matching({"did you mean"}).size(), c.guessed ? 1u : 0u) << log.All();
+  }
+}
+
 // One flag set by every combination of the three sources, applied in the program's order:
 // command line, then environment, then file.
 TEST(Precedence, CommandLineOverEnvironmentOverFile) {

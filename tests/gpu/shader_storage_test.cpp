@@ -164,24 +164,42 @@ TEST_F(GlShaderStorage, StoredProgramIsReusedAndASpoiltEntryIsRelinkedAndRewritt
   EXPECT_EQ(third.counts.stored, 1u);
   EXPECT_EQ(ReadBytes(entry), sound);
 
-  // An entry that passes every check but holds a binary the driver refuses.
-  const Run fourth = [&] {
-    // Same key, driver and format, the binary zeroed and stored through the storage so the
-    // checksum holds.
+  // An entry that passes every check but holds a binary the driver refuses: same key, driver
+  // and format, the binary zeroed and stored through the storage so the checksum holds.
+  const auto key = std::stoull(entry.stem().string(), nullptr, 16);
+  const uint32_t driver_size = *reinterpret_cast<const uint32_t*>(sound.data() + 20);
+  const std::string driver = sound.substr(36, driver_size);
+  auto store_refused_binary = [&] {
     ShaderStorage writer;
     EXPECT_TRUE(writer.Open(dir_.path(), 0x4D5307D2));
-    const auto key_text = entry.stem().string();
-    const uint64_t key = std::stoull(key_text, nullptr, 16);
-    const uint32_t driver_size = *reinterpret_cast<const uint32_t*>(sound.data() + 20);
-    const std::string driver = sound.substr(36, driver_size);
     ShaderStorage::Entry zeros{*reinterpret_cast<const uint32_t*>(sound.data() + 16),
                                std::vector<uint8_t>(sound.size() - 36 - driver_size, 0)};
-    EXPECT_TRUE(writer.Store(key, driver, zeros));
-    return LinkAndDraw();
-  }();
+    return writer.Store(key, driver, zeros);
+  };
+  EXPECT_TRUE(store_refused_binary());
+  const Run fourth = LinkAndDraw();
   EXPECT_EQ(fourth.red, 1.0f);
   EXPECT_EQ(fourth.counts.discarded, 1u);
-  EXPECT_EQ(fourth.counts.stored, 1u);
+  EXPECT_EQ(fourth.counts.stored, 1u) << "one refusal: stored again";
+  EXPECT_EQ(ReadBytes(entry), sound);
+
+  // Refused again after it was stored again: the program is not stored for this driver any
+  // more, and the next start links it without storing or refusing anything.
+  EXPECT_TRUE(store_refused_binary());
+  const Run fifth = LinkAndDraw();
+  EXPECT_EQ(fifth.red, 1.0f);
+  EXPECT_EQ(fifth.counts.discarded, 1u);
+  EXPECT_EQ(fifth.counts.stored, 0u);
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  const Run sixth = LinkAndDraw();
+  EXPECT_EQ(sixth.red, 1.0f);
+  EXPECT_EQ(sixth.counts.loaded + sixth.counts.stored + sixth.counts.discarded, 0u);
+  EXPECT_FALSE(store_refused_binary()) << "the storage itself keeps it out";
+
+  // Another driver's refusals say nothing about this one.
+  WriteBytes(entry.parent_path() / (entry.stem().string() + ".refused"), "another driver\n9\n");
+  const Run seventh = LinkAndDraw();
+  EXPECT_EQ(seventh.counts.stored, 1u);
   EXPECT_EQ(ReadBytes(entry), sound);
 }
 

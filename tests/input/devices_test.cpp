@@ -239,15 +239,15 @@ TEST_F(Devices, KeyboardAndAControllerInSlotZeroAreMerged) {
   EXPECT_EQ(merged.sThumbRX, 5000) << "the keyboard leaves the right stick alone";
 }
 
-TEST_F(Devices, APressAndReleaseBetweenTwoSamplesIsOnePressAtTheNextSample) {
+TEST_F(Devices, EveryPressBetweenTwoSamplesIsItsOwnPress) {
   Plug();
   SDL_Joystick* pad = Plug();  // slot 1
-  struct Case {
+  struct Source {
     const char* what;
     uint32_t user;
     std::function<void(bool down)> press;
     uint16_t button;
-  } cases[] = {
+  } sources[] = {
       {"a key", 0, [this](bool down) { Key(SDL_SCANCODE_RETURN, down); }, kernel::kXInputA},
       {"a pad button", 1,
        [pad](bool down) {
@@ -256,23 +256,84 @@ TEST_F(Devices, APressAndReleaseBetweenTwoSamplesIsOnePressAtTheNextSample) {
        },
        kernel::kXInputB},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Pad(c.user).wButtons, 0);
-    c.press(true);
-    c.press(false);
-    Pump();
-    EXPECT_EQ(Pad(c.user).wButtons, c.button) << "the tap reads as held at the next sample";
-    EXPECT_EQ(Pad(c.user).wButtons, 0) << "and as released at the one after";
-    // Tapped twice between samples: still one press.
-    c.press(true);
-    c.press(false);
-    c.press(true);
-    c.press(false);
-    Pump();
-    EXPECT_EQ(Pad(c.user).wButtons, c.button);
-    EXPECT_EQ(Pad(c.user).wButtons, 0);
+  // Events between two samples ('d' down, 'u' up), then what the samples show ('H' held, '.'
+  // released) until the input is at rest.
+  struct Case {
+    const char* what;
+    const char* events;
+    const char* samples;
+  } cases[] = {
+      {"a tap reads as held at the next sample and released at the one after", "du", "H."},
+      {"two taps are two presses", "dudu", "H.H."},
+      {"three taps are three presses over five samples", "dududu", "H.H.H."},
+      {"a tap then a hold: the release between them shows", "dud", "H.HH"},
+  };
+  for (const auto& source : sources) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(source.what) + ": " + c.what);
+      EXPECT_EQ(Pad(source.user).wButtons, 0);
+      for (const char* e = c.events; *e; ++e) source.press(*e == 'd');
+      Pump();
+      std::string shown;
+      for (const char* s = c.samples; *s; ++s) {
+        shown += Pad(source.user).wButtons == source.button ? 'H' : '.';
+      }
+      EXPECT_EQ(shown, c.samples);
+      source.press(false);
+      Pump();
+      EXPECT_EQ(Pad(source.user).wButtons, 0);
+    }
   }
+}
+
+TEST_F(Devices, APressWhileHeldSinceTheLastSampleShowsItsRelease) {
+  Key(SDL_SCANCODE_SPACE, true);
+  EXPECT_EQ(Pad(0).wButtons, kernel::kXInputA);
+  // Released and pressed again before the next sample: the title sees the release and the press.
+  Key(SDL_SCANCODE_SPACE, false);
+  Key(SDL_SCANCODE_SPACE, true);
+  EXPECT_EQ(Pad(0).wButtons, 0);
+  EXPECT_EQ(Pad(0).wButtons, kernel::kXInputA);
+  // A key's auto-repeat is no press.
+  SDL_Event repeat;
+  SDL_zero(repeat);
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.repeat = 1;
+  repeat.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  input_->HandleEvent(repeat);
+  EXPECT_EQ(Pad(0).wButtons, kernel::kXInputA);
+  Key(SDL_SCANCODE_SPACE, false);
+  EXPECT_EQ(Pad(0).wButtons, 0);
+}
+
+TEST_F(Devices, TheScreensSampleThePadsApartFromTheTitle) {
+  // Two taps of Y (R) and one of X (F): the title and the screens each see all of them.
+  for (SDL_Scancode key : {SDL_SCANCODE_R, SDL_SCANCODE_R, SDL_SCANCODE_F}) {
+    Key(key, true);
+    Key(key, false);
+  }
+  auto count_presses = [](std::function<uint16_t()> sample, uint16_t button) {
+    int presses = 0;
+    bool was = false;
+    for (int i = 0; i < 8; ++i) {
+      const bool now = (sample() & button) != 0;
+      if (now && !was) ++presses;
+      was = now;
+    }
+    return presses;
+  };
+  EXPECT_EQ(count_presses([this] { return input_->ScreenButtons(0); }, kernel::kXInputY), 2);
+  EXPECT_EQ(count_presses([this] { return Pad(0).wButtons; }, kernel::kXInputY), 2);
+  // A screen coming up sees none of the presses made before it.
+  Key(SDL_SCANCODE_F, true);
+  Key(SDL_SCANCODE_F, false);
+  input_->SetSystemScreenShown(true);
+  EXPECT_EQ(input_->ScreenButtons(0), 0);
+  Key(SDL_SCANCODE_F, true);
+  Key(SDL_SCANCODE_F, false);
+  EXPECT_EQ(input_->ScreenButtons(0), kernel::kXInputX);
+  EXPECT_EQ(input_->ScreenButtons(0), 0);
+  input_->SetSystemScreenShown(false);
 }
 
 TEST_F(Devices, ATapWhileTheInputIsNotActiveIsNotKeptForLater) {

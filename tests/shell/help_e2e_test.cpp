@@ -32,6 +32,17 @@ TEST(Help, ListsEveryFlagWithItsHelpTextAndExitsZero) {
     EXPECT_TRUE(run.OutHas(std::string("--") + name + " ")) << name;
     EXPECT_TRUE(run.OutHas(help)) << name;
   }
+  // The asking flags first, then the player's flags, then those of tests and developers.
+  const size_t asking = run.out.find("-h, --help");
+  const size_t player = run.out.find("--fullscreen ");
+  const size_t developers = run.out.find("Flags for tests and developers:");
+  ASSERT_NE(asking, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("--version\n"), std::string::npos) << run.out;
+  EXPECT_LT(asking, player);
+  EXPECT_LT(player, developers);
+  for (const char* developer_flag : {"--zevcrt_heap_size_mb ", "--game_region ", "--online_fail "}) {
+    EXPECT_GT(run.out.find(developer_flag), developers) << developer_flag;
+  }
   // Every flag this library set registers (the program may have more).
   zev::LinkShellFlags();
   zev::cvar::LinkRuntimeFlags();
@@ -57,6 +68,8 @@ TEST(Help, AskingOrMistypingAnswersAndExitsWithoutAWindow) {
       {"--help", {"--help"}, 0, "--gpu_plugin ", ""},
       {"-h", {"-h"}, 0, "--gpu_plugin ", ""},
       {"--help after other flags", {"--fullscreen", "--help"}, 0, "--gpu_plugin ", ""},
+      {"--help=1", {"--help=1"}, 0, "--gpu_plugin ", ""},
+      {"--help=true", {"--help=true"}, 0, "--gpu_plugin ", ""},
       {"--version", {"--version"}, 0, version_start, ""},
       {"a word", {"help"}, 2, "",
        "prismora: 'help' is not a flag; flags are written --name=value (prismora --help lists "

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/ui/ui_test_support.h"
 #include "runtime/online/achievement_manager.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/kernel/xinput.h"
@@ -117,12 +118,11 @@ TEST_F(DialogTest, AchievementsOverlayClosesWithBBackOrEscapeOnTheirReleaseOnce)
         [&](uint32_t pad) { return held[pad]; });
     Frame();
     held[c.pad] = c.then;
-    ImGuiIO& io = drawer_.GetIO();
-    if (c.escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    if (c.escape) prismora::test::FeedKey(drawer_, SDL_SCANCODE_ESCAPE, true);
     Frame();
     EXPECT_FALSE(overlay.close_requested()) << "nothing closes while the button is down";
     held[c.pad] = 0;
-    if (c.escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
+    if (c.escape) prismora::test::FeedKey(drawer_, SDL_SCANCODE_ESCAPE, false);
     Frame();
     Frame();
     EXPECT_EQ(closes, c.closes ? 1 : 0) << "on_close runs once, when the player closes it";

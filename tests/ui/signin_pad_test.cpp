@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "tests/ui/ui_test_support.h"
 #include "runtime/kernel/xinput.h"
 #include "runtime/online/online_service.h"
 #include "runtime/ui/imgui_drawer.h"
@@ -96,17 +97,17 @@ TEST(SigninKeyboard, F2RenamesTheChosenProfileAndEscapeLeavesItWithoutClosingThe
   int closes = 0;
   zev::ui::SigninDialog screen(&drawer, &service, nullptr, [&] { ++closes; });
   ImGuiIO& io = drawer.GetIO();
-  // One frame with `scancode` down, then one with it up; `typed` arrives in the first.
-  auto tap = [&](int scancode, const char* typed = "") {
-    io.KeysDown[scancode] = true;
+  // A press and release of `scancode` before a frame, `typed` arriving with it, then a frame more.
+  auto tap = [&](SDL_Scancode scancode, const char* typed = "") {
+    prismora::test::FeedKey(drawer, scancode, true);
     io.AddInputCharactersUTF8(typed);
+    prismora::test::FeedKey(drawer, scancode, false);
     drawer.Draw(1280, 720);
-    io.KeysDown[scancode] = false;
     drawer.Draw(1280, 720);
   };
   struct Step {
     const char* what;
-    int scancode;
+    SDL_Scancode scancode;
     const char* typed;
     const char* name;
   };

@@ -37,4 +37,18 @@ inline void PressKey(zev::ui::Window& window, SDL_Keycode key) {
   }
 }
 
+// A key going down or up as the window hands it to an input listener (an overlay layer).
+inline void FeedKey(zev::ui::WindowInputListener& listener, SDL_Scancode scancode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  zev::ui::KeyEvent key(nullptr, &e, e.key.keysym.sym, down, false);
+  if (down) {
+    listener.OnKeyDown(key);
+  } else {
+    listener.OnKeyUp(key);
+  }
+}
+
 }  // namespace prismora::test

@@ -351,7 +351,7 @@ void HoldWorkerZero(void* context) {
   }
 }
 
-TEST(ParticleWorkers, ALateWorkerWarnsAndOnlyAStalledOneIsAnError) {
+TEST(ParticleWorkers, ALateWorkerIsLoggedAndOnlyAStalledOneIsAnError) {
   struct Case {
     const char* what;
     uint32_t stall_ms;
@@ -359,9 +359,9 @@ TEST(ParticleWorkers, ALateWorkerWarnsAndOnlyAStalledOneIsAnError) {
     size_t errors;
   };
   const Case cases[] = {
-      {"late past the slow limit (a loaded machine): a warning, no error", kHandshakeStallMs,
+      {"late past the slow limit (a loaded machine): an info line, no error", kHandshakeStallMs,
        "hand-shake slow", 0},
-      {"away past the stall limit (a lost wake-up): the warning, then an error", 100,
+      {"away past the stall limit (a lost wake-up): the info line, then an error", 100,
        "hand-shake stalled", 1},
   };
   prismora::test::world::BuildWorldGlobalsOnce();
@@ -375,10 +375,12 @@ TEST(ParticleWorkers, ALateWorkerWarnsAndOnlyAStalledOneIsAnError) {
     HeldWorker held{&log, c.held_until};
     pool->hooks = {nullptr, HoldWorkerZero, &held};
     particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
-    EXPECT_EQ(log.Matching({"[warn", "slow", "done", "missing workers: 0"}).size(), 1u)
+    EXPECT_EQ(log.Matching({"[info]", "slow", "done", "missing workers: 0"}).size(), 1u)
         << c.what << "\n" << log.All();
     EXPECT_EQ(log.Matching({"[error]", "stalled", "done", "missing workers: 0"}).size(), c.errors)
         << c.what << "\n" << log.All();
+    // Nothing reaches standard error (warnings and above) unless the worker stalled.
+    EXPECT_EQ(log.Matching({"[warn"}).size(), 0u) << c.what << "\n" << log.All();
     EXPECT_EQ(log.Matching({"[error]"}).size(), c.errors) << c.what << "\n" << log.All();
     particle_pool_delete(pool);
   }

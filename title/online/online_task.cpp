@@ -86,7 +86,8 @@ void stop_thread(HandleWord* thread, HandleWord* event, std::atomic<bool>* stop_
   stop_requested->store(true, std::memory_order_release);
   event_set(event);
   if (k::WaitForSingleObject(*thread, kWorkerStopWaitMs) != k::kWaitObject0) {
-    TITLE_LOG_WARN(OnlineLog(), "The %s did not stop within %u ms; left running", name,
+    // Routine on a busy machine and nothing a player can act on: the process ends it anyway.
+    TITLE_LOG_INFO(OnlineLog(), "The %s did not stop within %u ms; left running", name,
                    kWorkerStopWaitMs);
   }
   thread_release(thread);

@@ -96,7 +96,9 @@ void wait_for_workers(ParticlePool& pool) {
     if (!warned) {
       warned = true;
       missing_worker_names(pool, names);
-      TITLE_LOG_WARN(title_log_category(),
+      // A loaded machine is late now and then, and a player can do nothing about it: the log
+      // keeps it, standard error does not. A stall is the fault worth an error.
+      TITLE_LOG_INFO(title_log_category(),
                      "particle hand-shake slow: over %u ms waiting for done reports; missing "
                      "workers: %s",
                      waited_ms, names);

@@ -8,10 +8,9 @@
 namespace zev::gpu::gl {
 GLContext::~GLContext() { Destroy(); }
 
-bool GLContext::PrepareWindowAttributes() {
+bool GLContext::PrepareWindowAttributes(std::string* why) {
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
-    ZEV_LOG_ERROR(GpuLogCategory(), "OpenGL is not available with this video driver: {}",
-                  SDL_GetError());
+    if (why != nullptr) *why = SDL_GetError();
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -6,6 +6,8 @@
 // on calls ReleaseCurrent first.
 #pragma once
 
+#include <string>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -23,9 +25,9 @@ class GLContext {
   GLContext& operator=(const GLContext&) = delete;
 
   // Asks SDL for OpenGL windows with a 3.3 core, double-buffered, RGBA8 surface. Call before the
-  // window is created. False (logged) when the video driver has no OpenGL. SDL's GL library
-  // then stays loaded for the process.
-  static bool PrepareWindowAttributes();
+  // window is created. False when the video driver has no OpenGL, with *why set to SDL's reason.
+  // SDL's GL library then stays loaded for the process.
+  static bool PrepareWindowAttributes(std::string* why);
 
   // Creates the context on the window (which must have been created as an OpenGL window) and
   // leaves it current on no thread. False (logged) on failure.

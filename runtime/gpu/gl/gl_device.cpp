@@ -416,7 +416,7 @@ GLuint GlBackend::ProgramFromBinary(uint64_t key, const ShaderStorage::Entry& en
   }
   if (!ok) {
     glDeleteProgram(p);
-    host_.shader_storage->Discard(key, "refused by the driver");
+    host_.shader_storage->Refused(key, driver_);
     return 0;
   }
   return p;

@@ -1,6 +1,7 @@
 #include "runtime/gpu/gl/gl_graphics_system.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include "runtime/gpu/device_backend.h"
 #include "runtime/gpu/gl/gl_device.h"
@@ -22,14 +23,25 @@ GLGraphicsSystem::~GLGraphicsSystem() {
 
 uint32_t GLGraphicsSystem::Setup(ui::WindowedAppContext& /*context*/) {
   if (presenter_) return kStatusSuccess;
+  setup_failure_.clear();
   if (!video_started_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      ZEV_LOG_ERROR(GpuLogCategory(), "SDL video failed to start: {}", SDL_GetError());
+      setup_failure_ = fmt::format(
+          "no display to open the window on (SDL: {}). Start the game from a desktop session, or "
+          "point DISPLAY (X11) or WAYLAND_DISPLAY at a running display server",
+          SDL_GetError());
       return kStatusUnsuccessful;
     }
     video_started_ = true;
   }
-  if (!GLContext::PrepareWindowAttributes()) return kStatusNotSupported;
+  std::string why;
+  if (!GLContext::PrepareWindowAttributes(&why)) {
+    setup_failure_ = fmt::format(
+        "OpenGL is not available with the '{}' video driver (SDL: {}). Install or update the "
+        "graphics driver (Mesa's packages give OpenGL on any machine)",
+        SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?", why);
+    return kStatusNotSupported;
+  }
   gl_library_loaded_ = true;
   ui::Window::SetOpenGLSurfaces(true);
   presenter_ = std::make_unique<GLPresenter>(context_);

@@ -19,8 +19,10 @@ class GLGraphicsSystem final : public GraphicsSystem {
 
   std::string_view name() const override { return "gl"; }
   // Starts SDL video, checks that the driver has OpenGL and makes windows OpenGL windows.
-  // kStatusNotSupported (logged) when the driver has no OpenGL.
+  // kStatusUnsuccessful with no display, kStatusNotSupported when the driver has no OpenGL;
+  // setup_failure() says which, for the caller's one line.
   uint32_t Setup(ui::WindowedAppContext& context) override;
+  std::string setup_failure() const override { return setup_failure_; }
   ui::Presenter* presenter() override { return presenter_.get(); }
   ImmediateDrawerSource* immediate_drawer_source() override {
     return presenter_ ? &drawer_source_ : nullptr;
@@ -39,6 +41,7 @@ class GLGraphicsSystem final : public GraphicsSystem {
   std::shared_ptr<ShaderStorage> shader_storage_ = std::make_shared<ShaderStorage>();
   bool video_started_ = false;
   bool gl_library_loaded_ = false;
+  std::string setup_failure_;
 };
 
 }  // namespace zev::gpu::gl

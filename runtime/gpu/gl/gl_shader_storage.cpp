@@ -1,5 +1,6 @@
 #include "runtime/gpu/gl/gl_shader_storage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -34,6 +35,13 @@ T Get(std::string_view in, size_t at) {
   std::memcpy(&value, in.data() + at, sizeof(T));
   return value;
 }
+
+// A refusal record beside an entry: the driver that refused the program and how many times.
+constexpr uint64_t kMaxRefusalRecord = kMaxDriver + 32;
+// A program the driver refused this often, each time just after it had stored it, is never
+// stored for that driver again: its binaries do not survive a restart, and storing them only
+// costs a link and a refusal at every start.
+constexpr uint32_t kRefusalsBeforeGivingUp = 2;
 
 uint64_t Checksum(const uint8_t* data, size_t size) {
   return HashShaderSource(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -134,9 +142,45 @@ std::optional<ShaderStorage::Entry> ShaderStorage::Load(uint64_t source_hash,
   return entry;
 }
 
+std::filesystem::path ShaderStorage::RefusalPathLocked(uint64_t source_hash) const {
+  if (folder_.empty()) return {};
+  return folder_ / fmt::format("{:016X}.refused", source_hash);
+}
+
+uint32_t ShaderStorage::RefusalsLocked(uint64_t source_hash, std::string_view driver) const {
+  const BoundedRead read = ReadBoundedFile(RefusalPathLocked(source_hash), kMaxRefusalRecord);
+  if (!read.ok) return 0;
+  const size_t line_end = read.bytes.find('\n');
+  if (line_end == std::string::npos || std::string_view(read.bytes).substr(0, line_end) != driver) {
+    return 0;  // another driver's refusals say nothing about this one
+  }
+  uint32_t count = 0;
+  for (size_t i = line_end + 1; i < read.bytes.size() && read.bytes[i] >= '0' && read.bytes[i] <= '9';
+       ++i) {
+    count = std::min<uint32_t>(count * 10 + static_cast<uint32_t>(read.bytes[i] - '0'), 1000);
+  }
+  return count;
+}
+
+void ShaderStorage::Refused(uint64_t source_hash, std::string_view driver) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (folder_.empty()) return;
+  DiscardLocked(source_hash, "refused by the driver");
+  const uint32_t refusals = RefusalsLocked(source_hash, driver) + 1;
+  // Losing this record only costs one more refusal later, so a failed write is not reported.
+  WriteFileAtomically(RefusalPathLocked(source_hash),
+                      fmt::format("{}\n{}\n", driver, refusals));
+  if (refusals == kRefusalsBeforeGivingUp) {
+    ZEV_LOG_INFO(GpuLogCategory(),
+                 "Shader storage: the driver refused program {:016X} again; it is no longer "
+                 "stored for this driver", source_hash);
+  }
+}
+
 bool ShaderStorage::Store(uint64_t source_hash, std::string_view driver, const Entry& entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (folder_.empty()) return false;
+  if (RefusalsLocked(source_hash, driver) >= kRefusalsBeforeGivingUp) return false;
   if (entry.binary.empty() || entry.binary.size() > kMaxBinary || driver.size() > kMaxDriver) {
     return false;
   }
@@ -164,8 +208,18 @@ void ShaderStorage::Discard(uint64_t source_hash, std::string_view why) {
 
 void ShaderStorage::DiscardLocked(uint64_t source_hash, std::string_view why) {
   const std::filesystem::path path = EntryPathLocked(source_hash);
-  ZEV_LOG_WARN(GpuLogCategory(), "Shader storage: discarding {} ({}); the program is linked again",
-               path_to_utf8(path), why);
+  // Routine for a cache (a driver update, a full disk) and nothing a player acts on: said once
+  // per run in the log, the rest at debug level.
+  if (counts_.discarded == 0) {
+    ZEV_LOG_INFO(GpuLogCategory(),
+                 "Shader storage: discarding {} ({}); the program is linked again (further "
+                 "discards of this run are logged at debug level)",
+                 path_to_utf8(path), why);
+  } else {
+    ZEV_LOG_DEBUG(GpuLogCategory(),
+                  "Shader storage: discarding {} ({}); the program is linked again",
+                  path_to_utf8(path), why);
+  }
   std::error_code ec;
   std::filesystem::remove(path, ec);
   ++counts_.discarded;

@@ -1,6 +1,7 @@
 // The title's store of linked program binaries, one file per program under
 // <cache root>/shaders/<title id>/. An entry is only used by the driver that wrote it and for the
 // exact sources it was linked from; anything else is discarded so the program is linked again.
+// Discards are routine for a cache and logged once per run at info level.
 #pragma once
 
 #include <cstdint>
@@ -34,16 +35,23 @@ class ShaderStorage {
   // The entry for these sources written by this driver, or none. A corrupt or foreign entry is
   // deleted (and logged) and gives none.
   std::optional<Entry> Load(uint64_t source_hash, std::string_view driver);
-  // Replaces the entry atomically. False, logged, when it cannot be written.
+  // Replaces the entry atomically. False, logged, when it cannot be written; false, silently,
+  // for a program this driver has refused twice (Refused).
   bool Store(uint64_t source_hash, std::string_view driver, const Entry& entry);
-  // Deletes an entry the driver refused although it looked sound.
+  // Deletes an entry although it looked sound.
   void Discard(uint64_t source_hash, std::string_view why);
+  // Deletes an entry the driver refused and counts the refusal for this driver in a record
+  // beside it (<hash>.refused); a program refused twice is not stored for that driver again.
+  void Refused(uint64_t source_hash, std::string_view driver);
 
   Counts counts() const;
 
  private:
   std::filesystem::path EntryPathLocked(uint64_t source_hash) const;
   void DiscardLocked(uint64_t source_hash, std::string_view why);
+  std::filesystem::path RefusalPathLocked(uint64_t source_hash) const;
+  // How often this driver refused the program (0 without a record, or one of another driver).
+  uint32_t RefusalsLocked(uint64_t source_hash, std::string_view driver) const;
 
   mutable std::mutex mutex_;
   std::filesystem::path folder_;

@@ -1,0 +1,100 @@
+#include "runtime/ui/key_taps.h"
+
+#include <charconv>
+
+#include "runtime/base/frame_events.h"
+#include "runtime/base/quoted_text.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/ui/ui_log.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/windowed_app_context.h"
+
+namespace zev::ui {
+
+std::vector<KeyTaps::Tap> KeyTaps::Parse(const std::vector<std::string>& entries) {
+  std::vector<Tap> taps;
+  for (const std::string& entry : entries) {
+    const size_t at = entry.rfind('@');
+    const std::string name = entry.substr(0, at);
+    const SDL_Scancode key =
+        at == std::string::npos ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromName(name.c_str());
+    uint64_t frame = 0;
+    const char* first = entry.data() + (at == std::string::npos ? entry.size() : at + 1);
+    const char* last = entry.data() + entry.size();
+    const auto [end, ec] = std::from_chars(first, last, frame);
+    if (key == SDL_SCANCODE_UNKNOWN || ec != std::errc() || end != last || frame == 0) {
+      ZEV_LOG_ERROR(UiLogCategory(),
+                    "key_taps: '{}' refused: write a key name, '@' and a frame from 1 (Down@120)",
+                    text::Quote(entry));
+      continue;
+    }
+    taps.push_back({key, frame});
+  }
+  return taps;
+}
+
+std::unique_ptr<KeyTaps> KeyTaps::FromFlags(Window* window) {
+  if (cvars::key_taps.empty() || window == nullptr) return nullptr;
+  std::vector<Tap> taps = Parse(cvars::key_taps);
+  if (taps.empty()) return nullptr;
+  return std::make_unique<KeyTaps>(window, std::move(taps));
+}
+
+KeyTaps::KeyTaps(Window* window, std::vector<Tap> taps)
+    : window_(window),
+      context_(dynamic_cast<SDLWindowedAppContext*>(&window->app_context())),
+      taps_(std::move(taps)) {
+  marker_type_ = SDL_RegisterEvents(1);
+  if (context_ == nullptr || marker_type_ == static_cast<uint32_t>(-1)) {
+    ZEV_LOG_ERROR(UiLogCategory(), "key_taps: the window has no SDL event queue; no key is tapped");
+    return;
+  }
+  // Added after the window's own handler: the marker reaches this one once every event queued
+  // before it has been through all of them.
+  handler_id_ = context_->AddEventHandler([this](const SDL_Event& event) {
+    if (event.type != marker_type_) return;
+    {
+      std::lock_guard lock(mutex_);
+      ++markers_handled_;
+    }
+    handled_.notify_all();
+  });
+  listener_id_ = frame::AddPresentListener([this](uint64_t frame) { OnPresent(frame); });
+}
+
+KeyTaps::~KeyTaps() {
+  if (listener_id_) frame::RemovePresentListener(listener_id_);
+  if (handler_id_) context_->RemoveEventHandler(handler_id_);
+}
+
+void KeyTaps::OnPresent(uint64_t frame) {
+  bool any = false;
+  for (const Tap& tap : taps_) {
+    if (tap.after_frame != frame) continue;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.key.windowID = SDL_GetWindowID(window_->sdl_window());
+      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.scancode = tap.key;
+      event.key.keysym.sym = SDL_GetKeyFromScancode(tap.key);
+      SDL_PushEvent(&event);
+    }
+    any = true;
+  }
+  if (!any) return;
+  SDL_Event marker{};
+  marker.type = marker_type_;
+  uint64_t sent;
+  {
+    std::lock_guard lock(mutex_);
+    sent = ++markers_sent_;
+  }
+  SDL_PushEvent(&marker);
+  context_->CallInUIThreadDeferred([] {});  // wakes a loop that sleeps between looks at SDL
+  ZEV_LOG_INFO(UiLogCategory(), "key_taps: keys tapped after frame {}", frame);
+  std::unique_lock lock(mutex_);
+  handled_.wait(lock, [&] { return markers_handled_ >= sent; });
+}
+
+}  // namespace zev::ui

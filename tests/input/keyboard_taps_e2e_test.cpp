@@ -1,0 +1,119 @@
+// The real program driven as a keyboard drives it: key taps queued on the window's own event
+// queue (--key_taps), several inside one frame, so every frame is as slow as a player's taps are
+// quick. Each tap must count: on the menus, on the volume and on the system screens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace prismora::test {
+namespace {
+
+// The intro ends after two presses of A in each of its phases; the main menu is up by frame 55.
+const std::vector<std::string> kThroughTheIntro = {"Return@5", "Return@10", "Return@15",
+                                                   "Return@20"};
+
+RunResult RunWithTaps(const TempDir& root, std::vector<std::string> taps, int frames,
+                      std::vector<std::string> extra) {
+  std::string list;
+  for (const std::string& tap : taps) list += (list.empty() ? "" : ",") + tap;
+  RunOptions options;
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--log_level=debug",
+                  "--user_data_root=" + (root / "user").string(), "--key_taps=" + list,
+                  "--exit_after_frames=" + std::to_string(frames)};
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  options.unset_env = {"USER"};
+  options.timeout = std::chrono::seconds(280);
+  return RunProgram(options);
+}
+
+// The log from the taps after `frame` up to the next taps (or the end).
+std::string AfterTaps(const RunResult& run, int frame) {
+  const std::string mark = "key_taps: keys tapped after frame " + std::to_string(frame) + "\n";
+  const size_t from = run.log.find(mark);
+  if (from == std::string::npos) return {};
+  const size_t to = run.log.find("key_taps: keys tapped after frame", from + mark.size());
+  return run.log.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+template <typename... More>
+std::vector<std::string> Taps(std::vector<std::string> taps, More... more) {
+  (taps.push_back(more), ...);
+  return taps;
+}
+
+TEST(KeyboardTaps, ThreeTapsInsideOneFrameMoveThreeRowsAndStepTheVolumeThreeTimes) {
+  TempDir root;
+  // Three downs in frame 60 (Play to Achievements), one more to Options; down twice in its list
+  // to the volume page; three lefts in frame 150 lower the first volume three steps.
+  const RunResult run = RunWithTaps(
+      root,
+      Taps(kThroughTheIntro, "Down@60", "Down@60", "Down@60", "Down@80", "Return@95", "Down@110",
+           "Down@120", "Return@135", "Left@150", "Left@150", "Left@150"),
+      175, {"--gpu_plugin="});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::string downs = AfterTaps(run, 60);
+  EXPECT_EQ(Count(downs, "[menu] [debug] cursor "), 3u) << downs;
+  EXPECT_NE(downs.find("cursor 2 -> 3"), std::string::npos) << downs;
+  const std::string lefts = AfterTaps(run, 150);
+  EXPECT_EQ(Count(lefts, "[menu] [debug] cue "), 3u) << "one step and its cue per tap\n" << lefts;
+}
+
+TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
+  // Ada plays on pad 0 (the keyboard's) with a score on the first board.
+  auto with_ada = [](const TempDir& root) {
+    WriteFile(root / "user" / "profiles" / "A000000000000001" / "profile.toml",
+              "name = 'Ada'\nonline = true\npad = 0\nxuid = 'A000000000000001'\n");
+    WriteFile(root / "user" / "online" / "leaderboards.txt", "0 A000000000000001 48250 1 Ada\n");
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> taps;
+    std::vector<std::string> flags;
+    const char* closed;  // the log line of the tap that closed the screen
+    int closed_after;    // the frame of that tap
+  };
+  const Case cases[] = {
+      // Nobody signed in: Play asks for the sign-in screen; R makes one profile, Backspace closes.
+      {"sign-in", Taps(kThroughTheIntro, "Return@60", "R@80", "Backspace@95"),
+       {"--profile_signin="}, "sign-in screen closed after frame ", 95},
+      {"achievements", Taps(kThroughTheIntro, "F7@60", "Down@75", "Backspace@90"), {},
+       "achievements overlay closed after frame ", 90},
+      // Up to Leaderboards, the first board, its first row: that player's card.
+      {"gamer card",
+       Taps(kThroughTheIntro, "Down@60", "Down@70", "Return@85", "Return@100", "Return@115",
+            "Backspace@135"),
+       {}, "gamer card closed after frame ", 135},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    with_ada(root);
+    const RunResult run = RunWithTaps(root, c.taps, c.closed_after + 15, c.flags);
+    ASSERT_EQ(run.exit_status, 0) << run.Describe();
+    const size_t closed = run.log.find(c.closed);
+    ASSERT_NE(closed, std::string::npos) << run.Describe();
+    const int frame = std::stoi(run.log.substr(closed + std::string(c.closed).size()));
+    EXPECT_GE(frame, c.closed_after) << run.Describe();
+    EXPECT_LE(frame, c.closed_after + 3) << run.Describe();
+    if (std::string(c.what) == "sign-in") {
+      size_t profiles = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(root / "user" / "profiles")) {
+        profiles += entry.is_directory();
+      }
+      EXPECT_EQ(profiles, 2u) << "R made one profile beside Ada's\n" << run.Describe();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace prismora::test
