@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "runtime/audio/pass_recorder.h"
 #include "runtime/audio/sound_libraries.h"
 #include "runtime/audio/voice_stack.h"
-#include "runtime/audio/wav_writer.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/cvar/runtime_flags.h"
@@ -27,9 +27,10 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
-// 1024 frames (21 ms at 48 kHz): each callback is a wake of a real-time thread, which costs
-// more than the passes it renders on a busy machine; the engine's own lead is 80 ms already.
-ZEV_DEFINE_uint32_range(audio_device_frames, 1024, 64, 8192,
+// 2048 frames (43 ms at 48 kHz, 8 passes): each callback is a wake of a real-time thread, and
+// the output thread refills what it took with one wake of its own, so a wake costs far more than
+// the passes it renders on a busy machine; the engine's own lead is 80 ms already.
+ZEV_DEFINE_uint32_range(audio_device_frames, 2048, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
                         "Audio");
@@ -53,7 +54,7 @@ constexpr uint32_t kDeviceFramesMax = 8192;
 // the engine waits with its lead full (a lost device plays nothing anyway). Each check is a wake
 // of a real-time thread, which costs far more than the check on a busy machine. A stop wakes the
 // thread at once.
-constexpr uint32_t kDeviceCheckPeriodMs = 200;
+constexpr uint32_t kDeviceCheckPeriodMs = 500;
 constexpr auto kDeviceCheckPeriod = std::chrono::milliseconds(kDeviceCheckPeriodMs);
 constexpr auto kDeviceRetryMax = std::chrono::seconds(60);
 constexpr auto kPassPeriod = std::chrono::nanoseconds(1000000000ll * kPassFrames / kStackSampleRate);
@@ -66,13 +67,20 @@ uint16_t AudioLogCategory() {
 
 class Backend {
  public:
-  Backend(VoiceStack* stack, bool realtime) : stack_(stack), realtime_(realtime) {
+  Backend(VoiceStack* stack, bool realtime)
+      : stack_(stack),
+        realtime_(realtime),
+        passes_per_wake_(realtime ? (std::clamp(cvars::audio_device_frames, kDeviceFramesMin,
+                                                kDeviceFramesMax) +
+                                     kPassFrames - 1) /
+                                        kPassFrames
+                                  : 1) {
     pass_.assign(size_t{kPassFrames} * stack->device_channels(), 0.0f);
     carry_ = pass_;
     carry_pos_ = kPassFrames;
     if (std::string why; !cvars::audio_capture_wav.empty() &&
                          !capture_.Open(cvars::audio_capture_wav, stack->device_channels(),
-                                        kStackSampleRate, &why)) {
+                                        kStackSampleRate, kPassFrames, realtime, &why)) {
       ZEV_LOG_WARN(AudioLogCategory(), "audio capture: '{}' {}; nothing is captured",
                    text::Quote(cvars::audio_capture_wav), why);
     }
@@ -120,7 +128,7 @@ class Backend {
   // Offline: one pass into out.
   void RenderInto(float* out) {
     stack_->RenderPass(out);
-    Captured(out, kPassFrames);
+    Captured(out);
   }
 
   // The capture's last pass is written: the file is whole on disk from here, whatever ends the
@@ -140,6 +148,7 @@ class Backend {
   }
   void InjectLoss() { inject_loss_ = true; }
   bool realtime() const { return realtime_; }
+  uint32_t passes_per_wake() const { return passes_per_wake_; }
 
  private:
   bool OpenDevice() {
@@ -177,7 +186,7 @@ class Backend {
     while (frames) {
       if (self->carry_pos_ == kPassFrames) {
         self->stack_->RenderPass(self->carry_.data());
-        self->Captured(self->carry_.data(), kPassFrames);
+        self->Captured(self->carry_.data());
         self->carry_pos_ = 0;
       }
       const uint32_t n = std::min(frames, kPassFrames - self->carry_pos_);
@@ -222,11 +231,13 @@ class Backend {
           continue;
         }
       }
-      // The null clock: passes at the device's rate, so the engine never stalls.
+      // The null clock: passes at the device's rate, so the engine never stalls, rendered a
+      // device's period at a time as the device would (one wake, not one a pass).
       while (next_pass <= Clock::now()) {
         RenderInto(pass_.data());
         next_pass += kPassPeriod;
       }
+      const auto period_due = next_pass + kPassPeriod * (passes_per_wake_ - 1);
       if (want_device_ && Clock::now() - last_try >= pause) {
         last_try = Clock::now();
         if (OpenDevice()) {
@@ -242,16 +253,23 @@ class Backend {
                       SDL_GetError(),
                       std::chrono::duration_cast<std::chrono::milliseconds>(pause).count());
       }
-      std::this_thread::sleep_until(std::min(next_pass, Clock::now() + kDeviceCheckPeriod));
+      // Asleep on the stop word, so a stop ends the wait at once.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+          std::min(period_due, Clock::now() + kDeviceCheckPeriod) - Clock::now());
+      if (wait.count() > 0) {
+        zev::kernel::WaitOnAddress(&stop_, 0, static_cast<uint32_t>(wait.count()));
+      }
     }
   }
 
-  void Captured(const float* frames, uint32_t count) {
-    if (capture_.is_open()) capture_.Append(frames, count);
+  // One whole pass, handed to the capture's own thread.
+  void Captured(const float* frames) {
+    if (capture_.is_open()) capture_.Record(frames);
   }
 
   VoiceStack* stack_;
   bool realtime_;
+  uint32_t passes_per_wake_;
   bool want_device_ = false;
   bool sdl_audio_ = false;
   std::atomic<SDL_AudioDeviceID> device_{0};
@@ -266,11 +284,57 @@ class Backend {
   std::vector<float> pass_;   // the null clock's pass
   std::vector<float> carry_;  // the device callback's pass and how much of it was played
   uint32_t carry_pos_ = 0;
-  WavWriter capture_;
+  PassRecorder capture_;
 };
 
+// g_open_lock orders opening and shutting the stack down. The entry points the title calls at any
+// time (voices, packets, parameters) do not take it: each reaches the stack through a StackUse,
+// which counts itself in before it reads the published pointers, and the shutdown withdraws the
+// pointers and then waits until no use is left before it destroys anything. So a thread that
+// calls in during or after a shutdown (one that missed its join) finds no stack, never a freed
+// one, and the device's pass, which the shutdown stops first, never waits on either.
 std::mutex g_open_lock;
 std::unique_ptr<VoiceStack> g_stack;
+std::atomic<VoiceStack*> g_live_stack{nullptr};
+std::atomic<Backend*> g_live_backend{nullptr};
+std::atomic<uint32_t> g_stack_uses{0};  // a word the shutdown sleeps on
+
+class StackUse {
+ public:
+  StackUse() {
+    g_stack_uses.fetch_add(1, std::memory_order_seq_cst);
+    stack_ = g_live_stack.load(std::memory_order_seq_cst);
+    backend_ = g_live_backend.load(std::memory_order_seq_cst);
+  }
+  ~StackUse() {
+    if (g_stack_uses.fetch_sub(1, std::memory_order_seq_cst) == 1) {
+      kernel::WakeByAddressAll(&g_stack_uses);
+    }
+  }
+  StackUse(const StackUse&) = delete;
+  StackUse& operator=(const StackUse&) = delete;
+  VoiceStack* stack() const { return stack_; }
+  explicit operator bool() const { return stack_ != nullptr; }
+  VoiceStack* operator->() const { return stack_; }
+  // Null for a use that began before the stack was whole.
+  Backend* backend() const { return backend_; }
+
+ private:
+  VoiceStack* stack_;
+  Backend* backend_;
+};
+
+// Withdraws the published stack and waits for the uses that saw it (each is short: at most a
+// wait for the stack's lock). The caller holds g_open_lock.
+void WithdrawStack() {
+  g_live_stack.store(nullptr, std::memory_order_seq_cst);
+  g_live_backend.store(nullptr, std::memory_order_seq_cst);
+  for (uint32_t uses = g_stack_uses.load(std::memory_order_seq_cst); uses != 0;
+       uses = g_stack_uses.load(std::memory_order_seq_cst)) {
+    kernel::WaitOnAddress(&g_stack_uses, uses, kernel::kInfinite);
+  }
+}
+
 // Set by xaudio_leave_voices: the stack's shutdown keeps its voices for a thread that may read them.
 bool g_leave_voices = false;
 std::unique_ptr<Backend> g_backend;
@@ -307,12 +371,14 @@ int32_t Open(uint32_t device_channels, bool realtime) {
   g_offline_open_us = realtime ? 0 : kernel::QueryClockMicroseconds();
   if (realtime) g_backend->Start();
   if (!realtime) WatchForLastFrame();
+  g_live_backend.store(g_backend.get(), std::memory_order_seq_cst);
+  g_live_stack.store(g_stack.get(), std::memory_order_seq_cst);
   return kVoiceOk;
 }
 
 // The environment call's block: refused (and logged the first time) when it is not one whole
 // set of numbers.
-int32_t SetEnvironment(Voice* voice, const VoiceParamBlock& block) {
+int32_t SetEnvironment(VoiceStack* stack, Voice* voice, const VoiceParamBlock& block) {
   static std::atomic<bool> warned{false};
   std::string fault;
   if (!block.address || block.bytes != sizeof(ReverbEnvironment)) {
@@ -331,7 +397,7 @@ int32_t SetEnvironment(Voice* voice, const VoiceParamBlock& block) {
     }
     return kVoiceFail;
   }
-  g_stack->SetEnvironment(voice, *static_cast<const ReverbEnvironment*>(block.address));
+  stack->SetEnvironment(voice, *static_cast<const ReverbEnvironment*>(block.address));
   return kVoiceOk;
 }
 
@@ -345,7 +411,8 @@ void xaudio_shutdown() {
   if (g_lockstep_end_listener) frame::RemovePresentListener(g_lockstep_end_listener);
   g_lockstep_end_listener = 0;
   g_lockstep_end_us = 0;
-  g_backend.reset();  // threads and device first: nothing renders past here
+  WithdrawStack();    // no entry point reaches the stack past here
+  g_backend.reset();  // threads and device next: nothing renders past here
   if (g_leave_voices && g_stack) {
     g_leave_voices = false;
     static std::atomic<bool> logged{false};
@@ -371,24 +438,31 @@ bool xaudio_is_open() {
   return g_stack != nullptr;
 }
 
-Voice* xaudio_get_output_object() { return g_stack ? g_stack->output() : nullptr; }
+Voice* xaudio_get_output_object() {
+  const StackUse stack;
+  return stack ? stack->output() : nullptr;
+}
 
 Voice* xaudio_create_voice(uint32_t channels, uint32_t, const VoiceSend& send,
                            VoiceEffect* effect) {
-  return g_stack ? g_stack->CreateVoice(channels, false, send, effect) : nullptr;
+  const StackUse stack;
+  return stack ? stack->CreateVoice(channels, false, send, effect) : nullptr;
 }
 
 Voice* xaudio_create_submix(uint32_t channels, uint32_t, const VoiceSend& send,
                             VoiceEffect* effect) {
-  return g_stack ? g_stack->CreateVoice(channels, true, send, effect) : nullptr;
+  const StackUse stack;
+  return stack ? stack->CreateVoice(channels, true, send, effect) : nullptr;
 }
 
 void xaudio_voice_destroy(Voice* voice) {
-  if (voice && g_stack && voice != g_stack->output()) g_stack->DestroyVoice(voice);
+  const StackUse stack;
+  if (voice && stack && voice != stack->output()) stack->DestroyVoice(voice);
 }
 
 int32_t xaudio_voice_start(Voice* voice, uint32_t) {
-  if (!voice || !g_stack) return kVoiceFail;
+  const StackUse stack;
+  if (!voice || !stack) return kVoiceFail;
   voice->started.store(true, std::memory_order_release);
   return kVoiceOk;
 }
@@ -400,7 +474,8 @@ int32_t xaudio_voice_poll(Voice* voice, uint32_t) {
 }
 
 int32_t xaudio_voice_get_state(Voice* voice, VoiceState* state) {
-  if (!voice || !state || !g_stack) return kVoiceFail;
+  const StackUse stack;
+  if (!voice || !state || !stack) return kVoiceFail;
   const uint32_t queued = voice->packets ? voice->packets->queued() : 0;
   state->packets_queued = queued;
   state->status = queued < 2 ? kVoiceWantsPacket : 0;
@@ -408,20 +483,22 @@ int32_t xaudio_voice_get_state(Voice* voice, VoiceState* state) {
 }
 
 int32_t xaudio_voice_submit_packet(Voice* voice, const VoicePacket& packet) {
-  if (!voice || !g_stack || !packet.data || voice->effect) return kVoiceFail;
+  const StackUse stack;
+  if (!voice || !stack || !packet.data || voice->effect) return kVoiceFail;
   return VoiceStack::SubmitPacket(voice, packet.data, packet.bytes) ? kVoiceOk : kVoiceFail;
 }
 
 int32_t xaudio_voice_set_param(Voice* voice, uint32_t a, uint32_t b, uint32_t c,
                                const void* value) {
-  if (!voice || !value || !g_stack) return kVoiceFail;
+  const StackUse stack;
+  if (!voice || !value || !stack) return kVoiceFail;
   if (a == kEnvironmentParamA && b == kEnvironmentParamB && c == kEnvironmentParamC) {
-    return SetEnvironment(voice, *static_cast<const VoiceParamBlock*>(value));
+    return SetEnvironment(stack.stack(), voice, *static_cast<const VoiceParamBlock*>(value));
   }
   if (a != 0 || !voice->effect) return kVoiceFail;
-  g_stack->lock().lock();
+  stack->lock().lock();
   const int32_t result = voice->effect->effect_set_parameter(b, value);
-  g_stack->lock().unlock();
+  stack->lock().unlock();
   return result;
 }
 
@@ -434,19 +511,21 @@ int32_t xaudio_voice_get_format(Voice* voice, VoiceFormat* format) {
 }
 
 void xaudio_lock(uint32_t code) {
-  if (!g_stack) return;
-  if (code == kLockTake) g_stack->lock().lock();
-  if (code == kLockRelease) g_stack->lock().unlock();
+  const StackUse stack;
+  if (!stack) return;
+  if (code == kLockTake) stack->lock().lock();
+  if (code == kLockRelease) stack->lock().unlock();
 }
 
 bool xaudio_offline_render(float* interleaved, uint32_t frames) {
-  if (!g_stack || !g_backend) return false;
-  const uint32_t channels = g_stack->device_channels();
+  const StackUse stack;
+  if (!stack || !stack.backend()) return false;
+  const uint32_t channels = stack->device_channels();
   for (uint32_t done = 0; done + kPassFrames <= frames; done += kPassFrames) {
-    g_backend->RenderInto(interleaved + size_t{done} * channels);
+    stack.backend()->RenderInto(interleaved + size_t{done} * channels);
   }
   const uint64_t end_us = g_lockstep_end_us.load();
-  if (end_us != 0 && g_stack->passes() >= PassesBy(end_us)) g_backend->EndCapture();
+  if (end_us != 0 && stack->passes() >= PassesBy(end_us)) stack.backend()->EndCapture();
   return true;
 }
 
@@ -455,16 +534,25 @@ bool xaudio_lockstep_requested() {
 }
 
 uint32_t xaudio_lockstep_passes_due() {
-  if (!g_stack || !g_backend || g_backend->realtime()) return 0;
+  const StackUse stack;
+  if (!stack || !stack.backend() || stack.backend()->realtime()) return 0;
   uint64_t now_us = kernel::QueryClockMicroseconds();
   const uint64_t end_us = g_lockstep_end_us.load();
   if (end_us != 0) now_us = std::min(now_us, end_us);
   const uint64_t passes = PassesBy(now_us);
-  const uint64_t rendered = g_stack->passes();
+  const uint64_t rendered = stack->passes();
   return passes > rendered ? static_cast<uint32_t>(passes - rendered) : 0;
 }
 
-uint32_t xaudio_device_channels() { return g_stack ? g_stack->device_channels() : 0; }
+uint32_t xaudio_device_channels() {
+  const StackUse stack;
+  return stack ? stack->device_channels() : 0;
+}
+
+uint32_t xaudio_passes_per_wake() {
+  const StackUse stack;
+  return stack && stack.backend() ? stack.backend()->passes_per_wake() : 0;
+}
 
 StackStatistics xaudio_statistics() {
   std::lock_guard<std::mutex> hold(g_open_lock);

@@ -3,6 +3,7 @@
 // (SDL device, null clock, offline) call RenderPass; nothing here knows which one runs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,8 +28,13 @@ struct PacketRing {
   std::array<Slot, kSlots> slots;
   std::atomic<uint32_t> submitted{0};  // the submitter's only
   std::atomic<uint32_t> played{0};     // the pass's only
+  // Packets submitted and not yet played, 0..kSlots, from any thread: played is read first, so
+  // the later reading of submitted is never behind it; a pass meanwhile only makes it high, and
+  // that is capped.
   uint32_t queued() const {
-    return submitted.load(std::memory_order_acquire) - played.load(std::memory_order_acquire);
+    const uint32_t taken = played.load(std::memory_order_acquire);
+    const uint32_t given = submitted.load(std::memory_order_acquire);
+    return std::min(given - taken, kSlots);
   }
 };
 

@@ -113,6 +113,19 @@ void Runtime::StopOnlineService() {
   frame::RemovePresentListener(online_present_listener_);
   if (kernel_state_) kernel_state_->RemoveTerminateFlushCallback(online_flush_callback_);
   online::SetActiveService(nullptr);
+  // The terminate flush gave the file work its time already; a thread still busy after this
+  // (a write the host never finishes, a thread kept off its core) does not hold the quit.
+  constexpr auto kServiceStopWait = std::chrono::milliseconds(500);
+  if (!online_service_->Stop(kServiceStopWait)) {
+    ZEV_LOG_WARN(online::OnlineLogCategory(),
+                 "The online service's thread did not stop within {} ms; the service is left to "
+                 "the process's end",
+                 kServiceStopWait.count());
+    // Never destroyed: its thread still uses it. Reachable, so leak checkers stay quiet.
+    static auto* left = new std::vector<std::unique_ptr<online::OnlineService>>();
+    left->push_back(std::move(online_service_));
+    return;
+  }
   online_service_.reset();
 }
 

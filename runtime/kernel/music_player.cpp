@@ -2,9 +2,10 @@
 
 #include <mutex>
 
-#include "runtime/kernel/kernel_types.h"
-
+#include "runtime/cvar/cvar.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/kernel_types.h"
+#include "runtime/kernel/sync.h"
 
 ZEV_DEFINE_bool(music_player_query_fails, false,
                 "Fault injection: every music-player control query fails.", "Testing");
@@ -20,6 +21,21 @@ uint32_t XMPTitleHasPlaybackControl(int32_t* title_has_control) {
   }
   *title_has_control = 1;
   return 0;
+}
+
+std::atomic<uint32_t>* XMPControlChanges() {
+  static std::atomic<uint32_t> changes{0};
+  // The answer follows the fault flag, so setting it while the program runs is a change.
+  static const uint64_t flag_watch = cvar::RegisterChangeCallback(
+      "music_player_query_fails", [](std::string_view, std::string_view) { XMPNotifyControlChange(); });
+  (void)flag_watch;
+  return &changes;
+}
+
+void XMPNotifyControlChange() {
+  std::atomic<uint32_t>* changes = XMPControlChanges();
+  changes->fetch_add(1, std::memory_order_acq_rel);
+  WakeByAddressAll(changes);
 }
 
 namespace {

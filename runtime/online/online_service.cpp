@@ -123,6 +123,16 @@ OnlineService::~OnlineService() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool OnlineService::Stop(std::chrono::milliseconds at_most) {
+  std::unique_lock lock(mutex_);
+  stop_ = true;
+  work_cv_.notify_all();
+  if (!done_cv_.wait_for(lock, at_most, [&] { return thread_ended_; })) return false;
+  lock.unlock();
+  if (thread_.joinable()) thread_.join();  // it has left its loop: the join is immediate
+  return true;
+}
+
 std::string OnlineService::DefaultNameLocked() const {
   std::string name = DrawableProfileName(options_.default_profile_name);
   return name.empty() ? std::string(kDefaultProfileName) : name;
@@ -399,10 +409,21 @@ void OnlineService::PublishDoneLocked(bool ignore_due) {
 void OnlineService::ServiceThread() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    const bool stopping = options_.host_stopping && options_.host_stopping();
+    // The host is asked without the service's lock: however long it takes to answer, the
+    // title's calls and the stop are not held up behind it.
+    bool stopping = false;
+    if (options_.host_stopping) {
+      lock.unlock();
+      stopping = options_.host_stopping();
+      lock.lock();
+    }
     if (stopping) PublishDoneLocked(true);
     if (queue_.empty()) {
-      if (stop_) return;
+      if (stop_) {
+        thread_ended_ = true;
+        done_cv_.notify_all();
+        return;
+      }
       if (!done_.empty() && options_.host_stopping) {
         work_cv_.wait_for(lock, kStoppingPollInterval);
       } else {

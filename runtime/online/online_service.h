@@ -81,8 +81,13 @@ class OnlineService {
   // Opens the store (removing leftovers), loads the profiles, makes the first profile when there
   // is none, signs in as the options say and starts the service thread.
   explicit OnlineService(OnlineServiceOptions options);
-  // Finishes the queued file work, then stops and joins the service thread.
+  // Finishes the queued file work, then stops and joins the service thread (Stop without a limit).
   ~OnlineService();
+  // Asks the service thread to stop once the queued file work is done and waits at most at_most
+  // for it to end. True when it ended (joined; the service may then be destroyed at once); false
+  // when it still runs (file work the host does not finish, or a thread held off its core): the
+  // owner must then keep the service alive, since the thread still uses it.
+  bool Stop(std::chrono::milliseconds at_most);
   OnlineService(const OnlineService&) = delete;
   OnlineService& operator=(const OnlineService&) = delete;
 
@@ -209,6 +214,7 @@ class OnlineService {
   std::map<kernel::Handle, std::shared_ptr<Enumerator>> enumerators_;
   uint32_t next_service_handle_ = 1;
   bool stop_ = false;
+  bool thread_ended_ = false;  // set by the service thread as it leaves; done_cv_ tells it
   std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "runtime/kernel/kernel_types.h"
+#include "runtime/kernel/sync.h"
 #include "tests/support/await_event.h"
 
 namespace title {
@@ -194,6 +195,65 @@ TEST(OutputCapture, AnEndedCaptureLeavesNothingToTheNextOrToAPacedLoop) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_LE(output.write_counter(), at_end + kOutputBuffersPerPool) << "paced, not racing";
   EXPECT_EQ(g_captured.load(), 7u) << "no frame to a hook after the end";
+  ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
+}
+
+// Captures begun on one thread and ended on another at the same time: whatever state the two
+// leave, the loop comes to rest (a capture whole with its hook, or none), here against a reader
+// that takes nothing, instead of rendering frames nobody takes or paces. Then, on one thread,
+// a hook is never called once the end has returned.
+std::atomic<bool> g_capture_closed{false};
+std::atomic<uint32_t> g_calls_after_end{0};
+std::atomic<uint32_t> g_hook_calls{0};
+void CheckedCapture(const float*, uint32_t, uint32_t) {
+  if (g_capture_closed.load()) g_calls_after_end.fetch_add(1);
+  g_hook_calls.fetch_add(1);
+  zev::kernel::WakeByAddressAll(&g_hook_calls);
+}
+
+TEST(OutputCapture, BeginsAndEndsFromTwoThreadsLeaveThePacedLoopAndNoLateHook) {
+  AudioOutput output;
+  Producer producer{&output};
+  ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 0));
+  output.set_wake_guard_ms(zev::kernel::kInfinite);  // only a wake or a capture moves the loop
+  ASSERT_TRUE(output.audio_output_run_thread());
+  output.set_started(true);
+  CaptureScope scope;
+  g_capture_closed = false;
+  constexpr int kChanges = 50000;
+  std::atomic<bool> go{false};
+  std::thread begins([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < kChanges; ++i) audio_capture_begin(&CheckedCapture, 2.0f * kCaptureFrameSeconds);
+  });
+  std::thread ends([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < kChanges; ++i) audio_capture_end();
+  });
+  go = true;
+  begins.join();
+  ends.join();
+  // At rest: the loop goes to sleep (its rotation full, or the capture's time used up) having
+  // rendered at most a rotation and the frames the capture still had time for.
+  const uint32_t at_rest = output.write_counter();
+  const uint32_t hooked = g_hook_calls.load();
+  ASSERT_TRUE(prismora::test::Await([&] { return output.sleeping(); }))
+      << "the loop never sleeps: it renders unpaced";
+  EXPECT_LE(output.write_counter() - at_rest, kOutputBuffersPerPool + 1 + (g_hook_calls.load() - hooked));
+
+  // One thread: begin, see the hook run, end; the hook must not run after the end returned.
+  for (int i = 0; i < 200; ++i) {
+    g_capture_closed = false;
+    const uint32_t calls = g_hook_calls.load();
+    audio_capture_begin(&CheckedCapture, 1.0e6f);
+    output.audio_output_wake();  // a paced loop looks again
+    while (g_hook_calls.load() == calls) {
+      zev::kernel::WaitOnAddress(&g_hook_calls, calls, zev::kernel::kInfinite);
+    }
+    audio_capture_end();
+    g_capture_closed = true;
+  }
+  EXPECT_EQ(g_calls_after_end.load(), 0u);
   ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/audio/wav_writer.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
+#include "runtime/kernel/sync.h"
 #include "runtime/kernel/tick_count.h"
 #include "tests/support/e2e.h"
 
@@ -288,6 +289,11 @@ TEST(PacketRing, PacketsSubmittedOnOneThreadPlayWholeAndInOrderOnThePassThread) 
   for (uint32_t p = 0; p < kPackets; ++p) total += packet_frames(p);
 
   std::atomic<bool> submitted_all{false};
+  std::atomic<uint32_t> news{0};  // bumped by every packet and by the end
+  const auto tell = [&news] {
+    news.fetch_add(1);
+    zev::kernel::WakeByAddressAll(&news);
+  };
   uint64_t played = 0;
   uint64_t wrong = 0;
   std::string first_wrong;
@@ -296,6 +302,7 @@ TEST(PacketRing, PacketsSubmittedOnOneThreadPlayWholeAndInOrderOnThePassThread) 
     for (;;) {
       // Read before the pass: once everything is submitted, a pass that leaves nothing queued
       // played the last frame.
+      const uint32_t news_seen = news.load();
       const bool last = submitted_all.load(std::memory_order_acquire);
       stack.RenderPass(out.data());
       for (uint32_t i = 0; i < kN; ++i) {
@@ -308,7 +315,14 @@ TEST(PacketRing, PacketsSubmittedOnOneThreadPlayWholeAndInOrderOnThePassThread) 
         }
         ++played;
       }
-      if (last && voice->packets->queued() == 0) return;
+      PacketRing& ring = *voice->packets;
+      zev::kernel::WakeByAddressAll(&ring.played);  // a submitter waiting for a free slot
+      // An empty ring waits for news (a packet or the end) instead of spinning on silence, which
+      // beside busy cores would take the submitter's turns.
+      if (ring.played.load() == ring.submitted.load()) {
+        if (last) return;
+        zev::kernel::WaitOnAddress(&news, news_seen, zev::kernel::kInfinite);
+      }
     }
   });
   std::vector<int16_t> packet(2 * kSlotFrames);
@@ -319,10 +333,17 @@ TEST(PacketRing, PacketsSubmittedOnOneThreadPlayWholeAndInOrderOnThePassThread) 
       packet[2 * i] = number(n);
       packet[2 * i + 1] = static_cast<int16_t>(-number(n));
     }
-    // A full ring empties as the pass plays it: the callback's own answer is waited on.
-    while (!VoiceStack::SubmitPacket(voice, packet.data(), frames * 4)) std::this_thread::yield();
+    // A full ring empties as the pass plays it: the callback's own answer is waited on, then
+    // the pass's next release of a slot.
+    for (;;) {
+      const uint32_t played_seen = voice->packets->played.load();
+      if (VoiceStack::SubmitPacket(voice, packet.data(), frames * 4)) break;
+      zev::kernel::WaitOnAddress(&voice->packets->played, played_seen, zev::kernel::kInfinite);
+    }
+    tell();
   }
   submitted_all.store(true, std::memory_order_release);
+  tell();
   pass_thread.join();
   EXPECT_EQ(wrong, 0u) << first_wrong;
   EXPECT_EQ(played, total);

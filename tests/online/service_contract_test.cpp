@@ -2,12 +2,16 @@
 // call completes, and what the injected faults do.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 
+#include "runtime/kernel/sync.h"
 #include "runtime/online/overlapped.h"
 #include "runtime/online/profile_settings.h"
 #include "runtime/online/users.h"
 #include "tests/online/online_fixture.h"
+#include "tests/support/await_event.h"
 
 namespace service_contract_test {
 
@@ -247,6 +251,23 @@ TEST(ServiceContract, FirstStartNameIsCutToFifteenDrawableCharacters) {
     ServiceFixture f(options);
     EXPECT_EQ(f.service->Profiles().at(0).name, c.name);
   }
+}
+
+// A service thread held off its core (here: held in the host's stopping check, where it looks
+// on every turn): the stop gives up within its limit and says so, and once the thread is let run
+// it ends and the next stop joins it.
+TEST(ServiceContract, AStopGivesUpOnAHeldThreadWithinItsLimitAndJoinsItOnceItRuns) {
+  std::atomic<uint32_t> release{0};
+  zev::online::OnlineServiceOptions options;
+  options.host_stopping = [&release] {
+    while (release.load() == 0) k::WaitOnAddress(&release, 0, k::kInfinite);
+    return false;
+  };
+  ServiceFixture f(options);
+  EXPECT_FALSE(f.service->Stop(std::chrono::milliseconds(50)));
+  release = 1;
+  k::WakeByAddressAll(&release);
+  EXPECT_TRUE(f.service->Stop(std::chrono::milliseconds(prismora::test::kAwaitSafetyLimit)));
 }
 
 }  // namespace service_contract_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "online/online_task.h"
+#include "runtime/kernel/running_threads.h"
 #include "runtime/online/overlapped.h"
 
 namespace task_pump_test {
@@ -224,13 +225,24 @@ TEST_F(TaskPump, ManyRandomTasksOnBothQueuesAllEnd) {
   EXPECT_EQ(deleted, static_cast<size_t>(kTasks));
 }
 
+// The threads themselves have ended once the shutdown returns (their listings go as their
+// entries return), not only their handles been let go.
 TEST_F(TaskPump, ShutdownJoinsTheWorkersAndTheCloser) {
+  const auto online_threads = [] {
+    std::vector<std::string> found;
+    for (const std::string& name : k::RunningThreadNames()) {
+      if (name.rfind("online ", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
   title::online_init();
   EXPECT_NE(title::task_queue_a.worker, 0u);
   EXPECT_NE(title::task_queue_b.worker, 0u);
+  EXPECT_EQ(online_threads().size(), 3u) << "two workers and the closer run";
   title::online_shutdown();
   EXPECT_EQ(title::task_queue_a.worker, 0u);
   EXPECT_EQ(title::task_queue_b.worker, 0u);
+  EXPECT_EQ(online_threads(), std::vector<std::string>{}) << "still running after the shutdown";
 }
 
 TEST_F(TaskPump, TeardownDeletesTheListedTasksNewestFirst) {

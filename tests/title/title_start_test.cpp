@@ -10,6 +10,8 @@
 
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/music_player.h"
+#include "runtime/kernel/sync.h"
+#include "runtime/kernel/threads.h"
 #include "tests/support/log_capture.h"
 #include "objects/cell_grids.h"
 #include "flow/game_main.h"
@@ -134,6 +136,9 @@ class MusicControl : public ::testing::Test {
   }
 };
 
+// A stretch the tests look at the word over: a poll of the old clock's period.
+constexpr uint32_t kPollWhileMs = 20;
+
 // Waits (with a generous bound that only guards against a hang) until the word holds `value`.
 bool WaitForWord(int32_t value, std::chrono::milliseconds* took) {
   const auto start = std::chrono::steady_clock::now();
@@ -155,7 +160,7 @@ TEST_F(MusicControl, AFailedQueryCountsAsTheTitleInControl) {
   RecordProperty("word_set_after_ms", static_cast<int>(took.count()));
   // The word stays 1 over further polls, read here on another thread while the poll writes it.
   for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kMusicPollPeriodMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollWhileMs));
     EXPECT_EQ(title_music_control.load(), 1);
   }
 }
@@ -179,7 +184,7 @@ TEST_F(MusicControl, AThreadThatCannotBeStartedIsLoggedAndTheWordKeepsItsValue) 
   EXPECT_FALSE(music_control_thread_start(RefuseThread));
   EXPECT_EQ(log.Matching({"[error]", "music-player poll thread could not be started"}).size(), 1u)
       << log.All();
-  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kMusicPollPeriodMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kPollWhileMs));
   EXPECT_EQ(title_music_control.load(), 0) << "nothing polls";
   music_control_thread_stop();  // nothing runs: returns at once
 }
@@ -190,9 +195,49 @@ TEST_F(MusicControl, StopsOnTheOrderlyPathAndCanStartAgain) {
     ASSERT_TRUE(music_control_thread_start());
     music_control_thread_stop();
     title_music_control.store(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kMusicPollPeriodMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kPollWhileMs));
     EXPECT_EQ(title_music_control.load(), 0) << "no poll after the stop";
   }
 }
+// A poll thread held off its core (here: held before its first step, as a machine kept busy would
+// hold it): the stop gives up within its limit, a start meanwhile keeps the old thread instead of
+// starting a second beside it, and once let run the old thread polls on and a later stop ends it.
+std::atomic<uint32_t> g_release{0};
+std::atomic<uint32_t> g_threads_made{0};
+zev::kernel::Handle HeldThread(const void*, uint32_t, zev::kernel::ThreadEntry entry, void*,
+                               uint32_t, uint32_t*) {
+  g_threads_made.fetch_add(1);
+  return zev::kernel::CreateThread(
+      nullptr, 0,
+      [](void* entry_address) -> uint32_t {
+        while (g_release.load() == 0) zev::kernel::WaitOnAddress(&g_release, 0, zev::kernel::kInfinite);
+        return reinterpret_cast<zev::kernel::ThreadEntry>(entry_address)(nullptr);
+      },
+      reinterpret_cast<void*>(entry), 0, nullptr);
+}
+
+TEST_F(MusicControl, AStarvedThreadsStopGivesUpInTimeAndALaterStartKeepsIt) {
+  g_release = 0;
+  g_threads_made = 0;
+  ASSERT_TRUE(music_control_thread_start(HeldThread));
+  {
+    prismora::test::ScopedLogCapture log;
+    EXPECT_FALSE(music_control_thread_stop(50)) << "the held thread cannot have left";
+    EXPECT_EQ(log.Matching({"[warn", "poll thread did not stop within 50 ms"}).size(), 1u)
+        << log.All();
+  }
+  EXPECT_TRUE(music_control_thread_start(HeldThread));
+  EXPECT_EQ(g_threads_made.load(), 1u) << "a second poll thread beside the one still running";
+  title_music_control.store(0);
+  g_release = 1;
+  zev::kernel::WakeByAddressAll(&g_release);
+  std::chrono::milliseconds took{};
+  ASSERT_TRUE(WaitForWord(1, &took)) << "the kept thread polls";
+  EXPECT_TRUE(music_control_thread_stop());
+  title_music_control.store(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kPollWhileMs));
+  EXPECT_EQ(title_music_control.load(), 0) << "no poll after the stop";
+}
+
 }  // namespace
 }  // namespace title

@@ -4,8 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "runtime/kernel/music_player.h"
 #include "runtime/kernel/log.h"
+#include "runtime/kernel/music_player.h"
+#include "runtime/kernel/sync.h"
 #include "objects/game_log.h"
 
 namespace title {
@@ -17,38 +18,39 @@ std::atomic<int32_t> title_music_control{1};
 
 namespace {
 
-// The stop request and the thread's end, each waited on as an event: the thread sleeps its poll
-// period unless the stop wakes it, and the stop returns the moment the thread has left.
+// Whether a poll thread runs, and the end of it, under g_mutex: the stop waits on g_left for the
+// thread to leave, and a start that finds one still running (a stop that gave up on it) keeps it
+// rather than starting a second beside it.
 std::mutex g_mutex;
-std::condition_variable g_changed;
-bool g_stop_requested = false;
+std::condition_variable g_left;
 bool g_running = false;
-
-// How long the stop waits for the thread before giving up on it (it leaves within one query).
-constexpr auto kStopWait = std::chrono::milliseconds(2000);
+bool g_stop_requested = false;
 
 }  // namespace
 
 uint32_t music_control_poll_thread(void* /*parameter*/) {
   // No pin: a thread bound to one core waits behind whatever else holds that core, and the stop
   // waits for this one.
-  std::unique_lock lock(g_mutex);
+  std::atomic<uint32_t>* changes = k::XMPControlChanges();
   for (;;) {
-    lock.unlock();
+    // Read before the question, so a change while it is asked wakes the wait below at once.
+    const uint32_t seen = changes->load(std::memory_order_acquire);
     int32_t answer = 1;
     // A console that cannot answer never silences the title's music: whatever the failed call
     // left in the reply is discarded.
     if (k::XMPTitleHasPlaybackControl(&answer) != 0) answer = 1;
     title_music_control.store(answer, std::memory_order_relaxed);
-    lock.lock();
-    if (g_changed.wait_for(lock, std::chrono::milliseconds(kMusicPollPeriodMs),
-                           [] { return g_stop_requested; })) {
-      break;
+    {
+      // Decided under the lock: a start that withdraws the request first keeps this thread.
+      std::lock_guard lock(g_mutex);
+      if (g_stop_requested) {
+        g_running = false;
+        break;
+      }
     }
+    k::WaitOnAddress(changes, seen, kMusicPollGuardMs);
   }
-  g_running = false;
-  lock.unlock();
-  g_changed.notify_all();
+  g_left.notify_all();
   return 0;
 }
 
@@ -56,6 +58,8 @@ bool music_control_thread_start(CreateThreadRoutine create) {
   {
     std::lock_guard lock(g_mutex);
     g_stop_requested = false;
+    // A thread whose stop gave up on it is still the poll thread: it goes on polling.
+    if (g_running) return true;
     g_running = true;
   }
   const k::Handle thread = create(nullptr, 0, &music_control_poll_thread, nullptr, 0, nullptr);
@@ -76,15 +80,19 @@ bool music_control_thread_start(CreateThreadRoutine create) {
   return true;
 }
 
-void music_control_thread_stop() {
+bool music_control_thread_stop(uint32_t limit_ms) {
   std::unique_lock lock(g_mutex);
-  if (!g_running) return;
+  if (!g_running) return true;
   g_stop_requested = true;
-  g_changed.notify_all();
-  if (!g_changed.wait_for(lock, kStopWait, [] { return !g_running; })) {
-    TITLE_LOG_WARN(GameLog(), "The music-player poll thread did not stop within %lld ms",
-                   static_cast<long long>(kStopWait.count()));
+  lock.unlock();
+  k::XMPNotifyControlChange();  // the thread sleeps on the player's word
+  lock.lock();
+  if (!g_left.wait_for(lock, std::chrono::milliseconds(limit_ms), [] { return !g_running; })) {
+    TITLE_LOG_WARN(GameLog(), "The music-player poll thread did not stop within %u ms",
+                   limit_ms);
+    return false;
   }
+  return true;
 }
 
 }  // namespace title

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "audio/base/audio_diag.h"
 #include "audio/base/engine_core.h"
@@ -16,14 +17,20 @@ std::atomic<bool> g_output_pacing_switch{false};
 
 namespace {
 
-// The capture request. Ordinary threads change it; the loop only reads it and counts the frames
-// it handed to the hook since the capture began (a new capture is a new generation), so no write
-// of the loop's can outlive an end and cost the next capture a frame.
+// The capture request. Ordinary threads change it, each change whole under the lock; the loop
+// reads it and calls the hook under the same lock, so a begin racing an end from another thread
+// leaves either capture whole (never active without its hook), and no hook runs once an end has
+// returned. The loop counts the frames it handed to the hook since the capture began (a new
+// capture is a new generation), so no write of the loop's can outlive an end and cost the next
+// capture a frame. The lock inherits priority: the output thread takes it, ordinary ones hold it.
 struct CaptureRequest {
-  std::atomic<bool> active{false};
-  std::atomic<uint32_t> generation{0};
-  std::atomic<double> requested{0.0};  // seconds asked for since the capture began
-  std::atomic<CaptureHook> hook{nullptr};
+  zev::kernel::InheritingMutex lock;
+  bool active = false;
+  uint32_t generation = 0;
+  double requested = 0.0;  // seconds asked for since the capture began
+  CaptureHook hook = nullptr;
+  // Mirrors `active` for the loop's check on every frame, without the lock.
+  std::atomic<bool> active_hint{false};
   // Bumped by every change; a loop waiting for more time sleeps on it.
   std::atomic<uint32_t> changed{0};
 } g_capture;
@@ -43,23 +50,30 @@ uint32_t SetBytes(uint32_t channels) { return channels * kAudioBlockBytes; }
 }  // namespace
 
 void audio_capture_begin(CaptureHook hook, float seconds) {
-  g_capture.hook = hook;
-  if (!g_capture.active.load(std::memory_order_acquire)) {
-    g_capture.requested = 0.0;
-    g_capture.generation.fetch_add(1, std::memory_order_acq_rel);
+  if (!hook) return;
+  {
+    std::lock_guard hold(g_capture.lock);
+    if (!g_capture.active) {
+      g_capture.requested = 0.0;
+      ++g_capture.generation;
+    }
+    g_capture.hook = hook;
+    g_capture.requested += seconds;
+    g_capture.active = true;
+    g_capture.active_hint.store(true, std::memory_order_release);
   }
-  double requested = g_capture.requested.load();
-  while (!g_capture.requested.compare_exchange_weak(requested, requested + seconds)) {
-  }
-  g_capture.active = true;
   CaptureChanged();
 }
 
 void audio_capture_end() {
-  g_capture.active = false;
-  g_capture.hook = nullptr;
-  g_capture.requested = 0.0;
-  g_capture.generation.fetch_add(1, std::memory_order_acq_rel);
+  {
+    std::lock_guard hold(g_capture.lock);
+    g_capture.active = false;
+    g_capture.hook = nullptr;
+    g_capture.requested = 0.0;
+    ++g_capture.generation;
+    g_capture.active_hint.store(false, std::memory_order_release);
+  }
   CaptureChanged();
 }
 
@@ -266,7 +280,7 @@ uint32_t AudioOutput::RoomFrames() const {
 void AudioOutput::WakeForRoom() {
   if (!waiting_.load(std::memory_order_seq_cst)) return;
   // A small rotation still refills before it runs dry.
-  const uint32_t burst = n_ > 2 ? std::min(kOutputRefillFrames, n_ - 2) : 1;
+  const uint32_t burst = n_ > 2 ? std::clamp(refill_frames_, 1u, n_ - 2) : 1;
   if (RoomFrames() >= burst) audio_output_wake();
 }
 
@@ -294,9 +308,15 @@ bool AudioOutput::RotationFull() const {
 
 bool AudioOutput::WaitWake(uint32_t seen) {
   if (stop_.load(std::memory_order_acquire)) return false;
-  wait_count_.fetch_add(1, std::memory_order_acq_rel);
-  zev::kernel::WaitOnAddress(&wake_word_, seen, guard_ms_.load(std::memory_order_relaxed));
+  SleepOn(&wake_word_, seen);
   return !stop_.load(std::memory_order_acquire);
+}
+
+void AudioOutput::SleepOn(const std::atomic<uint32_t>* word, uint32_t seen) {
+  wait_count_.fetch_add(1, std::memory_order_acq_rel);
+  sleeping_.store(true, std::memory_order_release);
+  zev::kernel::WaitOnAddress(word, seen, guard_ms_.load(std::memory_order_relaxed));
+  sleeping_.store(false, std::memory_order_release);
 }
 
 void AudioOutput::Pace() {
@@ -311,7 +331,8 @@ void AudioOutput::Pace() {
     const uint32_t seen = WakeSeen();
     // A capture that begins meanwhile is not held back by the rotation: its begin wakes no
     // loop, so the guard time bounds how long it waits to be seen.
-    if (!RotationFull() || g_capture.active.load(std::memory_order_acquire) || !WaitWake(seen)) {
+    if (!RotationFull() || g_capture.active_hint.load(std::memory_order_acquire) ||
+        !WaitWake(seen)) {
       break;
     }
   }
@@ -352,35 +373,38 @@ void AudioOutput::begin() {
                      kUrgencyNames[static_cast<int>(urgency)]);
 }
 
-static double CaptureSecondsLeft(uint32_t generation, uint32_t captured, bool* current) {
-  const double requested = g_capture.requested.load(std::memory_order_acquire);
-  // Read between two readings of the generation, so the time asked for is this capture's.
-  *current = g_capture.generation.load(std::memory_order_acquire) == generation;
-  return requested - double(captured) * kCaptureFrameSeconds;
-}
-
-void AudioOutput::CaptureFrame() {
-  const uint32_t generation = g_capture.generation.load(std::memory_order_acquire);
-  if (generation != capture_generation_) {
-    capture_generation_ = generation;
-    captured_ = 0;
-  }
-  bool current = false;
-  const CaptureHook hook = g_capture.hook.load(std::memory_order_acquire);
-  if (CaptureSecondsLeft(generation, captured_, &current) > kCaptureBudgetThreshold && current &&
-      hook) {
-    hook(main_set(kSixSet, 0), kMainSetChannels[kSixSet], kAudioFrameSamples);
-    ++captured_;
+bool AudioOutput::CaptureFrame() {
+  uint32_t generation = 0;
+  {
+    std::lock_guard hold(g_capture.lock);
+    if (!g_capture.active) return false;
+    generation = g_capture.generation;
+    if (generation != capture_generation_) {
+      capture_generation_ = generation;
+      captured_ = 0;
+    }
+    if (CaptureSecondsLeftLocked() > kCaptureBudgetThreshold) {
+      g_capture.hook(main_set(kSixSet, 0), kMainSetChannels[kSixSet], kAudioFrameSamples);
+      ++captured_;
+    }
   }
   // Out of time: wait for more, the capture's end or a stop.
   for (;;) {
     const uint32_t seen = g_capture.changed.load(std::memory_order_acquire);
-    if (!g_capture.active.load(std::memory_order_acquire) || stop_.load(std::memory_order_acquire) ||
-        CaptureSecondsLeft(generation, captured_, &current) > kCaptureBudgetThreshold || !current) {
-      return;
+    if (stop_.load(std::memory_order_acquire)) return true;
+    {
+      std::lock_guard hold(g_capture.lock);
+      if (!g_capture.active || g_capture.generation != generation ||
+          CaptureSecondsLeftLocked() > kCaptureBudgetThreshold) {
+        return true;
+      }
     }
-    zev::kernel::WaitOnAddress(&g_capture.changed, seen, guard_ms_.load(std::memory_order_relaxed));
+    SleepOn(&g_capture.changed, seen);
   }
+}
+
+double AudioOutput::CaptureSecondsLeftLocked() const {
+  return g_capture.requested - double(captured_) * kCaptureFrameSeconds;
 }
 
 void AudioOutput::run(uint32_t) {
@@ -398,11 +422,8 @@ void AudioOutput::run(uint32_t) {
       continue;
     }
     RenderAndPublish();
-    if (g_capture.active.load(std::memory_order_acquire)) {
-      CaptureFrame();
-    } else {
-      Pace();
-    }
+    // A frame no capture took is paced like any other, so the loop never races.
+    if (!g_capture.active_hint.load(std::memory_order_acquire) || !CaptureFrame()) Pace();
     if (post_render_entry_) post_render_entry_(context_);
     g_output_period_counter.fetch_add(1, std::memory_order_relaxed);
   }

@@ -31,10 +31,12 @@ inline constexpr uint32_t kOutputThreadHardwareThread = kAudioThreadUnpinned;
 // engine_wake_output); a wait also ends after this long, so a change nobody signals (the pacing
 // switch) is still seen. Tests lengthen it (set_wake_guard_ms) to show that the wakes work alone.
 inline constexpr uint32_t kOutputWakeGuardMs = 100;
-// A full rotation's loop is woken by the platform's takes only once this many sets are free, and
-// then renders them back to back: a wake costs far more than a frame's render on a busy machine,
-// and a wake per frame (187 a second) was most of the thread's time. The lead never falls below
-// the rest of the rotation (7 frames, 37 ms).
+// A full rotation's loop is woken by the platform's takes only once a refill's worth of sets is
+// free, and then renders them back to back: a wake costs far more than a frame's render on a busy
+// machine, and a wake per frame (187 a second) was most of the thread's time. The refill is the
+// audio stack's period (the passes its device takes at one wake), so the loop wakes once per
+// device wake and renders what that wake took; this many without a stack (or with a period longer
+// than the rotation leaves room for: at most n - 2, so the lead never falls below 2 frames).
 inline constexpr uint32_t kOutputRefillFrames = 8;
 // The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
 // behind than this many frames (a stalled machine) starts counting afresh rather than racing.
@@ -76,11 +78,13 @@ extern std::atomic<bool> g_output_pacing_switch;
 // A frame capture request: while active, the loop hands each frame to the hook as long as the
 // budget exceeds kCaptureBudgetThreshold, taking kCaptureFrameSeconds from it per frame. The
 // requests of one capture add up; its end clears the whole request (hook, budget and all), so
-// nothing of it reaches the next capture or a loop that is not capturing.
+// nothing of it reaches the next capture or a loop that is not capturing. Any threads may begin
+// and end captures at once; once audio_capture_end has returned, its hook is not called again
+// (the loop calls the hook under the request's lock, so an end waits for a call in progress).
 using CaptureHook = void (*)(const float* set, uint32_t channels, uint32_t frames);
 inline constexpr float kCaptureFrameSeconds = float(kAudioFrameSamples) / float(kAudioSampleRate);
 inline constexpr float kCaptureBudgetThreshold = 0.0f;
-// Both wake an output loop that waits for budget.
+// Both wake an output loop that waits for budget. A null hook asks for nothing.
 void audio_capture_begin(CaptureHook hook, float seconds);
 void audio_capture_end();
 
@@ -124,8 +128,11 @@ class AudioOutput final : public AudioThread {
   void audio_output_wake();
   // The longest a wait lasts without a wake (kOutputWakeGuardMs unless a test changes it).
   void set_wake_guard_ms(uint32_t ms) { guard_ms_.store(ms, std::memory_order_relaxed); }
-  // Times the loop went to sleep waiting (a test sees a loop park before it wakes it).
+  // Times the loop went to sleep waiting, for the platform side or for a capture's time (a test
+  // sees a loop park before it wakes it).
   uint32_t wait_count() const { return wait_count_.load(std::memory_order_acquire); }
+  // Whether the loop sleeps in such a wait now (with an endless guard, a loop at rest).
+  bool sleeping() const { return sleeping_.load(std::memory_order_acquire); }
   // The level submix's front gain (its effect's parameter 3, 0..1) and mode word (parameter 4,
   // below 3). Nothing without the submix.
   void audio_output_set_level(float value);
@@ -185,13 +192,18 @@ class AudioOutput final : public AudioThread {
   // Waits until the wake word moves on from `seen` (or the guard time); false when the stop flag
   // is set.
   bool WaitWake(uint32_t seen);
+  // One sleep of the loop on a wake word (counted, and marked while it lasts).
+  void SleepOn(const std::atomic<uint32_t>* word, uint32_t seen);
   // Waits while every read rotation is full, or, with no reader, until the null sink's next
   // frame is due.
   void Pace();
   void PaceNullSink();
   // Capture mode: hands the frame to the capture's hook while it has time left, then waits for
-  // more time, its end or a stop.
-  void CaptureFrame();
+  // more time, its end or a stop. False, having done nothing, when no capture is active: the
+  // frame is then paced as usual.
+  bool CaptureFrame();
+  // The current capture's time not yet handed to its hook; the capture's lock is held.
+  double CaptureSecondsLeftLocked() const;
   void FreePools();
   // The route the music player calls: (output, packet).
   static void MusicCallbackEntry(void* output, const void* packet);
@@ -204,6 +216,7 @@ class AudioOutput final : public AudioThread {
   std::atomic<uint32_t> wake_word_{0};
   std::atomic<uint32_t> guard_ms_{kOutputWakeGuardMs};
   std::atomic<uint32_t> wait_count_{0};
+  std::atomic<bool> sleeping_{false};
   // Set while the loop waits for the platform side, so a take signals only a waiting loop.
   std::atomic<bool> waiting_{false};
   // Which rotations a platform voice reads. Without a stack (tests, the offline renderer stepping
@@ -211,6 +224,7 @@ class AudioOutput final : public AudioThread {
   // its rotation unread, and an unread rotation must not pace the loop.
   bool main_read_ = true;
   bool indexed_read_[kMaxIndexedPorts] = {};
+  uint32_t refill_frames_ = kOutputRefillFrames;
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};

@@ -49,8 +49,9 @@ bool AudioThread::audio_thread_join(uint32_t timeout_ms) {
 
 bool AudioThread::audio_thread_set_priority(int32_t priority) {
   priority_ = priority;
-  // Host threads keep the ordinary scheduling class: raising it needs privileges a player's
-  // process does not have, and the output thread paces itself.
+  // The console's priority is kept, not applied: the host's classes do not map onto it. A
+  // thread that must keep time asks the host for more itself when it begins (the output thread
+  // does, through SetCurrentThreadUrgent, and logs what it got).
   return handle_ != zev::kernel::kNullHandle;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+
+#include "runtime/kernel/sync.h"
 
 namespace title {
 
@@ -13,9 +13,9 @@ namespace {
 constexpr uint32_t kPassFrames = 256;
 
 std::atomic<bool> g_requested{false};
-std::mutex g_done_lock;
-std::condition_variable g_done_changed;
-bool g_done = false;
+// 1 once the fade played out. The device's thread sets it inside the pass, holding the stack's
+// lock, so it takes no lock itself: a store and a wake of the word the waiter sleeps on.
+std::atomic<uint32_t> g_done{0};
 
 }  // namespace
 
@@ -42,21 +42,25 @@ void audio_output_fade_request() { g_requested.store(true, std::memory_order_rel
 
 void audio_output_fade_reset() {
   g_requested.store(false, std::memory_order_release);
-  std::lock_guard lock(g_done_lock);
-  g_done = false;
+  g_done.store(0, std::memory_order_release);
 }
 
 void audio_output_fade_done() {
-  {
-    std::lock_guard lock(g_done_lock);
-    g_done = true;
-  }
-  g_done_changed.notify_all();
+  g_done.store(1, std::memory_order_release);
+  zev::kernel::WakeByAddressAll(&g_done);
 }
 
 bool audio_output_fade_wait(uint32_t limit_ms) {
-  std::unique_lock lock(g_done_lock);
-  return g_done_changed.wait_for(lock, std::chrono::milliseconds(limit_ms), [] { return g_done; });
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(limit_ms);
+  while (g_done.load(std::memory_order_acquire) == 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    // A wake may come early or belong to a reset; the word is tested again either way.
+    zev::kernel::WaitOnAddress(&g_done, 0, static_cast<uint32_t>(left) + 1);
+  }
+  return true;
 }
 
 }  // namespace title

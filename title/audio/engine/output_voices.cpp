@@ -28,6 +28,7 @@ zev::audio::VoiceSend Identity(uint32_t channels, zev::audio::Voice* destination
 bool AudioOutput::audio_output_start_voices() {
   using namespace zev::audio;
   if (!xaudio_is_open() || main_voice_) return false;
+  if (const uint32_t period = xaudio_passes_per_wake(); period != 0) refill_frames_ = period;
   main_effect_.attach(this, kFinalMixMainSets);
   main_voice_ = xaudio_create_voice(6, kAudioSampleRate, Identity(6, nullptr), &main_effect_);
   if (!main_voice_) {

@@ -95,8 +95,9 @@ class StreamWorker final : public AudioThread {
  public:
   static constexpr uint32_t kStackKb = 64;
   // The worker sleeps on its wake word while no read is handed over; a wait also ends after
-  // this long, so a stop nobody signals is still seen.
-  static constexpr uint32_t kIdleGuardMs = 100;
+  // this long, so a stop nobody signals is still seen. Every hand-over and stop wakes it, so the
+  // guard is long: an idle worker's wake is CPU on a busy machine (it was 10 a second).
+  static constexpr uint32_t kIdleGuardMs = 1000;
   static constexpr uint32_t kBatch = 16;
   StreamWorker();
   ~StreamWorker() override;

@@ -156,6 +156,11 @@ bool xaudio_lockstep_requested();
 uint32_t xaudio_lockstep_passes_due();
 // Device layout channels (2 or 6) of the open stack; 0 when none.
 uint32_t xaudio_device_channels();
+// The passes the open stack's back end renders at each of its wakes: the device's period (its
+// frames a callback, audio_device_frames, in whole passes), which the null clock keeps too; 1
+// for an offline stack (its caller asks pass by pass); 0 when none is open. A producer that
+// refills what one wake took wakes once per period.
+uint32_t xaudio_passes_per_wake();
 
 // Statistics of the open stack.
 struct StackStatistics {

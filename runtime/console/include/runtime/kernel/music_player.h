@@ -1,6 +1,7 @@
 // The console's music player, as far as the title asks it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace zev::kernel {
@@ -10,6 +11,14 @@ namespace zev::kernel {
 // with 0 written when music_player_query_fails is set. Keeps no state, so any thread may ask at
 // any time.
 uint32_t XMPTitleHasPlaybackControl(int32_t* title_has_control);
+
+// The player's change word: it moves on whenever the answer above may have changed (the fault
+// flag set while the program runs), so an asker sleeps on it (WaitOnAddress) instead of asking on
+// a clock. A wake may come without a change; the asker asks again either way.
+std::atomic<uint32_t>* XMPControlChanges();
+// Moves the change word on and wakes its sleepers: any thread, no lock. Also how an asker's owner
+// wakes it to look at something else (its stop).
+void XMPNotifyControlChange();
 
 // The player's packets: 512 frames of 16-bit stereo.
 inline constexpr uint32_t kMusicPacketBytes = 2048;
