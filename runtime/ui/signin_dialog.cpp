@@ -15,7 +15,8 @@ namespace zev::ui {
 namespace {
 
 // Layout, in units of the 640 x 360 screen.
-constexpr float kLeft = 110.0f, kRight = 530.0f, kTop = 46.0f, kBottom = 314.0f;
+// The box reaches below the pages' hint line (layout rows 307 to 319), which it would cut.
+constexpr float kLeft = 110.0f, kRight = 530.0f, kTop = 46.0f, kBottom = 326.0f;
 constexpr float kTitleY = 58.0f, kTitleSize = 16.0f;
 constexpr float kHintY = 82.0f, kHintSize = 7.0f;
 constexpr float kRowsY = 100.0f, kRowHeight = 21.0f, kNameSize = 10.0f, kInfoSize = 7.5f;

@@ -104,7 +104,8 @@ void SystemScreenPainter::DimBackground() const {
 
 void SystemScreenPainter::Panel(float x0, float y0, float x1, float y1,
                                 const ImVec4& colour) const {
-  list_->AddRectFilled(At(x0, y0), At(x1, y1), IM_COL32(0, 0, 0, 235));
+  // Opaque: the page under a screen's rows would otherwise show through them.
+  list_->AddRectFilled(At(x0, y0), At(x1, y1), IM_COL32(0, 0, 0, 255));
   const ImU32 grid = Colour(colour, 0.16f);
   for (float x = x0 + kGridCell; x < x1 - 0.5f; x += kGridCell) {
     list_->AddLine(At(x, y0), At(x, y1), grid, 1.0f);

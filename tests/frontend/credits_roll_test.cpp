@@ -169,6 +169,7 @@ TEST_F(CreditsRoll, ReopeningRestartsAtTheTopAndEveryButtonLeaves) {
   EXPECT_GT(credits_scroll.scroll, 0.0f);
   credits_open_table(table);
   EXPECT_FLOAT_EQ(credits_scroll.scroll, 0.0f);
+  EXPECT_NE(menu_state.header_callback, nullptr) << "the page's hint line says how to leave";
 
   struct Case {
     uint32_t button;

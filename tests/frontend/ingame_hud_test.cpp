@@ -418,7 +418,7 @@ TEST_F(IngameHud, EveryLanguagesTextsStayOutsideTheWalls) {
   // walls reach kWallReach units past the 1000 x 660 arena, and the camera never lets their top
   // edge rise above the band (at rest it lies lower).
   const float band = kHudBandShare * 360.0f;
-  const float shrink = 1.0f - kHudBandShare;
+  const float shrink = 1.0f - kSceneTopShare - kSceneBottomShare;
   const float half_w = shrink * (500.0f + kWallReach) / 2.0f;
   const float wall_x0 = 320.0f - half_w, wall_x1 = 320.0f + half_w;
   zev::kernel::SetGameDataRoot(std::string(PRISMORA_BIN_DIR) + "/game");

@@ -26,10 +26,10 @@ using prismora::test::TempDir;
 constexpr int kJoinFrame = 10;
 constexpr int kShotFrame = kJoinFrame + 20;
 constexpr uint32_t kWidth = 1280, kHeight = 720;
-// In a game the scene fills the screen below the scoreboard's band (the top 16 %), 0.84 pixels a
-// unit: the arena's centre lies half way down the rest of the screen.
-constexpr float kBandShare = 0.16f;
-constexpr float kCentreX = kWidth / 2.0f, kCentreY = kHeight * (1.0f + kBandShare) / 2.0f;
+// In a game the scene fills the screen between its top 14.7 % (under the scoreboard) and its
+// bottom 5.2 %, 0.80 pixels a unit: the arena's centre lies half way between.
+constexpr float kTopShare = 0.147f, kBottomShare = 0.052f;
+constexpr float kCentreX = kWidth / 2.0f, kCentreY = kHeight * (1.0f + kTopShare - kBottomShare) / 2.0f;
 // At the game's zoom one cell of the grid (the arena's 1000 units over 132 columns) is about six
 // and a half pixels wide.
 constexpr float kCellLow = 5.5f, kCellHigh = 7.5f;

@@ -11,9 +11,11 @@
 #include "objects/flow_object_services.h"
 #include "objects/object_draw.h"
 #include "objects/power_up.h"
+#include "render/text/stroke_text.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"
 #include "tests/support/text_recorder.h"
+#include "world/arena.h"
 
 namespace prismora::test {
 namespace {
@@ -232,6 +234,45 @@ TEST_F(PowerUpLabels, ARankLabelShowsOverEachPlayerWhoseFadeIsUp) {
   ASSERT_EQ(drawn.texts.size(), 1u);
   EXPECT_FLOAT_EQ(drawn.texts[0].x, 10.0f + title::rank_label_offset_marked);
   EXPECT_FLOAT_EQ(drawn.texts[0].colour.w, shown->colour.w * 0.5f);
+}
+
+// A label beside a ship against a wall or in a corner stays inside all four walls: it goes to the
+// ship's left at the right wall and keeps below the top wall and above the bottom one.
+TEST_F(PowerUpLabels, RankLabelsStayInsideTheWallsInEveryCorner) {
+  title::game_state.game_clock = title::power_up_label_time;  // no hints
+  Sides({0});
+  FixturePlayer* ship = SidePlayer({0.0f, 0.0f}, 0);
+  title::game_state.slots[0].player = ship;
+  ship->rank_label_fade = 1.0f;
+  const float ex = title::arena_extent_x, ey = title::arena_extent_y;
+  const float h = title::power_up_label_scale;
+  struct Case {
+    const char* what;
+    Point2 at;
+    bool left_of_ship;
+  };
+  const Case cases[] = {
+      {"in the middle: to the right", {0.0f, 0.0f}, false},
+      {"at the right wall: to the left", {ex - 12.0f, 0.0f}, true},
+      {"up-right corner", {ex - 12.0f, -ey + 12.0f}, true},
+      {"down-right corner", {ex - 12.0f, ey - 12.0f}, true},
+      {"up-left corner", {-ex + 12.0f, -ey + 12.0f}, false},
+      {"down-left corner", {-ex + 12.0f, ey - 12.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drawn.Clear();
+    ship->position = c.at;
+    title::power_up_labels_draw();
+    ASSERT_EQ(drawn.texts.size(), 1u);
+    const DrawnText& t = drawn.texts[0];
+    const float w = title::text_measure(t.text.c_str()) * t.sx;
+    EXPECT_GT(t.x, -ex);
+    EXPECT_LT(t.x + w, ex);
+    EXPECT_GT(t.y, -ey);
+    EXPECT_LT(t.y + h, ey);
+    EXPECT_EQ(t.x + w <= c.at.x, c.left_of_ship) << "label at x " << t.x << ", width " << w;
+  }
 }
 
 }  // namespace

@@ -3,15 +3,17 @@
 // sides, the lattice shows in an empty quarter of the arena (in every corner from a third of a
 // second in) and the light of a stream of shots stays a trail; in a game of four joined from the
 // join page with the ships in the corners, the arena fills the screen's height below the
-// scoreboard and every ship's outline stands in its corner; the scoreboard keeps a band of its
-// own above the walls, with one player or four in the corners, in every language; the game-over
+// scoreboard, every ship's outline stands in its corner and every rank label stays inside the
+// walls; at rest the arena stands as far above the screen's bottom as below the scoreboard; the
+// scoreboard keeps a band of its own above the walls, with one player or four in the corners, in
+// every language; the game-over
 // caption stands over the arena from the frame a game ends; every enemy kind spans at least 16
 // pixels with its outline the brightest part of it; and colour and size tunables set out of range
 // draw a picture, with one warning each.
 //
-// In a game the scene camera shows 0.84 pixels a world unit at 1280 x 720, below the top 16 % of
+// In a game the scene camera shows 0.80 pixels a world unit at 1280 x 720, below the top 16 % of
 // the screen that the scoreboard keeps (rows 0 to 115): the arena (1000 x 660) lies whole on
-// screen with its outline near x = 220 and 1060, y = 135 and 700, give or take the view's small
+// screen with its outline near x = 240 and 1040, y = 129 and 658, give or take the view's small
 // lean toward the ship.
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/frame_pixels.h"
+#include "tests/support/look_shots.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ using prismora::test::ReadFile;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::RunShots;
+using prismora::test::Shots;
 using prismora::test::TempDir;
 
 constexpr uint32_t kWidth = 1280;
@@ -44,38 +49,8 @@ const std::string kTimelines = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/";
 
 // The scoreboard's band: rows above it hold no wall, ship, enemy or shot.
 constexpr int kBand = 115;
-// The lattice's pitch on screen: 132 cells over the arena's 1000 units, 0.84 pixels a unit.
-constexpr float kLatticePitch = 0.84f * 1000.0f / 132.0f;
-
-struct Shots {
-  RunResult run;
-  std::map<int, FramePixels> frames;
-};
-
-// Runs the program (or the harness) drawing only the screenshot frames.
-Shots RunShots(const TempDir& dir, const std::string& name, std::vector<std::string> args,
-          const std::vector<int>& frames, bool harness = false) {
-  RunOptions options;
-  if (harness) options.program = WORLD_HARNESS_EXE;
-  // A hang guard sized for the ci build; unoptimised builds take their work factor longer.
-  options.timeout = std::chrono::seconds(280) * prismora::test::kBuildWorkFactor;
-  std::string list;
-  for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
-  const auto folder = dir / name;
-  args.insert(args.end(), {"--frame_pacing=false", "--virtual_clock=true",
-                           "--draw_only_screenshot_frames=true", "--screenshot_frames=" + list,
-                           "--exit_after_frames=" + std::to_string(frames.back() + 1),
-                           "--screenshot_dir=" + folder.string()});
-  options.args = args;
-  Shots shots{RunProgram(options), {}};
-  EXPECT_FALSE(shots.run.timed_out) << name << ": " << shots.run.Describe();
-  for (int f : frames) {
-    char file[32];
-    std::snprintf(file, sizeof(file), "frame-%06d.png", f);
-    shots.frames.emplace(f, FramePixels(ReadFile(folder / file), kWidth, kHeight));
-  }
-  return shots;
-}
+// The lattice's pitch on screen: 132 cells over the arena's 1000 units, 0.80 pixels a unit.
+constexpr float kLatticePitch = 0.80f * 1000.0f / 132.0f;
 
 // Mean luminance of the box [x0, x1) x [y0, y1).
 float BoxMean(const FramePixels& p, int x0, int x1, int y0, int y1) {
@@ -135,6 +110,31 @@ Walls FindWalls(const FramePixels& p) {
           BrightestColumn(p, 140, 320, 260, 600), BrightestColumn(p, 960, 1140, 260, 600)};
 }
 
+// The walls' outline: from outside in, the first row (or column) whose mean along the wall
+// reaches kOutlineLit, which the grown outline's line does and the glow beyond it does not.
+constexpr float kOutlineLit = 30.0f;
+struct Outline {
+  int top = -1, bottom = -1, left = -1, right = -1;
+};
+
+Outline FindOutline(const FramePixels& p) {
+  const auto row_lit = [&p](int y) {
+    double s = 0;
+    int n = 0;
+    for (const auto& [a, b] : kAlongWalls) {
+      for (int x = a; x < b; ++x, ++n) s += p.Luminance(x, y);
+    }
+    return s / n >= kOutlineLit;
+  };
+  const auto column_lit = [&p](int x) { return BoxMean(p, x, x + 1, 260, 600) >= kOutlineLit; };
+  Outline o;
+  for (int y = 90; y < 240 && o.top < 0; ++y) o.top = row_lit(y) ? y : -1;
+  for (int y = kHeight - 1; y > 600 && o.bottom < 0; --y) o.bottom = row_lit(y) ? y : -1;
+  for (int x = 140; x < 320 && o.left < 0; ++x) o.left = column_lit(x) ? x : -1;
+  for (int x = kWidth - 140; x > 960 && o.right < 0; --x) o.right = column_lit(x) ? x : -1;
+  return o;
+}
+
 // How strongly the box's columns repeat at the lattice's pitch (a lattice at rest).
 float LatticeStrength(const FramePixels& p, int x0, int x1, int y0, int y1) {
   return FramePixels::PeriodStrength(p.DetrendedColumns(x0, x1, y0, y1, 4), kLatticePitch);
@@ -161,7 +161,7 @@ struct Quarter {
 };
 // The arena's four quarters, inside the wall bands.
 constexpr Quarter kQuarters[4] = {
-    {255, 620, 175, 410}, {660, 1025, 175, 410}, {255, 620, 440, 675}, {660, 1025, 440, 675}};
+    {265, 620, 160, 380}, {660, 1015, 160, 380}, {265, 620, 410, 630}, {660, 1015, 410, 630}};
 
 // The quarter with the fewest bright pixels (no ship, shots or enemies in it).
 Quarter EmptiestQuarter(const FramePixels& p) {
@@ -214,13 +214,55 @@ void ExpectRestingFieldLit(const FramePixels& p, const std::string& what,
 // corners, clear of the burst. An unlit field with its stars measures about 1.2 there, the rested
 // game 11 to 12.
 constexpr Quarter kCorners[4] = {
-    {240, 420, 160, 300}, {860, 1040, 160, 300}, {240, 420, 540, 680}, {860, 1040, 540, 680}};
+    {260, 430, 150, 280}, {850, 1020, 150, 280}, {260, 430, 510, 640}, {850, 1020, 510, 640}};
 constexpr float kLatticeReads = 6.0f;
 
 float CornerLattice(const FramePixels& p) {
   float least = 255.0f;
   for (const Quarter& c : kCorners) least = std::min(least, LocalContrast(p, c.x0, c.x1, c.y0, c.y1));
   return least;
+}
+
+// The scoreboard beside the play: the lowest row above the top wall that holds the scoreboard's
+// text (at least three pixels brighter than kTextLit), and the text's leftmost and rightmost
+// columns. The 20 rows above the wall's brightest row are its own: the wall is drawn a second
+// time on an outline grown by 3 %, about 10 rows further out, with its glow.
+constexpr float kTextLit = 120.0f;
+struct Scoreboard {
+  int bottom = -1;
+  int left = kWidth, right = -1;
+};
+
+Scoreboard FindScoreboard(const FramePixels& p, int top_wall) {
+  Scoreboard b;
+  for (int y = 0; y < top_wall - 20; ++y) {
+    int lit = 0;
+    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+      if (p.Luminance(x, y) <= kTextLit) continue;
+      ++lit;
+      b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+    }
+    if (lit >= 3) b.bottom = y;
+  }
+  return b;
+}
+
+// At rest the arena stands as far above the screen's bottom as below the scoreboard's text: the
+// margins, from the scoreboard's lowest lit row to the walls' outline and from the outline to the
+// screen's last row, differ by 10 pixels at most (a game measured 63 and 10 when the view kept the
+// arena low).
+void ExpectArenaCentredBelowTheScoreboard(const FramePixels& p) {
+  const Outline o = FindOutline(p);
+  const Scoreboard b = FindScoreboard(p, FindWalls(p).top.at);
+  ASSERT_GE(o.top, 0);
+  ASSERT_GE(o.bottom, 0);
+  ASSERT_GE(b.bottom, 0) << "the scoreboard is drawn";
+  const int top = o.top - b.bottom;
+  const int bottom = static_cast<int>(kHeight) - 1 - o.bottom;
+  std::printf("[look] at rest: scoreboard to row %d, walls' outline rows %d to %d: margins %d "
+              "above, %d below\n",
+              b.bottom, o.top, o.bottom, top, bottom);
+  EXPECT_NEAR(top, bottom, 10) << "the arena is centred below the scoreboard";
 }
 
 // The first-mode game, which starts at frame 200: its first frames (201 to 260, the ship
@@ -257,6 +299,7 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeFromItsFirstFrames
   }
   // A frame the run never wrote stops the test here, before its pixels are read.
   ASSERT_NO_FATAL_FAILURE(ExpectRestingFieldLit(shots.frames.at(320), "at rest", shots.run));
+  ExpectArenaCentredBelowTheScoreboard(shots.frames.at(320));
   ASSERT_NO_FATAL_FAILURE(
       ExpectRestingFieldLit(shots.frames.at(440), "flying and firing", shots.run));
   ASSERT_NO_FATAL_FAILURE(ExpectRestingFieldLit(shots.frames.at(490), "bombing", shots.run));
@@ -264,30 +307,6 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeFromItsFirstFrames
   ASSERT_FALSE(firing.empty()) << shots.run.Describe();
   EXPECT_LT(BoxShareAbove(firing, 0, kWidth, 0, kHeight, kLitLevel), 1.0f / 3.0f)
       << "a stream of shots lights a trail, not the screen";
-}
-
-// The scoreboard beside the play: the lowest row above the top wall that holds the scoreboard's
-// text (at least three pixels brighter than kTextLit), and the text's leftmost and rightmost
-// columns. The 20 rows above the wall's brightest row are its own: the wall is drawn a second
-// time on an outline grown by 3 %, about 10 rows further out, with its glow.
-constexpr float kTextLit = 120.0f;
-struct Scoreboard {
-  int bottom = -1;
-  int left = kWidth, right = -1;
-};
-
-Scoreboard FindScoreboard(const FramePixels& p, int top_wall) {
-  Scoreboard b;
-  for (int y = 0; y < top_wall - 20; ++y) {
-    int lit = 0;
-    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
-      if (p.Luminance(x, y) <= kTextLit) continue;
-      ++lit;
-      b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-    }
-    if (lit >= 3) b.bottom = y;
-  }
-  return b;
 }
 
 // A ship's outline in the box: at least 30 pixels brighter than the lattice and glows can be.
@@ -325,25 +344,56 @@ void ExpectScoreboardBesideThePlay(const FramePixels& p, const std::string& what
   }
 }
 
+// Rank labels beside the ships stay inside the walls: the pixels brighter than the walls' outline
+// ever is (kLabelLit) in the strips along the left and right walls' outline, from 10 pixels inside
+// it (clear of the inner line) to 16 outside, the line's own five columns left out. A label
+// that crosses a wall lights 20 and more there; stars and sparks a few.
+constexpr float kLabelLit = 150.0f;
+
+int LitBesideSideWalls(const FramePixels& p, const Outline& o) {
+  int n = 0;
+  for (int y = o.top; y <= o.bottom; ++y) {
+    for (int d = -16; d <= 10; ++d) {
+      if (d >= -2 && d <= 2) continue;
+      n += p.Luminance(o.left + d, y) > kLabelLit ? 1 : 0;
+      n += p.Luminance(o.right - d, y) > kLabelLit ? 1 : 0;
+    }
+  }
+  return n;
+}
+
 // Four ships joined from the join page fly straight into the corners, firing toward the middle:
 // the arena spans the screen's height below the scoreboard's band, each corner holds a ship's
-// outline, and the scoreboard's rows stay in their band above the walls.
+// outline, the scoreboard's rows stay in their band above the walls, and the rank labels that
+// kills bring up beside the ships (frame 440) stay inside the walls.
 TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaEveryShipAndTheScoreboard) {
   TempDir dir;
   const Shots shots = RunShots(
       dir, "four", {"--log_level=debug", "--input_replay=" + kTimelines + "hud-road-four.txt"},
-      {460});
+      {440, 460});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   EXPECT_TRUE(shots.run.LogHas("slots 4, sides 4")) << shots.run.Describe();
   const FramePixels& p = shots.frames.at(460);
   ASSERT_FALSE(p.empty());
   const Walls w = FindWalls(p);
   const int span = w.bottom.at - w.top.at;
-  EXPECT_GE(span, static_cast<int>(0.9f * (kHeight - kBand))) << "top " << w.top.at
+  EXPECT_GE(span, static_cast<int>(0.85f * (kHeight - kBand))) << "top " << w.top.at
                                                                 << ", bottom " << w.bottom.at;
   std::printf("[look] four players: arena from row %d to %d (%d rows, %.0f%% of the height)\n",
               w.top.at, w.bottom.at, span, 100.0f * span / kHeight);
   ExpectScoreboardBesideThePlay(p, "four players", {0, 1, 2, 3});
+  for (const int frame : {440, 460}) {
+    const FramePixels& f = shots.frames.at(frame);
+    ASSERT_FALSE(f.empty()) << frame;
+    const Outline o = FindOutline(f);
+    ASSERT_GE(o.left, 16);
+    ASSERT_LE(o.right, static_cast<int>(kWidth) - 17);
+    const int lit = LitBesideSideWalls(f, o);
+    std::printf("[look] four players, frame %d: outline columns %d and %d, %d pixels lit on "
+                "them\n",
+                frame, o.left, o.right, lit);
+    EXPECT_LE(lit, 6) << "frame " << frame << ": no rank label over the side walls";
+  }
 }
 
 // One ship flown into a top corner, under the score's label (up-left) or the comparison's

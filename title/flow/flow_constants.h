@@ -109,11 +109,17 @@ inline constexpr float kSpreadMarginX = 400.0f;
 inline constexpr float kSpreadMarginY = 200.0f;
 inline constexpr float kArenaMarginX = 260.0f;
 inline constexpr float kArenaMarginY = 160.0f;
-// In a game the scene leaves the top kHudBandShare of the screen to the scoreboard (the scene
-// view's fit): its three lines end 108 pixels down at 720 lines (54 layout units). The view's top edge may come no
-// further into the arena than its walls reach (kWallReach units past the extent, the grown
-// outline and its glow band), so what lies under the band is always outside the arena.
+// In a game the scoreboard keeps the top kHudBandShare of the screen: its three lines end 108
+// pixels down at 720 lines (54 layout units), its first two 67 down. The scene view is fitted
+// between the top kSceneTopShare and the bottom kSceneBottomShare of the screen: at rest the
+// walls' reach (kWallReach units past the extent, the grown outline and its glow band) begins at
+// the band's edge, so what lies under the band is always outside the arena, and the walls stand
+// as far above the screen's bottom as below the scoreboard's two lines (about 50 pixels each).
+// The view's top edge may come no further into the arena than the walls reach, nor lower than
+// at rest (so the bottom margin never shrinks below the top one).
 inline constexpr float kHudBandShare = 0.16f;
+inline constexpr float kSceneTopShare = 0.147f;
+inline constexpr float kSceneBottomShare = 0.052f;
 inline constexpr float kWallReach = 18.0f;
 inline constexpr double kRatioLow = 0.0;
 inline constexpr double kRatioHigh = 1.0;

@@ -46,6 +46,7 @@ void OutOfGame() {
   attract_timer += frame_time;
   Ease(view_zoom, 1.0f, kZoomRate);
   Ease(view_fit_top, kTimerRest, kZoomRate);
+  Ease(view_fit_bottom, kTimerRest, kZoomRate);
   double ramp = attract_timer <= 0.0f ? kRatioLow : static_cast<double>(attract_timer);
   if (!(attract_timer - 1.0f < 0.0f)) ramp = kRatioHigh;
   const float k = static_cast<float>(ramp) * kCentreRate;
@@ -109,11 +110,15 @@ void InGame() {
 
 // Keeps the band above the arena clear from a game's first frame (the grid fades in then, so the
 // jump does not show): the view's top edge (centre - kViewHalfY x zoom, the world's y grows down
-// the screen) stays at or above the walls' outer reach. Out of a game the fit eases away.
+// the screen) stays at or above the walls' outer reach, and the view never rises above the
+// arena's centre, which would lower the arena toward the screen's bottom. Out of a game the fit
+// eases away.
 void FitBelowHud() {
-  view_fit_top = kHudBandShare;
+  view_fit_top = kSceneTopShare;
+  view_fit_bottom = kSceneBottomShare;
   const float lowest = kViewHalfY * view_zoom - (arena_extent_y + kWallReach);
   if (view_centre.y > lowest) view_centre.y = lowest;
+  if (view_centre.y < kTimerRest) view_centre.y = kTimerRest;
 }
 
 float WrapAngle(float angle) {

@@ -1,6 +1,7 @@
 // The front end's side of the flow's record of front-end routines (flow/frontend_calls.h).
 #include "flow/frontend_calls.h"
 #include "frontend/game_flow_pages.h"
+#include "frontend/pages/score_page.h"
 
 namespace title {
 
@@ -20,7 +21,9 @@ void frontend_calls_install_pages() {
       menu_open_mode_select,
       menu_open_ingame_page,
       menu_open_pause_menu,
-      [] { dialog_show(open_local_scores, ingame_page_draw, 0); },
+      // The wait for the game's saves shows the results table it leads to: the game's objects
+      // are gone by then and its grid fades, so the scoreboard would stand over a black field.
+      [] { dialog_show(open_local_scores, score_page_draw, 0); },
       dialog_mark_award_pending,
       dialog_mark_save_pending,
   });

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "flow/session.h"
 #include "flow/session_input.h"
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
@@ -14,7 +15,25 @@
 
 namespace title {
 
+namespace {
+
+// A paused game lies dimmed under every page opened over it (pause menu, options, boards), so the
+// pages read and no ship or shot runs through them. The fill caps the picture's every channel
+// under a minimum blend: the resting lattice lies below the cap and stays, the ships, shots and
+// their glow come down to it. It reaches past the layout screen so the bent corners are covered.
+constexpr float kPausedDimLevel = 0.22f;
+constexpr float kPausedDimReach = 40.0f;
+
+void dim_paused_game() {
+  const Vec4 dim{kPausedDimLevel, kPausedDimLevel, kPausedDimLevel, 1.0f};
+  ui_draw_fill_quad(-kPausedDimReach, -kPausedDimReach, STD_PANEL_RIGHT_X + kPausedDimReach,
+                    LAYOUT_SCREEN_BOTTOM_Y + kPausedDimReach, &dim, &dim);
+}
+
+}  // namespace
+
 void frontend_render() {
+  if (session.state == kSessionPaused) dim_paused_game();
   menu_draw();
   game_draw_overlay();
   strings_render_hook();

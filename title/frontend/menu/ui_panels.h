@@ -31,6 +31,8 @@ inline float clamp_unit(float r) {
 
 // Right edge of the standard band: the screen's width in layout units (640 x 360).
 inline constexpr float STD_PANEL_RIGHT_X = 640.0f;
+// The screen's height in layout units.
+inline constexpr float LAYOUT_SCREEN_BOTTOM_Y = 360.0f;
 
 // A panel over (x0, y0)..(x1, y1), y downwards. Edges and grid are multiplied by the fade level
 // and shaded by their distance from the shading centre (unclamped); the fill is not. Columns
@@ -40,6 +42,11 @@ void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, u
 // The weight of the panels' grid (red, green and blue; 1 unless a page lowers it). A page of rows
 // over stacked full-width panels holds a lower weight while it draws, so the grids under its rows
 // stay a texture and the rows read; the previous weight comes back when the holder ends.
+// The weight of a page of rows: such pages stack full-width panels over their band, so two grids
+// of slightly different pitch lie under every row; at the usual weight they read as a bright,
+// busy net that the rows fight. A fifth of it keeps the net a faint texture: through the
+// display's gamma (a square root) that shows about half as bright.
+inline constexpr float kRowsPanelGridWeight = 0.2f;
 class PanelGridWeight {
  public:
   explicit PanelGridWeight(float weight);

@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
 #include "frontend/pages/options_pages.h"
 #include "strings/fixed_texts.h"
 #include "foundation/frame_clock.h"
 #include "render/text/stroke_text.h"
+#include "render/text/text_box.h"
+#include "strings/string_slots.h"
 #include "runtime/kernel/log.h"
 
 namespace title {
@@ -35,6 +38,12 @@ const CreditStyle& StyleOf(int32_t kind) {
 }
 
 CreditLine* open_table = credit_lines;
+
+// The hint line under the roll: how to leave it.
+void credits_header(TextBox* box) {
+  text_box_add_printf(box, *frontend_colour(kColourHighlight), "%s", HELP_HINT_BACK_GLYPH);
+  text_box_add_string(box, *frontend_colour(kColourText), StringId::kHintBack);
+}
 
 // Signed square: keeps the direction, softens small deflections.
 float SignedSquare(float v) { return v * std::fabs(v); }
@@ -83,6 +92,7 @@ void credits_open_table(CreditLine* table) {
   open_table = table;
   menu_open({.back = options_reopen, .draw = credits_draw, .input = credits_input});
   menu_set_alt_back_handler(options_reopen);
+  menu_set_header_callback(credits_header);
   menu_set_hide_user_name(1);
   credits_layout();
 }

@@ -46,15 +46,17 @@ inline constexpr float CREDITS_SCALE_0 = 11.0f;
 inline constexpr float CREDITS_SCALE_1 = 7.0f;
 inline constexpr float CREDITS_SCALE_4 = 18.0f;
 
-// Where the layout starts, the window of positions drawn, the centre of every line.
-inline constexpr float CREDITS_START_Y = 300.0f;
+// Where the layout starts, the window of positions drawn, the centre of every line. The roll
+// starts with its heading half way down the window, so the page is never an empty field.
+inline constexpr float CREDITS_START_Y = 170.0f;
 inline constexpr float CREDITS_VIEW_TOP = 50.0f;
 inline constexpr float CREDITS_VIEW_BOTTOM = 296.0f;
 inline constexpr float CREDITS_X = 320.0f;
 // List units per second without input, added per unit of combined input, and the lowest
-// combined input (so full reverse runs the roll backwards at twice the base speed).
-inline constexpr float CREDITS_BASE_SPEED = 20.0f;
-inline constexpr float CREDITS_SPEED_GAIN = 60.0f;
+// combined input (so full reverse runs the roll backwards at twice the base speed). The base
+// speed is one pixel a frame at 720 lines.
+inline constexpr float CREDITS_BASE_SPEED = 30.0f;
+inline constexpr float CREDITS_SPEED_GAIN = 90.0f;
 inline constexpr float CREDITS_INPUT_LOW = -1.0f;
 // The smallest list height the roll wraps by: a table laid out to no height (a zero start and
 // no advances) would take remainders by zero.

@@ -6,6 +6,7 @@
 #include "frontend/game_flow_pages.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/menu/ui_panels.h"
 #include "frontend/pages/hud_helpers.h"
 #include "strings/fixed_texts.h"
 #include "strings/string_slots.h"
@@ -59,6 +60,8 @@ constexpr float MARK_GAP = 6.0f;
 constexpr float GAME_OVER_Y = 120.0f;
 constexpr float GAME_OVER_SCALE = 28.0f;
 constexpr float GAME_OVER_MAX_WIDTH = 420.0f;
+// The caption stands on a dark panel this far round its letters, so no object crosses them.
+constexpr float GAME_OVER_BACKING_MARGIN = 8.0f;
 constexpr float K_HUNDRED = 100.0f;
 constexpr float FADE_FULL = 1.0f;
 // Versus timers never show more than four minutes.
@@ -324,8 +327,15 @@ void ingame_page_draw() {
   // From the frame a game ends until the results: whatever ended it (the last touch, the clock,
   // the command), the arena says so while it holds its last picture.
   if (session_gameplay_held()) {
+    const char* caption = strings_get(StringId::kGameOver);
+    const float half =
+        std::min(text_measure(caption) * GAME_OVER_SCALE, GAME_OVER_MAX_WIDTH) * 0.5f +
+        GAME_OVER_BACKING_MARGIN;
+    ui_draw_panel(HUD_X_MID - half, GAME_OVER_Y - GAME_OVER_BACKING_MARGIN, HUD_X_MID + half,
+                  GAME_OVER_Y + GAME_OVER_SCALE + GAME_OVER_BACKING_MARGIN,
+                  frontend_colour(kColourPanel), PANEL_NO_GRID);
     text_printf_fit_centred(HUD_X_MID, GAME_OVER_Y, GAME_OVER_SCALE, GAME_OVER_SCALE,
-                            GAME_OVER_MAX_WIDTH, Warning(), "%s", strings_get(StringId::kGameOver));
+                            GAME_OVER_MAX_WIDTH, Warning(), "%s", caption);
   }
 }
 

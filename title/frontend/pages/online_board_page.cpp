@@ -225,6 +225,7 @@ void online_board_header(TextBox* box) {
 
 void online_board_draw() {
   const LeaderboardView& v = view();
+  const PanelGridWeight calm(kRowsPanelGridWeight);
   ui_draw_panel_std(kObPageTop, kObPageBottom);
   ui_draw_panel(kObLeftX, kObTitleTop, kObRightX, kObTitleBottom, &colour(kPanelColour),
                 PANEL_NO_GRID);

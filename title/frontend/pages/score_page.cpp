@@ -38,11 +38,6 @@ constexpr float SC_RECENT_SCORE_X = 308.0f;
 constexpr float SC_RECENT_NAME_LIMIT = 250.0f;
 constexpr float SC_COOP_NAME_LIMIT = 530.0f;
 constexpr float SC_COOP_NAME_MARGIN = 8.0f;
-// The page stacks full-width panels over its band, so two grids of slightly different pitch lie
-// under every row; at the panels' usual weight they read as a bright, busy net that the rows
-// fight. A fifth of it keeps the net a faint texture: through the display's gamma (a square root)
-// that shows about half as bright as before.
-constexpr float SC_GRID_WEIGHT = 0.2f;
 constexpr float SC_FRIENDS_NAME_X = 332.0f;
 constexpr float SC_FRIENDS_SCORE_X = 578.0f;
 constexpr float SC_FRIENDS_NAME_LIMIT = 240.0f;
@@ -155,7 +150,7 @@ void draw_best_result(const HighScoreTable& t, float y) {
 }  // namespace
 
 void score_page_draw() {
-  const PanelGridWeight calm(SC_GRID_WEIGHT);
+  const PanelGridWeight calm(kRowsPanelGridWeight);
   ui_draw_panel_std(SC_PAGE_TOP, SC_PAGE_BOTTOM);
   text_printf_fit_centred(SC_CENTRE_X, SC_TITLE_Y, SC_TITLE_SCALE_X, SC_TITLE_SCALE_Y, SC_TITLE_W,
                           colour(kColourText), LABEL_FORMAT, strings_get(StringId::kResults));

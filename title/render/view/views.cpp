@@ -18,6 +18,7 @@ Point2 view_centre{kLevelLow, kLevelLow};
 Point2 view_offset{kLevelLow, kLevelLow};
 float view_zoom = kLevelHigh;
 float view_fit_top = kLevelLow;
+float view_fit_bottom = kLevelLow;
 
 TunableFlag free_look;
 TunableFlag layout_camera_fixed;
@@ -46,17 +47,22 @@ Mat4 tuned_projection(float fov_y) {
   return projection;
 }
 
-// Shrinks the picture by (1 - f) about the screen's bottom centre and so frees the top share f of
-// the height: clip x' = (1 - f) x and y' = (1 - f) y - f w, so the bottom edge (-w) stays put and
-// the top (+w) comes down to 1 - 2f. Shares outside 0..0.5 (and NaN) are held to that range.
-void fit_below_top(Mat4& projection, float f) {
-  if (!(f > kLevelLow)) return;
-  f = std::fmin(f, kFitTopMax);
-  const float s = kLevelHigh - f;
+// A share held to 0..0.5: negative and NaN give 0.
+float fit_share(float f) { return f > kLevelLow ? std::fmin(f, kFitTopMax) : kLevelLow; }
+
+// Shrinks the picture by (1 - f - g) and frees the top share f and the bottom share g of the
+// height: clip x' = (1 - f - g) x and y' = (1 - f - g) y + (g - f) w, so the bottom edge (-w)
+// rises to -1 + 2g and the top (+w) comes down to 1 - 2f. Shares outside 0..0.5 (and NaN) are
+// held to that range.
+void fit_between(Mat4& projection, float f, float g) {
+  f = fit_share(f);
+  g = fit_share(g);
+  if (!(f > kLevelLow) && !(g > kLevelLow)) return;
+  const float s = kLevelHigh - f - g;
   for (int r = 0; r < 4; ++r) {
     float* row = &projection.m[4 * r];
     row[0] *= s;
-    row[1] = s * row[1] - f * row[3];
+    row[1] = s * row[1] + (g - f) * row[3];
   }
 }
 
@@ -108,7 +114,7 @@ Mat4 scene_view_projection() {
   const float zoom = at_least_minimum(view_zoom);
   const float fov_y = (kAngleUnit / (at_least_minimum(fov_divisor.value) / zoom)) * kFovScale;
   Mat4 projection = tuned_projection(fov_y);
-  fit_below_top(projection, view_fit_top);
+  fit_between(projection, view_fit_top, view_fit_bottom);
   Mat4 vp{};
   mat4_multiply(vp, view, projection);
   return keep_if_finite(vp, last_good);

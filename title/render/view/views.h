@@ -17,9 +17,11 @@ extern Mat4 scene_camera_matrix;
 extern Point2 view_centre;
 extern Point2 view_offset;
 extern float view_zoom;
-// Share of the screen's height (0..0.5) kept clear at the top for the game's scoreboard: the scene
-// is shrunk to the rest of the screen, centred across it, so nothing in play lies under the HUD.
+// Shares of the screen's height (each 0..0.5) the scene leaves at the top (for the game's
+// scoreboard) and at the bottom: the scene is shrunk into the rest of the screen, centred across
+// it, so nothing in play lies under the HUD.
 extern float view_fit_top;
+extern float view_fit_bottom;
 
 // Registry tunables and switches, read at every call; the global construction gives them their
 // names, defaults (render_constants.h) and ranges. A zero or NaN divisor (and zoom) is raised to

@@ -1,0 +1,134 @@
+// How the pages around a game read in the real program's frames: the wait for a game's saves
+// shows the score page it leads to (not the game's scoreboard over an emptied, darkened field),
+// the mode's online leaderboard lays its rows over a net no brighter than the score page's, and
+// the pause page stands over a dimmed game.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/frame_pixels.h"
+#include "tests/support/look_shots.h"
+
+namespace around_play_look_e2e_test {
+
+using prismora::test::FramePixels;
+using prismora::test::kShotHeight;
+using prismora::test::kShotWidth;
+using prismora::test::RunShots;
+using prismora::test::Shots;
+using prismora::test::TempDir;
+
+const std::string kTimelines = std::string(PRISMORA_TEST_DATA_DIR) + "/e2e/";
+
+struct Box {
+  int x0, x1, y0, y1;
+};
+constexpr Box kScreen{0, static_cast<int>(kShotWidth), 0, static_cast<int>(kShotHeight)};
+// The scoreboard's band at the top of the screen.
+constexpr Box kTopBand{0, static_cast<int>(kShotWidth), 0, 110};
+// The score page's net between the recent games' names and scores; the leaderboard's net between
+// its rows' ranks and scores.
+constexpr Box kScoreRowsNet{150, 500, 215, 440};
+constexpr Box kBoardRowsNet{350, 1100, 160, 560};
+
+float Mean(const FramePixels& p, const Box& b) {
+  double s = 0;
+  for (int y = b.y0; y < b.y1; ++y)
+    for (int x = b.x0; x < b.x1; ++x) s += p.Luminance(x, y);
+  return static_cast<float>(s / ((b.x1 - b.x0) * (b.y1 - b.y0)));
+}
+
+// The mean difference of two frames' luminance over the box.
+float MeanDifference(const FramePixels& a, const FramePixels& b, const Box& box) {
+  double s = 0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) s += std::fabs(a.Luminance(x, y) - b.Luminance(x, y));
+  return static_cast<float>(s / ((box.x1 - box.x0) * (box.y1 - box.y0)));
+}
+
+float Net(const FramePixels& p, const Box& b) { return p.BoxPercentile(b.x0, b.x1, b.y0, b.y1, 0.9f); }
+
+// The results road: a first-mode game ended by command at frame 300; after the hold (to about
+// frame 481) the results step waits about a second for the game's saves, the score page follows
+// (about frame 541), A leaves it at 560 and the mode page's Y opens the online leaderboard (600).
+constexpr int kSaving[] = {495, 520};
+constexpr int kScorePage = 556;
+constexpr int kBoard = 640;
+
+TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) {
+  TempDir dir;
+  const Shots shots =
+      RunShots(dir, "results",
+               {"--log_level=debug", "--input_replay=" + kTimelines + "results-board-road.txt",
+                "--run_command=player_cmd_game_over@300",
+                "--user_data_root=" + (dir / "user").string()},
+               {kSaving[0], kSaving[1], kScorePage, kBoard});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
+  const FramePixels& score = shots.frames.at(kScorePage);
+  const float score_mean = Mean(score, kScreen);
+  for (const int frame : kSaving) {
+    SCOPED_TRACE("saving, frame " + std::to_string(frame));
+    const FramePixels& p = shots.frames.at(frame);
+    const float mean = Mean(p, kScreen);
+    const float band = MeanDifference(p, score, kTopBand);
+    std::printf("[look] saving frame %d: mean %.1f against the score page's %.1f; the top band "
+                "differs from the score page's by %.1f\n",
+                frame, mean, score_mean, band);
+    // The game's scoreboard over the emptied field measured a mean of 13 against 37, and its
+    // band differed by 20 and more.
+    EXPECT_GE(mean, 0.75f * score_mean) << "no darkened field";
+    EXPECT_LE(mean, 1.33f * score_mean);
+    EXPECT_LE(band, 8.0f) << "the score page's band, not the game's scoreboard";
+  }
+  const float score_net = Net(score, kScoreRowsNet);
+  const float board_net = Net(shots.frames.at(kBoard), kBoardRowsNet);
+  std::printf("[look] the net behind the rows: 90th percentile %.1f on the score page, %.1f on "
+              "the leaderboard\n",
+              score_net, board_net);
+  // The leaderboard's net at the panels' usual weight measured 91 against the score page's 44.
+  EXPECT_LE(board_net, score_net + 8.0f) << "the leaderboard's rows over a net as faint";
+}
+
+// Enemies' magenta pixels (red and blue high, green low): the menu's panels, texts and grid hold
+// none of them.
+int MagentaPixels(const FramePixels& p) {
+  int n = 0;
+  for (int y = 120; y < p.height(); ++y) {
+    for (int x = 0; x < p.width(); ++x) {
+      const FramePixels::Rgb c = p.RgbAt(x, y);
+      n += (c.r > 150 && c.b > 150 && c.g < 110) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// The main road pauses a first-mode game at frame 270 with two enemies on the field: the frame
+// before shows them, the pause page's frame shows them dimmed below the menu, whose title still
+// reads.
+TEST(AroundPlayLook, ThePausePageStandsOverADimmedGame) {
+  TempDir dir;
+  const Shots shots = RunShots(
+      dir, "pause",
+      {"--input_replay=" + kTimelines + "main-road.txt", "--user_data_root=" + (dir / "user").string()},
+      {268, 280});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  const FramePixels& playing = shots.frames.at(268);
+  const FramePixels& paused = shots.frames.at(280);
+  ASSERT_FALSE(playing.empty());
+  ASSERT_FALSE(paused.empty());
+  const int before = MagentaPixels(playing), after = MagentaPixels(paused);
+  // The title's letters, "Paused", in the middle above the items.
+  const float title = paused.BoxBrightestMean(560, 720, 212, 256, 0.05f);
+  std::printf("[look] pause: enemies' pixels %d in play, %d paused; the title's strokes %.0f\n",
+              before, after, title);
+  ASSERT_GE(before, 100) << "the enemies are on the field";
+  // Undimmed, 237 of them showed through the menu.
+  EXPECT_LE(after, before / 10) << "the game lies dimmed under the pause page";
+  EXPECT_GE(title, 150.0f) << "the page itself reads";
+}
+
+}  // namespace around_play_look_e2e_test
