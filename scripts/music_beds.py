@@ -1,51 +1,62 @@
 #!/usr/bin/env python3
 """Writes content/audio/samples/music.txt: the music beds as samplec recipes.
 
-Each bed is a 32-second stereo loop at 120 beats a minute (a beat every 0.5 s; numbered bank 3's
-beat clock follows it) in two 16-second sections of eight 2-second bars. The first section plays
-the bed's progression twice under an arpeggio that climbs and then falls; the second plays
-another order of the chords under a slower lead line two octaves up and a busier beat, so the
-two halves are different music. The sound sits where any speaker plays it: pads of several
-harmonics (a soft saw), plucked arpeggios and a lead in 500 Hz to 3 kHz, bright hats, and a
-bass and kick kept low so a small speaker loses little. `wrap` folds the last bar's tails onto
-the loop's start so the seam is as smooth as any bar line. Every bed is scaled so they share
-one loudness. Run it after changing the beds:
+Each bed is a 64-second stereo loop at 120 beats a minute (a beat every 0.5 s; numbered bank 3's
+beat clock follows it) of eight 8-second phrases, each phrase the bed's four chords once, one
+to a 2-second bar. Every phrase plays the chords in another rotation, so no bar holds the chord
+it held in the phrase before, and the phrases take turns in texture: an arpeggio that climbs,
+a lead line two octaves up over a busier beat, an arpeggio that falls, a second lead line; a
+game of several minutes hears no phrase twice in a row and the whole only every minute. The
+sound sits where any speaker plays it: pads of several harmonics (a soft saw), plucked
+arpeggios and a lead in 500 Hz to 3 kHz, bright hats, and a bass and kick kept low so a small
+speaker loses little. `wrap` folds the last bar's tails onto the loop's start so the seam is as
+smooth as any bar line. Every bed is scaled so they share one loudness. Run it after changing
+the beds:
     scripts/music_beds.py > content/audio/samples/music.txt
 """
 
 BEAT = 0.5
 BAR = 4 * BEAT
-SECTION = 8 * BAR
-LOOP = 2 * SECTION
+PHRASE = 4 * BAR
+LOOP = 8 * PHRASE
 
-# (root of the bass in Hz, the three pad notes in Hz) per bar, four bars; the second section
-# plays them in the order `second`.
+# Each phrase's rotation of the chords (bar i plays chord (i + shift) mod 4): neighbouring
+# phrases, the last and the first included, and the two halves of the loop never share a bar's
+# chord.
+SHIFTS = (0, 2, 1, 3, 2, 0, 3, 1)
+# Each phrase's texture, in turn, and its level: the arpeggios sit back and the leads come
+# forward, so the music breathes from phrase to phrase.
+TEXTURES = ("arp_up", "lead_a", "arp_down", "lead_b")
+LEVELS = {"arp_up": 0.75, "lead_a": 1.15, "arp_down": 0.75, "lead_b": 1.15}
+
+# (root of the bass in Hz, the three pad notes in Hz) per bar: four distinct chords.
 BEDS = {
-    "music_front": dict(scale=1.27, drums=False, second=(2, 3, 1, 0), chords=[
+    "music_front": dict(scale=1.27, drums=False, chords=[
         (110.0, (440.0, 523.25, 659.26)), (87.31, (349.23, 415.3, 523.25)),
         (98.0, (392.0, 466.16, 587.33)), (82.41, (329.63, 392.0, 493.88))]),
-    "music_mode_0": dict(scale=1.27, drums=True, second=(2, 3, 0, 1), chords=[
-        (55.0, (220.0, 261.63, 329.63)), (55.0, (220.0, 261.63, 329.63)),
+    "music_mode_0": dict(scale=1.27, drums=True, chords=[
+        (55.0, (220.0, 261.63, 329.63)), (65.41, (261.63, 329.63, 392.0)),
         (43.65, (174.61, 207.65, 261.63)), (49.0, (196.0, 233.08, 293.66))]),
-    "music_mode_1": dict(scale=1.27, drums=True, second=(3, 2, 1, 0), chords=[
+    "music_mode_1": dict(scale=1.27, drums=True, chords=[
         (73.42, (293.66, 349.23, 440.0)), (58.27, (233.08, 277.18, 349.23)),
         (65.41, (261.63, 311.13, 392.0)), (55.0, (220.0, 261.63, 329.63))]),
-    "music_mode_2": dict(scale=1.27, drums=True, second=(2, 3, 1, 0), chords=[
-        (65.41, (261.63, 329.63, 392.0)), (65.41, (261.63, 329.63, 392.0)),
+    "music_mode_2": dict(scale=1.27, drums=True, chords=[
+        (65.41, (261.63, 329.63, 392.0)), (55.0, (220.0, 261.63, 329.63)),
         (87.31, (349.23, 440.0, 523.25)), (98.0, (392.0, 493.88, 587.33))]),
-    "music_mode_3": dict(scale=1.27, drums=True, second=(1, 3, 0, 2), chords=[
+    "music_mode_3": dict(scale=1.27, drums=True, chords=[
         (82.41, (329.63, 392.0, 493.88)), (65.41, (261.63, 311.13, 392.0)),
         (73.42, (293.66, 349.23, 440.0)), (61.74, (246.94, 293.66, 369.99))]),
-    "music_mode_4": dict(scale=1.27, drums=True, second=(2, 0, 3, 1), chords=[
+    "music_mode_4": dict(scale=1.27, drums=True, chords=[
         (98.0, (392.0, 493.88, 587.33)), (82.41, (329.63, 415.3, 493.88)),
         (65.41, (261.63, 329.63, 392.0)), (73.42, (293.66, 369.99, 440.0))]),
-    "music_mode_5": dict(scale=1.27, drums=True, second=(1, 3, 0, 2), chords=[
+    "music_mode_5": dict(scale=1.27, drums=True, chords=[
         (87.31, (349.23, 440.0, 523.25)), (73.42, (293.66, 369.99, 440.0)),
         (58.27, (233.08, 293.66, 349.23)), (65.41, (261.63, 329.63, 392.0))]),
 }
 
-# The lead's rhythm in the second section: (beat within the bar, length in beats, chord tone).
-LEAD = [(0, 1.5, 2), (1.5, 0.5, 1), (2, 2, 0)]
+# The two lead lines' rhythms: (beat within the bar, length in beats, chord tone).
+LEADS = {"lead_a": [(0, 1.5, 2), (1.5, 0.5, 1), (2, 2, 0)],
+         "lead_b": [(0, 1, 0), (1, 1, 1), (2, 1.5, 2), (3.5, 0.5, 1)]}
 
 
 def f(x):
@@ -97,11 +108,12 @@ def drums(t0, second):
     return out
 
 
-def bar_statements(spec, t0, chord, second, pass_index):
+def bar_statements(spec, t0, chord, texture):
     root, pad = chord
+    lead = texture.startswith("lead")
     out = []
     if spec["drums"]:
-        out += drums(t0, second)
+        out += drums(t0, lead)
     # Bass: eighth notes of a few sine partials, kept under the pads.
     out += ["pan 0", "shape 0.006 0.09", f"repeat 8 {BEAT / 2:g}", f"at {t0:g}"]
     out += voice(root * 2, 0.45, 0.09, 4)
@@ -110,11 +122,10 @@ def bar_statements(spec, t0, chord, second, pass_index):
     out += ["shape 0.3 0.9"]
     for side, note in ((-0.7, pad[0]), (0.1, pad[1]), (0.7, pad[2])):
         out += [f"pan {side:g}", f"at {t0:g}"] + voice(note, 3.0, 0.035, 6)
-    if not second:
-        # The arpeggio an octave up in eighths across the field: climbing on the first pass of
-        # the progression, falling on the second.
+    if not lead:
+        # The arpeggio an octave up in eighths across the field, climbing or falling.
         notes = [pad[0] * 2, pad[1] * 2, pad[2] * 2, pad[0] * 4]
-        if pass_index == 1:
+        if texture == "arp_down":
             notes = notes[::-1]
         out += ["shape 0.002 0.12"]
         for i in range(8):
@@ -122,26 +133,29 @@ def bar_statements(spec, t0, chord, second, pass_index):
             out += [f"pan {side:g}", f"at {t0 + i * BEAT / 2:g}"]
             out += voice(notes[i % 4], 0.5, 0.05, 3)
     else:
-        # The lead two octaves up on the chord's tones, and a quiet answer in sixteenths.
+        # A lead two octaves up on the chord's tones; the first line has a quiet answer in
+        # sixteenths.
         out += ["shape 0.01 0.35"]
-        for beat, length, tone in LEAD:
+        for beat, length, tone in LEADS[texture]:
             note = pad[tone] * (2 if pad[tone] >= 330 else 4)
             out += ["pan -0.25", f"at {t0 + beat * BEAT:g}"] + voice(note, length * BEAT + 0.3, 0.05, 3)
-        out += ["shape 0.002 0.05"]
-        for i, tone in enumerate((0, 2, 1, 2)):
-            out += ["pan 0.55", f"at {t0 + 3 * BEAT + i * BEAT / 4:g}"]
-            out += voice(pad[tone] * 2, 0.2, 0.03, 2)
+        if texture == "lead_a":
+            out += ["shape 0.002 0.05"]
+            for i, tone in enumerate((0, 2, 1, 2)):
+                out += ["pan 0.55", f"at {t0 + 3 * BEAT + i * BEAT / 4:g}"]
+                out += voice(pad[tone] * 2, 0.2, 0.03, 2)
     return out
 
 
 def bed_statements(spec):
     out = [f"wrap {LOOP:g}", "seed 7"]
     chords = spec["chords"]
-    for bar in range(8):
-        out += bar_statements(spec, bar * BAR, chords[bar % 4], False, bar // 4)
-    order = [chords[i] for i in spec["second"]]
-    for bar in range(8):
-        out += bar_statements(spec, SECTION + bar * BAR, order[bar % 4], True, bar // 4)
+    for phrase, shift in enumerate(SHIFTS):
+        texture = TEXTURES[phrase % len(TEXTURES)]
+        for bar in range(4):
+            t0 = phrase * PHRASE + bar * BAR
+            out += scaled(bar_statements(spec, t0, chords[(bar + shift) % 4], texture),
+                          LEVELS[texture])
     return out
 
 
@@ -154,9 +168,9 @@ def tension():
 
 
 def main():
-    print("# The music beds (bank B): the front end's and one per game mode, each a 32-second")
+    print("# The music beds (bank B): the front end's and one per game mode, each a 64-second")
     print("# stereo loop at 120 beats a minute (a beat every 0.5 s, which numbered bank 3's beat")
-    print("# clock follows) in two sections, compressed. Written by scripts/music_beds.py.")
+    print("# clock follows) of eight phrases, compressed. Written by scripts/music_beds.py.")
     print("set music")
     for name, spec in BEDS.items():
         print(f'entry {name} opus synth "{bed(spec)}" bitrate 64k loop 0 end')

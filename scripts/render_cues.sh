@@ -10,7 +10,12 @@ render=$build/tools/audio_render/audio_render
 audio=$build/bin/game/audio
 mkdir -p "$out"
 for bank in bank_a bank_1 bank_2 bank_3 bank_4 bank_5 bank_6; do
-  for cue in $(awk '$1 == "cue" { print $2 }' "$here/content/audio/banks/$bank.txt" | sort -u); do
+  # Only the cues that sound in this bank (their script plays a source): a bank that merely ducks
+  # for a cue (bank 2 under a bomb) would otherwise overwrite the sounding bank's render with
+  # silence.
+  src=$here/content/audio/banks/$bank.txt
+  for cue in $(awk 'NR == FNR { if ($1 == "script" && /send_command/) plays[$2] = 1; next }
+                    $1 == "cue" && ($4 in plays) { print $2 }' "$src" "$src" | sort -u); do
     case $cue in music_*|frontend_music|game_leave) continue ;; esac
     "$render" --image="$audio/$bank.aob" --dataset="$audio" --cue="$cue@0.2" --seconds=4 \
       --out="$out/$cue.wav"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -102,28 +103,31 @@ TEST(SampleSets, RecipeFaultsNameTheEntryAndItsLine) {
 
 // A shaped layer rises over the attack and then falls by e every decay time; a repeated layer
 // lies again every gap, each copy shaped on its own, and the rendering ends with the last copy.
+// The tone is a quarter of the rate, so its odd samples are its crests (magnitude 1).
 TEST(SampleRecipes, ShapeAndRepeatLayEachHitOnItsOwnEnvelope) {
   Pcm pcm;
   std::string error;
-  ASSERT_TRUE(RenderRecipe("gain 1; shape 0.01 0.1; repeat 3 0.5; square 100 0.4", 1000, &pcm,
+  ASSERT_TRUE(RenderRecipe("gain 1; shape 0.01 0.1; repeat 3 0.5; sine 250 0.4", 1000, &pcm,
                            &error))
       << error;
   ASSERT_EQ(pcm.samples.size(), 1400u);  // last copy at 1.0 s, 0.4 s long
   auto magnitude = [&](size_t i) { return std::fabs(pcm.samples[i]); };
   for (size_t copy : {0u, 500u, 1000u}) {
     SCOPED_TRACE(copy);
-    EXPECT_NEAR(magnitude(copy + 5), 0.5, 1e-6);                 // half way up the attack
-    EXPECT_NEAR(magnitude(copy + 10 + 100), std::exp(-1.0), 1e-6);  // one decay time later
-    EXPECT_NEAR(magnitude(copy + 10 + 200), std::exp(-2.0), 1e-6);
+    EXPECT_NEAR(magnitude(copy + 5), 0.5, 1e-6);                    // half way up the attack
+    EXPECT_NEAR(magnitude(copy + 10 + 101), std::exp(-1.01), 1e-6);  // a decay time later
+    EXPECT_NEAR(magnitude(copy + 10 + 201), std::exp(-2.01), 1e-6);
   }
   EXPECT_EQ(pcm.samples[450], 0.0f);  // the gap between copies is silent
 
   // "shape 0 0" and "repeat 1 0" give the plain layer back.
   ASSERT_TRUE(RenderRecipe("gain 1; shape 0.01 0.1; repeat 2 1; shape 0 0; repeat 1 0; "
-                           "square 100 0.2", 1000, &pcm, &error))
+                           "sine 250 0.2", 1000, &pcm, &error))
       << error;
   ASSERT_EQ(pcm.samples.size(), 200u);
-  for (float v : pcm.samples) EXPECT_EQ(std::fabs(v), 1.0f);
+  for (size_t i = 1; i < pcm.samples.size(); i += 2) {
+    EXPECT_NEAR(std::fabs(pcm.samples[i]), 1.0f, 1e-6) << i;
+  }
 }
 
 // A placed layer goes to its side at equal power (the layers before any pan sit in the middle),
@@ -132,8 +136,8 @@ TEST(SampleRecipes, ShapeAndRepeatLayEachHitOnItsOwnEnvelope) {
 TEST(SampleRecipes, PanPlacesLayersInStereoAndWrapFoldsTailsOntoTheStart) {
   Pcm pcm;
   std::string error;
-  ASSERT_TRUE(RenderRecipe("gain 1; square 100 0.1; pan -1; at 0.1; square 100 0.1; pan 1; "
-                           "at 0.2; square 100 0.1",
+  ASSERT_TRUE(RenderRecipe("gain 1; sine 250 0.1; pan -1; at 0.1; sine 250 0.1; pan 1; "
+                           "at 0.2; sine 250 0.1",
                            1000, &pcm, &error))
       << error;
   ASSERT_EQ(pcm.channels, 2u);
@@ -143,21 +147,74 @@ TEST(SampleRecipes, PanPlacesLayersInStereoAndWrapFoldsTailsOntoTheStart) {
     size_t frame;
     float left, right;
   };
-  const Case cases[] = {{"unplaced: the middle", 50, std::sqrt(0.5f), std::sqrt(0.5f)},
-                        {"pan -1: left only", 150, 1.0f, 0.0f},
-                        {"pan 1: right only", 250, 0.0f, 1.0f}};
+  const Case cases[] = {{"unplaced: the middle", 51, std::sqrt(0.5f), std::sqrt(0.5f)},
+                        {"pan -1: left only", 151, 1.0f, 0.0f},
+                        {"pan 1: right only", 251, 0.0f, 1.0f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(std::fabs(pcm.samples[2 * c.frame]), c.left, 1e-6) << c.what;
     EXPECT_NEAR(std::fabs(pcm.samples[2 * c.frame + 1]), c.right, 1e-6) << c.what;
   }
 
-  ASSERT_TRUE(RenderRecipe("gain 1; wrap 1; at 0.8; square 100 0.4", 1000, &pcm, &error))
+  ASSERT_TRUE(RenderRecipe("gain 1; wrap 1; at 0.8; sine 250 0.4", 1000, &pcm, &error))
       << error;
   ASSERT_EQ(pcm.channels, 1u);
   ASSERT_EQ(pcm.samples.size(), 1000u) << "the length is the wrap's";
-  EXPECT_EQ(std::fabs(pcm.samples[100]), 1.0f) << "the tail sounds at the start";
+  EXPECT_NEAR(std::fabs(pcm.samples[101]), 1.0f, 1e-6) << "the tail sounds at the start";
   EXPECT_EQ(pcm.samples[500], 0.0f);
-  EXPECT_EQ(std::fabs(pcm.samples[900]), 1.0f);
+  EXPECT_NEAR(std::fabs(pcm.samples[901]), 1.0f, 1e-6);
+}
+
+// The hard-edged waves keep their harmonic series (a square's odd partials, a saw's every
+// partial, at up to 1/k) and nothing else: no partial past half the rate folds back as an inharmonic
+// one, and no edge jumps further in one sample than the wave's own height.
+TEST(SampleRecipes, SquareAndSawAreBandLimited) {
+  constexpr double kHz = 1758.0, kRate = 48000.0;
+  // The Hann-windowed amplitude of the layer at hz, relative to a full-scale sine.
+  auto amplitude = [&](const std::vector<float>& s, double hz) {
+    double re = 0.0, im = 0.0, window_sum = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (s.size() - 1));
+      re += w * s[i] * std::cos(2.0 * std::numbers::pi * hz * i / kRate);
+      im += w * s[i] * std::sin(2.0 * std::numbers::pi * hz * i / kRate);
+      window_sum += w;
+    }
+    return 2.0 * std::hypot(re, im) / window_sum;
+  };
+  auto db = [](double x) { return 20.0 * std::log10(std::fmax(x, 1e-12)); };
+  struct Case {
+    const char* wave;
+    double fundamental, third, second;  // amplitudes of partials 1, 3 and 2
+  } cases[] = {{"square", 4.0 / std::numbers::pi, 4.0 / (3.0 * std::numbers::pi), 0.0},
+               {"saw", 2.0 / std::numbers::pi, 2.0 / (3.0 * std::numbers::pi),
+                1.0 / std::numbers::pi}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wave);
+    Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(RenderRecipe("gain 1; " + std::string(c.wave) + " 1758 1", 48000, &pcm, &error))
+        << error;
+    const std::vector<float>& s = pcm.samples;
+    // The series is tapered toward its cut-off, so the upper partials are somewhat under 1/k.
+    EXPECT_NEAR(amplitude(s, kHz), c.fundamental, 0.1 * c.fundamental);
+    EXPECT_GE(amplitude(s, 3 * kHz), 0.5 * c.third);
+    EXPECT_LE(amplitude(s, 3 * kHz), c.third);
+    EXPECT_GE(amplitude(s, 2 * kHz), 0.5 * c.second);
+    EXPECT_LE(amplitude(s, 2 * kHz), c.second + 1e-3);
+    // Where partials 9 to 27 would land once folded back past half the rate.
+    for (int k = 9; k <= 27; ++k) {
+      double folded = std::fmod(k * kHz, kRate);
+      if (folded > kRate / 2) folded = kRate - folded;
+      if (k * kHz < kRate / 2) continue;
+      EXPECT_LT(db(amplitude(s, folded)) - db(c.fundamental), -60.0) << "partial " << k;
+    }
+    float peak = 0.0f, step = 0.0f;
+    for (size_t i = 1; i < s.size(); ++i) {
+      peak = std::fmax(peak, std::fabs(s[i]));
+      step = std::fmax(step, std::fabs(s[i] - s[i - 1]));
+    }
+    EXPECT_LE(peak, 1.1f);
+    EXPECT_LE(step, 1.2f * peak);
+  }
 }
 
 TEST(SampleSets, CompiledSetsLoadAndRebuildByteForByte) {

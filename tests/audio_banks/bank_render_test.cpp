@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -159,8 +160,11 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   EXPECT_GT(heard, 90);  // the banks hold the game's effects, not a handful
 }
 
-// No cue is a test tone: none keeps more than 80 % of its energy in one partial.
-TEST_F(BankRender, EveryEffectCueSpreadsItsEnergyOverSeveralPartials) {
+// No cue is a test tone: none keeps more than 80 % of its energy in one partial. Nor does any
+// buzz: no partial folded back from past half the rate comes within 40 dB of the cue's
+// strongest, and no sample jumps further from the one before than 1.2 times the cue's peak (the
+// edge of a wave drawn with hard corners jumps twice its height).
+TEST_F(BankRender, EveryEffectCueIsSeveralCleanPartialsWithoutSteps) {
   const std::set<std::string> music = MusicCues();
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
@@ -170,8 +174,20 @@ TEST_F(BankRender, EveryEffectCueSpreadsItsEnergyOverSeveralPartials) {
       audio_render::Options options = Options(bank.stem, kGap);
       options.cues.push_back({cue, kControlFrame});
       const Render r = RenderBank(options);
-      const double share = loudness::StrongestPartialShare(loudness::Spectrum(r.frames));
+      const std::vector<double> spectrum = loudness::Spectrum(r.frames);
+      const double share = loudness::StrongestPartialShare(spectrum);
+      const double aliased = loudness::AliasedPartialDb(spectrum);
+      float peak = 0.0f, step = 0.0f;
+      for (size_t i = 2; i < r.frames.size(); ++i) {
+        peak = std::fmax(peak, std::fabs(r.frames[i]));
+        step = std::fmax(step, std::fabs(r.frames[i] - r.frames[i - 2]));
+      }
+      std::printf("%s %s: %.0f %% in one partial, folded partial %.1f dB, step %.2f x peak\n",
+                  bank.stem.c_str(), cue.c_str(), 100.0 * share, std::fmax(aliased, -99.0),
+                  step / peak);
       EXPECT_LE(share, 0.8) << cue << " is one partial";
+      EXPECT_LE(aliased, -40.0) << cue << " buzzes";
+      EXPECT_LE(step, 1.2f * peak) << cue << " jumps";
     }
   }
 }
@@ -179,17 +195,17 @@ TEST_F(BankRender, EveryEffectCueSpreadsItsEnergyOverSeveralPartials) {
 TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
   for (const std::string& cue : MusicCues()) {
     SCOPED_TRACE(cue);
-    audio_render::Options options = Options("bank_b", 36.0);
+    audio_render::Options options = Options("bank_b", 68.0);
     options.cues.push_back({cue, 4 * kControlFrame});
     const Render r = RenderBank(options);
-    for (double t = 0.5; t < 35.5; t += 1.0) {
+    for (double t = 0.5; t < 67.5; t += 1.0) {
       EXPECT_GT(r.Rms(t, 1.0), kAudible) << "silent at " << t << " s";
     }
-    // A 32-second bed: the stretch 32 s on is the same music again.
-    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(33.0, 2.0)), 20.0) << "the bed does not loop";
+    // A 64-second bed: the stretch 64 s on is the same music again.
+    EXPECT_GT(SnrDb(r.Left(1.0, 2.0), r.Left(65.0, 2.0)), 20.0) << "the bed does not loop";
     // Stereo (voices placed across the field), and no gap at a bar's end or the loop's seam.
     EXPECT_GE(r.SideOverMidDb(), -20.0);
-    EXPECT_LE(LongestGapMs(r, 0.5, 35.0), 5.0);
+    EXPECT_LE(LongestGapMs(r, 0.5, 67.0), 5.0);
     float peak = 0.0f;
     for (float v : r.frames) peak = std::fmax(peak, std::fabs(v));
     EXPECT_LT(peak, 0.9f);
@@ -214,26 +230,30 @@ TEST_F(BankRender, EveryMusicCueStartsALoopingBedThatReplacesTheLastOne) {
   EXPECT_EQ(RenderBank(front_then_leave).frames, f.frames);
 }
 
+// Controls set while a bed plays reshape it: the same stretch of music after the change, against
+// a render without it.
 TEST_F(BankRender, VolumePauseAndTimeLeftShapeTheMusic) {
   struct Case {
     const char* what;
     std::vector<audio_render::ScheduledControl> controls;
-    double ratio_low, ratio_high;  // RMS at 33 to 35 s over RMS at 1 to 3 s (the same music)
+    double ratio_low, ratio_high;  // RMS at 2.5 to 4.5 s over the same without the change
   } cases[] = {
-      {"unchanged", {}, 0.95, 1.05},
-      {"music volume off", {{"music_volume", 0.0f, 32.0}}, 0.0, 0.01},
-      {"paused ducks", {{"paused", 1.0f, 32.0}}, 0.3, 0.4},
-      {"time running out adds tension", {{"time_left", 5.0f, 32.0}}, 1.05, 3.0},
-      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 32.0}}, 1.05, 3.0},
-      {"a long time left adds none", {{"time_left", 60.0f, 32.0}}, 0.95, 1.05},
+      {"music volume at its default", {{"music_volume", 1.0f, 2.0}}, 0.95, 1.05},
+      {"music volume off", {{"music_volume", 0.0f, 2.0}}, 0.0, 0.01},
+      {"paused ducks", {{"paused", 1.0f, 2.0}}, 0.3, 0.4},
+      {"time running out adds tension", {{"time_left", 5.0f, 2.0}}, 1.05, 3.0},
+      {"a wave running out adds tension", {{"wave_time_left", 2.0f, 2.0}}, 1.05, 3.0},
+      {"a long time left adds none", {{"time_left", 60.0f, 2.0}}, 0.95, 1.05},
   };
+  audio_render::Options plain = Options("bank_b", 4.5);
+  plain.cues.push_back({"music_mode_1", 4 * kControlFrame});
+  const double unchanged = RenderBank(plain).Rms(2.5, 2.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    audio_render::Options options = Options("bank_b", 36.0);
-    options.cues.push_back({"music_mode_1", 4 * kControlFrame});
+    audio_render::Options options = plain;
     options.controls = c.controls;
     const Render r = RenderBank(options);
-    const double ratio = r.Rms(33.0, 2.0) / r.Rms(1.0, 2.0);
+    const double ratio = r.Rms(2.5, 2.0) / unchanged;
     EXPECT_GE(ratio, c.ratio_low);
     EXPECT_LE(ratio, c.ratio_high);
   }
@@ -339,6 +359,24 @@ TEST_F(BankRender, EveryGameControlReachesAnAudibleChange) {
       EXPECT_LT(SnrDb(plain.Left(from, seconds), shaped.Left(from, seconds)), 10.0)
           << "the retuned sound is another waveform";
     }
+  }
+}
+
+// Deaths vary as the bank's other repeated events do: a run of them is not one sample played
+// again and again, yet each is the same event at about the same loudness.
+TEST_F(BankRender, EachDeathSoundsDifferentFromTheLast) {
+  constexpr double kApart = 282 * kControlFrame;  // three seconds on whole control frames
+  audio_render::Options options = Options("bank_1", 4 * kApart);
+  for (int k = 0; k < 4; ++k) options.cues.push_back({"player_death", 4 * kControlFrame + k * kApart});
+  const Render r = RenderBank(options);
+  for (int k = 1; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const double before = 4 * kControlFrame + (k - 1) * kApart, at = before + kApart;
+    const double snr = SnrDb(r.Left(before, 2.0), r.Left(at, 2.0));
+    std::printf("death %d against the one before: %.1f dB alike, %+.1f dB louder\n", k, snr,
+                20.0 * std::log10(r.Rms(at, 2.0) / r.Rms(before, 2.0)));
+    EXPECT_LT(snr, 10.0) << "the same death again";
+    EXPECT_NEAR(r.Rms(at, 2.0) / r.Rms(before, 2.0), 1.0, 0.3);
   }
 }
 

@@ -254,6 +254,78 @@ double StrongestPartialShare(const std::vector<double>& spectrum) {
   return total > 0.0 ? BandEnergy(spectrum, f - reach, f + reach) / total : 0.0;
 }
 
+namespace {
+
+// A narrow peak: the largest bin within `width` either side, standing 10 dB over the median of
+// its neighbourhood (a partial, not a sweep's or a noise's plateau).
+bool IsNarrowPeak(const std::vector<double>& spectrum, size_t k, size_t width) {
+  const size_t lo = k > 32 ? k - 32 : 0, hi = std::min(spectrum.size(), k + 33);
+  for (size_t j = k > width ? k - width : 0; j < std::min(spectrum.size(), k + width + 1); ++j) {
+    if (spectrum[j] > spectrum[k]) return false;
+  }
+  std::vector<double> around(spectrum.begin() + static_cast<std::ptrdiff_t>(lo),
+                             spectrum.begin() + static_cast<std::ptrdiff_t>(hi));
+  std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2),
+                   around.end());
+  return spectrum[k] > 10.0 * around[around.size() / 2];
+}
+
+}  // namespace
+
+double AliasedPartialDb(const std::vector<double>& spectrum) {
+  const double strongest = *std::max_element(spectrum.begin(), spectrum.end());
+  if (strongest <= 0.0) return kSilence;
+  const double bin = BinHz(1);
+  // Every partial from 40 Hz up within 60 dB of the strongest, at its frequency between bins (a
+  // parabola through the log powers: close enough to place its 100th harmonic within a bin or
+  // two), with its bin.
+  std::vector<std::pair<double, size_t>> partials;
+  for (size_t k = 1; k + 1 < spectrum.size(); ++k) {
+    if (BinHz(k) < 40.0 || spectrum[k] < 1e-6 * strongest || !IsNarrowPeak(spectrum, k, 3)) {
+      continue;
+    }
+    const double a = std::log(spectrum[k - 1]), b = std::log(spectrum[k]),
+                 c = std::log(spectrum[k + 1]);
+    partials.emplace_back((static_cast<double>(k) + 0.5 * (a - c) / (a - 2.0 * b + c)) * bin, k);
+  }
+  // A frequency on the harmonic series (the 2nd to the 32nd harmonic) of one of the partials
+  // within 40 dB of the strongest: a low tone's own upper partials, not a pile of faint images'
+  // chance multiples.
+  auto harmonic = [&](double hz) {
+    for (const auto& [f, k] : partials) {
+      const double n = std::round(hz / f);
+      if (n >= 2.0 && n <= 32.0 && spectrum[k] >= 1e-4 * strongest &&
+          std::fabs(hz - n * f) < (1.5 + 0.02 * n) * bin) {
+        return true;
+      }
+    }
+    return false;
+  };
+  double worst = 0.0;
+  for (const auto& [tone, k] : partials) {
+    if (tone < 400.0 || spectrum[k] < 1e-3 * strongest) continue;
+    // Harmonics past half the rate fold back once (below the rate) or twice; the 100th of a
+    // hard-edged wave is already 40 dB under its fundamental.
+    for (int h = 2; h <= 100 && h * tone < 1.5 * kRate; ++h) {
+      if (h * tone <= kRate / 2.0) continue;
+      const double image = h * tone < kRate ? kRate - h * tone : h * tone - kRate;
+      const double reach = (1.0 + 0.01 * h) * bin;
+      const size_t from = static_cast<size_t>(std::max(1.0, (image - reach) / bin));
+      const size_t to = std::min(spectrum.size() - 1, static_cast<size_t>((image + reach) / bin) + 1);
+      // An image is at most as strong as the harmonic folded (1/h of the tone for the hardest
+      // edge; 6 dB spare): a stronger peak there is a partial of the sound's own.
+      const double most = 4.0 * spectrum[k] / (h * h);
+      for (size_t j = from; j <= to; ++j) {
+        if (spectrum[j] > worst && spectrum[j] <= most && IsNarrowPeak(spectrum, j, 2) &&
+            !harmonic(BinHz(j))) {
+          worst = spectrum[j];
+        }
+      }
+    }
+  }
+  return worst > 0.0 ? 10.0 * std::log10(worst / strongest) : kSilence;
+}
+
 double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
   const size_t n = std::min(a.size(), b.size()) / 2;
   double ma = 0.0, mb = 0.0;

@@ -54,6 +54,12 @@ double BandEnergy(const std::vector<double>& spectrum, double low, double high);
 // either side, at least the window's main lobe: wide enough for a decaying tone's spread).
 double StrongestPartialShare(const std::vector<double>& spectrum);
 
+// The loudest partial where a tone's harmonics past half the rate would fold back (a hard-edged
+// wave drawn without band limiting), in dB against the strongest partial; kSilence when none
+// stands out. Tones are the narrow peaks from 400 Hz up within 30 dB of the strongest partial;
+// an image counts where a narrow peak stands there that lies on none of the tone's harmonics.
+double AliasedPartialDb(const std::vector<double>& spectrum);
+
 // The Pearson correlation of two equal stretches (the left channel of each).
 double Correlation(const std::vector<float>& a, const std::vector<float>& b);
 

@@ -96,5 +96,37 @@ TEST(Loudness, SpectrumAndSmallSpeakerMeasures) {
   EXPECT_LT(std::fabs(Correlation(tone, Slice(pair, 0.0, 2.0))), 0.05);
 }
 
+// The folded-partial meter: a square drawn with hard edges at 1758 Hz folds its partials past
+// half the rate back to inharmonic ones about 24 dB under its fundamental; the same square's
+// partials below half the rate alone, and a chord of tones off each other's series, fold nothing.
+TEST(Loudness, AliasMeterFindsPartialsFoldedBackPastHalfTheRate) {
+  constexpr double kHz = 1758.0;
+  std::vector<float> hard;
+  for (size_t i = 0; i < static_cast<size_t>(kRate); ++i) {
+    const double phase = std::fmod(kHz * static_cast<double>(i) / kRate, 1.0);
+    const float v = phase < 0.5 ? 0.2f : -0.2f;
+    hard.push_back(v);
+    hard.push_back(v);
+  }
+  // A second of the tones (hz, dBFS) added together.
+  auto sum = [](std::vector<std::pair<double, double>> tones) {
+    std::vector<float> out(2 * static_cast<size_t>(kRate), 0.0f);
+    for (auto [hz, db] : tones) {
+      std::vector<float> tone;
+      AddSine(&tone, hz, db, 1.0);
+      for (size_t i = 0; i < out.size(); ++i) out[i] += tone[i];
+    }
+    return out;
+  };
+  std::vector<std::pair<double, double>> odd;
+  for (int k = 1; k * kHz < kRate / 2; k += 2) odd.emplace_back(k * kHz, -12.0 - 20.0 * std::log10(k));
+  const double folded = AliasedPartialDb(Spectrum(hard));
+  EXPECT_GT(folded, -30.0);
+  EXPECT_LT(folded, -15.0);
+  EXPECT_LT(AliasedPartialDb(Spectrum(sum(odd))), -60.0);
+  EXPECT_LT(AliasedPartialDb(Spectrum(sum({{1500.0, -20.0}, {2250.0, -24.0}, {3370.0, -28.0}}))),
+            -60.0);
+}
+
 }  // namespace
 }  // namespace prismora::test

@@ -45,7 +45,8 @@ constexpr int kModeOneExitFrame = 3000;
 constexpr int kMenusExitFrame = 2700;
 
 // Cue ids the checks look for (audio/cues/cue_ids.h).
-constexpr int kCueGameOver = 1, kCuePlayerDeath = 4, kCueBomb = 6, kCueGameOverHit = 37;
+constexpr int kCueGameOver = 1, kCuePlayerDeath = 4, kCueBomb = 6, kCueShieldWarning = 8,
+              kCueGameOverHit = 37;
 constexpr int kCueMenuMove = 22, kCueMenuBack = 23, kCueMenuSelect = 24;
 
 double Db(double x) { return 20.0 * std::log10(std::fmax(x, 1e-12)); }
@@ -203,7 +204,7 @@ TEST(MixListen, AMinuteOfPlayIsLevelStereoUnclippedAndEndsWithItsEndSounds) {
   EXPECT_GT(Db(c.Rms(kCommandFrame / 60.0, 1.0)), -30.0) << "the end sounds are silent";
 }
 
-TEST(MixListen, EveryCaptureKeepsItsTruePeakUnderOneDecibelBelowFullScale) {
+TEST(MixListen, EveryCaptureKeepsItsTruePeakThreeDecibelsBelowFullScale) {
   const Captures& all = Get();
   ExpectRan(all.four, kFourExitFrame);
   ExpectRan(all.menus, kMenusExitFrame);
@@ -217,7 +218,7 @@ TEST(MixListen, EveryCaptureKeepsItsTruePeakUnderOneDecibelBelowFullScale) {
     const double peak = lu::TruePeakDb(listen->capture.frames);
     std::printf("%s: true peak %.2f dBTP, integrated %.1f LUFS\n", what, peak,
                 lu::Integrated(listen->capture.frames));
-    EXPECT_LE(peak, -1.0) << what;
+    EXPECT_LE(peak, -3.0) << what;
   }
 }
 
@@ -272,43 +273,103 @@ audio_render::Options BedOptions(const std::string& stem, double seconds) {
   return options;
 }
 
-// Each bed carries its music in the middle and the top (a small speaker plays it), runs 32
-// seconds before it repeats in two sections that differ, and all of them share one loudness.
+// Each bed carries its music in the middle and the top (a small speaker plays it), runs 64
+// seconds before it repeats, no 8-second phrase of it like the one before (nor its halves like
+// each other), and all of them share one loudness.
 TEST(MixListen, MusicBedsAreBrightLongAndOfOneLoudness) {
   ASSERT_EQ(BankContent::Get().error(), "");
   const char* beds[] = {"frontend_music", "music_mode_0", "music_mode_1", "music_mode_2",
                         "music_mode_3",   "music_mode_4", "music_mode_5"};
+  constexpr double kStart = 512.0 * 4 / lu::kRate, kLoop = 64.0, kPhrase = 8.0;
   double quietest = 0.0, loudest = -100.0;
   for (const char* cue : beds) {
     SCOPED_TRACE(cue);
-    audio_render::Options options = BedOptions("bank_b", 68.0);
-    options.cues.push_back({cue, 512.0 * 4 / lu::kRate});
+    audio_render::Options options = BedOptions("bank_b", kStart + kLoop + kPhrase + 2.0);
+    options.cues.push_back({cue, kStart});
     std::string error;
     Capture r{audio_render::RenderOffline(options, &error)};
     ASSERT_FALSE(r.frames.empty()) << error;
-    const std::vector<float> loop = lu::Slice(r.frames, 1.0, 32.0);
+    const std::vector<float> loop = lu::Slice(r.frames, kStart, kLoop);
     const std::vector<double> spectrum = lu::Spectrum(loop);
     const double centroid = lu::Centroid(spectrum), above = lu::ShareAbove(spectrum, 500.0);
     const double level = lu::Integrated(loop);
     const double small_speaker = level - lu::Integrated(lu::HighPass(loop, 150.0));
-    const double halves =
-        lu::Correlation(lu::Slice(r.frames, 1.0, 16.0), lu::Slice(r.frames, 17.0, 16.0));
+    const double halves = lu::Correlation(lu::Slice(r.frames, kStart, kLoop / 2),
+                                          lu::Slice(r.frames, kStart + kLoop / 2, kLoop / 2));
+    // Each phrase against the next, the loop's last against its first once more.
+    double phrases = -1.0;
+    for (double at = kStart; at < kStart + kLoop; at += kPhrase) {
+      const double c = lu::Correlation(lu::Slice(r.frames, at, kPhrase),
+                                       lu::Slice(r.frames, at + kPhrase, kPhrase));
+      EXPECT_LT(c, 0.6) << "the phrase at " << at - kStart << " s comes again at once";
+      phrases = std::max(phrases, c);
+    }
     std::printf("%s: %.1f LUFS, centroid %.0f Hz, %.0f %% above 500 Hz, high-pass loses %.1f LU, "
-                "halves correlate %.2f\n", cue, level, centroid, 100.0 * above, small_speaker,
-                halves);
+                "halves correlate %.2f, neighbouring phrases at most %.2f\n", cue, level,
+                centroid, 100.0 * above, small_speaker, halves, phrases);
     EXPECT_GE(centroid, 400.0);
     EXPECT_GE(above, 0.20);
     EXPECT_LE(small_speaker, 3.0);
     EXPECT_LT(halves, 0.6);
-    // No bar's music comes back before 32 seconds; at 32 it is the loop again.
-    for (double lag = 2.0; lag < 32.0; lag += 2.0) {
+    // No bar's music comes back before 64 seconds; at 64 it is the loop again.
+    for (double lag = 2.0; lag < kLoop; lag += 2.0) {
       EXPECT_LT(SnrDb(r.Left(3.0, 2.0), r.Left(3.0 + lag, 2.0)), 10.0) << "repeats after " << lag;
     }
-    EXPECT_GT(SnrDb(r.Left(3.0, 2.0), r.Left(35.0, 2.0)), 20.0) << "the bed does not loop at 32 s";
+    EXPECT_GT(SnrDb(r.Left(3.0, 2.0), r.Left(3.0 + kLoop, 2.0)), 20.0)
+        << "the bed does not loop at 64 s";
     quietest = std::min(quietest, level);
     loudest = std::max(loudest, level);
   }
   EXPECT_LE(loudest - quietest, 1.0) << "the beds differ in loudness";
+}
+
+// The shield's last second warns on every tenth frame of each ship, often several ships on one
+// frame. The four-player game's warnings, played through the players' bank at the moments the
+// capture logged them, sound one at a time: at most one start in any quarter second, none
+// louder than a single warning (so never several on one sample).
+TEST(MixListen, ShieldWarningsSoundOncePerMoment) {
+  const Captures& all = Get();
+  ExpectRan(all.four, kFourExitFrame);
+  auto found = all.four.cues.find(kCueShieldWarning);
+  ASSERT_NE(found, all.four.cues.end()) << "no shield warning in the four-player game";
+  const std::vector<double>& moments = found->second;
+  auto render = [](const std::vector<double>& at, double seconds) {
+    audio_render::Options options = BedOptions("bank_1", seconds);
+    for (double t : at) options.cues.push_back({"shield_warning", t});
+    std::string error;
+    Capture r{audio_render::RenderOffline(options, &error)};
+    EXPECT_FALSE(r.frames.empty()) << error;
+    return r;
+  };
+  auto peak = [](const Capture& r, double from, double seconds) {
+    float p = 0.0f;
+    for (float v : lu::Slice(r.frames, from, seconds)) p = std::fmax(p, std::fabs(v));
+    return p;
+  };
+  const Capture one = render({0.1}, 1.0);
+  const float single = peak(one, 0.0, 1.0);
+  ASSERT_GT(single, 0.01f);
+  const Capture r = render(moments, moments.back() + 1.0);
+  // A start: a millisecond that sounds after at least 5 silent ones.
+  std::vector<double> starts;
+  int silent = 5;
+  for (double t = 0.0; t + 0.001 <= moments.back() + 1.0; t += 0.001) {
+    if (r.Rms(t, 0.001) < 1e-4) {
+      ++silent;
+      continue;
+    }
+    if (silent >= 5) starts.push_back(t);
+    silent = 0;
+  }
+  std::printf("four players: %zu shield warning cues, %zu warnings heard\n", moments.size(),
+              starts.size());
+  ASSERT_FALSE(starts.empty());
+  for (size_t k = 0; k < starts.size(); ++k) {
+    if (k > 0) {
+      EXPECT_GE(starts[k] - starts[k - 1], 0.25) << "at " << starts[k] << " s";
+    }
+    EXPECT_LE(peak(r, starts[k], 0.1), 1.1f * single) << "warnings pile up at " << starts[k];
+  }
 }
 
 // The band where a cue's sound lies: the octave around its strongest partial, from a render of

@@ -66,6 +66,52 @@ struct Renderer {
   }
 };
 
+enum class Wave { kSine, kSquare, kSaw };
+
+// A quarter of the rate: a sample played up to half an octave higher by the engine's linear
+// resampler still keeps its partials under half the rate.
+constexpr double kPartialLimit = 0.25;
+
+// One layer of a periodic wave. The square and the saw are their Fourier series cut off below
+// the partial limit: drawn with hard edges their partials past half the rate fold back as
+// inharmonic buzz, and an edge jumps twice the wave's height in one sample. Each partial is
+// weighed by the Lanczos factor, so the cut-off series neither rings nor overshoots at an edge.
+std::vector<double> Oscillator(Wave wave, double hz, size_t frames, uint32_t rate) {
+  const double two_pi = 2.0 * std::numbers::pi;
+  std::vector<double> layer(frames);
+  if (wave == Wave::kSine || hz <= 0.0) {
+    for (size_t i = 0; i < frames; ++i) {
+      layer[i] = std::sin(two_pi * std::fmod(hz * static_cast<double>(i) / rate, 1.0));
+    }
+    return layer;
+  }
+  // square: 4/pi sum of sin(k x)/k over odd k; saw (rising from -1 to 1): -2/pi sum of
+  // sin(k x)/k over every k.
+  const int step = wave == Wave::kSquare ? 2 : 1;
+  const int last = std::max(1, static_cast<int>(std::ceil(kPartialLimit * rate / hz)) - 1);
+  std::vector<double> weight(static_cast<size_t>(last) + 1, 0.0);
+  for (int k = 1; k <= last; k += step) {
+    const double x = std::numbers::pi * k / (last + 1);
+    weight[static_cast<size_t>(k)] =
+        (wave == Wave::kSquare ? 4.0 : -2.0) / std::numbers::pi / k * std::sin(x) / x;
+  }
+  for (size_t i = 0; i < frames; ++i) {
+    const double phase = two_pi * std::fmod(hz * static_cast<double>(i) / rate, 1.0);
+    // sin(k x) by the recurrence sin((k + 1) x) = 2 cos(x) sin(k x) - sin((k - 1) x), started
+    // afresh each sample so no error builds up along the layer.
+    const double c2 = 2.0 * std::cos(phase);
+    double before = 0.0, now = std::sin(phase), v = 0.0;
+    for (int k = 1; k <= last; ++k) {
+      v += weight[static_cast<size_t>(k)] * now;
+      const double next = c2 * now - before;
+      before = now;
+      now = next;
+    }
+    layer[i] = v;
+  }
+  return layer;
+}
+
 size_t Frames(double seconds, uint32_t rate) {
   return static_cast<size_t>(std::llround(seconds * rate));
 }
@@ -122,15 +168,8 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
     const double two_pi = 2.0 * std::numbers::pi;
     if (op == "sine" || op == "square" || op == "saw") {
       if (!need(2) || !duration_ok(args[1])) return false;
-      std::vector<double> layer(Frames(args[1], rate));
-      for (size_t i = 0; i < layer.size(); ++i) {
-        const double phase = std::fmod(args[0] * static_cast<double>(i) / rate, 1.0);
-        double v = std::sin(two_pi * phase);
-        if (op == "square") v = phase < 0.5 ? 1.0 : -1.0;
-        if (op == "saw") v = 2.0 * phase - 1.0;
-        layer[i] = v;
-      }
-      r.Add(layer);
+      const Wave wave = op == "square" ? Wave::kSquare : op == "saw" ? Wave::kSaw : Wave::kSine;
+      r.Add(Oscillator(wave, args[0], Frames(args[1], rate), rate));
     } else if (op == "sweep") {
       if (!need(3) || !duration_ok(args[2])) return false;
       if (args[0] <= 0.0 || args[1] <= 0.0) {

@@ -2,7 +2,8 @@
 //
 //   statements separated by ';':
 //     sine HZ DUR | square HZ DUR | saw HZ DUR | noise DUR | pink DUR | sweep HZ0 HZ1 DUR
-//         add a layer (from the current start time, at the current gain)
+//         add a layer (from the current start time, at the current gain); square and saw are
+//         band-limited (their partials stop at a quarter of the rate)
 //     gain G (or mix G)   gain of the layers that follow (default 0.5)
 //     at T                start time of the layers that follow (default 0)
 //     env ATTACK RELEASE  linear fade in and out of everything so far
