@@ -12,7 +12,7 @@ trap 'rm -rf "$out"' EXIT
 cmake -S "$top" -B "$build" --graphviz="$out/graph.dot" >/dev/null
 # Edge lines end in a comment "// <from> -> <to>"; keep those between title libraries.
 sed -n 's|.*// \([A-Za-z0-9_]*\) -> \([A-Za-z0-9_]*\)$|\1 \2|p' "$out/graph.dot" |
-  grep -E '^(title_|audio_kernels)[a-z_]* (title_|audio_kernels)[a-z_]*$' | sort -u >"$out/edges"
+  grep -E '^title_[a-z_]* title_[a-z_]*$' | sort -u >"$out/edges"
 
 # tsort reports each loop it breaks as "tsort: -: input contains a loop:" and then its members.
 tsort "$out/edges" 2>"$out/loops" >/dev/null || true

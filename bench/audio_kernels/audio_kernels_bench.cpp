@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
-#include "audio/nodes/kernels/dsp_kernel.h"
-#include "audio/nodes/kernels/pitch_analysis.h"
+#include "audio/kernels/dsp_kernel.h"
+#include "audio/kernels/pitch_analysis.h"
 
 namespace title::kernels {
 namespace {

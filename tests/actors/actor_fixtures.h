@@ -184,7 +184,7 @@ class ActorTest : public ::testing::Test {
   }
 
   static void ResetGame() {
-    title::game_state.game_mode = 0;
+    title::game_state.game_mode = title::kGameModeTimed;
     title::game_state.hit_mode = 0;
     title::game_state.mode_flags = 0;
     title::game_state.default_bombs = 3;

@@ -169,7 +169,7 @@ TEST_F(TailTest, AHeadKilledByACreditedCauseLeavesSegmentsThatDropAtTheirTimeout
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
-    title::game_state.game_mode = 1;
+    title::game_state.game_mode = title::kGameModeLives;
     auto* head = title::world_alloc<title::TailLeader>(title::Point2{0.0f, 0.0f});
     const std::vector<title::TailSegment*> chain = Chain(*head);
     for (auto* s : chain) s->flags &= ~title::kFlagAppearing;

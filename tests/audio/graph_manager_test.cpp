@@ -237,14 +237,17 @@ TEST(GraphTiming, AReleasedMeasuredRowStaysForTheDumpUntilItsEntryIsNeeded) {
   graph_timing_acquire(table.get(), "bank_b");
   graph_timing_begin(table.get(), "bank_b", kGraphTimingPassSection);
   graph_timing_end(table.get(), "bank_b", kGraphTimingPassSection);
-  table->entries[0].total[kGraphTimingPassSection] += 0.5;  // measured, whatever the clock did
+  table->entries[0].total[kGraphTimingPassSection] = 0.5;  // measured, whatever the clock did
   graph_timing_release(table.get(), "bank_b");
   graph_timing_release(table.get(), "bank_b");  // one release too many changes nothing
   GraphTimingEntry* kept = graph_timing_find(table.get(), "bank_b");
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->count, 0u);
-  EXPECT_NE(graph_timing_table_text(*table, kGraphTimingDumpColumns).find("bank_b x0"),
-            std::string::npos);
+  // The row shows its peak use and its passes, and only the section the pass times: 500 ms,
+  // then the same as the sum.
+  const std::string text = graph_timing_table_text(*table, kGraphTimingDumpColumns);
+  EXPECT_NE(text.find("(ms in section 1, then"), std::string::npos) << text;
+  EXPECT_NE(text.find("   500.000    500.000  bank_b x1  1 passes\n"), std::string::npos) << text;
   // Every other entry taken: the next new name takes the released row's entry.
   for (uint32_t i = 1; i < GraphTimingTable::kEntries; ++i) {
     graph_timing_acquire(table.get(), ("g" + std::to_string(i)).c_str());

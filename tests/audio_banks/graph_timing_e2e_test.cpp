@@ -23,6 +23,11 @@ TEST(GraphTimingDump, AGameRunPrintsARowPerGraphAtExit) {
   for (const char* graph : {"  master x", "  bank_a x", "  bank_b x", "  bank x"}) {
     EXPECT_NE(table.find(graph), std::string::npos) << graph << " missing from:\n" << table;
   }
+  // Every row names the uses it had and the passes it was timed, not the none left at exit,
+  // and no column stands for a section nothing times.
+  EXPECT_EQ(table.find(" x0 "), std::string::npos) << table;
+  EXPECT_EQ(table.find(" 0 passes"), std::string::npos) << table;
+  EXPECT_NE(table.find("(ms in section 1, then"), std::string::npos) << table;
 }
 
 }  // namespace

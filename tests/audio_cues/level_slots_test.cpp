@@ -151,7 +151,7 @@ TEST_F(InGameSwitch, ModesFromEightChangeNothingAndLeavingPlays28) {
 
 TEST_F(InGameSwitch, TheGameSwitchReadsTheGameMode) {
   const int32_t saved = game_state.game_mode;
-  game_state.game_mode = 3;
+  game_state.game_mode = title::kGameModeCalmRush;
   audio_set_in_game(1);
   game_state.game_mode = saved;
   EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{33});

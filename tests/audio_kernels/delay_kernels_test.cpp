@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
-#include "audio/nodes/kernels/kernel_support.h"
+#include "audio/kernels/dsp_kernel.h"
+#include "audio/kernels/kernel_support.h"
 #include "tests/audio_kernels/kernel_fixture.h"
 
 namespace title::kernels::test {

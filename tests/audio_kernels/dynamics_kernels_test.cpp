@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 #include "tests/audio_kernels/kernel_fixture.h"
 
 namespace title::kernels::test {

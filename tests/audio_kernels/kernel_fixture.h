@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 
 namespace title::kernels::test {
 

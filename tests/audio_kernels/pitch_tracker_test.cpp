@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
-#include "audio/nodes/kernels/pitch_analysis.h"
+#include "audio/kernels/dsp_kernel.h"
+#include "audio/kernels/pitch_analysis.h"
 #include "tests/audio_kernels/kernel_fixture.h"
 
 namespace title::kernels::test {

@@ -14,7 +14,7 @@
 #include "audio/graph/graph.h"
 #include "audio/graph/opcode_table.h"
 #include "audio/graph/ramp_state.h"
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 #include "audio/registry/op_class_registry.h"
 #include "audio/sources/resource_table.h"
 #include "audio/sources/source_classes.h"

@@ -155,6 +155,26 @@ TEST_F(Linking, UnknownFieldsAndEnumeratorsAreSkipped) {
   EXPECT_EQ(chaser->effect, EffectKind::burst) << "the other enumerators still read";
 }
 
+// The shipped shapes name every kill effect the program has code for.
+TEST_F(Linking, TheShippedShapesNameEveryKillEffect) {
+  Bytes image = datatest::CompileShipped(kImageFormatPlain);
+  datatest::LinkFixture link;
+  ASSERT_NE(link.Link(image), nullptr);
+  const struct {
+    const char* shape;
+    EffectKind effect;
+  } cases[] = {{"Chaser", EffectKind::burst},
+               {"ChainRoot", EffectKind::palette_burst},
+               {"Dodger", EffectKind::colour_burst},
+               {"Shooter", EffectKind::spray}};
+  for (const auto& c : cases) {
+    const auto* shape = link.Find(c.shape).resolve_as<ShapeRef>();
+    ASSERT_NE(shape, nullptr) << c.shape;
+    EXPECT_EQ(shape->effect, c.effect) << c.shape;
+    EXPECT_GT(shape->effect_count, 0) << c.shape;
+  }
+}
+
 TEST_F(Linking, PointersIntoBlocksOfAnotherTypeStayNull) {
   const datac::SchemaLayout schema(*state_);
   const TypeEntry* edges = Type("EdgeListElement");

@@ -435,7 +435,7 @@ TEST_F(ResultsTest, ACoopGameOverGoesToTheCoopTableUnderTheJoinedNames) {
   };
   for (const Case& c : cases) {
     SetUp();
-    game_state.game_mode = 1;
+    game_state.game_mode = title::kGameModeLives;
     game_state.multiplayer = 1;
     game_state.side_count = 1;
     for (int32_t p = 0; p < 4; ++p) {

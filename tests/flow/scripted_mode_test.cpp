@@ -78,7 +78,7 @@ class ScriptedMode : public spawn_test::SpawnTest {
  protected:
   void SetUp() override {
     SpawnTest::SetUp();
-    title::game_state.game_mode = 2;
+    title::game_state.game_mode = title::kGameModeStages;
     title::game_state.slot_count = 1;
     title::game_state.stage_time_limit = 60.0f;
     title::game_state.game_over_ready = 0;
@@ -607,7 +607,7 @@ TEST_F(StageMapDraw, WhatEachStateShows) {
     EXPECT_EQ(Count(title::PANEL_NO_GRID | title::PANEL_NO_FILL), c.outlines);
   }
   mode_state = title::kStageIntro;
-  title::game_state.game_mode = 0;
+  title::game_state.game_mode = title::kGameModeTimed;
   panels.clear();
   title::stage_map_draw();
   EXPECT_TRUE(panels.empty()) << "only in the scripted mode";

@@ -45,7 +45,7 @@ class HelpTopics : public ::testing::Test {
   void SetUp() override {
     menu_state = MenuState{};
     session.state = kSessionNone;
-    game_state.game_mode = 0;
+    game_state.game_mode = title::kGameModeTimed;
     cues.clear();
     back_calls = item_calls = 0;
     menu_set_cue_observer(RecordCue);

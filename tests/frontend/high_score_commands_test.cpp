@@ -20,7 +20,7 @@ class HighScoreCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     for (HighScoreTable& t : game_state.high_scores) t = HighScoreTable{};
-    game_state.game_mode = 3;
+    game_state.game_mode = title::kGameModeCalmRush;
     session.owner_pad = 2;
     std::snprintf(user_slot_get(2)->name, sizeof user_slot_get(2)->name, "OWNER");
   }

@@ -53,7 +53,7 @@ class IngameHud : public prismora::test::frontend::FrontendDrawTest {
     for (SideRecord& s : game_state.sides) s = SideRecord{};
     for (PlayerSlot& s : game_state.slots) s = PlayerSlot{};
     game_state.side_count = 1;
-    game_state.game_mode = 1;
+    game_state.game_mode = title::kGameModeLives;
     game_state.end_condition = 0;
     game_state.default_lives = 3;
     game_state.time_limit = 0;
@@ -194,7 +194,7 @@ TEST_F(IngameHud, TheComparisonValue) {
       {"choice 1: the own board score under the best's label", 2, 1, 5, 20, "BEST", 77},
       {"choice 1, the own board score passed: the score", 2, 1, 5, 950, "BEST", 950},
   };
-  game_state.game_mode = 1;
+  game_state.game_mode = title::kGameModeLives;
   game_state.high_scores[1].entries[kHighScoreBest].score = 600;
   friends_board.state = kFriendsBoardComplete;
   FriendsBoardTable& t = friends_board.tables[mode_to_board_index(1)];
@@ -265,7 +265,7 @@ TEST_F(IngameHud, AwardLines) {
 }
 
 TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
-  game_state.game_mode = 0;
+  game_state.game_mode = title::kGameModeTimed;
   game_state.slots[0].award_count = 90;
   for (auto [timer, fade] : {std::pair{0.5f, 0.5f}, std::pair{3.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
     game_state.slots[0].count_display_timer = timer;
@@ -283,7 +283,7 @@ TEST_F(IngameHud, TheModeZeroLineFadesWithItsTimer) {
 
 TEST_F(IngameHud, VersusRowsAndLeaderMarks) {
   game_state.side_count = 3;
-  game_state.game_mode = 6;
+  game_state.game_mode = title::kGameModePairShared;
   for (int32_t i = 0; i < 3; ++i) {
     game_state.sides[i].member_count = 1;
     game_state.sides[i].member_slots[0] = i;
@@ -320,7 +320,7 @@ TEST_F(IngameHud, ASidesRowHasTheColourOfItsShipsTeam) {
   // Pads 1 and 3 play as the first team: the row of their side is in the first player colour,
   // the one their ships' look and the join page's team panel use, not in pad 1's own.
   game_state.side_count = 2;
-  game_state.game_mode = 6;
+  game_state.game_mode = title::kGameModePairShared;
   game_state.sides[0].member_count = 2;
   game_state.sides[0].member_slots[0] = 0;
   game_state.sides[0].member_slots[1] = 1;

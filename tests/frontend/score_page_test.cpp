@@ -54,7 +54,7 @@ class ScorePage : public prismora::test::frontend::FrontendDrawTest {
     game_state.controller_count = 0;
     game_state.multiplayer = 0;
     game_state.side_count = 1;
-    game_state.game_mode = 0;
+    game_state.game_mode = title::kGameModeTimed;
     score_page_top_row = 0;
     session.current_user = 0;
     session.owner_pad = 0;

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ class EdgeMarkers : public WaveWorld {
  protected:
   void SetUp() override {
     WaveWorld::SetUp();
-    title::game_state.game_mode = 4;
+    title::game_state.game_mode = title::kGameModeEdges;
     title::arena_extent_x = 480.0f;
     title::arena_extent_y = 320.0f;
     title::edge_marker_threshold = 50;

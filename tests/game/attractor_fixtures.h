@@ -59,7 +59,7 @@ class WaveWorld : public EntityWorld {
  protected:
   void SetUp() override {
     EntityWorld::SetUp();
-    title::game_state.game_mode = 1;
+    title::game_state.game_mode = title::kGameModeLives;
     title::game_state.game_clock = 0.0f;
     title::game_state.multiplayer = 0;
     ResetSidesForGame();
@@ -77,7 +77,7 @@ class WaveWorld : public EntityWorld {
   }
   void TearDown() override {
     title::world_alloc_inject_failures(0, 0);
-    title::game_state.game_mode = 0;
+    title::game_state.game_mode = title::kGameModeTimed;
     EntityWorld::TearDown();
   }
 

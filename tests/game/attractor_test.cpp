@@ -191,7 +191,7 @@ TEST_F(AttractorTest, TheLimitWarningSoundsOnTheFirstUpdateAndEveryThirtyAfterUn
 TEST_F(AttractorTest, InModeSevenItEndsEveryUpdateAtRest) {
   MakePlayer({200.0f, 0.0f});
   Attractor* a = Awake({0.0f, 0.0f});
-  title::game_state.game_mode = 7;
+  title::game_state.game_mode = title::kGameModePairSpinners;
   a->velocity = {50.0f, -20.0f};
   for (int u = 0; u < 5; ++u) {
     a->update();

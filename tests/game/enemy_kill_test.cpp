@@ -32,7 +32,7 @@ class EnemyKill : public prismora::test::EntityWorld {
  protected:
   void SetUp() override {
     EntityWorld::SetUp();
-    title::game_state.game_mode = 1;
+    title::game_state.game_mode = title::kGameModeLives;
     // Sides with a life left, so their kills count.
     for (auto& s : title::game_state.sides) {
       s = {}, s.multiplier = 1, s.next_milestone = 10, s.lives = 1;

@@ -215,13 +215,33 @@ TEST_F(ShapeDraw, OnlyListedKillEffectsRunAndAnUnknownOneIsLoggedOnce) {
   EXPECT_EQ(ShapeBurstCounts()[0], 12);
   EXPECT_EQ(ShapeBursts()[0].second, 0.5f);
 
+  // Both bursts go through the burst routine with the shape's count and speed; the coloured
+  // burst and the spray are the emitters' own and never reach it, and none of the named
+  // effects is taken for an unknown one.
+  const struct {
+    EffectKind effect;
+    size_t bursts;
+  } kinds[] = {{EffectKind::burst, 1}, {EffectKind::palette_burst, 1},
+               {EffectKind::colour_burst, 0}, {EffectKind::spray, 0}};
+  for (const auto& k : kinds) {
+    ShapeRef named = *burst->shape_record();
+    named.effect = k.effect;
+    named.effect_count = 0;  // the emitters throw nothing: this checks the routing alone
+    ShapeBursts().clear();
+    prismora::test::ScopedLogCapture quiet;
+    call_slot0_if_set(&named, Vec4{1, 2, 0, 0});
+    EXPECT_EQ(ShapeBursts().size(), k.bursts) << static_cast<int>(k.effect);
+    EXPECT_TRUE(quiet.Matching({"has no effect code"}).empty()) << quiet.All();
+  }
+  ShapeBursts().clear();
+
   ShapeRef unknown = *none->shape_record();
   unknown.effect = static_cast<EffectKind>(77);
   prismora::test::ScopedLogCapture log;
   call_slot0_if_set(&unknown, Vec4{0, 0, 0, 0});
   call_slot0_if_set(&unknown, Vec4{0, 0, 0, 0});
   EXPECT_EQ(log.Matching({"kill effect 77"}).size(), 1u) << log.All();
-  EXPECT_EQ(ShapeBursts().size(), 1u);
+  EXPECT_TRUE(ShapeBursts().empty());
   shape_effects_set_burst_routine(previous);
 }
 

@@ -20,6 +20,12 @@ using title::GameObject;
 using title::KillInfo;
 using title::ObjectCall;
 using title::game_state;
+using title::kTypeCharger;
+using title::kTypeDarter;
+using title::kTypeSpinHomer;
+using title::kTypeSpiralOrbiter;
+using title::kTypeTailSegment;
+using title::kTypeWallBouncer;
 
 class KillAward : public prismora::test::KillWorld {
  protected:
@@ -60,19 +66,20 @@ TEST_F(KillAward, ScoreTable) {
     std::vector<int32_t> awards;
   };
   const Case cases[] = {
-      {"Charger x3, mode 1", Victim(11), nullptr, 1, 3, 0, 1050, 1, {}},
-      {"Charger x3, mode 5: doubled", Victim(11), nullptr, 5, 3, 0, 2100, 1, {}},
-      {"Charger x3 by an Attractor: five times", Victim(11), attractor, 1, 3, 0, 5250, 1, {}},
-      {"Charger x3 by a plain shot", Victim(11), plain_shot, 1, 3, 0, 1050, 1, {}},
-      {"Charger x3 by a gate-charged shot: five times", Victim(11), charged_shot, 1, 3, 0, 5250,
-       1, {}},
-      {"WallBouncer: no score, still a kill", Victim(36), nullptr, 1, 5, 0, 0, 1, {}},
-      {"Darter x1: 10", Victim(12), nullptr, 1, 1, 0, 10, 1, {}},
-      {"a small score below 5 scores nothing", Victim(18), nullptr, 1, 0, 0, 0, 1, {}},
+      {"Charger x3, mode 1", Victim(kTypeCharger), nullptr, 1, 3, 0, 1050, 1, {}},
+      {"Charger x3, mode 5: doubled", Victim(kTypeCharger), nullptr, 5, 3, 0, 2100, 1, {}},
+      {"Charger x3 by an Attractor: five times", Victim(kTypeCharger), attractor, 1, 3, 0, 5250, 1,
+       {}},
+      {"Charger x3 by a plain shot", Victim(kTypeCharger), plain_shot, 1, 3, 0, 1050, 1, {}},
+      {"Charger x3 by a gate-charged shot: five times", Victim(kTypeCharger), charged_shot, 1, 3, 0,
+       5250, 1, {}},
+      {"WallBouncer: no score, still a kill", Victim(kTypeWallBouncer), nullptr, 1, 5, 0, 0, 1, {}},
+      {"Darter x1: 10", Victim(kTypeDarter), nullptr, 1, 1, 0, 10, 1, {}},
+      {"a small score below 5 scores nothing", Victim(kTypeSpinHomer), nullptr, 1, 0, 0, 0, 1, {}},
       {"GatePost leader crossed at combo 3", leader, player, 1, 1, 3, 900, 1, {}},
       {"GatePost leader, combo 7: capped, award 0x1", leader, player, 1, 1, 7, 2500, 1, {0x1}},
       {"GatePost follower: no kill count", follower, player, 1, 1, 0, 100, 0, {}},
-      {"TailSegment: no kill count", Victim(14), nullptr, 1, 1, 0, 0, 0, {}},
+      {"TailSegment: no kill count", Victim(kTypeTailSegment), nullptr, 1, 1, 0, 0, 0, {}},
       {"Wanderer, plain", title::world_alloc<title::Wanderer>(title::Point2{0.0f, 0.0f}, 0.0f),
        nullptr, 1, 1, 0, 75, 1, {}},
       {"unknown type", Victim(50), nullptr, 1, 9, 0, 0, 1, {}},
@@ -96,12 +103,12 @@ TEST_F(KillAward, ScoreTable) {
     EXPECT_EQ(recorder.Count(ObjectCall::kTextA), c.score > 0 ? 1u : 0u);
   }
   // In mode 0 a gate-charged kill counts toward the gate bonus and shows it until the 75th.
-  title::game_state.game_mode = 0;
+  title::game_state.game_mode = title::kGameModeTimed;
   title::game_state.slots[0].gate_bonus_kills = 74;
   for (float shown : {title::gate_bonus_display_time, 0.0f}) {
     title::game_state.slots[0].gate_bonus_display = 0.0f;
     const KillInfo info{charged_shot, player, title::kCauseProjectile};
-    title::player_award_kill(&info, Victim(11));
+    title::player_award_kill(&info, Victim(kTypeCharger));
     EXPECT_EQ(title::game_state.slots[0].gate_bonus_display, shown);
   }
   EXPECT_EQ(title::game_state.slots[0].gate_bonus_kills, 76);
@@ -109,8 +116,8 @@ TEST_F(KillAward, ScoreTable) {
 
 TEST_F(KillAward, KillsThatChangeNothing) {
   title::PlayerBase* player = MakePlayer(0.0f, 0.0f);
-  GameObject* charger = Victim(11);
-  GameObject* burner = Victim(23);
+  GameObject* charger = Victim(kTypeCharger);
+  GameObject* burner = Victim(kTypeSpiralOrbiter);
   struct Case {
     const char* what;
     KillInfo info;
@@ -138,7 +145,7 @@ TEST_F(KillAward, KillsThatChangeNothing) {
 
 TEST_F(KillAward, ExtraLivesAndBombsAtTheirThresholds) {
   title::PlayerBase* player = MakePlayer(40.0f, 60.0f);
-  GameObject* charger = Victim(11);  // 350 a kill at multiplier 1
+  GameObject* charger = Victim(kTypeCharger);  // 350 a kill at multiplier 1
   struct Case {
     const char* what;
     uint64_t score_before;

@@ -100,7 +100,7 @@ class KillWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     title::frame_time = 1.0f / 60.0f;
-    title::game_state.game_mode = 1;
+    title::game_state.game_mode = title::kGameModeLives;
     title::game_state.multiplayer = 0;
     title::rng_seed(title::game_rng, 1234);
     ResetSidesForGame();
@@ -108,7 +108,7 @@ class KillWorld : public ::testing::Test {
   void TearDown() override {
     title::objects_delete_all();
     EXPECT_TRUE(WorldEmpty());
-    title::game_state.game_mode = 0;
+    title::game_state.game_mode = title::kGameModeTimed;
     title::world_alloc_inject_failures(0, 0);
   }
 };

@@ -25,6 +25,10 @@ using title::KillInfo;
 using title::ObjectCall;
 using title::Pickup;
 using title::game_state;
+using title::kTypeCharger;
+using title::kTypeChaser;
+using title::kTypeSpiralOrbiter;
+using title::kTypeWanderer;
 
 class Pickups : public prismora::test::KillWorld {
  protected:
@@ -79,10 +83,10 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
     int32_t total;
   };
   const Case cases[] = {
-      {"Chaser shot", Victim(2), 1, 1, 2},
-      {"Chaser swept", Victim(2), 1, 0, 0},
-      {"Chaser by contact", Victim(2), 5, 2, 0},
-      {"Chaser bombed still drops", Victim(2), 1, 4, 2},
+      {"Chaser shot", Victim(kTypeChaser), 1, 1, 2},
+      {"Chaser swept", Victim(kTypeChaser), 1, 0, 0},
+      {"Chaser by contact", Victim(kTypeChaser), 5, 2, 0},
+      {"Chaser bombed still drops", Victim(kTypeChaser), 1, 4, 2},
       {"Splitter shot breaks instead", splitter, 1, 1, 0},
       {"Splitter by a chain", splitter, 1, 3, 2},
       {"Splitter by a chain, mode 5", splitter, 5, 3, 4},
@@ -95,16 +99,16 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
       {"TailSegment 8, mode 5", segments[8], 5, 3, 2},
       {"TailSegment 1", segments[1], 1, 3, 0},
       {"TailSegment 5", segments[5], 1, 3, 0},
-      {"Charger", Victim(11), 0, 1, 8},
-      {"Wanderer", Victim(22), 0, 1, 4},
-      {"unlisted type", Victim(23), 1, 1, 0},
+      {"Charger", Victim(kTypeCharger), 0, 1, 8},
+      {"Wanderer", Victim(kTypeWanderer), 0, 1, 4},
+      {"unlisted type", Victim(kTypeSpiralOrbiter), 1, 1, 0},
       {"type beyond the table", Victim(40), 1, 1, 0},
-      {"mode 3: anything drops 1", Victim(23), 3, 1, 1},
-      {"mode 3: a Wanderer 4", Victim(22), 3, 1, 4},
-      {"mode 3: sweeps still drop nothing", Victim(23), 3, 0, 0},
+      {"mode 3: anything drops 1", Victim(kTypeSpiralOrbiter), 3, 1, 1},
+      {"mode 3: a Wanderer 4", Victim(kTypeWanderer), 3, 1, 4},
+      {"mode 3: sweeps still drop nothing", Victim(kTypeSpiralOrbiter), 3, 0, 0},
       {"mode 4: a GatePost 1", post, 4, 1, 1},
-      {"mode 4: anything else 2", Victim(11), 4, 1, 2},
-      {"mode 5 doubles", Victim(11), 5, 1, 16},
+      {"mode 4: anything else 2", Victim(kTypeCharger), 4, 1, 2},
+      {"mode 5 doubles", Victim(kTypeCharger), 5, 1, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +157,7 @@ TEST_F(Pickups, ValueTierOfNothingIsOneWithoutADraw) {
 }
 
 TEST_F(Pickups, FailedAllocationStillCountsItsValue) {
-  GameObject* charger = Victim(11);
+  GameObject* charger = Victim(kTypeCharger);
   title::world_alloc_inject_failures(0, 100);
   title::pickups_spawn_for_kill({charger, charger, title::kCauseProjectile}, *charger);
   EXPECT_TRUE(AllPickups().empty());
@@ -324,7 +328,7 @@ TEST_F(Pickups, BlinkExpiryAndLocks) {
   title::PlayerBase* player = MakePlayer(500.0f, 500.0f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::game_state.game_mode = 1;
+    title::game_state.game_mode = title::kGameModeLives;
     Pickup* p = PickupAt(0.0f, 0.0f);
     p->age = c.age;
     p->target = c.targeted ? player : nullptr;

@@ -89,14 +89,14 @@ TEST_F(PowerUpEffects, EachRankClassDrawsFromItsOwnTable) {
 }
 
 TEST_F(PowerUpEffects, Mode4NeverGivesTheSpreadEffectAndGivesUpOnATableOfSixesOnly) {
-  title::game_state.game_mode = 4;
+  title::game_state.game_mode = title::kGameModeEdges;
   for (int i = 0; i < 10000; ++i) {
     ASSERT_NE(title::power_up_pick_effect(title::power_up_effects_last), 6) << i;
   }
   constexpr int32_t kOnlySixes[3] = {6, 6, 6};
   EXPECT_EQ(title::power_up_pick_effect(kOnlySixes), 0);
 
-  title::game_state.game_mode = 1;
+  title::game_state.game_mode = title::kGameModeLives;
   EXPECT_EQ(title::power_up_pick_effect(kOnlySixes), 6);
 }
 

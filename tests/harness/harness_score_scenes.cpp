@@ -73,7 +73,7 @@ void SceneScoreVersus(int32_t /*argument*/) {
 // Co-op: one side of four, the mode's co-op table filled by a few games.
 void SceneScoreCoop(int32_t /*argument*/) {
   JoinedPlayers({0, 0, 0, 0}, {0, 0, 0, 0});
-  title::game_state.game_mode = 1;
+  title::game_state.game_mode = title::kGameModeLives;
   title::HighScoreTable& t = title::game_state.coop_high_scores[1];
   for (title::HighScoreEntry& e : t.entries) title::high_score_entry_set(&e, 0, 1, "");
   title::high_score_insert(&t, 120400, 3, "ANNA & BORIS");
@@ -87,7 +87,7 @@ void SceneScoreSingle(int32_t /*argument*/) {
   title::GameState& g = title::game_state;
   g.multiplayer = 0;
   g.side_count = 1;
-  g.game_mode = 0;
+  g.game_mode = title::kGameModeTimed;
   title::HighScoreTable& t = g.high_scores[0];
   for (title::HighScoreEntry& e : t.entries) title::high_score_entry_set(&e, 0, 1, "");
   title::high_score_insert(&t, 48250, 4, "ANNA");

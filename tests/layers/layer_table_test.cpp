@@ -38,7 +38,7 @@ constexpr FolderLayer kFolders[] = {
     {"wave_script", 0},       // the wave-script language links nothing of the game
     {"strings", 1},
     {"audio/base", 2, 0},           // diagnostics, memory, containers, formats, ring
-    {"audio/nodes/kernels", 2, 1},  // the DSP kernels
+    {"audio/kernels", 2, 1},  // the DSP kernels
     {"audio/graph", 2, 2},          // the graph core
     {"audio/sources", 2, 3},        // the op-class libraries
     {"audio/channels", 2, 3},
@@ -64,7 +64,7 @@ struct LibraryLayer {
 constexpr LibraryLayer kLibraries[] = {
     {"title_foundation", 0},     {"title_datamodule", 0},      {"title_wave_script", 0},
     {"title_strings", 1},
-    {"title_audio_base", 2, 0},  {"audio_kernels", 2, 1},      {"title_audio_graph", 2, 2},
+    {"title_audio_base", 2, 0},  {"title_audio_kernels", 2, 1}, {"title_audio_graph", 2, 2},
     {"title_audio_sources", 2, 3}, {"title_audio_channels", 2, 3}, {"title_audio_nodes", 2, 3},
     {"title_audio_kernel_ops", 2, 3}, {"title_audio_registry", 2, 4}, {"title_audio_engine", 2, 5},
     {"title_render", 3},         {"title_world", 4},           {"title_objects", 5},

@@ -30,7 +30,7 @@ class BoardFixture : public TitleOnlineFixture {
     title::award_failed = 0;
     title::award_failed_user = -1;
     title::award_failed_bits = 0;
-    title::game_state.game_mode = 0;
+    title::game_state.game_mode = title::kGameModeTimed;
     title::game_state.multiplayer = 0;
     title::game_state.controller_count = 0;
     neighbours.owner = 0;

@@ -58,48 +58,48 @@ void two_player_layout() {
 
 void mode_start_0() {
   single_player_layout();
-  SetRules(0, kTimedModeLives, kDefaultBombs, 0x1);
+  SetRules(kGameModeTimed, kTimedModeLives, kDefaultBombs, 0x1);
   game_state.time_limit = kTimeLimitMode0;
   game_state.end_condition = 2;
 }
 
 void mode_start_1() {
   single_player_layout();
-  SetRules(1, kDefaultLives, kDefaultBombs, 0);
+  SetRules(kGameModeLives, kDefaultLives, kDefaultBombs, 0);
 }
 
 void mode_start_2() {
   single_player_layout();
-  SetRules(2, kDefaultLives, kDefaultBombs, 0);
+  SetRules(kGameModeStages, kDefaultLives, kDefaultBombs, 0);
   game_state.stage_time_limit = kStageTimeLimit;
   game_state.game_over_ready = 0;
 }
 
 void mode_start_3() {
   single_player_layout();
-  SetRules(3, 0, 0, 0x3);
+  SetRules(kGameModeCalmRush, 0, 0, 0x3);
 }
 
 void mode_start_4() {
   single_player_layout();
-  SetRules(4, 0, 0, 0x3);
+  SetRules(kGameModeEdges, 0, 0, 0x3);
 }
 
 void mode_start_5() {
   single_player_layout();
-  SetRules(5, 0, 0, 0x3);
+  SetRules(kGameModeZones, 0, 0, 0x3);
 }
 
 void mode_start_6() {
   two_player_layout();
-  game_state.game_mode = 6;
+  game_state.game_mode = kGameModePairShared;
   game_state.hit_mode = 1;
   game_state.end_condition = 1;
 }
 
 void mode_start_7() {
   two_player_layout();
-  game_state.game_mode = 7;
+  game_state.game_mode = kGameModePairSpinners;
   game_state.hit_mode = 2;
   game_state.spinner_batch = 1;
 }

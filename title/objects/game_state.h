@@ -7,22 +7,11 @@
 
 #include <cstdint>
 
+#include "foundation/game_modes.h"
 #include "objects/sides.h"
 
 namespace title {
 
-// The game modes, by the number the mode page, the boards and the saved records use.
-enum GameMode : int32_t {
-  kGameModeTimed = 0,
-  kGameModeLives = 1,
-  kGameModeStages = 2,  // the wave script
-  kGameModeCalmRush = 3,
-  kGameModeEdges = 4,   // no firing; the edge markers
-  kGameModeZones = 5,   // fire only from inside a capture zone
-  kGameModePairShared = 6,
-  kGameModePairSpinners = 7,  // a touch of an enemy does no harm
-};
-inline constexpr int32_t kGameModeCount = 8;
 inline constexpr int32_t kObjectTypeCount = 38;
 inline constexpr int32_t kHighScoreEntries = 10;
 inline constexpr int32_t kHighScoreNameBytes = 72;

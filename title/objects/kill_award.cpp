@@ -69,23 +69,24 @@ int64_t saturating_multiply(int64_t a, int64_t b) {
 
 int64_t kill_base_score(const GameObject& victim, const PlayerSlot& slot) {
   switch (victim.type_id) {
-    case 2: case 4: case 10: case 31: case 37:
+    case kTypeChaser: case kTypeWobbleChaser: case kTypeSplitterPiece: case kTypeProximityShell:
+    case kTypeArcGuard:
       return 50;
     case kTypeAttractor: {
       const int32_t s = kill_fact_swallowed(victim);
       return s >= 0 && s < 12 ? kAttractorScores[s] : kAttractorScoreBeyond;
     }
-    case 6: case 9: case 19:
+    case kTypeDodger: case kTypeSplitter: case kTypeSpinner:
       return 100;
-    case 11:
+    case kTypeCharger:
       return 350;
-    case 12: case 17:
+    case kTypeDarter: case kTypeDividingPair:
       return 10;
-    case 13:
+    case kTypeTailLeader:
       return 150;
-    case 18: case 33:
+    case kTypeSpinHomer: case kTypeTumbler:
       return 25;
-    case 20:
+    case kTypeChildSpawner:
       return 500;
     case kTypeWanderer:
       return kill_fact_wanderer_variant(victim) != 0 ? 125 : 75;
@@ -94,7 +95,7 @@ int64_t kill_base_score(const GameObject& victim, const PlayerSlot& slot) {
       if (k > kGateComboCap) k = kGateComboCap;
       return 100 * k * k;
     }
-    case 27:
+    case kTypeShooter:
       return 75;
     default:
       return 0;

@@ -17,22 +17,23 @@ constexpr int32_t kAttractorDropCap = 12;
 // The base total by type id (before the mode's changes).
 int32_t BaseDropTotal(const KillInfo& info, const GameObject& victim) {
   switch (victim.type_id) {
-    case 2: case 6: case 18: case 31: case 33: case 36: case 37:
+    case kTypeChaser: case kTypeDodger: case kTypeSpinHomer: case kTypeProximityShell:
+    case kTypeTumbler: case kTypeWallBouncer: case kTypeArcGuard:
       return 2;
-    case 3: {
+    case kTypeAttractor: {
       const int32_t s = kill_fact_swallowed(victim);
       if (s < 0) return 5;
       return 5 + 3 * (s < kAttractorDropCap ? s : kAttractorDropCap);
     }
-    case 4: case 10: case 12: case 13:
+    case kTypeWobbleChaser: case kTypeSplitterPiece: case kTypeDarter: case kTypeTailLeader:
       return 1;
-    case 9:
+    case kTypeSplitter:
       return info.cause == kCauseProjectile ? 0 : 2;
-    case 11: case 20:
+    case kTypeCharger: case kTypeChildSpawner:
       return 8;
-    case 14:
+    case kTypeTailSegment:
       return kill_fact_segment_number(victim) % 4 == 0 ? 1 : 0;
-    case 19: case 24: case 26: case 27:
+    case kTypeSpinner: case kTypeGatePost: case kTypeInflater: case kTypeShooter:
       return 3;
     case kTypeWanderer:
       return 4;

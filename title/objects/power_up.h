@@ -62,26 +62,40 @@ void power_up_effect(PlayerBase& player, int32_t effect);
 // The shape placement: along the velocity, turned by the angle; flat when no frame can be formed.
 Mat4& power_up_transform(Mat4& out, const PowerUp& p);
 
-// The effect tables by rank class: the leader's is short and mild, the last side's long and
-// strong. Kinds: 1 boost, 2 shield, 3 slow the rivals, 4 pickup magnet, 5 a bomb Blast, 6 spread
-// shots, 7 freeze the rivals.
+// The effect kinds; 0 gives nothing.
+inline constexpr int32_t kPowerUpEffectBoost = 1;
+inline constexpr int32_t kPowerUpEffectShield = 2;
+inline constexpr int32_t kPowerUpEffectSlowRivals = 3;
+inline constexpr int32_t kPowerUpEffectMagnet = 4;
+inline constexpr int32_t kPowerUpEffectBomb = 5;
+inline constexpr int32_t kPowerUpEffectSpread = 6;
+inline constexpr int32_t kPowerUpEffectFreezeRivals = 7;
 inline constexpr int32_t kPowerUpEffectKinds = 7;
-inline constexpr int32_t power_up_effects_lead[3] = {1, 4, 2};
-inline constexpr int32_t power_up_effects_middle[5] = {1, 2, 4, 6, 3};
-inline constexpr int32_t power_up_effects_last[8] = {5, 6, 7, 3, 5, 6, 2, 7};
-// Mode 4 redraws kind 6: a table holding only 6 would never finish.
+
+// The effect tables by rank class: the leader's is short and mild, the last side's long and
+// strong.
+inline constexpr int32_t power_up_effects_lead[3] = {kPowerUpEffectBoost, kPowerUpEffectMagnet,
+                                                     kPowerUpEffectShield};
+inline constexpr int32_t power_up_effects_middle[5] = {
+    kPowerUpEffectBoost, kPowerUpEffectShield, kPowerUpEffectMagnet, kPowerUpEffectSpread,
+    kPowerUpEffectSlowRivals};
+inline constexpr int32_t power_up_effects_last[8] = {
+    kPowerUpEffectBomb,      kPowerUpEffectSpread,       kPowerUpEffectFreezeRivals,
+    kPowerUpEffectSlowRivals, kPowerUpEffectBomb,        kPowerUpEffectSpread,
+    kPowerUpEffectShield,    kPowerUpEffectFreezeRivals};
+// The edges mode redraws spread shots: a table holding only those would never finish.
 consteval bool power_up_table_ok(std::span<const int32_t> table) {
-  bool other_than_6 = false;
+  bool other_than_spread = false;
   for (int32_t k : table) {
-    if (k < 1 || k > kPowerUpEffectKinds) return false;
-    if (k != 6) other_than_6 = true;
+    if (k < kPowerUpEffectBoost || k > kPowerUpEffectKinds) return false;
+    if (k != kPowerUpEffectSpread) other_than_spread = true;
   }
-  return other_than_6;
+  return other_than_spread;
 }
 static_assert(power_up_table_ok(power_up_effects_lead));
 static_assert(power_up_table_ok(power_up_effects_middle));
 static_assert(power_up_table_ok(power_up_effects_last));
-// Draws in game mode 4 before a run of sixes gives up (the tables above never reach it).
+// Draws in the edges mode before a run of spread shots gives up (the tables above never reach it).
 inline constexpr int32_t kPowerUpRedrawLimit = 64;
 
 // Texts (string ids) and cues of the effects, by kind 1..7.

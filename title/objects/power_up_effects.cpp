@@ -55,7 +55,7 @@ int32_t power_up_pick_effect(std::span<const int32_t> table) {
   for (int32_t tries = 0; tries < kPowerUpRedrawLimit; ++tries) {
     const uint32_t word = rng_next_u32(game_rng);
     const int32_t kind = table[word % static_cast<uint32_t>(table.size())];
-    if (!(game_state.game_mode == kGameModeEdges && kind == 6)) return kind;
+    if (!(game_state.game_mode == kGameModeEdges && kind == kPowerUpEffectSpread)) return kind;
   }
   return 0;
 }
@@ -67,25 +67,25 @@ void power_up_apply(PlayerBase& player, int32_t rank_class) {
 }
 
 void power_up_effect(PlayerBase& player, int32_t effect) {
-  if (effect < 1 || effect > kPowerUpEffectKinds) return;
+  if (effect < kPowerUpEffectBoost || effect > kPowerUpEffectKinds) return;
   const int32_t cue = kPowerUpEffectCues[effect - 1];
   switch (effect) {
-    case 1: player.boost_time = power_up_effect_duration; break;
-    case 2: player.shield_item_time = power_up_effect_duration; break;
-    case 3: SetRivals(player, &PlayerBase::slow_time); break;
-    case 4: player.magnet_time = power_up_effect_duration; break;
-    case 5:
+    case kPowerUpEffectBoost: player.boost_time = power_up_effect_duration; break;
+    case kPowerUpEffectShield: player.shield_item_time = power_up_effect_duration; break;
+    case kPowerUpEffectSlowRivals: SetRivals(player, &PlayerBase::slow_time); break;
+    case kPowerUpEffectMagnet: player.magnet_time = power_up_effect_duration; break;
+    case kPowerUpEffectBomb:
       // The cue leads here: the Blast's first step runs in its constructor.
       blast_spawn(player.position, &player, kBlastBomb, power_up_blast_radius,
                   power_up_blast_growth);
       object_cue(cue);
       break;
-    case 6: player.spread_time = power_up_effect_duration; break;
-    default: SetRivals(player, &PlayerBase::freeze_time); break;
+    case kPowerUpEffectSpread: player.spread_time = power_up_effect_duration; break;
+    default: SetRivals(player, &PlayerBase::freeze_time); break;  // kPowerUpEffectFreezeRivals
   }
   object_text_b(player.position, player.colour_selector, text_format_plain,
                 strings_get(kPowerUpEffectStrings[effect - 1]), wall_bounce_factor);
-  if (effect == 5) {
+  if (effect == kPowerUpEffectBomb) {
     flow_calls().pacing_relief();
   } else {
     object_cue(cue);

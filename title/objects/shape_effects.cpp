@@ -23,13 +23,23 @@ BurstRoutine shape_effects_set_burst_routine(BurstRoutine routine) {
 
 void call_slot0_if_set(const ShapeRef* shape, const Vec4& position) {
   if (shape == nullptr) return;
+  const BurstEffect record{shape->effect_count, shape->effect_speed};
+  // The two-colour effects run from the shape's colour to its glow colour, both opaque.
+  const Vec4 from{shape->colour.r, shape->colour.g, shape->colour.b, 1.0f};
+  const Vec4 to{shape->glow_colour.r, shape->glow_colour.g, shape->glow_colour.b, 1.0f};
   switch (shape->effect) {
     case EffectKind::none:
       return;
     case EffectKind::burst:
-      (burst_routine != nullptr ? burst_routine : effect_emit_plain_burst)(
-          position, shape->effect_count, shape->effect_speed);
-      return;
+      if (burst_routine != nullptr) return burst_routine(position, record.count, record.speed);
+      return burst_effect_fire(record, position);
+    case EffectKind::palette_burst:
+      if (burst_routine != nullptr) return burst_routine(position, record.count, record.speed);
+      return palette_burst_effect_fire(record, position);
+    case EffectKind::colour_burst:
+      return effect_emit_variant_a(position, record.count, from, to, record.speed);
+    case EffectKind::spray:
+      return effect_emit_variant_b(position, record.count, from, to, record.speed);
     default:
       if (!unknown_logged) {
         unknown_logged = true;

@@ -10,7 +10,8 @@ namespace title {
 struct ShapeRef;
 
 // Runs the shape's effect at the position {x, y, 0, 0}: nothing for a null shape or the none
-// effect; a burst throws its particles; any other kind does nothing and is logged once.
+// effect; the two bursts through the burst routine; the coloured burst and the spray between
+// the shape's colour and glow colour; any other kind does nothing and is logged once.
 void call_slot0_if_set(const ShapeRef* shape, const Vec4& position);
 
 // Where a burst goes; the particle emitter unless a test listens.

@@ -9,7 +9,7 @@
 #include "runtime/kernel/threads.h"
 #include "foundation/diag.h"
 #include "foundation/global_families.h"
-#include "foundation/datamodule/data_module_load.h"
+#include "foundation/game_files.h"
 #include "strings/fixed_texts.h"
 #include "strings/string_keys.h"
 #include "strings/strings_file.h"

@@ -16,6 +16,7 @@
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "audio/graph/opcodes.h"
 #include "audio/sources/resource_table.h"
 #include "runtime/audio/voices.h"
 #include "runtime/audio/wav_writer.h"
@@ -170,7 +171,7 @@ bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays
       return false;
     }
     for (uint32_t i = 0; i < p.graph->op_count(); ++i) {
-      if (p.graph->op(i)->opcode() == 13) title::engine_bind_output(engine, p.instance, p.graph->op(i));
+      if (p.graph->op(i)->opcode() == title::kOpcodeMix1) title::engine_bind_output(engine, p.instance, p.graph->op(i));
     }
     plays->playing.push_back(p);
   }

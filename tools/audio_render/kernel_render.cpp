@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 #include "runtime/audio/wav_writer.h"
 
 namespace prismora::audio_render {

@@ -2,7 +2,7 @@
 // file was found missing, and the caller goes on as after a failed open.
 #pragma once
 
-#include "foundation/datamodule/data_module_load.h"
+#include "foundation/game_files.h"
 
 namespace prismora::test {
 

@@ -2,29 +2,20 @@
 
 namespace title::channels {
 
-namespace {
-
-template <typename Op>
-constexpr OpClassInfo Info() {
-  return {&op_construct<Op>, static_cast<uint32_t>(sizeof(Op))};
-}
-
-}  // namespace
-
 void register_channel_op_classes(OpClassInfo* classes) {
-  classes[kGain1x1Opcode] = Info<Gain1x1Op>();
-  classes[kPan1x2Opcode] = Info<Pan1x2Op>();
-  classes[kPan1x5Opcode] = Info<Pan1x5Op>();
-  classes[kCrossfade2x1Opcode] = Info<Crossfade2x1Op>();
-  classes[kDualPan2x2Opcode] = Info<DualPan2x2Op>();
-  classes[kDualSurroundPanOpcode] = Info<DualSurroundPanOp>();
-  classes[kDiagonal5Opcode] = Info<Diagonal5Op>();
-  classes[kBoundLinkOpcode] = Info<BoundLinkOp>();
-  classes[kSixPanOpcode] = Info<SixPanOp>();
-  classes[kMap5To6Opcode] = Info<Map5To6Op>();
-  classes[kDiagonal6Opcode] = Info<Diagonal6Op>();
-  classes[kMatrix2x4Opcode] = Info<Matrix2x4Op>();
-  classes[kQuadSurroundPanOpcode] = Info<QuadSurroundPanOp>();
+  classes[kOpcodeGain1x1] = op_class_info<Gain1x1Op>();
+  classes[kOpcodePan1x2] = op_class_info<Pan1x2Op>();
+  classes[kOpcodePan1x5] = op_class_info<Pan1x5Op>();
+  classes[kOpcodeCrossfade2x1] = op_class_info<Crossfade2x1Op>();
+  classes[kOpcodeDualPan2x2] = op_class_info<DualPan2x2Op>();
+  classes[kOpcodeDualSurroundPan] = op_class_info<DualSurroundPanOp>();
+  classes[kOpcodeDiagonal5] = op_class_info<Diagonal5Op>();
+  classes[kOpcodeBoundLink] = op_class_info<BoundLinkOp>();
+  classes[kOpcodeSixPan] = op_class_info<SixPanOp>();
+  classes[kOpcodeMap5To6] = op_class_info<Map5To6Op>();
+  classes[kOpcodeDiagonal6] = op_class_info<Diagonal6Op>();
+  classes[kOpcodeMatrix2x4] = op_class_info<Matrix2x4Op>();
+  classes[kOpcodeQuadSurroundPan] = op_class_info<QuadSurroundPanOp>();
 }
 
 }  // namespace title::channels

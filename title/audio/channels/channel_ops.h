@@ -7,23 +7,9 @@
 
 #include "audio/channels/mc_op.h"
 #include "audio/channels/speaker_layout.h"
+#include "audio/graph/opcodes.h"
 
 namespace title::channels {
-
-// Opcodes of the classes.
-inline constexpr uint32_t kGain1x1Opcode = 61;
-inline constexpr uint32_t kPan1x2Opcode = 62;
-inline constexpr uint32_t kPan1x5Opcode = 63;
-inline constexpr uint32_t kCrossfade2x1Opcode = 64;
-inline constexpr uint32_t kDualPan2x2Opcode = 65;
-inline constexpr uint32_t kDualSurroundPanOpcode = 66;
-inline constexpr uint32_t kDiagonal5Opcode = 69;
-inline constexpr uint32_t kBoundLinkOpcode = 70;
-inline constexpr uint32_t kSixPanOpcode = 181;
-inline constexpr uint32_t kMap5To6Opcode = 182;
-inline constexpr uint32_t kDiagonal6Opcode = 183;
-inline constexpr uint32_t kMatrix2x4Opcode = 186;
-inline constexpr uint32_t kQuadSurroundPanOpcode = 187;
 
 // Master gain times each entry's gain, one element per entry.
 class Gain1x1Op final : public MultiChannelOp {

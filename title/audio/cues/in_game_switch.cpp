@@ -4,6 +4,7 @@
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
 #include "audio/cues/cue_interface.h"
+#include "foundation/game_modes.h"
 
 namespace title {
 
@@ -14,11 +15,16 @@ struct ModeMusic {
   float value;
 };
 
-// Modes 6 and 7 play mode 0's music. (Mode 3's music has id 33 and mode 4's id 32.)
-constexpr ModeMusic kModeMusic[8] = {
-    {kCueMusicMode0, 1.0f}, {kCueMusicMode1, 2.0f}, {kCueMusicMode2, 3.0f},
-    {kCueMusicMode3, 4.0f}, {kCueMusicMode4, 5.0f}, {kCueMusicMode5, 6.0f},
-    {kCueMusicMode0, 1.0f}, {kCueMusicMode0, 1.0f},
+// The two-player modes play the timed mode's music. (Mode 3's music has id 33 and mode 4's id 32.)
+constexpr ModeMusic kModeMusic[kGameModeCount] = {
+    {kCueMusicMode0, 1.0f},  // kGameModeTimed
+    {kCueMusicMode1, 2.0f},  // kGameModeLives
+    {kCueMusicMode2, 3.0f},  // kGameModeStages
+    {kCueMusicMode3, 4.0f},  // kGameModeCalmRush
+    {kCueMusicMode4, 5.0f},  // kGameModeEdges
+    {kCueMusicMode5, 6.0f},  // kGameModeZones
+    {kCueMusicMode0, 1.0f},  // kGameModePairShared
+    {kCueMusicMode0, 1.0f},  // kGameModePairSpinners
 };
 
 }  // namespace
@@ -29,7 +35,7 @@ void audio_in_game_cues(uint8_t in_game, int32_t game_mode) {
     audio_set_control(kAudioInGameControl, kAudioLeaveValue);
     return;
   }
-  if (game_mode < 0 || game_mode >= 8) return;
+  if (game_mode < 0 || game_mode >= kGameModeCount) return;
   audio_play_cue(kModeMusic[game_mode].cue);
   audio_set_control(kAudioInGameControl, kModeMusic[game_mode].value);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/base/audio_diag.h"
-#include "foundation/datamodule/data_module_load.h"
+#include "foundation/game_files.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/log.h"
 #include "runtime/kernel/threads.h"

@@ -26,6 +26,8 @@ void graph_timing_table_construct(GraphTimingTable* table) {
   for (GraphTimingEntry& e : table->entries) {
     std::memset(e.name, 0, sizeof e.name);
     e.count = 0;
+    e.peak = 0;
+    e.passes = 0;
     Rest(&e);
   }
 }
@@ -51,7 +53,7 @@ bool Measured(const GraphTimingEntry& e) {
 
 void graph_timing_acquire(GraphTimingTable* table, const char* name) {
   if (GraphTimingEntry* e = graph_timing_find(table, name)) {
-    ++e->count;
+    if (++e->count > e->peak) e->peak = e->count;
     return;
   }
   if (!name || !name[0]) return;
@@ -68,6 +70,8 @@ void graph_timing_acquire(GraphTimingTable* table, const char* name) {
   std::strncpy(slot->name, name, GraphTimingTable::kNameChars);
   slot->name[GraphTimingTable::kNameChars] = 0;
   slot->count = 1;
+  slot->peak = 1;
+  slot->passes = 0;
   Rest(slot);
 }
 
@@ -97,6 +101,7 @@ uint32_t graph_timing_end(GraphTimingTable* table, const char* name, uint32_t se
   const double now = Now(table);
   e->end[section] = now;
   e->total[section] += now - e->begin[section];
+  ++e->passes;
   return 1;
 }
 
@@ -105,18 +110,31 @@ std::string graph_timing_table_text(const GraphTimingTable& table, uint32_t colu
   constexpr double kShownPerSecond = 1000.0;
   constexpr double kSumStart = 0.0;
   if (columns > GraphTimingTable::kSections) columns = GraphTimingTable::kSections;
-  std::string text = "audio graph timing (ms per section, then their sum):\n";
-  char line[64];
+  // A section no entry ever ended stays out: it would be a column of zeros.
+  bool shown_section[GraphTimingTable::kSections] = {};
+  std::string text = "audio graph timing (ms in section";
+  char line[96];
+  for (uint32_t c = 0; c < columns; ++c) {
+    for (const GraphTimingEntry& e : table.entries) {
+      if (e.name[0] && e.end[c] != GraphTimingTable::kTimeAtRest) shown_section[c] = true;
+    }
+    if (!shown_section[c]) continue;
+    std::snprintf(line, sizeof line, " %u", c);
+    text += line;
+  }
+  text += ", then their sum; peak uses; timed passes):\n";
   for (const GraphTimingEntry& e : table.entries) {
     if (!e.name[0]) continue;
     double sum = kSumStart;
     for (uint32_t c = 0; c < columns; ++c) {
+      if (!shown_section[c]) continue;
       const double shown = e.total[c] * kShownPerSecond;
       std::snprintf(line, sizeof line, "%10.3f ", shown);
       text += line;
       sum += shown;
     }
-    std::snprintf(line, sizeof line, "%10.3f  %s x%u\n", sum, e.name, e.count);
+    std::snprintf(line, sizeof line, "%10.3f  %s x%u  %u passes\n", sum, e.name, e.peak,
+                  e.passes);
     text += line;
   }
   return text;
@@ -130,6 +148,7 @@ void graph_timing_dump(const GraphTimingTable& table, uint32_t columns) {
 void graph_timing_reset_totals(GraphTimingTable* table) {
   for (GraphTimingEntry& e : table->entries) {
     for (double& t : e.total) t = 0.0;
+    e.passes = 0;
   }
 }
 

@@ -10,7 +10,9 @@ namespace title {
 
 struct GraphTimingEntry {
   char name[32];  // at most 31 characters; empty = free
-  uint32_t count;
+  uint32_t count;   // uses now
+  uint32_t peak;    // the most uses at once since the name took the entry
+  uint32_t passes;  // timed sections ended since the name took the entry or the last reset
   double begin[8];
   double end[8];
   double total[8];
@@ -41,8 +43,10 @@ void graph_timing_reset_totals(GraphTimingTable* table);
 // The used entry of the name (compared on 31 characters), or null.
 GraphTimingEntry* graph_timing_find(GraphTimingTable* table, const char* name);
 
-// The table as text: a heading, then one line per used entry: the totals of its first
-// `columns` sections in milliseconds (at most 8), their sum, the name and the use count.
+// The table as text: a heading naming the sections shown, then one line per used entry: its
+// totals in milliseconds for each of the first `columns` sections (at most 8) that any entry
+// measured, their sum, the name, its peak use count and its timed passes. The peak, not the
+// present count, because a dump at exit comes after every graph is released.
 std::string graph_timing_table_text(const GraphTimingTable& table, uint32_t columns);
 // Prints graph_timing_table_text to the standard output.
 void graph_timing_dump(const GraphTimingTable& table, uint32_t columns);

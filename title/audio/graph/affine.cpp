@@ -6,10 +6,6 @@ namespace title {
 
 namespace {
 
-// The homogeneous weight of a translation.
-constexpr float kOne = 1.0f;
-constexpr float kZero = 0.0f;
-
 void Rows(AudioTransform* out, const float (&rows)[3][4]) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) out->r[i][j] = rows[i][j];
@@ -19,7 +15,8 @@ void Rows(AudioTransform* out, const float (&rows)[3][4]) {
 AudioTransform Translated(const AudioTransform& m, float x, float y, float z) {
   AudioTransform out = m;
   for (int i = 0; i < 3; ++i) {
-    out.r[i][3] = m.r[i][0] * x + m.r[i][1] * y + m.r[i][2] * z + m.r[i][3] * kOne;
+    // The offset is a point: its homogeneous weight 1 carries m's own translation through.
+    out.r[i][3] = m.r[i][0] * x + m.r[i][1] * y + m.r[i][2] * z + m.r[i][3];
   }
   return out;
 }
@@ -27,7 +24,7 @@ AudioTransform Translated(const AudioTransform& m, float x, float y, float z) {
 }  // namespace
 
 void audio_mat_identity(AudioTransform* out) {
-  Rows(out, {{kOne, kZero, kZero, kZero}, {kZero, kOne, kZero, kZero}, {kZero, kZero, kOne, kZero}});
+  Rows(out, {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}});
 }
 
 void audio_mat_translation_only(AudioTransform* out, const AudioTransform& m) {
@@ -74,7 +71,7 @@ void audio_mat_multiply(AudioTransform* out, const AudioTransform& a, const Audi
       r.r[i][j] = a.r[i][0] * b.r[0][j] + a.r[i][1] * b.r[1][j] + a.r[i][2] * b.r[2][j];
     }
     r.r[i][3] = a.r[i][0] * b.r[0][3] + a.r[i][1] * b.r[1][3] + a.r[i][2] * b.r[2][3] +
-                a.r[i][3] * kOne;
+                a.r[i][3];  // b's translation moves as a point, weight 1
   }
   *out = r;
 }
@@ -98,23 +95,23 @@ void audio_vec_transform3(AudioVec4* out, const AudioTransform& m, AudioVec4 v) 
   r.x = m.r[0][0] * v.x + m.r[0][1] * v.y + m.r[0][2] * v.z;
   r.y = m.r[1][0] * v.x + m.r[1][1] * v.y + m.r[1][2] * v.z;
   r.z = m.r[2][0] * v.x + m.r[2][1] * v.y + m.r[2][2] * v.z;
-  r.w = kZero;
+  r.w = 0.0f;
   *out = r;
 }
 
 void audio_mat_rotation_x(AudioTransform* out, double angle) {
   const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
-  Rows(out, {{kOne, kZero, kZero, kZero}, {kZero, c, s, kZero}, {kZero, -s, c, kZero}});
+  Rows(out, {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, c, s, 0.0f}, {0.0f, -s, c, 0.0f}});
 }
 
 void audio_mat_rotation_y(AudioTransform* out, double angle) {
   const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
-  Rows(out, {{c, kZero, s, kZero}, {kZero, kOne, kZero, kZero}, {-s, kZero, c, kZero}});
+  Rows(out, {{c, 0.0f, s, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {-s, 0.0f, c, 0.0f}});
 }
 
 void audio_mat_rotation_z(AudioTransform* out, double angle) {
   const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
-  Rows(out, {{c, s, kZero, kZero}, {-s, c, kZero, kZero}, {kZero, kZero, kOne, kZero}});
+  Rows(out, {{c, s, 0.0f, 0.0f}, {-s, c, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}});
 }
 
 }  // namespace title

@@ -137,4 +137,10 @@ AudioOp* op_construct(void* place, Graph* graph, uint32_t opcode) {
   return new (place) Op(graph, opcode);
 }
 
+// The registry entry of a class: its factory and its size.
+template <typename Op>
+constexpr OpClassInfo op_class_info() {
+  return {&op_construct<Op>, static_cast<uint32_t>(sizeof(Op))};
+}
+
 }  // namespace title

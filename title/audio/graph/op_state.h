@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "audio/graph/graph_instance.h"
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 
 namespace title {
 

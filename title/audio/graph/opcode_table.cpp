@@ -24,60 +24,76 @@ struct Shape {
 // The framing of every opcode with a class; the rest are bare 4-byte records.
 constexpr Shape ShapeOf(uint32_t op) {
   switch (op) {
-    case 3: case 6: case 9: return {Fixed(4), 20};
-    case 12: case 14: case 16: case 184: return {Fixed(4), 24};
-    case 0: case 2: case 7: case 8: case 18: return {Fixed(8), 20};
-    case 13: case 15: case 17: case 185: return {Fixed(8), 24};
-    case 38: case 41: case 45: case 172: case 177: return {Fixed(12), 20};
-    case 1: case 4: case 171: case 175: return {Fixed(16), 20};
-    case 97: case 100: return {Fixed(16), 24};
-    case 24: case 35: return {Fixed(24), 20};
-    case 29: return {Fixed(28), 20};
-    case 176: return {Fixed(32), 20};
-    case 30: case 39: case 115: return {Fixed(36), 20};
-    case 26: case 174: return {Fixed(44), 20};
-    case 109: case 110: case 111: return {Fixed(52), 24};
-    case 118: case 119: return {Fixed(56), 24};
-    case 46: return {Fixed(60), 20};
-    case 127: case 128: case 129: case 130: case 131: case 148: case 149: case 150: case 173:
-    case 188: return {Fixed(64), 24};
-    case 48: return {Fixed(68), 20};
-    case 22: return {Fixed(72), 20};
-    case 112: return {Fixed(76), 24};
-    case 133: case 134: case 135: case 139: case 141: case 142: case 144: case 145: case 146:
-    case 147: return {Fixed(88), 24};
-    case 23: return {Fixed(96), 20};
-    case 178: case 179: return {Fixed(124), 32};
-    case 21: return {Fixed(192), 20};
-    case 31: case 32: case 36: case 37: return {Var(8, 12, 8), 24};
-    case 169: return {Var(12, 4, 12), 24};
-    case 70: return {Var(12, 16, 12, 4, 8), 32};
-    case 170: return {Var(20, 48, 8), 24};
-    case 61: case 64: case 69: case 183: return {Var(24, 16, 24, 4, 20), 32};
-    case 19: return {Var(28, 16, 28), 24};
-    case 49: return {Var(28, 12, 28), 24};
-    case 62: case 182: return {Var(36, 16, 36, 4, 32), 32};
-    case 65: return {Var(48, 16, 48, 4, 44), 32};
-    case 63: return {Var(60, 16, 60, 4, 56), 32};
-    case 52: case 53: return {Var(72, 4, 72), 48};
-    case 181: return {Var(72, 16, 72, 4, 68), 32};
-    case 56: case 57: return {Var(80, 4, 80), 36};
-    case 54: return {Var(84, 4, 16, 4, 84), 44};
-    case 66: return {Var(96, 16, 96, 4, 92), 32};
-    case 186: return {Var(120, 16, 120, 4, 116), 32};
-    case 187: return {Var(168, 16, 168, 4, 164), 32};
+    case kOpcodeEventCounter: case kOpcodeValueReturn: case kOpcodeEventSend: return {Fixed(4), 20};
+    case kOpcodeBus1: case kOpcodeBus2: case kOpcodeBus5: case kOpcodeBus6: return {Fixed(4), 24};
+    case kOpcodeControl: case kOpcodeCue: case kOpcodeValueSend: case kOpcodeEventReturn:
+    case kOpcodeRelay:
+      return {Fixed(8), 20};
+    case kOpcodeMix1: case kOpcodeMix2: case kOpcodeMix5: case kOpcodeMix6: return {Fixed(8), 24};
+    case kOpcodeFraction: case kOpcodeSine: case kOpcodeReciprocal: case kOpcodeSlope:
+    case kOpcodeHold:
+      return {Fixed(12), 20};
+    case kOpcodeOutput: case kOpcodeVectorControl: case kOpcodeClosest: case kOpcodeProbe:
+      return {Fixed(16), 20};
+    case kOpcodeGain: case kOpcodeSampleLength: return {Fixed(16), 24};
+    case kOpcodeSmooth: case kOpcodePow: return {Fixed(24), 20};
+    case kOpcodeRandom: return {Fixed(28), 20};
+    case kOpcodeRatio: return {Fixed(32), 20};
+    case kOpcodeSpring: case kOpcodeQuantize: case kOpcodeRecordOnly: return {Fixed(36), 20};
+    case kOpcodeCompose: case kOpcodeAccumulate: return {Fixed(44), 20};
+    case kOpcodeSaturator1: case kOpcodeSaturator2: case kOpcodeSaturator5: return {Fixed(52), 24};
+    case kOpcodeDelayLine1: case kOpcodeDelayLine2: return {Fixed(56), 24};
+    case kOpcodeSlew: return {Fixed(60), 20};
+    case kOpcodeOnePoleLowPass1: case kOpcodeOnePoleHighPass1: case kOpcodeOnePoleHighPass2:
+    case kOpcodeOnePoleLowPass2: case kOpcodeOnePoleLowPass5: case kOpcodeCompressor1:
+    case kOpcodeCompressor2: case kOpcodeCompressor5: case kOpcodeCompressor6:
+    case kOpcodeGatedCurve:
+      return {Fixed(64), 24};
+    case kOpcodeSchmitt: return {Fixed(68), 20};
+    case kOpcodeRolloff: return {Fixed(72), 20};
+    case kOpcodeDirectControl: return {Fixed(76), 24};
+    case kOpcodePeakingBand1: case kOpcodePeakingBand2: case kOpcodePeakingBand5:
+    case kOpcodeLowShelf1: case kOpcodeLowShelf5: case kOpcodeHighShelf1: case kOpcodeHighShelf5:
+    case kOpcodeLowPass1: case kOpcodeLowPass2: case kOpcodeLowPass5:
+      return {Fixed(88), 24};
+    case kOpcodeFoldRamp: return {Fixed(96), 20};
+    case kOpcodeShelfSaturator1: case kOpcodeShelfSaturator2: return {Fixed(124), 32};
+    case kOpcodeListener: return {Fixed(192), 20};
+    case kOpcodeProduct: case kOpcodeSum: case kOpcodeMax: case kOpcodeMin:
+      return {Var(8, 12, 8), 24};
+    case kOpcodeScript: return {Var(12, 4, 12), 24};
+    case kOpcodeBoundLink: return {Var(12, 16, 12, 4, 8), 32};
+    case kOpcodeChoice: return {Var(20, 48, 8), 24};
+    case kOpcodeGain1x1: case kOpcodeCrossfade2x1: case kOpcodeDiagonal5: case kOpcodeDiagonal6:
+      return {Var(24, 16, 24, 4, 20), 32};
+    case kOpcodeCurve: return {Var(28, 16, 28), 24};
+    case kOpcodeTable: return {Var(28, 12, 28), 24};
+    case kOpcodePan1x2: case kOpcodeMap5To6: return {Var(36, 16, 36, 4, 32), 32};
+    case kOpcodeDualPan2x2: return {Var(48, 16, 48, 4, 44), 32};
+    case kOpcodePan1x5: return {Var(60, 16, 60, 4, 56), 32};
+    case kOpcodePolySource1: case kOpcodePolySource2: return {Var(72, 4, 72), 48};
+    case kOpcodeSixPan: return {Var(72, 16, 72, 4, 68), 32};
+    case kOpcodeSource1: case kOpcodeSource2: return {Var(80, 4, 80), 36};
+    case kOpcodeSampleSet: return {Var(84, 4, 16, 4, 84), 44};
+    case kOpcodeDualSurroundPan: return {Var(96, 16, 96, 4, 92), 32};
+    case kOpcodeMatrix2x4: return {Var(120, 16, 120, 4, 116), 32};
+    case kOpcodeQuadSurroundPan: return {Var(168, 16, 168, 4, 164), 32};
     default: return {Fixed(0), 0};
   }
 }
 
 OpFamily FamilyOf(uint32_t op) {
   switch (op) {
-    case 0: case 1: case 2: case 3: case 4: return OpFamily::kInterface;
-    case 6: case 7: case 8: case 9: return OpFamily::kPort;
-    case 12: case 14: case 16: case 184: return OpFamily::kBusPort;
-    case 13: case 15: case 17: case 185: return OpFamily::kMixOutput;
-    case 18: return OpFamily::kRelay;
-    case 175: return OpFamily::kTest;
+    case kOpcodeControl: case kOpcodeOutput: case kOpcodeCue: case kOpcodeEventCounter:
+    case kOpcodeVectorControl: return OpFamily::kInterface;
+    case kOpcodeValueReturn: case kOpcodeValueSend: case kOpcodeEventReturn: case kOpcodeEventSend:
+      return OpFamily::kPort;
+    case kOpcodeBus1: case kOpcodeBus2: case kOpcodeBus5: case kOpcodeBus6:
+      return OpFamily::kBusPort;
+    case kOpcodeMix1: case kOpcodeMix2: case kOpcodeMix5: case kOpcodeMix6:
+      return OpFamily::kMixOutput;
+    case kOpcodeRelay: return OpFamily::kRelay;
+    case kOpcodeProbe: return OpFamily::kTest;
     default: return OpFamily::kOther;
   }
 }
@@ -104,43 +120,57 @@ constexpr uint32_t kTestOpFlags = kOpFlagListC | kAudioFormat1;
 
 uint32_t FlagsOf(uint32_t op) {
   switch (op) {
-    case 0: return 0x00000241;
-    case 1: return 0x10000002;
-    case 2: return 0x00400004;
-    case 3: return 0x00000088;
-    case 4: return 0x00000050;
-    case 6: return 0x01400040;
-    case 7: return 0x01800040;
-    case 8: return 0x12400080;
-    case 9: return 0x02800080;
-    case 12: return kBusFlags | kAudioFormat1;
-    case 14: return kBusFlags | kAudioFormat2;
-    case 16: return kBusFlags | kAudioFormat5;
-    case 184: return kBusFlags | kAudioFormat6;
-    case 13: return kMixFlags | kAudioFormat1;
-    case 15: return kMixFlags | kAudioFormat2;
-    case 17: return kMixFlags | kAudioFormat5;
-    case 185: return kMixFlags | kAudioFormat6;
-    case 18: return 0x90000080;
-    case 19: case 21: case 22: case 23: case 24: case 26: case 29: case 30: case 31: case 32:
-    case 35: case 36: case 37: case 38: case 39: case 41: case 45: case 46: case 48: case 49:
-    case 170: case 171: case 172: case 174: case 175: case 176: case 177:
+    case kOpcodeControl: return 0x00000241;
+    case kOpcodeOutput: return 0x10000002;
+    case kOpcodeCue: return 0x00400004;
+    case kOpcodeEventCounter: return 0x00000088;
+    case kOpcodeVectorControl: return 0x00000050;
+    case kOpcodeValueReturn: return 0x01400040;
+    case kOpcodeValueSend: return 0x01800040;
+    case kOpcodeEventReturn: return 0x12400080;
+    case kOpcodeEventSend: return 0x02800080;
+    case kOpcodeBus1: return kBusFlags | kAudioFormat1;
+    case kOpcodeBus2: return kBusFlags | kAudioFormat2;
+    case kOpcodeBus5: return kBusFlags | kAudioFormat5;
+    case kOpcodeBus6: return kBusFlags | kAudioFormat6;
+    case kOpcodeMix1: return kMixFlags | kAudioFormat1;
+    case kOpcodeMix2: return kMixFlags | kAudioFormat2;
+    case kOpcodeMix5: return kMixFlags | kAudioFormat5;
+    case kOpcodeMix6: return kMixFlags | kAudioFormat6;
+    case kOpcodeRelay: return 0x90000080;
+    case kOpcodeCurve: case kOpcodeListener: case kOpcodeRolloff: case kOpcodeFoldRamp:
+    case kOpcodeSmooth: case kOpcodeCompose: case kOpcodeRandom: case kOpcodeSpring:
+    case kOpcodeProduct: case kOpcodeSum:
+    case kOpcodePow: case kOpcodeMax: case kOpcodeMin: case kOpcodeFraction: case kOpcodeQuantize:
+    case kOpcodeSine: case kOpcodeReciprocal: case kOpcodeSlew: case kOpcodeSchmitt:
+    case kOpcodeTable:
+    case kOpcodeChoice: case kOpcodeClosest: case kOpcodeSlope: case kOpcodeAccumulate:
+    case kOpcodeProbe: case kOpcodeRatio: case kOpcodeHold:
       return kNodeOpFlags;
-    case 169: return 0x90000080;  // script: lists A and B, accepts events
-    case 61: case 64: return kChannelFlags | kAudioFormat1;
-    case 62: case 65: return kChannelFlags | kAudioFormat2;
-    case 186: return kChannelFlags | kAudioFormat4;
-    case 63: case 66: case 69: case 187: return kChannelFlags | kAudioFormat5;
-    case 181: case 182: case 183: return kChannelFlags | kAudioFormat6;
-    case 70: return 0x00010000;  // no state and no tick: in no list
-    case 97: case 100: case 109: case 110: case 111: case 112: case 118: case 119: case 127:
-    case 128: case 129: case 130: case 131: case 133: case 134: case 135: case 139: case 141:
-    case 142: case 144: case 145: case 146: case 147: case 148: case 149: case 150: case 173:
-    case 178: case 179:
+    case kOpcodeScript: return 0x90000080;  // script: lists A and B, accepts events
+    case kOpcodeGain1x1: case kOpcodeCrossfade2x1: return kChannelFlags | kAudioFormat1;
+    case kOpcodePan1x2: case kOpcodeDualPan2x2: return kChannelFlags | kAudioFormat2;
+    case kOpcodeMatrix2x4: return kChannelFlags | kAudioFormat4;
+    case kOpcodePan1x5: case kOpcodeDualSurroundPan: case kOpcodeDiagonal5:
+    case kOpcodeQuadSurroundPan: return kChannelFlags | kAudioFormat5;
+    case kOpcodeSixPan: case kOpcodeMap5To6: case kOpcodeDiagonal6:
+      return kChannelFlags | kAudioFormat6;
+    case kOpcodeBoundLink: return 0x00010000;  // no state and no tick: in no list
+    case kOpcodeGain: case kOpcodeSampleLength: case kOpcodeSaturator1: case kOpcodeSaturator2:
+    case kOpcodeSaturator5: case kOpcodeDirectControl: case kOpcodeDelayLine1:
+    case kOpcodeDelayLine2: case kOpcodeOnePoleLowPass1:
+    case kOpcodeOnePoleHighPass1: case kOpcodeOnePoleHighPass2: case kOpcodeOnePoleLowPass2:
+    case kOpcodeOnePoleLowPass5: case kOpcodePeakingBand1: case kOpcodePeakingBand2:
+    case kOpcodePeakingBand5: case kOpcodeLowShelf1: case kOpcodeLowShelf5:
+    case kOpcodeHighShelf1: case kOpcodeHighShelf5: case kOpcodeLowPass1: case kOpcodeLowPass2:
+    case kOpcodeLowPass5: case kOpcodeCompressor1: case kOpcodeCompressor2: case kOpcodeCompressor5:
+    case kOpcodeCompressor6:
+    case kOpcodeShelfSaturator1: case kOpcodeShelfSaturator2:
       return kKernelOpFlags;
-    case 188: return kKernelOpFlags | kOpFlagEvent;
-    case 52: case 54: case 56: return kSourceFlags | kAudioFormat1;
-    case 53: case 57: return kSourceFlags | kAudioFormat2;
+    case kOpcodeGatedCurve: return kKernelOpFlags | kOpFlagEvent;
+    case kOpcodePolySource1: case kOpcodeSampleSet: case kOpcodeSource1:
+      return kSourceFlags | kAudioFormat1;
+    case kOpcodePolySource2: case kOpcodeSource2: return kSourceFlags | kAudioFormat2;
     default: return 0;
   }
 }
@@ -161,27 +191,33 @@ bool SetKernelOpFields(OpcodeRow* row) {
     }
   };
   switch (row->opcode) {
-    case 97: set({"gain"}); break;
-    case 100: set({"length"}); break;
-    case 112: set({"dry", "wet", "phase", "rate", "depth", "feedback"}); break;
-    case 118: case 119: set({"delay", "feedback", "wet", "dry"}, 12); break;
-    case 109: case 110: case 111: set({"drive", "knee", "argument", "factor"}); break;
-    case 127: case 128: case 129: case 130: case 131:
+    case kOpcodeGain: set({"gain"}); break;
+    case kOpcodeSampleLength: set({"length"}); break;
+    case kOpcodeDirectControl: set({"dry", "wet", "phase", "rate", "depth", "feedback"}); break;
+    case kOpcodeDelayLine1: case kOpcodeDelayLine2:
+      set({"delay", "feedback", "wet", "dry"}, 12); break;
+    case kOpcodeSaturator1: case kOpcodeSaturator2: case kOpcodeSaturator5:
+      set({"drive", "knee", "argument", "factor"}); break;
+    case kOpcodeOnePoleLowPass1: case kOpcodeOnePoleHighPass1: case kOpcodeOnePoleHighPass2:
+    case kOpcodeOnePoleLowPass2: case kOpcodeOnePoleLowPass5:
       set({"cutoff", "exponent", "scale", "level", "gain"});
       break;
-    case 148: case 149: case 150: case 173:
+    case kOpcodeCompressor1: case kOpcodeCompressor2: case kOpcodeCompressor5:
+    case kOpcodeCompressor6:
       set({"attack", "release", "threshold", "slope", "gain"});
       break;
-    case 188: set({"p0", "p1", "p2", "p3", "p4"}); break;
-    case 133: case 134: case 135: case 139: case 141: case 142: case 144: case 145: case 146:
-    case 147:
+    case kOpcodeGatedCurve: set({"p0", "p1", "p2", "p3", "p4"}); break;
+    case kOpcodePeakingBand1: case kOpcodePeakingBand2: case kOpcodePeakingBand5:
+    case kOpcodeLowShelf1: case kOpcodeLowShelf5: case kOpcodeHighShelf1: case kOpcodeHighShelf5:
+    case kOpcodeLowPass1: case kOpcodeLowPass2:
+    case kOpcodeLowPass5:
       set({"freq", "exponent", "scale", "shape", "level", "gain", "limit"});
       break;
-    case 178: case 179:
+    case kOpcodeShelfSaturator1: case kOpcodeShelfSaturator2:
       set({"level1", "gain1", "freq", "slope", "level2", "gain2", "drive", "knee", "argument",
            "factor"});
       break;
-    case 115: set({}); break;
+    case kOpcodeRecordOnly: set({}); break;
     default: return false;
   }
   return true;
@@ -203,21 +239,22 @@ void SetChannelFields(OpcodeRow* row) {
     row->fields[row->field_count++] = {"entry", FieldKind::kEntryCount, offset + 4};
   };
   switch (row->opcode) {
-    case 61: case 183: set({"master"}); break;
-    case 69: set({"gain"}); break;
-    case 64: set({"position"}); break;
-    case 62: set({"master", "pan"}); break;
-    case 182: set({"gain", "level"}); break;
-    case 65: set({"master", "pan0", "pan1"}); break;
-    case 63: set({"master", "angle", "second", "focus"}); break;
-    case 181: set({"master", "angle", "second", "focus", "level"}); break;
-    case 66: set({"master", "angle0", "angle1", "second0", "second1", "focus0", "focus1"}); break;
-    case 186: set({"", "p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}); break;
-    case 187:
+    case kOpcodeGain1x1: case kOpcodeDiagonal6: set({"master"}); break;
+    case kOpcodeDiagonal5: set({"gain"}); break;
+    case kOpcodeCrossfade2x1: set({"position"}); break;
+    case kOpcodePan1x2: set({"master", "pan"}); break;
+    case kOpcodeMap5To6: set({"gain", "level"}); break;
+    case kOpcodeDualPan2x2: set({"master", "pan0", "pan1"}); break;
+    case kOpcodePan1x5: set({"master", "angle", "second", "focus"}); break;
+    case kOpcodeSixPan: set({"master", "angle", "second", "focus", "level"}); break;
+    case kOpcodeDualSurroundPan:
+      set({"master", "angle0", "angle1", "second0", "second1", "focus0", "focus1"}); break;
+    case kOpcodeMatrix2x4: set({"", "p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}); break;
+    case kOpcodeQuadSurroundPan:
       set({"master", "angle0", "second0", "focus0", "angle1", "second1", "focus1", "angle2",
            "second2", "focus2", "angle3", "second3", "focus3"});
       break;
-    case 70: set({}); break;
+    case kOpcodeBoundLink: set({}); break;
     default: row->field_count = 0; break;
   }
 }
@@ -229,35 +266,37 @@ void SetFields(OpcodeRow* row) {
     for (const RecordField& f : fields) row->fields[row->field_count++] = f;
   };
   switch (row->opcode) {
-    case 0: set({{"default", FieldKind::kF32, 8}}); break;
-    case 1:
+    case kOpcodeControl: set({{"default", FieldKind::kF32, 8}}); break;
+    case kOpcodeOutput:
       set({{"input", FieldKind::kOpOrNone, 8}, {"arg", FieldKind::kU32, 12},
            {"const", FieldKind::kF32, 16}});
       break;
-    case 2: set({{"target", FieldKind::kEventOp, 8}}); break;
-    case 3: case 6: case 9: case 12: case 14: case 16: case 184: set({}); break;
-    case 4:
+    case kOpcodeCue: set({{"target", FieldKind::kEventOp, 8}}); break;
+    case kOpcodeEventCounter: case kOpcodeValueReturn: case kOpcodeEventSend: case kOpcodeBus1:
+    case kOpcodeBus2: case kOpcodeBus5: case kOpcodeBus6: set({}); break;
+    case kOpcodeVectorControl:
       set({{"x", FieldKind::kF32, 8}, {"y", FieldKind::kF32, 12}, {"z", FieldKind::kF32, 16}});
       break;
-    case 7: set({{"source", FieldKind::kOp, 8}}); break;
-    case 8: set({{"word", FieldKind::kU32, 8}}); break;
-    case 13: case 15: case 17: case 185: set({{"source", FieldKind::kOp, 8}}); break;
-    case 18: set({{"target", FieldKind::kEventOp, 8}}); break;
-    case 56: case 57:
+    case kOpcodeValueSend: set({{"source", FieldKind::kOp, 8}}); break;
+    case kOpcodeEventReturn: set({{"word", FieldKind::kU32, 8}}); break;
+    case kOpcodeMix1: case kOpcodeMix2: case kOpcodeMix5: case kOpcodeMix6:
+      set({{"source", FieldKind::kOp, 8}}); break;
+    case kOpcodeRelay: set({{"target", FieldKind::kEventOp, 8}}); break;
+    case kOpcodeSource1: case kOpcodeSource2:
       set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
            {"pitch", FieldKind::kParam, 16}, {"rate", FieldKind::kParam, 28},
            {"level", FieldKind::kParam, 40}, {"gain", FieldKind::kParam, 52},
            {"start", FieldKind::kParam, 64}, {"done", FieldKind::kEventOpOrNone, 76},
            {"dest", FieldKind::kOpList, 80}});
       break;
-    case 52: case 53:
+    case kOpcodePolySource1: case kOpcodePolySource2:
       set({{"set", FieldKind::kName, 8}, {"entry", FieldKind::kName, 12},
            {"voices", FieldKind::kU32, 16}, {"pitch", FieldKind::kParam, 20},
            {"rate", FieldKind::kParam, 32}, {"level", FieldKind::kParam, 44},
            {"gain", FieldKind::kParam, 56}, {"done", FieldKind::kEventOpOrNone, 68},
            {"dest", FieldKind::kOpList, 72}});
       break;
-    case 54:
+    case kOpcodeSampleSet:
       set({{"voices", FieldKind::kU32, 8}, {"set", FieldKind::kName, 12},
            {"entry", FieldKind::kNameList, 16}, {"select", FieldKind::kParam, 20},
            {"pitch", FieldKind::kParam, 32}, {"rate", FieldKind::kParam, 44},
@@ -279,77 +318,84 @@ void SetNodeFields(OpcodeRow* row) {
     for (const RecordField& f : fields) row->fields[row->field_count++] = f;
   };
   switch (row->opcode) {
-    case 19: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}, {"point", K::kCurvePoints, 28}}); break;
-    case 49: set({{"x", K::kSource, 8}, {"start", K::kParam, 16}, {"value", K::kParamList, 28}}); break;
-    case 48:
+    case kOpcodeCurve:
+      set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}, {"point", K::kCurvePoints, 28}});
+      break;
+    case kOpcodeTable:
+      set({{"x", K::kSource, 8}, {"start", K::kParam, 16}, {"value", K::kParamList, 28}});
+      break;
+    case kOpcodeSchmitt:
       set({{"x", K::kSource, 8}, {"threshold", K::kParam, 16}, {"width", K::kParam, 28},
            {"low", K::kParam, 40}, {"high", K::kParam, 52}, {"rising", K::kEventOpOrNone, 64},
            {"falling", K::kEventOpOrNone, 68}});
       break;
-    case 22:
+    case kOpcodeRolloff:
       set({{"x", K::kSource, 8}, {"rolloff", K::kParam, 16}, {"ceiling", K::kParam, 28},
            {"scale", K::kParam, 40}, {"reference", K::kParam, 52}, {"maximum", K::kParam, 64}});
       break;
-    case 176:
+    case kOpcodeRatio:
       set({{"speed", K::kParam, 8}, {"a", K::kOp, 20}, {"b", K::kOp, 24}, {"c", K::kOp, 28},
            {"d", K::kOp, 32}});
       break;
-    case 21:
+    case kOpcodeListener:
       set({{"bias", K::kParam, 8}, {"offset", K::kVectorInput, 20},
            {"direction", K::kVectorInput, 36}, {"source_origin", K::kVectorInput, 68},
            {"source_forward", K::kVectorInput, 84}, {"source_up", K::kVectorInput, 100},
            {"listener_origin", K::kVectorInput, 132}, {"listener_forward", K::kVectorInput, 148},
            {"listener_up", K::kVectorInput, 164}});
       break;
-    case 46:
+    case kOpcodeSlew:
       set({{"target", K::kSource, 8}, {"rise", K::kParam, 16}, {"hold", K::kParam, 28},
            {"fall", K::kParam, 40}, {"top", K::kEventOpOrNone, 52},
            {"hold_over", K::kEventOpOrNone, 56}, {"bottom", K::kEventOpOrNone, 60}});
       break;
-    case 23:
+    case kOpcodeFoldRamp:
       set({{"x", K::kSource, 8}, {"lo", K::kParam, 16}, {"a", K::kParam, 40},
            {"hi", K::kParam, 52}, {"b", K::kParam, 76}, {"exponent", K::kParam, 88}});
       break;
-    case 169: set({{"program", K::kScript, 12}}); break;
-    case 170: set({{"threshold", K::kParam, 12}, {"entry", K::kChoiceEntries, 8}}); break;
-    case 29: set({{"low", K::kParam, 8}, {"high", K::kParam, 20}}); break;
-    case 31: case 32: case 36: case 37: set({{"input", K::kParamList, 8}}); break;
-    case 30:
+    case kOpcodeScript: set({{"program", K::kScript, 12}}); break;
+    case kOpcodeChoice: set({{"threshold", K::kParam, 12}, {"entry", K::kChoiceEntries, 8}}); break;
+    case kOpcodeRandom: set({{"low", K::kParam, 8}, {"high", K::kParam, 20}}); break;
+    case kOpcodeProduct: case kOpcodeSum: case kOpcodeMax: case kOpcodeMin:
+      set({{"input", K::kParamList, 8}}); break;
+    case kOpcodeSpring:
       set({{"target", K::kSource, 8}, {"stiffness", K::kParam, 16}, {"damping", K::kParam, 28}});
       break;
-    case 39: set({{"x", K::kSource, 8}, {"step", K::kParam, 16}, {"offset", K::kParam, 28}}); break;
-    case 24: set({{"x", K::kSource, 8}, {"cutoff", K::kParam, 16}}); break;
-    case 35: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}}); break;
-    case 26:
+    case kOpcodeQuantize:
+      set({{"x", K::kSource, 8}, {"step", K::kParam, 16}, {"offset", K::kParam, 28}}); break;
+    case kOpcodeSmooth: set({{"x", K::kSource, 8}, {"cutoff", K::kParam, 16}}); break;
+    case kOpcodePow: set({{"x", K::kSource, 8}, {"exponent", K::kParam, 16}}); break;
+    case kOpcodeCompose:
       set({{"x", K::kParam, 8}, {"y", K::kParam, 20}, {"z", K::kParam, 32},
            {"source", K::kOpOrNone, 44}});
       break;
-    case 174:
+    case kOpcodeAccumulate:
       set({{"start", K::kParam, 8}, {"rate", K::kParam, 20}, {"trigger", K::kParam, 32},
            {"target", K::kEventOpOrNone, 44}});
       break;
-    case 38: case 41: case 45: case 172: case 177: set({{"x", K::kSource, 8}}); break;
-    case 171: set({{"a", K::kOp, 8}, {"b", K::kOp, 12}, {"c", K::kOp, 16}}); break;
-    case 175: set({{"source", K::kSource, 12}}); break;
+    case kOpcodeFraction: case kOpcodeSine: case kOpcodeReciprocal: case kOpcodeSlope:
+    case kOpcodeHold: set({{"x", K::kSource, 8}}); break;
+    case kOpcodeClosest: set({{"a", K::kOp, 8}, {"b", K::kOp, 12}, {"c", K::kOp, 16}}); break;
+    case kOpcodeProbe: set({{"source", K::kSource, 12}}); break;
     default: break;
   }
 }
 
 const char* ChannelText(uint32_t op) {
   switch (op) {
-    case 61: return "mix1x1";
-    case 62: return "pan2";
-    case 63: return "pan5";
-    case 64: return "xfade";
-    case 65: return "dualpan";
-    case 66: return "dualsurround";
-    case 69: return "diag5";
-    case 70: return "boundlink";
-    case 181: return "pan6";
-    case 182: return "map5to6";
-    case 183: return "diag6";
-    case 186: return "matrix2x4";
-    case 187: return "quadsurround";
+    case kOpcodeGain1x1: return "mix1x1";
+    case kOpcodePan1x2: return "pan2";
+    case kOpcodePan1x5: return "pan5";
+    case kOpcodeCrossfade2x1: return "xfade";
+    case kOpcodeDualPan2x2: return "dualpan";
+    case kOpcodeDualSurroundPan: return "dualsurround";
+    case kOpcodeDiagonal5: return "diag5";
+    case kOpcodeBoundLink: return "boundlink";
+    case kOpcodeSixPan: return "pan6";
+    case kOpcodeMap5To6: return "map5to6";
+    case kOpcodeDiagonal6: return "diag6";
+    case kOpcodeMatrix2x4: return "matrix2x4";
+    case kOpcodeQuadSurroundPan: return "quadsurround";
     default: return nullptr;
   }
 }
@@ -357,34 +403,34 @@ const char* ChannelText(uint32_t op) {
 // The node ops' assembler names.
 const char* NodeText(uint32_t op) {
   switch (op) {
-    case 19: return "curve";
-    case 49: return "table";
-    case 48: return "schmitt";
-    case 22: return "rolloff";
-    case 176: return "ratio";
-    case 21: return "listener";
-    case 46: return "slew";
-    case 23: return "foldramp";
-    case 169: return "script";
-    case 170: return "choice";
-    case 29: return "random";
-    case 31: return "product";
-    case 32: return "sum";
-    case 37: return "min";
-    case 36: return "max";
-    case 30: return "spring";
-    case 39: return "quantize";
-    case 24: return "smooth";
-    case 35: return "pow";
-    case 26: return "compose";
-    case 174: return "accumulate";
-    case 38: return "fraction";
-    case 41: return "sine";
-    case 45: return "reciprocal";
-    case 172: return "slope";
-    case 177: return "hold";
-    case 171: return "closest";
-    case 175: return "probe";
+    case kOpcodeCurve: return "curve";
+    case kOpcodeTable: return "table";
+    case kOpcodeSchmitt: return "schmitt";
+    case kOpcodeRolloff: return "rolloff";
+    case kOpcodeRatio: return "ratio";
+    case kOpcodeListener: return "listener";
+    case kOpcodeSlew: return "slew";
+    case kOpcodeFoldRamp: return "foldramp";
+    case kOpcodeScript: return "script";
+    case kOpcodeChoice: return "choice";
+    case kOpcodeRandom: return "random";
+    case kOpcodeProduct: return "product";
+    case kOpcodeSum: return "sum";
+    case kOpcodeMin: return "min";
+    case kOpcodeMax: return "max";
+    case kOpcodeSpring: return "spring";
+    case kOpcodeQuantize: return "quantize";
+    case kOpcodeSmooth: return "smooth";
+    case kOpcodePow: return "pow";
+    case kOpcodeCompose: return "compose";
+    case kOpcodeAccumulate: return "accumulate";
+    case kOpcodeFraction: return "fraction";
+    case kOpcodeSine: return "sine";
+    case kOpcodeReciprocal: return "reciprocal";
+    case kOpcodeSlope: return "slope";
+    case kOpcodeHold: return "hold";
+    case kOpcodeClosest: return "closest";
+    case kOpcodeProbe: return "probe";
     default: return nullptr;
   }
 }
@@ -392,37 +438,62 @@ const char* NodeText(uint32_t op) {
 // The kernel-backed ops' assembler names.
 const char* KernelOpText(uint32_t op) {
   switch (op) {
-    case 97: return "gain";
-    case 100: return "sample_length";
-    case 112: return "direct_control";
-    case 118: return "delay1";
-    case 119: return "delay2";
-    case 109: return "saturator1";
-    case 110: return "saturator2";
-    case 111: return "saturator5";
-    case 127: return "onepole_lowpass1";
-    case 128: return "onepole_highpass1";
-    case 129: return "onepole_highpass2";
-    case 130: return "onepole_lowpass2";
-    case 131: return "onepole_lowpass5";
-    case 148: return "compressor1";
-    case 149: return "compressor2";
-    case 150: return "compressor5";
-    case 173: return "compressor6";
-    case 188: return "gated_curve";
-    case 133: return "peaking1";
-    case 134: return "peaking2";
-    case 135: return "peaking5";
-    case 139: return "lowshelf1";
-    case 141: return "lowshelf5";
-    case 142: return "highshelf1";
-    case 144: return "highshelf5";
-    case 145: return "lowpass1";
-    case 146: return "lowpass2";
-    case 147: return "lowpass5";
-    case 178: return "shelf_saturator1";
-    case 179: return "shelf_saturator2";
-    case 115: return "record_only";
+    case kOpcodeGain: return "gain";
+    case kOpcodeSampleLength: return "sample_length";
+    case kOpcodeDirectControl: return "direct_control";
+    case kOpcodeDelayLine1: return "delay1";
+    case kOpcodeDelayLine2: return "delay2";
+    case kOpcodeSaturator1: return "saturator1";
+    case kOpcodeSaturator2: return "saturator2";
+    case kOpcodeSaturator5: return "saturator5";
+    case kOpcodeOnePoleLowPass1: return "onepole_lowpass1";
+    case kOpcodeOnePoleHighPass1: return "onepole_highpass1";
+    case kOpcodeOnePoleHighPass2: return "onepole_highpass2";
+    case kOpcodeOnePoleLowPass2: return "onepole_lowpass2";
+    case kOpcodeOnePoleLowPass5: return "onepole_lowpass5";
+    case kOpcodeCompressor1: return "compressor1";
+    case kOpcodeCompressor2: return "compressor2";
+    case kOpcodeCompressor5: return "compressor5";
+    case kOpcodeCompressor6: return "compressor6";
+    case kOpcodeGatedCurve: return "gated_curve";
+    case kOpcodePeakingBand1: return "peaking1";
+    case kOpcodePeakingBand2: return "peaking2";
+    case kOpcodePeakingBand5: return "peaking5";
+    case kOpcodeLowShelf1: return "lowshelf1";
+    case kOpcodeLowShelf5: return "lowshelf5";
+    case kOpcodeHighShelf1: return "highshelf1";
+    case kOpcodeHighShelf5: return "highshelf5";
+    case kOpcodeLowPass1: return "lowpass1";
+    case kOpcodeLowPass2: return "lowpass2";
+    case kOpcodeLowPass5: return "lowpass5";
+    case kOpcodeShelfSaturator1: return "shelf_saturator1";
+    case kOpcodeShelfSaturator2: return "shelf_saturator2";
+    case kOpcodeRecordOnly: return "record_only";
+    default: return nullptr;
+  }
+}
+
+// The assembler names of the interface ops, the ports, the buses and the mix outputs.
+const char* CoreText(uint32_t op) {
+  switch (op) {
+    case kOpcodeControl: return "control";
+    case kOpcodeOutput: return "output";
+    case kOpcodeCue: return "cue";
+    case kOpcodeEventCounter: return "counter";
+    case kOpcodeVectorControl: return "vector";
+    case kOpcodeValueReturn: return "value_return";
+    case kOpcodeValueSend: return "value_send";
+    case kOpcodeEventReturn: return "event_return";
+    case kOpcodeEventSend: return "event_send";
+    case kOpcodeBus1: return "bus1";
+    case kOpcodeMix1: return "mix1";
+    case kOpcodeBus2: return "bus2";
+    case kOpcodeMix2: return "mix2";
+    case kOpcodeBus5: return "bus5";
+    case kOpcodeMix5: return "mix5";
+    case kOpcodeBus6: return "bus6";
+    case kOpcodeMix6: return "mix6";
+    case kOpcodeRelay: return "relay";
     default: return nullptr;
   }
 }
@@ -430,25 +501,21 @@ const char* KernelOpText(uint32_t op) {
 // The sample sources' assembler names.
 const char* SourceText(uint32_t op) {
   switch (op) {
-    case 52: return "poly1";
-    case 53: return "poly2";
-    case 54: return "sampleset";
-    case 56: return "source1";
-    case 57: return "source2";
+    case kOpcodePolySource1: return "poly1";
+    case kOpcodePolySource2: return "poly2";
+    case kOpcodeSampleSet: return "sampleset";
+    case kOpcodeSource1: return "source1";
+    case kOpcodeSource2: return "source2";
     default: return nullptr;
   }
 }
 
 bool HasClass(uint32_t op) {
-  if (op >= kOpcodeCount || op == 102) return false;
+  if (op >= kOpcodeCount || op == kOpcodeMeasuredOnly) return false;
   return ShapeOf(op).object_size != 0;
 }
 
 std::array<OpcodeRow, kOpcodeCount> BuildTable() {
-  static const char* const kTexts[] = {
-      "control", "output", "cue", "counter", "vector", nullptr, "value_return", "value_send",
-      "event_return", "event_send", nullptr, nullptr, "bus1", "mix1", "bus2", "mix2", "bus5",
-      "mix5", "relay"};
   static char other_names[kOpcodeCount][8];
   std::array<OpcodeRow, kOpcodeCount> table{};
   for (uint32_t op = 0; op < kOpcodeCount; ++op) {
@@ -457,12 +524,10 @@ std::array<OpcodeRow, kOpcodeCount> BuildTable() {
     row.has_class = HasClass(op);
     const Shape shape = ShapeOf(op);
     row.data = row.has_class ? shape.data : Fixed(0);
-    row.object_size = op == 102 ? 24 : (row.has_class ? shape.object_size : 0);
+    row.object_size = op == kOpcodeMeasuredOnly ? 24 : (row.has_class ? shape.object_size : 0);
     row.family = row.has_class ? FamilyOf(op) : OpFamily::kNone;
     row.flags = row.has_class ? FlagsOf(op) : 0;
-    const char* text = op < std::size(kTexts) ? kTexts[op] : nullptr;
-    if (op == 184) text = "bus6";
-    if (op == 185) text = "mix6";
+    const char* text = CoreText(op);
     if (const char* kernel_op = KernelOpText(op)) text = kernel_op;
     if (const char* source = SourceText(op)) text = source;
     if (const char* node = NodeText(op)) text = node;
@@ -483,7 +548,7 @@ const std::array<OpcodeRow, kOpcodeCount>& Table() {
   return table;
 }
 
-// Row 175 is the probe; with the test rows on it is the test-only sample player instead, an
+// The probe's row; with the test rows on it is the test-only sample player instead, an
 // entry of a sample data set through its player and a ramp state (same framing).
 const OpcodeRow& TestSampleRow() {
   static const OpcodeRow row = [] {
@@ -500,12 +565,12 @@ const OpcodeRow& TestSampleRow() {
   return row;
 }
 
-// Rows 97 and 100 are the gain and sample-length ops; with the test rows on they are the
+// The gain and sample-length ops' rows; with the test rows on they are the
 // test-only tone (a sine through a ramp state whose target follows a control) and mix (a
 // multi-channel state over two inputs), with the same framing.
 const OpcodeRow& TestToneRow() {
   static const OpcodeRow row = [] {
-    OpcodeRow r = Table()[97];
+    OpcodeRow r = Table()[kTestToneOpcode];
     r.text = "test_tone";
     r.family = OpFamily::kTest;
     r.flags = kTestOpFlags;
@@ -521,7 +586,7 @@ const OpcodeRow& TestToneRow() {
 
 const OpcodeRow& TestMixRow() {
   static const OpcodeRow row = [] {
-    OpcodeRow r = Table()[100];
+    OpcodeRow r = Table()[kTestMixOpcode];
     r.text = "test_mix";
     r.family = OpFamily::kTest;
     r.flags = kTestOpFlags;
@@ -545,8 +610,8 @@ const OpcodeRow* opcode_row(uint32_t opcode) {
   if (opcode >= kOpcodeCount) return nullptr;
   if (test_rows.load(std::memory_order_relaxed)) {
     if (opcode == kTestSampleOpcode) return &TestSampleRow();
-    if (opcode == 97) return &TestToneRow();
-    if (opcode == 100) return &TestMixRow();
+    if (opcode == kTestToneOpcode) return &TestToneRow();
+    if (opcode == kTestMixOpcode) return &TestMixRow();
   }
   return &Table()[opcode];
 }
@@ -587,7 +652,9 @@ uint64_t op_record_bytes(const uint8_t* record, uint64_t available, const char**
 uint64_t op_record_object_size(const uint8_t* record, uint64_t available) {
   const OpcodeRow* row = opcode_row(available >= 4 ? load_be32(record) : kNoIndex);
   if (!row) return 0;
-  if (row->opcode == 54) return available >= 20 ? 44 + 4 * uint64_t{load_be32(record + 16)} : 44;
+  if (row->opcode == kOpcodeSampleSet) {
+    return available >= 20 ? 44 + 4 * uint64_t{load_be32(record + 16)} : 44;
+  }
   return row->object_size;
 }
 

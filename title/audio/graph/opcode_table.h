@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "audio/graph/opcodes.h"
+
 namespace title {
 
-// Opcodes 189 and above have no class; the table stops here.
-inline constexpr uint32_t kOpcodeCount = 189;
 inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
 // D = base + mul1 x W(word1) + mul2 x W(word2); W(k) is the big-endian word at byte k counted
@@ -79,10 +79,9 @@ struct OpcodeRow {
 };
 
 // The row of an opcode, or null for 189 and above.
-// The test-only rows: with them on (tests and the tools' --test-ops), images name row 175
-// `test_sample`, 97 `test_tone` and 100 `test_mix` with their own fields, and cannot use the
-// probe, the gain op or the sample-length op.
-inline constexpr uint32_t kTestSampleOpcode = 175;
+// The test-only rows: with them on (tests and the tools' --test-ops), images name the row of
+// kTestSampleOpcode `test_sample`, kTestToneOpcode `test_tone` and kTestMixOpcode `test_mix`
+// with their own fields, and cannot use the probe, the gain op or the sample-length op.
 void opcode_table_use_test_rows(bool on);
 
 const OpcodeRow* opcode_row(uint32_t opcode);

@@ -15,16 +15,15 @@ namespace title {
 namespace {
 
 // Opcodes of the bus and mix-output kinds a-d.
-constexpr uint32_t kBusOpcodes[4] = {12, 14, 16, 184};
-constexpr uint32_t kMixOpcodes[4] = {13, 15, 17, 185};
+constexpr uint32_t kBusOpcodes[4] = {kOpcodeBus1, kOpcodeBus2, kOpcodeBus5, kOpcodeBus6};
+constexpr uint32_t kMixOpcodes[4] = {kOpcodeMix1, kOpcodeMix2, kOpcodeMix5, kOpcodeMix6};
 constexpr uint32_t kKindChannels[4] = {1, 2, 5, 6};
-constexpr uint32_t kValueReturn = 6, kValueSend = 7, kEventReturn = 8, kEventSend = 9;
 
 bool IsEventPort(const AudioOp* op) {
-  return op->opcode() == kEventReturn || op->opcode() == kEventSend;
+  return op->opcode() == kOpcodeEventReturn || op->opcode() == kOpcodeEventSend;
 }
 bool IsValuePort(const AudioOp* op) {
-  return op->opcode() == kValueReturn || op->opcode() == kValueSend;
+  return op->opcode() == kOpcodeValueReturn || op->opcode() == kOpcodeValueSend;
 }
 int MixKind(const AudioOp* op) {
   for (int k = 0; k < 4; ++k) {
@@ -39,7 +38,7 @@ class PortOp : public AudioOp {
   using AudioOp::AudioOp;
   const uint8_t* load(const uint8_t* data) override {
     load_base(data);
-    const bool wide = opcode_ == kValueSend || opcode_ == kEventReturn;
+    const bool wide = opcode_ == kOpcodeValueSend || opcode_ == kOpcodeEventReturn;
     word_ = wide ? load_be32(data + 4) : 0;
     return data + (wide ? 8 : 4);
   }
@@ -120,7 +119,7 @@ class EventRelayOp final : public AudioOp {
     return true;
   }
   const char* type_name() const override { return "event relay"; }
-  uint32_t flags() const override { return opcode_row(18)->flags; }
+  uint32_t flags() const override { return opcode_row(kOpcodeRelay)->flags; }
   void deliver_event(uint8_t* inline_area) override { pending(inline_area)->store(1); }
   void control_frame(GraphInstance* instance) override {
     if (!pending(instance->inline_area)->exchange(0)) return;
@@ -262,11 +261,6 @@ class MixOutputOp final : public AudioOp {
   uint32_t state_offset_ = 0;
 };
 
-template <typename Op>
-OpClassInfo Info() {
-  return {&op_construct<Op>, static_cast<uint32_t>(sizeof(Op))};
-}
-
 bool OfGraph(const GraphInstance* instance, const AudioOp* op) {
   return instance && op && op->graph() == instance->graph;
 }
@@ -299,13 +293,13 @@ void Pair(PortOp* op_a, GraphInstance* a, PortOp* op_b, GraphInstance* b) {
 }  // namespace
 
 void register_port_op_classes(OpClassInfo* classes) {
-  classes[kValueReturn] = Info<ValueReturnPort>();
-  classes[kValueSend] = Info<ValueSendPort>();
-  classes[kEventReturn] = Info<EventReturnPort>();
-  classes[kEventSend] = Info<EventSendPort>();
-  for (uint32_t op : kBusOpcodes) classes[op] = Info<BusPortOp>();
-  for (uint32_t op : kMixOpcodes) classes[op] = Info<MixOutputOp>();
-  classes[18] = Info<EventRelayOp>();
+  classes[kOpcodeValueReturn] = op_class_info<ValueReturnPort>();
+  classes[kOpcodeValueSend] = op_class_info<ValueSendPort>();
+  classes[kOpcodeEventReturn] = op_class_info<EventReturnPort>();
+  classes[kOpcodeEventSend] = op_class_info<EventSendPort>();
+  for (uint32_t op : kBusOpcodes) classes[op] = op_class_info<BusPortOp>();
+  for (uint32_t op : kMixOpcodes) classes[op] = op_class_info<MixOutputOp>();
+  classes[kOpcodeRelay] = op_class_info<EventRelayOp>();
 }
 
 uint32_t audio_port_state_size(uint32_t) { return (sizeof(PortState) + 15) & ~15u; }
@@ -322,7 +316,7 @@ bool port_link_acceptable(uint32_t sub_code, const GraphInstance* instance_a, co
     const uint32_t k = sub_code - kGraphBindA;
     kinds = op_a->opcode() == kMixOpcodes[k] && op_b->opcode() == kBusOpcodes[k];
   } else if (sub_code == kGraphConnect) {
-    kinds = op_a->opcode() == kValueSend && op_b->opcode() == kValueReturn;
+    kinds = op_a->opcode() == kOpcodeValueSend && op_b->opcode() == kOpcodeValueReturn;
   } else if (sub_code == kGraphConnectByArea) {
     kinds = IsEventPort(op_a) && IsEventPort(op_b);
   }

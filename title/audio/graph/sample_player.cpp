@@ -44,7 +44,8 @@ void player_advance_rates(float* rate_from, float* rate_to, float rate_next, uin
 void source_op_notify(const PlayerOwner& owner) {
   if (owner.opcode == 0 || !owner.op) return;
   switch (owner.opcode) {
-    case 52: case 53: case 54: case 56: case 57:
+    case kOpcodePolySource1: case kOpcodePolySource2: case kOpcodeSampleSet: case kOpcodeSource1:
+    case kOpcodeSource2:
       if (owner.instance) {
         owner.op->source_end_of_data(owner.instance);
       } else {

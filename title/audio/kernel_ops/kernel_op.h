@@ -13,7 +13,7 @@
 
 #include "audio/graph/audio_op.h"
 #include "audio/graph/graph.h"
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 
 namespace title {
 

@@ -5,44 +5,10 @@
 #include <cstdint>
 
 #include "audio/graph/audio_op.h"
+#include "audio/graph/opcodes.h"
 #include "audio/kernel_ops/kernel_op.h"
 
 namespace title {
-
-// Opcodes of the classes, by record length: 16 bytes 97 and 100; 76 bytes 112; 56 bytes 118
-// and 119; 52 bytes 109 to 111; 64 bytes the one-pole filters, the compressors and the gated
-// curve; 88 bytes the filter bands; 124 bytes the shelf saturators; 36 bytes the record-only op.
-inline constexpr uint32_t kOpcodeGain = 97;
-inline constexpr uint32_t kOpcodeSampleLength = 100;
-inline constexpr uint32_t kOpcodeDirectControl = 112;
-inline constexpr uint32_t kOpcodeDelayLine1 = 118;
-inline constexpr uint32_t kOpcodeDelayLine2 = 119;
-inline constexpr uint32_t kOpcodeSaturator1 = 109;
-inline constexpr uint32_t kOpcodeSaturator2 = 110;
-inline constexpr uint32_t kOpcodeSaturator5 = 111;
-inline constexpr uint32_t kOpcodeOnePoleLowPass1 = 127;
-inline constexpr uint32_t kOpcodeOnePoleHighPass1 = 128;
-inline constexpr uint32_t kOpcodeOnePoleHighPass2 = 129;
-inline constexpr uint32_t kOpcodeOnePoleLowPass2 = 130;
-inline constexpr uint32_t kOpcodeOnePoleLowPass5 = 131;
-inline constexpr uint32_t kOpcodeCompressor1 = 148;
-inline constexpr uint32_t kOpcodeCompressor2 = 149;
-inline constexpr uint32_t kOpcodeCompressor5 = 150;
-inline constexpr uint32_t kOpcodeCompressor6 = 173;
-inline constexpr uint32_t kOpcodeGatedCurve = 188;
-inline constexpr uint32_t kOpcodePeakingBand1 = 133;
-inline constexpr uint32_t kOpcodePeakingBand2 = 134;
-inline constexpr uint32_t kOpcodePeakingBand5 = 135;
-inline constexpr uint32_t kOpcodeLowShelf1 = 139;
-inline constexpr uint32_t kOpcodeLowShelf5 = 141;
-inline constexpr uint32_t kOpcodeHighShelf1 = 142;
-inline constexpr uint32_t kOpcodeHighShelf5 = 144;
-inline constexpr uint32_t kOpcodeLowPass1 = 145;
-inline constexpr uint32_t kOpcodeLowPass2 = 146;
-inline constexpr uint32_t kOpcodeLowPass5 = 147;
-inline constexpr uint32_t kOpcodeShelfSaturator1 = 178;
-inline constexpr uint32_t kOpcodeShelfSaturator2 = 179;
-inline constexpr uint32_t kOpcodeRecordOnly = 115;
 
 // The shape of the class an opcode builds; null for an opcode of no kernel-backed class.
 const KernelOpShape* kernel_op_shape(uint32_t opcode);

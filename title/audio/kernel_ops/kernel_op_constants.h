@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "audio/nodes/kernels/kernel_constants.h"
+#include "audio/kernels/kernel_constants.h"
 #include "audio/sources/source_constants.h"  // kUnsetValue, kFloorValue, kUnitCeiling, kPowBase,
                                              // kLevelScaleA, kLevelScaleB
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "audio/nodes/kernels/kernel_constants.h"
+#include "audio/kernels/kernel_constants.h"
 
 namespace title::nodes {
 

@@ -24,19 +24,14 @@ struct Registry {
   std::array<OpClassInfo, kOpcodeCount> built_in{};  // what a null registration puts back
 };
 
-template <typename Op>
-constexpr OpClassInfo Info() {
-  return {&op_construct<Op>, static_cast<uint32_t>(sizeof(Op))};
-}
-
 Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* r = new Registry;
-    r->classes[0] = Info<ControlOp>();
-    r->classes[1] = Info<OutputOp>();
-    r->classes[2] = Info<CueOp>();
-    r->classes[3] = Info<EventCounterOp>();
-    r->classes[4] = Info<VectorControlOp>();
+    r->classes[kOpcodeControl] = op_class_info<ControlOp>();
+    r->classes[kOpcodeOutput] = op_class_info<OutputOp>();
+    r->classes[kOpcodeCue] = op_class_info<CueOp>();
+    r->classes[kOpcodeEventCounter] = op_class_info<EventCounterOp>();
+    r->classes[kOpcodeVectorControl] = op_class_info<VectorControlOp>();
     register_port_op_classes(r->classes.data());
     register_node_op_classes(r->classes.data());
     register_source_op_classes(r->classes.data());

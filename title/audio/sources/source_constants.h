@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "audio/graph/opcodes.h"
+
 namespace title {
 
 // Seeds the input caches: no input ever holds it, so the first update always applies.
@@ -19,13 +21,6 @@ inline constexpr float kLevelScaleB = 0.05f;         // 1 / 20
 
 // The only sample rate that plays without resampling.
 inline constexpr uint32_t kSourceNativeRate = 48000;
-
-// Opcodes of the source classes; the readers hand them back at the end of the data.
-inline constexpr uint32_t kOpcodePolySource1 = 52;
-inline constexpr uint32_t kOpcodePolySource2 = 53;
-inline constexpr uint32_t kOpcodeSampleSet = 54;
-inline constexpr uint32_t kOpcodeSource1 = 56;
-inline constexpr uint32_t kOpcodeSource2 = 57;
 
 // Event ports of every source.
 inline constexpr uint32_t kSourcePortPlay = 0;

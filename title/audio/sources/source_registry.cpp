@@ -5,22 +5,13 @@
 
 namespace title {
 
-namespace {
-
-template <typename Op>
-OpClassInfo Info() {
-  return {&op_construct<Op>, static_cast<uint32_t>(sizeof(Op))};
-}
-
-}  // namespace
-
 void register_source_op_classes(OpClassInfo* classes) {
   source_reader_register();
-  classes[kOpcodeSource2] = Info<PlainSampleSourceOp>();
-  classes[kOpcodeSource1] = Info<PlainSampleSourceOp>();
-  classes[kOpcodePolySource2] = Info<PolySampleSourceOp>();
-  classes[kOpcodePolySource1] = Info<PolySampleSourceOp>();
-  classes[kOpcodeSampleSet] = Info<SampleSetSourceOp>();
+  classes[kOpcodeSource2] = op_class_info<PlainSampleSourceOp>();
+  classes[kOpcodeSource1] = op_class_info<PlainSampleSourceOp>();
+  classes[kOpcodePolySource2] = op_class_info<PolySampleSourceOp>();
+  classes[kOpcodePolySource1] = op_class_info<PolySampleSourceOp>();
+  classes[kOpcodeSampleSet] = op_class_info<SampleSetSourceOp>();
 }
 
 }  // namespace title

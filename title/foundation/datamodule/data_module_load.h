@@ -1,5 +1,4 @@
-// The title's use of the data-module loader: the file wrapper, the start-up load of the data
-// file, the per-frame linking of queued images and the export refresh that prepares shapes.
+// The title's use of the data-module loader: the start-up load of the data file, the per-frame linking of queued images and the export refresh that prepares shapes.
 #pragma once
 
 #include "foundation/global_construction.h"
@@ -13,25 +12,9 @@
 #include "runtime/kernel/kernel_types.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/datamodule/data_module_link.h"
+#include "foundation/game_files.h"
 
 namespace title {
-
-// ---- File wrapper ----
-
-// Closes an open handle first, then opens the guest path for reading (shared reading, existing
-// file) or for writing (create always). A failed open with `fatal` set logs the path and takes
-// the disc-error path. True when the handle is open afterwards.
-bool file_open(zev::kernel::Handle* handle, const char* path, bool write, bool fatal);
-// False at once for a closed handle; a failing read takes the disc-error path; true only when
-// exactly `length` bytes arrived.
-bool file_read_exact(zev::kernel::Handle* handle, void* buffer, std::uint32_t length);
-
-// The renderer's disc-error screen, which never returns. Until the renderer installs it, the
-// default logs and ends the process with a failure status. Tests install a recording routine
-// (which returns; the caller then gives up).
-using FatalDiscErrorRoutine = void (*)();
-void set_fatal_disc_error_routine(FatalDiscErrorRoutine routine);
-void fatal_disc_error_seam();
 
 // ---- Start-up load ----
 

@@ -3,7 +3,7 @@
 #include "runtime/kernel/crt.h"
 #include "runtime/kernel/system_ui.h"
 #include "runtime/kernel/log.h"
-#include "foundation/datamodule/data_module_load.h"
+#include "foundation/game_files.h"
 #include "render/device/banner_textures.h"
 #include "render/device/disc_error.h"
 #include "render/frame/frame_globals.h"

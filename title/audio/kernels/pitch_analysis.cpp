@@ -1,10 +1,10 @@
-#include "audio/nodes/kernels/pitch_analysis.h"
+#include "audio/kernels/pitch_analysis.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "audio/nodes/kernels/kernel_constants.h"
-#include "audio/nodes/kernels/kernel_support.h"
+#include "audio/kernels/kernel_constants.h"
+#include "audio/kernels/kernel_support.h"
 
 namespace title::kernels {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <new>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
-#include "audio/nodes/kernels/kernel_support.h"
-#include "audio/nodes/kernels/pitch_analysis.h"
+#include "audio/kernels/dsp_kernel.h"
+#include "audio/kernels/kernel_support.h"
+#include "audio/kernels/pitch_analysis.h"
 
 namespace title::kernels {
 

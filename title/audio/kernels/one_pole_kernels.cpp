@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
-#include "audio/nodes/kernels/kernel_support.h"
+#include "audio/kernels/dsp_kernel.h"
+#include "audio/kernels/kernel_support.h"
 
 namespace title::kernels {
 

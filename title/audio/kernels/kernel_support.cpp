@@ -1,4 +1,4 @@
-#include "audio/nodes/kernels/kernel_support.h"
+#include "audio/kernels/kernel_support.h"
 
 #include "runtime/kernel/log.h"
 

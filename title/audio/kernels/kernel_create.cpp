@@ -1,8 +1,8 @@
 // Building kernels by type code, their sizes and the kernel memory the delay kernels claim.
 #include <new>
 
-#include "audio/nodes/kernels/dsp_kernel.h"
-#include "audio/nodes/kernels/kernel_support.h"
+#include "audio/kernels/dsp_kernel.h"
+#include "audio/kernels/kernel_support.h"
 
 namespace title::kernels {
 

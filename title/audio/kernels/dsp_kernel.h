@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio/nodes/kernels/kernel_constants.h"
+#include "audio/kernels/kernel_constants.h"
 
 namespace title::kernels {
 

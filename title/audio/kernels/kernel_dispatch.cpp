@@ -1,7 +1,7 @@
 // Running kernels by the type code of the list entry, in list order, once per stamp. Every type
 // that has a kernel runs here, the owner-run gain ramp, resampling delay and modulated delay
 // included: left out, the ops that own them would stay silent.
-#include "audio/nodes/kernels/dsp_kernel.h"
+#include "audio/kernels/dsp_kernel.h"
 
 namespace title::kernels {
 
