@@ -33,13 +33,14 @@ TEST(OrderlyStop, ClosingTheWindowInAGameJoinsEveryThreadOfTheTitle) {
 }
 
 // A kill a second into play (SIGKILL: nothing runs on the way out) leaves in the log the lines
-// of the second before it. The kill comes the moment frame 301 is presented, so the line the
-// command logged at frame 300 is among the last the program wrote.
+// of the second before it. The kill comes as soon as frame 301 is seen presented, so the line
+// the command logged at frame 300 is among the last the program wrote (at the default level a
+// game logs a line every few seconds, far below what a buffer would hold back).
 TEST(OrderlyStop, AKillInAGameLeavesTheLastLinesInTheLog) {
   TempDir root;
   const std::string digests = (root.path() / "digests.txt").string();
   RunOptions options;
-  options.args = {"--virtual_clock=true", "--gpu_plugin=",
+  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--gpu_plugin=",
                   "--input_replay=" PRISMORA_TEST_DATA_DIR "/e2e/main-road-mode0.txt",
                   "--exit_after_frames=100000", "--gpu_frame_digest_file=" + digests,
                   "--run_command=player_cmd_extra_life@300",
