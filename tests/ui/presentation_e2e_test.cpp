@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -88,10 +89,11 @@ TEST(PresentationE2E, GraphicsThatCannotStartEndTheRunWithStatusOne) {
   };
   const Case cases[] = {
       {{"--gpu_plugin=vulkan"}, {}, "Failed to load GPU plugin 'vulkan'. See log for details."},
-      // SDL's dummy driver has no OpenGL.
+      // SDL's dummy driver has no OpenGL: one line says so and what to do.
       {{"--gpu_plugin=gl"},
        {{"SDL_VIDEODRIVER", "dummy"}},
-       "Graphics presentation setup failed: C00000BB"},
+       "Graphics presentation setup failed: C00000BB: OpenGL is not available with the 'dummy' "
+       "video driver (SDL: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -99,6 +101,9 @@ TEST(PresentationE2E, GraphicsThatCannotStartEndTheRunWithStatusOne) {
     EXPECT_EQ(run.exit_status, 1) << run.Describe();
     EXPECT_TRUE(run.LogHas("[core] [error] " + c.message)) << run.Describe();
     EXPECT_FALSE(run.LogHas("Window closing")) << run.Describe();
+    if (c.message.starts_with("Graphics presentation")) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line\n" << run.err;
+    }
   }
 }
 
