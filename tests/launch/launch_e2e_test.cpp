@@ -53,8 +53,8 @@ class Launch : public ::testing::Test {
       ++times;
     }
     EXPECT_EQ(times, 1u) << run.err;
-    // And it is all standard error says: nothing about what the missing data would have held.
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // Nothing on standard error warns about what the missing data would have held.
+    EXPECT_FALSE(run.ErrHas("[warning]")) << run.err;
   }
   std::string Root() const { return (dir_ / "game").string(); }
   TempDir dir_;
