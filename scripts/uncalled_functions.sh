@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Lists the title's free functions that nothing names but their own declaration and definition:
-# every function the title's libraries define (from a built folder's archives) whose name stands
-# at most twice in the tracked sources of title/, app/, generated/, tests/, tools/ and bench/
-# (the schema's .def lists included). A name that a table or a function pointer takes counts as
-# a use; methods are not listed. Routines kept on purpose are listed with their reason in
+# Lists the title's free functions that nothing in the game names but their own declaration and
+# definition: every function the title's libraries define (from a built folder's archives) whose
+# name stands at most twice in the tracked sources of title/, app/, generated/ and tools/ (the
+# schema's .def lists included). Tests and benchmarks do not count as callers, so a routine only
+# they reach is listed too. A name that a table or a function pointer takes counts as a use;
+# methods are not listed. Routines kept on purpose are listed with their reason in
 # scripts/uncalled_functions.keep: they are left out, and one that has gained a caller is named.
 #   scripts/uncalled_functions.sh [build folder]   (default build/ci, built)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$top/build/ci}"
 cd "$top"
-mapfile -t sources < <(git ls-files title app generated tests tools bench | grep -E '\.(h|cpp|def)$')
+mapfile -t sources < <(git ls-files title app generated tools | grep -E '\.(h|cpp|def)$')
 # Only the archives of libraries the build still defines (an old folder may hold stale ones).
 for lib in $(sed -n 's/^title_library(\([a-z_]*\).*/\1/p' title/CMakeLists.txt); do
   archive="$build/title/lib$lib.a"
@@ -18,7 +19,8 @@ for lib in $(sed -n 's/^title_library(\([a-z_]*\).*/\1/p' title/CMakeLists.txt);
 done | sed -n 's/^[0-9a-f]* T title::\([a-z_0-9]*\)(.*/\1/p' | sort -u |
   while read -r name; do
     uses=$(grep -ow -- "$name" "${sources[@]}" | wc -l)
-    kept=$(grep -c "^$name |" scripts/uncalled_functions.keep || true)
+    # A kept line is `name | why`, or the bare name under a comment that gives the group's why.
+    kept=$(grep -cE "^$name( \||$)" scripts/uncalled_functions.keep || true)
     if ((uses <= 2 && kept == 0)); then echo "$name"; fi
     if ((uses > 2 && kept > 0)); then echo "$name: has a caller now; take it off scripts/uncalled_functions.keep"; fi
   done
