@@ -102,10 +102,12 @@ TEST(GraphListenCheck, TimingAndTraceSwitchesReportWithoutChangingTheSound) {
   const size_t line = dump.find("two");
   ASSERT_NE(line, std::string::npos) << "a line for the graph: " << dump;
   std::istringstream fields(dump.substr(dump.rfind('\n', line) + 1));
-  double section0 = -1.0, section1 = -1.0, sum = -1.0;
-  fields >> section0 >> section1 >> sum;
+  // Only the graph pass's section timed anything, so it is the one column before the sum.
+  EXPECT_NE(dump.find("in section 1, then their sum"), std::string::npos) << dump;
+  double section1 = -1.0, sum = -1.0;
+  fields >> section1 >> sum;
   EXPECT_GT(section1, 0.0) << "the graph pass's section holds its updates' time";
-  EXPECT_DOUBLE_EQ(sum, section0 + section1);
+  EXPECT_DOUBLE_EQ(sum, section1);
 
   options.timing = false;
   options.update_trace = true;

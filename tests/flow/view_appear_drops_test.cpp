@@ -72,7 +72,9 @@ TEST_F(ViewAppearDropsTest, OneSlotConvergesOnTwiceTheMidScaleOfItsPlayer) {
   for (int f = 0; f < 400; ++f) title::view_update_step();
   const float k = 2.0f * title::kMidScale;
   EXPECT_NEAR(title::view_centre.x, k * 100.0f, 1e-3f);
-  EXPECT_NEAR(title::view_centre.y, k * -40.0f, 1e-3f);
+  // In a game the view never rises above the arena's centre (that would lower the arena toward
+  // the screen's bottom), so a ship above the centre pulls it only sideways.
+  EXPECT_EQ(title::view_centre.y, 0.0f);
   EXPECT_EQ(game_state.slots[0].track_points[2].x, 100.0f);
 }
 
@@ -87,8 +89,8 @@ title::Point2 OnScreen(const title::Mat4& vp, float x, float y) {
   return {c[0] / c[3], c[1] / c[3]};
 }
 
-// A ship flown into a corner or against a wall: the view leans toward it, yet every corner of
-// the arena stays on screen, so the far walls never leave the picture.
+// A ship flown into a corner or against a wall: the view leans toward it sideways, yet every
+// corner of the arena stays on screen, so the far walls never leave the picture.
 TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaOnScreen) {
   title::fov_divisor.value = 1.0f;  // the renderer's defaults; its globals are not built here
   title::projection_scale.value = 1.0f;
@@ -108,9 +110,7 @@ TEST_F(ViewAppearDropsTest, ASinglePlayerViewLeansTowardTheShipAndKeepsTheArenaO
     if (p.x != 0.0f) {
       EXPECT_GT(title::view_centre.x * p.x, 0.0f) << "the view leans toward it";
     }
-    if (p.y != 0.0f) {
-      EXPECT_GT(title::view_centre.y * p.y, 0.0f) << "the view leans toward it";
-    }
+    EXPECT_GE(title::view_centre.y, 0.0f) << "the view never rises above the arena's centre";
     const title::Mat4 vp = title::scene_view_projection();
     for (const title::Point2& corner : {title::Point2{ex, ey}, title::Point2{-ex, ey},
                                         title::Point2{ex, -ey}, title::Point2{-ex, -ey}}) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/quoted_text.h"
 #include "runtime/kernel/threads.h"
 #include "tests/kernel/log_lines.h"
 #include "tests/support/e2e.h"
@@ -99,7 +100,8 @@ TEST_F(GuestFiles, PathsThatLeaveTheRootOrNameNothingAreRefusedWithTheirPathLogg
     test_support::LogLines log("kernel");
     EXPECT_EQ(Open(c.path), kInvalidHandleValue);
     EXPECT_EQ(GetLastError(), c.status);
-    EXPECT_TRUE(log.Contains({c.path, c.reason})) << "no log line naming " << c.path;
+    EXPECT_TRUE(log.Contains({zev::text::Quote(c.path), c.reason}))
+        << "no log line naming " << c.path;
   }
 }
 
@@ -262,7 +264,8 @@ TEST_F(GuestWrites, RefusedWritesLeaveEverythingAsItWasAndLogThePath) {
     test_support::LogLines log("kernel");
     EXPECT_EQ(Create(c.path, c.disposition, c.access), kInvalidHandleValue);
     EXPECT_EQ(GetLastError(), c.status);
-    EXPECT_TRUE(log.Contains({c.path, c.reason})) << "no log line naming " << c.path;
+    EXPECT_TRUE(log.Contains({zev::text::Quote(c.path), c.reason}))
+        << "no log line naming " << c.path;
   }
   EXPECT_EQ(prismora::test::ReadFile(tmp_ / "secret.txt"), "secret");
   EXPECT_EQ(prismora::test::ReadFile(root_ / "data" / "x.bin"), "0123456789");
@@ -302,7 +305,7 @@ TEST_F(GuestWrites, OverwritesReplaceTheFileWholeAtClose) {
   EXPECT_EQ(wrote, 0);
   EXPECT_EQ(status, kErrorDiskFull);
   EXPECT_EQ(written, 8u);
-  EXPECT_TRUE(log.Contains({(user_ / "Existing.txt").string(), "discarded"}));
+  EXPECT_TRUE(log.Contains({zev::text::Quote((user_ / "Existing.txt").string()), "discarded"}));
   EXPECT_EQ(CloseHandle(cut), 0) << "nothing published";
   EXPECT_EQ(GetLastError(), kErrorDiskFull);
   EXPECT_EQ(prismora::test::ReadFile(user_ / "Existing.txt"), text);
@@ -331,7 +334,7 @@ TEST_F(GuestWrites, AFolderThatCannotBeWrittenGivesItsStatusAndNamesIt) {
     test_support::LogLines log("kernel");
     EXPECT_EQ(Create("user:\\sub\\new.bin"), kInvalidHandleValue);
     EXPECT_EQ(GetLastError(), c.status);
-    EXPECT_TRUE(log.Contains({"user:\\sub\\new.bin", c.logged}));
+    EXPECT_TRUE(log.Contains({zev::text::Quote("user:\\sub\\new.bin"), c.logged}));
   }
   fs::permissions(user_ / "sub", fs::perms::owner_all);
   EXPECT_FALSE(fs::exists(user_ / "sub" / "new.bin"));
