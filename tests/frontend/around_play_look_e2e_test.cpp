@@ -29,10 +29,11 @@ struct Box {
 constexpr Box kScreen{0, static_cast<int>(kShotWidth), 0, static_cast<int>(kShotHeight)};
 // The scoreboard's band at the top of the screen.
 constexpr Box kTopBand{0, static_cast<int>(kShotWidth), 0, 110};
-// The score page's net between the recent games' names and scores; the leaderboard's net between
-// its rows' ranks and scores.
+// The score page's net between the recent games' names and scores; the leaderboard's net inside
+// its second row, between its rank and its score (inside one row, so the rows' own outlines, which
+// are meant to stand out, do not count as net).
 constexpr Box kScoreRowsNet{150, 500, 215, 440};
-constexpr Box kBoardRowsNet{350, 1100, 160, 560};
+constexpr Box kBoardRowsNet{350, 1100, 158, 184};
 
 float Mean(const FramePixels& p, const Box& b) {
   double s = 0;
@@ -79,10 +80,10 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
                 "differs from the score page's by %.1f\n",
                 frame, mean, score_mean, band);
     // The game's scoreboard over the emptied field measured a mean of 13 against 37, and its
-    // band differed by 20 and more.
+    // band differed by 20 and more; the score page over a grid still fading in differs by 8.
     EXPECT_GE(mean, 0.75f * score_mean) << "no darkened field";
     EXPECT_LE(mean, 1.33f * score_mean);
-    EXPECT_LE(band, 8.0f) << "the score page's band, not the game's scoreboard";
+    EXPECT_LE(band, 12.0f) << "the score page's band, not the game's scoreboard";
   }
   const float score_net = Net(score, kScoreRowsNet);
   const float board_net = Net(shots.frames.at(kBoard), kBoardRowsNet);
