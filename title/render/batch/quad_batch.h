@@ -8,7 +8,9 @@
 // logs one line for them between resets, i.e. at most one per frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/gpu/device.h"
 #include "render/device/render_constants.h"
@@ -22,6 +24,17 @@ struct LineVertex {
   float r, g, b, a;
 };
 static_assert(sizeof(LineVertex) == 32);
+
+// Four floats in one register. The line primitives write a vertex as two 16-byte stores
+// (position and w, colour and alpha) instead of eight 4-byte ones, which were most of a line's
+// cost; each lane computes what the scalar form would, so the vertices are the same to the bit.
+using LineLanes = float __attribute__((vector_size(16)));
+static_assert(offsetof(LineVertex, x) == 0 && offsetof(LineVertex, r) == 16);
+
+inline void line_vertex_put(LineVertex& v, const LineLanes& position, const LineLanes& colour) {
+  std::memcpy(&v.x, &position, sizeof position);
+  std::memcpy(&v.r, &colour, sizeof colour);
+}
 
 // The vertex of the sprite and textured-quad batches (no alpha).
 struct SpriteVertex {
