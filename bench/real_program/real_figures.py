@@ -10,9 +10,10 @@ cores --cpus names, and prints per build the median over --runs runs with the lo
           dropped at frame 300), paced at 60 frames a second, null device, frames 400 to 900
   start   process start to the first presented frame, null device, and the audio start
           (`audio_init`) inside it, from the debug log's start-up lines
-  memory  peak resident memory of the four-player game (unpaced, to frame 900) on gl (offscreen
-          llvmpipe) and on the null device, as the kernel reports it to the parent (the figure
-          `/usr/bin/time -v` prints)
+  memory  peak resident memory of the four-player game (unpaced, to frame 900 or --memory-frames)
+          on gl (offscreen llvmpipe; a run takes minutes on a busy machine) and on the null
+          device, as the kernel reports it to the parent (the figure `/usr/bin/time -v` prints);
+          at most 3 runs each
   audio   every audio thread's share of a core over 30 s of the paced four-player game on SDL's
           dummy device, by thread, and the engine's underruns from its account at exit
 
@@ -23,6 +24,7 @@ when the pace held).
 
 Usage: bench/real_program/real_figures.py [--base BASE_TREE] [--runs 5] [--cpus 4-7]
            [--rows title,start,memory,audio] [--preset ci] [--base-preset ci] [--tree TREE]
+           [--memory-frames 900] [--audio-seconds 30]
 (--base and --tree also take a `prismora` program itself, which must sit in its build's bin folder
 beside the game data that build made.)
 """
@@ -220,11 +222,11 @@ def start_run(program, work, cpus):
     return (presented - began) * 1e3, (audio_to - audio_from) * 1e3
 
 
-def memory_run(program, work, cpus, timeline, gpu):
+def memory_run(program, work, cpus, timeline, gpu, frames):
     process, _ = program.spawn(work, cpus, [
         "--gpu_plugin=" + gpu, "--frame_pacing=false", "--virtual_clock=true",
-        "--input_replay=" + timeline, "--exit_after_frames=900"])
-    peak = finish(process, limit_s=600.0)
+        "--input_replay=" + timeline, "--exit_after_frames=%d" % frames])
+    peak = finish(process, limit_s=1800.0)
     return None if peak is None or process.returncode != 0 else peak / 1024.0
 
 
@@ -279,6 +281,7 @@ def main():
     parser.add_argument("--cpus", default="4-7")
     parser.add_argument("--rows", default="title,start,memory,audio")
     parser.add_argument("--audio-seconds", type=int, default=30)
+    parser.add_argument("--memory-frames", type=int, default=900)
     args = parser.parse_args()
     programs = [Program("tree", args.tree, args.preset)]
     if args.base:
@@ -327,11 +330,15 @@ def main():
             figures = {p.label: [] for p in programs}
             for run in range(max(1, min(args.runs, 3))):
                 for p in programs:
-                    figures[p.label].append(memory_run(p, work, args.cpus, timeline, gpu))
+                    peak = memory_run(p, work, args.cpus, timeline, gpu, args.memory_frames)
+                    figures[p.label].append(peak)
+                    print("  memory run %d %s %s: %s (load %s)" % (
+                        run + 1, gpu or "null", p.label, "failed" if peak is None else
+                        "%.1f MB" % peak, load()), flush=True)
             for p in programs:
-                print("peak resident memory, four-player game to frame 900, %s, %s: median "
+                print("peak resident memory, four-player game to frame %d, %s, %s: median "
                       "%.1f MB (%s); load %s" % (
-                          gpu or "null device", p.label, median(figures[p.label]),
+                          args.memory_frames, gpu or "null device", p.label, median(figures[p.label]),
                           ", ".join("%.1f" % m for m in figures[p.label] if m), load()))
 
     if "audio" in rows:
