@@ -75,14 +75,7 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
   if (halo != nullptr) {
     const LineLanes faded0 = {c0.r, c0.g, c0.b, kLevelLow};
     const LineLanes faded1 = {c1.r, c1.g, c1.b, kLevelLow};
-    line_vertex_put(halo[0], low0, colour0);
-    line_vertex_put(halo[1], high0, colour0);
-    line_vertex_put(halo[2], high0 - cap, faded0);
-    line_vertex_put(halo[3], low0 - cap, faded0);
-    line_vertex_put(halo[4], low1, colour1);
-    line_vertex_put(halo[5], high1, colour1);
-    line_vertex_put(halo[6], high1 + cap, faded1);
-    line_vertex_put(halo[7], low1 + cap, faded1);
+    line_caps_put(halo, low0, high0, low1, high1, cap, cap, colour0, faded0, colour1, faded1);
   }
 }
 

@@ -96,14 +96,7 @@ void write_caps(LineVertex* v, const SegmentFrame& f, float h, float z, const Rg
   const LineLanes low1 = p1 - n_sub, high1 = p1 + n_add;
   const LineLanes inner0 = colour_lanes(c0, kLevelHigh), outer0 = colour_lanes(c0, kLevelLow);
   const LineLanes inner1 = colour_lanes(c1, kLevelHigh), outer1 = colour_lanes(c1, kLevelLow);
-  line_vertex_put(v[0], low0, inner0);
-  line_vertex_put(v[1], high0, inner0);
-  line_vertex_put(v[2], high0 - l_sub, outer0);
-  line_vertex_put(v[3], low0 - l_sub, outer0);
-  line_vertex_put(v[4], low1, inner1);
-  line_vertex_put(v[5], high1, inner1);
-  line_vertex_put(v[6], high1 + l_add, outer1);
-  line_vertex_put(v[7], low1 + l_add, outer1);
+  line_caps_put(v, low0, high0, low1, high1, l_sub, l_add, inner0, outer0, inner1, outer1);
 }
 
 enum WideParts : uint32_t { kCore = 1, kCaps = 2 };
