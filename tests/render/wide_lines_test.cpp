@@ -153,6 +153,26 @@ TEST_F(WideLines, ZeroLengthLineCollapsesOnItsPoint) {
   }
 }
 
+// The depth goes through untouched, its sign included, and w is exactly one edge level or the
+// other, on a slanted line where every other coordinate is computed.
+TEST_F(WideLines, DepthAndEdgeLevelsComeOutAsGiven) {
+  for (const float depth : {7.0f, 0.0f, -0.0f, -3.5f}) {
+    SCOPED_TRACE(::testing::Message() << "depth " << depth);
+    Reopen();
+    title::wide_line_depth.value = depth;
+    title::draw_wide_line(1.25f, -2.5f, 9.75f, 4.0f, {1, 1, 1, 1});
+    for (const QuadBatch* b : {&title::text_line_core_batch, &title::text_line_halo_batch}) {
+      for (uint32_t i = 0; i < b->used; ++i) {
+        const LineVertex& v = Vertices(*b)[i];
+        EXPECT_EQ(std::signbit(v.z), std::signbit(depth)) << b->name << " vertex " << i;
+        EXPECT_EQ(v.z, depth) << b->name << " vertex " << i;
+        EXPECT_EQ(v.w, (i % 4 == 0 || i % 4 == 3) ? title::kEdgeLow : title::kLevelHigh)
+            << b->name << " vertex " << i;
+      }
+    }
+  }
+}
+
 TEST_F(WideLines, LineQuadIgnoresTheOffsetAndKeepsTheColour) {
   title::overlay_offset_x.value = 5.0f;
   const Vec4 colour{0.5f, 0.25f, 2.0f, 0.5f};

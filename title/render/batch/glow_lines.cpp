@@ -1,8 +1,6 @@
 #include "render/batch/glow_lines.h"
 
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 
 #include "foundation/tunable_sane.h"
 #include "render/batch/quad_batch.h"
@@ -22,16 +20,6 @@ struct Rgb {
 
 Rgb glow_colour(const Vec4& colour, float scale) {
   return {colour.x * colour.w * scale, colour.y * colour.w * scale, colour.z * colour.w * scale};
-}
-
-// Four floats in one register: a vertex is written as two 16-byte stores (position and w,
-// colour and alpha) instead of eight 4-byte ones, which are most of a glow line's cost.
-using Lanes = float __attribute__((vector_size(16)));
-static_assert(offsetof(LineVertex, x) == 0 && offsetof(LineVertex, r) == 16);
-
-void put(LineVertex& v, const Lanes& position, const Lanes& colour) {
-  std::memcpy(&v.x, &position, sizeof position);
-  std::memcpy(&v.r, &colour, sizeof colour);
 }
 
 // The shared geometry. `cap_length` is H times the cap factor (or H alone for the two-colour
@@ -66,35 +54,28 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
   // leaves every z (a -0 included) as it was. Its w lane makes the edge weight: the ends' w is 0,
   // so p - n has w kEdgeLow and p + n kLevelHigh, and the cap vector's w of 0 keeps them.
   static_assert(kEdgeLow == -kLevelHigh);
-  const Lanes end0 = {p0.x, p0.y, p0.z, 0.0f};
-  const Lanes end1 = {p1.x, p1.y, p1.z, 0.0f};
-  const Lanes normal_sub = {nx, ny, 0.0f, kLevelHigh};
-  const Lanes normal_add = {nx, ny, -0.0f, kLevelHigh};
-  const Lanes cap = {ex, ey, ez, 0.0f};
-  const Lanes low0 = end0 - normal_sub;
-  const Lanes high0 = end0 + normal_add;
-  const Lanes high1 = end1 + normal_add;
-  const Lanes low1 = end1 - normal_sub;
-  const Lanes colour0 = {c0.r, c0.g, c0.b, kLevelHigh};
-  const Lanes colour1 = {c1.r, c1.g, c1.b, kLevelHigh};
+  const LineLanes end0 = {p0.x, p0.y, p0.z, 0.0f};
+  const LineLanes end1 = {p1.x, p1.y, p1.z, 0.0f};
+  const LineLanes normal_sub = {nx, ny, 0.0f, kLevelHigh};
+  const LineLanes normal_add = {nx, ny, -0.0f, kLevelHigh};
+  const LineLanes cap = {ex, ey, ez, 0.0f};
+  const LineLanes low0 = end0 - normal_sub;
+  const LineLanes high0 = end0 + normal_add;
+  const LineLanes high1 = end1 + normal_add;
+  const LineLanes low1 = end1 - normal_sub;
+  const LineLanes colour0 = {c0.r, c0.g, c0.b, kLevelHigh};
+  const LineLanes colour1 = {c1.r, c1.g, c1.b, kLevelHigh};
 
   if (core != nullptr) {
-    put(core[0], low0, colour0);
-    put(core[1], high0, colour0);
-    put(core[2], high1, colour1);
-    put(core[3], low1, colour1);
+    line_vertex_put(core[0], low0, colour0);
+    line_vertex_put(core[1], high0, colour0);
+    line_vertex_put(core[2], high1, colour1);
+    line_vertex_put(core[3], low1, colour1);
   }
   if (halo != nullptr) {
-    const Lanes faded0 = {c0.r, c0.g, c0.b, kLevelLow};
-    const Lanes faded1 = {c1.r, c1.g, c1.b, kLevelLow};
-    put(halo[0], low0, colour0);
-    put(halo[1], high0, colour0);
-    put(halo[2], high0 - cap, faded0);
-    put(halo[3], low0 - cap, faded0);
-    put(halo[4], low1, colour1);
-    put(halo[5], high1, colour1);
-    put(halo[6], high1 + cap, faded1);
-    put(halo[7], low1 + cap, faded1);
+    const LineLanes faded0 = {c0.r, c0.g, c0.b, kLevelLow};
+    const LineLanes faded1 = {c1.r, c1.g, c1.b, kLevelLow};
+    line_caps_put(halo, low0, high0, low1, high1, cap, cap, colour0, faded0, colour1, faded1);
   }
 }
 

@@ -8,7 +8,9 @@
 // logs one line for them between resets, i.e. at most one per frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/gpu/device.h"
 #include "render/device/render_constants.h"
@@ -22,6 +24,35 @@ struct LineVertex {
   float r, g, b, a;
 };
 static_assert(sizeof(LineVertex) == 32);
+
+// Four floats in one register. The line primitives write a vertex as two 16-byte stores
+// (position and w, colour and alpha) instead of eight 4-byte ones, which were most of a line's
+// cost; each lane computes what the scalar form would, so the vertices are the same to the bit.
+using LineLanes = float __attribute__((vector_size(16)));
+static_assert(offsetof(LineVertex, x) == 0 && offsetof(LineVertex, r) == 16);
+
+inline void line_vertex_put(LineVertex& v, const LineLanes& position, const LineLanes& colour) {
+  std::memcpy(&v.x, &position, sizeof position);
+  std::memcpy(&v.r, &colour, sizeof colour);
+}
+
+// The two end caps of a line, 8 vertices: each starts on its end's low and high edge points and
+// reaches out by the cap vector (subtracted at the p0 end, added at the p1 end), with the inner
+// colour on its end's edge and the outer colour on its far edge.
+inline void line_caps_put(LineVertex* v, const LineLanes& low0, const LineLanes& high0,
+                          const LineLanes& low1, const LineLanes& high1, const LineLanes& cap_sub,
+                          const LineLanes& cap_add, const LineLanes& inner0,
+                          const LineLanes& outer0, const LineLanes& inner1,
+                          const LineLanes& outer1) {
+  line_vertex_put(v[0], low0, inner0);
+  line_vertex_put(v[1], high0, inner0);
+  line_vertex_put(v[2], high0 - cap_sub, outer0);
+  line_vertex_put(v[3], low0 - cap_sub, outer0);
+  line_vertex_put(v[4], low1, inner1);
+  line_vertex_put(v[5], high1, inner1);
+  line_vertex_put(v[6], high1 + cap_add, outer1);
+  line_vertex_put(v[7], low1 + cap_add, outer1);
+}
 
 // The vertex of the sprite and textured-quad batches (no alpha).
 struct SpriteVertex {

@@ -58,19 +58,30 @@ SegmentFrame shifted_frame(float x0, float y0, float x1, float y1) {
 
 float wide_half_width() { return wide_line_width_scale * wide_line_width.value * kWideHalfFactor; }
 
-void put(LineVertex& v, float x, float y, float z, float w, const Rgb& c, float a) {
-  v = {x, y, z, w, c.r, c.g, c.b, a};
-}
+// Lanes for the vertex stores (see LineLanes). The end points carry the depth and a w of 0; the
+// normal's w lane makes the edge weight (p - n has w kEdgeLow, p + n kLevelHigh); every vector
+// added has -0 in its depth lane and every one subtracted +0, so the depth (a -0 included) comes
+// out as it went in.
+static_assert(kEdgeLow == -kLevelHigh);
+
+LineLanes end_lanes(float x, float y, float z) { return LineLanes{x, y, z, 0.0f}; }
+LineLanes added(float x, float y, float w) { return LineLanes{x, y, -0.0f, w}; }
+LineLanes subtracted(float x, float y, float w) { return LineLanes{x, y, 0.0f, w}; }
+LineLanes colour_lanes(const Rgb& c, float a) { return LineLanes{c.r, c.g, c.b, a}; }
 
 // Core quad: from P0 - E u to P1 + E u, H to each side; alpha0/alpha1 are the colours' alphas.
 void write_core(LineVertex* v, const SegmentFrame& f, float h, float e, float z, const Rgb& c0,
                 float a0, const Rgb& c1, float a1) {
   const float hx = h * f.nx, hy = h * f.ny;
   const float ex = e * f.ux, ey = e * f.uy;
-  put(v[0], f.p0x - hx - ex, f.p0y - hy - ey, z, kEdgeLow, c0, a0);
-  put(v[1], f.p0x + hx - ex, f.p0y + hy - ey, z, kLevelHigh, c0, a0);
-  put(v[2], f.p1x + hx + ex, f.p1y + hy + ey, z, kLevelHigh, c1, a1);
-  put(v[3], f.p1x - hx + ex, f.p1y - hy + ey, z, kEdgeLow, c1, a1);
+  const LineLanes p0 = end_lanes(f.p0x, f.p0y, z), p1 = end_lanes(f.p1x, f.p1y, z);
+  const LineLanes n_add = added(hx, hy, kLevelHigh), n_sub = subtracted(hx, hy, kLevelHigh);
+  const LineLanes e_add = added(ex, ey, 0.0f), e_sub = subtracted(ex, ey, 0.0f);
+  const LineLanes colour0 = colour_lanes(c0, a0), colour1 = colour_lanes(c1, a1);
+  line_vertex_put(v[0], p0 - n_sub - e_sub, colour0);
+  line_vertex_put(v[1], p0 + n_add - e_sub, colour0);
+  line_vertex_put(v[2], p1 + n_add + e_add, colour1);
+  line_vertex_put(v[3], p1 - n_sub + e_add, colour1);
 }
 
 // The two caps, each H long, starting at its end point and fading outwards.
@@ -78,14 +89,14 @@ void write_caps(LineVertex* v, const SegmentFrame& f, float h, float z, const Rg
                 const Rgb& c1) {
   const float hx = h * f.nx, hy = h * f.ny;
   const float lx = h * f.ux, ly = h * f.uy;
-  put(v[0], f.p0x - hx, f.p0y - hy, z, kEdgeLow, c0, kLevelHigh);
-  put(v[1], f.p0x + hx, f.p0y + hy, z, kLevelHigh, c0, kLevelHigh);
-  put(v[2], f.p0x + hx - lx, f.p0y + hy - ly, z, kLevelHigh, c0, kLevelLow);
-  put(v[3], f.p0x - hx - lx, f.p0y - hy - ly, z, kEdgeLow, c0, kLevelLow);
-  put(v[4], f.p1x - hx, f.p1y - hy, z, kEdgeLow, c1, kLevelHigh);
-  put(v[5], f.p1x + hx, f.p1y + hy, z, kLevelHigh, c1, kLevelHigh);
-  put(v[6], f.p1x + hx + lx, f.p1y + hy + ly, z, kLevelHigh, c1, kLevelLow);
-  put(v[7], f.p1x - hx + lx, f.p1y - hy + ly, z, kEdgeLow, c1, kLevelLow);
+  const LineLanes p0 = end_lanes(f.p0x, f.p0y, z), p1 = end_lanes(f.p1x, f.p1y, z);
+  const LineLanes n_add = added(hx, hy, kLevelHigh), n_sub = subtracted(hx, hy, kLevelHigh);
+  const LineLanes l_add = added(lx, ly, 0.0f), l_sub = subtracted(lx, ly, 0.0f);
+  const LineLanes low0 = p0 - n_sub, high0 = p0 + n_add;
+  const LineLanes low1 = p1 - n_sub, high1 = p1 + n_add;
+  const LineLanes inner0 = colour_lanes(c0, kLevelHigh), outer0 = colour_lanes(c0, kLevelLow);
+  const LineLanes inner1 = colour_lanes(c1, kLevelHigh), outer1 = colour_lanes(c1, kLevelLow);
+  line_caps_put(v, low0, high0, low1, high1, l_sub, l_add, inner0, outer0, inner1, outer1);
 }
 
 enum WideParts : uint32_t { kCore = 1, kCaps = 2 };
