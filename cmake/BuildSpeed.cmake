@@ -79,6 +79,73 @@ function(prismora_test_compile target)
   endif()
 endfunction()
 
+# A library compiled as few translation units, like the test executables above. The ci-debug
+# preset turns this on: that build only checks that the program and its debug-only code compile,
+# and parsing the same headers once per source was three quarters of its time. A source whose
+# file-local names clash with another source of its library (two files each with their own
+# `kLeft`, say) compiles alone: PRISMORA_UNITY_ALONE lists them, relative to the source root. A new
+# clash shows as a redefinition error in the ci-debug build; add the later file here.
+option(PRISMORA_UNITY_LIBRARIES "Compile each library in batches of its sources" OFF)
+set(PRISMORA_UNITY_ALONE
+  app/runtime_launch.cpp
+  runtime/base/write_target.cpp
+  runtime/cvar/toml_syntax.cpp
+  runtime/online/online_service_scores.cpp
+  runtime/ui/gamer_card_dialog.cpp
+  runtime/ui/imgui_drawer.cpp
+  runtime/ui/signin_dialog.cpp
+  title/audio/cues/cue_engine.cpp
+  title/audio/engine/audio_globals.cpp
+  title/audio/kernel_ops/onepole_filter_ops.cpp
+  title/audio/nodes/weighted_choice.cpp
+  title/audio/sources/poly_source_ops.cpp
+  title/audio/sources/sample_set_source_op.cpp
+  title/audio/sources/xma_voice.cpp
+  title/audio/sources/xma_voice_playback.cpp
+  title/flow/wave_picker.cpp
+  title/frontend/menu/frontend_colours.cpp
+  title/frontend/menu/menu_state.cpp
+  title/frontend/pages/join_page_draw.cpp
+  title/frontend/pages/mode_page.cpp
+  title/frontend/pages/mode_tile.cpp
+  title/frontend/pages/online_board_page.cpp
+  title/objects/capture_zone.cpp
+  title/objects/capture_zone_globals.cpp
+  title/objects/chain_globals.cpp
+  title/objects/child_spawner.cpp
+  title/objects/child_spawner_globals.cpp
+  title/objects/dividing_pair.cpp
+  title/objects/dividing_pair_globals.cpp
+  title/objects/entity_switches.cpp
+  title/objects/fuse_target_globals.cpp
+  title/objects/gate_post_globals.cpp
+  title/objects/pickup_globals.cpp
+  title/objects/proximity_shell_globals.cpp
+  title/objects/spinner_globals.cpp
+  title/objects/tumbler_globals.cpp
+  title/objects/wall_bouncer.cpp
+  title/objects/wall_bouncer_globals.cpp
+  title/online/profile_tasks.cpp
+  title/render/batch/wide_lines.cpp
+  title/render/device/renderer_support_globals.cpp
+  title/strings/strings_file.cpp
+)
+function(prismora_library_compile target)
+  if(NOT PRISMORA_UNITY_LIBRARIES)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 16)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST PRISMORA_UNITY_ALONE)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # prismora_tool_bytes(<tool> <out-var>)
 # A copy of a content tool's executable that is rewritten only when the tool's bytes change; game
 # data rules depend on it instead of on the tool. A one-line title change relinks every tool that
