@@ -84,7 +84,9 @@ endfunction()
 # and parsing the same headers once per source was three quarters of its time. A source whose
 # file-local names clash with another source of its library (two files each with their own
 # `kLeft`, say) compiles alone: PRISMORA_UNITY_ALONE lists them, relative to the source root. A new
-# clash shows as a redefinition error in the ci-debug build; add the later file here.
+# clash shows as a redefinition error in the ci-debug build; add the later file here. The builds
+# that link tests keep one unit per source: some tests replace a library routine with a fake at
+# link time, and a batch pulled in for one routine brings every routine its sources call.
 option(PRISMORA_UNITY_LIBRARIES "Compile each library in batches of its sources" OFF)
 set(PRISMORA_UNITY_ALONE
   app/runtime_launch.cpp
