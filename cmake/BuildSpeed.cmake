@@ -79,14 +79,14 @@ function(prismora_test_compile target)
   endif()
 endfunction()
 
-# A library compiled as few translation units, like the test executables above. The ci-debug
-# preset turns this on: that build only checks that the program and its debug-only code compile,
-# and parsing the same headers once per source was three quarters of its time. A source whose
-# file-local names clash with another source of its library (two files each with their own
-# `kLeft`, say) compiles alone: PRISMORA_UNITY_ALONE lists them, relative to the source root. A new
-# clash shows as a redefinition error in the ci-debug build; add the later file here. The builds
-# that link tests keep one unit per source: some tests replace a library routine with a fake at
-# link time, and a batch pulled in for one routine brings every routine its sources call.
+# A library compiled as few translation units, like the test executables above: parsing the
+# standard headers once per source was most of a library source's compile time, at -O2 as at -O0.
+# The ci, ci-debug and release presets turn it on, so what CI tests is cut into the same units as
+# what a player builds. A source whose file-local names clash with another source of its library
+# (two files each with their own `kLeft`, say) compiles alone: PRISMORA_UNITY_ALONE lists them,
+# relative to the source root. A new clash shows as a redefinition error; add the later file here.
+# Tests must not replace a library routine with a fake of their own at link time: a batch pulled
+# in for any routine brings every routine its sources define, the faked one's file too.
 option(PRISMORA_UNITY_LIBRARIES "Compile each library in batches of its sources" OFF)
 set(PRISMORA_UNITY_ALONE
   app/runtime_launch.cpp

@@ -1,6 +1,9 @@
 #include "tests/online/neighbour_fakes.h"
 
+#include <cstdio>
+
 #include "online/session_link.h"
+#include "strings/string_ids.h"
 #include "strings/string_slots.h"
 
 namespace prismora::test {
@@ -18,14 +21,12 @@ const bool neighbour_link_installed = [] {
       [] { ++neighbours.signed_out_ends; },
       [] { ++neighbours.start_pages; },
   });
+  // No language file is loaded here: the one text the profile layer reads goes straight into
+  // its slot, the rest stay empty.
+  std::snprintf(title::string_slots.slots[title::StringId::kDefaultPlayerName].text,
+                sizeof(title::string_slots.slots[0].text), "%s", "Player");
   return true;
 }();
 
 }  // namespace
 }  // namespace prismora::test
-
-namespace title {
-
-const char* strings_get(uint32_t id) { return id == 130 ? "Player" : ""; }
-
-}  // namespace title

@@ -1,5 +1,5 @@
 // Recording stand-ins for the session above online, installed through the session link for the
-// whole test program, and for the one string the profile layer reads.
+// whole test program, and the one string the profile layer reads.
 #pragma once
 
 #include <cstdint>
