@@ -1,5 +1,6 @@
 // Console files: CreateFile, ReadFile, WriteFile and GetFileSize on guest paths, closed with
-// CloseHandle; GetLastError says why the last one failed.
+// CloseHandle, and MapFileView for a file's bytes in place; GetLastError says why the last one
+// failed.
 //
 // A guest path is a device and components. The devices and the host folders ("roots") they name:
 //   game:\ (or d:\, the older name)  the game data root: read only
