@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +213,32 @@ class FileObject final : public KernelObject {
     }
     position_ = static_cast<off_t>(target);
     *position = static_cast<uint64_t>(target);
+    return true;
+  }
+
+  bool Map(FileView* view) {
+    std::lock_guard lock(mutex);
+    if (!readable_ || writable_ || closed_) {
+      last_error = closed_ ? kErrorInvalidHandle : kErrorAccessDenied;
+      return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) {
+      last_error = StatusOfErrno(errno);
+      return false;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    *view = FileView{};
+    if (size == 0) return true;  // nothing to map (a mapping of 0 bytes is refused)
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_.get(), 0);
+    if (at == MAP_FAILED) {
+      last_error = StatusOfErrno(errno);
+      return false;
+    }
+    view->data = static_cast<const uint8_t*>(at);
+    view->size = size;
+    view->keep = std::shared_ptr<const void>(
+        at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
     return true;
   }
 
@@ -590,6 +617,16 @@ uint32_t GetFileSize(Handle file, uint32_t* size_high) {
   }
   if (size_high) *size_high = static_cast<uint32_t>(size >> 32);
   return static_cast<uint32_t>(size);
+}
+
+int32_t MapFileView(Handle file, FileView* view) {
+  *view = FileView{};
+  auto object = LookupObjectAs<FileObject>(file, KernelObject::Kind::kFile);
+  if (!object) {
+    last_error = kErrorInvalidHandle;
+    return 0;
+  }
+  return object->Map(view) ? 1 : 0;
 }
 
 uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* distance_high, uint32_t method) {

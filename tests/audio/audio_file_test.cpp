@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,43 @@ TEST_F(FileLayer, SystemPathReadsConfinedGameDataAndGivesZeroForFailures) {
   AudioFile written;
   written.use_callbacks = 0;
   EXPECT_EQ(audio_file_open(&written, "out.bin", true), 0u);
+}
+
+// The bytes a view callback offers and whether anything keeps them past the close.
+const uint8_t kViewBytes[] = "0123456789";
+bool g_view_kept = true;
+
+TEST_F(FileLayer, AViewIsOnlyBytesTheCallbacksKeepPastTheClose) {
+  struct Case {
+    const char* what;
+    bool system_path, view_callback, kept;
+    bool in_place;
+  } cases[] = {
+      {"the callbacks' kept bytes", false, true, true, true},
+      {"bytes nothing keeps", false, true, false, false},
+      {"callbacks without a view", false, false, true, false},
+      {"the system path", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioFileCallbacks cb = Recording();
+    if (c.view_callback) {
+      cb.view = [](uint32_t, std::shared_ptr<const void>* keep) -> const uint8_t* {
+        if (g_view_kept) *keep = std::make_shared<int>(0);
+        return kViewBytes;
+      };
+    }
+    g_view_kept = c.kept;
+    audio_file_set_callbacks(cb);
+    AudioFile file;
+    file.use_callbacks = c.system_path ? 0 : 1;
+    ASSERT_EQ(audio_file_open(&file, "game:\\sound.bin", false), 1u);
+    const AudioFileView view = audio_file_view(&file);
+    EXPECT_EQ(view.bytes, c.in_place ? kViewBytes : nullptr);
+    EXPECT_EQ(view.size, c.in_place ? 99u : 0u) << "the whole file's size";
+    EXPECT_EQ(view.keep != nullptr, c.in_place);
+    audio_file_close(&file);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/base/adpcm_format.h"
+#include "audio/base/audio_file.h"
 #include "audio/base/audio_memory.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
@@ -33,6 +36,43 @@ std::vector<uint8_t> OpusRecords(uint32_t n) {
   return d;
 }
 
+// File callbacks that hold the one file they open in memory and offer its bytes in place, as
+// the title's mapped files do; the close lets go of them (a loader keeps them past it).
+std::shared_ptr<const std::string> g_held;
+uint32_t g_at = 0;
+
+AudioFileCallbacks HeldInMemory() {
+  AudioFileCallbacks cb;
+  cb.open = [](const char* path, uint32_t) -> uint32_t {
+    const auto host = zev::kernel::ResolveGuestPath(path);
+    if (!host) return 0;
+    g_held = std::make_shared<const std::string>(prismora::test::ReadFile(*host));
+    g_at = 0;
+    return 1;
+  };
+  cb.read = [](uint32_t, void* buffer, uint32_t bytes, uint32_t* got) -> uint32_t {
+    const uint32_t left = static_cast<uint32_t>(g_held->size()) - g_at;
+    *got = bytes < left ? bytes : left;
+    std::memcpy(buffer, g_held->data() + g_at, *got);
+    g_at += *got;
+    return 1;
+  };
+  cb.seek = [](uint32_t, uint32_t low, uint32_t) -> uint32_t {
+    g_at = low < g_held->size() ? low : static_cast<uint32_t>(g_held->size());
+    return 1;
+  };
+  cb.close = [](uint32_t) -> uint32_t {
+    g_held.reset();
+    return 1;
+  };
+  cb.size = [](uint32_t) -> uint32_t { return static_cast<uint32_t>(g_held->size()); };
+  cb.view = [](uint32_t, std::shared_ptr<const void>* keep) -> const uint8_t* {
+    *keep = g_held;
+    return reinterpret_cast<const uint8_t*>(g_held->data());
+  };
+  return cb;
+}
+
 class SampleFileReader : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +83,13 @@ class SampleFileReader : public ::testing::Test {
     sample_resource_release(&file_);
     audio_mem_free(file_.file_name, false);
     file_.file_name = nullptr;
+    audio_file_set_callbacks({});
     EXPECT_EQ(g_audio_live_blocks.load(), live_at_start_) << "the load left blocks behind";
+  }
+  // Loads through the system's file service (the samples copied into blocks) or, in place,
+  // through callbacks that hold the file in memory.
+  void UseFilesInPlace(bool in_place) {
+    audio_file_set_callbacks(in_place ? HeldInMemory() : AudioFileCallbacks{});
   }
   uint32_t Load(const std::string& bytes) {
     prismora::test::WriteFile(dir_ / "set.smp", bytes);
@@ -130,14 +176,18 @@ TEST_F(SampleFileReader, RefusesMalformedFilesWithTheirResultAndALineNamingTheFi
        SampleSetBytes("s", 2, true).Pcm16("a", 1, false, 4).Data(four).Pcm16("b").text(),
        kSampleLoadMalformed, "entries-only"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Load(c.bytes), c.result);
-    EXPECT_NE(LastError().find("game:\\set.smp"), std::string::npos) << LastError();
-    bool found = false;
-    for (const std::string& e : prints_.errors()) found |= e.find(c.message) != std::string::npos;
-    EXPECT_TRUE(found) << "no line says " << c.message << "; last: " << LastError();
-    EXPECT_TRUE(file_.entries.empty()) << "a refused load keeps no entry";
+  for (bool in_place : {false, true}) {
+    UseFilesInPlace(in_place);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (in_place ? ", in place" : ", copied"));
+      EXPECT_EQ(Load(c.bytes), c.result);
+      EXPECT_NE(LastError().find("game:\\set.smp"), std::string::npos) << LastError();
+      bool found = false;
+      for (const std::string& e : prints_.errors()) found |= e.find(c.message) != std::string::npos;
+      EXPECT_TRUE(found) << "no line says " << c.message << "; last: " << LastError();
+      EXPECT_TRUE(file_.entries.empty()) << "a refused load keeps no entry";
+      EXPECT_EQ(file_.file_bytes, nullptr) << "nor the file's bytes";
+    }
   }
 }
 
@@ -203,6 +253,47 @@ TEST_F(SampleFileReader, OpusEntriesShareOneBlockFreedOnce) {
   EXPECT_EQ(file_.entries[0]->samples, file_.shared_block);
   EXPECT_EQ(file_.entries[1]->samples, file_.shared_block + 16);
   // TearDown's block count shows the shared block and the entries were each freed once.
+}
+
+TEST_F(SampleFileReader, InPlaceEveryEntryReadsTheFileItselfWhichTheRecordHoldsUntilReleased) {
+  const std::vector<uint8_t> pcm = RampPcm(4), adpcm = AdpcmData(64);
+  const std::vector<uint8_t> opus_a = OpusRecords(16), opus_b = OpusRecords(8);
+  const std::string bytes = SampleSetBytes("s", 4)
+                                .Pcm16("pcm", 1, false, 8)
+                                .Entry(kSampleTypeAdpcm, "adpcm", 41, 76)
+                                .Entry(kSampleTypeOpus, "a", 16, 92)
+                                .Entry(kSampleTypeOpus, "b", 8, 92)
+                                .Data(pcm)
+                                .Data(adpcm)
+                                .Data(opus_a)
+                                .Data(opus_b)
+                                .text();
+  const std::vector<std::vector<uint8_t>> data = {pcm, adpcm, opus_a, opus_b};
+  ASSERT_EQ(Load(bytes), kSampleLoadOk);
+  const int32_t copied_blocks = g_audio_live_blocks.load();
+  sample_resource_release(&file_);
+
+  UseFilesInPlace(true);
+  ASSERT_EQ(Load(bytes), kSampleLoadOk);
+  EXPECT_EQ(g_audio_live_blocks.load(), copied_blocks - 3)
+      << "no block for the PCM, the ADPCM or the shared compressed samples";
+  EXPECT_EQ(file_.shared_block, nullptr);
+  ASSERT_EQ(g_held, nullptr) << "the file is closed";
+  ASSERT_NE(file_.file_bytes, nullptr);
+  const auto* held = static_cast<const std::string*>(file_.file_bytes.get());
+  const auto* start = reinterpret_cast<const uint8_t*>(held->data());
+  ASSERT_EQ(held->size(), bytes.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    SCOPED_TRACE(file_.entries[i]->name);
+    const uint8_t* samples = file_.entries[i]->samples;
+    ASSERT_GE(samples, start);
+    ASSERT_LE(samples + data[i].size(), start + held->size());
+    EXPECT_EQ(std::vector<uint8_t>(samples, samples + data[i].size()), data[i]);
+  }
+  const std::weak_ptr<const void> watch = file_.file_bytes;
+  sample_resource_release(&file_);
+  EXPECT_TRUE(watch.expired()) << "the release lets go of the file's bytes";
+  // TearDown's block count shows nothing in the file was freed as a block.
 }
 
 TEST_F(SampleFileReader, AMissingFileIsResultSixAndANameKeepsOneExtension) {

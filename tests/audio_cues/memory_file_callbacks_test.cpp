@@ -1,9 +1,11 @@
-// The title's audio file callbacks: whole-file reads into memory, reads and seeks on the copy,
-// the refused write open, null streams, and the missing-file policy.
+// The title's audio file callbacks: whole files mapped into memory, reads and seeks on them, the
+// view that keeps a file's bytes in place past the close, the refused write open, null streams,
+// and the missing-file policy.
 #include "audio/cues/memory_file_callbacks.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,30 @@ TEST_F(MemoryFiles, SeeksAreAbsoluteAndClamped) {
   uint8_t byte = 0;
   EXPECT_EQ(audio_file_cb_read(s, &byte, 1, nullptr), 0u);
   audio_file_cb_close(s);
+}
+
+TEST_F(MemoryFiles, TheViewKeepsTheWholeFilePastTheClose) {
+  prismora::test::WriteFile(dir_ / "empty.bin", "");
+  const AudioFileCallbacks c = audio_memory_file_callbacks();
+  const uint32_t h = c.open("game:\\hundred.bin", 0);
+  ASSERT_NE(h, 0u);
+  uint8_t skipped[10];
+  ASSERT_EQ(c.read(h, skipped, 10, nullptr), 1u);
+  std::shared_ptr<const void> keep;
+  const uint8_t* bytes = c.view(h, &keep);
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(c.close(h), 1u);
+  ASSERT_NE(keep, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(bytes[i], i) << "from the start, whatever was read";
+
+  std::shared_ptr<const void> none;
+  EXPECT_EQ(c.view(h, &none), nullptr) << "a closed handle";
+  const uint32_t empty = c.open("game:\\empty.bin", 0);
+  ASSERT_NE(empty, 0u) << "an empty file opens, with nothing to read";
+  EXPECT_EQ(c.size(empty), 0u);
+  EXPECT_EQ(c.view(empty, &none), nullptr);
+  EXPECT_EQ(none, nullptr);
+  c.close(empty);
 }
 
 TEST_F(MemoryFiles, NullStreamsAndWrites) {

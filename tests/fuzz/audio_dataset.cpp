@@ -1,10 +1,13 @@
 // Sample data sets on arbitrary bytes: the chunked reader through the resource table's
 // acquisition, then every entry's player (PCM reader or ADPCM cursor) for a few ticks at a few
 // rates. Nothing may crash, read outside the file's data or leak; a refused file loads nothing.
+// Inputs of even size are loaded in place (the samples read in the input, as the title's mapped
+// files are), odd ones copied into blocks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "audio/base/audio_file.h"
 #include "audio/base/audio_memory.h"
@@ -39,6 +42,11 @@ title::AudioFileCallbacks MemoryFile() {
   };
   cb.close = [](uint32_t) -> uint32_t { return 1; };
   cb.size = [](uint32_t) -> uint32_t { return g_size; };
+  cb.view = [](uint32_t, std::shared_ptr<const void>* keep) -> const uint8_t* {
+    if (g_size % 2 != 0) return nullptr;
+    *keep = std::shared_ptr<const void>(g_data, [](const void*) {});  // the input outlives the run
+    return g_data;
+  };
   return cb;
 }
 

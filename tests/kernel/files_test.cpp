@@ -129,6 +129,30 @@ TEST_F(GuestFiles, ReadsAdvanceToTheEndAndSizeIsTheFileSize) {
   EXPECT_EQ(CloseHandle(file), 0) << "second close";
 }
 
+TEST_F(GuestFiles, AViewHoldsTheWholeFileAndOutlivesItsHandleAndName) {
+  prismora::test::WriteFile(root_ / "data" / "empty.bin", "");
+  FileView view;
+  const Handle file = Open("game:\\data\\x.bin");
+  ASSERT_NE(file, kInvalidHandleValue);
+  char first[4] = {};
+  ASSERT_NE(ReadFile(file, first, 4, nullptr, nullptr), 0);
+  ASSERT_NE(MapFileView(file, &view), 0);
+  ASSERT_NE(CloseHandle(file), 0);
+  // Game data are replaced whole: the old bytes stay readable through a view made before.
+  fs::remove(root_ / "data" / "x.bin");
+  ASSERT_EQ(view.size, 10u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data), view.size), "0123456789")
+      << "from the file's start, whatever the handle's position";
+
+  const Handle empty = Open("game:\\data\\empty.bin");
+  ASSERT_NE(empty, kInvalidHandleValue);
+  FileView none;
+  EXPECT_NE(MapFileView(empty, &none), 0);
+  EXPECT_EQ(none.size, 0u);
+  EXPECT_EQ(none.data, nullptr);
+  CloseHandle(empty);
+}
+
 TEST_F(GuestFiles, ResolveGivesTheHostPathOnDisk) {
   auto host = ResolveGuestPath("game:\\DATA2\\MIXED.BIN");
   ASSERT_TRUE(host);
@@ -353,10 +377,16 @@ TEST_F(GuestWrites, HandlesTransferOnlyTheWayTheyWereOpened) {
   ASSERT_NE(writer, kInvalidHandleValue);
   EXPECT_EQ(ReadFile(writer, &byte, 1, &count, nullptr), 0);
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  FileView view;
+  EXPECT_EQ(MapFileView(writer, &view), 0) << "a file being written has no view";
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
   ASSERT_NE(CloseHandle(writer), 0);
 
   EXPECT_EQ(WriteFile(writer, &byte, 1, &count, nullptr), 0) << "through a closed handle";
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(MapFileView(writer, &view), 0) << "a view through a closed handle";
+  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(view.data, nullptr);
   EXPECT_EQ(prismora::test::ReadFile(user_ / "new.bin"), "");
 }
 

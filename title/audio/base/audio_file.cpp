@@ -111,6 +111,17 @@ uint32_t audio_file_get_size(AudioFile* file) {
   return size == zev::kernel::kInvalidFileSize ? 0 : size;
 }
 
+AudioFileView audio_file_view(AudioFile* file) {
+  const AudioFileCallbacks cb = audio_file_callbacks();
+  AudioFileView view;
+  if (SystemPath(*file, reinterpret_cast<const void*>(cb.view)) || file->handle == 0) return view;
+  view.bytes = cb.view(file->handle, &view.keep);
+  view.size = view.bytes && cb.size ? cb.size(file->handle) : 0;
+  // Bytes nothing keeps would go with the close: a loader could not hold them.
+  if (view.size == 0 || !view.keep) view = AudioFileView{};
+  return view;
+}
+
 void audio_file_lock(AudioFile* file) {
   const AudioFileCallbacks cb = audio_file_callbacks();
   if (!cb.lock) return;

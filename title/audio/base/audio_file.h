@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace title {
 
@@ -18,6 +19,9 @@ struct AudioFileCallbacks {
   uint32_t (*size)(uint32_t handle) = nullptr;
   void (*lock)(uint32_t handle) = nullptr;
   void (*unlock)(void* file) = nullptr;
+  // The whole file's bytes where the callbacks hold them in memory (null where they do not);
+  // `keep` holds them past the close.
+  const uint8_t* (*view)(uint32_t handle, std::shared_ptr<const void>* keep) = nullptr;
 };
 
 // Registered before the engine starts; read by every operation.
@@ -46,5 +50,15 @@ uint32_t audio_file_close(AudioFile* file);
 uint32_t audio_file_get_size(AudioFile* file);
 void audio_file_lock(AudioFile* file);
 void audio_file_unlock(AudioFile* file);
+
+// A file's bytes readable in place, from the file's start to its end, while `keep` lives (past
+// the file's close): what the view callback gives. Empty on the system path, for callbacks
+// without a view or whose view nothing keeps, and for an empty file: then the file is only read.
+struct AudioFileView {
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  std::shared_ptr<const void> keep;
+};
+AudioFileView audio_file_view(AudioFile* file);
 
 }  // namespace title

@@ -59,20 +59,27 @@ AudioMemoryStream* audio_file_cb_open(const char* name, uint8_t write) {
     TITLE_LOG_WARN(audio_log_category(), "audio file '%s' is missing; it is skipped", name);
     return nullptr;
   }
-  auto* stream = new (std::nothrow) AudioMemoryStream;
-  uint32_t high = 0;
-  const uint32_t size = stream ? zev::kernel::GetFileSize(handle, &high) : 0;
-  bool ok = stream != nullptr && high == 0 && size != 0xFFFFFFFFu;
-  if (ok) {
-    stream->size = size;
-    stream->data.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-    ok = stream->data != nullptr && file_read_exact(&handle, stream->data.get(), size);
-  }
+  // Mapped, not read: a sample set's bytes stay in the file cache and its loader keeps them in
+  // place, where a read would copy megabytes of music into fresh memory at every start.
+  zev::kernel::FileView view;
+  const bool mapped = zev::kernel::MapFileView(handle, &view) != 0;
+  const uint32_t status = mapped ? 0 : zev::kernel::GetLastError();
   zev::kernel::CloseHandle(handle);
-  if (!ok) {
-    delete stream;
+  if (!mapped || view.size > UINT32_MAX) {
+    if (mapped) {
+      TITLE_LOG_ERROR(audio_log_category(), "audio file '%s' is 4 GB or more; it is refused", name);
+    } else {
+      TITLE_LOG_ERROR(audio_log_category(), "audio file '%s' cannot be mapped (status %u)", name,
+                      status);
+      fatal_disc_error_seam();
+    }
     return nullptr;
   }
+  auto* stream = new (std::nothrow) AudioMemoryStream;
+  if (!stream) return nullptr;
+  stream->size = static_cast<uint32_t>(view.size);
+  stream->data = view.data;
+  stream->keep = std::move(view.keep);
   return stream;
 }
 
@@ -82,7 +89,7 @@ uint32_t audio_file_cb_read(AudioMemoryStream* stream, void* destination, uint32
   // Unsigned throughout: a count of 2^31 or more is no negative number here.
   const uint32_t remaining = stream->size - stream->position;
   const uint32_t n = count <= remaining ? count : remaining;
-  std::memcpy(destination, stream->data.get() + stream->position, n);
+  std::memcpy(destination, stream->data + stream->position, n);
   stream->position += n;
   if (count_read) *count_read = n;
   return 1;
@@ -107,6 +114,13 @@ uint32_t audio_file_cb_close(AudioMemoryStream* stream) {
 
 uint32_t audio_file_cb_size(const AudioMemoryStream* stream) { return stream ? stream->size : 0; }
 
+const uint8_t* audio_file_cb_view(const AudioMemoryStream* stream,
+                                  std::shared_ptr<const void>* keep) {
+  if (!stream || !stream->data) return nullptr;
+  *keep = stream->keep;
+  return stream->data;
+}
+
 AudioFileCallbacks audio_memory_file_callbacks() {
   AudioFileCallbacks c;
   c.open = [](const char* path, uint32_t write) {
@@ -124,6 +138,9 @@ AudioFileCallbacks audio_memory_file_callbacks() {
   };
   c.close = [](uint32_t h) { return audio_file_cb_close(TakeStream(h)); };
   c.size = [](uint32_t h) { return audio_file_cb_size(StreamOf(h)); };
+  c.view = [](uint32_t h, std::shared_ptr<const void>* keep) {
+    return audio_file_cb_view(StreamOf(h), keep);
+  };
   return c;
 }
 

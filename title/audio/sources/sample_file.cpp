@@ -32,10 +32,14 @@ uint32_t FormatBytes(uint32_t type, uint32_t chunk_size) {
   }
 }
 
-void FreeEntry(SampleResourceEntry* entry, bool in_shared_block) {
+bool IsOpus(const SampleResourceEntry& entry) {
+  return entry.type == kSampleTypeOpus || entry.type == kSampleTypeOpusAlt;
+}
+
+// owns_samples: the samples are a block of the entry's own (not in the shared block or the file).
+void FreeEntry(SampleResourceEntry* entry, bool owns_samples) {
   audio_mem_free(entry->format, false);
-  const bool opus = entry->type == kSampleTypeOpus || entry->type == kSampleTypeOpusAlt;
-  if (!in_shared_block) audio_mem_free(entry->samples, opus);
+  if (owns_samples) audio_mem_free(const_cast<uint8_t*>(entry->samples), IsOpus(*entry));
   entry->~SampleResourceEntry();
   audio_mem_free(entry, false);
 }
@@ -83,6 +87,33 @@ const char* OpusFault(const SampleResourceEntry& entry) {
     }
   }
   return "";
+}
+
+// A copied load: the entry's samples read into the shared block (types 8, 9) or a block of
+// their own.
+bool ReadOwnBlock(SampleResourceFile* set, SampleResourceEntry* entry, AudioFile* file,
+                  uint32_t body) {
+  uint8_t* samples = nullptr;
+  if (IsOpus(*entry)) {
+    if (!set->shared_block) {
+      set->shared_block = static_cast<uint8_t*>(audio_mem_alloc(set->total_data_size, 128, true));
+      set->total_data_size = 0;
+    }
+    samples = set->shared_block ? set->shared_block + set->total_data_size : nullptr;
+    set->total_data_size += body;
+  } else {
+    samples = static_cast<uint8_t*>(audio_mem_alloc(body, 128, false));
+  }
+  entry->samples = samples;
+  if (!samples) {
+    audio_error_printf("%s: entry %s: no memory for %u bytes", NameOf(set), entry->name, body);
+    return false;
+  }
+  if (!audio_file_read(file, samples, body, nullptr)) {
+    audio_error_printf("%s: entry %s: sample data cut short", NameOf(set), entry->name);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -158,14 +189,15 @@ void sample_resource_init(SampleResourceFile* file, const char* file_name) {
 
 void sample_resource_release(SampleResourceFile* file) {
   for (SampleResourceEntry* entry : file->entries) {
-    const bool opus = entry->type == kSampleTypeOpus || entry->type == kSampleTypeOpusAlt;
-    FreeEntry(entry, opus && file->shared_block != nullptr);
+    const bool shared = IsOpus(*entry) && file->shared_block != nullptr;
+    FreeEntry(entry, !file->file_bytes && !shared);
   }
   file->entries.clear();
   file->entries.shrink_to_fit();
   audio_mem_free(file->shared_block, true);
   file->shared_block = nullptr;
   file->total_data_size = 0;
+  file->file_bytes.reset();
 }
 
 void reader_record_init(DataSetReader* reader, SampleResourceFile* file) {
@@ -190,7 +222,7 @@ uint32_t sample_entry_chunk_read(DataSetReader* reader, AudioFile* file, uint32_
   uint8_t head[kSampleEntryHeaderBytes];
   if (!audio_file_read(file, head, sizeof head, nullptr)) {
     audio_error_printf("%s: description cut short", NameOf(set));
-    FreeEntry(entry, false);
+    FreeEntry(entry, true);
     return 0;
   }
   reader->consumed += sizeof head;
@@ -204,25 +236,25 @@ uint32_t sample_entry_chunk_read(DataSetReader* reader, AudioFile* file, uint32_
   if (format_bytes == 0) {
     audio_error_printf("%s: entry %s has type %u, which is not played", NameOf(set), entry->name,
                        entry->type);
-    FreeEntry(entry, false);
+    FreeEntry(entry, true);
     return 0;
   }
   if (chunk_size - kChunkHeaderBytes - kSampleEntryHeaderBytes != format_bytes) {
     audio_error_printf("%s: entry %s: description chunk of %u bytes, type %u needs %u",
                        NameOf(set), entry->name, chunk_size, entry->type,
                        format_bytes + kChunkHeaderBytes + kSampleEntryHeaderBytes);
-    FreeEntry(entry, false);
+    FreeEntry(entry, true);
     return 0;
   }
   entry->format = static_cast<uint8_t*>(audio_mem_alloc(format_bytes, 1, false));
   entry->format_bytes = format_bytes;
   if (!entry->format || !audio_file_read(file, entry->format, format_bytes, nullptr)) {
     audio_error_printf("%s: entry %s: format block cut short", NameOf(set), entry->name);
-    FreeEntry(entry, false);
+    FreeEntry(entry, true);
     return 0;
   }
   reader->consumed += format_bytes;
-  if (entry->type == kSampleTypeOpus || entry->type == kSampleTypeOpusAlt) {
+  if (IsOpus(*entry)) {
     if (format_bytes != kOpusFormatBytes) entry->flags |= kEntryFlagSeekTable;
     set->total_data_size += entry->data_size;
   }
@@ -249,23 +281,14 @@ uint32_t reader_read_sample_data(DataSetReader* reader, AudioFile* file, uint32_
                        NameOf(set), entry->name, body, entry->data_size);
     return 0;
   }
-  const bool opus = entry->type == kSampleTypeOpus || entry->type == kSampleTypeOpusAlt;
-  if (opus) {
-    if (!set->shared_block) {
-      set->shared_block = static_cast<uint8_t*>(audio_mem_alloc(set->total_data_size, 128, true));
-      set->total_data_size = 0;
+  if (reader->in_place) {
+    if (body > reader->file_size - reader->consumed ||
+        !audio_file_seek(file, reader->consumed + body, 0)) {
+      audio_error_printf("%s: entry %s: sample data cut short", NameOf(set), entry->name);
+      return 0;
     }
-    entry->samples = set->shared_block ? set->shared_block + set->total_data_size : nullptr;
-    set->total_data_size += body;
-  } else {
-    entry->samples = static_cast<uint8_t*>(audio_mem_alloc(body, 128, false));
-  }
-  if (!entry->samples) {
-    audio_error_printf("%s: entry %s: no memory for %u bytes", NameOf(set), entry->name, body);
-    return 0;
-  }
-  if (!audio_file_read(file, entry->samples, body, nullptr)) {
-    audio_error_printf("%s: entry %s: sample data cut short", NameOf(set), entry->name);
+    entry->samples = reader->in_place + reader->consumed;
+  } else if (!ReadOwnBlock(set, entry, file, body)) {
     return 0;
   }
   const char* fault = sample_data_fault(*entry);
@@ -277,6 +300,7 @@ uint32_t reader_read_sample_data(DataSetReader* reader, AudioFile* file, uint32_
   reader->consumed += body;
   return 1;
 }
+
 
 uint32_t reader_skip_chunk(DataSetReader* reader, AudioFile* file, uint32_t chunk_size) {
   uint8_t scratch[512];
@@ -405,6 +429,11 @@ uint32_t audio_file_reader_load(DataSetReader* reader) {
     return kSampleLoadNoFile;
   }
   reader->file_size = audio_file_get_size(&file);
+  AudioFileView view = audio_file_view(&file);
+  if (view.bytes && view.size == reader->file_size) {
+    reader->in_place = view.bytes;
+    reader->file->file_bytes = std::move(view.keep);
+  }
   audio_file_lock(&file);
   const uint32_t result = Walk(reader, &file);
   audio_file_close(&file);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace title {
@@ -79,15 +80,20 @@ struct SampleResourceEntry {
   uint32_t flags = 0;
   uint8_t* format = nullptr;  // the format block as stored (big-endian)
   uint32_t format_bytes = 0;
-  uint8_t* samples = nullptr;  // set by the data chunk; inside the shared block for types 8, 9
+  // Set by the data chunk: in the file's bytes when the set was loaded in place, else inside
+  // the shared block for types 8, 9 and a block of the entry's own for the others.
+  const uint8_t* samples = nullptr;
 };
 
 struct SampleResourceFile {
   SampleFileHeader header;
   char* file_name = nullptr;
-  uint8_t* shared_block = nullptr;  // the samples of every type-8/9 entry
+  uint8_t* shared_block = nullptr;  // the samples of every type-8/9 entry (a copied load)
   uint32_t total_data_size = 0;     // their sum, then the fill offset of the shared block
   std::vector<SampleResourceEntry*> entries;
+  // The file's bytes that every entry's samples point into, held while the record is loaded;
+  // null for a copied load.
+  std::shared_ptr<const void> file_bytes;
 };
 
 // Big-endian fields of a format block.
@@ -112,11 +118,15 @@ struct DataSetReader {
   uint32_t data_read = 0;
   uint32_t file_size = 0;
   SampleResourceFile* file = nullptr;
+  // The whole file's bytes when the file layer holds them in memory (the title's callbacks):
+  // the data chunks are then used in place rather than read into blocks of their own.
+  const uint8_t* in_place = nullptr;
 };
 
 void reader_record_init(DataSetReader* reader, SampleResourceFile* file);
 // Loads the record's file_name. 0 loaded; 1, 6, 7 or 8 (above) after a line naming the file and
-// the fault. On failure the record is released (only its name stays).
+// the fault. On failure the record is released (only its name stays). Where the file layer has
+// the file's bytes in memory, the samples stay there (the record holds them; nothing is copied).
 uint32_t audio_file_reader_load(DataSetReader* reader);
 // The chunk readers of the walk; each gives 1 or 0 (reported).
 uint32_t sample_entry_chunk_read(DataSetReader* reader, AudioFile* file, uint32_t chunk_size);
