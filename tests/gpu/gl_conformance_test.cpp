@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/gl/gl_device_internal.h"
 #include "tests/gpu/gpu_test_support.h"
 
 namespace prismora::test::gpu {
@@ -395,6 +396,70 @@ TEST_F(GlConformance, SurfacesShareOneStorageYetEachStartsClearedAndWhole) {
   ASSERT_EQ(Px(Read(), 16, 3, 3, 0), 0.0f);
   ASSERT_EQ(Px(Read(), 16, 3, 3, 2), 1.0f);
   D3DResource_Release(big);
+}
+
+
+// A texture left unbound for a while gives its driver storage back and is remade at its next
+// bind, texel for texel, from the copy that holds it: the CPU copy of a texture filled by lock,
+// the driver's own copy (never dropped) of a texture a resolve wrote.
+TEST_F(GlConformance, IdleTexturesGiveTheirStorageBackAndDrawTheSameAfter) {
+  struct Case {
+    const char* what;
+    bool resolved;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"a texture filled by lock", false, true},
+      {"a texture a resolve wrote", true, false},
+  };
+  UseTarget(16, 16);
+  TestProgram sprite(d_, kLineElements, kColourVs, kSpritePs);
+  ASSERT_TRUE(sprite.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3DTexture* tex = nullptr;
+    if (c.resolved) {
+      // 3 x 3 of the target resolved: only the centre is lit.
+      D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+      BindPixelSpace(d_, *colour_);
+      DrawInline(d_, D3DPT_QUADLIST, PixelQuad(1, 1, 2, 2, 1, 1, 1));
+      tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_A16B16G16R16, 0, 17);
+      ASSERT_NE(tex, nullptr);
+      const D3DRECT rect{0, 0, 3, 3};
+      D3DDevice_Resolve(d_, 0, &rect, tex, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    } else {
+      tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+      ASSERT_NE(tex, nullptr);
+      D3DLOCKED_RECT lr{};
+      ASSERT_EQ(D3DTexture_LockRect(tex, 0, &lr, nullptr, 0), D3D_OK);
+      for (int y = 0; y < 3; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+        for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
+      }
+      D3DTexture_UnlockRect(tex, 0);
+    }
+    auto draw = [&] {
+      D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+      BindPixelSpace(d_, sprite);
+      D3DDevice_SetTexture(d_, 0, tex);
+      D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
+      D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
+      D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
+      D3DDevice_SetRenderState_PointSize(d_, 9.0f);
+      DrawInline(d_, D3DPT_POINTLIST, std::vector<LineVertex>{{8, 8, 0, 1, 1, 1, 1, 1}});
+      D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
+      D3DDevice_SetTexture(d_, 0, nullptr);
+      return Read();
+    };
+    const auto before = draw();
+    ASSERT_EQ(Px(before, 16, 8, 8, 0), 1.0f);  // the centre texel
+    ASSERT_EQ(Px(before, 16, 5, 5, 0), 0.0f);  // a black texel
+    for (uint64_t i = 0; i < zev::gpu::gl::IdleTextures::kIdlePresents; ++i) D3DDevice_Present(d_);
+    const auto* gl = static_cast<const zev::gpu::gl::GlTexture*>(tex->backend.get());
+    EXPECT_EQ(gl->texture == 0, c.dropped);
+    EXPECT_EQ(draw(), before);
+    D3DResource_Release(tex);
+  }
 }
 
 }  // namespace

@@ -156,6 +156,7 @@ GLuint LinkFullScreenPass(const char* fragment, std::string* log) {
 }
 
 GlTexture::~GlTexture() {
+  if (idle != nullptr) idle->Forget(*this);
   if (fbo != 0) glDeleteFramebuffers(1, &fbo);
   if (texture != 0) glDeleteTextures(1, &texture);
 }
@@ -574,6 +575,7 @@ void GlBackend::CheckFloatTexture(const D3DTexture& texture) {
 
 bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
   (void)front_buffer;
+  idle_textures_.OnPresent();
   const D3DSurface& back = *device.state->back_buffer;
   GlSurface* b = SurfaceStorage(back);
   if (b == nullptr) return false;

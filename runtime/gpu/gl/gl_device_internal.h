@@ -15,6 +15,7 @@
 #include "runtime/gpu/device_formats.h"
 #include "runtime/gpu/gl/gl_copy_pass.h"
 #include "runtime/gpu/gl/gl_device.h"
+#include "runtime/gpu/gl/gl_idle_textures.h"
 #include "runtime/gpu/gl/gl_shader_storage.h"
 
 namespace zev::gpu::gl {
@@ -25,10 +26,12 @@ constexpr uint32_t kQuadPatternVertices = 131072;
 
 struct GlTexture final : BackendObject {
   ~GlTexture() override;
-  GLuint texture = 0;
-  GLuint fbo = 0;  // made when the texture is first resolved into
+  GLuint texture = 0;  // 0 until first bound, and again once IdleTextures dropped it
+  GLuint fbo = 0;      // made when the texture is first resolved into
   uint64_t uploaded_generation = 0;
   const FormatInfo* format = nullptr;
+  IdleTextures* idle = nullptr;  // the watcher of an uploaded texture
+  uint64_t last_bound_present = 0;
 };
 
 struct GlSurface final : BackendObject {
@@ -139,6 +142,8 @@ class GlBackend final : public DeviceBackend {
   // `overwritten`: the caller is about to write every texel (a whole-texture resolve), so the CPU
   // copy is not uploaded first.
   GLuint PrepareTexture(D3DTexture& texture, bool overwritten = false);
+  // Makes the texture's GL storage (no texels yet).
+  static void MakeTextureStorage(const D3DTexture& texture, GlTexture& t);
   // The surface's texture and framebuffer: the back buffer's own, any other surface's the shared
   // EDRAM storage of its format. Made at first use; a surface's corner is cleared at its first
   // use. Null, logged, when the driver cannot make them.
@@ -182,6 +187,7 @@ class GlBackend final : public DeviceBackend {
   GLint resolve_offset_loc_ = -1;
   GLuint front_texture_ = 0;
   GLuint front_fbo_ = 0;
+  IdleTextures idle_textures_;
   std::vector<GlEdramStorage> edram_;  // one per GL format of the surfaces made
   GlCopyPass copy_pass_;  // the back buffer onto the window, flipped and letterboxed
   std::array<GLuint, kD3DSamplerCount> samplers_{};

@@ -1,0 +1,42 @@
+#include "runtime/gpu/gl/gl_idle_textures.h"
+
+#include <algorithm>
+
+#include "runtime/gpu/gl/gl_device_internal.h"
+
+namespace zev::gpu::gl {
+
+IdleTextures::~IdleTextures() {
+  for (GlTexture* t : watched_) t->idle = nullptr;
+}
+
+void IdleTextures::Watch(GlTexture& texture) {
+  if (texture.idle != nullptr) return;
+  texture.idle = this;
+  texture.last_bound_present = presents_;
+  watched_.push_back(&texture);
+}
+
+void IdleTextures::Forget(const GlTexture& texture) {
+  std::erase(watched_, &texture);
+}
+
+void IdleTextures::Bound(GlTexture& texture) const { texture.last_bound_present = presents_; }
+
+void IdleTextures::OnPresent() {
+  ++presents_;
+  std::erase_if(watched_, [this](GlTexture* t) {
+    if (t->fbo != 0) {  // a resolve target now: its storage is the only copy of what it holds
+      t->idle = nullptr;
+      return true;
+    }
+    if (t->texture != 0 && presents_ - t->last_bound_present >= kIdlePresents) {
+      glDeleteTextures(1, &t->texture);
+      t->texture = 0;
+      t->uploaded_generation = kDropped;
+    }
+    return false;
+  });
+}
+
+}  // namespace zev::gpu::gl
