@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 #include "runtime/gpu/gl/gl_device_internal.h"
 
 namespace zev::gpu::gl {
@@ -25,7 +27,8 @@ void IdleTextures::Bound(GlTexture& texture) const { texture.last_bound_present 
 
 void IdleTextures::OnPresent() {
   ++presents_;
-  std::erase_if(watched_, [this](GlTexture* t) {
+  bool dropped = false;
+  std::erase_if(watched_, [this, &dropped](GlTexture* t) {
     if (t->fbo != 0) {  // a resolve target now: its storage is the only copy of what it holds
       t->idle = nullptr;
       return true;
@@ -34,9 +37,15 @@ void IdleTextures::OnPresent() {
       glDeleteTextures(1, &t->texture);
       t->texture = 0;
       t->uploaded_generation = kDropped;
+      dropped = true;
     }
     return false;
   });
+#if defined(__GLIBC__)
+  // The driver's storage came from the heap, where freed blocks stay resident: hand their pages
+  // back to the system, once per drop.
+  if (dropped) malloc_trim(0);
+#endif
 }
 
 }  // namespace zev::gpu::gl

@@ -16,10 +16,10 @@ struct GlTexture;
 
 class IdleTextures {
  public:
-  // Presents a texture may go unbound before its storage is dropped: two seconds of play at
-  // 60 Hz, so a menu's pictures go soon after a game starts, and a texture drawn every few
-  // frames is never remade.
-  static constexpr uint64_t kIdlePresents = 120;
+  // Presents a texture may go unbound before its storage is dropped: half a second at 60 Hz,
+  // so the menus' pictures are gone before a game's first frames add their own memory, while a
+  // texture drawn every few frames is never remade.
+  static constexpr uint64_t kIdlePresents = 30;
   // The uploaded generation of a dropped texture: no texture's generation reaches it, so its
   // next bind uploads.
   static constexpr uint64_t kDropped = ~0ull;
