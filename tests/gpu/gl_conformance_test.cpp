@@ -84,6 +84,34 @@ TEST_F(GlConformance, QuadOnTopRowsIsAtTheTopOfTargetAndPresentedImage) {
   D3DResource_Release(front);
 }
 
+// The first front-buffer read finds the presented image in the back buffer; from then on each
+// present keeps a copy, so a read while the next frame is being drawn still gives the last one.
+TEST_F(GlConformance, FrontBufferGivesThePresentedImageWhileTheNextFrameDraws) {
+  BindPixelSpace(d_, *colour_);
+  auto draw_frame = [&](float r, float g, float b) {
+    D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    DrawInline(d_, D3DPT_QUADLIST, PixelQuad(0, 0, 64, 36, r, g, b));
+  };
+  auto front_bgr = [&] {
+    D3DTexture* front = D3DDevice_GetFrontBuffer(d_);
+    EXPECT_NE(front, nullptr);
+    if (front == nullptr) return std::vector<int>{};
+    const uint8_t* p = front->data + 10 * front->pitch + 10 * 4;
+    std::vector<int> bgr = {p[0], p[1], p[2]};
+    D3DResource_Release(front);
+    return bgr;
+  };
+  draw_frame(1, 0, 0);
+  D3DDevice_Present(d_);
+  EXPECT_EQ(front_bgr(), (std::vector<int>{0, 0, 255}));
+  draw_frame(0, 0, 1);  // the next frame, not presented
+  EXPECT_EQ(front_bgr(), (std::vector<int>{0, 0, 255}));
+  draw_frame(0, 1, 0);
+  D3DDevice_Present(d_);
+  draw_frame(0, 0, 1);  // the next frame, not presented
+  EXPECT_EQ(front_bgr(), (std::vector<int>{0, 255, 0}));
+}
+
 TEST_F(GlConformance, RectangleListCoversEachPixelExactlyOnce) {
   UseTarget(17, 9);
   D3DDevice_SetBlendState(d_, 0, 0x01010101);  // additive: overlap would count 2

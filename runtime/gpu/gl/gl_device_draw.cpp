@@ -238,6 +238,7 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   const D3DSurface& target = *s.render_target;
   GlSurface* surface = SurfaceStorage(target);
   if (surface == nullptr) return;
+  if (target.is_back_buffer) back_buffer_drawn_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   // The presenter's overlays share this context: restore what they may have changed.

@@ -148,6 +148,8 @@ class GlBackend final : public DeviceBackend {
   // EDRAM storage of its format. Made at first use; a surface's corner is cleared at its first
   // use. Null, logged, when the driver cannot make them.
   GlSurface* SurfaceStorage(const D3DSurface& surface);
+  // Copies the back buffer into the kept presented image (front_fbo_).
+  void KeepPresentedImage(const D3DSurface& back_buffer);
   // The shared storage of one GL format, made or grown to the largest surface made. False,
   // logged, when the driver cannot make it.
   bool EnsureEdramStorage(GlEdramStorage& edram);
@@ -185,8 +187,10 @@ class GlBackend final : public DeviceBackend {
   GLint resolve_scale_loc_ = -1;
   GLint resolve_range_loc_ = -1;
   GLint resolve_offset_loc_ = -1;
+  // The presented image, kept from the first front-buffer read on (0: not read yet).
   GLuint front_texture_ = 0;
   GLuint front_fbo_ = 0;
+  bool back_buffer_drawn_ = false;  // a draw or clear wrote the back buffer since the present
   IdleTextures idle_textures_;
   std::vector<GlEdramStorage> edram_;  // one per GL format of the surfaces made
   GlCopyPass copy_pass_;  // the back buffer onto the window, flipped and letterboxed
