@@ -41,6 +41,32 @@ class GlConformance : public ::testing::Test {
     return px;
   }
 
+  // A 3 x 3 texture filled by lock: only the centre texel is white. Null on failure.
+  D3DTexture* CentreTexelTexture() {
+    D3DTexture* tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+    D3DLOCKED_RECT lr{};
+    if (tex == nullptr || D3DTexture_LockRect(tex, 0, &lr, nullptr, 0) != D3D_OK) return nullptr;
+    for (int y = 0; y < 3; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+      for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
+    }
+    D3DTexture_UnlockRect(tex, 0);
+    return tex;
+  }
+
+  // One point sprite of `size` pixels centred on (8, 8), showing `tex` texel for texel, drawn
+  // with the bound program.
+  void DrawSprite(D3DTexture* tex, float size) {
+    D3DDevice_SetTexture(d_, 0, tex);
+    D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
+    D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
+    D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
+    D3DDevice_SetRenderState_PointSize(d_, size);
+    DrawInline(d_, D3DPT_POINTLIST, std::vector<LineVertex>{{8, 8, 0, 1, 1, 1, 1, 1}});
+    D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
+    D3DDevice_SetTexture(d_, 0, nullptr);
+  }
+
   std::unique_ptr<DeviceHarness> harness_;
   D3DDevice* d_ = nullptr;
   std::unique_ptr<TestProgram> colour_;
@@ -365,25 +391,9 @@ TEST_F(GlConformance, PointSpriteShowsItsCentreTexel) {
   TestProgram sprite(d_, kLineElements, kColourVs, kSpritePs);
   ASSERT_TRUE(sprite.ok());
   sprite.Bind(d_);
-  // 3 x 3 texture: only the centre texel is white.
-  D3DTexture* tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+  D3DTexture* tex = CentreTexelTexture();
   ASSERT_NE(tex, nullptr);
-  D3DLOCKED_RECT lr{};
-  ASSERT_EQ(D3DTexture_LockRect(tex, 0, &lr, nullptr, 0), D3D_OK);
-  for (int y = 0; y < 3; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
-    for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
-  }
-  D3DTexture_UnlockRect(tex, 0);
-  D3DDevice_SetTexture(d_, 0, tex);
-  D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
-  D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
-  D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
-  D3DDevice_SetRenderState_PointSize(d_, 8.0f);
-  std::vector<LineVertex> v = {{8, 8, 0, 1, 1, 1, 1, 1}};
-  DrawInline(d_, D3DPT_POINTLIST, v);
-  D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
-  D3DDevice_SetTexture(d_, 0, nullptr);
+  DrawSprite(tex, 8.0f);
   D3DResource_Release(tex);
   const auto px = Read();
   EXPECT_EQ(Px(px, 16, 8, 8, 0), 1.0f);    // centre of the sprite: the centre texel
@@ -456,27 +466,13 @@ TEST_F(GlConformance, IdleTexturesGiveTheirStorageBackAndDrawTheSameAfter) {
       const D3DRECT rect{0, 0, 3, 3};
       D3DDevice_Resolve(d_, 0, &rect, tex, nullptr, 0, 0, nullptr, 0, 0, nullptr);
     } else {
-      tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+      tex = CentreTexelTexture();
       ASSERT_NE(tex, nullptr);
-      D3DLOCKED_RECT lr{};
-      ASSERT_EQ(D3DTexture_LockRect(tex, 0, &lr, nullptr, 0), D3D_OK);
-      for (int y = 0; y < 3; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
-        for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
-      }
-      D3DTexture_UnlockRect(tex, 0);
     }
     auto draw = [&] {
       D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
       BindPixelSpace(d_, sprite);
-      D3DDevice_SetTexture(d_, 0, tex);
-      D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
-      D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
-      D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
-      D3DDevice_SetRenderState_PointSize(d_, 9.0f);
-      DrawInline(d_, D3DPT_POINTLIST, std::vector<LineVertex>{{8, 8, 0, 1, 1, 1, 1, 1}});
-      D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
-      D3DDevice_SetTexture(d_, 0, nullptr);
+      DrawSprite(tex, 9.0f);
       return Read();
     };
     const auto before = draw();
