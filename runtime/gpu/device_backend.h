@@ -137,7 +137,9 @@ class DeviceBackend {
   // graphics system's presenter; otherwise the device announces it.
   virtual bool Present(D3DDevice& device, D3DTexture& front_buffer) = 0;
   // Fills `front_buffer`'s data with the last presented image as 8-bit BGRX words, top row first.
-  // The default leaves it black.
+  // A back end may keep that image only from the first read on: the first read must come before
+  // the next frame draws into the back buffer (the title reads right after it presents). The
+  // default leaves it black.
   virtual void ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) {
     (void)device, (void)front_buffer;
   }

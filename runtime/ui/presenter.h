@@ -1,7 +1,7 @@
 // The presenter puts frames on a window: each Present clears the frame, lets the title draw its
 // frame (the title-frame hook), draws the overlay layers on top (lowest z-order first), shows the
 // result and announces the present (zev::frame::NotifyPresent). It can read back what it
-// presented, for screenshots and tests.
+// presented, for screenshots and tests, once asked to keep what it presents.
 //
 // Threads: SetWindow and the overlay registration run on the UI thread. Present, the title-frame
 // hook, the overlay drawing and ReadBackPresented run on the presenting thread (the title's main
@@ -56,8 +56,13 @@ class Presenter {
   // the surface is lost); the present is not announced then.
   virtual bool Present() = 0;
 
-  // Copies the most recently presented frame. False before the first present. Presenting thread
-  // (a present listener of zev::frame runs there).
+  // Keeps each presented frame from the next present on, for ReadBackPresented (false: frames
+  // go straight to the window, and nothing is kept). Off at first: a kept frame costs a frame's
+  // memory that only screenshots and tests read. Any thread.
+  virtual void KeepPresentedFrames(bool keep) = 0;
+
+  // Copies the most recently presented frame. False before the first present since frames are
+  // kept. Presenting thread (a present listener of zev::frame runs there).
   virtual bool ReadBackPresented(RawImage& out) = 0;
 };
 

@@ -96,6 +96,7 @@ std::string ScreenshotFileName(uint64_t frame) {
 ScreenshotTaker::ScreenshotTaker(Presenter* presenter, std::set<uint64_t> frames,
                                  std::filesystem::path folder)
     : presenter_(presenter), frames_(std::move(frames)), folder_(std::move(folder)) {
+  presenter_->KeepPresentedFrames(true);
   listener_id_ = frame::AddPresentListener([this](uint64_t n) { OnPresent(n); });
 }
 

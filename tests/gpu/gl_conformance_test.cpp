@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/gpu/device_backend.h"
+#include "runtime/gpu/gl/gl_device_internal.h"
 #include "tests/gpu/gpu_test_support.h"
 
 namespace prismora::test::gpu {
@@ -38,6 +39,32 @@ class GlConformance : public ::testing::Test {
     std::vector<float> px;
     EXPECT_TRUE(zev::gpu::ReadTarget(d_, target_, &px));
     return px;
+  }
+
+  // A 3 x 3 texture filled by lock: only the centre texel is white. Null on failure.
+  D3DTexture* CentreTexelTexture() {
+    D3DTexture* tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+    D3DLOCKED_RECT lr{};
+    if (tex == nullptr || D3DTexture_LockRect(tex, 0, &lr, nullptr, 0) != D3D_OK) return nullptr;
+    for (int y = 0; y < 3; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+      for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
+    }
+    D3DTexture_UnlockRect(tex, 0);
+    return tex;
+  }
+
+  // One point sprite of `size` pixels centred on (8, 8), showing `tex` texel for texel, drawn
+  // with the bound program.
+  void DrawSprite(D3DTexture* tex, float size) {
+    D3DDevice_SetTexture(d_, 0, tex);
+    D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
+    D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
+    D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
+    D3DDevice_SetRenderState_PointSize(d_, size);
+    DrawInline(d_, D3DPT_POINTLIST, std::vector<LineVertex>{{8, 8, 0, 1, 1, 1, 1, 1}});
+    D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
+    D3DDevice_SetTexture(d_, 0, nullptr);
   }
 
   std::unique_ptr<DeviceHarness> harness_;
@@ -81,6 +108,34 @@ TEST_F(GlConformance, QuadOnTopRowsIsAtTheTopOfTargetAndPresentedImage) {
   }
   D3DTexture_UnlockRect(front, 0);
   D3DResource_Release(front);
+}
+
+// The first front-buffer read finds the presented image in the back buffer; from then on each
+// present keeps a copy, so a read while the next frame is being drawn still gives the last one.
+TEST_F(GlConformance, FrontBufferGivesThePresentedImageWhileTheNextFrameDraws) {
+  BindPixelSpace(d_, *colour_);
+  auto draw_frame = [&](float r, float g, float b) {
+    D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    DrawInline(d_, D3DPT_QUADLIST, PixelQuad(0, 0, 64, 36, r, g, b));
+  };
+  auto front_bgr = [&] {
+    D3DTexture* front = D3DDevice_GetFrontBuffer(d_);
+    EXPECT_NE(front, nullptr);
+    if (front == nullptr) return std::vector<int>{};
+    const uint8_t* p = front->data + 10 * front->pitch + 10 * 4;
+    std::vector<int> bgr = {p[0], p[1], p[2]};
+    D3DResource_Release(front);
+    return bgr;
+  };
+  draw_frame(1, 0, 0);
+  D3DDevice_Present(d_);
+  EXPECT_EQ(front_bgr(), (std::vector<int>{0, 0, 255}));
+  draw_frame(0, 0, 1);  // the next frame, not presented
+  EXPECT_EQ(front_bgr(), (std::vector<int>{0, 0, 255}));
+  draw_frame(0, 1, 0);
+  D3DDevice_Present(d_);
+  draw_frame(0, 0, 1);  // the next frame, not presented
+  EXPECT_EQ(front_bgr(), (std::vector<int>{0, 255, 0}));
 }
 
 TEST_F(GlConformance, RectangleListCoversEachPixelExactlyOnce) {
@@ -336,25 +391,9 @@ TEST_F(GlConformance, PointSpriteShowsItsCentreTexel) {
   TestProgram sprite(d_, kLineElements, kColourVs, kSpritePs);
   ASSERT_TRUE(sprite.ok());
   sprite.Bind(d_);
-  // 3 x 3 texture: only the centre texel is white.
-  D3DTexture* tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_LIN_A8R8G8B8, 0, 17);
+  D3DTexture* tex = CentreTexelTexture();
   ASSERT_NE(tex, nullptr);
-  D3DLOCKED_RECT lr{};
-  ASSERT_EQ(D3DTexture_LockRect(tex, 0, &lr, nullptr, 0), D3D_OK);
-  for (int y = 0; y < 3; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
-    for (int x = 0; x < 3; ++x) row[x] = (x == 1 && y == 1) ? 0xFFFFFFFFu : 0u;
-  }
-  D3DTexture_UnlockRect(tex, 0);
-  D3DDevice_SetTexture(d_, 0, tex);
-  D3DDevice_SetSamplerState_MagFilter(d_, 0, D3DTEXF_POINT);
-  D3DDevice_SetSamplerState_MinFilter(d_, 0, D3DTEXF_POINT);
-  D3DDevice_SetRenderState_PointSpriteEnable(d_, 1);
-  D3DDevice_SetRenderState_PointSize(d_, 8.0f);
-  std::vector<LineVertex> v = {{8, 8, 0, 1, 1, 1, 1, 1}};
-  DrawInline(d_, D3DPT_POINTLIST, v);
-  D3DDevice_SetRenderState_PointSpriteEnable(d_, 0);
-  D3DDevice_SetTexture(d_, 0, nullptr);
+  DrawSprite(tex, 8.0f);
   D3DResource_Release(tex);
   const auto px = Read();
   EXPECT_EQ(Px(px, 16, 8, 8, 0), 1.0f);    // centre of the sprite: the centre texel
@@ -395,6 +434,56 @@ TEST_F(GlConformance, SurfacesShareOneStorageYetEachStartsClearedAndWhole) {
   ASSERT_EQ(Px(Read(), 16, 3, 3, 0), 0.0f);
   ASSERT_EQ(Px(Read(), 16, 3, 3, 2), 1.0f);
   D3DResource_Release(big);
+}
+
+
+// A texture left unbound for a while gives its driver storage back and is remade at its next
+// bind, texel for texel, from the copy that holds it: the CPU copy of a texture filled by lock,
+// the driver's own copy (never dropped) of a texture a resolve wrote.
+TEST_F(GlConformance, IdleTexturesGiveTheirStorageBackAndDrawTheSameAfter) {
+  struct Case {
+    const char* what;
+    bool resolved;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"a texture filled by lock", false, true},
+      {"a texture a resolve wrote", true, false},
+  };
+  UseTarget(16, 16);
+  TestProgram sprite(d_, kLineElements, kColourVs, kSpritePs);
+  ASSERT_TRUE(sprite.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3DTexture* tex = nullptr;
+    if (c.resolved) {
+      // 3 x 3 of the target resolved: only the centre is lit.
+      D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+      BindPixelSpace(d_, *colour_);
+      DrawInline(d_, D3DPT_QUADLIST, PixelQuad(1, 1, 2, 2, 1, 1, 1));
+      tex = D3DDevice_CreateTexture(d_, 3, 3, 1, 1, 0, D3DFMT_A16B16G16R16, 0, 17);
+      ASSERT_NE(tex, nullptr);
+      const D3DRECT rect{0, 0, 3, 3};
+      D3DDevice_Resolve(d_, 0, &rect, tex, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    } else {
+      tex = CentreTexelTexture();
+      ASSERT_NE(tex, nullptr);
+    }
+    auto draw = [&] {
+      D3DDevice_Clear(d_, 0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+      BindPixelSpace(d_, sprite);
+      DrawSprite(tex, 9.0f);
+      return Read();
+    };
+    const auto before = draw();
+    ASSERT_EQ(Px(before, 16, 8, 8, 0), 1.0f);  // the centre texel
+    ASSERT_EQ(Px(before, 16, 5, 5, 0), 0.0f);  // a black texel
+    for (uint64_t i = 0; i < zev::gpu::gl::IdleTextures::kIdlePresents; ++i) D3DDevice_Present(d_);
+    const auto* gl = static_cast<const zev::gpu::gl::GlTexture*>(tex->backend.get());
+    EXPECT_EQ(gl->texture == 0, c.dropped);
+    EXPECT_EQ(draw(), before);
+    D3DResource_Release(tex);
+  }
 }
 
 }  // namespace

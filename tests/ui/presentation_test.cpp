@@ -1,7 +1,7 @@
 // The shell's presentation set-up in process, under SDL's offscreen driver with the "gl" graphics
 // system: window title rules, full screen and its live flag, the overlay key binds, the
-// input-active callback, the DPI arithmetic of the resize events, and what the console overlay
-// puts on screen.
+// input-active callback, the DPI arithmetic of the resize events, what the console overlay
+// puts on screen, and frames kept for reading back or sent straight to the window.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <epoxy/gl.h>
 
 #include "app/shell_log.h"
 #include "app/zev_app.h"
@@ -310,9 +312,49 @@ size_t LightPixels(const zev::ui::RawImage& image, float x0, float y0, float x1,
   return count;
 }
 
+// Frames go straight onto the window unless they are kept for reading back; the window shows
+// the same picture either way (here, a title frame of one lit rectangle).
+TEST_F(PresentationTest, FramesAreKeptOnlyWhenAskedAndTheWindowShowsTheSameEitherWay) {
+  ASSERT_TRUE(Start());
+  zev::ui::Presenter* presenter = app_->window()->presenter();
+  presenter->SetTitleFrameDrawer([](uint32_t, uint32_t) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(100, 600, 300, 40);  // GL rows count from the bottom: near the top of the frame
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  });
+  // The offscreen window is one buffer: what a present showed stays readable after it.
+  auto window_pixels = [] {
+    std::vector<uint8_t> px(1280u * 720u * 4u);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  PresentFrames(1);
+  zev::ui::RawImage image;
+  EXPECT_FALSE(presenter->ReadBackPresented(image));  // nothing kept
+  const auto straight = window_pixels();
+  EXPECT_EQ(straight[(620u * 1280u + 200u) * 4u + 2u], 255u);  // rows bottom first
+
+  presenter->KeepPresentedFrames(true);
+  EXPECT_FALSE(presenter->ReadBackPresented(image));  // kept from the next present on
+  PresentFrames(1);
+  ASSERT_TRUE(presenter->ReadBackPresented(image));
+  EXPECT_EQ(image.pixels[(100u * 1280u + 200u) * 4u + 2u], 255u);  // rows top first
+  EXPECT_TRUE(window_pixels() == straight);
+
+  presenter->KeepPresentedFrames(false);
+  PresentFrames(1);
+  EXPECT_FALSE(presenter->ReadBackPresented(image));
+  EXPECT_TRUE(window_pixels() == straight);
+  presenter->SetTitleFrameDrawer({});
+}
+
 TEST_F(PresentationTest, BacktickShowsTheConsoleWithRecentLogLinesOnScreen) {
   ASSERT_TRUE(Start());
   zev::ui::Presenter* presenter = app_->window()->presenter();
+  presenter->KeepPresentedFrames(true);
   PresentFrames(2);
   zev::ui::RawImage before;
   ASSERT_TRUE(presenter->ReadBackPresented(before));

@@ -156,6 +156,7 @@ GLuint LinkFullScreenPass(const char* fragment, std::string* log) {
 }
 
 GlTexture::~GlTexture() {
+  if (idle != nullptr) idle->Forget(*this);
   if (fbo != 0) glDeleteFramebuffers(1, &fbo);
   if (texture != 0) glDeleteTextures(1, &texture);
 }
@@ -516,6 +517,7 @@ void GlBackend::Clear(D3DDevice& device, uint32_t flags, const float colour[4]) 
   D3DSurface* target = device.state->render_target;
   GlSurface* s = SurfaceStorage(*target);
   if (s == nullptr) return;
+  if (target->is_back_buffer) back_buffer_drawn_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
   ClearCorner(target->width, target->height, colour);
 }
@@ -574,25 +576,16 @@ void GlBackend::CheckFloatTexture(const D3DTexture& texture) {
 
 bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
   (void)front_buffer;
+  idle_textures_.OnPresent();
   const D3DSurface& back = *device.state->back_buffer;
   GlSurface* b = SurfaceStorage(back);
   if (b == nullptr) return false;
   const GLint w = static_cast<GLint>(back.width);
   const GLint h = static_cast<GLint>(back.height);
-  // Keep the presented image (top row first) for the front-buffer read.
-  if (front_texture_ == 0) {
-    glGenTextures(1, &front_texture_);
-    glBindTexture(GL_TEXTURE_2D, front_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &front_fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, front_fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, front_texture_, 0);
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, b->fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  sampler_applied_.fill(false);
+  // Once the front buffer has been read, each presented image (top row first) is kept for the
+  // next read; until then the back buffer holds it until the next frame draws there.
+  if (front_fbo_ != 0) KeepPresentedImage(back);
+  back_buffer_drawn_ = false;
 
   // The one flip (the window's first row is its bottom), letterboxed to 16:9, into whatever
   // draw framebuffer is bound.
@@ -627,17 +620,48 @@ bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
   return false;
 }
 
+void GlBackend::KeepPresentedImage(const D3DSurface& back_buffer) {
+  const GlSurface* b = SurfaceStorage(back_buffer);
+  if (b == nullptr) return;
+  const GLint w = static_cast<GLint>(back_buffer.width);
+  const GLint h = static_cast<GLint>(back_buffer.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, b->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_fbo_);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  sampler_applied_.fill(false);
+}
+
 void GlBackend::ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) {
-  (void)device;
-  if (front_fbo_ == 0) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, front_fbo_);
+  GLuint source = front_fbo_;
+  if (source == 0) {
+    // The first read: the presented image is still the back buffer's, unless the next frame has
+    // begun there. From now on a copy is kept, this one and every present's.
+    const D3DSurface& back_buffer = *device.state->back_buffer;
+    const GlSurface* back = SurfaceStorage(back_buffer);
+    if (back == nullptr) return;
+    if (back_buffer_drawn_) {
+      ZEV_LOG_WARN(GpuLogCategory(), "Front buffer read after the next frame began drawing: the "
+                   "image read holds that frame's drawing so far; later reads are exact");
+    }
+    source = back->fbo;
+    if (MakeColourTarget(GL_RGBA8, back_buffer.width, back_buffer.height, &front_texture_,
+                         &front_fbo_)) {
+      KeepPresentedImage(back_buffer);
+    } else {
+      ZEV_LOG_ERROR(GpuLogCategory(), "no storage to keep the presented image: each front-buffer "
+                    "read takes the back buffer as it stands");
+      DeleteColourTarget(&front_texture_, &front_fbo_);
+    }
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, static_cast<GLsizei>(front_buffer.width),
                static_cast<GLsizei>(front_buffer.height), GL_BGRA, GL_UNSIGNED_BYTE,
                front_buffer.data);
   // X bytes carry no alpha: the presented image is opaque.
   for (size_t i = 3; i < front_buffer.storage.size(); i += 4) front_buffer.data[i] = 0xFF;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlBackend::ReadTarget(D3DDevice& device, const D3DSurface& surface,

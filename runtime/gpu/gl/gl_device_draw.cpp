@@ -84,23 +84,10 @@ GLuint GlBackend::PrepareTexture(D3DTexture& texture, bool overwritten) {
   if (t == nullptr) {
     auto obj = std::make_unique<GlTexture>();
     obj->format = FindFormat(texture.format);
-    glGenTextures(1, &obj->texture);
-    glBindTexture(GL_TEXTURE_2D, obj->texture);
-    GLenum internal = GL_RGBA8;
-    if (obj->format != nullptr && obj->format->kind == TexelKind::kR8) internal = GL_R8;
-    if (obj->format != nullptr && obj->format->kind == TexelKind::kRgba16F) internal = GL_RGBA16F;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal),
-                 static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (internal == GL_R8) {
-      // The one-channel format reads as RRRR.
-      const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    }
     t = obj.get();
     texture.backend = std::move(obj);
   }
+  if (t->texture == 0) MakeTextureStorage(texture, *t);
   const uint64_t gen = texture.generation.load(std::memory_order_acquire);
   if (gen != t->uploaded_generation && !overwritten && texture.data != nullptr &&
       t->format != nullptr) {
@@ -126,9 +113,30 @@ GLuint GlBackend::PrepareTexture(D3DTexture& texture, bool overwritten) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // The driver holds its own copy now: a picture mapped from its file gives its pages back.
     texture.storage.page_out();
+    // The CPU copy holds these texels (a resolve never wrote them): the driver's copy may go
+    // when the texture idles.
+    if (t->fbo == 0) idle_textures_.Watch(*t);
   }
   t->uploaded_generation = gen;
+  idle_textures_.Bound(*t);
   return t->texture;
+}
+
+void GlBackend::MakeTextureStorage(const D3DTexture& texture, GlTexture& t) {
+  glGenTextures(1, &t.texture);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
+  GLenum internal = GL_RGBA8;
+  if (t.format != nullptr && t.format->kind == TexelKind::kR8) internal = GL_R8;
+  if (t.format != nullptr && t.format->kind == TexelKind::kRgba16F) internal = GL_RGBA16F;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal),
+               static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  if (internal == GL_R8) {
+    // The one-channel format reads as RRRR.
+    const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  }
 }
 
 void GlBackend::ApplySamplers(const DeviceState& s) {
@@ -230,6 +238,7 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   const D3DSurface& target = *s.render_target;
   GlSurface* surface = SurfaceStorage(target);
   if (surface == nullptr) return;
+  if (target.is_back_buffer) back_buffer_drawn_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   // The presenter's overlays share this context: restore what they may have changed.

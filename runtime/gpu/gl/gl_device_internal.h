@@ -15,6 +15,7 @@
 #include "runtime/gpu/device_formats.h"
 #include "runtime/gpu/gl/gl_copy_pass.h"
 #include "runtime/gpu/gl/gl_device.h"
+#include "runtime/gpu/gl/gl_idle_textures.h"
 #include "runtime/gpu/gl/gl_shader_storage.h"
 
 namespace zev::gpu::gl {
@@ -25,10 +26,12 @@ constexpr uint32_t kQuadPatternVertices = 131072;
 
 struct GlTexture final : BackendObject {
   ~GlTexture() override;
-  GLuint texture = 0;
-  GLuint fbo = 0;  // made when the texture is first resolved into
+  GLuint texture = 0;  // 0 until first bound, and again once IdleTextures dropped it
+  GLuint fbo = 0;      // made when the texture is first resolved into
   uint64_t uploaded_generation = 0;
   const FormatInfo* format = nullptr;
+  IdleTextures* idle = nullptr;  // the watcher of an uploaded texture
+  uint64_t last_bound_present = 0;
 };
 
 struct GlSurface final : BackendObject {
@@ -139,10 +142,14 @@ class GlBackend final : public DeviceBackend {
   // `overwritten`: the caller is about to write every texel (a whole-texture resolve), so the CPU
   // copy is not uploaded first.
   GLuint PrepareTexture(D3DTexture& texture, bool overwritten = false);
+  // Makes the texture's GL storage (no texels yet).
+  static void MakeTextureStorage(const D3DTexture& texture, GlTexture& t);
   // The surface's texture and framebuffer: the back buffer's own, any other surface's the shared
   // EDRAM storage of its format. Made at first use; a surface's corner is cleared at its first
   // use. Null, logged, when the driver cannot make them.
   GlSurface* SurfaceStorage(const D3DSurface& surface);
+  // Copies the back buffer into the kept presented image (front_fbo_).
+  void KeepPresentedImage(const D3DSurface& back_buffer);
   // The shared storage of one GL format, made or grown to the largest surface made. False,
   // logged, when the driver cannot make it.
   bool EnsureEdramStorage(GlEdramStorage& edram);
@@ -180,8 +187,11 @@ class GlBackend final : public DeviceBackend {
   GLint resolve_scale_loc_ = -1;
   GLint resolve_range_loc_ = -1;
   GLint resolve_offset_loc_ = -1;
+  // The presented image, kept from the first front-buffer read on (0: not read yet).
   GLuint front_texture_ = 0;
   GLuint front_fbo_ = 0;
+  bool back_buffer_drawn_ = false;  // a draw or clear wrote the back buffer since the present
+  IdleTextures idle_textures_;
   std::vector<GlEdramStorage> edram_;  // one per GL format of the surfaces made
   GlCopyPass copy_pass_;  // the back buffer onto the window, flipped and letterboxed
   std::array<GLuint, kD3DSamplerCount> samplers_{};

@@ -66,8 +66,15 @@ bool GLPresenter::Present() {
     int h = 0;
     SDL_GL_GetDrawableSize(window_->sdl_window(), &w, &h);
     if (w <= 0 || h <= 0) return false;  // minimised: nothing to show
-    if (!EnsureFramebuffer(static_cast<uint32_t>(w), static_cast<uint32_t>(h))) return false;
+    const auto fw = static_cast<uint32_t>(w);
+    const auto fh = static_cast<uint32_t>(h);
+    if (keep_frames_) {
+      if (!EnsureFramebuffer(fw, fh)) return false;
+    } else {
+      DeleteFramebuffer();
+    }
 
+    // framebuffer_ is 0, the window, when no frame is kept.
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -75,25 +82,32 @@ bool GLPresenter::Present() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (title_drawer_) {
-      title_drawer_(width_, height_);
+      title_drawer_(fw, fh);
       glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
       glViewport(0, 0, w, h);
     }
     {
       std::lock_guard drawers_lock(drawers_mutex_);
       for (auto& [order, drawer] : ui_drawers_) {
-        drawer->Draw(width_, height_);
+        drawer->Draw(fw, fh);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
       }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    copy_pass_.Draw(color_texture_, w, h, 0, 0, w, h, /*flip=*/false);
+    if (framebuffer_ != 0) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      copy_pass_.Draw(color_texture_, w, h, 0, 0, w, h, /*flip=*/false);
+      has_frame_ = true;
+    }
     context_.SwapBuffers();
-    has_frame_ = true;
   }
   // Listeners (screenshots, the frame count) may read back; the lock is free again.
   zev::frame::NotifyPresent();
   return true;
+}
+
+void GLPresenter::KeepPresentedFrames(bool keep) {
+  std::lock_guard lock(present_mutex_);
+  keep_frames_ = keep;
 }
 
 bool GLPresenter::ReadBackPresented(ui::RawImage& out) {
@@ -147,6 +161,7 @@ bool GLPresenter::EnsureFramebuffer(uint32_t width, uint32_t height) {
 }
 
 void GLPresenter::DeleteFramebuffer() {
+  has_frame_ = false;
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (color_texture_) glDeleteTextures(1, &color_texture_);
   framebuffer_ = 0;

@@ -1,10 +1,11 @@
-// The OpenGL presenter. Each frame is composed in the presenter's own frame buffer (RGBA8, the
-// window's drawable size, no depth or stencil): cleared to black, the title's frame, then the
-// overlay layers; it is then drawn onto the window and shown. The frame buffer keeps the last
-// presented frame for ReadBackPresented.
+// The OpenGL presenter. Each frame is composed on the window: cleared to black, the title's
+// frame, then the overlay layers, and shown. While frames are kept (KeepPresentedFrames) it is
+// composed instead in the presenter's own frame buffer (RGBA8, the window's drawable size, no
+// depth or stencil), which keeps the last presented frame for ReadBackPresented, and then drawn
+// onto the window texel for texel: the window shows the same picture either way.
 //
-// The title-frame hook runs with that frame buffer bound (GL_FRAMEBUFFER) and the viewport set
-// to the whole frame; a hook that binds another frame buffer need not restore it.
+// The title-frame hook runs with the frame being composed bound (GL_FRAMEBUFFER) and the
+// viewport set to the whole frame; a hook that binds another frame buffer need not restore it.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,10 @@ class GLPresenter final : public ui::Presenter {
   void RemoveUIDrawer(ui::UIDrawer* drawer) override;
   // Takes the GL context on the calling thread if no thread holds it.
   bool Present() override;
+  void KeepPresentedFrames(bool keep) override;
   bool ReadBackPresented(ui::RawImage& out) override;
 
   GLContext& context() { return context_; }
-  // The frame buffer being composed during a present (0 outside one). Presenting thread.
-  uint32_t frame_framebuffer() const { return framebuffer_; }
 
  private:
   bool EnsureFramebuffer(uint32_t width, uint32_t height);
@@ -50,7 +50,8 @@ class GLPresenter final : public ui::Presenter {
   GlCopyPass copy_pass_;  // the composed frame onto the window
   uint32_t width_ = 0;
   uint32_t height_ = 0;
-  bool has_frame_ = false;
+  bool keep_frames_ = false;
+  bool has_frame_ = false;  // the frame buffer holds a presented frame
 };
 
 }  // namespace zev::gpu::gl
