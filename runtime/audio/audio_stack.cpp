@@ -298,6 +298,11 @@ std::unique_ptr<VoiceStack> g_stack;
 std::atomic<VoiceStack*> g_live_stack{nullptr};
 std::atomic<Backend*> g_live_backend{nullptr};
 std::atomic<uint32_t> g_stack_uses{0};  // a word the shutdown sleeps on
+// Nonzero while a shutdown waits on g_stack_uses. The title's thread makes a few uses every frame
+// and a wake with nobody asleep is still a system call, so the last use out wakes only when this
+// says someone waits: the shutdown raises it before it reads the count, the use reads it after
+// it lowers the count (both sequentially consistent), so one of them sees the other.
+std::atomic<uint32_t> g_stack_drain_waiting{0};
 
 class StackUse {
  public:
@@ -307,7 +312,8 @@ class StackUse {
     backend_ = g_live_backend.load(std::memory_order_seq_cst);
   }
   ~StackUse() {
-    if (g_stack_uses.fetch_sub(1, std::memory_order_seq_cst) == 1) {
+    if (g_stack_uses.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        g_stack_drain_waiting.load(std::memory_order_seq_cst) != 0) {
       kernel::WakeByAddressAll(&g_stack_uses);
     }
   }
@@ -329,10 +335,12 @@ class StackUse {
 void WithdrawStack() {
   g_live_stack.store(nullptr, std::memory_order_seq_cst);
   g_live_backend.store(nullptr, std::memory_order_seq_cst);
+  g_stack_drain_waiting.store(1, std::memory_order_seq_cst);
   for (uint32_t uses = g_stack_uses.load(std::memory_order_seq_cst); uses != 0;
        uses = g_stack_uses.load(std::memory_order_seq_cst)) {
     kernel::WaitOnAddress(&g_stack_uses, uses, kernel::kInfinite);
   }
+  g_stack_drain_waiting.store(0, std::memory_order_seq_cst);
 }
 
 // Set by xaudio_leave_voices: the stack's shutdown keeps its voices for a thread that may read them.

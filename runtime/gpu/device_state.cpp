@@ -71,8 +71,12 @@ T* CreateShader(D3DDevice* device, const D3DShaderCode* code, bool pixel, const 
 // Finds or links the program of the bound shader pair; null when it cannot be linked.
 const LinkedProgram* FindOrLinkProgram(D3DDevice* device, D3DVertexShader* vs, D3DPixelShader* ps,
                                        const D3DVertexDeclaration* declaration) {
-  auto& programs = device->state->programs;
+  auto& state = *device->state;
+  auto& programs = state.programs;
   const auto key = std::make_pair(vs->id, ps->id);
+  if (state.last_program != nullptr && state.last_program_key == key) {
+    return state.last_program->ok ? state.last_program : nullptr;
+  }
   auto it = programs.find(key);
   if (it == programs.end()) {
     auto p = std::make_unique<LinkedProgram>();
@@ -83,6 +87,8 @@ const LinkedProgram* FindOrLinkProgram(D3DDevice* device, D3DVertexShader* vs, D
     p->ok = device->backend->LinkProgram(*p, declaration);
     it = programs.emplace(key, std::move(p)).first;
   }
+  state.last_program_key = key;
+  state.last_program = it->second.get();
   return it->second->ok ? it->second.get() : nullptr;
 }
 

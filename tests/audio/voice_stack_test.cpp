@@ -379,5 +379,27 @@ TEST(RealtimeStack, ALostDeviceFallsBackToTheNullClockAndIsReopened) {
   EXPECT_FALSE(xaudio_is_open());
 }
 
+// Entry points reach the stack through a counted use, and a shutdown waits until none is left.
+// The last use out wakes only a shutdown that waits; a wake it missed would leave the shutdown
+// asleep for ever, so each round shuts down while another thread keeps calling in.
+TEST(RealtimeStack, AShutdownWaitsOutTheUsesOfOtherThreads) {
+  for (int round = 0; round < 300; ++round) {
+    ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk);
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> calls{0};
+    std::thread caller([&] {
+      while (!stop.load()) {
+        xaudio_device_channels();
+        calls.fetch_add(1);
+      }
+    });
+    while (calls.load() < 50) std::this_thread::yield();  // the caller is inside its loop
+    xaudio_shutdown();
+    EXPECT_FALSE(xaudio_is_open());
+    stop.store(true);
+    caller.join();
+  }
+}
+
 }  // namespace
 }  // namespace zev::audio

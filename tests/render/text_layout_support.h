@@ -28,6 +28,10 @@ class TextLayoutTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(title::vertex_ring_create());
     Reopen();
+    ResetLook();
+  }
+  // No offset, zero-width lines at depth 0, kerning on.
+  static void ResetLook() {
     title::overlay_offset_x.value = 0;
     title::overlay_offset_y.value = 0;
     title::wide_line_width.value = 0;

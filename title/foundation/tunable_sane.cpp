@@ -16,7 +16,7 @@ float limited(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi :
 
 }  // namespace
 
-float tunable_sane(const TunableFloat& var, float lo, float hi) {
+float tunable_sane_outside(const TunableFloat& var, float lo, float hi) {
   const float v = var.value;
   if (v >= lo && v <= hi) return v;  // NaN fails both
   const float used = std::isnan(v) ? limited(var.default_value, lo, hi) : limited(v, lo, hi);
@@ -27,14 +27,6 @@ float tunable_sane(const TunableFloat& var, float lo, float hi) {
                    static_cast<double>(used));
   }
   return used;
-}
-
-float tunable_sane(const TunableFloat& var) {
-  if ((var.flags & kNamedVarHasRange) == 0) {
-    return std::isfinite(var.value) ? var.value : tunable_sane(var, var.default_value,
-                                                               var.default_value);
-  }
-  return tunable_sane(var, var.min, var.max);
 }
 
 void tunable_sane_log_reset() { reported.reset(); }

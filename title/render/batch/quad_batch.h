@@ -102,13 +102,26 @@ void quad_batch_reset(QuadBatch& batch);
 // Opens a new chunk on the next ring buffer (closing a chunk left open first).
 void quad_batch_begin(QuadBatch& batch);
 // n consecutive vertices in the current chunk, a fresh chunk opened first when they would not
-// fit (equal still fits).
-LineVertex* quad_batch_reserve(QuadBatch& batch, uint32_t n);
+// fit (equal still fits). Its common case (open, and n fits) is inline: every line primitive
+// reserves twice, thousands of times a frame.
+LineVertex* quad_batch_reserve_slow(QuadBatch& batch, uint32_t n);
+inline LineVertex* quad_batch_reserve(QuadBatch& batch, uint32_t n) {
+  if (batch.chunk_data != nullptr && batch.used <= kLineChunkLimit &&
+      n <= kLineChunkLimit - batch.used) {
+    LineVertex* out = reinterpret_cast<LineVertex*>(batch.chunk_data) + batch.used;
+    batch.used += n;
+    return out;
+  }
+  return quad_batch_reserve_slow(batch, n);
+}
 SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n);
 // The same for an immediate batch: a full chunk is drawn at once, with whatever is bound,
 // before the fresh chunk is opened.
 LineVertex* quad_batch_reserve_flush(QuadBatch& batch, uint32_t n);
 SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n);
+// How many line vertices the current chunk still takes without a fresh chunk (0 while the batch
+// is closed): reservations adding up to at most this many land back to back in it.
+uint32_t quad_batch_line_room(const QuadBatch& batch);
 // Closes the current chunk without drawing it.
 void quad_batch_end(QuadBatch& batch);
 // Closes the current chunk and draws it when it holds vertices.

@@ -105,13 +105,7 @@ void wide_line(float x0, float y0, float x1, float y1, const Vec4& colour0, cons
                float z, uint32_t parts) {
   LineVertex* core = (parts & kCore) ? quad_batch_reserve(text_line_core_batch, 4) : nullptr;
   LineVertex* caps = (parts & kCaps) ? quad_batch_reserve(text_line_halo_batch, 8) : nullptr;
-  if (core == nullptr && caps == nullptr) return;
-  const SegmentFrame f = shifted_frame(x0, y0, x1, y1);
-  const float h = wide_half_width();
-  const Rgb c0 = scaled_rgb(colour0);
-  const Rgb c1 = scaled_rgb(colour1);
-  if (core != nullptr) write_core(core, f, h, kCoreExtension, z, c0, colour0.w, c1, colour1.w);
-  if (caps != nullptr) write_caps(caps, f, h, z, c0, c1);
+  wide_line_write(core, caps, x0, y0, x1, y1, colour0, colour1, z);
 }
 
 template <void (*Line)(const Vec4&, const Vec4&, const Vec4&, float)>
@@ -135,6 +129,17 @@ void segments_glow(const Point2& position, float angle, const Point2& scale, con
 }
 
 }  // namespace
+
+void wide_line_write(LineVertex* core, LineVertex* caps, float x0, float y0, float x1, float y1,
+                     const Vec4& colour0, const Vec4& colour1, float z) {
+  if (core == nullptr && caps == nullptr) return;
+  const SegmentFrame f = shifted_frame(x0, y0, x1, y1);
+  const float h = wide_half_width();
+  const Rgb c0 = scaled_rgb(colour0);
+  const Rgb c1 = scaled_rgb(colour1);
+  if (core != nullptr) write_core(core, f, h, kCoreExtension, z, c0, colour0.w, c1, colour1.w);
+  if (caps != nullptr) write_caps(caps, f, h, z, c0, c1);
+}
 
 void draw_wide_line(float x0, float y0, float x1, float y1, const Vec4& colour) {
   wide_line(x0, y0, x1, y1, colour, colour, wide_line_depth.value, kCore | kCaps);

@@ -41,6 +41,14 @@ void draw_wide_line_c(float x0, float y0, float x1, float y1, const Vec4& colour
 void draw_wide_line_d(float x0, float y0, float x1, float y1, const Vec4& colour0,
                       const Vec4& colour1);
 
+// What the routines above write for one line, into vertices the caller holds: 4 core vertices
+// into `core` and 8 cap vertices into `caps`, either null to skip that part. The overlay offset
+// and the half width are read now, as the routines read them. Lets a caller keep a line's
+// vertices and copy them into the text pair later.
+struct LineVertex;
+void wide_line_write(LineVertex* core, LineVertex* caps, float x0, float y0, float x1, float y1,
+                     const Vec4& colour0, const Vec4& colour1, float z);
+
 // One quad along the segment into `overlay_immediate_batch` (a full chunk is drawn at once):
 // `half_width` to each side, `extension` past each end; no overlay offset, no caps, z kLevelLow,
 // the colour copied unchanged.

@@ -1,6 +1,8 @@
 #include "render/frame/post_passes.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "runtime/kernel/log.h"
 #include "render/batch/blend_presets.h"
@@ -72,8 +74,28 @@ BlurWeights blur_weights_compute(float sigma, float gain) {
 }
 
 void blur_weights_set(float sigma, float gain) {
-  const BlurWeights weights = blur_weights_compute(sigma, gain);
-  pixel_constants_set(0, weights.w, 2);
+  // Every blur step of a chain sets the same sigma and gain, some twenty steps a frame over the
+  // two chains: the weights (23 double exponentials) of the last two pairs are kept and reused
+  // while both are the same to the bit.
+  struct KeptWeights {
+    uint32_t sigma_bits, gain_bits;
+    bool filled;
+    BlurWeights weights;
+  };
+  static KeptWeights kept[2] = {};
+  static uint32_t next = 0;
+  const uint32_t sigma_bits = std::bit_cast<uint32_t>(sigma);
+  const uint32_t gain_bits = std::bit_cast<uint32_t>(gain);
+  for (const KeptWeights& k : kept) {
+    if (k.filled && k.sigma_bits == sigma_bits && k.gain_bits == gain_bits) {
+      pixel_constants_set(0, k.weights.w, 2);
+      return;
+    }
+  }
+  KeptWeights& k = kept[next];
+  next = (next + 1) % 2;
+  k = {sigma_bits, gain_bits, true, blur_weights_compute(sigma, gain)};
+  pixel_constants_set(0, k.weights.w, 2);
 }
 
 void gather_weights_compute(float gain, float falloff, float out[kPostChainLevels]) {

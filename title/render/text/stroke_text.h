@@ -74,7 +74,8 @@ float text_draw_glyph_glow(float x, float y, float sx, float sy, uint8_t c, cons
 // terminated), then draws it. Texts that come from data must be passed as the argument of "%s",
 // never as the format. Right alignment ends the text at x, centring centres it on x; the fit
 // members shrink the x scale (only) so the text is at most max_width wide (a negative or NaN
-// max_width sets no limit). `text_printf` and `text_printf_glow` do not measure.
+// max_width sets no limit). `text_printf` and `text_printf_glow` do not measure. The wide-line
+// members copy a text drawn the same way in a row from the run cache (text_run_cache.h).
 #define ZEV_TEXT_PRINTF_FORMAT(f) __attribute__((format(printf, f, f + 1)))
 void text_printf(float x, float y, float sx, float sy, const Vec4& colour, const char* format,
                  ...) ZEV_TEXT_PRINTF_FORMAT(6);

@@ -1,4 +1,6 @@
 // Advance of a character with its letter spacing, kerning pairs and control codes; measuring.
+#include <array>
+
 #include "render/device/render_constants.h"
 #include "render/text/stroke_text.h"
 
@@ -22,8 +24,21 @@ constexpr KernPair kKernPairs[] = {
     {'Y', 'A', kTextKernD},
 };
 
+// Whether c starts any kerning pair: most characters do not, and skip the table.
+constexpr bool starts_pair(uint8_t c) {
+  for (const KernPair& pair : kKernPairs) {
+    if (pair.first == c) return true;
+  }
+  return false;
+}
+constexpr auto kStartsPair = [] {
+  std::array<bool, 256> starts{};
+  for (int c = 0; c < 256; ++c) starts[c] = starts_pair(static_cast<uint8_t>(c));
+  return starts;
+}();
+
 float letter_spacing(uint8_t c, uint8_t next) {
-  if (text_kerning_off == 0) {
+  if (text_kerning_off == 0 && kStartsPair[c]) {
     for (const KernPair& pair : kKernPairs) {
       if (pair.first == c && pair.second == next) return pair.spacing;
     }

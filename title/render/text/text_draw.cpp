@@ -2,12 +2,14 @@
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/kernel/log.h"
 #include "render/batch/glow_lines.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
 #include "render/text/stroke_text.h"
+#include "render/text/text_run_cache.h"
 #include "render/batch/wide_lines.h"
 
 namespace title {
@@ -131,6 +133,20 @@ struct TextLine {
 void format_line(TextLine& line, const char* format, va_list args) {
   line.text[0] = '\0';
   if (format == nullptr) return;
+  // Most texts come as the argument of "%s" (the HUD's items, the floating scores): copied as
+  // vsnprintf would copy them, without its set-up. A null argument is left to vsnprintf.
+  if (std::strcmp(format, "%s") == 0) {
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    va_end(copy);
+    if (text != nullptr) {
+      const size_t length = strnlen(text, kTextLineChars);
+      std::memcpy(line.text, text, length);
+      line.text[length] = '\0';
+      return;
+    }
+  }
   if (std::vsnprintf(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
 }
 
@@ -142,11 +158,18 @@ void draw_run(const TextLine& line, float x, float y, float sx, float sy, const 
   }
 }
 
-enum class Align { kLeft, kRight, kCentre };
+enum class Align : uint32_t { kLeft, kRight, kCentre };
 
-// Measures, shrinks to max_width when asked (max_width < 0: no limit), aligns and draws.
-void draw_aligned(const TextLine& line, float x, float y, float sx, float sy, float max_width,
-                  Align align, const Vec4& colour) {
+constexpr float kNoLimit = -1.0f;
+
+// Where a line starts and its x scale: measured, shrunk to max_width when asked (max_width < 0:
+// no limit) and aligned. A left-aligned line without a limit is not measured.
+struct LinePlace {
+  float x, sx;
+};
+
+LinePlace place_line(const TextLine& line, float x, float sx, float max_width, Align align) {
+  if (align == Align::kLeft && !(max_width >= kLevelLow)) return {x, sx};
   float w = text_measure(line.text) * sx;
   if (max_width >= kLevelLow && w > max_width) {
     sx = max_width * (sx / w);
@@ -155,10 +178,27 @@ void draw_aligned(const TextLine& line, float x, float y, float sx, float sy, fl
   float start = x;
   if (align == Align::kRight) start = x - w;
   if (align == Align::kCentre) start = x - w * kTextHalf;
-  draw_run(line, start, y, sx, sy, colour, text_draw_glyph);
+  return {start, sx};
 }
 
-constexpr float kNoLimit = -1.0f;
+// Draws a line through wide lines. A line drawn the same way as just before is kept by the run
+// cache from its second sight and copied from there after that.
+void draw_wide_text(const TextLine& line, float x, float y, float sx, float sy, float max_width,
+                    Align align, const Vec4& colour) {
+  const TextRunFound found = text_run_cache_find(
+      {line.text, x, y, sx, sy, max_width, static_cast<uint32_t>(align), colour});
+  if (found.state == TextRunState::kKept) {
+    text_run_cache_replay(found.entry);
+    return;
+  }
+  const LinePlace at = place_line(line, x, sx, max_width, align);
+  if (found.state == TextRunState::kRecord &&
+      text_run_cache_record(found.entry, line.text, at.x, y, at.sx, sy, colour)) {
+    text_run_cache_replay(found.entry);
+    return;
+  }
+  draw_run(line, at.x, y, at.sx, sy, colour, text_draw_glyph);
+}
 
 TextDrawObserver draw_observer = nullptr;
 
@@ -182,37 +222,37 @@ void text_observe_draw(float x, float y, float sx, float sy, const Vec4& colour,
 void text_printf(float x, float y, float sx, float sy, const Vec4& colour, const char* format,
                  ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_run(line, x, y, sx, sy, colour, text_draw_glyph);
+  draw_wide_text(line, x, y, sx, sy, kNoLimit, Align::kLeft, colour);
 }
 
 void text_printf_right(float x, float y, float sx, float sy, const Vec4& colour,
                        const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_aligned(line, x, y, sx, sy, kNoLimit, Align::kRight, colour);
+  draw_wide_text(line, x, y, sx, sy, kNoLimit, Align::kRight, colour);
 }
 
 void text_printf_centred(float x, float y, float sx, float sy, const Vec4& colour,
                          const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_aligned(line, x, y, sx, sy, kNoLimit, Align::kCentre, colour);
+  draw_wide_text(line, x, y, sx, sy, kNoLimit, Align::kCentre, colour);
 }
 
 void text_printf_fit(float x, float y, float sx, float sy, float max_width, const Vec4& colour,
                      const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_aligned(line, x, y, sx, sy, max_width, Align::kLeft, colour);
+  draw_wide_text(line, x, y, sx, sy, max_width, Align::kLeft, colour);
 }
 
 void text_printf_fit_right(float x, float y, float sx, float sy, float max_width,
                            const Vec4& colour, const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_aligned(line, x, y, sx, sy, max_width, Align::kRight, colour);
+  draw_wide_text(line, x, y, sx, sy, max_width, Align::kRight, colour);
 }
 
 void text_printf_fit_centred(float x, float y, float sx, float sy, float max_width,
                              const Vec4& colour, const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_aligned(line, x, y, sx, sy, max_width, Align::kCentre, colour);
+  draw_wide_text(line, x, y, sx, sy, max_width, Align::kCentre, colour);
 }
 
 void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,

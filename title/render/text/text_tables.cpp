@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "render/text/stroke_text.h"
+#include "render/text/text_run_cache.h"
 
 namespace title {
 
@@ -34,6 +35,7 @@ constexpr AliasRange kAccentAliases[] = {
 }  // namespace
 
 void text_init() {
+  text_run_cache_clear();
   std::memset(glyph_full_size, 1, sizeof glyph_full_size);
   std::memset(glyph_index_map, 0, sizeof glyph_index_map);
   std::memset(glyph_table, 0, sizeof glyph_table);
@@ -59,6 +61,7 @@ void text_init() {
 void text_glyph_alias(uint8_t character, uint8_t source) {
   glyph_index_map[character] = glyph_index_map[source];
   glyph_full_size[character] = 0;
+  text_run_cache_clear();
 }
 
 }  // namespace title
