@@ -5,8 +5,8 @@
 # optimisation, so it is quick). Extra arguments go to ctest (e.g. -R Startup).
 #
 # The debug compile needs nothing the tests make and no test needs it, so it runs during the tests
-# at the lowest priority: it takes the cores the tests leave idle (the long look tests hold a few
-# cores each near the end) and yields to the tests everywhere else. Its output goes to
+# at the lowest priority: it takes the cores the tests leave idle (the suite starts its long tests
+# first, and its last minutes run few at once) and yields to the tests everywhere else. Its output goes to
 # build/ci-debug.log; the script fails if either fails.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

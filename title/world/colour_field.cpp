@@ -27,6 +27,8 @@ struct LightPlaces {
 // A frame asks for the same base angle at every point of the arena's light grid and of the
 // background crosses (their phi is 0), so the last places are kept while the three inputs are
 // the same to the bit (a NaN included) and the six double sines and cosines are not redone.
+// One cache for the program: every caller (draws, object updates, effect emission) runs on the
+// title thread, never on a particle worker.
 const LightPlaces& light_places(float base, float radius, float offset) {
   static LightPlaces last{};
   const uint32_t base_bits = std::bit_cast<uint32_t>(base);
