@@ -1,5 +1,6 @@
 // The other modes' director on the recording constructors: the side order, the pause with its
-// all-down and empty-arena rules, the ramps, and the events of modes 3 to 7.
+// all-down and empty-arena rules, the ramps, and the events of modes 3 to 7; and the walls of
+// mode 3 made of real Wanderers beside a ship.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +8,14 @@
 #include <set>
 
 #include "audio/cues/cue_ids.h"
+#include "objects/actors/player.h"
 #include "objects/actors/splitter.h"
 #include "objects/actors/tail_segment.h"
 #include "objects/actors/type_ids.h"
+#include "objects/actors/wanderer.h"
 #include "objects/attractor.h"
 #include "objects/chaser.h"
+#include "objects/object_update.h"
 #include "flow/scripted_mode.h"
 #include "tests/spawning/director_fixtures.h"
 
@@ -443,6 +447,96 @@ TEST_F(DirectorTest, Mode3LinesWanderersInACalmEventOrRushesWhenPickupsComeFast)
     EXPECT_EQ(director_state.progress, c.progress + 1.0f);
     EXPECT_EQ(title::game_state.edge_wave_count, waves + 1);
     EXPECT_EQ(title::audio_cue_count(title::kCueSidesRush), 1);
+  }
+}
+
+// A ship that counts the harmful touches it takes.
+class TouchedShip : public Ship {
+ public:
+  using Ship::Ship;
+  void harmful_touch(title::GameObject*) override { ++touches; }
+  int32_t touches = 0;
+};
+
+// The harmful entities other than players, by what they are doing this frame.
+struct Enemies {
+  int32_t appearing = 0;
+  int32_t whole = 0;
+  float nearest = INFINITY;  // centre to centre from the ship
+};
+
+Enemies EnemiesAround(const title::GameObject& ship) {
+  Enemies e;
+  const title::ObjectList& list = title::object_lists[title::kListEntities];
+  for (const title::ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    const title::GameObject& o = *n->owner;
+    if (o.dead() || (o.flags & title::kFlagPlayer) != 0 || (o.flags & title::kFlagHarmful) == 0) {
+      continue;
+    }
+    ((o.flags & title::kFlagAppearing) != 0 ? e.appearing : e.whole) += 1;
+    e.nearest = std::min(e.nearest, std::hypot(o.position.x - ship.position.x,
+                                               o.position.y - ship.position.y));
+  }
+  return e;
+}
+
+// One frame of every object but the ship, which stays where it was put.
+void StepAllBut(const title::GameObject* ship) {
+  const title::ObjectList& list = title::object_lists[title::kListEntities];
+  for (title::ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    if (n->owner != ship) title::object_update(*n->owner);
+  }
+}
+
+// The walls of mode 3 keep no distance from the ships: the side comes from the shuffled order and
+// the line runs the whole wall or half of it, so a ship waiting by that wall finds a Wanderer on
+// top of it. What it has is the appear second: no Wanderer touches it until it is whole.
+TEST_F(DirectorTest, Mode3WallsLandOnAShipByTheWallAndTouchItOnlyOnceWhole) {
+  Mode(3);
+  title::spawn_makers_install(nullptr);  // real Wanderers, which appear and touch
+  struct Case {
+    const char* what;
+    int32_t side;
+    uint8_t full_wall;
+    uint8_t alternate;
+    title::Point2 ship;  // resting against the wall
+  };
+  const float r = title::player_radius;
+  const float x = title::kArenaExtentX - 44.0f;  // along the wall y = -Y, near the corner
+  const Case cases[] = {
+      {"half 1 on the facing wall: y = -Y, x > 0", 1, 0, 1, {x, r - title::kArenaExtentY}},
+      {"the whole wall y = -Y", 0, 1, 0, {x, r - title::kArenaExtentY}},
+      {"half 2 on the facing wall: x = +X, y < 0", 2, 0, 1, {title::kArenaExtentX - r, -257.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    title::objects_delete_all();
+    TouchedShip* ship = title::world_alloc<TouchedShip>(c.ship);
+    ship->radius = r;
+    director_state.edge_order[0] = c.side;
+    director_state.edge_flags[0] = c.full_wall;
+    director_state.edge_alternate = c.alternate;
+    director_state.edge_index = 0;
+    director_state.progress = 1.0f;
+    title::spawn_pacing.collected = 0;
+    Event();
+    const Enemies landed = EnemiesAround(*ship);
+    ASSERT_GE(landed.appearing, 9) << "a wall of appearing Wanderers";
+    EXPECT_EQ(landed.whole, 0);
+    EXPECT_LT(landed.nearest, title::wanderer_radius + ship->radius) << "one lands on the ship";
+
+    int32_t frames = 0;
+    for (; EnemiesAround(*ship).appearing > 0 && frames < 120; ++frames) {
+      StepAllBut(ship);
+      EXPECT_EQ(ship->touches, 0) << "touched while appearing, frame " << frames;
+    }
+    // A second of frames; sixty steps of 1/60 add up to a little under 1, so one more.
+    const int32_t second =
+        static_cast<int32_t>(std::lround(1.0f / (title::object_appear_rate * title::frame_time)));
+    EXPECT_GE(frames, second) << "the appear second";
+    EXPECT_LE(frames, second + 1) << "the appear second";
+    StepAllBut(ship);
+    EXPECT_GE(ship->touches, 1) << "whole, the Wanderer on the ship touches it";
   }
 }
 
