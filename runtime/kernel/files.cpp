@@ -38,6 +38,14 @@ constexpr Device kDevices[] = {
     {"screenshots", RootKind::kScreenshot, true},
 };
 
+// A view's memory: files this large or larger are held in huge pages where the system allows.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kMadvisePopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kMadvisePopulateWrite = 23;  // Linux 5.14's value; older kernels refuse it
+#endif
+
 // The screenshot folder's place under the user data root while no other is set.
 constexpr const char* kDefaultScreenshotFolder = "screenshots";
 
@@ -216,7 +224,7 @@ class FileObject final : public KernelObject {
     return true;
   }
 
-  bool Map(FileView* view) {
+  bool ReadView(FileView* view) {
     std::lock_guard lock(mutex);
     if (!readable_ || writable_ || closed_) {
       last_error = closed_ ? kErrorInvalidHandle : kErrorAccessDenied;
@@ -229,16 +237,39 @@ class FileObject final : public KernelObject {
     }
     const auto size = static_cast<size_t>(st.st_size);
     *view = FileView{};
-    if (size == 0) return true;  // nothing to map (a mapping of 0 bytes is refused)
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_.get(), 0);
+    if (size == 0) return true;  // nothing to hold (a mapping of 0 bytes is refused)
+    // Large files take whole huge pages: two faults for a music set instead of a thousand.
+    const bool huge = size >= kHugePageBytes;
+    const size_t reserved = huge ? (size + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes
+                                 : size;
+    void* at = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                      0);
     if (at == MAP_FAILED) {
       last_error = StatusOfErrno(errno);
       return false;
     }
+    auto keep = std::shared_ptr<const void>(
+        at, [reserved](const void* p) { ::munmap(const_cast<void*>(p), reserved); });
+    if (huge) ::madvise(at, reserved, MADV_HUGEPAGE);  // advice only: small pages serve as well
+    // Faulted in at once rather than page by page under the read's copy; a kernel without it
+    // faults them during the read instead.
+    ::madvise(at, reserved, kMadvisePopulateWrite);
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::pread(fd_.get(), static_cast<uint8_t*>(at) + done, size - done,
+                                  static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        last_error = StatusOfErrno(errno);
+        return false;
+      }
+      if (got == 0) break;  // cut short since its size was taken: the view holds what is there
+      done += static_cast<size_t>(got);
+    }
+    ::mprotect(at, reserved, PROT_READ);
     view->data = static_cast<const uint8_t*>(at);
-    view->size = size;
-    view->keep = std::shared_ptr<const void>(
-        at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    view->size = done;
+    view->keep = std::move(keep);
     return true;
   }
 
@@ -619,14 +650,14 @@ uint32_t GetFileSize(Handle file, uint32_t* size_high) {
   return static_cast<uint32_t>(size);
 }
 
-int32_t MapFileView(Handle file, FileView* view) {
+int32_t ReadFileView(Handle file, FileView* view) {
   *view = FileView{};
   auto object = LookupObjectAs<FileObject>(file, KernelObject::Kind::kFile);
   if (!object) {
     last_error = kErrorInvalidHandle;
     return 0;
   }
-  return object->Map(view) ? 1 : 0;
+  return object->ReadView(view) ? 1 : 0;
 }
 
 uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* distance_high, uint32_t method) {

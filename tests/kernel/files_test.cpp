@@ -136,7 +136,7 @@ TEST_F(GuestFiles, AViewHoldsTheWholeFileAndOutlivesItsHandleAndName) {
   ASSERT_NE(file, kInvalidHandleValue);
   char first[4] = {};
   ASSERT_NE(ReadFile(file, first, 4, nullptr, nullptr), 0);
-  ASSERT_NE(MapFileView(file, &view), 0);
+  ASSERT_NE(ReadFileView(file, &view), 0);
   ASSERT_NE(CloseHandle(file), 0);
   // Game data are replaced whole: the old bytes stay readable through a view made before.
   fs::remove(root_ / "data" / "x.bin");
@@ -147,10 +147,37 @@ TEST_F(GuestFiles, AViewHoldsTheWholeFileAndOutlivesItsHandleAndName) {
   const Handle empty = Open("game:\\data\\empty.bin");
   ASSERT_NE(empty, kInvalidHandleValue);
   FileView none;
-  EXPECT_NE(MapFileView(empty, &none), 0);
+  EXPECT_NE(ReadFileView(empty, &none), 0);
   EXPECT_EQ(none.size, 0u);
   EXPECT_EQ(none.data, nullptr);
   CloseHandle(empty);
+}
+
+TEST_F(GuestFiles, AViewKeepsItsBytesWhenTheFileIsCutShortOrRewrittenInPlace) {
+  // A copy over the data folder or a truncation by hand changes the file under a running game;
+  // the bytes it read at open must stay as they were (a mapping of the file lost its pages).
+  struct Case {
+    const char* what;
+    size_t size;
+  };
+  for (const Case& c : {Case{"a small file", 10}, Case{"a file held in huge pages", 3u << 20}}) {
+    SCOPED_TRACE(c.what);
+    std::string bytes(c.size, '\0');
+    for (size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    const fs::path host = root_ / "data" / "cut.bin";
+    prismora::test::WriteFile(host, bytes);
+    const Handle file = Open("game:\\data\\cut.bin");
+    ASSERT_NE(file, kInvalidHandleValue);
+    FileView view;
+    ASSERT_NE(ReadFileView(file, &view), 0);
+    CloseHandle(file);
+
+    fs::resize_file(host, 0);
+    prismora::test::WriteFile(host, std::string(c.size / 2, 'x'));
+    ASSERT_EQ(view.size, c.size);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(view.data), view.size) == bytes)
+        << "the bytes read at open";
+  }
 }
 
 TEST_F(GuestFiles, ResolveGivesTheHostPathOnDisk) {
@@ -378,13 +405,13 @@ TEST_F(GuestWrites, HandlesTransferOnlyTheWayTheyWereOpened) {
   EXPECT_EQ(ReadFile(writer, &byte, 1, &count, nullptr), 0);
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
   FileView view;
-  EXPECT_EQ(MapFileView(writer, &view), 0) << "a file being written has no view";
+  EXPECT_EQ(ReadFileView(writer, &view), 0) << "a file being written has no view";
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
   ASSERT_NE(CloseHandle(writer), 0);
 
   EXPECT_EQ(WriteFile(writer, &byte, 1, &count, nullptr), 0) << "through a closed handle";
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
-  EXPECT_EQ(MapFileView(writer, &view), 0) << "a view through a closed handle";
+  EXPECT_EQ(ReadFileView(writer, &view), 0) << "a view through a closed handle";
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
   EXPECT_EQ(view.data, nullptr);
   EXPECT_EQ(prismora::test::ReadFile(user_ / "new.bin"), "");
