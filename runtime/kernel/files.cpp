@@ -38,8 +38,6 @@ constexpr Device kDevices[] = {
     {"screenshots", RootKind::kScreenshot, true},
 };
 
-// A view's memory: files this large or larger are held in huge pages where the system allows.
-constexpr size_t kHugePageBytes = size_t{2} << 20;
 #ifdef MADV_POPULATE_WRITE
 constexpr int kMadvisePopulateWrite = MADV_POPULATE_WRITE;
 #else
@@ -238,22 +236,19 @@ class FileObject final : public KernelObject {
     const auto size = static_cast<size_t>(st.st_size);
     *view = FileView{};
     if (size == 0) return true;  // nothing to hold (a mapping of 0 bytes is refused)
-    // Large files take whole huge pages: two faults for a music set instead of a thousand.
-    const bool huge = size >= kHugePageBytes;
-    const size_t reserved = huge ? (size + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes
-                                 : size;
-    void* at = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
-                      0);
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) {
       last_error = StatusOfErrno(errno);
       return false;
     }
     auto keep = std::shared_ptr<const void>(
-        at, [reserved](const void* p) { ::munmap(const_cast<void*>(p), reserved); });
-    if (huge) ::madvise(at, reserved, MADV_HUGEPAGE);  // advice only: small pages serve as well
+        at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    // Small pages, even where the system gives huge ones unasked: finding huge pages made the
+    // kernel compact memory first, ten times the read's own cost once memory was fragmented.
+    ::madvise(at, size, MADV_NOHUGEPAGE);
     // Faulted in at once rather than page by page under the read's copy; a kernel without it
     // faults them during the read instead.
-    ::madvise(at, reserved, kMadvisePopulateWrite);
+    ::madvise(at, size, kMadvisePopulateWrite);
     size_t done = 0;
     while (done < size) {
       const ssize_t got = ::pread(fd_.get(), static_cast<uint8_t*>(at) + done, size - done,
@@ -266,7 +261,7 @@ class FileObject final : public KernelObject {
       if (got == 0) break;  // cut short since its size was taken: the view holds what is there
       done += static_cast<size_t>(got);
     }
-    ::mprotect(at, reserved, PROT_READ);
+    ::mprotect(at, size, PROT_READ);
     view->data = static_cast<const uint8_t*>(at);
     view->size = done;
     view->keep = std::move(keep);

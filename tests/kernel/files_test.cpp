@@ -160,7 +160,7 @@ TEST_F(GuestFiles, AViewKeepsItsBytesWhenTheFileIsCutShortOrRewrittenInPlace) {
     const char* what;
     size_t size;
   };
-  for (const Case& c : {Case{"a small file", 10}, Case{"a file held in huge pages", 3u << 20}}) {
+  for (const Case& c : {Case{"a small file", 10}, Case{"a file of megabytes", 3u << 20}}) {
     SCOPED_TRACE(c.what);
     std::string bytes(c.size, '\0');
     for (size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
