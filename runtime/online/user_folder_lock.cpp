@@ -1,29 +1,63 @@
 #include "runtime/online/user_folder_lock.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace zev::online {
+
+namespace {
+
+// The holder's process id as the holder wrote it into the file; 0 when it cannot be read.
+pid_t ReadHolder(int fd) {
+  char text[24] = {};
+  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+  if (got <= 0) return 0;
+  long pid = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && pid < 1'000'000'000; ++i) {
+    pid = pid * 10 + (text[i] - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
 
 UserFolderLock::UserFolderLock(const std::filesystem::path& root) {
   if (root.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  fd_ = Fd(::open((root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd_.valid()) return;
-  // A record lock, not flock: it is the process's, so a forked child holds none, and it goes
-  // when the process dies, even by SIGKILL.
+  path_ = root / ".lock";
+  fd_ = Fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd_.valid()) {
+    held_ = false;
+    fault_ = std::strerror(errno);
+    return;
+  }
+  // A lock of the open file, not the process's record lock: a second open in the same process
+  // is refused as another process's is, and the lock still goes with the last descriptor of the
+  // open, the process's death by SIGKILL included. The descriptor is closed on exec, so a
+  // program the game starts holds nothing.
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  if (::fcntl(fd_.get(), F_SETLK, &whole) == 0) return;
-  if (errno != EACCES && errno != EAGAIN) return;
+  if (::fcntl(fd_.get(), F_OFD_SETLK, &whole) == 0) {
+    // An open-file lock does not tell its process to a refused copy: the holder writes it.
+    const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+    if (::ftruncate(fd_.get(), 0) == 0) {
+      [[maybe_unused]] const ssize_t put = ::pwrite(fd_.get(), pid.data(), pid.size(), 0);
+    }
+    return;
+  }
+  const int error = errno;
   held_ = false;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (::fcntl(fd_.get(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holder_ = probe.l_pid;
+  if (error != EACCES && error != EAGAIN) {
+    fault_ = std::strerror(error);
+    return;
+  }
+  holder_ = ReadHolder(fd_.get());
 }
 
 }  // namespace zev::online
