@@ -220,14 +220,18 @@ std::optional<toml::table> ParseConfigText(std::string_view text, const std::str
 
   ProblemList listed(problems);
   RefusedHeaders headers;
-  drop_bad_statements(lines, listed, headers);
+  // Most files check whole at once: they need no check a statement at a time, and that check
+  // stands for the first of the whole file's below.
+  const bool whole_checks = !FindTomlSyntaxFault(text);
+  if (!whole_checks) drop_bad_statements(lines, listed, headers);
   // What is left parses statement by statement; the whole text may still hold faults between
   // statements. Each retry drops one more line.
   for (size_t retry = 0;; ++retry) {
     const std::string joined = join_lines(lines, 0, lines.size());
     // The library parses only text the check has passed: the check keeps the parser away from
     // the non-ASCII characters it cannot test safely.
-    std::optional<TomlSyntaxFault> fault = FindTomlSyntaxFault(joined);
+    std::optional<TomlSyntaxFault> fault;
+    if (retry > 0 || !whole_checks) fault = FindTomlSyntaxFault(joined);
     if (!fault) {
       try {
         toml::table root = toml::parse(joined, source_name);
