@@ -40,24 +40,38 @@ UserFolderLock::UserFolderLock(const std::filesystem::path& root) {
   // is refused as another process's is, and the lock still goes with the last descriptor of the
   // open, the process's death by SIGKILL included. The descriptor is closed on exec, so a
   // program the game starts holds nothing.
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  if (::fcntl(fd_.get(), F_OFD_SETLK, &whole) == 0) {
-    // An open-file lock does not tell its process to a refused copy: the holder writes it.
+  //
+  // Such a lock does not tell its process to a refused copy, so the holder writes its id into
+  // the file. A second byte's lock guards the try and that write: a copy refused the first byte
+  // then reads the id the holder has finished writing. It is held only for those few calls.
+  auto range = [](short type, off_t start) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = 1;
+    return lock;
+  };
+  struct flock guard = range(F_WRLCK, 1);
+  while (::fcntl(fd_.get(), F_OFD_SETLKW, &guard) != 0 && errno == EINTR) {
+  }
+  struct flock folder = range(F_WRLCK, 0);
+  if (::fcntl(fd_.get(), F_OFD_SETLK, &folder) == 0) {
     const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
     if (::ftruncate(fd_.get(), 0) == 0) {
       [[maybe_unused]] const ssize_t put = ::pwrite(fd_.get(), pid.data(), pid.size(), 0);
     }
-    return;
+  } else {
+    const int error = errno;
+    held_ = false;
+    if (error != EACCES && error != EAGAIN) {
+      fault_ = std::strerror(error);
+    } else {
+      holder_ = ReadHolder(fd_.get());
+    }
   }
-  const int error = errno;
-  held_ = false;
-  if (error != EACCES && error != EAGAIN) {
-    fault_ = std::strerror(error);
-    return;
-  }
-  holder_ = ReadHolder(fd_.get());
+  guard.l_type = F_UNLCK;
+  ::fcntl(fd_.get(), F_OFD_SETLK, &guard);
 }
 
 }  // namespace zev::online
