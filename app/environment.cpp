@@ -59,8 +59,10 @@ bool ZevApp::SetupEnvironment() {
   log_sink_ = std::make_shared<LogCaptureSink>();
   AddSink(log_sink_);
   OnLoggingReady();
-  // The [keyboard] table of the same file; its faults land in the log just opened.
+  // The [keyboard] table of the same file; its faults land in the log just opened. It is the
+  // file's last reader: the count of the bad lines none listed closes the file's report.
   input::LoadKeyboardMap(settings);
+  settings.bad_lines.Close(settings.path);
 
   if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(config_file.filename()));
   CORE_DEBUG("{} starting", GetName());

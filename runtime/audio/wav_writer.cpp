@@ -1,5 +1,7 @@
 #include "runtime/audio/wav_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -33,6 +35,9 @@ bool WavWriter::Open(const std::string& path, uint32_t channels, uint32_t sample
     if (why != nullptr) *why = std::move(refusal);
     return false;
   }
+  // Unbuffered: a failed write leaves the file holding only what reached it, which Fail cuts
+  // back to the header's count, and nothing left in a buffer can land after that at close.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   path_ = path;
   failed_ = false;
   channels_ = channels;
@@ -72,7 +77,7 @@ void WavWriter::WriteHeader() {
   // unknown; mono and stereo keep the plain 44-byte header.
   const bool extensible = channels_ > 2;
   const uint32_t fmt_bytes = extensible ? 40 : 16;
-  const uint32_t header_bytes = 20 + fmt_bytes + 8;
+  const uint32_t header_bytes = HeaderBytes();
   const uint32_t data_bytes = static_cast<uint32_t>(
       std::min<uint64_t>(frames_ * channels_ * 2, 0xFFFFFFFFu - (header_bytes - 8)));
   uint8_t header[68] = {};
@@ -102,10 +107,10 @@ void WavWriter::WriteHeader() {
   PutU32(data_chunk + 4, data_bytes);
   const long end = std::ftell(file_);
   std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header, 1, header_bytes, file_);
+  const bool written = std::fwrite(header, 1, header_bytes, file_) == header_bytes;
   std::fseek(file_, end > static_cast<long>(header_bytes) ? end : static_cast<long>(header_bytes),
              SEEK_SET);
-  if (std::fflush(file_) != 0) Fail();
+  if (!written || std::fflush(file_) != 0) Fail();
   frames_at_header_ = frames_;
 }
 
@@ -116,6 +121,14 @@ void WavWriter::Fail() {
   static const uint16_t category = RegisterLogCategory("audio");
   ZEV_LOG_ERROR(category, "audio capture '{}': a write failed ({}); the capture stops here",
                 text::Quote(path_), std::strerror(error));
+  // The file and its header agree on what it holds: the frames written whole. Part of the
+  // failed write may have landed; it goes, and the header (bytes already in the file, so a full
+  // disk takes it) counts the frames before it.
+  const uint64_t whole_bytes = HeaderBytes() + frames_ * channels_ * 2;
+  if (::ftruncate(::fileno(file_), static_cast<off_t>(whole_bytes)) == 0) {
+    std::fseek(file_, static_cast<long>(whole_bytes), SEEK_SET);
+    WriteHeader();
+  }
 }
 
 }  // namespace zev::audio

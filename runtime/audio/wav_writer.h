@@ -20,7 +20,8 @@ class WavWriter {
   bool Open(const std::string& path, uint32_t channels, uint32_t sample_rate,
             std::string* why = nullptr);
   // Appends interleaved frames; samples are clamped to [-1, 1] and rounded to 16 bits. The first
-  // write that fails (a full disk) is logged, and the capture stops there.
+  // write that fails (a full disk) is logged, and the capture stops there: the file is cut back
+  // to the frames written whole, and its header counts exactly those.
   bool Append(const float* interleaved, uint32_t frames);
   void Close();
   bool is_open() const { return file_ != nullptr; }
@@ -28,6 +29,8 @@ class WavWriter {
 
  private:
   void WriteHeader();
+  // The header's size: 44 bytes, 68 with the extensible format past two channels.
+  uint32_t HeaderBytes() const { return channels_ > 2 ? 68 : 44; }
   void Fail();
 
   std::FILE* file_ = nullptr;

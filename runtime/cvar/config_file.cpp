@@ -1,10 +1,14 @@
 #include "runtime/cvar/config_file.h"
 
 #include <algorithm>
+#include <deque>
+#include <set>
 
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/toml_syntax.h"
+#include "runtime/logging/logging.h"
 
 namespace zev::cvar {
 namespace {
@@ -30,9 +34,7 @@ std::string key_of_line(std::string_view line) {
   return std::string(text.substr(0, kMaxShown));
 }
 
-// Past this many bad lines a file is plainly not a configuration file someone wrote; the rest
-// are counted into one closing line instead of filling the log.
-constexpr size_t kMaxListedBadLines = 100;
+constexpr size_t kMaxListedBadLines = BadLineLog::kMaxListedBadLines;
 
 // Collects the faults of one file, listing the first kMaxListedBadLines bad lines one by one.
 class ProblemList {
@@ -44,13 +46,13 @@ class ProblemList {
                           std::to_string(unlisted_) +
                               " more lines with syntax errors are ignored; only the first " +
                               std::to_string(kMaxListedBadLines) + " are listed",
-                          true});
+                          true, unlisted_});
   }
   ProblemList(const ProblemList&) = delete;
   ProblemList& operator=(const ProblemList&) = delete;
 
   // A fault of the line of that 1-based number and text.
-  void add_line(size_t line, std::string_view text, std::string_view what) {
+  void add_line(size_t line, std::string_view text, std::string_view what, bool header = false) {
     if (!problems_) return;
     if (listed_lines_ == kMaxListedBadLines) {
       ++unlisted_;
@@ -58,7 +60,9 @@ class ProblemList {
       return;
     }
     ++listed_lines_;
-    problems_->push_back({static_cast<uint32_t>(line), key_of_line(text), std::string(what)});
+    ConfigProblem problem{static_cast<uint32_t>(line), key_of_line(text), std::string(what)};
+    problem.header = header;
+    problems_->push_back(std::move(problem));
   }
 
   // A fault of the whole file.
@@ -69,9 +73,53 @@ class ProblemList {
  private:
   std::vector<ConfigProblem>* problems_;
   size_t listed_lines_ = 0;
-  size_t unlisted_ = 0;
+  uint64_t unlisted_ = 0;
   uint32_t last_unlisted_line_ = 0;
 };
+
+// Whether the line is a table header ([name] or [[name]], a comment after it allowed). A line of
+// an array value that starts with '[' ends in a comma or goes on to other values.
+bool is_table_header(std::string_view line) {
+  std::string_view text = trim(line);
+  if (text.empty() || text.front() != '[') return false;
+  if (const auto hash = text.rfind('#'); hash != std::string_view::npos) {
+    text = trim(text.substr(0, hash));
+  }
+  return !text.empty() && text.back() == ']';
+}
+
+// The settings under a refused table header are that header's, not the table's above it: the
+// header's line takes a header of its own kind, a table no reader looks at, so what follows is
+// parsed into it (a bad line among it still reported) and dropped with it at the end.
+class RefusedHeaders {
+ public:
+  // The text that takes the place of the refused header on that 1-based line.
+  std::string_view stand_in(size_t line) {
+    // A key no setting has: it starts with a control character, which only an escape writes.
+    names_.push_back(std::string(1, '\x01') + "refused header of line " + std::to_string(line));
+    texts_.push_back("[\"\\u0001refused header of line " + std::to_string(line) + "\"]");
+    lines_.insert(line);
+    return texts_.back();
+  }
+  bool is_stand_in(size_t line) const { return lines_.contains(line); }
+  void remove_from(toml::table& root) const {
+    for (const std::string& name : names_) root.erase(name);
+  }
+
+ private:
+  std::deque<std::string> texts_;  // the lines' views point here: the addresses stay
+  std::vector<std::string> names_;
+  std::set<size_t> lines_;
+};
+
+// Drops the 0-based line after reporting it: blanks it, or gives a refused table header its
+// stand-in.
+void drop_line(std::vector<std::string_view>& lines, size_t at, std::string_view what,
+               ProblemList& problems, RefusedHeaders& headers) {
+  const bool header = is_table_header(lines[at]);
+  problems.add_line(at + 1, lines[at], what, header);
+  lines[at] = header ? headers.stand_in(at + 1) : std::string_view{};
+}
 
 // Larger than any configuration file a person writes; a larger file is refused unread.
 constexpr uint64_t kMaxConfigBytes = 16ull << 20;
@@ -81,6 +129,8 @@ constexpr size_t kMaxStatementLines = 64;
 // Faults that only show in the whole file (a key given twice, a table defined twice) each cost a
 // parse of the whole text; after this many the rest of the file is dropped instead.
 constexpr size_t kMaxWholeFileRetries = 32;
+// Lines parsed together before they are parsed a statement at a time.
+constexpr size_t kBlockLines = 256;
 
 std::string join_lines(const std::vector<std::string_view>& lines, size_t from, size_t to) {
   std::string text;
@@ -98,14 +148,26 @@ bool ends_early(const TomlSyntaxFault& fault, size_t snippet_lines) {
 }
 
 // Finds the lines with faults that show without the rest of the file, one statement at a time,
-// and blanks them after reporting each. Every line is parsed a bounded number of times, so the
+// and drops them after reporting each. Every line is parsed a bounded number of times, so the
 // cost is linear in the file however many lines are bad.
-void drop_bad_statements(std::vector<std::string_view>& lines, ProblemList& problems) {
+void drop_bad_statements(std::vector<std::string_view>& lines, ProblemList& problems,
+                         RefusedHeaders& headers) {
+  // Lines before this one are checked a statement at a time; from it on a block of good lines
+  // passes in one parse, so a long file of good lines costs a parse per block, not per line.
+  size_t checked_until = 0;
   size_t i = 0;
   while (i < lines.size()) {
     if (trim(lines[i]).empty()) {
       ++i;
       continue;
+    }
+    if (i >= checked_until) {
+      const size_t end = std::min(lines.size(), i + kBlockLines);
+      if (end - i > 1 && !FindTomlSyntaxFault(join_lines(lines, i, end))) {
+        i = end;
+        continue;
+      }
+      checked_until = end;
     }
     // Lines i .. i + span, doubling the span while the statement is still open at its end.
     for (size_t span = 1;; span *= 2) {
@@ -124,10 +186,9 @@ void drop_bad_statements(std::vector<std::string_view>& lines, ProblemList& prob
                       : i;
       // A fault below the first line may come from a statement the first line opened; that
       // line is checked again, on its own, on the next pass. A fault placed on a line already
-      // blank is the first line's, so every pass blanks a line or moves on.
-      if (at != i && trim(lines[at]).empty()) at = i;
-      problems.add_line(at + 1, lines[at], fault->description);
-      lines[at] = {};
+      // dropped is the first line's, so every pass drops a line or moves on.
+      if (at != i && (trim(lines[at]).empty() || headers.is_stand_in(at + 1))) at = i;
+      drop_line(lines, at, fault->description, problems, headers);
       if (at == i) ++i;
       break;
     }
@@ -158,24 +219,32 @@ std::optional<toml::table> ParseConfigText(std::string_view text, const std::str
   }
 
   ProblemList listed(problems);
-  drop_bad_statements(lines, listed);
+  RefusedHeaders headers;
+  // Most files check whole at once: they need no check a statement at a time, and that check
+  // stands for the first of the whole file's below.
+  const bool whole_checks = !FindTomlSyntaxFault(text);
+  if (!whole_checks) drop_bad_statements(lines, listed, headers);
   // What is left parses statement by statement; the whole text may still hold faults between
-  // statements. Each retry blanks one more line.
+  // statements. Each retry drops one more line.
   for (size_t retry = 0;; ++retry) {
     const std::string joined = join_lines(lines, 0, lines.size());
     // The library parses only text the check has passed: the check keeps the parser away from
     // the non-ASCII characters it cannot test safely.
-    std::optional<TomlSyntaxFault> fault = FindTomlSyntaxFault(joined);
+    std::optional<TomlSyntaxFault> fault;
+    if (retry > 0 || !whole_checks) fault = FindTomlSyntaxFault(joined);
     if (!fault) {
       try {
-        return toml::parse(joined, source_name);
+        toml::table root = toml::parse(joined, source_name);
+        headers.remove_from(root);
+        return root;
       } catch (const toml::parse_error& err) {
         fault = TomlSyntaxFault{static_cast<uint32_t>(err.source().begin.line),
                                 std::string(err.description())};
       }
     }
     const size_t line = fault->line;
-    if (line == 0 || line > lines.size() || trim(lines[line - 1]).empty()) {
+    if (line == 0 || line > lines.size() || trim(lines[line - 1]).empty() ||
+        headers.is_stand_in(line)) {
       listed.add_file(fault->description);
       return std::nullopt;
     }
@@ -190,8 +259,7 @@ std::optional<toml::table> ParseConfigText(std::string_view text, const std::str
       listed.add_file(fault->description);
       return std::nullopt;
     }
-    listed.add_line(line, lines[line - 1], fault->description);
-    lines[line - 1] = {};
+    drop_line(lines, line - 1, fault->description, listed, headers);
   }
 }
 
@@ -203,7 +271,30 @@ ConfigFile ReadConfigFile(const std::filesystem::path& file) {
   ConfigFile config;
   config.path = file;
   config.root = ParseConfigFile(file, &config.problems);
+  // The parse's count of lines past its list joins the count of every reader's.
+  std::erase_if(config.problems, [&](const ConfigProblem& problem) {
+    if (problem.summary) config.bad_lines.CountUnlisted(problem.unlisted);
+    return problem.summary;
+  });
   return config;
+}
+
+bool BadLineLog::List() {
+  if (listed_ < kMaxListedBadLines) {
+    ++listed_;
+    return true;
+  }
+  ++unlisted_;
+  return false;
+}
+
+void BadLineLog::Close(const std::filesystem::path& file) {
+  if (unlisted_ == 0) return;
+  static const uint16_t config_log_category = RegisterLogCategory("config");
+  ZEV_LOG_ERROR(config_log_category,
+                "{}: {} more bad lines are ignored; only the first {} are listed",
+                text::Quote(path_to_utf8(file)), unlisted_, kMaxListedBadLines);
+  unlisted_ = 0;
 }
 
 }  // namespace zev::cvar

@@ -314,16 +314,27 @@ void ApplyEnvironment() {
 
 void SetVersionText(std::string text) { version_text() = std::move(text); }
 
-bool LoadConfig(const std::filesystem::path& file) { return ApplyConfig(ReadConfigFile(file)); }
+bool LoadConfig(const std::filesystem::path& file) {
+  const ConfigFile config = ReadConfigFile(file);
+  const bool read = ApplyConfig(config);
+  config.bad_lines.Close(config.path);
+  return read;
+}
 
 bool ApplyConfig(const ConfigFile& config) {
   const std::string file_name = text::Quote(path_to_utf8(config.path));
   for (const auto& problem : config.problems) {
+    if (!config.bad_lines.List()) continue;
     if (problem.line == 0) {
       ZEV_LOG_ERROR(config_log_category(), "{}: {}; the file's settings are ignored", file_name,
                     text::Quote(problem.what));
     } else if (problem.summary) {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: {}", file_name, problem.line, problem.what);
+    } else if (problem.header) {
+      ZEV_LOG_ERROR(config_log_category(),
+                    "{}:{}: syntax error at '{}': {}; the table and the settings under it are "
+                    "ignored",
+                    file_name, problem.line, text::Quote(problem.key), text::Quote(problem.what));
     } else {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: syntax error at '{}': {}; the line is ignored",
                     file_name, problem.line, text::Quote(problem.key), text::Quote(problem.what));
@@ -341,14 +352,18 @@ bool ApplyConfig(const ConfigFile& config) {
     }
     const auto line = node.source().begin.line;
     if (!type) {
-      ZEV_LOG_ERROR(config_log_category(), "{}:{}: unknown setting '{}' ignored", file_name, line,
-                    text::Quote(key));
+      if (config.bad_lines.List()) {
+        ZEV_LOG_ERROR(config_log_category(), "{}:{}: unknown setting '{}' ignored", file_name,
+                      line, text::Quote(key));
+      }
       return;
     }
     auto value_text = toml_value_text(node, *type);
     if (!value_text) {
-      ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' has the wrong type; ignored",
-                    file_name, line, text::Quote(key));
+      if (config.bad_lines.List()) {
+        ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' has the wrong type; ignored",
+                      file_name, line, text::Quote(key));
+      }
       return;
     }
     {
@@ -357,7 +372,18 @@ bool ApplyConfig(const ConfigFile& config) {
       auto it = reg.flags.find(key);
       if (it != reg.flags.end() && it->second.source > Source::kConfigFile) return;
     }
-    if (!SetFlag(key, *value_text, Source::kConfigFile)) {
+    // A switch given other text reads as false, as on the command line; here the line says so,
+    // counted with the file's other bad lines.
+    if (*type == kTypeBool && !text::ParseBool(*value_text)) {
+      if (config.bad_lines.List()) {
+        ZEV_LOG_ERROR(config_log_category(),
+                      "{}:{}: setting '{}': \"{}\" is not one of 1, yes, true, 0, no, false; read "
+                      "as false",
+                      file_name, line, text::Quote(key), text::Quote(*value_text));
+      }
+      value_text = "false";
+    }
+    if (!SetFlag(key, *value_text, Source::kConfigFile) && config.bad_lines.List()) {
       ZEV_LOG_ERROR(config_log_category(), "{}:{}: setting '{}' refused value \"{}\"{}", file_name,
                     line, key, text::Quote(*value_text), refusal_detail(key));
     }

@@ -79,12 +79,14 @@ struct ConfigFile;  // runtime/cvar/config_file.h
 // named after any category; tables registered with RegisterConfigSection are left to their
 // readers. Every bad key (syntax error, unknown name, wrong type, refused value) logs one error
 // naming the file, line and key and is skipped; the rest of the file still applies (a line with a
-// syntax error was dropped when the file was read). Flags set on the command line or in the
-// environment win. Returns false when the file could not be read or parsed at all.
+// syntax error was dropped when the file was read). Past the file's first 100 bad lines, its
+// readers' included, the rest are only counted: the caller closes config.bad_lines after the
+// last reader. Flags set on the command line or in the environment win. Returns false when the
+// file could not be read or parsed at all.
 bool ApplyConfig(const ConfigFile& config);
 
 // Reads the TOML file (ReadConfigFile) and applies its flags (ApplyConfig), for a caller that
-// wants only the flags of it.
+// wants only the flags of it; the count of bad lines past the first 100 closes its report.
 bool LoadConfig(const std::filesystem::path& file);
 
 // Writes every flag whose value differs from its default into the file (atomically: temporary

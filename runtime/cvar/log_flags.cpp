@@ -21,7 +21,7 @@ std::map<std::string, std::string> CategoryLevelsFromConfig(const ConfigFile& co
     const auto level = node.value<std::string>();
     if (level && ParseLogLevel(*level)) {
       levels[category] = *level;
-    } else {
+    } else if (config.bad_lines.List()) {
       ZEV_LOG_ERROR(logging_log_category,
                     "{}:{}: log level of '{}' is not one of trace, debug, info, warn, error, "
                     "critical, off; the category keeps the default level",

@@ -141,8 +141,10 @@ bool LoadKeyboardMap(const cvar::ConfigFile& config) {
       size_t index = 0;
       while (index < kPadInputCount && kInputNames[index] != name) ++index;
       if (index == kPadInputCount) {
-        ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: [keyboard] has no pad input '{}'", file_name,
-                      line, text::Quote(name));
+        if (config.bad_lines.List()) {
+          ZEV_LOG_ERROR(InputLogCategory(), "{}:{}: [keyboard] has no pad input '{}'", file_name,
+                        line, text::Quote(name));
+        }
         clean = false;
         continue;
       }
@@ -162,10 +164,12 @@ bool LoadKeyboardMap(const cvar::ConfigFile& config) {
         typed = false;
       }
       if (!typed) {
-        ZEV_LOG_ERROR(InputLogCategory(),
-                      "{}:{}: [keyboard] {} must be a key name or a list of key names; its "
-                      "default keys stay",
-                      file_name, line, name);
+        if (config.bad_lines.List()) {
+          ZEV_LOG_ERROR(InputLogCategory(),
+                        "{}:{}: [keyboard] {} must be a key name or a list of key names; its "
+                        "default keys stay",
+                        file_name, line, name);
+        }
         clean = false;
         continue;
       }
@@ -174,9 +178,11 @@ bool LoadKeyboardMap(const cvar::ConfigFile& config) {
       for (const auto& key_name : key_names) {
         const SDL_Scancode code = SDL_GetScancodeFromName(key_name.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
-          ZEV_LOG_ERROR(InputLogCategory(),
-                        "{}:{}: [keyboard] {}: unknown key '{}'; its default keys stay",
-                        file_name, line, name, text::Quote(key_name));
+          if (config.bad_lines.List()) {
+            ZEV_LOG_ERROR(InputLogCategory(),
+                          "{}:{}: [keyboard] {}: unknown key '{}'; its default keys stay",
+                          file_name, line, name, text::Quote(key_name));
+          }
           known = false;
           break;
         }

@@ -43,7 +43,8 @@ KeyboardMap CurrentKeyboardMap();
 
 // Makes the [keyboard] table of the configuration file the process's key map (the one every
 // input system uses). No table (or no file): the default map. Each bad entry logs one error
-// naming the file, line and key, and that input keeps its default keys. The file's syntax errors
+// naming the file, line and key (while the file's bad-line log lists; config.bad_lines), and
+// that input keeps its default keys. The file's syntax errors
 // are the flag reader's to report. Gives false when any entry was refused.
 bool LoadKeyboardMap(const cvar::ConfigFile& config);
 

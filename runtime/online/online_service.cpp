@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include "runtime/base/quoted_text.h"
@@ -56,13 +58,22 @@ OnlineService::OnlineService(OnlineServiceOptions options)
     : options_(std::move(options)), folder_lock_(options_.user_data_root),
       store_(options_.user_data_root), scores_(options_.user_data_root) {
   faults_.Set(options_.faults);
-  if (!folder_lock_.held()) {
+  if (!folder_lock_.fault().empty()) {
+    // A lock that cannot be taken cannot keep another copy out either: saving now could cost
+    // the other copy's rows, so this copy saves nothing, as when the folder is in use.
+    ZEV_LOG_WARN(OnlineLogCategory(),
+                 "'{}': the user folder's lock cannot be taken ({}); this copy saves nothing",
+                 QuotedPath(folder_lock_.path()), folder_lock_.fault());
+  } else if (!folder_lock_.held()) {
+    const pid_t holder = folder_lock_.holder();
     ZEV_LOG_WARN(OnlineLogCategory(),
                  "'{}': in use by another copy of the game ({}); this copy saves nothing",
                  QuotedPath(options_.user_data_root),
-                 folder_lock_.holder() != 0
-                     ? fmt::format("process {}", static_cast<long>(folder_lock_.holder()))
-                     : std::string("a process that cannot be told"));
+                 holder == ::getpid() ? std::string("in this process")
+                 : holder != 0        ? fmt::format("process {}", static_cast<long>(holder))
+                                      : std::string("a process that cannot be told"));
+  }
+  if (!folder_lock_.held()) {
     store_.StopWriting();
     scores_.StopWriting();
   }
@@ -380,7 +391,7 @@ uint32_t OnlineService::WriteProfileSettings(uint32_t user_index, uint32_t setti
     for (const SettingValue& value : values) {
       if (!store_.WriteSetting(xuid, value)) {
         c.status = kFailedStatus;
-        c.extended = static_cast<uint32_t>(kStoreWriteFailed);
+        c.extended = StoreWriteError();
         return;
       }
     }

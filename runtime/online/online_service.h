@@ -193,6 +193,12 @@ class OnlineService {
   uint32_t SessionStep(kernel::Handle session, kernel::XOVERLAPPED* overlapped,
                        std::string_view call_name, int from_state, int to_state);
   std::string NameOfLocked(uint64_t xuid);
+  // The extended error of a failed store write: a fault of the write, or none made at all
+  // because the folder is another copy's.
+  uint32_t StoreWriteError() const {
+    return folder_lock_.held() ? static_cast<uint32_t>(kStoreWriteFailed)
+                               : kernel::kErrorFolderInUse;
+  }
 
   OnlineServiceOptions options_;
   UserFolderLock folder_lock_;

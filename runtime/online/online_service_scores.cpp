@@ -282,7 +282,7 @@ uint32_t OnlineService::SessionWriteStats(k::Handle session, k::XUID xuid, uint3
                                                    : "not stored");
       if (written == RatingWrite::kFailed) {
         c.status = kFailedStatus;
-        c.extended = static_cast<uint32_t>(kStoreWriteFailed);
+        c.extended = StoreWriteError();
         return;
       }
     }
@@ -391,7 +391,7 @@ uint32_t OnlineService::WriteAchievements(uint32_t count, const k::XUSER_ACHIEVE
       std::vector<uint32_t> added;
       if (!scores_.AddAchievements(xuid, awards.ids, NowSeconds(), &added)) {
         c.status = kFailedStatus;
-        c.extended = static_cast<uint32_t>(kStoreWriteFailed);
+        c.extended = StoreWriteError();
         break;
       }
       for (uint32_t id : added) {

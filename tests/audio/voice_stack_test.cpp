@@ -21,6 +21,7 @@
 #include "runtime/kernel/sync.h"
 #include "runtime/kernel/tick_count.h"
 #include "tests/support/e2e.h"
+#include "tests/support/file_size_limit.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
 
@@ -218,6 +219,51 @@ TEST(WavWriter, SixChannelsNameTheirSpeakers) {
   EXPECT_EQ(bytes.compare(60, 4, "data"), 0);
   EXPECT_EQ(u32(64), 120u);
   EXPECT_EQ(static_cast<int16_t>(u16(68 + 6)), 16384);
+}
+
+// A disk that fills mid-capture: the file keeps the frames written whole, and its header counts
+// exactly the bytes the file holds, whether the disk filled before the first header rewrite or
+// after some, on a frame's edge or inside one.
+TEST(WavWriter, AFullDiskLeavesAHeaderThatCountsTheFile) {
+  struct Case {
+    const char* what;
+    uint32_t channels;
+    rlim_t limit;  // bytes the disk takes
+  };
+  // 1,000 frames a second: the header is rewritten every 1,000 frames.
+  const Case cases[] = {
+      {"stereo, before the first rewrite", 2, 44 + 4 * 700 + 2},
+      {"stereo, after three rewrites, inside a frame", 2, 44 + 4 * 3'333 + 3},
+      {"stereo, on a frame's edge", 2, 44 + 4 * 2'500},
+      {"six channels, after two rewrites", 6, 68 + 12 * 2'100 + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prismora::test::TempDir dir;
+    const std::string path = (dir.path() / "full.wav").string();
+    {
+      const prismora::test::ScopedFileSizeLimit full_disk(c.limit);
+      ASSERT_TRUE(full_disk.set());
+      WavWriter wav;
+      ASSERT_TRUE(wav.Open(path, c.channels, 1000));
+      std::vector<float> frames(size_t{c.channels} * 97, 0.25f);
+      int appended = 0;
+      while (wav.Append(frames.data(), 97)) ASSERT_LT(++appended, 1000) << "the disk never filled";
+      wav.Close();
+    }
+    const std::string bytes = prismora::test::ReadFile(path);
+    const size_t header = c.channels > 2 ? 68 : 44;
+    ASSERT_GE(bytes.size(), header);
+    auto u32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+      return v;
+    };
+    EXPECT_EQ(u32(4), bytes.size() - 8) << "RIFF size";
+    EXPECT_EQ(u32(header - 4), bytes.size() - header) << "data size";
+    EXPECT_EQ((bytes.size() - header) % (2 * c.channels), 0u) << "whole frames";
+    EXPECT_GT(bytes.size(), c.limit - 2 * 97 * c.channels - 1) << "the frames that fitted stay";
+  }
 }
 
 // A lockstep capture with a last frame: the host stops the title some frames after that frame's

@@ -64,7 +64,7 @@ TEST_F(ConfigFile, EachBadKeyLogsOneErrorAndTheRestApplies) {
        4},
       // A table header whose key starts with neither a key character nor a quote: the parser's
       // own assertions must not stop a debug build on it.
-      {"header key of a comma", "cfg_name = \"set\"\n[,a]\ncfg_on = true\n", "[,a]", 2},
+      {"header key of a comma", "cfg_name = \"set\"\ncfg_on = true\n[,a]\n", "[,a]", 3},
       // Non-ASCII where the parser looks for white space: its table of such characters is
       // undefined behaviour for most of them, so the line is refused before it is parsed.
       {"a key that is not ASCII", "cfg_name = \"set\"\n\xc3\xa9 = 2\ncfg_on = true\n", "\xc3\xa9",
@@ -108,9 +108,43 @@ TEST_F(ConfigFile, BadLinesPastTheFirstHundredAreCountedInOneLine) {
   ASSERT_EQ(errors.size(), 101u) << log.All();
   EXPECT_NE(errors[99].find("prismora.toml:101: syntax error at 'bad line 99'"), std::string::npos)
       << errors[99];
-  EXPECT_NE(errors[100].find("prismora.toml:151: 50 more lines with syntax errors are ignored"),
-            std::string::npos)
+  EXPECT_NE(errors[100].find("prismora.toml: 50 more bad lines are ignored"), std::string::npos)
       << errors[100];
+}
+
+// The settings under a refused table header are that header's: they go with it, without a line
+// each, and neither land in the table above nor at the top level. The next header starts anew.
+TEST_F(ConfigFile, ARefusedHeaderTakesItsSettingsAlong) {
+  std::string refused = "[a";
+  for (int part = 0; part < 64; ++part) refused += ".a";  // 65 parts
+  refused += "]";
+  struct Case {
+    const char* what;
+    std::string header;
+  };
+  const Case cases[] = {
+      {"a key of 65 parts", refused},
+      {"a header with a comment after it", "[Test.a b]  # two words"},
+      {"a table given twice", "[Test]\ncfg_size = 7\n[Test]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const auto file = dir_ / "prismora.toml";
+    const std::string text = "cfg_scale = 2.0\n" + c.header +
+                             "\ncfg_name = \"under it\"\ncfg_count = 9\n[Other]\ncfg_on = true\n";
+    WriteFile(file, text);
+    ScopedLogCapture log;
+    EXPECT_TRUE(zev::cvar::LoadConfig(file));
+    EXPECT_EQ(g_scale, 2.0);
+    EXPECT_EQ(g_name, "default");
+    EXPECT_EQ(g_count, 1);
+    EXPECT_TRUE(g_on) << "a header after it is read";
+    const auto errors = log.Matching({"[error]"});
+    ASSERT_EQ(errors.size(), 1u) << log.All();
+    EXPECT_NE(errors[0].find("the table and the settings under it are ignored"), std::string::npos)
+        << errors[0];
+  }
 }
 
 TEST_F(ConfigFile, ValuesOfEveryTypeAndCategoryTablesApply) {
@@ -243,20 +277,22 @@ TEST(TomlSyntaxCheck, RefusesKeysTheParserCannotTake) {
   for (const Case& c : cases) ExpectFaultLine(c.what, c.text, c.fault_line);
 }
 
-// The tolerant parse drops such a line alone: the settings around it still apply.
+// The tolerant parse drops such a line alone (a header with the settings under it): the
+// settings around it still apply.
 TEST(TomlSyntaxCheck, AKeyOfFiftyThousandPartsCostsOnlyItsLine) {
   std::string key = "a";
   for (int i = 1; i < 50000; ++i) key += ".a";
   std::vector<zev::cvar::ConfigProblem> problems;
-  const auto root = zev::cvar::ParseConfigText("first = 1\n" + key + " = 2\n[" + key +
-                                                   "]\nlast = 3\n",
+  const auto root = zev::cvar::ParseConfigText("first = 1\n" + key + " = 2\nlast = 3\n[" + key +
+                                                   "]\nunder = 4\n",
                                                "deep.toml", &problems);
   ASSERT_TRUE(root.has_value());
   EXPECT_EQ((*root)["first"].value<int64_t>(), 1);
   EXPECT_EQ((*root)["last"].value<int64_t>(), 3);
+  EXPECT_EQ(root->size(), 2u) << "the header's setting went with it";
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].line, 2u);
-  EXPECT_EQ(problems[1].line, 3u);
+  EXPECT_EQ(problems[1].line, 4u);
   EXPECT_NE(problems[0].what.find("dotted parts"), std::string::npos) << problems[0].what;
 }
 

@@ -18,10 +18,11 @@ class ServiceFixture {
   }
   ~ServiceFixture() { Stop(); }
 
-  // Starts (again) over the same folder, as a new run would.
+  // Starts (again) over the same folder, as a new run would: the options' folder, or dir when
+  // they name none.
   void Start(zev::online::OnlineServiceOptions options) {
     Stop();
-    options.user_data_root = dir.path();
+    if (options.user_data_root.empty()) options.user_data_root = dir.path();
     options_ = options;
     service = std::make_unique<zev::online::OnlineService>(std::move(options));
     zev::online::SetActiveService(service.get());

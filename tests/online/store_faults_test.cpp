@@ -11,11 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "runtime/online/profile_store.h"
 #include "runtime/online/score_store.h"
 #include "runtime/online/settings_file.h"
+#include "online/profile_tasks.h"
 #include "runtime/online/user_folder_lock.h"
+#include "tests/online/title_fixture.h"
 #include "tests/support/e2e.h"
 #include "tests/support/log_capture.h"
 
@@ -409,6 +412,124 @@ TEST(UserFolderLock, HeldByOneProcessAtATime) {
     EXPECT_EQ(other_process_holds(), 0) << "refused, naming this process";
   }
   EXPECT_EQ(other_process_holds(), 1) << "free once the holder let go";
+}
+
+// Whatever keeps this copy from the folder's lock (a folder where the lock file belongs, a lock
+// file it may not open, the lock held by another open in this process or by another process),
+// the copy says so in exactly one line, naming what, and writes nothing: not the profile a first
+// start makes, not the settings the title saves later (whose refusal adds no line of its own).
+TEST(UserFolderLock, EveryWayOfNotHoldingItIsOneLineAndNoWrites) {
+  // A file mode is no bar to root: the copy then runs as nobody while it takes the lock.
+  class RunAsNobody {
+   public:
+    explicit RunAsNobody(bool wanted) : active_(wanted && ::geteuid() == 0) {
+      if (active_) active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~RunAsNobody() {
+      if (active_) {
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+      }
+    }
+
+   private:
+    bool active_;
+  };
+  // Another process holding the folder until told to go: waits on pipes, not on the clock.
+  class OtherProcess {
+   public:
+    explicit OtherProcess(const fs::path& root) {
+      int ready[2], go[2];
+      if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);  // the parent's close of its end is then the end of the pipe
+        const online::UserFolderLock lock(root);
+        char byte = lock.held() ? 'y' : 'n';
+        [[maybe_unused]] ssize_t n = ::write(ready[1], &byte, 1);
+        n = ::read(go[0], &byte, 1);
+        ::_exit(0);
+      }
+      ::close(ready[1]);
+      ::close(go[0]);
+      go_ = go[1];
+      char byte = 0;
+      held_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+      ::close(ready[0]);
+    }
+    ~OtherProcess() {
+      if (go_ >= 0) ::close(go_);  // the child's read returns, and it ends
+      if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+
+   private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool held_ = false;
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& lock)> setup;
+    bool as_nobody;
+    bool locked_here;     // another open in this process holds the lock
+    bool locked_outside;  // another process holds it
+    std::vector<std::string> named;  // texts of the one line
+  };
+  const Case cases[] = {
+      {"a folder in the way", [](const fs::path& lock) { fs::create_directories(lock / "x"); },
+       false, false, false, {".lock'", "lock cannot be taken", "Is a directory", "saves nothing"}},
+      {"a file this user may not open",
+       [](const fs::path& lock) {
+         prismora::test::WriteFile(lock, "");
+         fs::permissions(lock, fs::perms::none);
+         fs::permissions(lock.parent_path(), fs::perms::all);
+       },
+       true, false, false, {".lock'", "lock cannot be taken", "Permission denied", "saves nothing"}},
+      {"another open in this process", nullptr, false, true, false,
+       {"in use by another copy", "in this process", "saves nothing"}},
+      {"another process", nullptr, false, false, true,
+       {"in use by another copy", "(process ", "saves nothing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    if (c.setup) c.setup(root.path() / ".lock");
+    std::optional<online::UserFolderLock> here;
+    if (c.locked_here) here.emplace(root.path());
+    std::optional<OtherProcess> outside;
+    if (c.locked_outside) {
+      outside.emplace(root.path());
+      ASSERT_TRUE(outside->held());
+    }
+    const std::vector<fs::path> before = prismora::test::FilesUnder(root.path());
+    ScopedLogCapture log;
+    {
+      online::OnlineServiceOptions options;
+      options.user_data_root = root.path();
+      std::optional<prismora::test::TitleOnlineFixture> game;
+      {
+        const RunAsNobody nobody(c.as_nobody);
+        game.emplace(options);
+      }
+      game->SettleQueueB();
+      title::settings_save_for_user(0);
+      game->SettleQueueB();
+      EXPECT_EQ(title::profile_write_failed, 1) << "the save is not made";
+    }
+    std::vector<std::string> said = log.Matching({"] [warning] "});
+    for (std::string& line : log.Matching({"] [error] "})) said.push_back(std::move(line));
+    ASSERT_EQ(said.size(), 1u) << log.All();
+    for (const std::string& text : c.named) EXPECT_NE(said[0].find(text), std::string::npos) << said[0];
+    if (c.locked_outside) {
+      EXPECT_NE(said[0].find("(process " + std::to_string(outside->pid()) + ")"),
+                std::string::npos) << said[0];
+    }
+    EXPECT_EQ(prismora::test::FilesUnder(root.path()), before) << "nothing written";
+  }
 }
 
 // A store told to stop writing leaves the folder exactly as it found it, bad files included.

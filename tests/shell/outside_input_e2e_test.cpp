@@ -104,10 +104,11 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
       {"configuration of random bytes", {}, RandomBytes(4000), {}, 0,
        {"prismora.toml:", "syntax error at"}},
       {"configuration of 40,000 bad lines", {}, BadLines(40'000), {}, 0,
-       {"prismora.toml:40001: 39900 more lines with syntax errors are ignored"}},
+       {"prismora.toml: 39900 more bad lines are ignored"}},
       {"10 MB value in the configuration", {},
        "log_verbose = \"" + std::string(10'000'000, 'x') + "\"\n", {}, 0,
-       {"Flag --log_verbose: \"" + std::string(200, 'x') + "... (10000000 bytes in all)\""}},
+       {"setting 'log_verbose': \"" + std::string(200, 'x') +
+        "... (10000000 bytes in all)\""}},
       {"long value on the command line", {"--log_verbose=" + long_value}, "", {}, 0,
        {"Flag --log_verbose: \"" + std::string(200, 'v') + "... (100000 bytes in all)\""}},
       {"long value in the environment", {}, "", {{"ZEV_LOG_VERBOSE", long_value}}, 0,

@@ -118,6 +118,48 @@ TEST_F(Startup, BrokenConfigFileLogsEachBadLineAndAppliesTheRest) {
   EXPECT_TRUE(run.LogHas("  Cache root:     " + At("u") + "/cache\n")) << run.log;
 }
 
+// A file of junk of every kind a reader refuses, the flags', the log levels' and the key map's,
+// lists its first 100 bad lines and counts the rest in one line, on standard error as in the
+// log.
+TEST_F(Startup, BadLinesOfEveryKindPastTheFirstHundredAreCountedInOneLine) {
+  constexpr int kEach = 30;
+  std::string header = "[a";
+  for (int part = 0; part < 64; ++part) header += ".a";  // 65 parts: refused
+  header += "]\n";
+  std::string text = "log_level = \"info\"\n";
+  for (int i = 0; i < kEach; ++i) text += "bad line " + std::to_string(i) + " = = =\n";
+  for (int i = 0; i < kEach; ++i) text += "no_such_setting_" + std::to_string(i) + " = 1\n";
+  for (int i = 0; i < kEach; ++i) {
+    text += "[junk" + std::to_string(i) + "]\n";
+    text += "cache_root = 5\n";                // the wrong type
+    text += "fullscreen = \"maybe\"\n";        // no switch text: read as false
+    text += "audio_device_retry_ms = -5\n";    // refused
+    text += header + "log_level = \"debug\"\n";  // refused, and takes its setting along
+  }
+  text += "[log_levels]\n";
+  for (int i = 0; i < kEach; ++i) text += "cat" + std::to_string(i) + " = \"loud\"\n";
+  text += "[keyboard]\n";
+  for (int i = 0; i < kEach; ++i) text += "no_input_" + std::to_string(i) + " = \"Z\"\n";
+  WriteFile(Bin() / "prismora.toml", text);
+  const auto run = Run({});
+  ExpectFailedInitialisation(run);
+  constexpr int kBad = kEach * 8;
+  for (const std::string* said : {&run.err, &run.log}) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; (at = said->find("prismora.toml:", at)) != std::string::npos;) {
+      const size_t end = said->find('\n', at);
+      lines.push_back(said->substr(at, end - at));
+      at = end;
+    }
+    ASSERT_EQ(lines.size(), 101u) << *said;
+    EXPECT_NE(lines.back().find(std::to_string(kBad - 100) +
+                                " more bad lines are ignored; only the first 100 are listed"),
+              std::string::npos)
+        << lines.back();
+  }
+  EXPECT_FALSE(run.LogHas("[debug]")) << "a refused header's log_level applied";
+}
+
 TEST_F(Startup, CommandLineOverEnvironmentOverConfigFile) {
   WriteFile(Bin() / "prismora.toml", "user_data_root = \"" + At("from-file") + "\"\n");
   struct Case {

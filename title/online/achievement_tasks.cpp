@@ -71,9 +71,12 @@ bool AchievementWriteTask::Step() {
 }
 
 // Any failure is offered for a retry, an immediate refusal as much as a failed write: either
-// way the award did not reach the profile.
+// way the award did not reach the profile. Only a refusal because another copy holds the user
+// folder goes unsaid: the start said it once.
 void AchievementWriteTask::Error(uint32_t code) {
-  TITLE_LOG_WARN(OnlineLog(), "Achievement write of user %d failed (%08X)", user, code);
+  if (code != k::kErrorFolderInUse) {
+    TITLE_LOG_WARN(OnlineLog(), "Achievement write of user %d failed (%08X)", user, code);
+  }
   award_failed = 1;
   award_failed_user = user;
   award_failed_bits = bits;

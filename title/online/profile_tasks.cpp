@@ -135,8 +135,11 @@ bool ProfileWriteTask::Step() {
 }
 
 // Any failure, an immediate refusal as much as a failed file write, is offered for a retry.
+// A write refused because another copy holds the user folder was announced once at start.
 void ProfileWriteTask::Error(uint32_t code) {
-  TITLE_LOG_WARN(OnlineLog(), "Settings write of user %d failed (%08X)", user, code);
+  if (code != k::kErrorFolderInUse) {
+    TITLE_LOG_WARN(OnlineLog(), "Settings write of user %d failed (%08X)", user, code);
+  }
   profile_write_failed = 1;
   profile_write_failed_user = user;
 }

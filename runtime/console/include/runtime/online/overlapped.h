@@ -13,6 +13,10 @@ inline constexpr uint32_t kErrorIoIncomplete = 996;  // XGetOverlappedExtendedEr
 inline constexpr uint32_t kErrorIoPending = 997;     // the call was started; poll its record
 inline constexpr uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr uint32_t kErrorNoSuchUser = 1008;   // XUserGetXUID on a pad nobody holds
+// The extended error of a write this copy of the game does not make because another copy holds
+// the user folder (or its lock cannot be taken). The service said so once at its start; the
+// caller need not say it again.
+inline constexpr uint32_t kErrorFolderInUse = 0x800700AAu;  // busy, as a negative extended error
 
 // The asynchronous-call record. The service writes the item count and the extended error first
 // and the status last (release), so a caller that reads a final status (acquire) sees the rest.
