@@ -51,6 +51,7 @@ int app_main(int argc, char** argv) {
     StopWatchingStopSignals();
     return 1;
   }
+  SetStopSignalWake([loop = context.get()] { loop->CallInUIThreadDeferred([] {}); });
   auto app = create_app(*context);
   if (RefusedPositional(*app, positional)) {
     StopWatchingStopSignals();
@@ -64,6 +65,7 @@ int app_main(int argc, char** argv) {
 
   const int status = RunApplication(*context, std::move(app), positional);
   StopWatchingStopSignals();
+  SetStopSignalWake(nullptr);
   context.reset();
   FlushLogging();
   return status;

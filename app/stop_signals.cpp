@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "app/shell_log.h"
+#include "runtime/kernel/every_thread_urgent.h"
 #include "runtime/logging/logging.h"
 
 namespace zev {
@@ -22,6 +25,8 @@ std::atomic<bool> starting{true};
 std::atomic<bool> quitting{false};
 bool caught = false;  // set once, before any thread of ours exists
 std::thread watcher;
+std::mutex wake_mutex;
+std::function<void()> wake_loop;  // set once the event loop exists
 
 // Only async-signal-safe work here: note the signal and wake the watcher.
 void OnStopSignal(int signal_number) {
@@ -38,6 +43,9 @@ void Watch() {
     if (quitting.load()) return;
     const int signal_number = last_signal.load();
     if (starting.load()) {
+      // The system's teardown of the process runs on its threads: ahead of a busy machine's
+      // other work, it takes a small part of the time.
+      kernel::SetEveryThreadUrgent();
       CORE_ERROR("Stop requested ({}) during start-up; ending the run",
                  signal_number == SIGINT ? "SIGINT" : "SIGTERM");
       FlushLogging();
@@ -47,6 +55,9 @@ void Watch() {
     std::memset(&event, 0, sizeof(event));
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
+    // A loop that sleeps between looks at SDL's queue would see the quit only after its sleep.
+    std::lock_guard lock(wake_mutex);
+    if (wake_loop) wake_loop();
   }
 }
 
@@ -77,5 +88,10 @@ void StopWatchingStopSignals() {
 }
 
 void StartUpFinished() { starting.store(false); }
+
+void SetStopSignalWake(std::function<void()> wake) {
+  std::lock_guard lock(wake_mutex);
+  wake_loop = std::move(wake);
+}
 
 }  // namespace zev

@@ -5,6 +5,8 @@
 // 1 and a log line.
 #pragma once
 
+#include <functional>
+
 namespace zev {
 
 // Takes over both signals, noting each request until the watcher runs. Only the program calls
@@ -14,6 +16,9 @@ void CatchStopSignals();
 void WatchStopSignals();
 // The first frame is presented: from now on a stop request is a quit event.
 void StartUpFinished();
+// What wakes the event loop once a quit event is queued (none: nothing; the loop sees it at its
+// next look). Any thread.
+void SetStopSignalWake(std::function<void()> wake);
 // The orderly end of the run: the watcher stops and is joined; later requests are only noted.
 void StopWatchingStopSignals();
 

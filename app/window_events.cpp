@@ -7,13 +7,20 @@
 #include "runtime/core/kernel_state.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/graphics_shutdown.h"
+#include "runtime/kernel/every_thread_urgent.h"
 #include "runtime/online/signin_screen.h"
 #include "runtime/ui/key_binds.h"
 
 namespace zev {
 
 void ZevApp::OnClosing(ui::UIEvent& /*e*/) {
+  // From here to the exit, every wait is for one of our threads: each gets its turn at once,
+  // whatever else the machine runs, and so does the system's teardown of the process.
+  const kernel::ThreadUrgency urgency = kernel::SetEveryThreadUrgent();
   CORE_INFO("Window closing, shutting down...");
+  CORE_DEBUG("The quit runs {}", urgency == kernel::ThreadUrgency::kRealtime ? "in real time"
+                                 : urgency == kernel::ThreadUrgency::kRaised ? "raised"
+                                                                             : "at ordinary priority");
   closing_ = true;
   // The title stops at its next frame boundary; the hard exit releases nothing of its graphics.
   gpu::SkipGraphicsShutdown();

@@ -8,37 +8,60 @@
 # in a session of its own as another program would be: the scheduler shares the processor between
 # sessions first, so spinners in the script's own session would take their turns out of the
 # program's share (what --spinners=same-session measures).
+# --spinners=pinned instead keeps four spinners on cores 0 to 3 beside every run (each pinned
+# there with taskset, in a session of its own): the cores the program's threads share with a
+# process that never sleeps, the rest left to whatever else the machine runs.
 # A run fails when its log reports threads still running after the grace, when it ends more than
 # the grace after the quit, or with a status other than 0 (or 1: a stop during start-up ends at
 # once). The time of a close is taken from the log line the close writes.
 #
 #   bench/audio_engine/quit_soak.sh [--runs=100] [--preset=ci] [--program=prismora|world-harness]
-#                                   [--keep=DIR] [--spinners=own-session|same-session]
+#                                   [--keep=DIR] [--spinners=own-session|same-session|pinned]
+#                                   [--gpu=null|gl|both] [--ways=SIGTERM,SIGINT,...]
+#                                   [--tree=DIR] [--frames=LOW-HIGH] [--verbose]
 #
-# Prints one line per failed run, then the slowest and the 95th percentile of the quit-to-end
-# times, in all and per way, and the one-minute load average seen at the runs' starts (the
-# spinners count in it). With --keep, the debug-level log of every run slower than 1.5 s is kept
+# --gpu=both alternates the null device and gl (on the offscreen driver) run by run; --ways keeps
+# the ways named (SIGTERM, SIGINT, menu-exit, exit_after_frames), taken in turn; --tree measures
+# the program built in another checkout (its build/PRESET/bin), e.g. the tree before a change;
+# --frames sets the range of the frame-count ends and menu exits' spinners (60-540); --verbose
+# prints every run's time as it ends.
+# Prints one line per failed run, then the slowest, the median, the 95th percentile and the count
+# beyond 2.5 s of the quit-to-end times, in all and per way, and the one-minute load average seen
+# at the runs' starts (the spinners count in it). With --keep, the debug-level log of every run slower than 1.5 s is kept
 # in DIR (the title's shutdown steps are logged at debug level with their times), and a run by
 # signal still going 1.5 s after it has every thread's stack written there by gdb (the attach
 # itself slows that run further).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-runs=100; preset=ci; program=prismora; keep=; spin_session=own-session
+runs=100; preset=ci; program=prismora; keep=; spin_session=own-session; gpu=null; tree=.
+frames_low=60; frames_high=540; verbose=0
+ways=("SIGTERM" "SIGINT" "menu exit" "exit_after_frames")
 for arg in "$@"; do
   case "$arg" in
     --runs=*) runs=${arg#*=} ;;
     --preset=*) preset=${arg#*=} ;;
     --program=*) program=${arg#*=} ;;
-    --keep=*) keep=${arg#*=}; mkdir -p "$keep" ;;
-    --spinners=own-session|--spinners=same-session) spin_session=${arg#*=} ;;
+    --keep=*) keep=$(realpath -m "${arg#*=}"); mkdir -p "$keep" ;;
+    --spinners=own-session|--spinners=same-session|--spinners=pinned) spin_session=${arg#*=} ;;
+    --gpu=null|--gpu=gl|--gpu=both) gpu=${arg#*=} ;;
+    --ways=*) IFS=, read -ra ways <<<"${arg#*=}"; ways=("${ways[@]//-/ }") ;;
+    --tree=*) tree=${arg#*=} ;;
+    --frames=*-*) frames_low=${arg#*=}; frames_low=${frames_low%-*}; frames_high=${arg##*-} ;;
+    --verbose) verbose=1 ;;
     *) echo "unknown argument $arg" >&2; exit 2 ;;
   esac
 done
-bin=build/$preset/bin/$program
+for way in "${ways[@]}"; do
+  case "$way" in SIGTERM|SIGINT|"menu exit"|exit_after_frames) ;;
+    *) echo "unknown way '$way' (SIGTERM, SIGINT, menu-exit, exit_after_frames)" >&2; exit 2 ;;
+  esac
+done
+bin=$tree/build/$preset/bin/$program
 [ -x "$bin" ] || { echo "build $bin first" >&2; exit 2; }
 game_timeline=tests/game/fixtures/claim-mode0.txt
 exit_timeline=tests/e2e/exit-road.txt
 grace_ms=2400  # the shell's grace (kTerminateWaitMs)
+limit_ms=2500  # what a user may wait for a quit; the summary counts the runs beyond it
 work=$(mktemp -d); spinners=()
 stop_spinners() {
   for p in "${spinners[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -55,17 +78,27 @@ line_ms() {
   stamp=$(grep -m1 -F "$2" "$1" | sed -n 's/^\[\([0-9-]* [0-9:.]*\)\].*/\1/p')
   [ -n "$stamp" ] && echo $(( $(date -d "$stamp" +%s%N) / 1000000 ))
 }
+# A time in ms since 1970 as the log writes its own (local time, to the millisecond).
+log_time() { printf '%(%Y-%m-%d %H:%M:%S)T.%03d' $(( $1 / 1000 )) $(( $1 % 1000 )); }
 level=$([ -n "$keep" ] && echo debug || echo info)
-common=(--gpu_plugin= --audio_output=null --log_level=$level --user_data_root="$work/user")
+common=(--audio_output=null --log_level=$level --user_data_root="$work/user")
 [ "$program" = prismora ] || common+=(--input_replay="$game_timeline")
-ways=("SIGTERM" "SIGINT" "menu exit" "exit_after_frames")
 failed=0
-declare -A times
+declare -A times device_times
 loads=()
 for run in $(seq "$runs"); do
-  way=${ways[$(( (run - 1) % 4 ))]}
-  busy=$(( ((run - 1) / 4) % 2 ))
-  if (( busy )); then
+  way=${ways[$(( (run - 1) % ${#ways[@]} ))]}
+  busy=$(( ((run - 1) / ${#ways[@]}) % 2 ))
+  case "$gpu" in
+    both) device=$([ $(( run % 2 )) = 1 ] && echo null || echo gl) ;;
+    *) device=$gpu ;;
+  esac
+  if [ "$spin_session" = pinned ]; then
+    busy=1
+    for core in 0 1 2 3; do
+      setsid taskset -c "$core" bash -c 'while :; do :; done' & spinners+=($!)
+    done
+  elif (( busy )); then
     for _ in $(seq "$(nproc)"); do
       # setsid runs the loop itself (a background job is no group leader, so it does not fork).
       if [ "$spin_session" = own-session ]; then
@@ -77,7 +110,7 @@ for run in $(seq "$runs"); do
   fi
   log=$work/run.log; rm -f "$log"*
   loads+=("$(cut -d' ' -f1 /proc/loadavg)")
-  args=("${common[@]}" --log_file="$log")
+  args=("${common[@]}" --log_file="$log" --gpu_plugin=$([ "$device" = gl ] && echo gl))
   case "$way" in
     SIGTERM|SIGINT)
       [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
@@ -116,9 +149,9 @@ for run in $(seq "$runs"); do
     *)
       if [ "$way" = "menu exit" ]; then
         if [ "$program" = prismora ]; then args+=(--input_replay="$exit_timeline"); fi
-        [ "$program" = prismora ] || args+=(--exit_after_frames=$(( 60 + RANDOM % 480 )))
+        [ "$program" = prismora ] || args+=(--exit_after_frames=$(( frames_low + RANDOM % (frames_high - frames_low + 1) )))
       else
-        args+=(--exit_after_frames=$(( 60 + RANDOM % 480 )))
+        args+=(--exit_after_frames=$(( frames_low + RANDOM % (frames_high - frames_low + 1) )))
         [ "$program" = prismora ] && args+=(--input_replay="$game_timeline")
       fi
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" "${args[@]}" >/dev/null 2>&1
@@ -131,22 +164,38 @@ for run in $(seq "$runs"); do
   stop_spinners
   stuck=$(cat "$log"* 2>/dev/null | grep -c "still running" || true)
   times[$way]+="$took "
-  if [ -n "$keep" ] && (( took > 1500 )); then cp "$log" "$keep/run-$run-${way// /-}-$took.log"; fi
+  (( verbose )) && echo "run $run: $way, $device, ${took} ms, status $status"
+  device_times[$device]+="$took "
+  if [ -n "$keep" ] && (( took > 1500 )); then
+    kept=$keep/run-$run-${way// /-}-$device-$took.log
+    cp "$log" "$kept"
+    # The script's own moments, in the log's clock and format, to set beside the program's lines.
+    [ -n "${t0:-}" ] && echo "[$(log_time "$t0")] (script) ${way} sent" >>"$kept"
+    echo "[$(log_time "${t1:-$end}")] (script) the process was reaped, status $status" >>"$kept"
+  fi
+  t0=; t1=
   if (( (status != 0 && status != 1) || stuck > 0 || took > grace_ms || took < 0 )); then
     failed=$((failed + 1))
-    echo "run $run ($way, busy $busy): status $status, ${took} ms after the quit," \
+    echo "run $run ($way, $device, busy $busy): status $status, ${took} ms after the quit," \
          "stuck-thread reports $stuck"
   fi
 done
-summary() {  # slowest and 95th percentile of the times given
+summary() {  # slowest, median, 95th percentile and count beyond the limit of the times given
   tr ' ' '\n' | grep -v '^$' | sort -n |
-    awk '{ t[NR] = $1 } END { i = int(NR * 0.95 + 0.999); if (i < 1) i = 1;
-           printf "%d runs, slowest %d ms, p95 %d ms", NR, t[NR], t[i] }'
+    awk -v limit=$limit_ms '{ t[NR] = $1; over += $1 > limit }
+         END { if (NR == 0) { printf "no runs"; exit }
+               i = int(NR * 0.95 + 0.999); if (i < 1) i = 1;
+               m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2;
+               printf "%d runs, slowest %d ms, median %d ms, p95 %d ms, %d beyond %d ms",
+                      NR, t[NR], m, t[i], over, limit }'
 }
 echo "quit soak ($program, spinners: ${spin_session/-/ }): $runs runs, $failed beyond the grace" \
      "or failed;" \
      "$(printf '%s' "${times[@]}" | summary)"
 for way in "${ways[@]}"; do echo "  $way: $(printf '%s' "${times[$way]:-}" | summary)"; done
+[ "$gpu" = both ] && for device in null gl; do
+  echo "  $device device: $(printf '%s' "${device_times[$device]:-}" | summary)"
+done
 printf '%s\n' "${loads[@]}" | sort -n |
   awk '{ l[NR] = $1; s += $1 } END { printf "  load average (1 min) at the runs: %.1f to %.1f, mean %.1f\n", l[1], l[NR], s / NR }'
 (( failed == 0 ))

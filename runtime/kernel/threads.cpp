@@ -1,5 +1,8 @@
 #include "runtime/kernel/threads.h"
 
+#include "runtime/kernel/every_thread_urgent.h"
+
+#include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -220,20 +224,45 @@ uint32_t XSetThreadProcessor(Handle thread, uint32_t processor) {
   return object->Pin(processor);
 }
 
-ThreadUrgency SetCurrentThreadUrgent() {
-  // A low real-time priority is enough to run ahead of every ordinary thread; higher ones are
-  // left to the system's own real-time work.
+namespace {
+
+// The host thread id of the caller.
+pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// Runs the thread ahead of ordinary work as far as the process may: a low real-time priority is
+// enough to run ahead of every ordinary thread (higher ones are left to the system's own
+// real-time work); without a real-time class, the most raised nice value RLIMIT_NICE allows.
+ThreadUrgency MakeUrgent(pid_t tid) {
   constexpr int kRealtimePriority = 10;
-  // The nice value asked for first when no real-time class is allowed.
-  constexpr int kRaisedNice = -10;
+  constexpr int kRaisedNice = -10;  // asked for first when no real-time class is allowed
   sched_param param{};
   param.sched_priority = std::min(kRealtimePriority, sched_get_priority_max(SCHED_RR));
-  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return ThreadUrgency::kRealtime;
-  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-  for (int nice = kRaisedNice; nice < 0; ++nice) {  // the most RLIMIT_NICE allows
-    if (setpriority(PRIO_PROCESS, tid, nice) == 0) return ThreadUrgency::kRaised;
+  if (sched_setscheduler(tid, SCHED_RR, &param) == 0) return ThreadUrgency::kRealtime;
+  for (int nice = kRaisedNice; nice < 0; ++nice) {
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) return ThreadUrgency::kRaised;
   }
   return ThreadUrgency::kOrdinary;
+}
+
+}  // namespace
+
+ThreadUrgency SetCurrentThreadUrgent() { return MakeUrgent(CurrentTid()); }
+
+ThreadUrgency SetEveryThreadUrgent() {
+  ThreadUrgency least = ThreadUrgency::kRealtime;
+  bool any = false;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(tasks)) {
+      const long tid = std::strtol(entry->d_name, nullptr, 10);
+      if (tid <= 0) continue;  // "." and ".."
+      // A thread that ended meanwhile is simply not found.
+      const ThreadUrgency got = MakeUrgent(static_cast<pid_t>(tid));
+      if (got < least) least = got;
+      any = true;
+    }
+    closedir(tasks);
+  }
+  return any ? least : MakeUrgent(CurrentTid());
 }
 
 bool SetThreadName(Handle thread, const char* name) {

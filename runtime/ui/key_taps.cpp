@@ -59,15 +59,33 @@ KeyTaps::KeyTaps(Window* window, std::vector<Tap> taps)
     }
     handled_.notify_all();
   });
+  // Ahead of the app, whose close stops the title (and waits for it) without returning: a frame
+  // waiting for its taps must be let go first.
+  window_->AddListener(this, /*first=*/true);
   listener_id_ = frame::AddPresentListener([this](uint64_t frame) { OnPresent(frame); });
 }
 
 KeyTaps::~KeyTaps() {
   if (listener_id_) frame::RemovePresentListener(listener_id_);
-  if (handler_id_) context_->RemoveEventHandler(handler_id_);
+  if (handler_id_) {
+    window_->RemoveListener(this);
+    context_->RemoveEventHandler(handler_id_);
+  }
+}
+
+void KeyTaps::OnClosing(UIEvent& /*e*/) {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  handled_.notify_all();
 }
 
 void KeyTaps::OnPresent(uint64_t frame) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_) return;
+  }
   bool any = false;
   for (const Tap& tap : taps_) {
     if (tap.after_frame != frame) continue;
@@ -78,23 +96,38 @@ void KeyTaps::OnPresent(uint64_t frame) {
       event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
       event.key.keysym.scancode = tap.key;
       event.key.keysym.sym = SDL_GetKeyFromScancode(tap.key);
-      SDL_PushEvent(&event);
+      if (const int pushed = SDL_PushEvent(&event); pushed != 1) {
+        ZEV_LOG_ERROR(UiLogCategory(), "key_taps: a tap after frame {} was not queued ({})", frame,
+                      pushed == 0 ? "an event filter dropped it" : SDL_GetError());
+      }
     }
     any = true;
   }
   if (!any) return;
   SDL_Event marker{};
   marker.type = marker_type_;
+  // Counted once queued: the loop cannot hand on a marker that never reached its queue.
+  if (const int pushed = SDL_PushEvent(&marker); pushed != 1) {
+    ZEV_LOG_ERROR(UiLogCategory(),
+                  "key_taps: the marker after frame {} was not queued ({}); not waiting for the "
+                  "taps to be taken",
+                  frame, pushed == 0 ? "an event filter dropped it" : SDL_GetError());
+    return;
+  }
   uint64_t sent;
   {
     std::lock_guard lock(mutex_);
     sent = ++markers_sent_;
   }
-  SDL_PushEvent(&marker);
   context_->CallInUIThreadDeferred([] {});  // wakes a loop that sleeps between looks at SDL
   ZEV_LOG_INFO(UiLogCategory(), "key_taps: keys tapped after frame {}", frame);
   std::unique_lock lock(mutex_);
-  handled_.wait(lock, [&] { return markers_handled_ >= sent; });
+  if (!handled_.wait_for(lock, kTakeLimit,
+                         [&] { return markers_handled_ >= sent || closing_; })) {
+    ZEV_LOG_WARN(UiLogCategory(),
+                 "key_taps: the taps after frame {} were not taken within {} s; going on",
+                 frame, kTakeLimit.count());
+  }
 }
 
 }  // namespace zev::ui

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/window.h"
+
 namespace zev::ui {
 
-class Window;
 class SDLWindowedAppContext;
 
-class KeyTaps {
+class KeyTaps : public WindowListener {
  public:
   struct Tap {
     SDL_Scancode key;
@@ -34,13 +36,22 @@ class KeyTaps {
   static std::unique_ptr<KeyTaps> FromFlags(Window* window);
 
   KeyTaps(Window* window, std::vector<Tap> taps);
-  ~KeyTaps();
+  ~KeyTaps() override;
   KeyTaps(const KeyTaps&) = delete;
   KeyTaps& operator=(const KeyTaps&) = delete;
 
+  // The longest a frame waits for the loop to take its taps. Only a loop that stalls (or a path
+  // nobody foresaw) meets it; the taps are still queued and the title goes on.
+  static constexpr std::chrono::seconds kTakeLimit{2};
+
+  // The window is closing: the loop serves no more events (the app's close ends the process), so
+  // no frame waits for its taps from now on, and later frames tap nothing.
+  void OnClosing(UIEvent& e) override;
+
  private:
   // At the present of `frame` (presenting thread): queues that frame's taps and waits until the
-  // window's message loop has handed every one of them to its listeners.
+  // window's message loop has handed every one of them to its listeners, the window closes, or
+  // kTakeLimit passes. A marker that cannot be queued is not waited for.
   void OnPresent(uint64_t frame);
 
   Window* window_;
@@ -53,6 +64,7 @@ class KeyTaps {
   std::condition_variable handled_;
   uint64_t markers_sent_ = 0;
   uint64_t markers_handled_ = 0;
+  bool closing_ = false;
 };
 
 }  // namespace zev::ui

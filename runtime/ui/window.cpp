@@ -75,9 +75,9 @@ void Window::SetTitle(std::string title) {
   if (sdl_window_) SDL_SetWindowTitle(sdl_window_, title_.c_str());
 }
 
-void Window::AddListener(WindowListener* listener) {
+void Window::AddListener(WindowListener* listener, bool first) {
   if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
-    listeners_.push_back(listener);
+    listeners_.insert(first ? listeners_.begin() : listeners_.end(), listener);
   }
 }
 

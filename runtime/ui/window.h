@@ -134,7 +134,9 @@ class Window {
   const std::string& title() const { return title_; }
   void SetTitle(std::string title);
 
-  void AddListener(WindowListener* listener);
+  // Listeners are told in the order added; first puts this one ahead of every other, for one
+  // whose OnClosing must run although a later one's may end the process (the app's does).
+  void AddListener(WindowListener* listener, bool first = false);
   void RemoveListener(WindowListener* listener);
   // Higher z-order sees input first; a handled event stops there.
   void AddInputListener(WindowInputListener* listener, uint32_t z_order);

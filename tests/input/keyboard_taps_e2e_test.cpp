@@ -115,5 +115,15 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
   }
 }
 
+TEST(KeyboardTaps, TapsOnTheLastFrameDoNotHoldTheClose) {
+  // The close of --exit_after_frames is queued before the taps of the same frame: the frame must
+  // not wait for taps the loop will never hand on while the close waits for the title to stop.
+  TempDir root;
+  const RunResult run = RunWithTaps(root, Taps(kThroughTheIntro, "Down@30"), 30, {"--gpu_plugin="});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_EQ(run.log.find("still running"), std::string::npos) << run.Describe();
+  EXPECT_EQ(run.log.find("were not taken within"), std::string::npos) << run.Describe();
+}
+
 }  // namespace
 }  // namespace prismora::test

@@ -1,10 +1,13 @@
 #include "runtime/kernel/threads.h"
 
+#include "runtime/kernel/every_thread_urgent.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/kernel/running_threads.h"
@@ -262,6 +266,49 @@ TEST(Threads, AThreadCreatedByARaisedThreadTakesTheProcesssNice) {
   if (nices[0] == 1000) GTEST_SKIP() << "this machine does not let a thread raise its nice";
   EXPECT_EQ(nices[0], ordinary - 10);
   EXPECT_EQ(nices[1], ordinary) << "the creator's raised nice is not passed on";
+}
+
+// A quit raises every thread the process has, not only its caller: the threads it waits for and
+// the teardown that runs on them. Checked in a child process, so this one's threads stay as they
+// are.
+TEST(Threads, EveryThreadUrgentReachesThreadsTheCallerDidNotStart) {
+  enum Outcome { kAllRaised = 0, kOneLeftBehind = 1, kNotAllowed = 2 };
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::atomic<bool> done{false};
+    std::atomic<int> started{0};
+    std::vector<pid_t> tids(3);
+    std::vector<std::thread> threads;
+    for (pid_t& tid : tids) {
+      threads.emplace_back([&tid, &done, &started] {
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        started.fetch_add(1);
+        while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+    }
+    while (started.load() != 3) std::this_thread::yield();
+    const int ordinary = OwnNice();
+    const ThreadUrgency got = SetEveryThreadUrgent();
+    int outcome = kAllRaised;
+    if (got == ThreadUrgency::kOrdinary) outcome = kNotAllowed;
+    tids.push_back(static_cast<pid_t>(syscall(SYS_gettid)));  // the caller itself
+    for (const pid_t tid : tids) {
+      errno = 0;
+      const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+      const bool raised = got == ThreadUrgency::kRealtime ? sched_getscheduler(tid) == SCHED_RR
+                                                          : errno == 0 && nice < ordinary;
+      if (outcome == kAllRaised && !raised) outcome = kOneLeftBehind;
+    }
+    done.store(true);
+    for (std::thread& t : threads) t.join();
+    std::_Exit(outcome);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNotAllowed) GTEST_SKIP() << "this machine lets no thread be raised";
+  EXPECT_EQ(WEXITSTATUS(status), kAllRaised) << "a thread kept its ordinary class";
 }
 
 TEST(Threads, NoEntryGivesNoThread) {

@@ -1,15 +1,19 @@
 // The window under SDL's offscreen driver: size, title, full screen, close path, listener order,
-// and the key binds.
+// the key binds and the test hook's key taps.
 #include "runtime/ui/window.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
+#include "runtime/base/frame_events.h"
 #include "runtime/logging/log_capture_sink.h"
 #include "runtime/logging/log_sinks.h"
 #include "runtime/ui/key_binds.h"
+#include "runtime/ui/key_taps.h"
 #include "runtime/ui/message_box.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -83,6 +87,89 @@ TEST_F(WindowTest, RequestCloseFromAnotherThreadTakesTheUserClosePath) {
   context_->PumpEvents();
   EXPECT_EQ(listener.closing, 1);
   window_->RemoveListener(&listener);
+}
+
+// Far beyond any wait the key-tap tests mean: only a frame that is never let go reaches it.
+constexpr std::chrono::seconds kStuck{30};
+
+// Key taps at a frame whose present runs on its own thread, as the title's does; the log is
+// captured to tell a frame let go on purpose from one let go by the wait's limit.
+class KeyTapsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(window_->Open());
+    zev::AddSink(sink_);
+  }
+  void TearDown() override {
+    zev::RemoveSink(sink_);
+    WindowTest::TearDown();
+  }
+
+  // Presents the next frame on a thread of its own; the future is ready once the present's
+  // listeners (the taps') have returned. Detached, so a present that never ends fails its test
+  // instead of hanging the run.
+  static std::future<void> PresentOnItsOwnThread() {
+    std::promise<void> ended;
+    std::future<void> future = ended.get_future();
+    std::thread([ended = std::move(ended)]() mutable {
+      zev::frame::NotifyPresent();
+      ended.set_value();
+    }).detach();
+    return future;
+  }
+  bool Logged(const std::string& text) const {
+    for (const auto& line : sink_->Read().lines) {
+      if (line.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::shared_ptr<zev::LogCaptureSink> sink_ = std::make_shared<zev::LogCaptureSink>();
+};
+
+// Like the app's close: stops the title and waits for its thread (here, the present) to end.
+struct ClosingWaitsForThePresent : zev::ui::WindowListener {
+  std::future<void>* present = nullptr;
+  bool present_ended = false;
+  void OnClosing(zev::ui::UIEvent&) override {
+    present_ended = present->wait_for(kStuck) == std::future_status::ready;
+  }
+};
+
+TEST_F(KeyTapsTest, AFrameWaitingForItsTapsIsLetGoWhenTheCloseIsHandledFirst) {
+  // The app listens before the taps exist, and its close is queued ahead of the frame's taps, as
+  // when --exit_after_frames and a tap name the same frame.
+  ClosingWaitsForThePresent app;
+  window_->AddListener(&app);
+  auto taps = std::make_unique<zev::ui::KeyTaps>(
+      window_.get(), std::vector<zev::ui::KeyTaps::Tap>{
+                         {SDL_SCANCODE_DOWN, zev::frame::PresentedFrames() + 1}});
+  window_->RequestClose();
+  std::future<void> present = PresentOnItsOwnThread();
+  app.present = &present;
+  context_->PumpEvents();
+  EXPECT_TRUE(app.present_ended) << "the close waited on a frame that waits for the close";
+  EXPECT_FALSE(Logged("were not taken within")) << "let go by the limit, not by the close";
+  window_->RemoveListener(&app);
+  if (!app.present_ended) (void)taps.release();  // a thread still waits in it
+}
+
+TEST_F(KeyTapsTest, AMarkerThatCannotBeQueuedIsNotWaitedFor) {
+  // Every user event is refused (the marker is one); the keys themselves pass.
+  SDL_SetEventFilter([](void*, SDL_Event* e) { return e->type < SDL_USEREVENT ? 1 : 0; },
+                     nullptr);
+  auto taps = std::make_unique<zev::ui::KeyTaps>(
+      window_.get(), std::vector<zev::ui::KeyTaps::Tap>{
+                         {SDL_SCANCODE_DOWN, zev::frame::PresentedFrames() + 1}});
+  std::future<void> present = PresentOnItsOwnThread();
+  // Nothing serves the queue meanwhile: only a present that does not wait ends.
+  const bool ended = present.wait_for(kStuck) == std::future_status::ready;
+  SDL_SetEventFilter(nullptr, nullptr);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(Logged("was not queued")) << "the refused marker is said";
+  context_->PumpEvents();
+  if (!ended) (void)taps.release();  // a thread still waits in it
 }
 
 struct OrderedInput : zev::ui::WindowInputListener {
