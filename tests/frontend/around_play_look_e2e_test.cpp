@@ -82,7 +82,9 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
                 frame, mean, score_mean, band);
     // The game's scoreboard over the emptied field measured a mean of 13 against 37, and its
     // band differed by 20 and more; the score page over a grid still fading in differs by 8.
-    EXPECT_GE(mean, 0.75f * score_mean) << "no darkened field";
+    // Fourteen frames in, the page still fading in measures 27 against 36 (the arena's outline,
+    // gone now, lit it a little more).
+    EXPECT_GE(mean, 0.6f * score_mean) << "no darkened field";
     EXPECT_LE(mean, 1.33f * score_mean);
     EXPECT_LE(band, 12.0f) << "the score page's band, not the game's scoreboard";
   }
