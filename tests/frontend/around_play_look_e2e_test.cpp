@@ -1,12 +1,13 @@
 // How the pages around a game read in the real program's frames: the wait for a game's saves
 // shows the score page it leads to (not the game's scoreboard over an emptied, darkened field),
-// the mode's online leaderboard lays its rows over a net no brighter than the score page's, and
-// the pause page stands over a dimmed game.
+// the arena's outline goes with the game, the mode's online leaderboard lays its rows over a net
+// no brighter than the score page's, and the pause page stands over a dimmed game.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/frame_pixels.h"
@@ -81,7 +82,9 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
                 frame, mean, score_mean, band);
     // The game's scoreboard over the emptied field measured a mean of 13 against 37, and its
     // band differed by 20 and more; the score page over a grid still fading in differs by 8.
-    EXPECT_GE(mean, 0.75f * score_mean) << "no darkened field";
+    // Fourteen frames in, the page still fading in measures 27 against 36 (the arena's outline,
+    // gone now, lit it a little more).
+    EXPECT_GE(mean, 0.6f * score_mean) << "no darkened field";
     EXPECT_LE(mean, 1.33f * score_mean);
     EXPECT_LE(band, 12.0f) << "the score page's band, not the game's scoreboard";
   }
@@ -92,6 +95,51 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
               score_net, board_net);
   // The leaderboard's net at the panels' usual weight measured 91 against the score page's 44.
   EXPECT_LE(board_net, score_net + 8.0f) << "the leaderboard's rows over a net as faint";
+}
+
+// The pixels where two frames differ by more than a faint glow's worth.
+int DifferingPixels(const FramePixels& a, const FramePixels& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += std::fabs(a.Luminance(x, y) - b.Luminance(x, y)) > 6.0f;
+  return n;
+}
+
+// The same road drawn twice, once without the walls: the frames differ by the arena's outline
+// alone. While the game holds its last picture the outline is there; from the first frame of the
+// results on it is gone, though the light it shows lingers in the light map.
+TEST(AroundPlayLook, TheArenaOutlineLeavesWithTheGame) {
+  constexpr int kHold = 470;
+  const std::vector<int> results = {482, 484, 486, 490};
+  std::vector<int> frames = {kHold};
+  frames.insert(frames.end(), results.begin(), results.end());
+  TempDir dir;
+  const std::vector<std::string> args = {
+      "--input_replay=" + kTimelines + "results-board-road.txt",
+      "--run_command=player_cmd_game_over@300"};
+  auto with = [&](const std::string& name, std::vector<std::string> extra) {
+    extra.insert(extra.end(), args.begin(), args.end());
+    extra.push_back("--user_data_root=" + (dir / (name + "-user")).string());
+    return RunShots(dir, name, extra, frames);
+  };
+  const Shots walls = with("walls", {});
+  const Shots bare = with("bare", {"--set_var=show_walls=0"});
+  ASSERT_EQ(walls.run.exit_status, 0) << walls.run.Describe();
+  ASSERT_EQ(bare.run.exit_status, 0) << bare.run.Describe();
+  for (const int f : frames) {
+    ASSERT_FALSE(walls.frames.at(f).empty()) << f;
+    ASSERT_FALSE(bare.frames.at(f).empty()) << f;
+  }
+  const int held = DifferingPixels(walls.frames.at(kHold), bare.frames.at(kHold));
+  std::printf("[look] outline pixels: %d while the game holds (frame %d)\n", held, kHold);
+  ASSERT_GE(held, 2000) << "the outline stands round the held game";
+  for (const int f : results) {
+    const int n = DifferingPixels(walls.frames.at(f), bare.frames.at(f));
+    std::printf("[look] outline pixels in the results' frame %d: %d\n", f, n);
+    // The outline over the results measured 121,000 pixels in its first frame and still 30,000
+    // eight frames on; without it the two runs' frames are the same to the pixel.
+    EXPECT_LE(n, 40) << "frame " << f << ": the arena's outline over the results";
+  }
 }
 
 // Enemies' magenta pixels (red and blue high, green low): the menu's panels, texts and grid hold

@@ -204,8 +204,16 @@ TEST_F(OnlineBoardPage, EachStateOfTheViewDraws) {
     for (const auto& p : rec.panels) slots += p.y1 - p.y0 < 21.0f ? 1 : 0;
     EXPECT_EQ(slots, 10);
     if (!c.message.empty()) {
-      EXPECT_NE(rec.Find(c.message), nullptr);
+      const auto* message = rec.Find(c.message);
+      ASSERT_NE(message, nullptr);
       EXPECT_EQ(rec.Find(number_to_text_grouped(1000)), nullptr) << "no row drawn";
+      // No slot's or frame's top or bottom line runs through the message (its glyphs span y to
+      // y + sy; a line's glow reaches about a unit either side). Centred on the list, the text
+      // sat across the fifth slot's bottom and the sixth slot's top.
+      EXPECT_EQ(prismora::test::PanelLinesThrough(rec.panels, *message, 1.5f),
+                std::vector<float>{})
+          << "slot lines through the message at " << message->y << ".."
+          << message->y + message->sy;
     } else {
       EXPECT_NE(rec.Find(number_to_text_grouped(1000)), nullptr) << "rank 1's score";
       EXPECT_NE(rec.Find(SC_PLACEHOLDER), nullptr) << "rank 0: the placeholder for the score";

@@ -14,6 +14,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/frame_pixels.h"
+#include "tests/support/look_shots.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ using prismora::test::FramePixels;
 using prismora::test::ReadFile;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
+using prismora::test::RunShots;
+using prismora::test::Shots;
 using prismora::test::TempDir;
 
 constexpr uint32_t kWidth = 1280;
@@ -74,6 +77,55 @@ TEST(ScorePageLook, TheRowsReadOverAFaintNet) {
   EXPECT_GE(high, 30.0f) << "the net is still there";
   EXPECT_GE(names, 4.0f * high) << "a game's row stands out of the net";
   EXPECT_GE(placeholders, 2.5f * high) << "even an empty row's dashes do";
+}
+
+// The mean height of the heading's yellow strokes in a box, and how many there are.
+struct Strokes {
+  float y;
+  int n;
+};
+Strokes YellowStrokes(const FramePixels& p, const Box& b) {
+  double sum = 0;
+  int n = 0;
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) {
+      const FramePixels::Rgb c = p.RgbAt(x, y);
+      if (c.r > 150 && c.g > 120 && c.b < 100) {
+        sum += y;
+        ++n;
+      }
+    }
+  }
+  return {n > 0 ? static_cast<float>(sum / n) : -1.0f, n};
+}
+
+// The wait for a game's saves over the score page, then the page itself: the best result's
+// heading ("Best", in the headings' yellow, the only yellow in the box) stands at the same height
+// in a frame of the wait and one of the page just after it. It dropped 40 px when the wait ended.
+TEST(ScorePageLook, TheBestResultStaysPutWhenTheSavesWaitEnds) {
+  constexpr int kWait = 68;
+  constexpr int kPage = 72;
+  TempDir dir;
+  const Shots shots = RunShots(
+      dir, "saving",
+      {"--run_command=scene_score_saving,scene_score_single@" + std::to_string(kPage - 2),
+       "--user_data_root=" + (dir / "user").string()},
+      {kWait, kPage}, /*harness=*/true);
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  const FramePixels& wait = shots.frames.at(kWait);
+  const FramePixels& page = shots.frames.at(kPage);
+  ASSERT_FALSE(wait.empty()) << shots.run.Describe();
+  ASSERT_FALSE(page.empty()) << shots.run.Describe();
+  // Around the centre, under the lists and above the hint band.
+  constexpr Box kBestHeading{540, 740, 400, 600};
+  const Strokes before = YellowStrokes(wait, kBestHeading);
+  const Strokes after = YellowStrokes(page, kBestHeading);
+  std::printf("[look] the best result's heading: y %.1f in the wait (%d pixels), %.1f on the page "
+              "(%d pixels)\n",
+              before.y, before.n, after.y, after.n);
+  ASSERT_GE(before.n, 10) << "the heading is drawn in the wait";
+  ASSERT_GE(after.n, 10) << "and on the page";
+  EXPECT_NEAR(before.y, after.y, 1.0f) << "the heading moved when the wait ended";
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 
 #include "audio/cues/cue_record.h"
 #include "frontend/game_flow_pages.h"
+#include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_layout.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/score_page.h"
 #include "frontend/pages/score_panels.h"
+#include "frontend/popup_dialog.h"
 #include "strings/fixed_texts.h"
 #include "strings/string_slots.h"
 #include "objects/game_state.h"
@@ -253,6 +256,58 @@ TEST_F(ScorePage, BandsAdvanceByTheirHeightAndGap) {
   for (const auto& p : recorder.panels) EXPECT_EQ(p.y0, p.y1);
   EXPECT_EQ(recorder.panels.front().x0, UI_K0);
   EXPECT_EQ(recorder.panels.back().x1, STD_PANEL_RIGHT_X);
+}
+
+// The wait for a game's saves draws the score page under its own title ("SAVING", flagged, with
+// spinners) and no hint band; the score page that follows has the band and no title. Drawn by the
+// menu draw both ways, every text of the page stands where it stood (the best result's heading
+// moved 20 units when the wait ended), and the wait's title is crossed by none of the page's
+// lines (the page's panel ended through it).
+TEST_F(ScorePage, TheSavesWaitAndTheScorePageShareOneLayout) {
+  std::snprintf(string_slots.slots[StringId::kSavingWait].text, kStringSlotSize, "%s", "SAVING");
+  SetEntry(game_state.high_scores[game_state.game_mode].entries[1], 4200, 3, "ME");
+  const DialogState saved = popup_dialog;
+  menu_open({.draw = dialog_draw, .input = dialog_input});
+  menu_set_title_flag(1);
+  menu_set_title(StringId::kSavingWait);
+  popup_dialog.backdrop_draw = score_page_draw;
+  recorder.Clear();
+  menu_draw();
+  const std::vector<DrawnText> waiting = recorder.texts;
+  const std::vector<prismora::test::DrawnPanel> wait_panels = recorder.panels;
+  popup_dialog = saved;
+  menu_open_leaderboards();
+  recorder.Clear();
+  menu_draw();
+  const std::vector<DrawnText> page = recorder.texts;
+
+  auto find = [](const std::vector<DrawnText>& texts, const std::string& text) {
+    return std::find_if(texts.begin(), texts.end(),
+                        [&](const DrawnText& t) { return t.text == text; });
+  };
+  const auto title = find(waiting, "SAVING");
+  ASSERT_NE(title, waiting.end());
+  ASSERT_NE(find(waiting, "BEST"), waiting.end());
+  ASSERT_NE(find(page, "BEST"), page.end());
+  // The page's own texts, in drawing order; the hint band and the user's name under it are the
+  // menu's.
+  auto page_texts = [](const std::vector<DrawnText>& texts) {
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : texts) {
+      if (!t.text.empty() && t.text != "SAVING" && t.y < MENU_HEADER_BASE_Y) out.push_back(t);
+    }
+    return out;
+  };
+  const std::vector<DrawnText> before = page_texts(waiting), after = page_texts(page);
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_GE(after.size(), 20u) << "the page's headings, values and rows";
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(before[i].text, after[i].text);
+    EXPECT_EQ(before[i].x, after[i].x) << after[i].text;
+    EXPECT_EQ(before[i].y, after[i].y) << after[i].text << " moved when the wait ended";
+  }
+  EXPECT_EQ(prismora::test::PanelLinesThrough(wait_panels, *title, 1.5f), std::vector<float>{})
+      << "lines through the wait's title at " << title->y << ".." << title->y + title->sy;
 }
 
 TEST_F(ScorePage, BackLeadsToTheModeSelection) {

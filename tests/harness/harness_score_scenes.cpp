@@ -9,8 +9,11 @@
 #include "objects/game_words.h"
 #include "flow/high_scores.h"
 #include "frontend/pages/leaderboard_pages.h"
+#include "frontend/pages/score_page.h"
+#include "frontend/popup_dialog.h"
 #include "online/user_slots.h"
 #include "render/device/render_tunables.h"
+#include "strings/string_slots.h"
 #include "tests/harness/harness_scenes.h"
 
 namespace harness {
@@ -83,7 +86,7 @@ void SceneScoreCoop(int32_t /*argument*/) {
 }
 
 // Single player: the first mode's table filled by a few games, the last one listed first.
-void SceneScoreSingle(int32_t /*argument*/) {
+void FillSingle() {
   title::GameState& g = title::game_state;
   g.multiplayer = 0;
   g.side_count = 1;
@@ -93,12 +96,29 @@ void SceneScoreSingle(int32_t /*argument*/) {
   title::high_score_insert(&t, 48250, 4, "ANNA");
   title::high_score_insert(&t, 1203350, 11, "ANNA");
   title::high_score_insert(&t, 96700, 6, "ANNA");
+}
+
+void SceneScoreSingle(int32_t /*argument*/) {
+  FillSingle();
   OpenScorePage();
+}
+
+// The wait for the saves of that game: the waiting screen, titled and flagged, over the page it
+// leads to. It stays until another scene opens a page (it has no input to step on).
+void SceneScoreSaving(int32_t /*argument*/) {
+  FillSingle();
+  scene_keeps_page = true;
+  title::show_front_end.value = 1;
+  title::menu_open({.draw = title::dialog_draw});
+  title::menu_set_title_flag(1);
+  title::menu_set_title(title::StringId::kSavingWait);
+  title::popup_dialog.backdrop_draw = title::score_page_draw;
 }
 
 title::CommandEntry scene_score_single;
 title::CommandEntry scene_score_versus;
 title::CommandEntry scene_score_coop;
+title::CommandEntry scene_score_saving;
 
 }  // namespace
 
@@ -106,6 +126,7 @@ void score_scenes_register() {
   title::global_command_entry(scene_score_single, "scene_score_single", SceneScoreSingle, 0);
   title::global_command_entry(scene_score_versus, "scene_score_versus", SceneScoreVersus, 0);
   title::global_command_entry(scene_score_coop, "scene_score_coop", SceneScoreCoop, 0);
+  title::global_command_entry(scene_score_saving, "scene_score_saving", SceneScoreSaving, 0);
 }
 
 }  // namespace harness

@@ -44,4 +44,18 @@ class DrawRecorder : public TextRecorder {
   static inline DrawRecorder* current = nullptr;
 };
 
+// The top and bottom lines of `panels` that run through a text's glyph box (y to y + sy, widened
+// by `glow` for the lines' glow), among the panels that span the text's x.
+inline std::vector<float> PanelLinesThrough(const std::vector<DrawnPanel>& panels,
+                                            const DrawnText& text, float glow) {
+  std::vector<float> out;
+  for (const DrawnPanel& p : panels) {
+    if (text.x < p.x0 || text.x > p.x1) continue;
+    if ((p.flags & title::PANEL_NO_TOP) == 0) out.push_back(p.y0);
+    if ((p.flags & title::PANEL_NO_BOTTOM) == 0) out.push_back(p.y1);
+  }
+  std::erase_if(out, [&](float y) { return y < text.y - glow || y > text.y + text.sy + glow; });
+  return out;
+}
+
 }  // namespace prismora::test

@@ -20,7 +20,7 @@ void flow_calls_install() {
   calls.begin_game_over = session_begin_game_over;
   calls.award = achievement_award;
   calls.owner_awards = [] { return user_slot_get(session_get_owner())->awarded_achievements; };
-  calls.game_shown = [] { return session_is_in_game() != 0 || session_gameplay_held(); };
+  calls.game_shown = session_game_shown;
   calls.pad_options = [](int32_t pad) { return settings_for_user(pad)->options; };
 }
 

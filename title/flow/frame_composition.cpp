@@ -361,7 +361,11 @@ void draw_scene() {
   }
   if (show_background_points.value != 0) background_points_draw();
   if (show_grid.value != 0) grid_draw(session_is_in_game(), background_texture);
-  if (show_walls.value != 0) arena_walls_draw(background_bloom_chain.levels[1].main.texture);
+  // The walls belong to the game's field: once its results open they go with it. Their bands
+  // show the light map, which holds the game's light for a while after (it feeds on itself).
+  if (show_walls.value != 0 && session_game_shown()) {
+    arena_walls_draw(background_bloom_chain.levels[1].main.texture);
+  }
   if (show_particle_lines.value != 0) {
     shader_constants_set();
     bind_program(particle_program);

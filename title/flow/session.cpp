@@ -83,6 +83,8 @@ bool session_gameplay_held() {
   return session.state == kSessionGameOver || session.hold_timer > kTimerRest;
 }
 
+bool session_game_shown() { return session_is_in_game() != 0 || session_gameplay_held(); }
+
 bool session_is_idle_or_paused() {
   return session.state == kSessionNone || session.state == kSessionPaused;
 }

@@ -56,6 +56,8 @@ int32_t session_get_owner();
 uint8_t session_is_in_game();
 // True in state 4 or while the game-over hold runs: the gameplay stands still.
 bool session_gameplay_held();
+// A game is playing or paused, or holds its last picture: its field is on screen.
+bool session_game_shown();
 bool session_is_idle_or_paused();
 // Non-zero while paused, while `input_block_switch` is set, or while the camera's free look is on
 // and `free_look_play_switch` is clear.

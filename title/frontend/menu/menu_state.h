@@ -107,6 +107,9 @@ void menu_set_hide_user_name(uint8_t hide);
 void menu_set_layout_flag(uint8_t flag);
 void menu_set_title(int32_t title_string_id);
 void menu_set_title_flag(uint8_t flag);
+// How far a page's title moves layout_y: its panel (one or two lines, narrowed when taller) and
+// the gap above it. A flagged title wraps narrower, beside its spinners.
+float menu_title_block_height(int32_t title_string_id, uint8_t flagged);
 // Starts the highlight pulse over (handlers call it when they change a value).
 void menu_reset_pulse();
 

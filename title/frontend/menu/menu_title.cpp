@@ -44,18 +44,35 @@ void DrawSpinner(float cx, float cy, float mirror, float& angle) {
   }
 }
 
+// A title's glyph width and panel height: a title too tall at the first glyph width is
+// narrowed once, whatever height that gives.
+struct TitleFit {
+  float sx, h;
+};
+
+TitleFit FitTitle(const char* text, float wrap) {
+  TitleFit fit{MENU_TITLE_SCALE_X, TitleHeight(MENU_TITLE_SCALE_X, wrap, text)};
+  if (fit.h > MENU_TITLE_MAX_H) {
+    fit.sx = MENU_TITLE_SCALE_Y;
+    fit.h = TitleHeight(fit.sx, wrap, text);
+  }
+  return fit;
+}
+
+float TitleWrap(uint8_t flagged) {
+  return flagged != 0 ? MENU_TITLE_WRAP_W_FLAGGED : MENU_TITLE_WRAP_W;
+}
+
 }  // namespace
 
-// A title too tall at the first glyph width is narrowed once, whatever height that gives.
+float menu_title_block_height(int32_t title_string_id, uint8_t flagged) {
+  return FitTitle(strings_get(uint32_t(title_string_id)), TitleWrap(flagged)).h + MENU_TEXT_SCALE;
+}
+
 void menu_draw_title() {
   const char* text = strings_get(uint32_t(menu_state.title_string_id));
-  const float wrap = menu_state.title_flag != 0 ? MENU_TITLE_WRAP_W_FLAGGED : MENU_TITLE_WRAP_W;
-  float sx = MENU_TITLE_SCALE_X;
-  float h = TitleHeight(sx, wrap, text);
-  if (h > MENU_TITLE_MAX_H) {
-    sx = MENU_TITLE_SCALE_Y;
-    h = TitleHeight(sx, wrap, text);
-  }
+  const float wrap = TitleWrap(menu_state.title_flag);
+  const auto [sx, h] = FitTitle(text, wrap);
   menu_state.layout_y -= h + MENU_TEXT_SCALE;
   const float top = menu_state.layout_y;
   ui_draw_panel(UI_K0, top, MENU_RIGHT_X, top + h, frontend_colour(kColourPanel),

@@ -52,7 +52,9 @@ constexpr float kObNameDx = 76.0f;
 constexpr float kObNameWidth = 280.0f;
 constexpr float kObScoreRightDx = 524.0f;
 constexpr float kObMessageWidth = 500.0f;
-constexpr float kObMessageY = 0.5f * (kObListTop + kObListBottom) - 0.5f * kObTextScale;
+// A message stands in the first slot, on a row's text line: the list's middle falls between two
+// slots, where their edges would strike the text through. The loading markers leave that slot free.
+constexpr int32_t kObMessageSlot = 0;
 // Slot brightness: even and odd panels, even and odd row texts.
 constexpr float kObPanelEven = 0.8f;
 constexpr float kObPanelOdd = 0.55f;
@@ -124,14 +126,14 @@ void draw_empty_slots(int32_t from) {
 }
 
 void draw_message(uint32_t id) {
-  text_printf_fit_centred(kObCentreX, kObMessageY,
+  text_printf_fit_centred(kObCentreX, slot_y(kObMessageSlot) + kObTextLift,
                           kObTextScale, kObTextScale, kObMessageWidth, colour(kTextColour),
                           LABEL_FORMAT, strings_get(id));
 }
 
-// The loading marker of slots 1..9 sways along its slot, each slot a phase step behind.
+// The loading marker of the slots after the message's sways along its slot, each slot a phase step behind.
 void draw_loading_markers() {
-  for (int32_t slot = 1; slot < kLeaderboardPageRows; ++slot) {
+  for (int32_t slot = kObMessageSlot + 1; slot < kLeaderboardPageRows; ++slot) {
     const float offset =
         std::sin(online_board_loading_clock + float(slot) * kObLoadingPhase) * kObLoadingSwing;
     text_printf_centred(kObCentreX + offset, slot_y(slot) + kObTextLift, kObTextScale,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/menu/frontend_colours.h"
+#include "frontend/menu/menu_layout.h"
 #include "frontend/pages/mode_page.h"
 #include "frontend/pages/score_panels.h"
 #include "strings/fixed_texts.h"
@@ -24,7 +25,9 @@ namespace {
 
 // Layout (layout units, 640 x 360, y downwards); the bands themselves are in score_panels.h.
 constexpr float SC_PAGE_TOP = 10.0f;
-constexpr float SC_PAGE_BOTTOM = 302.0f;
+// The page's panel ends this far under the views' lower limit: clear of the best result's bar
+// above it and of the wait's title panel below.
+constexpr float SC_PAGE_BELOW_CONTENT = 4.0f;
 constexpr float SC_TITLE_Y = 20.0f;
 constexpr float SC_TITLE_SCALE_X = 18.0f;
 constexpr float SC_TITLE_SCALE_Y = 14.0f;
@@ -149,9 +152,19 @@ void draw_best_result(const HighScoreTable& t, float y) {
 
 }  // namespace
 
+// The wait for a game's saves draws this page under its title (string 129, flagged), which the
+// score page itself has not: both lay the views out above that title's block, so nothing moves
+// when the wait ends and the wait's title stands under the page's panel, in the room the page
+// keeps free for it.
+float score_content_bottom() {
+  const float under_wait_title =
+      MENU_BASE_Y - menu_title_block_height(StringId::kSavingWait, 1) - MENU_TEXT_SCALE;
+  return std::min(menu_state.layout_y, under_wait_title);
+}
+
 void score_page_draw() {
   const PanelGridWeight calm(kRowsPanelGridWeight);
-  ui_draw_panel_std(SC_PAGE_TOP, SC_PAGE_BOTTOM);
+  ui_draw_panel_std(SC_PAGE_TOP, score_content_bottom() + SC_PAGE_BELOW_CONTENT);
   text_printf_fit_centred(SC_CENTRE_X, SC_TITLE_Y, SC_TITLE_SCALE_X, SC_TITLE_SCALE_Y, SC_TITLE_W,
                           colour(kColourText), LABEL_FORMAT, strings_get(StringId::kResults));
   if (game_state.multiplayer == 0) {
@@ -176,10 +189,11 @@ void score_view_single() {
   y += score_draw_captions(y, strings_get(StringId::kResultsRecentGames),
                            strings_get(StringId::kResultsFriends));
   const float box_top = y;
-  const float height = menu_state.layout_y - (SC_LOWER_RESERVE + box_top);
+  const float bottom = score_content_bottom();
+  const float height = bottom - (SC_LOWER_RESERVE + box_top);
   score_draw_split_box(box_top, height);
   const float r0 = box_top + SC_GAP;
-  const float r1 = menu_state.layout_y - SC_LOWER_RESERVE - SC_GAP;
+  const float r1 = bottom - SC_LOWER_RESERVE - SC_GAP;
   draw_recent(t, r0, {SC_RECENT_NAME_X, SC_RECENT_SCORE_X, SC_RECENT_NAME_LIMIT, 0.0f, false});
   draw_friends(r0, r1);
   draw_best_result(t, box_top + (height + SC_GAP));
@@ -190,7 +204,7 @@ void score_view_coop() {
   float y = draw_last_result(t);
   y += score_draw_heading(y, strings_get(StringId::kResultsRecentGames));
   const float box_top = y;
-  const float height = menu_state.layout_y - (box_top + SC_LOWER_RESERVE);
+  const float height = score_content_bottom() - (box_top + SC_LOWER_RESERVE);
   score_draw_box(box_top, height);
   draw_recent(t, box_top + SC_GAP,
               {SC_RECENT_NAME_X, SC_LIST_RIGHT_X, SC_COOP_NAME_LIMIT, SC_COOP_NAME_MARGIN, true});

@@ -19,6 +19,10 @@ void score_page_header(TextBox* box);
 // Back (and A or Start, the alternative back): the mode selection.
 void score_page_back(SessionInput* controls, MenuItemRef item);
 
+// The views' lower limit: layout_y as the menu draw leaves it, but never below where the wait
+// for a game's saves, which draws this page under its own title, leaves it.
+float score_content_bottom();
+
 void score_view_single();
 void score_view_coop();
 void score_view_versus();

@@ -79,7 +79,7 @@ Vec4 slot_colour(int32_t slot) {
 }  // namespace
 
 void score_view_versus() {
-  const float height = (menu_state.layout_y - 2.0f * SC_TOP_Y) * SC_CENTRING;
+  const float height = (score_content_bottom() - 2.0f * SC_TOP_Y) * SC_CENTRING;
   float y = SC_TOP_Y;
   y += score_draw_heading(y, strings_get(StringId::kStandingsTeams));
   const float sides_top = y;
