@@ -84,6 +84,17 @@ kernel::XINPUT_GAMEPAD Merge(const kernel::XINPUT_GAMEPAD& keys, const kernel::X
   return out;
 }
 
+// The keys the map gives a pad input, by scancode.
+std::vector<bool> MappedKeys(const KeyboardMap& map) {
+  std::vector<bool> mapped(SDL_NUM_SCANCODES, false);
+  for (const std::vector<int>& keys : map.scancodes) {
+    for (const int key : keys) {
+      if (key >= 0 && key < SDL_NUM_SCANCODES) mapped[static_cast<size_t>(key)] = true;
+    }
+  }
+  return mapped;
+}
+
 // Inputs of one pad's sampler: its 16 buttons by bit, and for pad 0 the keyboard's keys by
 // scancode after them, so the presses of keys and buttons there keep one order.
 constexpr size_t kButtonInputs = 16;
@@ -162,6 +173,7 @@ class DefaultInputSystem final : public InputSystem {
   // The keys a keyboard sample shows, kept here so a sample allocates nothing.
   std::vector<bool> sampled_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
   KeyboardMap key_map_ = CurrentKeyboardMap();
+  std::vector<bool> mapped_keys_ = MappedKeys(key_map_);  // by scancode
   std::array<Slot, kernel::kXInputMaxUsers> slots_;
   std::array<Reported, kernel::kXInputMaxUsers> reported_;
 };
@@ -246,10 +258,12 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
 
 void DefaultInputSystem::KeyEvent(size_t scancode, bool down) {
   // A press the title's input does not take (an overlay has it) is not kept for later; the
-  // screens take every press.
+  // screens take every press. A key the map leaves unmapped gives nothing to show: its presses
+  // are not kept either, so they never hold up the next press of a key that counts.
   if (down) {
-    title_.keys().Press(KeyInput(scancode), active_.load());
-    screens_.keys().Press(KeyInput(scancode));
+    const bool mapped = mapped_keys_[scancode];
+    title_.keys().Press(KeyInput(scancode), mapped && active_.load());
+    screens_.keys().Press(KeyInput(scancode), mapped);
   } else {
     title_.keys().Release(KeyInput(scancode));
     screens_.keys().Release(KeyInput(scancode));

@@ -170,6 +170,19 @@ void ImGuiDrawer::OnKeyUp(KeyEvent& e) { FeedEvent(e.sdl_event); }
 void ImGuiDrawer::OnKeyChar(KeyEvent& e) { FeedEvent(e.sdl_event); }
 void ImGuiDrawer::OnMouse(MouseEvent& e) { FeedEvent(e.sdl_event); }
 
+namespace {
+
+// Whether a key press is one the dialogs read as a key. A letter, digit or sign typed without
+// Ctrl, Alt or Super is text (it arrives as a text event too): its presses are not kept for
+// later, so typing never holds up a Backspace or Return behind it.
+bool CountsAsKeyPress(SDL_Scancode scancode, uint16_t mod) {
+  const bool text = (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_0) ||
+                    (scancode >= SDL_SCANCODE_MINUS && scancode <= SDL_SCANCODE_SLASH);
+  return !text || (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+}
+
+}  // namespace
+
 void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
   if (!event) return;
   std::lock_guard lock(mutex_);
@@ -182,7 +195,8 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
       const int scancode = event->key.keysym.scancode;
       if (scancode >= 0 && static_cast<size_t>(scancode) < kKeys) {
         if (event->type == SDL_KEYDOWN) {
-          inputs_.Press(static_cast<size_t>(scancode));
+          inputs_.Press(static_cast<size_t>(scancode),
+                        CountsAsKeyPress(event->key.keysym.scancode, event->key.keysym.mod));
         } else {
           inputs_.Release(static_cast<size_t>(scancode));
         }

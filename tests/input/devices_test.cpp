@@ -320,6 +320,8 @@ TEST_F(Devices, PressesOfDifferentKeysAndButtonsShowInTheOrderTheyWereMade) {
        {[&] { tap_key(SDL_SCANCODE_RETURN); }, [&] { tap_key(SDL_SCANCODE_SPACE); }}, "A-A-"},
       {"the pad's buttons and the keys keep one order",
        {tap_b, [&] { tap_key(SDL_SCANCODE_RETURN); }, tap_b}, "B-A-B-"},
+      {"a key the map leaves unmapped holds nothing up",
+       {[&] { tap_key(SDL_SCANCODE_Z); }, [&] { tap_key(SDL_SCANCODE_RETURN); }}, "A-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
