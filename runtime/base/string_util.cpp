@@ -100,4 +100,73 @@ std::string utf8_fold_case(std::string_view text) {
   return out;
 }
 
+namespace {
+
+size_t utf8_columns(std::string_view text) {
+  size_t columns = 0;
+  for (size_t pos = 0; pos < text.size(); ++columns) utf8_decode(text, pos);
+  return columns;
+}
+
+// Appends one line of the text (no '\n' in it) broken at `width`.
+void wrap_line(std::string& out, std::string_view line, size_t width, std::string_view indent,
+               std::string_view continuation) {
+  if (line.find_first_not_of(' ') == std::string_view::npos) return;  // no spaces on an empty line
+  out += indent;
+  size_t column = utf8_columns(indent);
+  const size_t continuation_columns = utf8_columns(continuation);
+  bool line_has_words = false;
+  const auto new_line = [&] {
+    out += '\n';
+    out += continuation;
+    column = continuation_columns;
+    line_has_words = false;
+  };
+  size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = line.find(' ', at);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view word = line.substr(at, end - at);
+    at = end;
+    size_t columns = utf8_columns(word);
+    if (line_has_words && column + 1 + columns > width) new_line();
+    if (line_has_words) {
+      out += ' ';
+      ++column;
+    }
+    // A word wider than what is left of a line of its own is cut at the line's end.
+    while (column + columns > width && column < width) {
+      size_t cut = 0;
+      for (size_t taken = column; taken < width; ++taken) utf8_decode(word, cut);
+      out += word.substr(0, cut);
+      word.remove_prefix(cut);
+      columns = utf8_columns(word);
+      new_line();
+    }
+    out += word;
+    column += columns;
+    line_has_words = true;
+  }
+}
+
+}  // namespace
+
+std::string wrap_text(std::string_view text, size_t width, std::string_view indent,
+                      std::string_view continuation) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = text.find('\n', at);
+    const size_t length = end == std::string_view::npos ? std::string_view::npos : end - at;
+    wrap_line(out, text.substr(at, length), width, indent, continuation);
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    at = end + 1;
+  }
+}
+
 }  // namespace zev::string

@@ -20,4 +20,12 @@ bool utf8_equal_case(std::string_view a, std::string_view b);
 // The text with full Unicode case folding applied (invalid bytes copied as they are).
 std::string utf8_fold_case(std::string_view text);
 
+// The text broken into lines of at most `width` columns (one column a code point) at the spaces
+// between words, for a terminal or a dialog that does not wrap. Each line of the text (at '\n')
+// starts with `indent`, each line a break adds with `continuation`; runs of spaces become one. A
+// word longer than a whole line is cut where the line ends, so no line is ever wider. No '\n'
+// after the last line.
+std::string wrap_text(std::string_view text, size_t width, std::string_view indent = {},
+                      std::string_view continuation = {});
+
 }  // namespace zev::string

@@ -16,6 +16,7 @@
 #include "runtime/base/atomic_file.h"
 #include "runtime/base/filesystem.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/string_util.h"
 #include "runtime/base/text_values.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/logging/logging.h"
@@ -70,6 +71,9 @@ std::string& version_text() {
 // The category of the flags that only tests and developers use: listed after the player's.
 constexpr std::string_view kDeveloperCategory = "Testing";
 
+// The width --help keeps to, so a terminal of that width shows every line whole.
+constexpr size_t kHelpColumns = 100;
+
 void print_help(const char* program) {
   std::printf("Usage: %s [--flag=value ...]\n\n", program);
   std::printf("  -h, --help\n      Print this help and exit.\n");
@@ -84,12 +88,16 @@ void print_help(const char* program) {
         category = entry.category;
         std::printf("\n[%s]\n", category.c_str());
       }
-      std::printf("  --%s (default: \"%s\")\n      %s\n", entry.name.c_str(),
-                  entry.default_value.c_str(), entry.help.c_str());
+      const std::string flag = "--" + entry.name + " (default: \"" + entry.default_value + "\")";
+      std::printf("%s\n%s\n", string::wrap_text(flag, kHelpColumns, "  ", "        ").c_str(),
+                  string::wrap_text(entry.help, kHelpColumns, "      ", "      ").c_str());
     }
   }
-  std::printf("\nEvery flag can also be set as ZEV_<NAME> in the environment or in the "
-              "configuration file <program>.toml beside the executable.\n");
+  std::printf("\n%s\n", string::wrap_text("Every flag can also be set as ZEV_<NAME> in the "
+                                           "environment or in the configuration file "
+                                           "<program>.toml beside the executable.",
+                                           kHelpColumns)
+                             .c_str());
 }
 
 // Edits (insertions, deletions, substitutions, swaps of two neighbours) between two names.

@@ -84,11 +84,34 @@ kernel::XINPUT_GAMEPAD Merge(const kernel::XINPUT_GAMEPAD& keys, const kernel::X
   return out;
 }
 
-// The presses one reader of the pads has not seen yet. The title (GetState) and the shell's
-// screens (ScreenButtons) sample the same keys and buttons, each at its own pace.
+// The keys the map gives a pad input, by scancode.
+std::vector<bool> MappedKeys(const KeyboardMap& map) {
+  std::vector<bool> mapped(SDL_NUM_SCANCODES, false);
+  for (const std::vector<int>& keys : map.scancodes) {
+    for (const int key : keys) {
+      if (key >= 0 && key < SDL_NUM_SCANCODES) mapped[static_cast<size_t>(key)] = true;
+    }
+  }
+  return mapped;
+}
+
+// Inputs of one pad's sampler: its 16 buttons by bit, and for pad 0 the keyboard's keys by
+// scancode after them, so the presses of keys and buttons there keep one order.
+constexpr size_t kButtonInputs = 16;
+constexpr size_t KeyInput(size_t scancode) { return kButtonInputs + scancode; }
+
+// The presses one reader of the pads has not seen yet, one sampler per pad. The title (GetState)
+// and the shell's screens (ScreenButtons) sample the same keys and buttons, each at its own pace.
 struct Reader {
-  std::vector<PressSampler> keys = std::vector<PressSampler>(SDL_NUM_SCANCODES);  // by scancode
-  std::array<std::array<PressSampler, 16>, kernel::kXInputMaxUsers> buttons;      // by bit
+  Reader() {
+    pads.reserve(kernel::kXInputMaxUsers);
+    pads.emplace_back(kButtonInputs + SDL_NUM_SCANCODES);
+    for (uint32_t user = 1; user < kernel::kXInputMaxUsers; ++user) {
+      pads.emplace_back(kButtonInputs);
+    }
+  }
+  PressSampler& keys() { return pads[0]; }
+  std::vector<PressSampler> pads;
 };
 
 class DefaultInputSystem final : public InputSystem {
@@ -150,6 +173,7 @@ class DefaultInputSystem final : public InputSystem {
   // The keys a keyboard sample shows, kept here so a sample allocates nothing.
   std::vector<bool> sampled_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
   KeyboardMap key_map_ = CurrentKeyboardMap();
+  std::vector<bool> mapped_keys_ = MappedKeys(key_map_);  // by scancode
   std::array<Slot, kernel::kXInputMaxUsers> slots_;
   std::array<Reported, kernel::kXInputMaxUsers> reported_;
 };
@@ -206,7 +230,7 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
       // just before the player left is dropped with them.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         for (Reader* reader : {&title_, &screens_}) {
-          for (PressSampler& key : reader->keys) key.Forget();
+          for (size_t key = 0; key < SDL_NUM_SCANCODES; ++key) reader->keys().Forget(KeyInput(key));
         }
       }
       break;
@@ -234,13 +258,15 @@ void DefaultInputSystem::HandleEvent(const SDL_Event& event) {
 
 void DefaultInputSystem::KeyEvent(size_t scancode, bool down) {
   // A press the title's input does not take (an overlay has it) is not kept for later; the
-  // screens take every press.
+  // screens take every press. A key the map leaves unmapped gives nothing to show: its presses
+  // are not kept either, so they never hold up the next press of a key that counts.
   if (down) {
-    title_.keys[scancode].Press(active_.load());
-    screens_.keys[scancode].Press();
+    const bool mapped = mapped_keys_[scancode];
+    title_.keys().Press(KeyInput(scancode), mapped && active_.load());
+    screens_.keys().Press(KeyInput(scancode), mapped);
   } else {
-    title_.keys[scancode].Release();
-    screens_.keys[scancode].Release();
+    title_.keys().Release(KeyInput(scancode));
+    screens_.keys().Release(KeyInput(scancode));
   }
 }
 
@@ -248,30 +274,30 @@ void DefaultInputSystem::ButtonEvent(size_t slot, uint16_t mask, bool down) {
   for (size_t bit = 0; bit < 16; ++bit) {
     if ((mask & (1u << bit)) == 0) continue;
     if (down) {
-      title_.buttons[slot][bit].Press(active_.load());
-      screens_.buttons[slot][bit].Press();
+      title_.pads[slot].Press(bit, active_.load());
+      screens_.pads[slot].Press(bit);
     } else {
-      title_.buttons[slot][bit].Release();
-      screens_.buttons[slot][bit].Release();
+      title_.pads[slot].Release(bit);
+      screens_.pads[slot].Release(bit);
     }
   }
 }
 
 kernel::XINPUT_GAMEPAD DefaultInputSystem::Sample(Reader& reader, uint32_t user) {
+  PressSampler& sampler = reader.pads[user];
+  sampler.Sample();
   kernel::XINPUT_GAMEPAD pad = slots_[user].pad;
   pad.wButtons = 0;
-  for (size_t bit = 0; bit < 16; ++bit) {
-    if (reader.buttons[user][bit].Sample()) pad.wButtons |= static_cast<uint16_t>(1u << bit);
+  for (size_t bit = 0; bit < kButtonInputs; ++bit) {
+    if (sampler.shown(bit)) pad.wButtons |= static_cast<uint16_t>(1u << bit);
   }
   if (user != 0 || !keyboard_attached_) return pad;
-  for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = reader.keys[i].Sample();
+  for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = sampler.shown(KeyInput(i));
   return Merge(key_map_.Apply(sampled_keys_), pad);
 }
 
 void DefaultInputSystem::ForgetOwed(Reader& reader, uint32_t user) {
-  for (PressSampler& button : reader.buttons[user]) button.ForgetOwed();
-  if (user != 0) return;
-  for (PressSampler& key : reader.keys) key.ForgetOwed();
+  reader.pads[user].ForgetOwed();
 }
 
 void DefaultInputSystem::SetSystemScreenShown(bool shown) {
@@ -321,8 +347,8 @@ void DefaultInputSystem::OpenController(int device_index) {
       const uint16_t mask = ButtonMask(static_cast<uint8_t>(button));
       for (size_t bit = 0; bit < 16; ++bit) {
         if ((mask & (1u << bit)) == 0) continue;
-        title_.buttons[slot_index][bit].Press(false);
-        screens_.buttons[slot_index][bit].Press(false);
+        title_.pads[static_cast<size_t>(slot_index)].Press(bit, false);
+        screens_.pads[static_cast<size_t>(slot_index)].Press(bit, false);
       }
     }
   }
@@ -336,8 +362,9 @@ void DefaultInputSystem::CloseController(SDL_JoystickID instance) {
   ZEV_LOG_INFO(InputLogCategory(), "Pad {}: disconnected", slot - slots_.data());
   SDL_GameControllerClose(slot->controller);
   *slot = Slot();
+  const auto index = static_cast<size_t>(slot - slots_.data());
   for (Reader* reader : {&title_, &screens_}) {
-    for (PressSampler& button : reader->buttons[slot - slots_.data()]) button.Forget();
+    for (size_t bit = 0; bit < kButtonInputs; ++bit) reader->pads[index].Forget(bit);
   }
 }
 

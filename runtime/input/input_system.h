@@ -60,7 +60,8 @@ class InputSystem {
   // kErrorDeviceNotConnected; user is 0..3). Each call is a sample, and every press of a key or
   // button since the previous one shows: a tap between two frames reads as held at the next
   // sample and released at the one after, and three taps are held, released, held, released,
-  // held over the next five samples (zev::PressSampler). Any thread.
+  // held over the next five samples (zev::PressSampler). The presses of one pad (and for pad 0
+  // of the keyboard too) show in the order they were made, one a sample. Any thread.
   virtual uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) = 0;
   // The buttons of the pad's device (or the keyboard, for pad 0) for the shell's own screens,
   // whether or not the title's input is active: a sample of its own, taken as GetState takes the

@@ -121,8 +121,7 @@ void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
   std::lock_guard lock(mutex_);
   // Frames are drawn only while a dialog is up: presses made before it are not its.
   if (dialogs_.empty()) {
-    for (PressSampler& key : keys_) key.ForgetOwed();
-    for (PressSampler& mouse : mouse_) mouse.ForgetOwed();
+    inputs_.ForgetOwed();
   }
   dialogs_.push_back(dialog);
 }
@@ -146,8 +145,9 @@ void ImGuiDrawer::Draw(uint32_t width, uint32_t height) {
                      : 1.0f / 60.0f;
   last_draw_time_ = now;
   // Every press since the last frame counts, however short and however many: one per frame.
-  for (size_t i = 0; i < keys_.size(); ++i) io.KeysDown[i] = keys_[i].Sample();
-  for (size_t i = 0; i < mouse_.size(); ++i) io.MouseDown[i] = mouse_[i].Sample();
+  inputs_.Sample();
+  for (size_t i = 0; i < kKeys; ++i) io.KeysDown[i] = inputs_.shown(i);
+  for (size_t i = 0; i < kMouseButtons; ++i) io.MouseDown[i] = inputs_.shown(kKeys + i);
   if (immediate_drawer_) immediate_drawer_->PrepareImGuiFrame();
   ImGui::NewFrame();
   // A copy: a dialog's draw may not change the list, but keep the loop independent of it.
@@ -170,6 +170,19 @@ void ImGuiDrawer::OnKeyUp(KeyEvent& e) { FeedEvent(e.sdl_event); }
 void ImGuiDrawer::OnKeyChar(KeyEvent& e) { FeedEvent(e.sdl_event); }
 void ImGuiDrawer::OnMouse(MouseEvent& e) { FeedEvent(e.sdl_event); }
 
+namespace {
+
+// Whether a key press is one the dialogs read as a key. A letter, digit or sign typed without
+// Ctrl, Alt or Super is text (it arrives as a text event too): its presses are not kept for
+// later, so typing never holds up a Backspace or Return behind it.
+bool CountsAsKeyPress(SDL_Scancode scancode, uint16_t mod) {
+  const bool text = (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_0) ||
+                    (scancode >= SDL_SCANCODE_MINUS && scancode <= SDL_SCANCODE_SLASH);
+  return !text || (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+}
+
+}  // namespace
+
 void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
   if (!event) return;
   std::lock_guard lock(mutex_);
@@ -180,12 +193,12 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const int scancode = event->key.keysym.scancode;
-      if (scancode >= 0 && scancode < static_cast<int>(keys_.size())) {
-        PressSampler& key = keys_[static_cast<size_t>(scancode)];
+      if (scancode >= 0 && static_cast<size_t>(scancode) < kKeys) {
         if (event->type == SDL_KEYDOWN) {
-          key.Press();
+          inputs_.Press(static_cast<size_t>(scancode),
+                        CountsAsKeyPress(event->key.keysym.scancode, event->key.keysym.mod));
         } else {
-          key.Release();
+          inputs_.Release(static_cast<size_t>(scancode));
         }
       }
       const uint16_t mod = event->key.keysym.mod;
@@ -211,11 +224,10 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
       io.MousePos =
           ImVec2(static_cast<float>(event->button.x), static_cast<float>(event->button.y));
       if (button >= 0) {
-        PressSampler& mouse = mouse_[static_cast<size_t>(button)];
         if (event->type == SDL_MOUSEBUTTONDOWN) {
-          mouse.Press();
+          inputs_.Press(kKeys + static_cast<size_t>(button));
         } else {
-          mouse.Release();
+          inputs_.Release(kKeys + static_cast<size_t>(button));
         }
       }
       break;

@@ -8,7 +8,6 @@
 
 #include <imgui.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -98,9 +97,11 @@ class ImGuiDrawer : public UIDrawer, public WindowInputListener {
   ImmediateDrawer* immediate_drawer_ = nullptr;
   ImGuiContext* context_ = nullptr;
   double last_draw_time_ = 0.0;
-  // Keys (by scancode, as io.KeysDown) and mouse buttons, sampled into the IO record at each frame.
-  std::array<PressSampler, sizeof(ImGuiIO::KeysDown) / sizeof(bool)> keys_;
-  std::array<PressSampler, 3> mouse_;
+  // Keys (by scancode, as io.KeysDown) and then the three mouse buttons, sampled into the IO
+  // record at each frame; one sampler, so their presses keep the order they were made in.
+  static constexpr size_t kKeys = sizeof(ImGuiIO::KeysDown) / sizeof(bool);
+  static constexpr size_t kMouseButtons = 3;
+  PressSampler inputs_{kKeys + kMouseButtons};
   ImGuiRuntimeStyle runtime_style_;
   std::vector<ImGuiDialog*> dialogs_;
   mutable std::mutex mutex_;

@@ -286,6 +286,60 @@ TEST_F(Devices, EveryPressBetweenTwoSamplesIsItsOwnPress) {
   }
 }
 
+TEST_F(Devices, PressesOfDifferentKeysAndButtonsShowInTheOrderTheyWereMade) {
+  SDL_Joystick* pad = Plug();  // slot 0, beside the keyboard
+  // Both go through SDL's queue, as the message loop gets them, so they arrive in this order.
+  const auto tap_key = [](SDL_Scancode key) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event event;
+      SDL_zero(event);
+      event.type = type;
+      event.key.keysym.scancode = key;
+      SDL_PushEvent(&event);
+    }
+  };
+  const auto tap_b = [pad] {
+    for (const Uint8 down : {1, 0}) {
+      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, down);
+      SDL_JoystickUpdate();
+    }
+  };
+  // Taps between two samples, then what pad 0 shows at each sample: 'v' the left stick down (the
+  // Down arrow), 'A', 'B', '-' nothing.
+  struct Case {
+    const char* what;
+    std::vector<std::function<void()>> taps;
+    const char* samples;
+  } cases[] = {
+      {"four Downs and a Return: four moves, then the choice",
+       {[&] { tap_key(SDL_SCANCODE_DOWN); }, [&] { tap_key(SDL_SCANCODE_DOWN); },
+        [&] { tap_key(SDL_SCANCODE_DOWN); }, [&] { tap_key(SDL_SCANCODE_DOWN); },
+        [&] { tap_key(SDL_SCANCODE_RETURN); }},
+       "v-v-v-v-A-"},
+      {"Return and Space, both A, are two presses of A",
+       {[&] { tap_key(SDL_SCANCODE_RETURN); }, [&] { tap_key(SDL_SCANCODE_SPACE); }}, "A-A-"},
+      {"the pad's buttons and the keys keep one order",
+       {tap_b, [&] { tap_key(SDL_SCANCODE_RETURN); }, tap_b}, "B-A-B-"},
+      {"a key the map leaves unmapped holds nothing up",
+       {[&] { tap_key(SDL_SCANCODE_Z); }, [&] { tap_key(SDL_SCANCODE_RETURN); }}, "A-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& tap : c.taps) tap();
+    Pump();
+    std::string shown;
+    for (size_t i = 0; i < std::strlen(c.samples); ++i) {
+      const XINPUT_GAMEPAD state = Pad(0);
+      std::string word;
+      if (state.sThumbLY < 0) word += 'v';
+      if (state.wButtons & kernel::kXInputA) word += 'A';
+      if (state.wButtons & kernel::kXInputB) word += 'B';
+      shown += word.empty() ? "-" : word;
+    }
+    EXPECT_EQ(shown, c.samples);
+  }
+}
+
 TEST_F(Devices, APressWhileHeldSinceTheLastSampleShowsItsRelease) {
   Key(SDL_SCANCODE_SPACE, true);
   EXPECT_EQ(Pad(0).wButtons, kernel::kXInputA);

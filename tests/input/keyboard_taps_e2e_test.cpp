@@ -68,6 +68,52 @@ TEST(KeyboardTaps, ThreeTapsInsideOneFrameMoveThreeRowsAndStepTheVolumeThreeTime
   EXPECT_EQ(Count(lefts, "[menu] [debug] cue "), 3u) << "one step and its cue per tap\n" << lefts;
 }
 
+// The first page the menu opens after the taps of `frame`: its log line.
+std::string PageOpenedAfter(const RunResult& run, int frame) {
+  const std::string mark = "key_taps: keys tapped after frame " + std::to_string(frame) + "\n";
+  const size_t from = run.log.find(mark);
+  if (from == std::string::npos) return {};
+  const size_t page = run.log.find("[menu] [debug] page ", from);
+  if (page == std::string::npos) return {};
+  return run.log.substr(page, run.log.find('\n', page) - page);
+}
+
+TEST(KeyboardTaps, KeysTypedInsideOneFrameActInTheOrderTheyWereTyped) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // taps that reach the page the keys are typed on
+    std::vector<std::string> keys;    // typed from frame `at`
+    int at;
+    const char* title;  // the title of the page the keys open (a string id)
+  } cases[] = {
+      {"main menu: four Downs and a Return open Options", {},
+       {"Down", "Down", "Down", "Down", "Return"}, 60, "title 5 "},
+      {"Options: Down, Down and Return open the volume page",
+       {"Down@60", "Down@61", "Down@62", "Down@63", "Return@64"}, {"Down", "Down", "Return"}, 85,
+       "title 18 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string opened[2];
+    for (const bool inside_one_frame : {true, false}) {
+      SCOPED_TRACE(inside_one_frame ? "inside one frame" : "a frame apart");
+      std::vector<std::string> taps = Taps(kThroughTheIntro);
+      taps.insert(taps.end(), c.before.begin(), c.before.end());
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        const size_t frame = static_cast<size_t>(c.at) + (inside_one_frame ? 0 : i);
+        taps.push_back(c.keys[i] + "@" + std::to_string(frame));
+      }
+      TempDir root;
+      const RunResult run = RunWithTaps(root, taps, c.at + 30, {"--gpu_plugin="});
+      ASSERT_EQ(run.exit_status, 0) << run.Describe();
+      opened[inside_one_frame] = PageOpenedAfter(run, c.at);
+      EXPECT_NE(opened[inside_one_frame].find(c.title), std::string::npos)
+          << opened[inside_one_frame] << "\n" << AfterTaps(run, c.at);
+    }
+    EXPECT_EQ(opened[1], opened[0]);
+  }
+}
+
 TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
   // Ada plays on pad 0 (the keyboard's) with a score on the first board.
   auto with_ada = [](const TempDir& root) {

@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,20 @@
 #include "tests/support/e2e.h"
 
 namespace {
+
+// The text with every run of spaces and line breaks made one space: what a wrapped text says.
+std::string Words(std::string_view text) {
+  std::string words;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space) {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  return words;
+}
 
 TEST(Help, ListsEveryFlagWithItsHelpTextAndExitsZero) {
   prismora::test::RunOptions options;
@@ -28,9 +43,26 @@ TEST(Help, ListsEveryFlagWithItsHelpTextAndExitsZero) {
        "Graphics system to load at start-up: 'gl' (OpenGL 3.3, the default of the built "
        "configuration file) draws the game; empty draws nothing (tests and measurements)."},
   };
+  // The help is wrapped: it is read with its line breaks as spaces.
+  const std::string out = Words(run.out);
+  const auto has = [&](const std::string& text) {
+    return out.find(Words(text)) != std::string::npos;
+  };
   for (const auto& [name, help] : shell_flags) {
-    EXPECT_TRUE(run.OutHas(std::string("--") + name + " ")) << name;
-    EXPECT_TRUE(run.OutHas(help)) << name;
+    EXPECT_TRUE(has(std::string("--") + name + " ")) << name;
+    EXPECT_TRUE(has(help)) << name;
+  }
+  // A terminal 100 columns wide shows every line whole.
+  size_t line_start = 0;
+  while (line_start < run.out.size()) {
+    size_t line_end = run.out.find('\n', line_start);
+    if (line_end == std::string::npos) line_end = run.out.size();
+    const std::string_view line(run.out.data() + line_start, line_end - line_start);
+    size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 100u) << line;
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << "no line ends in a space: " << line;
+    line_start = line_end + 1;
   }
   // The asking flags first, then the player's flags, then those of tests and developers.
   const size_t asking = run.out.find("-h, --help");
@@ -47,8 +79,8 @@ TEST(Help, ListsEveryFlagWithItsHelpTextAndExitsZero) {
   zev::LinkShellFlags();
   zev::cvar::LinkRuntimeFlags();
   for (const auto& flag : zev::cvar::ListFlags()) {
-    EXPECT_TRUE(run.OutHas("--" + flag.name + " ")) << flag.name;
-    EXPECT_TRUE(run.OutHas(flag.help)) << flag.name;
+    EXPECT_TRUE(has("--" + flag.name + " ")) << flag.name;
+    EXPECT_TRUE(has(flag.help)) << flag.name;
   }
 }
 
