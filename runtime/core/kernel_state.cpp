@@ -72,7 +72,7 @@ KernelState::~KernelState() {
 }
 
 void KernelState::TerminateTitle(int wait_ms) {
-  terminating_.store(true);
+  terminating_->store(true);
   if (wait_ms > 0) {
     const std::vector<std::string> running =
         kernel::WaitForRunningThreads(std::chrono::milliseconds(wait_ms));

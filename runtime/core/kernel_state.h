@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,7 +28,12 @@ class KernelState {
 
   Runtime* runtime() const { return runtime_; }
   Memory* memory() const { return memory_; }
-  system::AchievementManager* achievement_manager() { return &achievement_manager_; }
+  system::AchievementManager* achievement_manager() { return achievement_manager_.get(); }
+  // A share of the manager for a thread that may outlive this state (the online service's,
+  // when its stop gives up on it).
+  std::shared_ptr<system::AchievementManager> shared_achievement_manager() {
+    return achievement_manager_;
+  }
 
   // The title id of the loaded image; 0 before an image is loaded.
   uint32_t title_id() const { return title_id_.load(); }
@@ -42,7 +48,9 @@ class KernelState {
   // threads end) and reports nothing.
   void TerminateTitle(int wait_ms = kTerminateWaitMs);
   // True once TerminateTitle began; the title ends its loop at the next frame boundary.
-  bool IsTitleTerminating() const { return terminating_.load(); }
+  bool IsTitleTerminating() const { return terminating_->load(); }
+  // The same mark as a share, for a thread that may outlive this state.
+  std::shared_ptr<const std::atomic<bool>> terminating_mark() const { return terminating_; }
   // Room for the title's close: it gives its queued profile writes up to 2 s after it notices
   // the stop at its next frame boundary.
   static constexpr int kTerminateWaitMs = 2400;
@@ -58,9 +66,11 @@ class KernelState {
  private:
   Runtime* runtime_;
   Memory* memory_;
-  system::AchievementManager achievement_manager_;
+  // Shared: a thread the runtime leaves running at its end may still use them.
+  const std::shared_ptr<system::AchievementManager> achievement_manager_ =
+      std::make_shared<system::AchievementManager>();
   std::atomic<uint32_t> title_id_{0};
-  std::atomic<bool> terminating_{false};
+  const std::shared_ptr<std::atomic<bool>> terminating_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<uint32_t> next_thread_id_{1};
 
   std::mutex mutex_;

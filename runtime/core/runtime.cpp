@@ -82,9 +82,11 @@ void Runtime::StartOnlineService(const std::string& default_profile_name) {
   options.delay_frames = cvars::online_delay_frames;
   options.wait_for_work_at_present = cvars::virtual_clock;
   core::KernelState* state = kernel_state_.get();
-  options.host_stopping = [state] { return state->IsTitleTerminating(); };
+  // The service thread reads the stop mark and tells the manager through shares of its own: a
+  // thread the stop below gives up on still does both after the kernel state is gone.
+  options.host_stopping = [mark = state->terminating_mark()] { return mark->load(); };
   // The shell's achievement toast listens on the kernel state's manager.
-  options.achievement_events = state->achievement_manager();
+  options.achievement_events = state->shared_achievement_manager();
   const char* user = std::getenv("USER");
   options.system_user_name = user != nullptr ? user : "";
   if (online::ProfileSigninGiven()) options.signin_overrides = cvars::profile_signin;
@@ -121,7 +123,8 @@ void Runtime::StopOnlineService() {
                  "The online service's thread did not stop within {} ms; the service is left to "
                  "the process's end",
                  kServiceStopWait.count());
-    // Never destroyed: its thread still uses it. Reachable, so leak checkers stay quiet.
+    // Never destroyed: its thread still uses it, and through it the stop mark and achievement
+    // manager it shares; it completes no call any more. Reachable, so leak checkers stay quiet.
     static auto* left = new std::vector<std::unique_ptr<online::OnlineService>>();
     left->push_back(std::move(online_service_));
     return;

@@ -138,7 +138,10 @@ bool OnlineService::Stop(std::chrono::milliseconds at_most) {
   std::unique_lock lock(mutex_);
   stop_ = true;
   work_cv_.notify_all();
-  if (!done_cv_.wait_for(lock, at_most, [&] { return thread_ended_; })) return false;
+  if (!done_cv_.wait_for(lock, at_most, [&] { return thread_ended_; })) {
+    given_up_ = true;
+    return false;
+  }
   lock.unlock();
   if (thread_.joinable()) thread_.join();  // it has left its loop: the join is immediate
   return true;
@@ -410,6 +413,10 @@ void OnlineService::Publish(Call& call) {
 }
 
 void OnlineService::PublishDoneLocked(bool ignore_due) {
+  if (given_up_) {
+    done_.clear();
+    return;
+  }
   auto keep = std::stable_partition(done_.begin(), done_.end(), [&](const auto& call) {
     return !(ignore_due || call->due <= presents_);
   });

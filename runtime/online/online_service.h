@@ -54,7 +54,8 @@ struct OnlineServiceOptions {
   std::filesystem::path user_data_root;
   uint32_t delay_frames = 1;
   bool wait_for_work_at_present = false;
-  // True once the host is stopping the title; null: never.
+  // True once the host is stopping the title; null: never. Asked on the service thread, also by
+  // a thread a stop gave up on: what it reads must outlive the service's owner.
   std::function<bool()> host_stopping;
   // The first start's profile name (cut to 15 drawable characters); empty: the default name.
   std::string system_user_name;
@@ -65,8 +66,9 @@ struct OnlineServiceOptions {
   std::vector<std::string> faults;
   // Told of each achievement a write newly awards, once the award is stored: one event per
   // achievement and profile, none for one the profile already held, none when the store write
-  // fails. Delivered on the service thread. Null: nobody is told.
-  system::AchievementManager* achievement_events = nullptr;
+  // fails. Delivered on the service thread. Null: nobody is told. Shared, since a thread a stop
+  // gave up on still tells it.
+  std::shared_ptr<system::AchievementManager> achievement_events;
 };
 
 struct ProfileView {
@@ -86,7 +88,9 @@ class OnlineService {
   // Asks the service thread to stop once the queued file work is done and waits at most at_most
   // for it to end. True when it ended (joined; the service may then be destroyed at once); false
   // when it still runs (file work the host does not finish, or a thread held off its core): the
-  // owner must then keep the service alive, since the thread still uses it.
+  // owner must then keep the service alive, since the thread still uses it (and what its options
+  // share). From a false answer on, no call completes any more: nothing is written to a record or
+  // a result buffer of a caller that is going away.
   bool Stop(std::chrono::milliseconds at_most);
   OnlineService(const OnlineService&) = delete;
   OnlineService& operator=(const OnlineService&) = delete;
@@ -220,6 +224,7 @@ class OnlineService {
   std::map<kernel::Handle, std::shared_ptr<Enumerator>> enumerators_;
   uint32_t next_service_handle_ = 1;
   bool stop_ = false;
+  bool given_up_ = false;      // a Stop gave up on the thread: completions are dropped
   bool thread_ended_ = false;  // set by the service thread as it leaves; done_cv_ tells it
   std::thread thread_;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "app/frame/ppc_frame.h"
@@ -17,7 +19,11 @@
 #include "runtime/kernel/running_threads.h"
 #include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
+#include "runtime/online/achievements.h"
+#include "runtime/online/online_service.h"
+#include "runtime/online/overlapped.h"
 #include "tests/kernel/log_lines.h"
+#include "tests/support/await_event.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -300,6 +306,48 @@ TEST_F(RuntimeLaunch, TheStopNamesEveryThreadOfTheTitleStillRunning) {
     EXPECT_TRUE(zev::kernel::WaitForRunningThreads(std::chrono::seconds(5)).empty());
     zev::kernel::CloseHandle(g_outliving.release);
   }
+}
+
+// What the test lets the online service's thread do: it says where it is, then holds.
+struct Hold {
+  zev::kernel::Handle entered = zev::kernel::CreateEvent(nullptr, 1, 0, nullptr);
+  zev::kernel::Handle release = zev::kernel::CreateEvent(nullptr, 1, 0, nullptr);
+  ~Hold() {
+    zev::kernel::CloseHandle(entered);
+    zev::kernel::CloseHandle(release);
+  }
+};
+
+// The online service's thread held (here in an achievement listener) past the runtime's limit
+// for its stop: the runtime ends without it and frees its kernel state and memory. Once let go,
+// the thread ends its call, asks whether the title is stopping and leaves, on nothing the
+// runtime freed (the address sanitizer's build checks it), and completes nothing any more.
+TEST_F(RuntimeLaunch, AnOnlineThreadLeftRunningAtTheEndUsesNothingTheRuntimeFreed) {
+  auto runtime = MakeRuntime(InfoWith(kMappings));
+  zev::online::OnlineService* service = runtime->online_service();
+  ASSERT_NE(service, nullptr);
+  // Held by the listener too: the manager that keeps the listener may outlive this test.
+  auto hold = std::make_shared<Hold>();
+  runtime->kernel_state()->achievement_manager()->RegisterNotificationCallback(
+      [hold](const zev::system::AchievementEvent&) {
+        zev::kernel::SetEvent(hold->entered);
+        zev::kernel::WaitForSingleObject(hold->release, zev::kernel::kInfinite);
+      });
+  zev::kernel::XOVERLAPPED record{};
+  const zev::kernel::XUSER_ACHIEVEMENT award{0, 3};
+  ASSERT_EQ(service->WriteAchievements(1, &award, &record), zev::kernel::kErrorIoPending);
+  const auto safety = std::chrono::milliseconds(prismora::test::kAwaitSafetyLimit);
+  ASSERT_EQ(zev::kernel::WaitForSingleObject(hold->entered, static_cast<uint32_t>(safety.count())),
+            zev::kernel::kWaitObject0);
+
+  zev::test_support::LogLines log("online");
+  runtime.reset();
+  EXPECT_TRUE(log.Contains({"left to the process's end"})) << "the stop gave up";
+  zev::kernel::SetEvent(hold->release);
+  // The left service is kept for the process's end, so it can still be asked to stop.
+  EXPECT_TRUE(service->Stop(safety)) << "the left thread ended";
+  EXPECT_EQ(record.InternalLow.load(), zev::kernel::kErrorIoPending)
+      << "a call completed into the record of a caller the runtime gave up";
 }
 
 TEST(AchievementManager, RegisteredListenersGetEventsUntilUnregistered) {

@@ -31,8 +31,7 @@ TEST(OnlineGlobals, SlotsSignedOutAndQueuesEmptyAfterConstruction) {
     EXPECT_EQ(q->current, nullptr);
     EXPECT_EQ(q->list.next, &q->list);
     EXPECT_EQ(q->list.previous, &q->list);
-    EXPECT_EQ(q->event, 0xFFFFFFFFu);
-    EXPECT_EQ(q->posted, nullptr);
+    EXPECT_EQ(q->worker, nullptr) << "no worker before online_init";
   }
   EXPECT_EQ(title::online_unread_switch_a.value, 1);
   EXPECT_EQ(title::online_unread_switch_b.value, 0);

@@ -3,6 +3,7 @@
 // asked player, and enumerators that give their records once.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -235,9 +236,10 @@ TEST(ScoreService, AchievementWritesCheckTheirEntries) {
 // The shell's achievement toast listens on the service's award events: each award the store newly
 // holds is announced once, with its pad; one already held, or a write that failed, says nothing.
 TEST(ScoreService, EachNewAwardIsAnnouncedOnceWithItsPad) {
-  zev::system::AchievementManager manager;
+  auto events = std::make_shared<zev::system::AchievementManager>();
+  zev::system::AchievementManager& manager = *events;
   zev::online::OnlineServiceOptions options;
-  options.achievement_events = &manager;
+  options.achievement_events = events;
   ServiceFixture f(options);
   std::vector<std::pair<uint32_t, uint32_t>> heard;  // pad, id
   manager.RegisterNotificationCallback([&](const zev::system::AchievementEvent& e) {

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "online/online_task.h"
 #include "runtime/kernel/running_threads.h"
+#include "runtime/kernel/sync.h"
+#include "runtime/kernel/threads.h"
 #include "runtime/online/overlapped.h"
+#include "tests/support/await_event.h"
 
 namespace task_pump_test {
 
@@ -29,6 +34,8 @@ struct Recorder {
   std::vector<std::string> lines;
   std::thread::id main = std::this_thread::get_id();
   std::atomic<bool> worker_step_off_main{false};
+  std::mutex mutex;
+  std::set<std::thread::id> worker_threads;  // where worker steps ran (under mutex)
   std::string Joined() const {
     std::string out;
     for (const auto& l : lines) out += (out.empty() ? "" : " ") + l;
@@ -48,6 +55,8 @@ class FakeTask : public OnlineTask {
       rec_->lines.push_back(id_ + ".step" + std::to_string(step));
     } else {
       rec_->worker_step_off_main = true;
+      std::lock_guard lock(rec_->mutex);
+      rec_->worker_threads.insert(std::this_thread::get_id());
     }
     const Act act = step < script_.size() ? script_[step] : Act::kEnd;
     ++step;
@@ -216,7 +225,8 @@ TEST_F(TaskPump, ManyRandomTasksOnBothQueuesAllEnd) {
   for (title::TaskQueue* q : {&title::task_queue_a, &title::task_queue_b}) {
     if (q->current) {
       ADD_FAILURE() << "stuck at step " << q->current->step << " worker_state "
-                    << q->current->worker_state.load() << " posted " << (q->posted != nullptr)
+                    << q->current->worker_state.load() << " posted "
+                    << (q->worker != nullptr && q->worker->posted != nullptr)
                     << " status " << q->current->overlapped.InternalLow.load();
     }
   }
@@ -225,24 +235,91 @@ TEST_F(TaskPump, ManyRandomTasksOnBothQueuesAllEnd) {
   EXPECT_EQ(deleted, static_cast<size_t>(kTasks));
 }
 
+std::vector<std::string> OnlineThreads() {
+  std::vector<std::string> found;
+  for (const std::string& name : k::RunningThreadNames()) {
+    if (name.rfind("online ", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+std::vector<std::string> AwaitThreadsEnded() {
+  return k::WaitForRunningThreads(prismora::test::kAwaitSafetyLimit);
+}
+
 // The threads themselves have ended once the shutdown returns (their listings go as their
 // entries return), not only their handles been let go.
 TEST_F(TaskPump, ShutdownJoinsTheWorkersAndTheCloser) {
-  const auto online_threads = [] {
-    std::vector<std::string> found;
-    for (const std::string& name : k::RunningThreadNames()) {
-      if (name.rfind("online ", 0) == 0) found.push_back(name);
-    }
-    return found;
-  };
+  // A thread an earlier test's shutdown left (kept off its core past the limit) ends on its own.
+  ASSERT_EQ(AwaitThreadsEnded(), std::vector<std::string>{});
   title::online_init();
-  EXPECT_NE(title::task_queue_a.worker, 0u);
-  EXPECT_NE(title::task_queue_b.worker, 0u);
-  EXPECT_EQ(online_threads().size(), 3u) << "two workers and the closer run";
+  EXPECT_NE(title::task_queue_a.worker, nullptr);
+  EXPECT_NE(title::task_queue_b.worker, nullptr);
+  EXPECT_EQ(OnlineThreads().size(), 3u) << "two workers and the closer run";
+  // That they end is the point here, not how soon: no limit, or a busy machine fails the test.
+  title::online_shutdown(k::kInfinite);
+  EXPECT_EQ(title::task_queue_a.worker, nullptr);
+  EXPECT_EQ(title::task_queue_b.worker, nullptr);
+  EXPECT_EQ(OnlineThreads(), std::vector<std::string>{}) << "still running after the shutdown";
+}
+
+// A worker step the test holds until it lets it go, on queue B.
+class HeldTask : public OnlineTask {
+ public:
+  HeldTask() : OnlineTask("HeldTask") {
+    entered_ = k::CreateEvent(nullptr, 1, 0, nullptr);
+    release_ = k::CreateEvent(nullptr, 1, 0, nullptr);
+  }
+  ~HeldTask() override {
+    k::CloseHandle(entered_);
+    k::CloseHandle(release_);
+  }
+  bool Step() override {
+    if (step++ == 0) return title::task_run_on_worker(this);
+    held_on = std::this_thread::get_id();
+    k::SetEvent(entered_);
+    k::WaitForSingleObject(release_, k::kInfinite);
+    return false;
+  }
+  bool AwaitEntered() const {
+    const auto limit = std::chrono::milliseconds(prismora::test::kAwaitSafetyLimit).count();
+    return k::WaitForSingleObject(entered_, static_cast<uint32_t>(limit)) == k::kWaitObject0;
+  }
+  void Release() const { k::SetEvent(release_); }
+
+  std::thread::id held_on;  // written before entered_ is set
+
+ private:
+  k::Handle entered_ = 0;
+  k::Handle release_ = 0;
+};
+
+// A worker held in a step past the shutdown's limit is left running. Once let go it ends on its
+// own, and the start that followed never shares its work, lock or stop with it.
+TEST_F(TaskPump, AWorkerLeftByTheShutdownEndsOnItsOwnAndNeverServesTheNextStart) {
+  title::online_init();
+  auto* held = new HeldTask();
+  title::task_queue_submit_b(held);
+  title::online_pump_queues();
+  ASSERT_TRUE(held->AwaitEntered());
+  const std::thread::id left = held->held_on;
+  title::online_shutdown(0);  // gives up at once: every thread of this start may be left
+
+  title::online_init();
+  held->Release();
+  constexpr int kTasks = 40;
+  for (int i = 0; i < kTasks; ++i) title::task_queue_submit_b(Make("w", {Act::kWorker, Act::kGo}));
+  while (!title::online_queues_idle()) {
+    title::online_pump_queues();
+    std::this_thread::yield();
+  }
+  {
+    std::lock_guard lock(rec.mutex);
+    EXPECT_EQ(rec.worker_threads.count(left), 0u) << "the left worker took work of the next start";
+    EXPECT_EQ(rec.worker_threads.size(), 1u) << "one worker served queue B";
+  }
   title::online_shutdown();
-  EXPECT_EQ(title::task_queue_a.worker, 0u);
-  EXPECT_EQ(title::task_queue_b.worker, 0u);
-  EXPECT_EQ(online_threads(), std::vector<std::string>{}) << "still running after the shutdown";
+  EXPECT_EQ(AwaitThreadsEnded(), std::vector<std::string>{}) << "still running: the left worker";
 }
 
 TEST_F(TaskPump, TeardownDeletesTheListedTasksNewestFirst) {

@@ -1,7 +1,11 @@
 #include "online/online_task.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <memory>
+#include <new>
+#include <optional>
 
 #include "online/online_log.h"
 #include "runtime/kernel/threads.h"
@@ -21,80 +25,109 @@ struct CloseNode {
   HandleWord handle;
 };
 
-struct HandleCloser {
-  CriticalSection lock;
-  HandleWord event = 0;
+// The handle closer: pending closes, pushed and popped at the top (guarded by lock).
+struct HandleCloser : OnlineThread {
   CloseNode* top = nullptr;
-  HandleWord thread = 0;
-  std::atomic<bool> stop_requested{false};
 };
 
-HandleCloser closer;
+// The running closer; none before online_init and after the shutdown. Guarded by closer_guard,
+// since a task's end (and so a deferred close) may come from any thread.
+CriticalSection closer_guard;
+std::shared_ptr<HandleCloser> closer;
 bool online_started = false;
 
 constexpr HandleWord kInvalidHandle = k::kInvalidHandleValue;
 // Pause between pumps while the close waits for queue B.
 constexpr uint32_t kDrainPumpSleepMs = 1;
 
-void task_worker_thread(TaskQueue* queue) {
+// The thread of one start, on its own share of its state: waits to be woken, does the work
+// handed over (Serve: one piece; false when none waits) and ends once asked. The stop is read
+// before the work is taken, so work handed over before the stop was seen is still done.
+template <typename State, bool (*Serve)(State&)>
+uint32_t online_thread_entry(void* parameter) {
+  const std::shared_ptr<State> self = [parameter] {
+    std::unique_ptr<std::shared_ptr<State>> share(static_cast<std::shared_ptr<State>*>(parameter));
+    return std::move(*share);
+  }();
   for (;;) {
-    k::WaitForSingleObject(queue->event, k::kInfinite);
-    for (;;) {
-      crit_enter(&queue->lock);
-      OnlineTask* task = queue->posted;
-      queue->posted = nullptr;
-      crit_leave(&queue->lock);
-      if (task == nullptr) break;
-      const bool busy = task->Step();
-      // The last access to the task: after it the main thread owns it again.
-      task->worker_state.store(busy ? 2 : 3, std::memory_order_release);
+    k::WaitForSingleObject(self->event, k::kInfinite);
+    const bool stopping = self->stop_requested.load(std::memory_order_acquire);
+    while (Serve(*self)) {
     }
-    if (queue->stop_requested.load(std::memory_order_acquire)) return;
+    if (stopping) return 0;
   }
 }
 
-uint32_t task_worker_entry(void* queue) {
-  task_worker_thread(static_cast<TaskQueue*>(queue));
-  return 0;
-}
-
-uint32_t handle_closer_thread(void* /*parameter*/) {
-  for (;;) {
-    k::WaitForSingleObject(closer.event, k::kInfinite);
-    for (;;) {
-      crit_enter(&closer.lock);
-      CloseNode* node = closer.top;
-      if (node != nullptr) closer.top = node->next;
-      crit_leave(&closer.lock);
-      if (node == nullptr) break;
-      k::CloseHandle(node->handle);
-      delete node;
-    }
-    if (closer.stop_requested.load(std::memory_order_acquire)) return 0;
+// Starts a thread on new state of its own; none (logged) when its event or thread could not be
+// had.
+template <typename State, bool (*Serve)(State&)>
+std::shared_ptr<State> online_thread_start(const char* name) {
+  auto state = std::make_shared<State>();
+  event_create(&state->event, 0, 0);
+  if (state->event == 0) {
+    TITLE_LOG_ERROR(OnlineLog(), "The %s could not be started (no event)", name);
+    return nullptr;
   }
-}
-
-// How long the close waits for each worker once told to stop. A worker ends within its current
-// step; one that does not (a write the host never finishes) is left to the process's end instead
-// of holding the quit past the host's grace.
-constexpr uint32_t kWorkerStopWaitMs = 250;
-
-// Wakes the thread to leave and waits for it, at most kWorkerStopWaitMs.
-void stop_thread(HandleWord* thread, HandleWord* event, std::atomic<bool>* stop_requested,
-                 const char* name) {
-  if (*thread == 0) return;
-  stop_requested->store(true, std::memory_order_release);
-  event_set(event);
-  if (k::WaitForSingleObject(*thread, kWorkerStopWaitMs) != k::kWaitObject0) {
-    // Routine on a busy machine and nothing a player can act on: the process ends it anyway.
-    TITLE_LOG_INFO(OnlineLog(), "The %s did not stop within %u ms; left running", name,
-                   kWorkerStopWaitMs);
+  auto* share = new std::shared_ptr<State>(state);
+  if (!thread_start(&state->thread, online_thread_entry<State, Serve>, share, 0)) {
+    delete share;
+    TITLE_LOG_ERROR(OnlineLog(), "The %s could not be started", name);
+    return nullptr;
   }
-  thread_release(thread);
+  k::SetThreadName(state->thread, name);
+  return state;
 }
 
-void task_queue_stop(TaskQueue* queue, const char* name) {
-  stop_thread(&queue->worker, &queue->event, &queue->stop_requested, name);
+bool serve_posted_task(TaskWorker& worker) {
+  crit_enter(&worker.lock);
+  OnlineTask* task = worker.posted;
+  worker.posted = nullptr;
+  crit_leave(&worker.lock);
+  if (task == nullptr) return false;
+  const bool busy = task->Step();
+  // The last access to the task: after it the main thread owns it again.
+  task->worker_state.store(busy ? 2 : 3, std::memory_order_release);
+  return true;
+}
+
+bool serve_close(HandleCloser& self) {
+  crit_enter(&self.lock);
+  CloseNode* node = self.top;
+  if (node != nullptr) self.top = node->next;
+  crit_leave(&self.lock);
+  if (node == nullptr) return false;
+  k::CloseHandle(node->handle);
+  delete node;
+  return true;
+}
+
+const char* worker_name(const TaskQueue* queue) {
+  return queue == &task_queue_a ? "online tasks a" : "online tasks b";
+}
+
+void request_stop(OnlineThread* thread) {
+  if (thread == nullptr) return;
+  thread->stop_requested.store(true, std::memory_order_release);
+  event_set(&thread->event);
+}
+
+// Waits for the thread to end until the deadline (none: for ever), then lets its handle go. A
+// thread that does not end in time (a step the host never finishes) is left to end on its own
+// instead of holding the quit past the host's grace.
+void await_stop(OnlineThread* thread, const char* name,
+                std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (thread == nullptr || thread->thread == 0) return;
+  uint32_t wait_ms = k::kInfinite;
+  if (deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        *deadline - std::chrono::steady_clock::now());
+    wait_ms = static_cast<uint32_t>(std::max<int64_t>(0, left.count()));
+  }
+  if (k::WaitForSingleObject(thread->thread, wait_ms) != k::kWaitObject0) {
+    // Routine on a busy machine and nothing a player can act on: it ends by itself.
+    TITLE_LOG_INFO(OnlineLog(), "The %s did not stop in time; left to end on its own", name);
+  }
+  thread_release(&thread->thread);
 }
 
 bool queue_idle(const TaskQueue& queue) {
@@ -102,6 +135,15 @@ bool queue_idle(const TaskQueue& queue) {
 }
 
 }  // namespace
+
+// ---- threads ----
+
+OnlineThread::OnlineThread() { crit_init(&lock); }
+
+OnlineThread::~OnlineThread() {
+  thread_release(&thread);
+  event_close_checked(&event);
+}
 
 // ---- tasks ----
 
@@ -177,21 +219,12 @@ TaskQueue* task_queue_construct(TaskQueue* queue) {
   queue->list.owner = nullptr;
   queue->list.next = &queue->list;
   queue->list.previous = &queue->list;
-  crit_init(&queue->lock);
-  queue->event = kInvalidHandle;
-  queue->posted = nullptr;
-  queue->worker = 0;
-  queue->stop_requested.store(false);
+  // The worker is online_init's and online_shutdown's: none until the first start.
   return queue;
 }
 
 bool task_queue_start(TaskQueue* queue) {
-  queue->event = 0;
-  event_create(&queue->event, 0, 0);
-  queue->stop_requested.store(false);
-  if (!thread_start(&queue->worker, task_worker_entry, queue, 0)) {
-    TITLE_LOG_ERROR(OnlineLog(), "The online task worker could not be started");
-  }
+  queue->worker = online_thread_start<TaskWorker, serve_posted_task>(worker_name(queue));
   return true;
 }
 
@@ -262,13 +295,15 @@ bool task_run_on_worker(OnlineTask* task) {
 }
 
 bool task_post_work(TaskQueue* queue, OnlineTask* task) {
-  crit_enter(&queue->lock);
-  const bool free = queue->posted == nullptr;
+  TaskWorker* worker = queue->worker.get();
+  if (worker == nullptr) return false;  // no worker runs: the task ends
+  crit_enter(&worker->lock);
+  const bool free = worker->posted == nullptr;
   if (free) {
-    queue->posted = task;
-    event_set(&queue->event);
+    worker->posted = task;
+    event_set(&worker->event);
   }
-  crit_leave(&queue->lock);
+  crit_leave(&worker->lock);
   return free;
 }
 
@@ -289,45 +324,66 @@ bool online_queues_idle() { return queue_idle(task_queue_a) && queue_idle(task_q
 
 void handle_close_deferred(HandleWord handle) {
   if (handle == kInvalidHandle) return;
-  auto* node = new (std::nothrow) CloseNode{nullptr, handle};
-  if (node == nullptr) {
-    k::CloseHandle(handle);
-    return;
+  crit_enter(&closer_guard);
+  const std::shared_ptr<HandleCloser> target = closer;
+  crit_leave(&closer_guard);
+  if (target != nullptr) {
+    if (auto* node = new (std::nothrow) CloseNode{nullptr, handle}) {
+      // A closer that was asked to stop may already have taken its last work: the close is then
+      // done here. The closer reads its stop before its last taking, so a push it would miss
+      // sees the stop.
+      crit_enter(&target->lock);
+      const bool taken = !target->stop_requested.load(std::memory_order_acquire);
+      if (taken) {
+        node->next = target->top;
+        target->top = node;
+      }
+      crit_leave(&target->lock);
+      if (taken) {
+        event_set(&target->event);
+        return;
+      }
+      delete node;
+    }
   }
-  crit_enter(&closer.lock);
-  node->next = closer.top;
-  closer.top = node;
-  crit_leave(&closer.lock);
-  event_set(&closer.event);
+  // No closer runs, or no memory for the node: closed at once on this thread.
+  k::CloseHandle(handle);
 }
 
 // ---- start and stop ----
 
 void online_init() {
-  crit_init(&closer.lock);
-  closer.event = 0;
-  event_create(&closer.event, 0, 0);
-  closer.stop_requested.store(false);
-  if (!thread_start(&closer.thread, handle_closer_thread, nullptr, 0)) {
-    TITLE_LOG_ERROR(OnlineLog(), "The handle closer could not be started");
-  }
-  k::SetThreadName(closer.thread, "online handle closer");
-  task_queue_start(&task_queue_a);
-  k::SetThreadName(task_queue_a.worker, "online tasks a");
-  task_queue_start(&task_queue_b);
-  k::SetThreadName(task_queue_b.worker, "online tasks b");
+  if (online_started) return;
   online_started = true;
+  std::shared_ptr<HandleCloser> started =
+      online_thread_start<HandleCloser, serve_close>("online handle closer");
+  crit_enter(&closer_guard);
+  closer = std::move(started);
+  crit_leave(&closer_guard);
+  task_queue_start(&task_queue_a);
+  task_queue_start(&task_queue_b);
 }
 
-void online_shutdown() {
+void online_shutdown(uint32_t max_ms) {
   if (!online_started) return;
   online_started = false;
-  task_queue_stop(&task_queue_a, "online task worker a");
-  task_queue_stop(&task_queue_b, "online task worker b");
-  stop_thread(&closer.thread, &closer.event, &closer.stop_requested, "online handle closer");
-  event_close_checked(&task_queue_a.event);
-  event_close_checked(&task_queue_b.event);
-  event_close_checked(&closer.event);
+  // From here on nothing new reaches these threads: hand-offs are refused and closes done at once.
+  const std::shared_ptr<TaskWorker> worker_a = std::move(task_queue_a.worker);
+  const std::shared_ptr<TaskWorker> worker_b = std::move(task_queue_b.worker);
+  crit_enter(&closer_guard);
+  const std::shared_ptr<HandleCloser> stopping_closer = std::move(closer);
+  crit_leave(&closer_guard);
+  // All three are asked first, so they end side by side within the one wait.
+  request_stop(worker_a.get());
+  request_stop(worker_b.get());
+  request_stop(stopping_closer.get());
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (max_ms != k::kInfinite) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+  }
+  await_stop(worker_a.get(), "online task worker a", deadline);
+  await_stop(worker_b.get(), "online task worker b", deadline);
+  await_stop(stopping_closer.get(), "online handle closer", deadline);
 }
 
 void online_close() {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/sync_wrappers.h"
 #include "online/platform_services.h"
@@ -53,25 +54,49 @@ class OnlineTask {
   TaskQueue* queue = nullptr;
 };
 
+// One run of a thread of the layer (a queue's worker or the handle closer): its lock, wake event
+// and stop request. Every start makes a new one and the thread holds a share of its own, so a
+// thread that a stop gave up on keeps its state to its end, sees its own stop, and a later start
+// shares nothing with it.
+struct OnlineThread {
+  OnlineThread();
+  ~OnlineThread();  // closes the event and lets the thread handle go
+  OnlineThread(const OnlineThread&) = delete;
+  OnlineThread& operator=(const OnlineThread&) = delete;
+
+  CriticalSection lock;   // guards the work the thread takes
+  HandleWord event = 0;   // auto-reset; set when work is handed over and when the stop is asked
+  std::atomic<bool> stop_requested{false};
+  HandleWord thread = 0;  // the starter's handle (its thread only)
+};
+
+// A queue's worker: the slot of the task handed to it and not yet taken (guarded by lock).
+struct TaskWorker : OnlineThread {
+  OnlineTask* posted = nullptr;
+};
+
 struct TaskQueue {
   OnlineTask* current = nullptr;
   // Sentinel: owner always null; an empty ring even before task_queue_construct, so a task
   // submitted by a program (or test) that never built the queue waits in it harmlessly.
   TaskListNode list{nullptr, &list, &list};
-  CriticalSection lock;  // guards posted
-  HandleWord event = 0;  // kInvalidHandleValue until task_queue_start
-  OnlineTask* posted = nullptr;
-  // The worker thread and its stop request, so the orderly shutdown can end and join it.
-  HandleWord worker = 0;
-  std::atomic<bool> stop_requested{false};
+  // The running worker: none before task_queue_start, after the shutdown, or when its thread
+  // could not start (a hand-off is then refused and the task ends). Main thread only.
+  std::shared_ptr<TaskWorker> worker;
 };
 
 extern TaskQueue task_queue_a;  // sessions, score writes, leaderboard and friends reads
 extern TaskQueue task_queue_b;  // profile reads and writes, achievement writes and listing
 
-// Orderly shutdown: asks the workers and the closer to stop and joins them. The queues' lists
-// are left for their exit routines. A second call does nothing.
-void online_shutdown();
+// How long the orderly shutdown waits, in all, for the workers and the closer to end.
+inline constexpr uint32_t kOnlineStopWaitMs = 250;
+
+// Orderly shutdown: asks the workers and the closer to stop and waits for them, at most max_ms
+// in all (zev::kernel::kInfinite: until they end). One still running then (held in a step the host never
+// finishes, or kept off its core) is left to end on its own; a later online_init starts new
+// threads beside it. The queues' lists are left for their exit routines. A second call does
+// nothing.
+void online_shutdown(uint32_t max_ms = kOnlineStopWaitMs);
 // Close of the window: pumps queue B until it is idle or max_ms passed; false (logged with what
 // is lost) when it was not idle in time.
 bool online_drain_queue_b(uint32_t max_ms);

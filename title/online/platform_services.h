@@ -8,7 +8,8 @@ namespace title {
 
 // Start-up: the user slots, the notification listener, online start-up and a first sign-in poll.
 void platform_init();
-// Start-up: the handle closer and both task-queue workers.
+// Start-up: the handle closer and both task-queue workers, each a new thread with its own state;
+// does nothing while they run (until online_shutdown).
 void online_init();
 
 // Per frame: the sign-in poll, then at most one system notification.
@@ -20,7 +21,7 @@ void leaderboard_refresh();
 
 // The title stopped (the window closed): pumps queue B until its profile writes are done, for at
 // most kOnlineCloseDrainMs, then stops the queue workers and the handle closer, waiting a bounded
-// time for each. The drain and the waits together stay well inside the host's grace for the
+// time for them. The drain and the waits together stay well inside the host's grace for the
 // whole title (2.4 s), which the audio and world shutdowns share.
 inline constexpr uint32_t kOnlineCloseDrainMs = 1200;
 void online_close();
