@@ -462,6 +462,9 @@ void xaudio_shutdown() {
   if (g_lockstep_end_listener) frame::RemovePresentListener(g_lockstep_end_listener);
   g_lockstep_end_listener = 0;
   g_lockstep_end_us = 0;
+  // A hold of this thread's own would keep the withdraw waiting for ever: it is let go first
+  // (its release then does nothing).
+  while (t_lock_hold.depth != 0) t_lock_hold.Release();
   WithdrawStack();    // no entry point reaches the stack past here
   g_backend.reset();  // threads and device next: nothing renders past here
   if (g_leave_voices && g_stack) {

@@ -454,5 +454,19 @@ TEST(RealtimeStack, ALockHeldAcrossAShutdownIsLetGo) {
   cvars::audio_output = back_end_before;
 }
 
+// The thread that shuts the stack down may hold the lock itself: the shutdown lets go of it
+// rather than wait for a release that can only come after the shutdown.
+TEST(OfflineStackShutdown, TheShuttingDownThreadsOwnHoldIsLetGo) {
+  ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk);
+  xaudio_lock(kLockTake);
+  xaudio_shutdown();          // on this thread, holding the lock: returns
+  xaudio_lock(kLockRelease);  // finds nothing to release
+  EXPECT_FALSE(xaudio_is_open());
+  ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk) << "a new stack opens and locks";
+  xaudio_lock(kLockTake);
+  xaudio_lock(kLockRelease);
+  xaudio_shutdown();
+}
+
 }  // namespace
 }  // namespace zev::audio
