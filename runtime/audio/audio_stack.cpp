@@ -304,19 +304,23 @@ std::atomic<uint32_t> g_stack_uses{0};  // a word the shutdown sleeps on
 // it lowers the count (both sequentially consistent), so one of them sees the other.
 std::atomic<uint32_t> g_stack_drain_waiting{0};
 
+// A use counts itself in before it reads the published pointers, and out when it is done.
+void EnterUse() { g_stack_uses.fetch_add(1, std::memory_order_seq_cst); }
+void LeaveUse() {
+  if (g_stack_uses.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+      g_stack_drain_waiting.load(std::memory_order_seq_cst) != 0) {
+    kernel::WakeByAddressAll(&g_stack_uses);
+  }
+}
+
 class StackUse {
  public:
   StackUse() {
-    g_stack_uses.fetch_add(1, std::memory_order_seq_cst);
+    EnterUse();
     stack_ = g_live_stack.load(std::memory_order_seq_cst);
     backend_ = g_live_backend.load(std::memory_order_seq_cst);
   }
-  ~StackUse() {
-    if (g_stack_uses.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-        g_stack_drain_waiting.load(std::memory_order_seq_cst) != 0) {
-      kernel::WakeByAddressAll(&g_stack_uses);
-    }
-  }
+  ~StackUse() { LeaveUse(); }
   StackUse(const StackUse&) = delete;
   StackUse& operator=(const StackUse&) = delete;
   VoiceStack* stack() const { return stack_; }
@@ -330,8 +334,47 @@ class StackUse {
   Backend* backend_;
 };
 
-// Withdraws the published stack and waits for the uses that saw it (each is short: at most a
-// wait for the stack's lock). The caller holds g_open_lock.
+// A thread's hold of the stack lock through xaudio_lock: the stack it locked and how deep (the
+// lock is recursive). The hold is one counted use from the first take to the last release, so
+// a shutdown waits for the release, and the release unlocks the stack it locked, not whatever
+// is published by then (nothing, once the shutdown has withdrawn it). A thread that ends still
+// holding lets go here: a pass would otherwise wait for ever on a lock whose owner is gone.
+struct LockHold {
+  VoiceStack* stack = nullptr;
+  uint32_t depth = 0;
+
+  LockHold() = default;
+  LockHold(const LockHold&) = delete;
+  LockHold& operator=(const LockHold&) = delete;
+  ~LockHold() {
+    while (depth != 0) Release();
+  }
+  void Take() {
+    if (depth == 0) {
+      EnterUse();
+      stack = g_live_stack.load(std::memory_order_seq_cst);
+      if (!stack) {
+        LeaveUse();  // no stack: nothing to lock, and its release does nothing
+        return;
+      }
+    }
+    stack->lock().lock();
+    ++depth;
+  }
+  void Release() {
+    if (depth == 0) return;  // its take found no stack
+    stack->lock().unlock();
+    if (--depth == 0) {
+      stack = nullptr;
+      LeaveUse();
+    }
+  }
+};
+thread_local LockHold t_lock_hold;
+
+// Withdraws the published stack and waits for the uses that saw it: each is short (at most a
+// wait for the stack's lock), or a hold of that lock, which ends with its release or with the
+// thread that holds it. The caller holds g_open_lock.
 void WithdrawStack() {
   g_live_stack.store(nullptr, std::memory_order_seq_cst);
   g_live_backend.store(nullptr, std::memory_order_seq_cst);
@@ -419,6 +462,9 @@ void xaudio_shutdown() {
   if (g_lockstep_end_listener) frame::RemovePresentListener(g_lockstep_end_listener);
   g_lockstep_end_listener = 0;
   g_lockstep_end_us = 0;
+  // A hold of this thread's own would keep the withdraw waiting for ever: it is let go first
+  // (its release then does nothing).
+  while (t_lock_hold.depth != 0) t_lock_hold.Release();
   WithdrawStack();    // no entry point reaches the stack past here
   g_backend.reset();  // threads and device next: nothing renders past here
   if (g_leave_voices && g_stack) {
@@ -519,10 +565,8 @@ int32_t xaudio_voice_get_format(Voice* voice, VoiceFormat* format) {
 }
 
 void xaudio_lock(uint32_t code) {
-  const StackUse stack;
-  if (!stack) return;
-  if (code == kLockTake) stack->lock().lock();
-  if (code == kLockRelease) stack->lock().unlock();
+  if (code == kLockTake) t_lock_hold.Take();
+  if (code == kLockRelease) t_lock_hold.Release();
 }
 
 bool xaudio_offline_render(float* interleaved, uint32_t frames) {

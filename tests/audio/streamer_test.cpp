@@ -409,6 +409,26 @@ TEST(StreamWorkerThread, RunsOnEveryCoreTheProcessMay) {
                                           << " cores";
 }
 
+// A stop and its wake may land at any moment, also just as a pass begins, before it has read
+// anything: the worker must end then, not sleep through it. Without the guard that bounds an idle
+// wait, a missed stop is a worker that never ends.
+TEST(StreamWorkerThread, AStopLandingAsAPassBeginsEndsTheWorker) {
+  StreamWorker worker;
+  worker.idle_guard_ms = zev::kernel::kInfinite;
+  worker.pass_hook = [](StreamWorker& w) {
+    w.stop = true;
+    w.wake();
+  };
+  ASSERT_TRUE(worker.audio_thread_start(0));
+  // A guard against a hang only: a worker that saw its stop ends at once.
+  const bool ended = worker.audio_thread_join(60000);
+  EXPECT_TRUE(ended) << "the worker slept through its stop";
+  if (!ended) {
+    worker.wake();
+    ASSERT_TRUE(worker.audio_thread_join(zev::kernel::kInfinite));
+  }
+}
+
 TEST_F(Streaming, TheWorkerStopsWithAReadHandedOver) {
   Started(Desc(0, 4096, true));
   streamer_.stream_service();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tests/support/file_size_limit.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
+ZEV_DECLARE_string(audio_output)
 
 namespace zev::audio {
 namespace {
@@ -445,6 +447,71 @@ TEST(RealtimeStack, AShutdownWaitsOutTheUsesOfOtherThreads) {
     stop.store(true);
     caller.join();
   }
+}
+
+// A thread that took the stack lock (the engine's output effect, on a thread left behind after
+// its join limit) may release it after a shutdown has withdrawn the stack, or end holding it.
+// Either way the lock must be let go: the pass that the shutdown stops waits on it, for ever
+// while it is held and on a dead owner's lock (an abort) once the holder has ended. Both real-time
+// back ends take the pass under the lock: the device's callback and the null clock.
+TEST(RealtimeStack, ALockHeldAcrossAShutdownIsLetGo) {
+  struct Case {
+    const char* what;
+    const char* back_end;
+    bool release_after_withdraw;  // else the holder ends holding the lock, before the shutdown
+  };
+  const Case cases[] = {
+      {"device, released after the withdraw", "sdl", true},
+      {"null clock, released after the withdraw", "null", true},
+      {"device, holder ends holding it", "sdl", false},
+      {"null clock, holder ends holding it", "null", false},
+  };
+  const std::string back_end_before = cvars::audio_output;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cvars::audio_output = c.back_end;
+    ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
+    std::promise<void> held;
+    std::thread holder([&] {
+      xaudio_lock(kLockTake);
+      xaudio_lock(kLockTake);  // the lock is recursive; the pairs nest
+      held.set_value();
+      if (!c.release_after_withdraw) return;
+      // The shutdown has withdrawn the stack once no entry point finds it.
+      while (xaudio_get_output_object() != nullptr) std::this_thread::yield();
+      xaudio_lock(kLockRelease);
+      xaudio_lock(kLockRelease);
+    });
+    held.get_future().wait();
+    if (!c.release_after_withdraw) holder.join();
+    std::packaged_task<void()> shutdown_task(xaudio_shutdown);
+    std::future<void> shut = shutdown_task.get_future();
+    std::thread shutdown(std::move(shutdown_task));
+    // A guard against a hang only: the shutdown ends as soon as the holder lets go.
+    const bool ended = shut.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (holder.joinable()) holder.join();
+    if (!ended) {
+      shutdown.detach();
+      FAIL() << "the shutdown waits on the lock still";
+    }
+    shutdown.join();
+    EXPECT_FALSE(xaudio_is_open());
+  }
+  cvars::audio_output = back_end_before;
+}
+
+// The thread that shuts the stack down may hold the lock itself: the shutdown lets go of it
+// rather than wait for a release that can only come after the shutdown.
+TEST(OfflineStackShutdown, TheShuttingDownThreadsOwnHoldIsLetGo) {
+  ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk);
+  xaudio_lock(kLockTake);
+  xaudio_shutdown();          // on this thread, holding the lock: returns
+  xaudio_lock(kLockRelease);  // finds nothing to release
+  EXPECT_FALSE(xaudio_is_open());
+  ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk) << "a new stack opens and locks";
+  xaudio_lock(kLockTake);
+  xaudio_lock(kLockRelease);
+  xaudio_shutdown();
 }
 
 }  // namespace

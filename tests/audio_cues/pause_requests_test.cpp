@@ -1,6 +1,7 @@
 // The numbered banks' pause through the title's cue engine: however quickly the pause state
 // changes (a pause, a resume on A, a pad lost two frames later), every pause or resume the engine
-// executes was requested, and the instance ends in the state last asked for.
+// executes was requested, and the instance ends in the state last asked for. No request is lost
+// to a full command ring, and none is left waiting for good.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,14 +17,37 @@
 namespace title {
 namespace {
 
-class PauseRequests : public prismora::test::EngineFixture {};
+class PauseRequests : public prismora::test::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    graph_ = Load(prismora::test::ImageBuilder("g").named(3, "hits").bytes());
+    ASSERT_NE(graph_, nullptr);
+    instance_ = graph_->graph_create_instance();
+    ASSERT_NE(instance_, nullptr);
+  }
+  void TearDown() override {
+    if (manager_->graph_manager_stop_instance(instance_)) Render();
+    engine_->audio_engine_update();  // destroys the finished instance
+    manager_->graph_manager_release_graph(graph_);
+    Render();
+    EngineFixture::TearDown();
+  }
+  // Frames of the title (the cue engine's update) and the engine's passes between them.
+  void Frames(EngineCueEngine& cues, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      Render();
+      cues.update();
+    }
+    Render();
+  }
+
+  Graph* graph_ = nullptr;
+  GraphInstance* instance_ = nullptr;
+};
 
 TEST_F(PauseRequests, ChangesFasterThanTheEngineRunsThemKeepTheInvariant) {
-  const std::vector<uint8_t> image = prismora::test::ImageBuilder("g").named(3, "hits").bytes();
-  Graph* graph = Load(image);
-  ASSERT_NE(graph, nullptr);
-  GraphInstance* instance = graph->graph_create_instance();
-  ASSERT_NE(instance, nullptr);
+  GraphInstance* instance = instance_;
   ASSERT_EQ(manager_->graph_manager_start_instance(instance), 1u);
   Render();
   EngineCueEngine cues(engine_, nullptr);
@@ -45,20 +69,49 @@ TEST_F(PauseRequests, ChangesFasterThanTheEngineRunsThemKeepTheInvariant) {
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.what);
     for (uint8_t paused : round.asked) cues.pause_instance(instance, paused);
-    for (int frame = 0; frame < round.frames; ++frame) {
-      Render();
-      cues.update();
-    }
-    Render();
+    Frames(cues, round.frames);
     EXPECT_EQ(manager_->graph_manager_is_paused(instance), round.paused);
   }
   // An assertion reaches the error hook with its message alone.
   EXPECT_EQ(prints.errors(), std::vector<std::string>{});
-  ASSERT_EQ(manager_->graph_manager_stop_instance(instance), 1u);
+}
+
+// A request the full command ring refuses is posted again by a later frame, as one queued
+// behind a request in flight is.
+TEST_F(PauseRequests, ARequestTheFullRingRefusedIsPostedLater) {
+  ASSERT_EQ(manager_->graph_manager_start_instance(instance_), 1u);
   Render();
-  engine_->audio_engine_update();  // destroys the finished instance
-  manager_->graph_manager_release_graph(graph);
+  GraphInstance* filler = graph_->graph_create_instance();
+  ASSERT_NE(filler, nullptr);
+  // Resumes of an instance never paused change nothing when the engine runs them.
+  uint32_t posted = 0;
+  while (manager_->graph_manager_pause_instance(filler, 0) != 0) ++posted;
+  ASSERT_GT(posted, 0u);
+  EngineCueEngine cues(engine_, nullptr);
+  cues.pause_instance(instance_, 1);
   Render();
+  EXPECT_EQ(manager_->graph_manager_is_paused(instance_), 0) << "refused: the ring was full";
+  Frames(cues, 1);
+  EXPECT_EQ(manager_->graph_manager_is_paused(instance_), 1);
+  instance_flags_set(filler, kInstanceFinished);
+  graph_->graph_destroy_instance(filler);
+}
+
+// A pause the engine meets on an instance that does not play answers its request all the same:
+// the bit left behind read as a request in flight for good (later pauses and resumes waited for
+// ever) and refused the instance's start.
+TEST_F(PauseRequests, APauseOfAnInstanceNotPlayingLeavesNoRequestBehind) {
+  EngineCueEngine cues(engine_, nullptr);
+  cues.pause_instance(instance_, 1);
+  Frames(cues, 1);
+  EXPECT_EQ(instance_flags_get(instance_), kInstanceCreated);
+  ASSERT_EQ(manager_->graph_manager_start_instance(instance_), 1u);
+  Frames(cues, 1);
+  for (const uint8_t paused : {1, 0, 1}) {
+    cues.pause_instance(instance_, paused);
+    Frames(cues, 2);
+    EXPECT_EQ(manager_->graph_manager_is_paused(instance_), paused);
+  }
 }
 
 }  // namespace

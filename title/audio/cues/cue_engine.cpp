@@ -109,10 +109,9 @@ void EngineCueEngine::pause_instance(GraphInstance* instance, uint8_t paused) {
                               [&](const PauseState& p) { return p.instance == instance; });
   if (waiting != pauses_.end()) {
     waiting->wanted = paused;
-  } else if (PauseRequestInFlight(instance)) {
+  } else if (PauseRequestInFlight(instance) || !PostPause(instance, paused)) {
+    // Behind a request in flight, or refused by a full command ring: update() posts it.
     pauses_.push_back(PauseState{instance, paused});
-  } else {
-    PostPause(instance, paused);
   }
 }
 

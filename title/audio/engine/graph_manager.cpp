@@ -450,7 +450,12 @@ void GraphManager::DoPause(GraphInstance* instance) {
     SectionHold hold(&state_lock_);
     if (instance->flags & kInstancePaused) return;
     AUDIO_ASSERT(instance->flags & kInstancePauseRequested, "pause executed without request");
-    if (!(instance->flags & kInstancePlaying)) return;
+    if (!(instance->flags & kInstancePlaying)) {
+      // Nothing to pause; the request is answered all the same, or its bit would read as a
+      // request in flight for the instance's whole life (and bar its start, which wants 0x01).
+      instance->flags &= ~kInstancePauseRequested;
+      return;
+    }
     instance->flags = (instance->flags & ~kInstancePauseRequested) | kInstancePaused;
   }
   instance->graph->graph_paused_increment();

@@ -54,13 +54,18 @@ void StreamWorker::wake() {
 }
 
 void StreamWorker::run(uint32_t) {
-  while (!stop.load(std::memory_order_acquire)) {
-    polls.fetch_add(1, std::memory_order_relaxed);
+  for (;;) {
+    if (pass_hook) pass_hook(*this);
+    // The wake word is read before the stop flag: a stop and its wake that land after this
+    // reading are seen by the test below or end the wait at once. Read the other way round, a
+    // pair landing between the two would be missed and the worker would sleep its whole guard.
     const uint32_t seen = wake_word_.load(std::memory_order_acquire);
+    if (stop.load(std::memory_order_acquire)) return;
+    polls.fetch_add(1, std::memory_order_relaxed);
     if (queued.load(std::memory_order_acquire) == 0 ||
         completed.load(std::memory_order_acquire) > 0) {
       // Asleep until the audio thread hands a batch over (or the stop): no read, no spinning.
-      zev::kernel::WaitOnAddress(&wake_word_, seen, kIdleGuardMs);
+      zev::kernel::WaitOnAddress(&wake_word_, seen, idle_guard_ms);
       continue;
     }
     in_progress.fetch_add(1, std::memory_order_acq_rel);

@@ -117,6 +117,10 @@ class StreamWorker final : public AudioThread {
   uint32_t read_count = 0;
   std::atomic<bool> stop{false};
   std::atomic<uint32_t> polls{0};
+  // The longest an idle wait lasts (tests set kInfinite: then only a wake ends it).
+  uint32_t idle_guard_ms = kIdleGuardMs;
+  // A test hook, called on the worker's thread at the start of every pass.
+  void (*pass_hook)(StreamWorker& worker) = nullptr;
   // Called by a hand-over (on the output thread) and by a stop: bumps the wake word and wakes
   // the worker, taking no lock another thread may hold.
   void wake();

@@ -138,7 +138,10 @@ inline constexpr uint32_t kEnvironmentParamC = 3;
 int32_t xaudio_voice_set_param(Voice* voice, uint32_t a, uint32_t b, uint32_t c,
                                const void* value);
 int32_t xaudio_voice_get_format(Voice* voice, VoiceFormat* format);
-// Takes or releases the stack's spin lock (the lock a pass holds).
+// Takes or releases the stack's spin lock (the lock a pass holds), a take and its release on
+// one thread (nested pairs allowed). A take holds the stack open: a shutdown meanwhile waits for
+// the release, and the release always unlocks what its take locked. A take while no stack is
+// open locks nothing, and its release does nothing. A thread that ends holding the lock lets go.
 void xaudio_lock(uint32_t code);
 
 // Offline stack: renders frames (a multiple of kPassFrames) into interleaved device-layout
