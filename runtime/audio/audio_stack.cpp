@@ -232,8 +232,9 @@ class Backend {
         }
       }
       // The null clock: passes at the device's rate, so the engine never stalls, rendered a
-      // device's period at a time as the device would (one wake, not one a pass).
-      while (next_pass <= Clock::now()) {
+      // device's period at a time as the device would (one wake, not one a pass). A clock kept
+      // off its core owes many passes: a stop ends the catching up, not the last of them.
+      while (!stop_ && next_pass <= Clock::now()) {
         RenderInto(pass_.data());
         next_pass += kPassPeriod;
       }
