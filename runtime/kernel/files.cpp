@@ -18,6 +18,7 @@
 #include "runtime/base/string_util.h"
 #include "runtime/base/unique_fd.h"
 #include "runtime/kernel/kernel_object.h"
+#include "runtime/kernel/mapped_view_guard.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::kernel {
@@ -37,12 +38,6 @@ constexpr Device kDevices[] = {
     {"user", RootKind::kUserData, true},
     {"screenshots", RootKind::kScreenshot, true},
 };
-
-#ifdef MADV_POPULATE_WRITE
-constexpr int kMadvisePopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kMadvisePopulateWrite = 23;  // Linux 5.14's value; older kernels refuse it
-#endif
 
 // The screenshot folder's place under the user data root while no other is set.
 constexpr const char* kDefaultScreenshotFolder = "screenshots";
@@ -124,8 +119,10 @@ class FileObject final : public KernelObject {
     bool replace = true;         // false: publishing fails when the target exists by then
   };
 
-  // A file opened for reading.
-  explicit FileObject(Fd fd) : KernelObject(Kind::kFile), fd_(std::move(fd)), readable_(true) {}
+  // A file opened for reading; its guest path names it in the lines of a view of it.
+  FileObject(Fd fd, std::string guest_path)
+      : KernelObject(Kind::kFile), fd_(std::move(fd)), readable_(true),
+        guest_path_(std::move(guest_path)) {}
   // A temporary file opened for writing (and reading, when asked).
   FileObject(Fd fd, bool readable, Pending pending)
       : KernelObject(Kind::kFile),
@@ -222,7 +219,7 @@ class FileObject final : public KernelObject {
     return true;
   }
 
-  bool ReadView(FileView* view) {
+  bool Map(FileView* view) {
     std::lock_guard lock(mutex);
     if (!readable_ || writable_ || closed_) {
       last_error = closed_ ? kErrorInvalidHandle : kErrorAccessDenied;
@@ -235,36 +232,20 @@ class FileObject final : public KernelObject {
     }
     const auto size = static_cast<size_t>(st.st_size);
     *view = FileView{};
-    if (size == 0) return true;  // nothing to hold (a mapping of 0 bytes is refused)
-    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (size == 0) return true;  // nothing to map (a mapping of 0 bytes is refused)
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_.get(), 0);
     if (at == MAP_FAILED) {
       last_error = StatusOfErrno(errno);
       return false;
     }
-    auto keep = std::shared_ptr<const void>(
-        at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
-    // Small pages, even where the system gives huge ones unasked: finding huge pages made the
-    // kernel compact memory first, ten times the read's own cost once memory was fragmented.
-    ::madvise(at, size, MADV_NOHUGEPAGE);
-    // Faulted in at once rather than page by page under the read's copy; a kernel without it
-    // faults them during the read instead.
-    ::madvise(at, size, kMadvisePopulateWrite);
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t got = ::pread(fd_.get(), static_cast<uint8_t*>(at) + done, size - done,
-                                  static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        last_error = StatusOfErrno(errno);
-        return false;
-      }
-      if (got == 0) break;  // cut short since its size was taken: the view holds what is there
-      done += static_cast<size_t>(got);
-    }
-    ::mprotect(at, size, PROT_READ);
+    // A file cut short later takes mapped pages away; the guard gives zeros for them.
+    const int guard = GuardMappedView(at, size, guest_path_);
     view->data = static_cast<const uint8_t*>(at);
-    view->size = done;
-    view->keep = std::move(keep);
+    view->size = size;
+    view->keep = std::shared_ptr<const void>(at, [size, guard](const void* p) {
+      UnguardMappedView(guard);
+      ::munmap(const_cast<void*>(p), size);
+    });
     return true;
   }
 
@@ -322,6 +303,7 @@ class FileObject final : public KernelObject {
 
   Fd fd_;
   const bool readable_;
+  std::string guest_path_;
   Pending pending_;
   const bool writable_ = false;
   off_t position_ = 0;
@@ -613,7 +595,7 @@ Handle CreateFile(const char* path, uint32_t access, uint32_t /*share_mode*/,
   if (write) {
     object = OpenForWrite(path, read, disposition);
   } else if (Fd fd = OpenForRead(path, nullptr); fd.valid()) {
-    object = std::make_shared<FileObject>(std::move(fd));
+    object = std::make_shared<FileObject>(std::move(fd), std::string(path));
   }
   if (!object) return kInvalidHandleValue;
   const Handle handle = InsertObject(std::move(object));
@@ -645,14 +627,14 @@ uint32_t GetFileSize(Handle file, uint32_t* size_high) {
   return static_cast<uint32_t>(size);
 }
 
-int32_t ReadFileView(Handle file, FileView* view) {
+int32_t MapFileView(Handle file, FileView* view) {
   *view = FileView{};
   auto object = LookupObjectAs<FileObject>(file, KernelObject::Kind::kFile);
   if (!object) {
     last_error = kErrorInvalidHandle;
     return 0;
   }
-  return object->ReadView(view) ? 1 : 0;
+  return object->Map(view) ? 1 : 0;
 }
 
 uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* distance_high, uint32_t method) {

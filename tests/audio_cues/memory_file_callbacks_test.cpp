@@ -1,4 +1,4 @@
-// The title's audio file callbacks: whole files read into memory, reads and seeks on them, the
+// The title's audio file callbacks: whole files mapped into memory, reads and seeks on them, the
 // view that keeps a file's bytes in place past the close, the refused write open, null streams,
 // and the missing-file policy.
 #include "audio/cues/memory_file_callbacks.h"
@@ -101,10 +101,13 @@ TEST_F(MemoryFiles, TheViewKeepsTheWholeFilePastTheClose) {
   ASSERT_NE(keep, nullptr);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(bytes[i], i) << "from the start, whatever was read";
 
-  // The music plays from these bytes while the game runs: the file cut short on disk must not
-  // take them away.
+  // The music plays from these bytes while the game runs: the file cut short on disk leaves
+  // silence, not a bus error.
   std::filesystem::resize_file(dir_ / "hundred.bin", 0);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(bytes[i], i) << "after the file was cut short";
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(bytes[i], 0) << "after the file was cut short";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("hundred.bin' was cut short"),
+            std::string::npos);
 
   std::shared_ptr<const void> none;
   EXPECT_EQ(c.view(h, &none), nullptr) << "a closed handle";

@@ -136,7 +136,7 @@ TEST_F(GuestFiles, AViewHoldsTheWholeFileAndOutlivesItsHandleAndName) {
   ASSERT_NE(file, kInvalidHandleValue);
   char first[4] = {};
   ASSERT_NE(ReadFile(file, first, 4, nullptr, nullptr), 0);
-  ASSERT_NE(ReadFileView(file, &view), 0);
+  ASSERT_NE(MapFileView(file, &view), 0);
   ASSERT_NE(CloseHandle(file), 0);
   // Game data are replaced whole: the old bytes stay readable through a view made before.
   fs::remove(root_ / "data" / "x.bin");
@@ -147,36 +147,55 @@ TEST_F(GuestFiles, AViewHoldsTheWholeFileAndOutlivesItsHandleAndName) {
   const Handle empty = Open("game:\\data\\empty.bin");
   ASSERT_NE(empty, kInvalidHandleValue);
   FileView none;
-  EXPECT_NE(ReadFileView(empty, &none), 0);
+  EXPECT_NE(MapFileView(empty, &none), 0);
   EXPECT_EQ(none.size, 0u);
   EXPECT_EQ(none.data, nullptr);
   CloseHandle(empty);
 }
 
-TEST_F(GuestFiles, AViewKeepsItsBytesWhenTheFileIsCutShortOrRewrittenInPlace) {
-  // A copy over the data folder or a truncation by hand changes the file under a running game;
-  // the bytes it read at open must stay as they were (a mapping of the file lost its pages).
+TEST_F(GuestFiles, AViewOfAFileCutShortOnDiskReadsZerosPastItsNewEndAndNamesIt) {
+  // A copy over the data folder or a truncation by hand cuts a file short under a running game:
+  // the pages past its new end leave the mapping, and reading them raised a bus error.
   struct Case {
     const char* what;
     size_t size;
+    size_t cut_to;
   };
-  for (const Case& c : {Case{"a small file", 10}, Case{"a file of megabytes", 3u << 20}}) {
+  const Case cases[] = {
+      {"cut to nothing", 10, 0},
+      {"cut inside its first pages", 3 * 4096 + 100, 4096 + 10},
+      {"cut to half of megabytes", 3u << 20, 3u << 19},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes(c.size, '\0');
-    for (size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    for (size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<char>(1 + i % 251);
     const fs::path host = root_ / "data" / "cut.bin";
     prismora::test::WriteFile(host, bytes);
     const Handle file = Open("game:\\data\\cut.bin");
     ASSERT_NE(file, kInvalidHandleValue);
     FileView view;
-    ASSERT_NE(ReadFileView(file, &view), 0);
+    ASSERT_NE(MapFileView(file, &view), 0);
     CloseHandle(file);
 
-    fs::resize_file(host, 0);
-    prismora::test::WriteFile(host, std::string(c.size / 2, 'x'));
-    ASSERT_EQ(view.size, c.size);
-    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(view.data), view.size) == bytes)
-        << "the bytes read at open";
+    fs::resize_file(host, c.cut_to);
+    testing::internal::CaptureStderr();
+    size_t zeros_from = c.size;
+    for (size_t i = c.size; i-- > 0;) {
+      if (view.data[i] != 0) break;
+      zeros_from = i;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(zeros_from, c.cut_to) << "the bytes still in the file read as they were";
+    EXPECT_LE(zeros_from, (c.cut_to + 4095) / 4096 * 4096) << "what was lost reads as zeros";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data), c.cut_to),
+              bytes.substr(0, c.cut_to));
+    EXPECT_NE(said.find("game:\\data\\cut.bin' was cut short on disk"), std::string::npos)
+        << said;
+    test_support::LogLines log("kernel");
+    view = FileView{};
+    EXPECT_TRUE(log.Contains({"cut.bin' was cut short on disk while in use"}))
+        << "the view's release logs it too";
   }
 }
 
@@ -405,13 +424,13 @@ TEST_F(GuestWrites, HandlesTransferOnlyTheWayTheyWereOpened) {
   EXPECT_EQ(ReadFile(writer, &byte, 1, &count, nullptr), 0);
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
   FileView view;
-  EXPECT_EQ(ReadFileView(writer, &view), 0) << "a file being written has no view";
+  EXPECT_EQ(MapFileView(writer, &view), 0) << "a file being written has no view";
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
   ASSERT_NE(CloseHandle(writer), 0);
 
   EXPECT_EQ(WriteFile(writer, &byte, 1, &count, nullptr), 0) << "through a closed handle";
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
-  EXPECT_EQ(ReadFileView(writer, &view), 0) << "a view through a closed handle";
+  EXPECT_EQ(MapFileView(writer, &view), 0) << "a view through a closed handle";
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
   EXPECT_EQ(view.data, nullptr);
   EXPECT_EQ(prismora::test::ReadFile(user_ / "new.bin"), "");

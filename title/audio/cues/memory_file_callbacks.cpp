@@ -59,17 +59,17 @@ AudioMemoryStream* audio_file_cb_open(const char* name, uint8_t write) {
     TITLE_LOG_WARN(audio_log_category(), "audio file '%s' is missing; it is skipped", name);
     return nullptr;
   }
-  // Read whole once into memory of our own: the sample set's loader keeps the bytes in place (no
-  // second copy), and a file cut short on disk later cannot fault the audio threads that play it.
+  // Mapped, not read: a sample set's bytes stay in the file cache and its loader keeps them in
+  // place, where a read would copy megabytes of music into fresh memory at every start.
   zev::kernel::FileView view;
-  const bool read_whole = zev::kernel::ReadFileView(handle, &view) != 0;
-  const uint32_t status = read_whole ? 0 : zev::kernel::GetLastError();
+  const bool mapped = zev::kernel::MapFileView(handle, &view) != 0;
+  const uint32_t status = mapped ? 0 : zev::kernel::GetLastError();
   zev::kernel::CloseHandle(handle);
-  if (!read_whole || view.size > UINT32_MAX) {
-    if (read_whole) {
+  if (!mapped || view.size > UINT32_MAX) {
+    if (mapped) {
       TITLE_LOG_ERROR(audio_log_category(), "audio file '%s' is 4 GB or more; it is refused", name);
     } else {
-      TITLE_LOG_ERROR(audio_log_category(), "audio file '%s' cannot be read (status %u)", name,
+      TITLE_LOG_ERROR(audio_log_category(), "audio file '%s' cannot be mapped (status %u)", name,
                       status);
       fatal_disc_error_seam();
     }

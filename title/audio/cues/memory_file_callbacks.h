@@ -1,7 +1,7 @@
-// The title's file callbacks for the audio engine: every audio file is read whole into memory
-// the program owns at open, so reads and seeks afterwards are copies and position changes, a
-// loader may keep the bytes in place (the view callback) instead of copying them again, and a
-// data file changed on disk while the game plays never reaches the audio threads. The engine holds streams by 32-bit handle; the stream routines below are the
+// The title's file callbacks for the audio engine: every audio file is mapped whole into memory
+// at open (the system's file cache, nothing copied), so reads and seeks afterwards are copies
+// and position changes, and a loader may keep the bytes in place (the view callback) instead of
+// copying them. The engine holds streams by 32-bit handle; the stream routines below are the
 // callbacks' bodies.
 #pragma once
 
@@ -15,11 +15,11 @@ namespace title {
 struct AudioMemoryStream {
   uint32_t position = 0;  // next byte to read, 0..size
   uint32_t size = 0;
-  const uint8_t* data = nullptr;  // the file's bytes (null for an empty one)
-  std::shared_ptr<const void> keep;  // the bytes, shared with whoever keeps them in place
+  const uint8_t* data = nullptr;  // the mapped file (null for an empty one)
+  std::shared_ptr<const void> keep;  // the mapping, shared with whoever keeps the bytes in place
 };
 
-// Null for a write open (no file is touched) and for a file that cannot be read whole (4 GB
+// Null for a write open (no file is touched) and for a file that cannot be mapped whole (4 GB
 // or more, or a host fault: logged with the name, then the disc-error path as a failed read).
 AudioMemoryStream* audio_file_cb_open(const char* name, uint8_t write);
 // 1 when bytes were copied (a short read copies what remains and still gives 1; the count says

@@ -1,5 +1,5 @@
 // Console files: CreateFile, ReadFile, WriteFile and GetFileSize on guest paths, closed with
-// CloseHandle, and ReadFileView for a file's bytes read whole; GetLastError says why the last one
+// CloseHandle, and MapFileView for a file's bytes in place; GetLastError says why the last one
 // failed.
 //
 // A guest path is a device and components. The devices and the host folders ("roots") they name:
@@ -107,21 +107,22 @@ uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* distance_high, u
 // kInvalidFileSize for a bad handle.
 uint32_t GetFileSize(Handle file, uint32_t* size_high);
 
-// A whole file's bytes, read once into memory the program owns and kept read only. Empty (size
-// 0) for an empty file. The view outlives its handle: the bytes stay valid while any copy of
-// `keep` lives.
+// A whole file's bytes in place, read only: the system's file cache mapped into memory, so
+// nothing is copied and nothing is read before the bytes are. Empty (size 0) for an empty file.
+// The view outlives its handle: the bytes stay valid while any copy of `keep` lives.
 struct FileView {
   const uint8_t* data = nullptr;
   uint64_t size = 0;
   std::shared_ptr<const void> keep;
 };
 
-// The view of a file opened for reading, read whole at once, so later reads of it take no faults
-// and nothing done to the file afterwards (replaced, cut short or rewritten in place) reaches
-// the bytes already read; a file cut short during the read gives the bytes it still had. Gives
-// nonzero with the view, or 0 for a bad handle (kErrorInvalidHandle), a handle opened for
-// writing (kErrorAccessDenied) or a host fault.
-int32_t ReadFileView(Handle file, FileView* view);
+// The view of a file opened for reading, its pages mapped at once (loaded from the disk first
+// when they are not in the cache), so later reads of it take no faults while the system keeps
+// the file cached. A file cut short on disk while viewed (an in-place copy, a truncation by hand)
+// reads as zeros past its new end, with one line naming it, where the system would raise a bus
+// error. Gives nonzero with the view, or 0 for a bad handle
+// (kErrorInvalidHandle), a handle opened for writing (kErrorAccessDenied) or a host fault.
+int32_t MapFileView(Handle file, FileView* view);
 
 // The reason the calling thread's last failed file call (the ones above, and CloseHandle of a
 // file handle) failed; calls that succeed leave it as it was.

@@ -1,0 +1,132 @@
+#include "runtime/kernel/mapped_view_guard.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "runtime/base/quoted_text.h"
+#include "runtime/logging/logging.h"
+
+namespace zev::kernel {
+namespace {
+
+// More than the views the game holds at once (its sample sets and banks).
+constexpr size_t kSlotCount = 64;
+constexpr size_t kNameBytes = 240;
+
+struct Slot {
+  std::atomic<bool> taken{false};
+  // Zero while the slot guards nothing; set last when guarding, cleared first when released.
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<uint32_t> faults{0};
+  char name[kNameBytes] = {};
+};
+
+Slot g_slots[kSlotCount];
+struct sigaction g_previous {};
+bool g_installed = false;
+
+void WriteAll(const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, text, size);
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Only what a signal handler may do: atomics, mmap, write.
+void OnBusError(int signal_number, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  for (Slot& slot : g_slots) {
+    const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    const uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (begin == 0 || address < begin || address >= end) continue;
+    // Everything from here to the view's end lies past the file's new end: zeros for all of it,
+    // in one step, so the rest of the view faults no more.
+    const uintptr_t first = address & ~(page - 1);
+    const uintptr_t last = (end + page - 1) & ~(page - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(first), last - first, PROT_READ,
+                         MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (zeros == MAP_FAILED) break;  // nothing to read there: the fault stands
+    if (slot.faults.fetch_add(1, std::memory_order_relaxed) == 0) {
+      static constexpr char kHead[] = "game data file '";
+      static constexpr char kTail[] =
+          "' was cut short on disk while in use; what it lost plays as silence\n";
+      WriteAll(kHead, sizeof(kHead) - 1);
+      WriteAll(slot.name, ::strnlen(slot.name, kNameBytes));
+      WriteAll(kTail, sizeof(kTail) - 1);
+    }
+    return;
+  }
+  // Not a guarded view: as if this handler had never been installed.
+  if (g_previous.sa_flags & SA_SIGINFO) {
+    g_previous.sa_sigaction(signal_number, info, context);
+  } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+    g_previous.sa_handler(signal_number);
+  } else {
+    ::sigaction(signal_number, &g_previous, nullptr);
+    // A fault repeats on return and now takes the default action; a sent signal is raised again.
+    if (info->si_code <= 0) ::raise(signal_number);
+  }
+}
+
+bool InstallOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    g_installed = ::sigaction(SIGBUS, &action, &g_previous) == 0;
+    if (!g_installed) {
+      ZEV_LOG_WARN(KernelLogCategory(),
+                   "Mapped files are unguarded: their bus-error handler was refused");
+    }
+  });
+  return g_installed;
+}
+
+}  // namespace
+
+int GuardMappedView(const void* begin, size_t size, std::string_view name) {
+  if (size == 0 || !InstallOnce()) return kNoGuard;
+  for (size_t k = 0; k < kSlotCount; ++k) {
+    Slot& slot = g_slots[k];
+    bool expected = false;
+    if (!slot.taken.compare_exchange_strong(expected, true)) continue;
+    const size_t n = std::min(name.size(), kNameBytes - 1);
+    std::memcpy(slot.name, name.data(), n);
+    slot.name[n] = '\0';
+    slot.faults.store(0, std::memory_order_relaxed);
+    const auto at = reinterpret_cast<uintptr_t>(begin);
+    slot.end.store(at + size, std::memory_order_release);
+    slot.begin.store(at, std::memory_order_release);
+    return static_cast<int>(k);
+  }
+  return kNoGuard;
+}
+
+void UnguardMappedView(int slot_index) {
+  if (slot_index < 0 || static_cast<size_t>(slot_index) >= kSlotCount) return;
+  Slot& slot = g_slots[slot_index];
+  slot.begin.store(0, std::memory_order_release);
+  slot.end.store(0, std::memory_order_release);
+  if (const uint32_t faults = slot.faults.load(std::memory_order_relaxed); faults > 0) {
+    ZEV_LOG_WARN(KernelLogCategory(),
+                 "Game data file '{}' was cut short on disk while in use; what it lost played as "
+                 "silence",
+                 text::Quote(slot.name));
+  }
+  slot.taken.store(false, std::memory_order_release);
+}
+
+}  // namespace zev::kernel
