@@ -1,7 +1,8 @@
 // How the pages around a game read in the real program's frames: the wait for a game's saves
 // shows the score page it leads to (not the game's scoreboard over an emptied, darkened field),
 // the arena's outline goes with the game, the mode's online leaderboard lays its rows over a net
-// no brighter than the score page's, and the pause page stands over a dimmed game.
+// no brighter than the score page's, and the pages over a paused game (one player and four)
+// stand over it dimmed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,9 +83,9 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
                 frame, mean, score_mean, band);
     // The game's scoreboard over the emptied field measured a mean of 13 against 37, and its
     // band differed by 20 and more; the score page over a grid still fading in differs by 8.
-    // Fourteen frames in, the page still fading in measures 27 against 36 (the arena's outline,
-    // gone now, lit it a little more).
-    EXPECT_GE(mean, 0.6f * score_mean) << "no darkened field";
+    // Fourteen frames in, the page still fading in is darker than the page itself: the arena's
+    // outline no longer lights it, and the panels halve the grid behind them.
+    EXPECT_GE(mean, 0.5f * score_mean) << "no darkened field";
     EXPECT_LE(mean, 1.33f * score_mean);
     EXPECT_LE(band, 12.0f) << "the score page's band, not the game's scoreboard";
   }
@@ -155,20 +156,37 @@ int MagentaPixels(const FramePixels& p) {
   return n;
 }
 
-// The main road pauses a first-mode game at frame 270 with two enemies on the field: the frame
-// before shows them, the pause page's frame shows them dimmed below the menu, whose title still
-// reads.
-TEST(AroundPlayLook, ThePausePageStandsOverADimmedGame) {
+const std::string kFixtures = std::string(PRISMORA_TEST_DATA_DIR) + "/frontend/fixtures/";
+
+// A page over a paused game dims the game, so the whole frame stays near the frame before the
+// pause: only the page's own letters, edges and faint net (and their glow) come on top. The dim's
+// grey, added back by the overlay's additive pass over the fill batch, washed the frame out to a
+// mean of 156 against 21 (7.4 times); dimmed, the pages measure 1.1 to 1.4 times.
+void ExpectNoBrighterThan(const FramePixels& page, const FramePixels& playing,
+                          const std::string& what) {
+  const float before = Mean(playing, kScreen), after = Mean(page, kScreen);
+  std::printf("[look] %s: frame mean %.1f against %.1f before the pause\n", what.c_str(), after,
+              before);
+  EXPECT_LE(after, 1.5f * before) << what << ": the paused game lies dimmed under the page";
+}
+
+// One player pauses a first-mode game at frame 270 with two enemies on the field, then opens
+// Options (frame 320), the achievements overlay (385) and "End this game?" (440) from the pause
+// page: the enemies are dimmed below the menu, whose title still reads, and no page washes the
+// frame out.
+TEST(AroundPlayLook, ThePausePagesStandOverADimmedGame) {
   TempDir dir;
-  const Shots shots = RunShots(
-      dir, "pause",
-      {"--input_replay=" + kTimelines + "main-road.txt", "--user_data_root=" + (dir / "user").string()},
-      {268, 280});
+  constexpr int kPlaying = 268, kPaused = 280, kOptions = 320, kAchievements = 385, kEndGame = 440;
+  const Shots shots = RunShots(dir, "pause",
+                               {"--log_level=debug", "--input_replay=" + kFixtures + "pause-pages.txt",
+                                "--user_data_root=" + (dir / "user").string()},
+                               {kPlaying, kPaused, kOptions, kAchievements, kEndGame});
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
-  const FramePixels& playing = shots.frames.at(268);
-  const FramePixels& paused = shots.frames.at(280);
-  ASSERT_FALSE(playing.empty());
-  ASSERT_FALSE(paused.empty());
+  for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
+  EXPECT_TRUE(shots.run.LogHas("achievements overlay opened")) << shots.run.Describe();
+  EXPECT_TRUE(shots.run.LogHas("title 114")) << "End this game? opened\n" << shots.run.Describe();
+  const FramePixels& playing = shots.frames.at(kPlaying);
+  const FramePixels& paused = shots.frames.at(kPaused);
   const int before = MagentaPixels(playing), after = MagentaPixels(paused);
   // The title's letters, "Paused", in the middle above the items.
   const float title = paused.BoxBrightestMean(560, 720, 212, 256, 0.05f);
@@ -178,6 +196,22 @@ TEST(AroundPlayLook, ThePausePageStandsOverADimmedGame) {
   // Undimmed, 237 of them showed through the menu.
   EXPECT_LE(after, before / 10) << "the game lies dimmed under the pause page";
   EXPECT_GE(title, 150.0f) << "the page itself reads";
+  ExpectNoBrighterThan(paused, playing, "the pause page");
+  ExpectNoBrighterThan(shots.frames.at(kOptions), playing, "Options from the pause page");
+  ExpectNoBrighterThan(shots.frames.at(kAchievements), playing, "Achievements from the pause page");
+  ExpectNoBrighterThan(shots.frames.at(kEndGame), playing, "End this game? from the pause page");
+}
+
+// Four players, each ship in its corner firing toward the middle; the owner pauses at frame 400.
+TEST(AroundPlayLook, AFourPlayerPauseStandsOverADimmedGame) {
+  TempDir dir;
+  const Shots shots = RunShots(
+      dir, "four",
+      {"--input_replay=" + kFixtures + "pause-four.txt", "--user_data_root=" + (dir / "user").string()},
+      {398, 410});
+  ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
+  ASSERT_FALSE(shots.frames.at(398).empty() || shots.frames.at(410).empty());
+  ExpectNoBrighterThan(shots.frames.at(410), shots.frames.at(398), "four players' pause page");
 }
 
 }  // namespace around_play_look_e2e_test

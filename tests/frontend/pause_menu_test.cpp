@@ -102,6 +102,26 @@ TEST_F(PauseMenu, BAndResumeGoBackIntoTheGame) {
   }
 }
 
+// Start on the pause page is a select press like A: it chooses the highlighted item, so after a
+// visit the remembered cursor decides. Pausing opens the page on Resume, so Start twice resumes.
+TEST_F(PauseMenu, StartChoosesTheHighlightedItemAndAPauseOpensOnResume) {
+  StartPausedGame();
+  CursorTo(0, kEndGameItemIndex);
+  Press(0, kXInputStart);
+  ASSERT_EQ(menu_state.title_string_id, 114) << "Start chose End game, as A does";
+  EXPECT_EQ(session.state, kSessionPaused);
+  Press(0, kXInputB);
+  ASSERT_EQ(menu_current_page(), kPauseMenuPage);
+  EXPECT_EQ(menu_get_cursor(), kEndGameItemIndex) << "the pause menu kept its cursor";
+  Press(0, kXInputB);
+  ASSERT_EQ(session.state, kSessionPlaying);
+  Press(0, kXInputStart);
+  ASSERT_EQ(session.state, kSessionPaused);
+  EXPECT_EQ(menu_item_id_at(menu_get_cursor()), 8) << "a pause opens on Resume";
+  Press(0, kXInputStart);
+  EXPECT_EQ(session.state, kSessionPlaying);
+}
+
 TEST_F(PauseMenu, EndGameAsksThenEndsWithReasonOneAndReturnsToTheModePage) {
   StartPausedGame();
   CursorTo(0, kEndGameItemIndex);

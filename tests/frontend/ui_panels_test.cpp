@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "flow/session.h"
 #include "flow/session_input.h"
+#include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/menu/ui_panels.h"
@@ -88,6 +90,29 @@ TEST_F(UiPanels, FadeZeroBlanksEdgesAndGridButNotTheFill) {
   EXPECT_EQ(f.x, 100.0f);
   EXPECT_EQ(f.y, 200.0f);
   EXPECT_EQ(f.z, 0.0f);
+}
+
+// The fill batch is drawn once more additively over the overlay, which adds the fills' colours:
+// a page over a paused game must dim it with fills as black as a panel's. The dim's grey washed
+// the whole frame out.
+TEST_F(UiPanels, APausedGamesDimIsABlackFillOverTheWholeScreen) {
+  menu_open({});
+  const Session kept = session;
+  session.state = kSessionPaused;
+  frontend_render();
+  session = kept;
+  ASSERT_GE(panel_fill_batch.used, 4u);
+  bool whole_screen = false;
+  for (uint32_t q = 0; q + 4 <= panel_fill_batch.used; q += 4) {
+    const LineVertex* v = Vertices(panel_fill_batch) + q;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(v[k].r + v[k].g + v[k].b, 0.0f) << "quad " << q / 4 << " corner " << k;
+      EXPECT_EQ(v[k].a, 1.0f) << "quad " << q / 4 << " corner " << k;
+    }
+    whole_screen = whole_screen || (v[0].x <= 0 && v[0].y <= 0 && v[2].x >= STD_PANEL_RIGHT_X &&
+                                    v[2].y >= LAYOUT_SCREEN_BOTTOM_Y);
+  }
+  EXPECT_TRUE(whole_screen) << "one fill covers the screen";
 }
 
 // A page that holds a lower grid weight dims the grid lines' colour, never their alpha, the

@@ -57,7 +57,7 @@ float Blend(uint32_t op, uint32_t fs, uint32_t fd, const float src[4], const flo
   const float d = dst[c] * Factor(fd, src, dst, c);
   switch (op) {
     case 0: return s + d;
-    case 2: return std::min(src[c], dst[c]);  // minimum ignores the factors
+    case 2: return std::min(s, d);  // the smaller weighed term
     case 4: return d - s;
     default: ADD_FAILURE() << "op " << op; return 0.0f;
   }

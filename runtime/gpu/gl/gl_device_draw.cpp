@@ -33,12 +33,32 @@ GLenum BlendOp(uint32_t code) {
   switch (code) {
     case 0: return GL_FUNC_ADD;
     case 1: return GL_FUNC_SUBTRACT;
-    case 2: return GL_MIN;  // note: GL's min ignores the blend factors
+    case 2: return GL_MIN;  // GL's min and max ignore the factors: see BlendWeighWord
     case 3: return GL_MAX;
     case 4: return GL_FUNC_REVERSE_SUBTRACT;
     default: return GL_FUNC_ADD;
   }
 }
+
+bool IsMinOrMax(uint32_t op) { return op == 2 || op == 3; }
+
+}  // namespace
+
+uint32_t BlendWeighWord(uint32_t word) {
+  // Colour: bits 0..4 source factor, 5..7 operation, 8..15 destination factor; alpha: 16..20,
+  // 21..23, 24..31. A group whose operation is min or max and whose destination factor is not
+  // one becomes (zero, add, that factor); any other group keeps the target (zero, add, one).
+  constexpr uint32_t kZero = 0;
+  constexpr uint32_t kOne = 1;
+  const uint32_t colour_dst = (word >> 8) & 0xFF;
+  const uint32_t alpha_dst = word >> 24;
+  const bool colour = IsMinOrMax((word >> 5) & 7) && colour_dst != kOne;
+  const bool alpha = IsMinOrMax((word >> 21) & 7) && alpha_dst != kOne;
+  if (!colour && !alpha) return 0;
+  return kZero | (colour ? colour_dst : kOne) << 8 | kZero << 16 | (alpha ? alpha_dst : kOne) << 24;
+}
+
+namespace {
 
 GLint AddressMode(uint32_t mode) {
   switch (mode) {
@@ -256,7 +276,8 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
   glUseProgram(gl_program);
   UploadState(s, target);
   ApplySamplers(s);
-  ApplyBlend(s.blend[0]);
+  const uint32_t weigh = BlendWeighWord(s.blend[0]);
+  ApplyBlend(weigh != 0 ? weigh : s.blend[0]);
 
   const uint8_t* vertices = d.vertices;
   size_t bytes = d.vertex_bytes;
@@ -294,12 +315,22 @@ void GlBackend::Draw(D3DDevice& device, const DrawCall& d, const LinkedProgram& 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.index_count) * 4, d.indices,
                  GL_STREAM_DRAW);
-    glDrawElements(type == D3DPT_QUADLIST ? GL_TRIANGLES : GlPrimitive(type),
-                   static_cast<GLsizei>(d.index_count), GL_UNSIGNED_INT, nullptr);
-  } else if (type == D3DPT_QUADLIST) {
-    DrawQuadList(count);
-  } else {
-    glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(count));
+  }
+  auto issue = [&] {
+    if (d.indexed) {
+      glDrawElements(type == D3DPT_QUADLIST ? GL_TRIANGLES : GlPrimitive(type),
+                     static_cast<GLsizei>(d.index_count), GL_UNSIGNED_INT, nullptr);
+    } else if (type == D3DPT_QUADLIST) {
+      DrawQuadList(count);
+    } else {
+      glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(count));
+    }
+  };
+  issue();
+  if (weigh != 0) {
+    // The weighed target, then the plain min or max against it.
+    ApplyBlend(s.blend[0]);
+    issue();
   }
   glBindVertexArray(0);
 }

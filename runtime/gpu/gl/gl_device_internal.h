@@ -118,6 +118,15 @@ GLuint LinkStages(GLuint vs, GLuint ps, std::string* log, bool retrievable = fal
 extern const char kVertexPrelude[];
 extern const char kPixelPrelude[];
 
+// The console's minimum and maximum blends combine the two weighed terms, min(src x sf,
+// dst x df), where GL's ignore the factors. A destination factor is emulated by a first pass that
+// only weighs the target (dst x df; this word, 0 when no pass is needed), then the plain min or
+// max against it. A source factor other than one is not emulated (the title uses none). Where
+// primitives of one draw overlap, each still weighs the target once, but the min sees their
+// sources only after all the weighing: min(src, dst x df x df) where the console gives
+// min(src x df, dst x df x df).
+uint32_t BlendWeighWord(uint32_t word);
+
 class GlBackend final : public DeviceBackend {
  public:
   explicit GlBackend(GlDeviceHost host) : host_(std::move(host)) {}

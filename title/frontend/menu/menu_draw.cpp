@@ -18,22 +18,26 @@ namespace title {
 namespace {
 
 // A paused game lies dimmed under every page opened over it (pause menu, options, boards), so the
-// pages read and no ship or shot runs through them. The fill caps the picture's every channel
-// under a minimum blend: the resting lattice lies below the cap and stays, the ships, shots and
-// their glow come down to it. It reaches past the layout screen so the bent corners are covered.
-constexpr float kPausedDimLevel = 0.22f;
+// pages read and no ship or shot runs through them: one dark fill over the whole screen, as a
+// panel's, caps the game's picture (scene and overlay alike) at the fill's dark grey, so the
+// resting lattice below it stays and the ships, shots and their glow come down to it. The page's
+// own texts and lines draw over it at full brightness. It reaches past the layout screen so the
+// bent corners are covered.
 constexpr float kPausedDimReach = 40.0f;
 
 void dim_paused_game() {
-  const Vec4 dim{kPausedDimLevel, kPausedDimLevel, kPausedDimLevel, 1.0f};
-  ui_draw_fill_quad(-kPausedDimReach, -kPausedDimReach, STD_PANEL_RIGHT_X + kPausedDimReach,
-                    LAYOUT_SCREEN_BOTTOM_Y + kPausedDimReach, &dim, &dim);
+  ui_draw_dark_fill(-kPausedDimReach, -kPausedDimReach, STD_PANEL_RIGHT_X + kPausedDimReach,
+                    LAYOUT_SCREEN_BOTTOM_Y + kPausedDimReach);
 }
 
 }  // namespace
 
 void frontend_render() {
-  if (session.state == kSessionPaused) dim_paused_game();
+  // Over a paused game the pages' nets stay a faint texture, as on pages of rows: at the usual
+  // weight the side bars' net and its glow outshone the game they lie over.
+  const bool paused = session.state == kSessionPaused;
+  const PanelGridWeight net(paused ? kRowsPanelGridWeight : 1.0f);
+  if (paused) dim_paused_game();
   menu_draw();
   game_draw_overlay();
   strings_render_hook();

@@ -56,7 +56,6 @@ void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, u
   const float grid_rgb = PANEL_GRID_RGB_SCALE * panel_grid_weight;
   const Vec4 grid{faded.x * grid_rgb, faded.y * grid_rgb, faded.z * grid_rgb,
                   faded.w * PANEL_GRID_ALPHA_SCALE};
-  const Vec4 fill{UI_K0, UI_K0, UI_K0, UI_K1};
   const float w = x1 - x0;
   const float h = y1 - y0;
   const int32_t W = TruncToInt(w);
@@ -72,7 +71,7 @@ void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, u
       if ((flags & PANEL_NO_TOP) == 0) draw_wide_line_c(xa, y0, xb, y0, ea, eb);
       if ((flags & PANEL_NO_BOTTOM) == 0) draw_wide_line_c(xa, y1, xb, y1, ea, eb);
       if ((flags & PANEL_NO_FILL) != 0) continue;
-      ui_draw_fill_quad(xa, y0, xb, y1, &fill, &fill);
+      ui_draw_dark_fill(xa, y0, xb, y1);
       if ((flags & PANEL_NO_GRID) != 0) continue;
       draw_wide_line_c(xa, y0, xa, y1, grid, grid);
       if (H >= kPanelCell) {
@@ -109,6 +108,11 @@ void ui_draw_fill_quad(float x0, float y0, float x1, float y1, const Vec4* colou
     v[k] = LineVertex{xs[k] + ox, ys[k] + oy, UI_K0, UI_K0,
                       c.x * FILL_RGB_SCALE, c.y * FILL_RGB_SCALE, c.z * FILL_RGB_SCALE, c.w};
   }
+}
+
+void ui_draw_dark_fill(float x0, float y0, float x1, float y1) {
+  const Vec4 fill{UI_K0, UI_K0, UI_K0, UI_K1};
+  ui_draw_fill_quad(x0, y0, x1, y1, &fill, &fill);
 }
 
 void ui_draw_scrollbar(float x, float y_top, float y_bottom, float first, float total,

@@ -63,9 +63,17 @@ using PanelObserver = void (*)(float x0, float y0, float x1, float y1, const Vec
 void ui_set_panel_observer(PanelObserver observer);
 // The band across the screen between y0 and y1 in colour 0, without side edges.
 void ui_draw_panel_std(float y0, float y1);
-// One quad of the panel fill batch: left corners colour_left, right corners colour_right.
+// One quad of the panel fill batch: left corners colour_left, right corners colour_right. The
+// renderer draws the batch three times: twice with its fill program under the minimum blend
+// (the scene and the overlay behind the quad are halved and capped at the program's fixed dark
+// grey; the colours are not read) and once more additively with the line program, which adds
+// the colours themselves. So only the panel fill colour (black) darkens; any other colour
+// brightens the whole quad.
 void ui_draw_fill_quad(float x0, float y0, float x1, float y1, const Vec4* colour_left,
                        const Vec4* colour_right);
+// A quad of the panel fill batch in the panels' own fill colour: it darkens what lies behind
+// (the panels' fill without edges or grid).
+void ui_draw_dark_fill(float x0, float y0, float x1, float y1);
 // A vertical scroll bar at x for `visible` of `total` rows starting at `first`: one line in the
 // idle colour when everything fits, else track, thumb and track with gaps, the thumb snapping
 // to an end within a fraction of a row and keeping a minimum length.
