@@ -7,7 +7,7 @@
 #
 #   bench/audio_engine/audio_threads.sh [--busy] [--seconds=S] [--players=2|4]
 #       [--device=sdl|null] [--timeline=F] [--preset=ci] [--program=prismora|world-harness]
-#       [--baseline=path/to/the/other/program]
+#       [--baseline=path/to/the/other/program] [--flags="..."] [--baseline-flags="..."]
 #
 # Prints each audio thread's CPU share over the measured stretch (after a 5 s warm-up), their
 # sum, and the engine's own account at exit (frames, underruns). The device is SDL's (its dummy
@@ -15,10 +15,12 @@
 # the game itself (prismora, drawing on the null GPU device; its four players join from the join
 # page as a player's pads would) unless --program=world-harness (the harness's scripted front end;
 # its two-player game, --players=2, follows the harness's own timeline). Four players by default.
+# --flags and --baseline-flags add flags to each program's run (e.g. --audio_device_frames=2048
+# for the baseline, so one build measures two device periods at the same load).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 busy=0; seconds=60; preset=ci; timeline=tests/game/fixtures/claim-two-player.txt; players=4
-device=sdl; baseline=""; program=prismora
+device=sdl; baseline=""; program=prismora; flags=""; baseline_flags=""
 for arg in "$@"; do
   case "$arg" in
     --busy) busy=1 ;;
@@ -29,6 +31,8 @@ for arg in "$@"; do
     --device=*) device=${arg#*=} ;;
     --baseline=*) baseline=${arg#*=} ;;
     --program=*) program=${arg#*=} ;;
+    --flags=*) flags=${arg#*=} ;;
+    --baseline-flags=*) baseline_flags=${arg#*=} ;;
     *) echo "unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -75,15 +79,16 @@ if [ "$players" = 4 ]; then
   mode=(--set_var=player_invulnerable=1)
   [ "$program" = prismora ] || mode+=(--run_command=harness_four_players)
 fi
-start() {  # binary, label: runs the game, its pid into pids
+start() {  # binary, label, extra flags (split on spaces): runs the game, its pid into pids
+  local extra; read -r -a extra <<<"$3"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$1" --gpu_plugin= --audio_output="$device" \
     --input_replay="$timeline" "${mode[@]}" --exit_after_frames="$frames" --log_level=info \
-    --log_file="$work/$2.log" >/dev/null 2>&1 &
+    --log_file="$work/$2.log" "${extra[@]}" >/dev/null 2>&1 &
   pids+=($!)
 }
 labels=(tree)
-start "$bin" tree
-if [ -n "$baseline" ]; then labels+=(baseline); start "$baseline" baseline; fi
+start "$bin" tree "$flags"
+if [ -n "$baseline" ]; then labels+=(baseline); start "$baseline" baseline "$baseline_flags"; fi
 ticks() {  # each audio thread of a process: "name<TAB>utime + stime<TAB>voluntary switches" lines
   for t in /proc/"$1"/task/*; do
     local comm; comm=$(cat "$t/comm" 2>/dev/null) || continue

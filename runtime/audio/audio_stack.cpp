@@ -27,10 +27,11 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
-// 2048 frames (43 ms at 48 kHz, 8 passes): each callback is a wake of a real-time thread, and
-// the output thread refills what it took with one wake of its own, so a wake costs far more than
-// the passes it renders on a busy machine; the engine's own lead is 80 ms already.
-ZEV_DEFINE_uint32_range(audio_device_frames, 2048, 64, 8192,
+// 512 frames (11 ms at 48 kHz, 2 passes): the device's buffer plays after the engine's 80 ms
+// lead, so a cue reaches the ear in about 95 ms; 2048 added 32 ms more. Each callback is a wake
+// of a real-time thread and the output thread refills what it took with one wake of its own, so
+// a shorter period costs more wakes (about 94 a second each, against 23 at 2048).
+ZEV_DEFINE_uint32_range(audio_device_frames, 512, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
                         "Audio");

@@ -101,6 +101,39 @@ TEST(SampleSets, RecipeFaultsNameTheEntryAndItsLine) {
   }
 }
 
+// The encoders clamp to full scale, so a recipe whose layers add up past it is refused with its
+// peak; one that reaches it only at a crest of a single layer is kept. The bomb's old recipe
+// (four layers, gains summing to 2.02) peaked at 1.94.
+TEST(SampleSets, RecipesThatWouldClipAreRefusedWithTheirPeak) {
+  const struct {
+    const char* recipe;
+    const char* fault;  // empty: the recipe compiles
+  } cases[] = {
+      {"gain 0.75; shape 0.002 0.45; sweep 150 35 1.6; gain 0.76; shape 0.002 0.35; pink 1.4; "
+       "gain 0.26; shape 0.002 0.1; noise 0.3; gain 0.25; shape 0.002 0.15; sweep 1200 150 0.5; "
+       "env 0.002 0.12",
+       "recipe peaks at 1.9"},
+      {"gain 0.6; sine 250 0.2; sine 250 0.2", "recipe peaks at 1.20 (+1.6 dBFS)"},
+      {"gain 0.6; sine 250 0.2; at 0.2; sine 250 0.2", ""},
+      {"gain 1; sine 12000 0.2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recipe);
+    std::vector<SetSource> sets;
+    std::string error;
+    ASSERT_TRUE(ParseSetText(std::string("set s\nentry boom adpcm synth \"") + c.recipe + "\"\n",
+                             "s.txt", &sets, &error));
+    std::vector<uint8_t> bytes;
+    const bool built = BuildSetFile(sets[0], &bytes, &error);
+    if (*c.fault == 0) {
+      EXPECT_TRUE(built) << error;
+    } else {
+      EXPECT_FALSE(built);
+      EXPECT_EQ(error.rfind(std::string("s.txt:2: entry boom: ") + c.fault, 0), 0u) << error;
+    }
+  }
+}
+
 // A shaped layer rises over the attack and then falls by e every decay time; a repeated layer
 // lies again every gap, each copy shaped on its own, and the rendering ends with the last copy.
 // The tone is a quarter of the rate, so its odd samples are its crests (magnitude 1).

@@ -1,6 +1,8 @@
 #include "tools/samplec/samplec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -230,8 +232,26 @@ bool EntryAudio(const EntrySource& entry, Pcm* pcm, std::string* error) {
   std::string fault;
   const bool ok = entry.wav_path.empty() ? RenderRecipe(entry.recipe, kRecipeRate, pcm, &fault)
                                          : ReadWav(entry.wav_path, pcm, &fault);
-  if (!ok) *error = entry.where + ": entry " + entry.name + ": " + fault;
-  return ok;
+  if (!ok) {
+    *error = entry.where + ": entry " + entry.name + ": " + fault;
+    return false;
+  }
+  // The encoders clamp to full scale, so a recipe whose layers add up past it would ship
+  // squared-off crests: refuse it and say by how much, so its gains or its starts can be staged.
+  if (entry.wav_path.empty()) {
+    float peak = 0.0f;
+    for (float v : pcm->samples) peak = std::max(peak, std::fabs(v));
+    if (peak > 1.0f) {
+      char text[128];
+      std::snprintf(text, sizeof text,
+                    "recipe peaks at %.2f (%+.1f dBFS) and would clip: lower its gains or "
+                    "offset its layers with at",
+                    peak, 20.0 * std::log10(peak));
+      *error = entry.where + ": entry " + entry.name + ": " + text;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool BuildSetFile(const SetSource& set, std::vector<uint8_t>* bytes, std::string* error) {
