@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "runtime/base/quoted_text.h"
+#include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::kernel {
