@@ -20,6 +20,7 @@
 
 #include "runtime/kernel/running_threads.h"
 #include "runtime/kernel/sync.h"
+#include "tests/support/e2e.h"
 
 namespace zev::kernel {
 namespace {
@@ -272,6 +273,9 @@ TEST(Threads, AThreadCreatedByARaisedThreadTakesTheProcesssNice) {
 // the teardown that runs on them. Checked in a child process, so this one's threads stay as they
 // are.
 TEST(Threads, EveryThreadUrgentReachesThreadsTheCallerDidNotStart) {
+#if defined(PRISMORA_TEST_THREAD_SANITIZER)
+  GTEST_SKIP() << "the thread sanitizer cannot start threads in a child forked from threads";
+#endif
   enum Outcome { kAllRaised = 0, kOneLeftBehind = 1, kNotAllowed = 2 };
   const pid_t child = fork();
   ASSERT_NE(child, -1);
