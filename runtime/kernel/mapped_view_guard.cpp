@@ -33,6 +33,7 @@ struct Slot {
 Slot g_slots[kSlotCount];
 struct sigaction g_previous {};
 bool g_installed = false;
+uintptr_t g_page_bytes = 0;  // read before the handler is installed: sysconf is no signal's call
 
 void WriteAll(const char* text, size_t size) {
   while (size > 0) {
@@ -46,7 +47,7 @@ void WriteAll(const char* text, size_t size) {
 // Only what a signal handler may do: atomics, mmap, write.
 void OnBusError(int signal_number, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t page = g_page_bytes;
   for (Slot& slot : g_slots) {
     const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
     const uintptr_t end = slot.end.load(std::memory_order_acquire);
@@ -83,6 +84,7 @@ void OnBusError(int signal_number, siginfo_t* info, void* context) {
 bool InstallOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
+    g_page_bytes = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
