@@ -158,16 +158,17 @@ int MagentaPixels(const FramePixels& p) {
 
 const std::string kFixtures = std::string(PRISMORA_TEST_DATA_DIR) + "/frontend/fixtures/";
 
-// A page over a paused game dims the game, so the whole frame stays near the frame before the
-// pause: only the page's own letters, edges and faint net (and their glow) come on top. The dim's
-// grey, added back by the overlay's additive pass over the fill batch, washed the frame out to a
-// mean of 156 against 21 (7.4 times); dimmed, the pages measure 1.1 to 1.4 times.
+// A page over a paused game dims the game, so the whole frame is no brighter than the frame before
+// the pause: the page's own letters and edges (and their glow) come on top of a game sunk well
+// below them. The dim's grey, added back by the overlay's additive pass over the fill batch,
+// washed the frame out to a mean of 156 against 21 (7.4 times); a single halving of the game
+// under nets at a fifth of their weight still measured 1.1 to 1.4 times.
 void ExpectNoBrighterThan(const FramePixels& page, const FramePixels& playing,
                           const std::string& what) {
   const float before = Mean(playing, kScreen), after = Mean(page, kScreen);
   std::printf("[look] %s: frame mean %.1f against %.1f before the pause\n", what.c_str(), after,
               before);
-  EXPECT_LE(after, 1.5f * before) << what << ": the paused game lies dimmed under the page";
+  EXPECT_LE(after, before) << what << ": the paused game lies dimmed under the page";
 }
 
 // One player pauses a first-mode game at frame 270 with two enemies on the field, then opens

@@ -116,7 +116,8 @@ TEST_F(UiPanels, APausedGamesDimIsABlackFillOverTheWholeScreen) {
 }
 
 // A page that holds a lower grid weight dims the grid lines' colour, never their alpha, the
-// edges or the fill, and the weight is back when the holder ends.
+// edges or the fill; a holder inside it keeps the lower weight, and the weight is back when the
+// holder ends.
 TEST_F(UiPanels, AHeldGridWeightDimsOnlyTheGrid) {
   const auto draw = [](uint32_t flags) {
     Reopen();
@@ -128,11 +129,14 @@ TEST_F(UiPanels, AHeldGridWeightDimsOnlyTheGrid) {
   constexpr uint32_t kEdgesOnly = PANEL_NO_FILL;
   const std::vector<LineVertex> grid = draw(kGridOnly), edges = draw(kEdgesOnly);
   ASSERT_EQ(grid.size(), 4u * 9u);
-  std::vector<LineVertex> calm_grid, calm_edges;
+  std::vector<LineVertex> calm_grid, calm_edges, nested_grid;
   {
     const PanelGridWeight calm(0.25f);
     calm_grid = draw(kGridOnly);
     calm_edges = draw(kEdgesOnly);
+    // A page of rows opened over a paused game asks for more than the pause holds: it keeps less.
+    const PanelGridWeight rows(0.5f);
+    nested_grid = draw(kGridOnly);
   }
   const std::vector<LineVertex> after = draw(kGridOnly);
   ASSERT_EQ(calm_grid.size(), grid.size());
@@ -142,6 +146,7 @@ TEST_F(UiPanels, AHeldGridWeightDimsOnlyTheGrid) {
     EXPECT_FLOAT_EQ(calm_grid[i].r, 0.25f * grid[i].r) << i;
     EXPECT_FLOAT_EQ(calm_grid[i].b, 0.25f * grid[i].b) << i;
     EXPECT_EQ(calm_grid[i].a, grid[i].a) << i;
+    EXPECT_EQ(nested_grid[i].b, calm_grid[i].b) << "a holder inside never raises the weight, " << i;
     EXPECT_EQ(after[i].b, grid[i].b) << "the weight is back after the holder, " << i;
   }
   for (size_t i = 0; i < edges.size(); ++i) {

@@ -435,17 +435,38 @@ INSTANTIATE_TEST_SUITE_P(PlayFieldLook, Language, ::testing::Values("de", "fr", 
                          [](const auto& info) { return std::string(info.param); });
 
 // The game-over caption's pixels in the frame: warm, bright pixels (red well above blue, as the
-// caption's orange is) in the box the caption is centred in; enemies (magenta, white) and the
-// lattice do not count.
+// caption's orange is, at the half level it shines at) in the box the caption is centred in;
+// enemies (magenta, white) and the lattice do not count.
 int CaptionPixels(const FramePixels& p) {
   int n = 0;
   for (int y = 236; y < 300; ++y) {
     for (int x = 400; x < 880; ++x) {
       const FramePixels::Rgb c = p.RgbAt(x, y);
-      n += (c.r > 150 && c.r > c.b + 90) ? 1 : 0;
+      n += (c.r > 110 && c.r > c.b + 60) ? 1 : 0;
     }
   }
   return n;
+}
+
+// The caption's dark backing (English caption) and a ring 40 pixels wide around it, kept 6 pixels
+// clear of its edges.
+constexpr int kBackingX0 = 462, kBackingX1 = 818, kBackingY0 = 215, kBackingY1 = 320;
+constexpr int kRingWidth = 40, kRingClear = 6;
+
+float RingAroundBackingMean(const FramePixels& p) {
+  double s = 0;
+  int n = 0;
+  for (int y = kBackingY0 - kRingWidth; y < kBackingY1 + kRingWidth; ++y) {
+    for (int x = kBackingX0 - kRingWidth; x < kBackingX1 + kRingWidth; ++x) {
+      if (x >= kBackingX0 - kRingClear && x < kBackingX1 + kRingClear &&
+          y >= kBackingY0 - kRingClear && y < kBackingY1 + kRingClear) {
+        continue;
+      }
+      s += p.Luminance(x, y);
+      ++n;
+    }
+  }
+  return static_cast<float>(s / n);
 }
 
 // Each way a game ends says so from the frame it ends: the one-touch modes (4 and 5: the first
@@ -490,6 +511,15 @@ TEST_P(GameEnding, ShowsItsCaptionFromTheFrameItEnds) {
   // strokes are over a thousand pixels.
   EXPECT_LT(before, 200) << "no caption while the game runs";
   EXPECT_GE(after, before + 800) << "the caption from the frame after the end";
+  // The backing darkens: with its letters and their glow it stays darker than the arena round it.
+  // The grey once added back over every fill lit it to 29 against 18; then the caption's glow at
+  // full warning colour over a tight panel's single halving still measured 46 against 36.
+  const FramePixels& shown = shots.frames.at(end + 1);
+  const float inside = BoxMean(shown, kBackingX0, kBackingX1, kBackingY0, kBackingY1);
+  const float around = RingAroundBackingMean(shown);
+  std::printf("[look] ending %s: the caption's backing %.1f inside, %.1f around\n", e.name, inside,
+              around);
+  EXPECT_LT(inside, around) << "the caption's backing darker than the arena round it";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,25 +18,28 @@ namespace title {
 namespace {
 
 // A paused game lies dimmed under every page opened over it (pause menu, options, boards), so the
-// pages read and no ship or shot runs through them: one dark fill over the whole screen, as a
-// panel's, caps the game's picture (scene and overlay alike) at the fill's dark grey, so the
-// resting lattice below it stays and the ships, shots and their glow come down to it. The page's
-// own texts and lines draw over it at full brightness. It reaches past the layout screen so the
-// bent corners are covered.
+// pages read and no ship or shot runs through them. Dark fills over the whole screen, as a
+// panel's, each halve the game's picture (scene and overlay alike): four leave a sixteenth, which
+// the display's gamma shows at about a quarter, so the game still shows faintly beneath. The
+// page's own texts and lines draw over it at full brightness. The fills reach past the layout
+// screen so the bent corners are covered.
 constexpr float kPausedDimReach = 40.0f;
+constexpr int kPausedDimHalvings = 4;
+// Over a paused game the pages draw no net: a page's letters and edges already add about as much
+// light as the dim takes away, and even a faint net (a fifth, then a twentieth of its weight)
+// left the paused frame brighter than the game before the pause.
+constexpr float kPausedPanelGridWeight = 0.0f;
 
 void dim_paused_game() {
   ui_draw_dark_fill(-kPausedDimReach, -kPausedDimReach, STD_PANEL_RIGHT_X + kPausedDimReach,
-                    LAYOUT_SCREEN_BOTTOM_Y + kPausedDimReach);
+                    LAYOUT_SCREEN_BOTTOM_Y + kPausedDimReach, kPausedDimHalvings);
 }
 
 }  // namespace
 
 void frontend_render() {
-  // Over a paused game the pages' nets stay a faint texture, as on pages of rows: at the usual
-  // weight the side bars' net and its glow outshone the game they lie over.
   const bool paused = session.state == kSessionPaused;
-  const PanelGridWeight net(paused ? kRowsPanelGridWeight : 1.0f);
+  const PanelGridWeight net(paused ? kPausedPanelGridWeight : 1.0f);
   if (paused) dim_paused_game();
   menu_draw();
   game_draw_overlay();

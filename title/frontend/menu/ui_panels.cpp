@@ -1,5 +1,6 @@
 #include "frontend/menu/ui_panels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -43,7 +44,7 @@ float panel_grid_weight = 1.0f;
 }  // namespace
 
 PanelGridWeight::PanelGridWeight(float weight) : previous_(panel_grid_weight) {
-  panel_grid_weight = weight;
+  panel_grid_weight = std::min(previous_, weight);
 }
 
 PanelGridWeight::~PanelGridWeight() { panel_grid_weight = previous_; }
@@ -110,9 +111,9 @@ void ui_draw_fill_quad(float x0, float y0, float x1, float y1, const Vec4* colou
   }
 }
 
-void ui_draw_dark_fill(float x0, float y0, float x1, float y1) {
+void ui_draw_dark_fill(float x0, float y0, float x1, float y1, int halvings) {
   const Vec4 fill{UI_K0, UI_K0, UI_K0, UI_K1};
-  ui_draw_fill_quad(x0, y0, x1, y1, &fill, &fill);
+  for (int i = 0; i < halvings; ++i) ui_draw_fill_quad(x0, y0, x1, y1, &fill, &fill);
 }
 
 void ui_draw_scrollbar(float x, float y_top, float y_bottom, float first, float total,

@@ -41,7 +41,8 @@ inline constexpr float LAYOUT_SCREEN_BOTTOM_Y = 360.0f;
 void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags);
 // The weight of the panels' grid (red, green and blue; 1 unless a page lowers it). A page of rows
 // over stacked full-width panels holds a lower weight while it draws, so the grids under its rows
-// stay a texture and the rows read; the previous weight comes back when the holder ends.
+// stay a texture and the rows read; the previous weight comes back when the holder ends. A
+// holder never raises the weight: a page of rows over a paused game keeps the pause's weight.
 // The weight of a page of rows: such pages stack full-width panels over their band, so two grids
 // of slightly different pitch lie under every row; at the usual weight they read as a bright,
 // busy net that the rows fight. A fifth of it keeps the net a faint texture: through the
@@ -72,8 +73,10 @@ void ui_draw_panel_std(float y0, float y1);
 void ui_draw_fill_quad(float x0, float y0, float x1, float y1, const Vec4* colour_left,
                        const Vec4* colour_right);
 // A quad of the panel fill batch in the panels' own fill colour: it darkens what lies behind
-// (the panels' fill without edges or grid).
-void ui_draw_dark_fill(float x0, float y0, float x1, float y1);
+// (the panels' fill without edges or grid). Each of `halvings` quads halves the picture behind
+// once more: one is a panel's fill; a backdrop that must sink further below what stands on it
+// asks for more.
+void ui_draw_dark_fill(float x0, float y0, float x1, float y1, int halvings = 1);
 // A vertical scroll bar at x for `visible` of `total` rows starting at `first`: one line in the
 // idle colour when everything fits, else track, thumb and track with gaps, the thumb snapping
 // to an end within a fraction of a row and keeping a minimum length.

@@ -60,8 +60,15 @@ constexpr float MARK_GAP = 6.0f;
 constexpr float GAME_OVER_Y = 120.0f;
 constexpr float GAME_OVER_SCALE = 28.0f;
 constexpr float GAME_OVER_MAX_WIDTH = 420.0f;
-// The caption stands on a dark panel this far round its letters, so no object crosses them.
-constexpr float GAME_OVER_BACKING_MARGIN = 8.0f;
+// The caption stands on a dark panel this far round its letters, so no object crosses them and
+// most of the letters' glow falls on the panel, not the arena round it.
+constexpr float GAME_OVER_BACKING_MARGIN = 16.0f;
+// The backing sinks what lies behind it further than a panel's fill (a panel's own halving and
+// two more, an eighth), and the caption shines at half the warning colour: its glow spreads over
+// the whole backing, and at full colour on a tighter panel it lit the backing brighter than the
+// arena round it.
+constexpr int GAME_OVER_BACKING_HALVINGS = 2;
+constexpr float GAME_OVER_CAPTION_LEVEL = 0.5f;
 constexpr float K_HUNDRED = 100.0f;
 constexpr float FADE_FULL = 1.0f;
 // Versus timers never show more than four minutes.
@@ -331,11 +338,14 @@ void ingame_page_draw() {
     const float half =
         std::min(text_measure(caption) * GAME_OVER_SCALE, GAME_OVER_MAX_WIDTH) * 0.5f +
         GAME_OVER_BACKING_MARGIN;
-    ui_draw_panel(HUD_X_MID - half, GAME_OVER_Y - GAME_OVER_BACKING_MARGIN, HUD_X_MID + half,
-                  GAME_OVER_Y + GAME_OVER_SCALE + GAME_OVER_BACKING_MARGIN,
-                  frontend_colour(kColourPanel), PANEL_NO_GRID);
+    const float x0 = HUD_X_MID - half, x1 = HUD_X_MID + half;
+    const float y0 = GAME_OVER_Y - GAME_OVER_BACKING_MARGIN;
+    const float y1 = GAME_OVER_Y + GAME_OVER_SCALE + GAME_OVER_BACKING_MARGIN;
+    ui_draw_dark_fill(x0, y0, x1, y1, GAME_OVER_BACKING_HALVINGS);
+    ui_draw_panel(x0, y0, x1, y1, frontend_colour(kColourPanel), PANEL_NO_GRID);
     text_printf_fit_centred(HUD_X_MID, GAME_OVER_Y, GAME_OVER_SCALE, GAME_OVER_SCALE,
-                            GAME_OVER_MAX_WIDTH, Warning(), "%s", caption);
+                            GAME_OVER_MAX_WIDTH, vec4_scaled(Warning(), GAME_OVER_CAPTION_LEVEL),
+                            "%s", caption);
   }
 }
 
