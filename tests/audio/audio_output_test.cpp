@@ -81,6 +81,52 @@ TEST_F(Output, LoopFillsTheRotationAgainstAPlatformThatTakesNothing) {
   }
 }
 
+// A lead shorter than the rotation: the loop publishes that many frames ahead of the platform
+// side and no more, the stepping path stops there too, and a refill's worth of takes moves it on
+// to the same lead again (the takes' wake alone: the guard is out of the way). The pacing
+// switch's set earlier counts against the lead as against the whole rotation.
+TEST_F(Output, ALeadShorterThanTheRotationIsAllTheLoopPublishesAhead) {
+  for (bool pacing_switch : {false, true}) {
+    SCOPED_TRACE(pacing_switch ? "switch set" : "switch clear");
+    AudioOutput output;
+    Producer producer{&output};
+    ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 1));
+    output.set_lead_frames(8);
+    ASSERT_EQ(output.lead_frames(), 8u);
+    g_output_pacing_switch = pacing_switch;
+    const uint32_t lead = pacing_switch ? 7u : 8u;
+    output.set_wake_guard_ms(zev::kernel::kInfinite);
+    ASSERT_TRUE(output.audio_output_run_thread());
+    output.set_started(true);
+    ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() >= 1; }));
+    EXPECT_EQ(output.write_counter(), lead);
+    EXPECT_FALSE(output.audio_output_step()) << "a step past the lead";
+    // The refill is the lead less one (the default refill is longer): the last take wakes it.
+    const uint32_t refill = 7;
+    for (uint32_t taken = 1; taken <= refill; ++taken) {
+      TakenFrame frame = output.audio_output_take_buffers();
+      output.audio_output_take_indexed_buffer(0);
+      ASSERT_NE(frame.sets[kMonoSet], nullptr);
+      EXPECT_EQ(frame.sets[kMonoSet][0], float(taken));
+    }
+    ASSERT_TRUE(prismora::test::Await([&] { return output.write_counter() >= lead + refill; }))
+        << "the takes did not wake the loop";
+    ASSERT_TRUE(prismora::test::Await([&] { return output.sleeping(); }));
+    EXPECT_EQ(output.write_counter() - output.read_counter() - 1, lead) << "frames ahead";
+    ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
+    g_output_pacing_switch = false;
+  }
+}
+
+TEST(OutputLead, IsClampedToTheRotation) {
+  AudioOutput output;
+  EXPECT_EQ(output.lead_frames(), kOutputBuffersPerPool - 1) << "the whole rotation by default";
+  output.set_lead_frames(0);
+  EXPECT_EQ(output.lead_frames(), 1u);
+  output.set_lead_frames(kOutputBuffersPerPool + 4);
+  EXPECT_EQ(output.lead_frames(), kOutputBuffersPerPool - 1);
+}
+
 // The wakes alone move a waiting loop on: with the guard that would hide a lost wake out of the
 // way, a loop waiting for room sees a change nobody else signals (the pacing switch cleared)
 // only through the wake.
