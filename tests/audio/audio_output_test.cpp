@@ -118,6 +118,55 @@ TEST_F(Output, ALeadShorterThanTheRotationIsAllTheLoopPublishesAhead) {
   }
 }
 
+// A producer that can be held inside its render (a loop kept off its core), saying when it is.
+struct HeldProducer {
+  AudioOutput* output = nullptr;
+  std::atomic<bool> hold{false};
+  std::atomic<uint32_t> held{0};  // renders that found the hold up
+  static void Render(void* self) {
+    auto* p = static_cast<HeldProducer*>(self);
+    if (p->hold.load()) {
+      p->held.fetch_add(1);
+      p->held.notify_all();
+      p->hold.wait(true);
+    }
+  }
+};
+
+// The platform side finding no frame once the loop had filled its lead means the loop was kept
+// from rendering longer than the lead lasts: the lead grows by a refill (8 frames without a
+// stack) and the loop fills the longer one. Underruns before the lead was first filled are the
+// start's (the platform side starts before the loop) and grow nothing.
+TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
+  AudioOutput output;
+  HeldProducer producer{&output};
+  ASSERT_TRUE(output.audio_output_start(&HeldProducer::Render, nullptr, &producer, 0));
+  output.set_lead_frames(4);
+  output.set_wake_guard_ms(zev::kernel::kInfinite);
+  EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "before any frame";
+  ASSERT_TRUE(output.audio_output_run_thread());
+  output.set_started(true);
+  ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() >= 1; }));
+  EXPECT_EQ(output.write_counter(), 4u);
+  EXPECT_EQ(output.lead_frames(), 4u) << "the start's underrun";
+
+  producer.hold = true;
+  for (int i = 0; i < 3; ++i) ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
+  // Three free sets (the refill is the lead less one) wake the loop, which is then held.
+  ASSERT_TRUE(prismora::test::Await([&] { return producer.held.load() >= 1; }));
+  ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
+  EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "run dry";
+  EXPECT_EQ(output.underrun_count(), 2u);
+  producer.hold = false;
+  producer.hold.notify_all();
+
+  ASSERT_TRUE(prismora::test::Await([&] { return output.lead_frames() == 12u; }));
+  ASSERT_TRUE(prismora::test::Await([&] {
+    return output.sleeping() && output.write_counter() - output.read_counter() - 1 == 12u;
+  })) << "the loop fills the longer lead";
+  ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
+}
+
 TEST(OutputLead, IsClampedToTheRotation) {
   AudioOutput output;
   EXPECT_EQ(output.lead_frames(), kOutputBuffersPerPool - 1) << "the whole rotation by default";

@@ -262,7 +262,20 @@ bool AudioOutput::has_reader() const {
 }
 
 void AudioOutput::set_lead_frames(uint32_t frames) {
-  lead_frames_ = std::clamp(frames, 1u, n_ > 1 ? n_ - 1 : 1u);
+  lead_frames_.store(std::clamp(frames, 1u, n_ > 1 ? n_ - 1 : 1u), std::memory_order_relaxed);
+}
+
+void AudioOutput::GrowLeadAfterUnderruns() {
+  if (!lead_filled_) return;
+  const uint32_t underruns = underrun_count_.load(std::memory_order_relaxed);
+  if (underruns == underruns_answered_) return;
+  underruns_answered_ = underruns;
+  const uint32_t lead = lead_frames();
+  if (lead >= n_ - 1) return;
+  set_lead_frames(lead + std::max(refill_frames_, 1u));
+  audio_error_printf("audio output: the platform found no frame ready; the output now keeps %u "
+                     "frames ahead of it (%u before)",
+                     lead_frames(), lead);
 }
 
 uint32_t AudioOutput::RoomIn(uint32_t written, uint32_t read) const {
@@ -270,7 +283,7 @@ uint32_t AudioOutput::RoomIn(uint32_t written, uint32_t read) const {
   // counter), against the lead. Switch off: the whole lead, so with the full rotation's lead
   // the next set to write is never the one the platform holds; on: one set less.
   const uint32_t ahead = written - read - 1;
-  const uint32_t limit = lead_frames_ - (PacingSwitch() ? 1 : 0);
+  const uint32_t limit = lead_frames() - (PacingSwitch() ? 1 : 0);
   return ahead < limit ? limit - ahead : 0;
 }
 
@@ -294,7 +307,8 @@ uint32_t AudioOutput::RoomFrames() const {
 void AudioOutput::WakeForRoom() {
   if (!waiting_.load(std::memory_order_seq_cst)) return;
   // A short lead still refills before it runs dry.
-  const uint32_t burst = lead_frames_ > 1 ? std::clamp(refill_frames_, 1u, lead_frames_ - 1) : 1;
+  const uint32_t lead = lead_frames();
+  const uint32_t burst = lead > 1 ? std::clamp(refill_frames_, 1u, lead - 1) : 1;
   if (RoomFrames() >= burst) audio_output_wake();
 }
 
@@ -325,10 +339,12 @@ void AudioOutput::Pace() {
     const uint32_t seen = WakeSeen();
     // A capture that begins meanwhile is not held back by the rotation: its begin wakes no
     // loop, so the guard time bounds how long it waits to be seen.
-    if (!RotationFull() || g_capture.active_hint.load(std::memory_order_acquire) ||
-        !WaitWake(seen)) {
-      break;
+    if (!RotationFull() || g_capture.active_hint.load(std::memory_order_acquire)) break;
+    if (!lead_filled_) {
+      lead_filled_ = true;
+      underruns_answered_ = underrun_count_.load(std::memory_order_relaxed);
     }
+    if (!WaitWake(seen)) break;
   }
   waiting_.store(false, std::memory_order_relaxed);
 }
@@ -415,6 +431,7 @@ void AudioOutput::run(uint32_t) {
       WaitWake(seen);
       continue;
     }
+    GrowLeadAfterUnderruns();
     RenderAndPublish();
     // A frame no capture took is paced like any other, so the loop never races.
     if (!g_capture.active_hint.load(std::memory_order_acquire) || !CaptureFrame()) Pace();

@@ -136,9 +136,11 @@ class AudioOutput final : public AudioThread {
   // The most frames the loop publishes ahead of the platform side: n - 1 (the whole rotation)
   // unless audio_output_start_voices found a real-time stack, whose device then plays
   // kDeviceLeadFrames (or two of its periods) behind the loop. Clamped to 1 .. n - 1; set before
-  // the thread runs.
+  // the thread runs. A main set the platform side finds missing once the loop has filled its
+  // lead (a loop held off its core longer than the lead lasts) grows the lead by a refill, up to
+  // the whole rotation: a machine that stalls the loop that long trades latency for gaps.
   void set_lead_frames(uint32_t frames);
-  uint32_t lead_frames() const { return lead_frames_; }
+  uint32_t lead_frames() const { return lead_frames_.load(std::memory_order_relaxed); }
   // The longest a wait lasts without a wake (kOutputWakeGuardMs unless a test changes it).
   void set_wake_guard_ms(uint32_t ms) { guard_ms_.store(ms, std::memory_order_relaxed); }
   // Times the loop went to sleep waiting, for the platform side or for a capture's time (a test
@@ -212,6 +214,9 @@ class AudioOutput final : public AudioThread {
   // Waits while every read rotation is full, or, with no reader, until the null sink's next
   // frame is due.
   void Pace();
+  // The loop's side of the lead's growth: a main-set underrun since the lead was first filled
+  // lengthens it by a refill.
+  void GrowLeadAfterUnderruns();
   void PaceNullSink();
   // Capture mode: hands the frame to the capture's hook while it has time left, then waits for
   // more time, its end or a stop. False, having done nothing, when no capture is active: the
@@ -240,7 +245,11 @@ class AudioOutput final : public AudioThread {
   bool main_read_ = true;
   bool indexed_read_[kMaxIndexedPorts] = {};
   uint32_t refill_frames_ = kOutputRefillFrames;
-  uint32_t lead_frames_;
+  std::atomic<uint32_t> lead_frames_;
+  // The loop's own: whether it has filled its lead once (underruns before that are its start),
+  // and the underruns it has answered.
+  bool lead_filled_ = false;
+  uint32_t underruns_answered_ = 0;
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};
