@@ -31,7 +31,7 @@ ZEV_DEFINE_string(audio_output, "sdl",
 // engine's output thread refills what it took with one wake of its own, so a shorter period costs
 // more wakes (47 a second each here, 94 at 512), and a wake costs more than the passes it renders
 // on a busy machine. The engine keeps 8 frames (43 ms) ahead of a real-time device, so a cue
-// reaches the ear 66 to 85 ms after it is posted, the device's own buffer included.
+// reaches the ear 64 to 85 ms after it is posted, the device's own buffer included.
 ZEV_DEFINE_uint32_range(audio_device_frames, 1024, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
