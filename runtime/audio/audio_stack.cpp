@@ -27,11 +27,12 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio back end: sdl (the default device) or null (a real-time clock takes "
                   "the passes; also the fallback when the device fails).",
                   "Audio");
-// 512 frames (11 ms at 48 kHz, 2 passes): the device's buffer plays after the engine's 80 ms
-// lead, so a cue reaches the ear in about 95 ms; 2048 added 32 ms more. Each callback is a wake
-// of a real-time thread and the output thread refills what it took with one wake of its own, so
-// a shorter period costs more wakes (about 94 a second each, against 23 at 2048).
-ZEV_DEFINE_uint32_range(audio_device_frames, 512, 64, 8192,
+// 1024 frames (21 ms at 48 kHz, 4 passes). Each callback is a wake of a real-time thread and the
+// engine's output thread refills what it took with one wake of its own, so a shorter period costs
+// more wakes (47 a second each here, 94 at 512), and a wake costs more than the passes it renders
+// on a busy machine. The engine keeps 8 frames (43 ms) ahead of a real-time device, so a cue
+// reaches the ear 64 to 85 ms after it is posted, the device's own buffer included.
+ZEV_DEFINE_uint32_range(audio_device_frames, 1024, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
                         "Audio");
@@ -606,6 +607,11 @@ uint32_t xaudio_device_channels() {
 uint32_t xaudio_passes_per_wake() {
   const StackUse stack;
   return stack && stack.backend() ? stack.backend()->passes_per_wake() : 0;
+}
+
+bool xaudio_realtime() {
+  const StackUse stack;
+  return stack && stack.backend() && stack.backend()->realtime();
 }
 
 StackStatistics xaudio_statistics() {

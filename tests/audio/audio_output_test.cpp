@@ -81,6 +81,101 @@ TEST_F(Output, LoopFillsTheRotationAgainstAPlatformThatTakesNothing) {
   }
 }
 
+// A lead shorter than the rotation: the loop publishes that many frames ahead of the platform
+// side and no more, the stepping path stops there too, and a refill's worth of takes moves it on
+// to the same lead again (the takes' wake alone: the guard is out of the way). The pacing
+// switch's set earlier counts against the lead as against the whole rotation.
+TEST_F(Output, ALeadShorterThanTheRotationIsAllTheLoopPublishesAhead) {
+  for (bool pacing_switch : {false, true}) {
+    SCOPED_TRACE(pacing_switch ? "switch set" : "switch clear");
+    AudioOutput output;
+    Producer producer{&output};
+    ASSERT_TRUE(output.audio_output_start(&Producer::Render, nullptr, &producer, 1));
+    output.set_lead_frames(8);
+    ASSERT_EQ(output.lead_frames(), 8u);
+    g_output_pacing_switch = pacing_switch;
+    const uint32_t lead = pacing_switch ? 7u : 8u;
+    output.set_wake_guard_ms(zev::kernel::kInfinite);
+    ASSERT_TRUE(output.audio_output_run_thread());
+    output.set_started(true);
+    ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() >= 1; }));
+    EXPECT_EQ(output.write_counter(), lead);
+    EXPECT_FALSE(output.audio_output_step()) << "a step past the lead";
+    // The refill is the lead less one (the default refill is longer): the last take wakes it.
+    const uint32_t refill = 7;
+    for (uint32_t taken = 1; taken <= refill; ++taken) {
+      TakenFrame frame = output.audio_output_take_buffers();
+      output.audio_output_take_indexed_buffer(0);
+      ASSERT_NE(frame.sets[kMonoSet], nullptr);
+      EXPECT_EQ(frame.sets[kMonoSet][0], float(taken));
+    }
+    ASSERT_TRUE(prismora::test::Await([&] { return output.write_counter() >= lead + refill; }))
+        << "the takes did not wake the loop";
+    ASSERT_TRUE(prismora::test::Await([&] { return output.sleeping(); }));
+    EXPECT_EQ(output.write_counter() - output.read_counter() - 1, lead) << "frames ahead";
+    ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
+    g_output_pacing_switch = false;
+  }
+}
+
+// A producer that can be held inside its render (a loop kept off its core), saying when it is.
+struct HeldProducer {
+  AudioOutput* output = nullptr;
+  std::atomic<bool> hold{false};
+  std::atomic<uint32_t> held{0};  // renders that found the hold up
+  static void Render(void* self) {
+    auto* p = static_cast<HeldProducer*>(self);
+    if (p->hold.load()) {
+      p->held.fetch_add(1);
+      p->held.notify_all();
+      p->hold.wait(true);
+    }
+  }
+};
+
+// The platform side finding no frame once the loop had filled its lead means the loop was kept
+// from rendering longer than the lead lasts: the lead grows by a refill (8 frames without a
+// stack) and the loop fills the longer one. Underruns before the lead was first filled are the
+// start's (the platform side starts before the loop) and grow nothing.
+TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
+  AudioOutput output;
+  HeldProducer producer{&output};
+  ASSERT_TRUE(output.audio_output_start(&HeldProducer::Render, nullptr, &producer, 0));
+  output.set_lead_frames(4);
+  output.set_wake_guard_ms(zev::kernel::kInfinite);
+  EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "before any frame";
+  ASSERT_TRUE(output.audio_output_run_thread());
+  output.set_started(true);
+  ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() >= 1; }));
+  EXPECT_EQ(output.write_counter(), 4u);
+  EXPECT_EQ(output.lead_frames(), 4u) << "the start's underrun";
+
+  producer.hold = true;
+  for (int i = 0; i < 3; ++i) ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
+  // Three free sets (the refill is the lead less one) wake the loop, which is then held.
+  ASSERT_TRUE(prismora::test::Await([&] { return producer.held.load() >= 1; }));
+  ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
+  EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "run dry";
+  EXPECT_EQ(output.underrun_count(), 2u);
+  producer.hold = false;
+  producer.hold.notify_all();
+
+  ASSERT_TRUE(prismora::test::Await([&] { return output.lead_frames() == 12u; }));
+  ASSERT_TRUE(prismora::test::Await([&] {
+    return output.sleeping() && output.write_counter() - output.read_counter() - 1 == 12u;
+  })) << "the loop fills the longer lead";
+  ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
+}
+
+TEST(OutputLead, IsClampedToTheRotation) {
+  AudioOutput output;
+  EXPECT_EQ(output.lead_frames(), kOutputBuffersPerPool - 1) << "the whole rotation by default";
+  output.set_lead_frames(0);
+  EXPECT_EQ(output.lead_frames(), 1u);
+  output.set_lead_frames(kOutputBuffersPerPool + 4);
+  EXPECT_EQ(output.lead_frames(), kOutputBuffersPerPool - 1);
+}
+
 // The wakes alone move a waiting loop on: with the guard that would hide a lost wake out of the
 // way, a loop waiting for room sees a change nobody else signals (the pacing switch cleared)
 // only through the wake.

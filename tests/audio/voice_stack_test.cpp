@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,11 +22,13 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/sync.h"
 #include "runtime/kernel/tick_count.h"
+#include "tests/support/await_event.h"
 #include "tests/support/e2e.h"
 #include "tests/support/file_size_limit.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
 ZEV_DECLARE_string(audio_output)
+ZEV_DECLARE_uint32(audio_device_frames)
 
 namespace zev::audio {
 namespace {
@@ -425,6 +428,74 @@ TEST(RealtimeStack, ALostDeviceFallsBackToTheNullClockAndIsReopened) {
   EXPECT_FALSE(xaudio_statistics().on_null_clock);
   xaudio_shutdown();
   EXPECT_FALSE(xaudio_is_open());
+}
+
+// The engine's lead over a device playing in real time is what a cue waits behind: 8 frames, or
+// two device periods when longer (never more than the rotation), while an offline stack's caller
+// keeps the whole rotation.
+TEST(RealtimeStack, TheOutputsLeadFollowsTheDevicePeriod) {
+  struct Case {
+    const char* what;
+    bool realtime;
+    uint32_t device_frames;
+    uint32_t lead;
+  };
+  const Case cases[] = {
+      {"512 frames", true, 512, title::kDeviceLeadFrames},
+      {"1024 frames", true, 1024, title::kDeviceLeadFrames},
+      {"1536 frames: two periods", true, 1536, 12},
+      {"4096 frames: the rotation", true, 4096, title::kOutputBuffersPerPool - 1},
+      {"offline", false, 1024, title::kOutputBuffersPerPool - 1},
+  };
+  const std::string back_end_before = cvars::audio_output;
+  const uint32_t frames_before = cvars::audio_device_frames;
+  cvars::audio_output = "null";  // the null clock: real time without a sound card
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cvars::audio_device_frames = c.device_frames;
+    ASSERT_EQ(c.realtime ? xaudio_initialize(6) : xaudio_initialize_offline(6), kVoiceOk);
+    EXPECT_EQ(xaudio_realtime(), c.realtime);
+    title::AudioOutput output;
+    ASSERT_TRUE(output.audio_output_start(nullptr, nullptr, nullptr, 1));
+    ASSERT_TRUE(output.audio_output_start_voices());
+    EXPECT_EQ(output.lead_frames(), c.lead);
+    output.audio_output_stop_voices();
+    xaudio_shutdown();
+  }
+  EXPECT_FALSE(xaudio_realtime()) << "no stack";
+  cvars::audio_device_frames = frames_before;
+  cvars::audio_output = back_end_before;
+}
+
+// The engine's output thread against the null clock taking passes in real time: whenever the
+// counters are seen still, the loop is no more than its lead (8 frames at the default period)
+// ahead of the device, rather than the whole rotation's 15.
+TEST(RealtimeStack, TheEngineRunsItsLeadAheadOfTheDeviceAndNoMore) {
+  const std::string back_end_before = cvars::audio_output;
+  cvars::audio_output = "null";
+  ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
+  title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->engine_start(), 1u);
+  title::AudioOutput* output = engine->engine_output();
+  ASSERT_NE(output, nullptr);
+  uint32_t most_ahead = 0;
+  uint32_t seen = 0;
+  const bool ran = prismora::test::Await([&] {
+    const uint32_t read = output->read_counter();
+    const uint32_t written = output->write_counter();
+    if (output->read_counter() == read) {  // the device took nothing meanwhile: a true reading
+      most_ahead = std::max(most_ahead, written - read - 1);
+      ++seen;
+    }
+    return output->frames_rendered() >= 60 && seen >= 100;
+  });
+  title::audio_engine_destroy();
+  xaudio_shutdown();
+  cvars::audio_output = back_end_before;
+  ASSERT_TRUE(ran) << "the device took no frames";
+  EXPECT_GE(most_ahead, 1u);
+  EXPECT_LE(most_ahead, 8u);
 }
 
 // Entry points reach the stack through a counted use, and a shutdown waits until none is left.

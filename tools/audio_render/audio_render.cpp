@@ -383,8 +383,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     const size_t dot = options->out.rfind('.');
     options->trace_out = options->out.substr(0, dot) + ".csv";
   }
-  if (!options->live && (options->tone_at > 0.0 || options->busy > 0.0 ||
-                        options->device_frames != 512 || !options->engine_capture.empty())) {
+  if (!options->live &&
+      (options->tone_at > 0.0 || options->busy > 0.0 ||
+       options->device_frames != Options::kLiveDeviceFrames || !options->engine_capture.empty())) {
     return "--tone-at, --device-frames, --busy and --engine-capture need --live";
   }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {

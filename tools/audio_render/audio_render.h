@@ -55,7 +55,9 @@ struct Options {
   // Live only: the tone is posted through the engine's ring at this time (0: plays from the
   // start), and the delay until the device is handed its first sound is printed.
   double tone_at = 0.0;
-  uint32_t device_frames = 512;  // live only: the device's buffer in frames
+  // The game's own device period (its audio_device_frames default).
+  static constexpr uint32_t kLiveDeviceFrames = 1024;
+  uint32_t device_frames = kLiveDeviceFrames;  // live only: the device's buffer in frames
   double busy = 0.0;             // live only: share of each 1/60 s the calling thread spins
   std::vector<ScheduledLayout> layouts;
   std::vector<TracePoint> trace;  // sampled once per control frame into trace_out

@@ -79,7 +79,8 @@ void audio_capture_end() {
 
 AudioOutput::AudioOutput(uint32_t buffers_per_pool)
     : AudioThread(kOutputThreadStackKb, kOutputThreadPriority, kOutputThreadHardwareThread),
-      n_(buffers_per_pool ? buffers_per_pool : kOutputBuffersPerPool) {
+      n_(buffers_per_pool ? buffers_per_pool : kOutputBuffersPerPool),
+      lead_frames_(n_ > 1 ? n_ - 1 : 1) {
   for (auto& counter : indexed_read_counters_) counter = 0xFFFFFFFFu;
 }
 
@@ -260,18 +261,44 @@ bool AudioOutput::has_reader() const {
   return false;
 }
 
+void AudioOutput::set_lead_frames(uint32_t frames) {
+  lead_frames_.store(std::clamp(frames, 1u, n_ > 1 ? n_ - 1 : 1u), std::memory_order_relaxed);
+}
+
+void AudioOutput::GrowLeadAfterUnderruns() {
+  if (!lead_filled_) return;
+  const uint32_t underruns = underrun_count_.load(std::memory_order_relaxed);
+  if (underruns == underruns_answered_) return;
+  underruns_answered_ = underruns;
+  const uint32_t lead = lead_frames();
+  if (lead >= n_ - 1) return;
+  set_lead_frames(lead + std::max(refill_frames_, 1u));
+  audio_error_printf("audio output: the platform found no frame ready; the output now keeps %u "
+                     "frames ahead of it (%u before)",
+                     lead_frames(), lead);
+}
+
+uint32_t AudioOutput::RoomIn(uint32_t written, uint32_t read) const {
+  // The frames published and not yet taken (the read counter starts one below the write
+  // counter), against the lead. Switch off: the whole lead, so with the full rotation's lead
+  // the next set to write is never the one the platform holds; on: one set less.
+  const uint32_t ahead = written - read - 1;
+  const uint32_t limit = lead_frames() - (PacingSwitch() ? 1 : 0);
+  return ahead < limit ? limit - ahead : 0;
+}
+
 uint32_t AudioOutput::RoomFrames() const {
-  const uint32_t lag = PacingSwitch() ? 1 : 0;
-  auto room = [this, lag](uint32_t written, uint32_t read) { return (read - lag - written) % n_; };
   uint32_t least = n_;
   if (main_read_) {
-    least = room(write_counter_.load(std::memory_order_relaxed),
-                 read_counter_.load(std::memory_order_seq_cst));
+    least = RoomIn(write_counter_.load(std::memory_order_relaxed),
+                   read_counter_.load(std::memory_order_seq_cst));
   }
+  // Every rotation a platform voice reads paces the loop, so none is overrun; one nobody reads
+  // (its voice refused) would stop the loop for good once full.
   for (uint32_t k = 0; k < indexed_count_; ++k) {
     if (!indexed_read_[k]) continue;
-    const uint32_t r = room(indexed_write_counters_[k].load(std::memory_order_relaxed),
-                            indexed_read_counters_[k].load(std::memory_order_seq_cst));
+    const uint32_t r = RoomIn(indexed_write_counters_[k].load(std::memory_order_relaxed),
+                              indexed_read_counters_[k].load(std::memory_order_seq_cst));
     if (r < least) least = r;
   }
   return least;
@@ -279,32 +306,13 @@ uint32_t AudioOutput::RoomFrames() const {
 
 void AudioOutput::WakeForRoom() {
   if (!waiting_.load(std::memory_order_seq_cst)) return;
-  // A small rotation still refills before it runs dry.
-  const uint32_t burst = n_ > 2 ? std::clamp(refill_frames_, 1u, n_ - 2) : 1;
+  // A short lead still refills before it runs dry.
+  const uint32_t lead = lead_frames();
+  const uint32_t burst = lead > 1 ? std::clamp(refill_frames_, 1u, lead - 1) : 1;
   if (RoomFrames() >= burst) audio_output_wake();
 }
 
-bool AudioOutput::RotationFull() const {
-  // Switch off: wait while the next set to write is the one the platform holds; on: one earlier.
-  const uint32_t lag = PacingSwitch() ? 1 : 0;
-  auto full = [this, lag](uint32_t written, uint32_t read) {
-    return written % n_ == (read - lag) % n_;
-  };
-  if (main_read_ && full(write_counter_.load(std::memory_order_relaxed),
-                         read_counter_.load(std::memory_order_seq_cst))) {
-    return true;
-  }
-  // Every rotation a platform voice reads paces the loop, so none is overrun; one nobody reads
-  // (its voice refused) would stop the loop for good once full.
-  for (uint32_t k = 0; k < indexed_count_; ++k) {
-    if (indexed_read_[k] &&
-        full(indexed_write_counters_[k].load(std::memory_order_relaxed),
-             indexed_read_counters_[k].load(std::memory_order_seq_cst))) {
-      return true;
-    }
-  }
-  return false;
-}
+bool AudioOutput::RotationFull() const { return RoomFrames() == 0; }
 
 bool AudioOutput::WaitWake(uint32_t seen) {
   if (stop_.load(std::memory_order_acquire)) return false;
@@ -331,10 +339,12 @@ void AudioOutput::Pace() {
     const uint32_t seen = WakeSeen();
     // A capture that begins meanwhile is not held back by the rotation: its begin wakes no
     // loop, so the guard time bounds how long it waits to be seen.
-    if (!RotationFull() || g_capture.active_hint.load(std::memory_order_acquire) ||
-        !WaitWake(seen)) {
-      break;
+    if (!RotationFull() || g_capture.active_hint.load(std::memory_order_acquire)) break;
+    if (!lead_filled_) {
+      lead_filled_ = true;
+      underruns_answered_ = underrun_count_.load(std::memory_order_relaxed);
     }
+    if (!WaitWake(seen)) break;
   }
   waiting_.store(false, std::memory_order_relaxed);
 }
@@ -421,6 +431,7 @@ void AudioOutput::run(uint32_t) {
       WaitWake(seen);
       continue;
     }
+    GrowLeadAfterUnderruns();
     RenderAndPublish();
     // A frame no capture took is paced like any other, so the loop never races.
     if (!g_capture.active_hint.load(std::memory_order_acquire) || !CaptureFrame()) Pace();

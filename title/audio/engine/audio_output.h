@@ -36,8 +36,15 @@ inline constexpr uint32_t kOutputWakeGuardMs = 100;
 // machine, and a wake per frame (187 a second) was most of the thread's time. The refill is the
 // audio stack's period (the passes its device takes at one wake), so the loop wakes once per
 // device wake and renders what that wake took; this many without a stack (or with a period longer
-// than the rotation leaves room for: at most n - 2, so the lead never falls below 2 frames).
+// than the lead leaves room for: at most the lead less one, so a frame is always left).
 inline constexpr uint32_t kOutputRefillFrames = 8;
+// Frames the loop keeps ahead of a real-time device (or two of its periods, when longer). The
+// rotation still holds n frames, and a loop nothing reads in real time (tests, the offline
+// stack) fills it; a device is never more than this far behind the loop, so a cue plays this
+// much sooner than the 15 frames (80 ms) a full rotation would hold back. At the device's 1,024
+// frames the loop has at least a period (21 ms) before a frame it still has to render is asked
+// for, and its thread runs at real-time priority.
+inline constexpr uint32_t kDeviceLeadFrames = 8;
 // The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
 // behind than this many frames (a stalled machine) starts counting afresh rather than racing.
 inline constexpr double kFramePeriodSeconds = double(kAudioFrameSamples) / double(kAudioSampleRate);
@@ -126,6 +133,14 @@ class AudioOutput final : public AudioThread {
   }
   // Wakes a waiting loop: it looks again at once. Any thread; takes no lock.
   void audio_output_wake();
+  // The most frames the loop publishes ahead of the platform side: n - 1 (the whole rotation)
+  // unless audio_output_start_voices found a real-time stack, whose device then plays
+  // kDeviceLeadFrames (or two of its periods) behind the loop. Clamped to 1 .. n - 1; set before
+  // the thread runs. A main set the platform side finds missing once the loop has filled its
+  // lead (a loop held off its core longer than the lead lasts) grows the lead by a refill, up to
+  // the whole rotation: a machine that stalls the loop that long trades latency for gaps.
+  void set_lead_frames(uint32_t frames);
+  uint32_t lead_frames() const { return lead_frames_.load(std::memory_order_relaxed); }
   // The longest a wait lasts without a wake (kOutputWakeGuardMs unless a test changes it).
   void set_wake_guard_ms(uint32_t ms) { guard_ms_.store(ms, std::memory_order_relaxed); }
   // Times the loop went to sleep waiting, for the platform side or for a capture's time (a test
@@ -184,6 +199,8 @@ class AudioOutput final : public AudioThread {
   bool RotationFull() const;
   // Frames the loop may render before its rotation is full (the least over the read rotations).
   uint32_t RoomFrames() const;
+  // Room in one rotation from its counters: frames it may take before it holds the lead.
+  uint32_t RoomIn(uint32_t written, uint32_t read) const;
   // The take's side of the wake: a waiting loop is woken once a burst's worth of sets is free.
   void WakeForRoom();
   // The wake word's value: read before the condition a wait is for, so a wake between the two
@@ -197,6 +214,9 @@ class AudioOutput final : public AudioThread {
   // Waits while every read rotation is full, or, with no reader, until the null sink's next
   // frame is due.
   void Pace();
+  // The loop's side of the lead's growth: a main-set underrun since the lead was first filled
+  // lengthens it by a refill.
+  void GrowLeadAfterUnderruns();
   void PaceNullSink();
   // Capture mode: hands the frame to the capture's hook while it has time left, then waits for
   // more time, its end or a stop. False, having done nothing, when no capture is active: the
@@ -225,6 +245,11 @@ class AudioOutput final : public AudioThread {
   bool main_read_ = true;
   bool indexed_read_[kMaxIndexedPorts] = {};
   uint32_t refill_frames_ = kOutputRefillFrames;
+  std::atomic<uint32_t> lead_frames_;
+  // The loop's own: whether it has filled its lead once (underruns before that are its start),
+  // and the underruns it has answered.
+  bool lead_filled_ = false;
+  uint32_t underruns_answered_ = 0;
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};

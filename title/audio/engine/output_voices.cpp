@@ -1,4 +1,6 @@
 // The output's platform voices on the open audio stack.
+#include <algorithm>
+
 #include "audio/base/audio_diag.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/final_mix.h"
@@ -28,7 +30,12 @@ zev::audio::VoiceSend Identity(uint32_t channels, zev::audio::Voice* destination
 bool AudioOutput::audio_output_start_voices() {
   using namespace zev::audio;
   if (!xaudio_is_open() || main_voice_) return false;
-  if (const uint32_t period = xaudio_passes_per_wake(); period != 0) refill_frames_ = period;
+  if (const uint32_t period = xaudio_passes_per_wake(); period != 0) {
+    refill_frames_ = period;
+    // A device playing in real time hears the loop's lead: keep it short. An offline stack's
+    // caller steps the loop itself and keeps the whole rotation.
+    if (xaudio_realtime()) set_lead_frames(std::max(kDeviceLeadFrames, 2 * period));
+  }
   main_effect_.attach(this, kFinalMixMainSets);
   main_voice_ = xaudio_create_voice(6, kAudioSampleRate, Identity(6, nullptr), &main_effect_);
   if (!main_voice_) {

@@ -164,6 +164,9 @@ uint32_t xaudio_device_channels();
 // for an offline stack (its caller asks pass by pass); 0 when none is open. A producer that
 // refills what one wake took wakes once per period.
 uint32_t xaudio_passes_per_wake();
+// Whether the open stack plays in real time (its device, or the null clock standing in for it);
+// false for an offline stack or none.
+bool xaudio_realtime();
 
 // Statistics of the open stack.
 struct StackStatistics {
