@@ -380,6 +380,25 @@ TEST_F(BankRender, EachDeathSoundsDifferentFromTheLast) {
   }
 }
 
+// Ships that die on one moment (a blast takes several in a four-player game) sound as one death,
+// not as takes piled up over each other; a death a quarter second or more after the last is
+// heard again.
+TEST_F(BankRender, DeathsOnOneMomentSoundAsOne) {
+  constexpr double kAt = 4 * kControlFrame;
+  auto render = [](const std::vector<double>& moments) {
+    audio_render::Options options = Options("bank_1", 2.0);
+    for (double t : moments) options.cues.push_back({"player_death", t});
+    return RenderBank(options);
+  };
+  const Render one = render({kAt});
+  ASSERT_GT(one.Rms(kAt, 0.5), kAudible);
+  EXPECT_EQ(render({kAt, kAt + kControlFrame, kAt + 10 * kControlFrame}).frames, one.frames)
+      << "deaths within a tenth of a second pile up";
+  const Render later = render({kAt, kAt + 30 * kControlFrame});  // 0.32 s on
+  EXPECT_GT(later.Rms(kAt + 0.32, 0.3), 1.2 * one.Rms(kAt + 0.32, 0.3))
+      << "a death a third of a second after the last is not heard";
+}
+
 TEST_F(BankRender, TwoRunsGiveTheSameSamples) {
   audio_render::Options options = Options("bank_1", 2.0);
   options.cues = {{"player_shot", 0.1}, {"bomb", 0.3}, {"player_death", 1.0}};

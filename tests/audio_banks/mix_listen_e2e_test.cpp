@@ -2,8 +2,9 @@
 // (tests/audio_banks/loudness.h). Captures rendered in lockstep with the frames (the null graphics
 // device, pacing off, the virtual clock): a scripted mode-0 game in the world harness (circling,
 // steady fire, bombs, deaths and respawns, ended by the game-over command), the same game's
-// effects alone, the same timeline in mode 1 (which ends in the ship's last death), a
-// four-player game and the front end's menus in the real program; the music beds
+// effects alone, the same timeline in mode 1 (which ends in the ship's last death), two held-out
+// mode-0 games that bomb over steady fire at the arena's sides, a four-player game and the front
+// end's menus in the real program; the music beds
 // rendered from bank B; and one recording through the real-time output that ends with the
 // program's quit. Two runs of the game's timeline capture the same bytes.
 #include <gtest/gtest.h>
@@ -41,8 +42,16 @@ constexpr double kWindow = 10.0;
 // The four-player game is under way from about frame 300; the menus from about frame 130. The
 // same pad timeline in mode 1 ends in the ship's last death at about 40 s.
 constexpr int kFourExitFrame = 2760;
+constexpr double kFourPlayFrom = 300.0 / 60.0;
 constexpr int kModeOneExitFrame = 3000;
 constexpr int kMenusExitFrame = 2700;
+// Two held-out timelines, mode-0 games that bomb over steady fire at the arena's sides, played to
+// frame 1900: the first (listen-held-out.txt) was not used while setting the mix (it found the
+// bomb at a side wall 2.6 dB under full scale), the second (listen-held-out-b.txt) was written
+// after the mix was set.
+const char* const kHeldOut[] = {"listen-held-out.txt", "listen-held-out-b.txt"};
+constexpr int kHeldOutExitFrame = 1960;
+constexpr double kHeldOutPlayTo = 1900.0 / 60.0;
 
 // Cue ids the checks look for (audio/cues/cue_ids.h).
 constexpr int kCueGameOver = 1, kCuePlayerDeath = 4, kCueBomb = 6, kCueShieldWarning = 8,
@@ -122,6 +131,7 @@ void ReadCues(Listen* listen) {
 // Every lockstep capture of the checks, run side by side once per test program.
 struct Captures {
   Listen game, again, effects, four, menus, mode_one;
+  Listen held_out[2];
 };
 
 const Captures& Get() {
@@ -141,17 +151,22 @@ const Captures& Get() {
     auto mode_one = std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE,
                                "listen-mode0.txt", kModeOneExitFrame, dir / "mode1.wav",
                                std::vector<std::string>{"--run_command=harness_mode_1"});
+    std::future<Listen> held_out[2];
+    for (int k = 0; k < 2; ++k) {
+      held_out[k] = std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE, kHeldOut[k],
+                               kHeldOutExitFrame, dir / kHeldOut[k], std::vector<std::string>{});
+    }
     auto first = game("game.wav", {});
     auto second = game("again.wav", {});
     auto effects = game("effects.wav", {"--set_var=audio_music_mute=1"});
     auto four = real("listen-four.txt", kFourExitFrame, "four.wav");
     auto menus = real("listen-menus.txt", kMenusExitFrame, "menus.wav");
     Captures all{first.get(), second.get(), effects.get(), four.get(), menus.get(),
-                 mode_one.get()};
+                 mode_one.get(), {held_out[0].get(), held_out[1].get()}};
     // The logs are read here, on one thread: compiling a regex fills the locale's shared table
     // of narrowed characters, which the runs' threads would write side by side.
     for (Listen* listen : {&all.game, &all.again, &all.effects, &all.four, &all.menus,
-                           &all.mode_one}) {
+                           &all.mode_one, &all.held_out[0], &all.held_out[1]}) {
       ReadCues(listen);
     }
     return all;
@@ -210,10 +225,13 @@ TEST(MixListen, EveryCaptureKeepsItsTruePeakThreeDecibelsBelowFullScale) {
   ExpectRan(all.menus, kMenusExitFrame);
   ExpectRan(all.effects, kExitFrame);
   ExpectRan(all.mode_one, kModeOneExitFrame);
+  for (const Listen& held_out : all.held_out) ExpectRan(held_out, kHeldOutExitFrame);
   EXPECT_TRUE(all.mode_one.result.LogHas(": end sequence")) << "mode 1 did not end in its time";
   const std::pair<const char*, const Listen*> captures[] = {
       {"one player", &all.game}, {"effects alone", &all.effects}, {"four players", &all.four},
-      {"menus", &all.menus}, {"mode 1 to its last death", &all.mode_one}};
+      {"menus", &all.menus}, {"mode 1 to its last death", &all.mode_one},
+      {"held out: bombs over steady fire", &all.held_out[0]},
+      {"second held out: bombs over steady fire", &all.held_out[1]}};
   for (const auto& [what, listen] : captures) {
     const double peak = lu::TruePeakDb(listen->capture.frames);
     std::printf("%s: true peak %.2f dBTP, integrated %.1f LUFS\n", what, peak,
@@ -222,36 +240,79 @@ TEST(MixListen, EveryCaptureKeepsItsTruePeakThreeDecibelsBelowFullScale) {
   }
 }
 
-// Bombs, deaths and the game's end rise well over the game's usual loudness, and the game has a
-// range of loudness a listener hears as quiet and loud stretches.
-TEST(MixListen, BigEventsStandOutAndTheGameHasARangeOfLoudness) {
-  const Captures& all = Get();
-  ExpectRan(all.game, kExitFrame);
-  const Capture& c = all.game.capture;
-  const std::vector<double> shorts = lu::ShortTerm(Span(c, kPlayFrom, kPlayTo));
-  const double median = Median(shorts);
+// How far each of the cues' moments rises over the play's usual loudness: the loudest 400 ms
+// that starts within the event's first second, over the median short-term loudness of the play
+// [from, to). Prints the median, the loudness range and each event.
+struct Rise {
+  int cue;
+  double at, over;
+};
+std::vector<Rise> Rises(const char* what, const Listen& listen, double from, double to,
+                        const std::vector<int>& cues, double* range) {
+  const Capture& c = listen.capture;
+  const double median = Median(lu::ShortTerm(Span(c, from, to)));
   const std::vector<double> momentary = lu::Momentary(c.frames);
-  const double range = lu::Range(Span(c, kPlayFrom, kPlayTo));
-  std::printf("one player: median short-term %.1f LUFS, loudness range %.1f LU\n", median, range);
-  EXPECT_GE(range, 5.0);
-  int events = 0;
-  for (int cue : {kCueBomb, kCuePlayerDeath, kCueGameOver, kCueGameOverHit}) {
-    auto found = all.game.cues.find(cue);
-    ASSERT_NE(found, all.game.cues.end()) << "cue " << cue << " never played";
+  *range = lu::Range(Span(c, from, to));
+  std::printf("%s: median short-term %.1f LUFS, loudness range %.1f LU\n", what, median, *range);
+  std::vector<Rise> rises;
+  for (int cue : cues) {
+    auto found = listen.cues.find(cue);
+    if (found == listen.cues.end()) {
+      ADD_FAILURE() << what << ": cue " << cue << " never played";
+      continue;
+    }
     for (double at : found->second) {
-      // The loudest 400 ms that starts within the event's first second.
+      if (at < from || at > to) continue;
       double loudest = lu::kSilence;
       for (size_t k = 0; k < momentary.size(); ++k) {
         if (lu::StartOf(k) >= at - 0.1 && lu::StartOf(k) <= at + 1.0) {
           loudest = std::max(loudest, momentary[k]);
         }
       }
-      std::printf("cue %d at %.2f s: %+.1f LU over the median\n", cue, at, loudest - median);
-      EXPECT_GE(loudest - median, 8.0) << "cue " << cue << " at " << at << " s";
-      ++events;
+      std::printf("%s: cue %d at %.2f s: %+.1f LU over the median\n", what, cue, at,
+                  loudest - median);
+      rises.push_back({cue, at, loudest - median});
     }
   }
-  EXPECT_GE(events, 4);
+  return rises;
+}
+
+// Bombs, deaths and the game's end rise well over the game's usual loudness, with one player and
+// with four (where ships die together and the mix follows another ship), and over steady fire on
+// the held-out timelines; and a game has a range of loudness a listener hears as quiet and loud
+// stretches.
+TEST(MixListen, BigEventsStandOutAndTheGameHasARangeOfLoudness) {
+  const Captures& all = Get();
+  ExpectRan(all.game, kExitFrame);
+  ExpectRan(all.four, kFourExitFrame);
+  for (const Listen& held_out : all.held_out) ExpectRan(held_out, kHeldOutExitFrame);
+  struct Game {
+    const char* what;
+    const Listen* listen;
+    double from, to;
+    std::vector<int> cues;
+    size_t events;
+    double range;  // the least loudness range
+  };
+  const Game games[] = {
+      {"one player", &all.game, kPlayFrom, kPlayTo,
+       {kCueBomb, kCuePlayerDeath, kCueGameOver, kCueGameOverHit}, 4, 5.0},
+      {"four players", &all.four, kFourPlayFrom, kFourExitFrame / 60.0,
+       {kCueBomb, kCuePlayerDeath}, 4, 5.0},
+      {"held out", &all.held_out[0], kPlayFrom, kHeldOutPlayTo, {kCueBomb}, 3, 0.0},
+      {"second held out", &all.held_out[1], kPlayFrom, kHeldOutPlayTo, {kCueBomb}, 3, 0.0},
+  };
+  for (const Game& game : games) {
+    SCOPED_TRACE(game.what);
+    double range = 0.0;
+    const std::vector<Rise> rises =
+        Rises(game.what, *game.listen, game.from, game.to, game.cues, &range);
+    EXPECT_GE(range, game.range);
+    for (const Rise& rise : rises) {
+      EXPECT_GE(rise.over, 8.0) << "cue " << rise.cue << " at " << rise.at << " s";
+    }
+    EXPECT_GE(rises.size(), game.events);
+  }
 }
 
 // Effects come from where they happen: the effects alone use the stereo field.
