@@ -22,7 +22,10 @@ debug_pid=$!
 trap 'kill "$debug_pid" 2>/dev/null || true' INT TERM
 
 status=0
-ctest --preset ci -j "$jobs" "$@" || status=$?
+# A quarter more jobs than cores: many end-to-end tests count as two jobs but spend part of their
+# run waiting on their program or drawing on less than two cores, so at one job a core the
+# machine sat a third idle (a quiet run: 405 s at 8 jobs, 360 s at 10).
+ctest --preset ci -j "$((jobs + jobs / 4))" "$@" || status=$?
 
 if wait "$debug_pid"; then
   echo "test: the ci-debug compile of the program passed"

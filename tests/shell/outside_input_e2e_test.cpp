@@ -378,10 +378,6 @@ TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
     options.stop_signal = c.signal;
     // A run that ignored the request would go on until killed at the time-out.
     options.timeout = std::chrono::seconds(20);
-    const RunResult run = RunProgram(options);
-    EXPECT_FALSE(run.timed_out) << run.Describe();
-    EXPECT_EQ(run.signal, 0) << run.Describe();
-    EXPECT_EQ(run.exit_status, 1) << run.Describe();
     const auto count = [&](const std::string& text) {
       size_t n = 0;
       for (size_t at = text.find("Stop requested"); at != std::string::npos;
@@ -390,6 +386,17 @@ TEST_F(OutsideInput, StopRequestDuringStartUpEndsTheRunWithStatusOne) {
       }
       return n;
     };
+    // On a busy machine the request can land after the first frame: that run is an ordinary
+    // quit (status 0, no start-up line), not this case, so it is made again, a few times at most.
+    RunResult run = RunProgram(options);
+    for (int again = 0; again < 4 && !run.timed_out && run.signal == 0 && run.exit_status == 0 &&
+                        count(run.err) == 0;
+         ++again) {
+      run = RunProgram(options);
+    }
+    EXPECT_FALSE(run.timed_out) << run.Describe();
+    EXPECT_EQ(run.signal, 0) << run.Describe();
+    EXPECT_EQ(run.exit_status, 1) << run.Describe();
     EXPECT_EQ(count(run.err), 1u) << run.Describe();
     EXPECT_NE(run.err.find(c.line), std::string::npos) << run.Describe();
     EXPECT_LE(count(run.log), 1u) << run.Describe();
