@@ -73,7 +73,8 @@ void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, u
       if ((flags & PANEL_NO_BOTTOM) == 0) draw_wide_line_c(xa, y1, xb, y1, ea, eb);
       if ((flags & PANEL_NO_FILL) != 0) continue;
       ui_draw_dark_fill(xa, y0, xb, y1);
-      if ((flags & PANEL_NO_GRID) != 0) continue;
+      // A grid held at no weight adds no light: its lines are not drawn at all.
+      if ((flags & PANEL_NO_GRID) != 0 || !(panel_grid_weight > 0.0f)) continue;
       draw_wide_line_c(xa, y0, xa, y1, grid, grid);
       if (H >= kPanelCell) {
         for (int32_t j = 1; j < m; ++j) {

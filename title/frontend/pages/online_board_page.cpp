@@ -131,7 +131,8 @@ void draw_message(uint32_t id) {
                           LABEL_FORMAT, strings_get(id));
 }
 
-// The loading marker of the slots after the message's sways along its slot, each slot a phase step behind.
+// The loading marker of each slot after the message's sways along its slot, each slot a phase
+// step behind.
 void draw_loading_markers() {
   for (int32_t slot = kObMessageSlot + 1; slot < kLeaderboardPageRows; ++slot) {
     const float offset =
