@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/shell_log.h"
+#include "runtime/base/process_signals.h"
 #include "runtime/kernel/every_thread_urgent.h"
 #include "runtime/logging/logging.h"
 
@@ -67,12 +68,7 @@ void CatchStopSignals() {
   if (caught) return;
   if (sem_init(&requests, 0, 0) != 0) return;
   caught = true;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  process::TakeStopSignals(OnStopSignal);
 }
 
 void WatchStopSignals() {

@@ -9,8 +9,9 @@
 
 namespace zev {
 
-// Takes over both signals, noting each request until the watcher runs. Only the program calls
-// it (as early as it can); the window system then leaves the signals to us. Safe to call again.
+// Takes over both signals, noting each request until the watcher runs; a SIGINT the program was
+// started with ignored stays ignored. Only the program calls it (as early as it can); the window
+// system then leaves the signals to us. Safe to call again.
 void CatchStopSignals();
 // Starts acting on the requests (catching the signals first when that has not been done).
 void WatchStopSignals();

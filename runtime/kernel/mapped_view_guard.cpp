@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "runtime/base/process_signals.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
@@ -70,26 +71,14 @@ void OnBusError(int signal_number, siginfo_t* info, void* context) {
     return;
   }
   // Not a guarded view: as if this handler had never been installed.
-  if (g_previous.sa_flags & SA_SIGINFO) {
-    g_previous.sa_sigaction(signal_number, info, context);
-  } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-    g_previous.sa_handler(signal_number);
-  } else {
-    ::sigaction(signal_number, &g_previous, nullptr);
-    // A fault repeats on return and now takes the default action; a sent signal is raised again.
-    if (info->si_code <= 0) ::raise(signal_number);
-  }
+  process::PassOnSignal(signal_number, info, context, g_previous);
 }
 
 bool InstallOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     g_page_bytes = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    struct sigaction action {};
-    action.sa_sigaction = OnBusError;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    g_installed = ::sigaction(SIGBUS, &action, &g_previous) == 0;
+    g_installed = process::TakeFaultSignal(SIGBUS, OnBusError, &g_previous);
     if (!g_installed) {
       ZEV_LOG_WARN(KernelLogCategory(),
                    "Mapped files are unguarded: their bus-error handler was refused");

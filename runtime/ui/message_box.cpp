@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "runtime/base/process_signals.h"
 #include "runtime/base/string_util.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/ui_log.h"
@@ -29,16 +30,7 @@ std::atomic<pid_t> parent_pid{0};
 // request for a watcher thread the child does not have) and takes SIGTERM when the parent ends.
 void EndTheChildWithItsParent() {
   if (children_end_with_us.load(std::memory_order_relaxed) == 0) return;
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(SIGTERM, &default_action, nullptr);
-  sigaction(SIGINT, &default_action, nullptr);
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+  process::ResetStopSignalsInChild();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   // The parent may have ended before the line above: nobody would signal the child then.
   if (getppid() != parent_pid.load(std::memory_order_relaxed)) _exit(1);
@@ -58,8 +50,7 @@ const char* BoxTitle(SimpleMessageBoxType type) {
 }  // namespace
 
 ForkedChildrenEndWithUs::ForkedChildrenEndWithUs() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, EndTheChildWithItsParent); });
+  process::RunInForkedChildren(EndTheChildWithItsParent);
   parent_pid.store(getpid());
   children_end_with_us.fetch_add(1);
 }

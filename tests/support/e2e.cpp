@@ -144,6 +144,7 @@ RunResult RunProgram(const RunOptions& options) {
   if (pid == 0) {
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
+    for (const int signal_number : options.ignored_signals) ::signal(signal_number, SIG_IGN);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -153,6 +154,7 @@ RunResult RunProgram(const RunOptions& options) {
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + options.timeout;
   bool stop_sent = false;
+  bool looked = false;
   std::optional<std::chrono::steady_clock::time_point> first_output;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
@@ -191,6 +193,10 @@ RunResult RunProgram(const RunOptions& options) {
       } else {
         wait_ms = std::min<int64_t>(wait_ms, to_stop.count());
       }
+    }
+    if (options.look_while_running && !looked && !kill_at) {
+      looked = options.look_while_running(pid);
+      if (!looked) wait_ms = std::min<int64_t>(wait_ms, 2);
     }
     if (options.kill_when && !stop_sent && !kill_at) {
       if (options.kill_when()) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <sys/types.h>
+
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -103,6 +105,11 @@ struct RunOptions {
   // Kills the program (SIGKILL, no chance to tidy up) as soon as this answers true; asked every
   // few milliseconds while it runs. For a test of what a kill at a known point leaves.
   std::function<bool()> kill_when;
+  // Signals the program starts with ignored, as a parent (a shell's background job) leaves them.
+  std::vector<int> ignored_signals;
+  // Asked with the program's process id every few milliseconds while it runs, until it answers
+  // true: a look at the running program from outside (its /proc entries).
+  std::function<bool(pid_t)> look_while_running;
   // Kills the program once it has used this much processor time (all its threads together),
   // checked about once a second. A limit on the work a run does that a loaded machine does not
   // trip: waiting for a core costs wall time, not processor time. `timeout` still ends a run
