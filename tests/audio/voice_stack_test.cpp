@@ -502,14 +502,17 @@ TEST(RealtimeStack, TheEngineRunsItsLeadAheadOfTheDeviceAndNoMore) {
 // title frames), each stamped as it is made, and the output thread renders a device period's
 // frames back to back at each of the device's wakes. Each request must start at the frame its
 // stamp falls on, so the frames between two starts match the time between their posts to within
-// a frame (the starts' own grid), at every interval; starting at the first frame after the wake
-// that follows the post puts them on the device's grid, up to a whole period off.
+// a frame (the starts' own grid) and a millisecond, at every interval; starting at the first frame
+// after the wake that follows the post puts them on the device's grid, up to a whole period off
+// (10 to 12 ms at these periods).
 struct SteadyStarts {
   static constexpr uint32_t kShots = 16;
   float value = 0.0f;  // written by the requests, on the output thread
   float seen = 0.0f;
   uint32_t ticks[kShots] = {};
+  uint32_t unsteady[kShots] = {};  // the device's unsteady moments so far (clock resets, holds)
   std::atomic<uint32_t> count{0};
+  std::atomic<uint32_t> last{0};  // the value last seen
   static SteadyStarts* current;
   // After each frame: the frame count at which a request's value first shows.
   static void AfterFrame(void*) {
@@ -518,8 +521,13 @@ struct SteadyStarts {
     if (!s || !engine || s->value == s->seen) return;
     s->seen = s->value;
     const uint32_t n = s->count.load(std::memory_order_relaxed);
-    if (n < kShots) s->ticks[n] = engine->tick_counter();
+    if (n < kShots) {
+      s->ticks[n] = engine->tick_counter();
+      const title::AudioOutput* output = engine->engine_output();
+      s->unsteady[n] = output->pass_clock_resets() + output->pass_clock_held();
+    }
     s->count.store(n + 1, std::memory_order_release);
+    s->last.store(static_cast<uint32_t>(s->value), std::memory_order_release);
   }
 };
 SteadyStarts* SteadyStarts::current = nullptr;
@@ -547,6 +555,7 @@ TEST(RealtimeStack, RequestsPostedAtASteadyRateStartAtThatRate) {
     ASSERT_TRUE(prismora::test::Await([&] { return output->frames_rendered() >= 32; }));
 
     uint32_t stamps[SteadyStarts::kShots] = {};
+    int32_t posted_in[SteadyStarts::kShots] = {};  // microseconds from the stamp to the post
     const auto first = std::chrono::steady_clock::now();
     for (uint32_t k = 0; k < SteadyStarts::kShots; ++k) {
       std::this_thread::sleep_until(first + k * kShotPeriod);
@@ -555,25 +564,43 @@ TEST(RealtimeStack, RequestsPostedAtASteadyRateStartAtThatRate) {
       ASSERT_EQ(title::audio_command_post_at(&engine->ring(), title::kCommandStoreValue,
                                              sizeof payload, &payload, stamps[k]),
                 1u);
+      posted_in[k] = static_cast<int32_t>(title::audio_command_stamp_now() - stamps[k]);
     }
+    // The last request's value showing ends the wait; two started in one frame show as one.
     const bool all = prismora::test::Await(
-        [&] { return starts.count.load(std::memory_order_acquire) >= SteadyStarts::kShots; });
+        [&] { return starts.last.load(std::memory_order_acquire) == SteadyStarts::kShots; });
     const uint32_t resets = output->pass_clock_resets();
+    const uint32_t held = output->pass_clock_held();
+    const uint32_t unsteady_before = starts.unsteady[0];
     title::audio_engine_destroy();
     SteadyStarts::current = nullptr;
     xaudio_shutdown();
-    ASSERT_TRUE(all) << "only " << starts.count.load() << " requests started";
-    ASSERT_EQ(starts.count.load(), SteadyStarts::kShots) << "each request started once";
+    ASSERT_TRUE(all) << "the last request never started";
+    ASSERT_EQ(starts.count.load(), SteadyStarts::kShots) << "requests started in one frame";
     std::string intervals;
     double worst = 0.0;
+    uint32_t checked = 0;
     for (uint32_t k = 1; k < SteadyStarts::kShots; ++k) {
       const double frames_us = (starts.ticks[k] - starts.ticks[k - 1]) * kFrameUs;
       const double posts_us = static_cast<int32_t>(stamps[k] - stamps[k - 1]);
-      worst = std::max(worst, std::abs(frames_us - posts_us));
-      intervals += " " + std::to_string(starts.ticks[k] - starts.ticks[k - 1]);
+      // A poster held off its core between its stamp and its post may miss its frame: only
+      // requests in the ring within a millisecond of their stamp are owed their frame. A device
+      // kept off its core (a clock set afresh or held between the two starts) owes no steady
+      // time either; a working one, and every old-style start, shows none.
+      if (posted_in[k - 1] <= 1000 && posted_in[k] <= 1000 &&
+          starts.unsteady[k] == starts.unsteady[k - 1]) {
+        worst = std::max(worst, std::abs(frames_us - posts_us));
+        ++checked;
+      }
+      intervals += " " + std::to_string(starts.ticks[k] - starts.ticks[k - 1]) + "(" +
+                   std::to_string(posted_in[k]) + ")";
     }
-    EXPECT_LT(worst, kFrameUs + 1.0) << "intervals in frames:" << intervals
-                                     << "; clock resets " << resets;
+    EXPECT_GE(checked, SteadyStarts::kShots / 2)
+        << "posts or the device held off their cores: resets " << resets << ", held " << held
+        << ", before the first start " << unsteady_before;
+    // The frames' own grid, and a millisecond for the clock following the device's wakes.
+    EXPECT_LT(worst, kFrameUs + 1000.0) << "intervals in frames (stamp to post, us):" << intervals
+                                     << "; clock resets " << resets << ", held " << held;
   }
   cvars::audio_device_frames = frames_before;
   cvars::audio_output = back_end_before;

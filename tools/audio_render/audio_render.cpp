@@ -53,6 +53,9 @@ struct Tone {
   uint32_t burst_left = 0;
 } g_tone;
 
+// When each shot was posted (steady clock, nanoseconds).
+std::vector<uint64_t> g_shot_posts;
+
 void AddTone(void*) {
   title::AudioEngine* engine = title::audio_engine_get();
   if (!engine || !engine->engine_output() || g_tone.hz <= 0.0) return;
@@ -552,7 +555,8 @@ uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
     // Shots from the second half second on, once the engine has settled.
     if (options.shot_frames != 0 && frame_index >= 30 && frame_index % options.shot_frames == 0) {
       shots += 1.0f;
-      engine->engine_set_control(nullptr, &g_tone.gate, shots);
+      const uint64_t now = SteadyNanoseconds();
+      if (engine->engine_set_control(nullptr, &g_tone.gate, shots)) g_shot_posts.push_back(now);
     }
     // What the output loop counted is logged here, off its real-time path, as the game does.
     if (title::AudioOutput* output = engine->engine_output()) output->audio_output_report();
@@ -632,6 +636,32 @@ void PrintShotSpacing(const Options& options) {
               onsets.size() - 1, mean, least, least - mean, most, most - mean);
   for (const auto& [ms, count] : histogram) std::printf(" %ld:%u", ms, count);
   std::printf("\n");
+  // Each interval against the interval between the two posts, on the device's own time (its
+  // frames may last longer than the wall clock's, a disk driver on a busy machine): what the
+  // output path adds to the unsteadiness of the posts themselves.
+  const std::vector<uint64_t>& posts = g_shot_posts;
+  if (posts.size() != onsets.size()) {
+    std::printf("audio_render: %zu shots posted and %zu onsets heard: no pairing\n", posts.size(),
+                onsets.size());
+    return;
+  }
+  const double rate = double(onsets.back() - onsets.front()) / title::kAudioSampleRate /
+                      (double(posts.back() - posts.front()) / 1.0e9);
+  std::map<long, uint32_t> errors;
+  double worst_early = 0.0, worst_late = 0.0;
+  for (size_t i = 1; i < onsets.size(); ++i) {
+    const double heard = 1000.0 * double(onsets[i] - onsets[i - 1]) / title::kAudioSampleRate;
+    const double posted = rate * double(posts[i] - posts[i - 1]) / 1.0e6;
+    const double error = heard - posted;
+    worst_early = std::min(worst_early, error);
+    worst_late = std::max(worst_late, error);
+    ++errors[std::lround(error)];
+  }
+  std::printf("audio_render: intervals heard less posted (device time, %.4f of the wall "
+              "clock's): least %+.2f ms, most %+.2f ms; ms:count",
+              rate, worst_early, worst_late);
+  for (const auto& [ms, count] : errors) std::printf(" %ld:%u", ms, count);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -656,6 +686,13 @@ bool RenderLive(const Options& options) {
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
+  if (engine && engine->engine_output() && options.shot_frames != 0) {
+    std::printf("audio_render: start delay %.2f ms, the frames' clock set afresh %u times and "
+                "held at the delay for %u frames\n",
+                engine->engine_output()->start_delay() * 1000.0,
+                engine->engine_output()->pass_clock_resets(),
+                engine->engine_output()->pass_clock_held());
+  }
   // The table is the output thread's while it runs: read only once the thread is joined.
   if (engine && options.timing && engine->engine_stop_joined()) {
     title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),

@@ -1,6 +1,7 @@
 #include "audio/engine/audio_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -313,20 +314,33 @@ void AudioOutput::StampPass(bool burst) {
     return;
   }
   const double now = audio_seconds_now();
-  const double next = pass_time_ + kFramePeriodSeconds;
-  // How far the frame's moment lies past its render. Past the start delay, a request for that
-  // moment might not be posted yet; far behind (a stall), following the clock would add the stall
-  // to every later cue. Either way the clock starts afresh at the wall clock.
+  const double next = pass_time_ + pass_period_;
+  // How far the frame's moment lies past its render. Far behind (a stall), following the clock
+  // would add the stall to every later cue: it starts afresh at the wall clock. Past the start
+  // delay (a burst longer than a device period, after a late wake or while the lead grows), a
+  // request for that moment might not be posted yet: the frame stands at the delay, the latest
+  // moment that is sure to be complete, and the bursts after it bring the clock back in step.
   const double ahead = next - now;
-  if (!pass_clock_set_ || ahead > delay || ahead < -2.0 * delay) {
+  if (!pass_clock_set_ || ahead < -2.0 * delay) {
     pass_time_ = now;
     pass_clock_set_ = true;
     pass_clock_resets_.fetch_add(1, std::memory_order_relaxed);
+  } else if (ahead > delay) {
+    pass_time_ = now + delay;
+    pass_clock_held_.fetch_add(1, std::memory_order_relaxed);
+  } else if (burst) {
+    // Only a burst's first frame is rendered at its moment, just after the device's wake: it
+    // pulls the clock a twentieth of the way to the wall clock and trims the frame's length, so
+    // the clock follows a device that plays slower or faster than the wall clock (SDL's disk
+    // driver on a busy machine) while a late wake moves a cue by a twentieth of its lateness.
+    // A gap past the bound (the lead's first fill, a long stall's catch-up) is closed at once.
+    const double beyond = std::max(std::abs(ahead) - kPassClockPhaseBoundSeconds, 0.0);
+    if (beyond > 0.0) pass_clock_resets_.fetch_add(1, std::memory_order_relaxed);
+    pass_time_ = next - kPassClockPhaseGain * ahead - std::copysign(beyond, ahead);
+    pass_period_ = std::clamp(pass_period_ - kPassClockRateGain * ahead,
+                              kFramePeriodSeconds * 0.8, kFramePeriodSeconds * 1.25);
   } else {
-    // Only a burst's first frame is rendered at its moment; it pulls the clock toward the wall
-    // clock by at most a slew, so a late wake barely moves a cue.
-    pass_time_ = burst ? next - std::clamp(ahead, -kPassClockSlewSeconds, kPassClockSlewSeconds)
-                       : next;
+    pass_time_ = next;
   }
   cutoff_ = audio_command_stamp_of(pass_time_ - delay);
   cutoff_set_ = true;

@@ -54,10 +54,14 @@ inline constexpr double kLeadRecoverySeconds = 4.0;
 // up to that moment less the start delay. The loop renders a device period's frames back to back,
 // so the last of a burst stands (refill - 1) frame periods past its render; the start delay is
 // that plus this margin, so a request is in the ring before the frame it belongs to is rendered.
-inline constexpr double kStartDelayMarginSeconds = 0.0027;
-// How far a burst's first frame moves its moment toward the wall clock per burst: small enough
-// that a late wake barely moves a cue (0.05 ms), large enough to follow a device's drift.
-inline constexpr double kPassClockSlewSeconds = 0.00005;
+inline constexpr double kStartDelayMarginSeconds = 0.005;
+// The timed starts' clock follows the device's wakes: each burst's first frame moves its moment
+// this share of the way to the wall clock, and the frame's length by this share of the gap (a
+// second-order loop that follows a device whose frames last longer or shorter than their nominal
+// 5.3 ms without a standing lag), and closes at once whatever of the gap lies past the bound.
+inline constexpr double kPassClockPhaseGain = 0.05;
+inline constexpr double kPassClockRateGain = 0.0006;
+inline constexpr double kPassClockPhaseBoundSeconds = 0.004;
 // The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
 // behind than this many frames (a stalled machine) starts counting afresh rather than racing.
 inline constexpr double kFramePeriodSeconds = double(kAudioFrameSamples) / double(kAudioSampleRate);
@@ -215,8 +219,11 @@ class AudioOutput final : public AudioThread {
   uint32_t underrun_count() const { return underrun_count_.load(std::memory_order_relaxed); }
   uint32_t indexed_underruns() const { return indexed_underruns_.load(std::memory_order_relaxed); }
   uint32_t frames_rendered() const { return frames_.load(std::memory_order_relaxed); }
-  // Times the timed starts' clock was set afresh from the wall clock (its start, a stall).
+  // Times the timed starts' clock was set afresh from the wall clock (its start, a stall) or
+  // jumped to within its bound of it, and frames it held back at the start delay (a burst longer
+  // than a device period): each a device that kept no steady time.
   uint32_t pass_clock_resets() const { return pass_clock_resets_.load(std::memory_order_relaxed); }
+  uint32_t pass_clock_held() const { return pass_clock_held_.load(std::memory_order_relaxed); }
 
   // Renders one frame at once on the caller's thread and publishes it (the offline stack steps
   // the output this way instead of running its thread). False when the rotation is full.
@@ -298,11 +305,13 @@ class AudioOutput final : public AudioThread {
   // Timed starts: the delay, the loop's steady clock and the cutoff it gives the render.
   std::atomic<double> start_delay_{0.0};
   double pass_time_ = 0.0;
+  double pass_period_ = kFramePeriodSeconds;  // a frame's length on the wall clock, as followed
   bool pass_clock_set_ = false;
   bool slept_ = false;  // the loop slept since the last frame: the next one starts a burst
   uint32_t cutoff_ = 0;
   bool cutoff_set_ = false;
   std::atomic<uint32_t> pass_clock_resets_{0};
+  std::atomic<uint32_t> pass_clock_held_{0};
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};
