@@ -54,7 +54,7 @@ inline constexpr double kLeadRecoverySeconds = 4.0;
 // up to that moment less the start delay. The loop renders a device period's frames back to back,
 // so the last of a burst stands (refill - 1) frame periods past its render; the start delay is
 // that plus this margin, so a request is in the ring before the frame it belongs to is rendered.
-inline constexpr double kStartDelayMarginSeconds = 0.005;
+inline constexpr double kStartDelayMarginSeconds = 0.002;
 // The timed starts' clock follows the device's wakes: each burst's first frame moves its moment
 // this share of the way to the wall clock, and the frame's length by this share of the gap (a
 // second-order loop that follows a device whose frames last longer or shorter than their nominal
