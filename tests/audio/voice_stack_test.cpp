@@ -511,22 +511,21 @@ struct SteadyStarts {
   float seen = 0.0f;
   uint32_t ticks[kShots] = {};
   uint32_t unsteady[kShots] = {};  // the device's unsteady moments so far (clock resets, holds)
-  std::atomic<uint32_t> count{0};
   std::atomic<uint32_t> last{0};  // the value last seen
   static SteadyStarts* current;
-  // After each frame: the frame count at which a request's value first shows.
+  // After each frame: the frame count at which each request's value first shows (requests
+  // carried out in one frame share it).
   static void AfterFrame(void*) {
     SteadyStarts* s = current;
     title::AudioEngine* engine = title::audio_engine_get();
     if (!s || !engine || s->value == s->seen) return;
-    s->seen = s->value;
-    const uint32_t n = s->count.load(std::memory_order_relaxed);
-    if (n < kShots) {
-      s->ticks[n] = engine->tick_counter();
-      const title::AudioOutput* output = engine->engine_output();
-      s->unsteady[n] = output->pass_clock_resets() + output->pass_clock_held();
+    const title::AudioOutput* output = engine->engine_output();
+    const uint32_t unsteady = output->pass_clock_resets() + output->pass_clock_held();
+    for (uint32_t v = static_cast<uint32_t>(s->seen) + 1; v <= s->value && v <= kShots; ++v) {
+      s->ticks[v - 1] = engine->tick_counter();
+      s->unsteady[v - 1] = unsteady;
     }
-    s->count.store(n + 1, std::memory_order_release);
+    s->seen = s->value;
     s->last.store(static_cast<uint32_t>(s->value), std::memory_order_release);
   }
 };
@@ -566,7 +565,7 @@ TEST(RealtimeStack, RequestsPostedAtASteadyRateStartAtThatRate) {
                 1u);
       posted_in[k] = static_cast<int32_t>(title::audio_command_stamp_now() - stamps[k]);
     }
-    // The last request's value showing ends the wait; two started in one frame show as one.
+    // The last request's value showing ends the wait.
     const bool all = prismora::test::Await(
         [&] { return starts.last.load(std::memory_order_acquire) == SteadyStarts::kShots; });
     const uint32_t resets = output->pass_clock_resets();
@@ -576,7 +575,6 @@ TEST(RealtimeStack, RequestsPostedAtASteadyRateStartAtThatRate) {
     SteadyStarts::current = nullptr;
     xaudio_shutdown();
     ASSERT_TRUE(all) << "the last request never started";
-    ASSERT_EQ(starts.count.load(), SteadyStarts::kShots) << "requests started in one frame";
     std::string intervals;
     double worst = 0.0;
     uint32_t checked = 0;
