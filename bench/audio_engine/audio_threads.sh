@@ -124,6 +124,6 @@ for p in "${pids[@]}"; do wait "$p" || true; done
 pids=()
 for label in "${labels[@]}"; do
   echo "$label:"
-  cat "$work/$label.log"* 2>/dev/null | grep -E "audio engine: .* underruns|audio output thread:|audio output: the platform found" |
+  cat "$work/$label.log"* 2>/dev/null | grep -E "audio engine: .* underruns|audio output thread:|audio output: the (platform found|output now keeps)" |
     sed "s/^.*\] /  /" || true
 done

@@ -9,6 +9,8 @@
 
 namespace zev::audio {
 
+std::atomic<void (*)()> PassRecorder::write_hook{nullptr};
+
 bool PassRecorder::Open(const std::string& path, uint32_t channels, uint32_t sample_rate,
                         uint32_t pass_frames, bool realtime, std::string* why) {
   Close();
@@ -24,6 +26,9 @@ bool PassRecorder::Open(const std::string& path, uint32_t channels, uint32_t sam
   open_ = true;
   writer_ = std::thread([this] {
     kernel::SetThreadName(kernel::kCurrentThreadHandle, "audio capture");
+    // Ahead of ordinary work where the host allows: the writer mostly sleeps, and on a busy
+    // machine an ordinary one fell a ring behind the device.
+    kernel::SetCurrentThreadUrgent();
     WriterLoop();
   });
   return true;
@@ -53,9 +58,13 @@ void PassRecorder::WriterLoop() {
     const uint32_t seen = signal_.load(std::memory_order_acquire);
     const bool closing = closing_.load(std::memory_order_acquire);
     const uint32_t recorded = recorded_.load(std::memory_order_acquire);
-    for (; written != recorded; ++written) {
-      file_.Append(Slot(written), pass_frames_);
-      written_.store(written + 1, std::memory_order_release);
+    while (written != recorded) {
+      // Every pass waiting up to the ring's end in one write: a write per pass cost a call each.
+      const uint32_t run = std::min(recorded - written, kRingPasses - written % kRingPasses);
+      if (void (*hook)() = write_hook.load(std::memory_order_acquire)) hook();
+      file_.Append(Slot(written), run * pass_frames_);
+      written += run;
+      written_.store(written, std::memory_order_release);
       kernel::WakeByAddressAll(&written_);
     }
     // The close was seen before the last look at the ring: everything recorded is written.

@@ -1,8 +1,9 @@
 // Records the passes a back end plays into a WAV file without writing on the pass's thread: the
-// pass copies itself into a fixed ring (no lock, no allocation, no file call) and an ordinary
-// thread converts and writes it. A real-time pass never waits: when the writer has fallen a whole
-// ring behind, the pass is dropped and counted. An offline pass (the caller's own thread) waits
-// for room instead, so an offline capture is always whole.
+// pass copies itself into a fixed ring (no lock, no allocation, no file call) and a writer thread
+// converts and writes it, every pass the ring holds in one write. A real-time pass never waits:
+// when the writer has fallen a whole ring behind, the pass is dropped and counted (the close logs
+// the count). An offline pass (the caller's own thread) waits for room instead, so an offline
+// capture is always whole.
 #pragma once
 
 #include <atomic>
@@ -17,8 +18,12 @@ namespace zev::audio {
 
 class PassRecorder {
  public:
-  // Passes the ring holds: 64 passes are 341 ms of sound, far beyond a write's usual stall.
-  static constexpr uint32_t kRingPasses = 64;
+  // Passes the ring holds: 1,024 passes of 256 frames are 5.5 s of sound (6 MB at six channels).
+  // A capture is a record: a ring of 341 ms lost passes to a writer kept off its core on a busy
+  // machine.
+  static constexpr uint32_t kRingPasses = 1024;
+  // Called by the writer before each write (tests hold a writer back with it); null by default.
+  static std::atomic<void (*)()> write_hook;
 
   PassRecorder() = default;
   ~PassRecorder() { Close(); }

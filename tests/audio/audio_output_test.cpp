@@ -8,6 +8,7 @@
 
 #include "runtime/kernel/kernel_types.h"
 #include "runtime/kernel/sync.h"
+#include "tests/audio/audio_hooks.h"
 #include "tests/support/await_event.h"
 
 namespace title {
@@ -136,12 +137,17 @@ struct HeldProducer {
 // The platform side finding no frame once the loop had filled its lead means the loop was kept
 // from rendering longer than the lead lasts: the lead grows by a refill (8 frames without a
 // stack) and the loop fills the longer one. Underruns before the lead was first filled are the
-// start's (the platform side starts before the loop) and grow nothing.
-TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
+// start's (the platform side starts before the loop) and grow nothing. Once the platform side has
+// been served without a miss for the recovery time, the lead comes back to where it was set. The
+// loop itself logs nothing (the log's locks are no place for it): the report says it, on the
+// thread that asks.
+TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDryAndComesBackOnceServed) {
+  prismora::test::AudioPrintCapture prints;
   AudioOutput output;
   HeldProducer producer{&output};
   ASSERT_TRUE(output.audio_output_start(&HeldProducer::Render, nullptr, &producer, 0));
   output.set_lead_frames(4);
+  output.set_lead_recovery_seconds(0.3);
   output.set_wake_guard_ms(zev::kernel::kInfinite);
   EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "before any frame";
   ASSERT_TRUE(output.audio_output_run_thread());
@@ -164,7 +170,24 @@ TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
   ASSERT_TRUE(prismora::test::Await([&] {
     return output.sleeping() && output.write_counter() - output.read_counter() - 1 == 12u;
   })) << "the loop fills the longer lead";
+  EXPECT_TRUE(prints.errors().empty()) << "a line from the loop: " << prints.errors()[0];
+  output.audio_output_report();
+  ASSERT_EQ(prints.errors().size(), 1u);
+  EXPECT_NE(prints.errors()[0].find("keeps 12 frames ahead"), std::string::npos) << prints.errors()[0];
+  output.audio_output_report();
+  EXPECT_EQ(prints.errors().size(), 1u) << "nothing new to say";
+
+  // Served without a miss: a frame is taken only when one is ready.
+  const bool came_back = prismora::test::Await([&] {
+    if (output.write_counter() - output.read_counter() - 1 > 0) output.audio_output_take_buffers();
+    return output.lead_frames() == 4u;
+  });
+  EXPECT_TRUE(came_back) << "the lead stays at " << output.lead_frames();
+  EXPECT_EQ(output.underrun_count(), 2u) << "served without a miss";
   ASSERT_TRUE(output.audio_output_stop(zev::kernel::kInfinite));
+  output.audio_output_report();
+  ASSERT_EQ(prints.errors().size(), 2u);
+  EXPECT_NE(prints.errors()[1].find("keeps 4 frames ahead"), std::string::npos) << prints.errors()[1];
 }
 
 TEST(OutputLead, IsClampedToTheRotation) {

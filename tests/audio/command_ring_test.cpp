@@ -38,12 +38,13 @@ class SmallRing : public ::testing::Test {
   }
   // Posts a record of `need` words whose first payload word is `tag`.
   uint32_t PostWords(uint32_t need, uint32_t tag = 0x7A6u, uint32_t code = kCommandStoreValue) {
-    std::vector<uint32_t> payload(need - 2, tag);
-    return audio_command_post(&ring_, code, (need - 2) * 4, payload.data());
+    std::vector<uint32_t> payload(need - kCommandHeaderWords, tag);
+    return audio_command_post_at(&ring_, code, (need - kCommandHeaderWords) * 4, payload.data(),
+                                 stamp_);
   }
-  uint32_t Drain() {
+  uint32_t Drain(const uint32_t* cutoff = nullptr) {
     uint32_t n = 0;
-    while (audio_command_dispatch(&ring_, &Record, &executed_)) ++n;
+    while (audio_command_dispatch(&ring_, &Record, &executed_, cutoff)) ++n;
     return n;
   }
   uint32_t word(uint32_t i) const { return ring_.buffer[i]; }
@@ -51,6 +52,7 @@ class SmallRing : public ::testing::Test {
   prismora::test::AudioPrintCapture prints_;
   EngineCommandRing ring_;
   std::vector<Executed> executed_;
+  uint32_t stamp_ = 0;  // the stamp PostWords gives
 };
 
 TEST_F(SmallRing, WriterPlacesOrDropsRecordsByTheFreeWordsInFrontOfTheReader) {
@@ -64,7 +66,7 @@ TEST_F(SmallRing, WriterPlacesOrDropsRecordsByTheFreeWordsInFrontOfTheReader) {
       {"no room before the end: wrap marker, written at 0", 10, 14, 3, 1, 3, true},
       {"need equal to the room before the reader: dropped, marker kept", 10, 14, 10, 0, 14, true},
       {"reader ahead, need 3 equals the gap: dropped", 5, 2, 3, 0, 2, false},
-      {"reader ahead, need 2 below the gap: written", 5, 2, 2, 1, 4, false},
+      {"reader ahead, need 3 below the gap: written", 6, 2, 3, 1, 5, false},
       {"writer at the end: written at 0 without a marker", 4, 16, 3, 1, 3, false},
       {"whole ring from empty: fills it", 0, 0, 16, 1, 16, false},
   };
@@ -78,7 +80,7 @@ TEST_F(SmallRing, WriterPlacesOrDropsRecordsByTheFreeWordsInFrontOfTheReader) {
     if (c.result == 1) {
       const uint32_t at = c.write_after - c.need;
       EXPECT_EQ(word(at), kCommandStoreValue);
-      EXPECT_EQ(word(at + 1), (c.need - 2) * 4);
+      EXPECT_EQ(word(at + 1), (c.need - kCommandHeaderWords) * 4);
     }
   }
 }
@@ -86,12 +88,12 @@ TEST_F(SmallRing, WriterPlacesOrDropsRecordsByTheFreeWordsInFrontOfTheReader) {
 TEST_F(SmallRing, ReaderFollowsTheWrapMarkerAndEmptiesAtTheCapacity) {
   At(10, 10);
   ASSERT_EQ(PostWords(4, 1), 1u);  // words 10..13
-  ASSERT_EQ(PostWords(3, 2), 1u);  // marker at 14, then 0..2
+  ASSERT_EQ(PostWords(4, 2), 1u);  // marker at 14, then 0..3
   EXPECT_EQ(Drain(), 2u);
   ASSERT_EQ(executed_.size(), 2u);
   EXPECT_EQ(executed_[0].first_word, 1u);
   EXPECT_EQ(executed_[1].first_word, 2u);
-  EXPECT_EQ(ring_.read_index.load(), 3u);
+  EXPECT_EQ(ring_.read_index.load(), 4u);
 
   SetUp();
   executed_.clear();
@@ -100,14 +102,14 @@ TEST_F(SmallRing, ReaderFollowsTheWrapMarkerAndEmptiesAtTheCapacity) {
   EXPECT_EQ(ring_.read_index.load(), 16u);
   EXPECT_EQ(ring_.write_index.load(), 16u);
   EXPECT_EQ(audio_command_dispatch(&ring_, &Record, &executed_), 0u);
-  ASSERT_EQ(PostWords(3, 6), 1u);  // from the end straight to 0
+  ASSERT_EQ(PostWords(4, 6), 1u);  // from the end straight to 0
   EXPECT_EQ(Drain(), 1u);
   EXPECT_EQ(executed_.back().first_word, 6u);
 }
 
 TEST_F(SmallRing, UnknownCodeIsReportedAndSkipped) {
-  ASSERT_EQ(PostWords(3, 1, 7), 1u);
-  ASSERT_EQ(PostWords(3, 2), 1u);
+  ASSERT_EQ(PostWords(4, 1, 7), 1u);
+  ASSERT_EQ(PostWords(4, 2), 1u);
   EXPECT_EQ(Drain(), 2u);
   ASSERT_EQ(executed_.size(), 1u);
   EXPECT_EQ(executed_[0].first_word, 2u);
@@ -116,7 +118,7 @@ TEST_F(SmallRing, UnknownCodeIsReportedAndSkipped) {
 }
 
 TEST_F(SmallRing, RecordSizeRoundsThePayloadUpToWholeWords) {
-  for (const auto& [bytes, words] : {std::pair{0u, 2u}, {5u, 4u}, {13u, 6u}}) {
+  for (const auto& [bytes, words] : {std::pair{0u, 3u}, {5u, 5u}, {13u, 7u}}) {
     SetUp();
     const uint8_t payload[16] = {};
     ASSERT_EQ(audio_command_post(&ring_, kCommandGraph, bytes, payload), 1u);
@@ -130,6 +132,38 @@ TEST_F(SmallRing, RingFullWarnsOnTheFirstDropAndThenEveryHundred) {
   for (int i = 0; i < 250; ++i) EXPECT_EQ(PostWords(3), 0u);
   EXPECT_EQ(prints_.debug().size(), 3u);
   EXPECT_EQ(ring_.dropped_count.load(), 250u);
+}
+
+// A drain with a cutoff takes the records stamped up to it, in order, and stops at the first one
+// stamped later even when later records would be due: a request never overtakes another. The
+// stamps compare across the clock's wrap.
+TEST_F(SmallRing, ACutoffTakesTheRecordsStampedUpToItInOrder) {
+  struct Case {
+    const char* what;
+    uint32_t stamps[3];
+    uint32_t cutoff;
+    uint32_t taken;
+  };
+  const Case cases[] = {
+      {"all due", {10, 20, 30}, 30, 3},
+      {"the last one later", {10, 20, 31}, 30, 2},
+      {"none due", {40, 50, 60}, 30, 0},
+      {"a later one ahead of a due one holds it back", {10, 40, 20}, 30, 1},
+      {"across the wrap: due", {0xFFFFFFF0u, 0xFFFFFFFFu, 5}, 5, 3},
+      {"across the wrap: after", {0xFFFFFFF0u, 6, 7}, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    executed_.clear();
+    for (uint32_t i = 0; i < 3; ++i) {
+      stamp_ = c.stamps[i];
+      ASSERT_EQ(PostWords(4, i + 1), 1u);
+    }
+    EXPECT_EQ(Drain(&c.cutoff), c.taken);
+    for (uint32_t i = 0; i < executed_.size(); ++i) EXPECT_EQ(executed_[i].first_word, i + 1);
+    EXPECT_EQ(Drain(), 3 - c.taken) << "with no cutoff the rest is taken";
+  }
 }
 
 // Every record of four posting threads is executed once, in its thread's order, intact, while

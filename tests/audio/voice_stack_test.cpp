@@ -498,6 +498,112 @@ TEST(RealtimeStack, TheEngineRunsItsLeadAheadOfTheDeviceAndNoMore) {
   EXPECT_LE(most_ahead, 8u);
 }
 
+// Steady fire on the real-time path: a thread posts a request every 116.7 ms (a shot every seven
+// title frames), each stamped as it is made, and the output thread renders a device period's
+// frames back to back at each of the device's wakes. Each request must start at the frame its
+// stamp falls on, so the frames between two starts match the time between their posts to within
+// a frame (the starts' own grid) and a millisecond, at every interval; starting at the first frame
+// after the wake that follows the post puts them on the device's grid, up to a whole period off
+// (10 to 12 ms at these periods).
+struct SteadyStarts {
+  static constexpr uint32_t kShots = 16;
+  float value = 0.0f;  // written by the requests, on the output thread
+  float seen = 0.0f;
+  uint32_t ticks[kShots] = {};
+  uint32_t unsteady[kShots] = {};  // the device's unsteady moments so far (clock resets, holds)
+  std::atomic<uint32_t> last{0};  // the value last seen
+  static SteadyStarts* current;
+  // After each frame: the frame count at which each request's value first shows (requests
+  // carried out in one frame share it).
+  static void AfterFrame(void*) {
+    SteadyStarts* s = current;
+    title::AudioEngine* engine = title::audio_engine_get();
+    if (!s || !engine || s->value == s->seen) return;
+    const title::AudioOutput* output = engine->engine_output();
+    const uint32_t unsteady = output->pass_clock_resets() + output->pass_clock_held();
+    for (uint32_t v = static_cast<uint32_t>(s->seen) + 1; v <= s->value && v <= kShots; ++v) {
+      s->ticks[v - 1] = engine->tick_counter();
+      s->unsteady[v - 1] = unsteady;
+    }
+    s->seen = s->value;
+    s->last.store(static_cast<uint32_t>(s->value), std::memory_order_release);
+  }
+};
+SteadyStarts* SteadyStarts::current = nullptr;
+
+TEST(RealtimeStack, RequestsPostedAtASteadyRateStartAtThatRate) {
+  const std::string back_end_before = cvars::audio_output;
+  const uint32_t frames_before = cvars::audio_device_frames;
+  cvars::audio_output = "null";
+  constexpr double kFrameUs = 1.0e6 * title::kAudioFrameSamples / title::kAudioSampleRate;
+  const std::chrono::microseconds kShotPeriod{116667};
+  for (const uint32_t device_frames : {1024u, 512u}) {
+    SCOPED_TRACE(device_frames);
+    cvars::audio_device_frames = device_frames;
+    ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
+    title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
+    ASSERT_NE(engine, nullptr);
+    SteadyStarts starts;
+    SteadyStarts::current = &starts;
+    engine->engine_set_render_hooks(nullptr, &SteadyStarts::AfterFrame);
+    ASSERT_EQ(engine->engine_start(), 1u);
+    title::AudioOutput* output = engine->engine_output();
+    ASSERT_NE(output, nullptr);
+    EXPECT_GT(output->start_delay(), 0.0) << "a real-time device";
+    // The lead filled and a few of the device's wakes served.
+    ASSERT_TRUE(prismora::test::Await([&] { return output->frames_rendered() >= 32; }));
+
+    uint32_t stamps[SteadyStarts::kShots] = {};
+    int32_t posted_in[SteadyStarts::kShots] = {};  // microseconds from the stamp to the post
+    const auto first = std::chrono::steady_clock::now();
+    for (uint32_t k = 0; k < SteadyStarts::kShots; ++k) {
+      std::this_thread::sleep_until(first + k * kShotPeriod);
+      stamps[k] = title::audio_command_stamp_now();
+      const title::StoreValuePayload payload{nullptr, &starts.value, float(k + 1)};
+      ASSERT_EQ(title::audio_command_post_at(&engine->ring(), title::kCommandStoreValue,
+                                             sizeof payload, &payload, stamps[k]),
+                1u);
+      posted_in[k] = static_cast<int32_t>(title::audio_command_stamp_now() - stamps[k]);
+    }
+    // The last request's value showing ends the wait.
+    const bool all = prismora::test::Await(
+        [&] { return starts.last.load(std::memory_order_acquire) == SteadyStarts::kShots; });
+    const uint32_t resets = output->pass_clock_resets();
+    const uint32_t held = output->pass_clock_held();
+    const uint32_t unsteady_before = starts.unsteady[0];
+    title::audio_engine_destroy();
+    SteadyStarts::current = nullptr;
+    xaudio_shutdown();
+    ASSERT_TRUE(all) << "the last request never started";
+    std::string intervals;
+    double worst = 0.0;
+    uint32_t checked = 0;
+    for (uint32_t k = 1; k < SteadyStarts::kShots; ++k) {
+      const double frames_us = (starts.ticks[k] - starts.ticks[k - 1]) * kFrameUs;
+      const double posts_us = static_cast<int32_t>(stamps[k] - stamps[k - 1]);
+      // A poster held off its core between its stamp and its post may miss its frame: only
+      // requests in the ring within a millisecond of their stamp are owed their frame. A device
+      // kept off its core (a clock set afresh or held between the two starts) owes no steady
+      // time either; a working one, and every old-style start, shows none.
+      if (posted_in[k - 1] <= 1000 && posted_in[k] <= 1000 &&
+          starts.unsteady[k] == starts.unsteady[k - 1]) {
+        worst = std::max(worst, std::abs(frames_us - posts_us));
+        ++checked;
+      }
+      intervals += " " + std::to_string(starts.ticks[k] - starts.ticks[k - 1]) + "(" +
+                   std::to_string(posted_in[k]) + ")";
+    }
+    EXPECT_GE(checked, SteadyStarts::kShots / 2)
+        << "posts or the device held off their cores: resets " << resets << ", held " << held
+        << ", before the first start " << unsteady_before;
+    // The frames' own grid, and a millisecond for the clock following the device's wakes.
+    EXPECT_LT(worst, kFrameUs + 1000.0) << "intervals in frames (stamp to post, us):" << intervals
+                                     << "; clock resets " << resets << ", held " << held;
+  }
+  cvars::audio_device_frames = frames_before;
+  cvars::audio_output = back_end_before;
+}
+
 // Entry points reach the stack through a counted use, and a shutdown waits until none is left.
 // The last use out wakes only a shutdown that waits; a wake it missed would leave the shutdown
 // asleep for ever, so each round shuts down while another thread keeps calling in.

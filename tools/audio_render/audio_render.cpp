@@ -1,10 +1,13 @@
 #include "tools/audio_render/audio_render.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -38,17 +41,39 @@ constexpr uint32_t kTickDivider = 2;
 // How long an offline pass waits for the streaming worker's read.
 constexpr uint32_t kReadWaitMs = 1000;
 
+// A shot's burst of the tone: 10 ms.
+constexpr uint32_t kShotSamples = title::kAudioSampleRate / 100;
+
 struct Tone {
   double hz = 0.0;
   uint64_t sample = 0;  // position of the next sample, so the phase never jumps
   float gate = 1.0f;    // 0 until the ring's store switches it on (written on the audio thread)
+  bool shots = false;   // the gate plays a burst at each change instead of sounding throughout
+  float shot_seen = 0.0f;
+  uint32_t burst_left = 0;
 } g_tone;
+
+// When each shot was posted (steady clock, nanoseconds).
+std::vector<uint64_t> g_shot_posts;
 
 void AddTone(void*) {
   title::AudioEngine* engine = title::audio_engine_get();
-  if (!engine || !engine->engine_output() || g_tone.hz <= 0.0 || g_tone.gate == 0.0f) return;
-  float* mono = engine->engine_output()->main_port(title::kMonoSet)->buffer.load();
-  for (uint32_t i = 0; i < title::kAudioFrameSamples; ++i, ++g_tone.sample) {
+  if (!engine || !engine->engine_output() || g_tone.hz <= 0.0) return;
+  uint32_t samples = title::kAudioFrameSamples;
+  if (g_tone.shots) {
+    if (g_tone.gate != g_tone.shot_seen) {
+      g_tone.shot_seen = g_tone.gate;
+      g_tone.burst_left = kShotSamples;
+    }
+    samples = std::min(samples, g_tone.burst_left);
+    g_tone.burst_left -= samples;
+  } else if (g_tone.gate == 0.0f) {
+    return;
+  }
+  title::AudioPortTable* port = engine->engine_output()->main_port(title::kMonoSet);
+  if (!port) return;
+  float* mono = port->buffer.load();
+  for (uint32_t i = 0; i < samples; ++i, ++g_tone.sample) {
     const double phase = 2.0 * kPi * g_tone.hz * static_cast<double>(g_tone.sample) /
                          title::kAudioSampleRate;
     mono[i] += kToneAmplitude * static_cast<float>(std::sin(phase));
@@ -58,7 +83,8 @@ void AddTone(void*) {
 title::AudioEngine* StartEngine(const Options& options, bool stepped) {
   title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
   if (!engine) return nullptr;
-  g_tone = Tone{options.tone_hz, 0, options.tone_at > 0.0 ? 0.0f : 1.0f};
+  g_tone = Tone{options.tone_hz, 0, options.tone_at > 0.0 || options.shot_frames ? 0.0f : 1.0f,
+                options.shot_frames != 0};
   engine->engine_set_render_hooks(&AddTone, nullptr);
   if (stepped) {
     engine->engine_start_stepped();
@@ -304,6 +330,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (const char* v = value_of("--busy=")) {
       if (!ParseNumber(v, &number) || number < 0.0 || number >= 1.0) return "--busy is 0 to 0.99";
       options->busy = number;
+    } else if (const char* v = value_of("--shots-every=")) {
+      if (!ParseNumber(v, &number) || number < 1.0 || number > 600.0) {
+        return "--shots-every is 1 to 600 frames";
+      }
+      options->shot_frames = static_cast<uint32_t>(number);
+    } else if (arg == "--untimed-starts") {
+      options->timed_starts = false;
     } else if (arg == "--timing") {
       options->timing = true;
     } else if (const char* v = value_of("--engine-capture=")) {
@@ -385,8 +418,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   }
   if (!options->live &&
       (options->tone_at > 0.0 || options->busy > 0.0 ||
-       options->device_frames != Options::kLiveDeviceFrames || !options->engine_capture.empty())) {
-    return "--tone-at, --device-frames, --busy and --engine-capture need --live";
+       options->device_frames != Options::kLiveDeviceFrames || !options->engine_capture.empty() ||
+       options->shot_frames != 0 || !options->timed_starts)) {
+    return "--tone-at, --device-frames, --busy, --engine-capture, --shots-every and "
+           "--untimed-starts need --live";
+  }
+  if (options->shot_frames != 0 && (options->tone_hz <= 0.0 || options->tone_at > 0.0)) {
+    return "--shots-every needs --test-tone and no --tone-at";
   }
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue, --control and --sweep need --image";
@@ -511,7 +549,17 @@ uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
   const auto frame = std::chrono::duration<double>(1.0 / 60.0);
   uint64_t posted_at = 0;
-  for (auto next = start; next < end;) {
+  uint64_t frame_index = 0;
+  float shots = 0.0f;
+  for (auto next = start; next < end; ++frame_index) {
+    // Shots from the second half second on, once the engine has settled.
+    if (options.shot_frames != 0 && frame_index >= 30 && frame_index % options.shot_frames == 0) {
+      shots += 1.0f;
+      const uint64_t now = SteadyNanoseconds();
+      if (engine->engine_set_control(nullptr, &g_tone.gate, shots)) g_shot_posts.push_back(now);
+    }
+    // What the output loop counted is logged here, off its real-time path, as the game does.
+    if (title::AudioOutput* output = engine->engine_output()) output->audio_output_report();
     if (options.tone_at > 0.0 && posted_at == 0 &&
         Clock::now() - start >= std::chrono::duration<double>(options.tone_at)) {
       posted_at = SteadyNanoseconds();
@@ -530,6 +578,92 @@ uint64_t RunTitleLoop(const Options& options, title::AudioEngine* engine) {
   return posted_at;
 }
 
+// The samples of a 16-bit WAV file as floats, interleaved, and its channel count; empty when the
+// file cannot be read as one.
+std::vector<float> ReadWavFrames(const std::string& path, uint32_t* channels) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u32 = [&bytes](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  std::vector<float> frames;
+  *channels = 0;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return frames;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const size_t size = u32(at + 4);
+    if (id == "fmt " && at + 10 <= bytes.size()) {
+      *channels = static_cast<uint8_t>(bytes[at + 10]) | static_cast<uint8_t>(bytes[at + 11]) << 8;
+    } else if (id == "data") {
+      const size_t end = std::min(bytes.size(), at + 8 + size);
+      for (size_t i = at + 8; i + 2 <= end; i += 2) {
+        int16_t sample = 0;
+        std::memcpy(&sample, bytes.data() + i, 2);
+        frames.push_back(static_cast<float>(sample) / 32768.0f);
+      }
+      return frames;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return frames;
+}
+
+// The spacing of the shots' onsets in what the device played (the capture at options.out):
+// every interval, as its least, its most and a histogram by the millisecond.
+void PrintShotSpacing(const Options& options) {
+  uint32_t channels = 0;
+  std::vector<float> frames = ReadWavFrames(options.out, &channels);
+  const std::vector<uint64_t> onsets =
+      FindOnsets(frames, channels, 0.02f, title::kAudioSampleRate / 200);
+  if (onsets.size() < 3) {
+    std::printf("audio_render: %zu shot onsets found in %s\n", onsets.size(), options.out.c_str());
+    return;
+  }
+  std::map<long, uint32_t> histogram;
+  double least = 1e9, most = 0.0, sum = 0.0;
+  for (size_t i = 1; i < onsets.size(); ++i) {
+    const double ms = 1000.0 * double(onsets[i] - onsets[i - 1]) / title::kAudioSampleRate;
+    least = std::min(least, ms);
+    most = std::max(most, ms);
+    sum += ms;
+    ++histogram[std::lround(ms)];
+  }
+  const double mean = sum / double(onsets.size() - 1);
+  std::printf("audio_render: %zu shot intervals: mean %.2f ms, least %.2f (%+.2f), most %.2f "
+              "(%+.2f); ms:count",
+              onsets.size() - 1, mean, least, least - mean, most, most - mean);
+  for (const auto& [ms, count] : histogram) std::printf(" %ld:%u", ms, count);
+  std::printf("\n");
+  // Each interval against the interval between the two posts, on the device's own time (its
+  // frames may last longer than the wall clock's, a disk driver on a busy machine): what the
+  // output path adds to the unsteadiness of the posts themselves.
+  const std::vector<uint64_t>& posts = g_shot_posts;
+  if (posts.size() != onsets.size()) {
+    std::printf("audio_render: %zu shots posted and %zu onsets heard: no pairing\n", posts.size(),
+                onsets.size());
+    return;
+  }
+  const double rate = double(onsets.back() - onsets.front()) / title::kAudioSampleRate /
+                      (double(posts.back() - posts.front()) / 1.0e9);
+  std::map<long, uint32_t> errors;
+  double worst_early = 0.0, worst_late = 0.0;
+  for (size_t i = 1; i < onsets.size(); ++i) {
+    const double heard = 1000.0 * double(onsets[i] - onsets[i - 1]) / title::kAudioSampleRate;
+    const double posted = rate * double(posts[i] - posts[i - 1]) / 1.0e6;
+    const double error = heard - posted;
+    worst_early = std::min(worst_early, error);
+    worst_late = std::max(worst_late, error);
+    ++errors[std::lround(error)];
+  }
+  std::printf("audio_render: intervals heard less posted (device time, %.4f of the wall "
+              "clock's): least %+.2f ms, most %+.2f ms; ms:count",
+              rate, worst_early, worst_late);
+  for (const auto& [ms, count] : errors) std::printf(" %ld:%u", ms, count);
+  std::printf("\n");
+}
+
 }  // namespace
 
 bool RenderLive(const Options& options) {
@@ -539,6 +673,9 @@ bool RenderLive(const Options& options) {
     return false;
   }
   title::AudioEngine* engine = StartEngine(options, false);
+  if (engine && !options.timed_starts && engine->engine_output()) {
+    engine->engine_output()->set_start_delay(0.0);
+  }
   if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
   if (!options.engine_capture.empty() &&
       !g_engine_capture.Open(options.engine_capture, 6, title::kAudioSampleRate)) {
@@ -549,6 +686,13 @@ bool RenderLive(const Options& options) {
   const uint32_t underruns = engine && engine->engine_output()
                                  ? engine->engine_output()->underrun_count()
                                  : 0;
+  if (engine && engine->engine_output() && options.shot_frames != 0) {
+    std::printf("audio_render: start delay %.2f ms, the frames' clock set afresh %u times and "
+                "held at the delay for %u frames\n",
+                engine->engine_output()->start_delay() * 1000.0,
+                engine->engine_output()->pass_clock_resets(),
+                engine->engine_output()->pass_clock_held());
+  }
   // The table is the output thread's while it runs: read only once the thread is joined.
   if (engine && options.timing && engine->engine_stop_joined()) {
     title::graph_timing_dump(engine->engine_graph_manager()->timing_table(),
@@ -580,7 +724,25 @@ bool RenderLive(const Options& options) {
                   options.device_frames);
     }
   }
+  if (options.shot_frames != 0) PrintShotSpacing(options);
   return engine != nullptr;
+}
+
+std::vector<uint64_t> FindOnsets(const std::vector<float>& frames, uint32_t channels,
+                                 float threshold, uint32_t gap) {
+  std::vector<uint64_t> onsets;
+  uint64_t quiet = gap;  // the file starts after silence
+  for (uint64_t f = 0; channels != 0 && (f + 1) * channels <= frames.size(); ++f) {
+    bool loud = false;
+    for (uint32_t c = 0; c < channels; ++c) loud = loud || std::fabs(frames[f * channels + c]) > threshold;
+    if (!loud) {
+      ++quiet;
+      continue;
+    }
+    if (quiet >= gap) onsets.push_back(f);
+    quiet = 0;
+  }
+  return onsets;
 }
 
 double ExpectedToneRms(uint32_t channels) {

@@ -59,6 +59,11 @@ struct Options {
   static constexpr uint32_t kLiveDeviceFrames = 1024;
   uint32_t device_frames = kLiveDeviceFrames;  // live only: the device's buffer in frames
   double busy = 0.0;             // live only: share of each 1/60 s the calling thread spins
+  // Live only: a shot (a 10 ms burst of the tone) every this many title frames, posted through
+  // the engine's ring as a game posts a ship's fire; the onsets' spacing in what the device
+  // played is printed. 0: none.
+  uint32_t shot_frames = 0;
+  bool timed_starts = true;  // live only: false starts each request at the next frame rendered
   std::vector<ScheduledLayout> layouts;
   std::vector<TracePoint> trace;  // sampled once per control frame into trace_out
   std::string trace_out;          // default: out with ".csv" for its extension
@@ -73,9 +78,11 @@ struct Options {
 // [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]...
 // [--sweep=NAME=FROM:TO@T0:T1]... [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 // [--trace=OP[:PORT],...] [--trace-out=F.csv] [--dataset=DIR] [--timing] [--update-trace]
-// [--play=SET:ENTRY@T,ENTRY@T,...] [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav] (T in seconds, "2s" or "2"; an entry without "SET:" is of the
-// set before it; --play needs --dataset and --test-ops; --tone-at, --device-frames, --busy and
-// --engine-capture need --live); empty on success, else the fault.
+// [--play=SET:ENTRY@T,ENTRY@T,...] [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]
+// [--shots-every=FRAMES] [--untimed-starts] (T in seconds, "2s" or "2"; an entry without "SET:"
+// is of the set before it; --play needs --dataset and --test-ops; --tone-at, --device-frames,
+// --busy, --engine-capture, --shots-every and --untimed-starts need --live); empty on success,
+// else the fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
 // "NAME=FROM:TO@T0:T1": the control set once per pass along the line from FROM at T0 to TO at
 // T1; empty on success, else the fault.
@@ -90,6 +97,11 @@ std::vector<float> RenderOffline(const Options& options, std::string* error = nu
 // Real time on the open device for options.seconds, every pass captured into options.out.
 // False when the stack cannot be opened.
 bool RenderLive(const Options& options);
+
+// The onsets of sound after silence in interleaved frames (frame indices): a frame louder than
+// the threshold on any channel after at least `gap` frames below it.
+std::vector<uint64_t> FindOnsets(const std::vector<float>& frames, uint32_t channels,
+                                 float threshold, uint32_t gap);
 
 // The RMS a stereo device should measure for the tone.
 double ExpectedToneRms(uint32_t channels);

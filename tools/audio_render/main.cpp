@@ -7,7 +7,7 @@
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
 //                [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]
 //                [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]
-//                (the last four with --live)
+//                [--shots-every=FRAMES] [--untimed-starts] (the last six with --live)
 //   audio_render --kernel=TYPE[,...] --input=... --out=F.wav   (one DSP kernel; kernel_render.h)
 //
 // With --image the image's graph plays: its mix outputs add into the output's sets, and the
@@ -27,7 +27,10 @@
 // --device-frames sets the device's buffer and --busy makes the calling thread a 60 Hz loop
 // spinning that share of each frame (underruns are printed at the end); --engine-capture has
 // that loop request 1/60 s of the engine's own frames per loop frame (the output loop's frame
-// requests) and writes them, six channels, as they are rendered. --help (or -h) prints the
+// requests) and writes them, six channels, as they are rendered. --shots-every posts a 10 ms
+// burst of the tone every FRAMES loop frames (as a ship's fire) and prints the spacing of their
+// onsets in what the device played; --untimed-starts starts each request at the next frame the
+// output loop renders instead of where its post falls in time. --help (or -h) prints the
 // usage and ends with status 0; a usage fault ends with status 2, a failure (a --play entry
 // that cannot be played among them) with 1.
 #include <cmath>
@@ -47,7 +50,8 @@ constexpr const char* kUsage =
     "       [--layout=A1,...[@T]]...\n"
     "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"
     "       [--dataset=DIR] [--play=SET:ENTRY@T,ENTRY@T,...] [--timing] [--update-trace]\n"
-    "       [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]  (with --live)\n"
+    "       [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]\n"
+    "       [--shots-every=FRAMES] [--untimed-starts]  (with --live)\n"
     "   or: audio_render --kernel=TYPE[,...] --input=... --out=F.wav  (one DSP kernel; "
     "--kernel=TYPE alone lists the rest)\n";
 

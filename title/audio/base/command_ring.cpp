@@ -1,5 +1,6 @@
 #include "audio/base/command_ring.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -39,8 +40,22 @@ bool engine_command_ring_init(EngineCommandRing* ring, uint32_t ring_bytes) {
   return ring->capacity != 0;
 }
 
+uint32_t audio_command_stamp_now() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+uint32_t audio_command_stamp_of(double steady_seconds) {
+  return static_cast<uint32_t>(static_cast<int64_t>(steady_seconds * 1.0e6));
+}
+
 uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
                             const void* payload) {
+  return audio_command_post_at(ring, code, payload_bytes, payload, audio_command_stamp_now());
+}
+
+uint32_t audio_command_post_at(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
+                               const void* payload, uint32_t stamp) {
   AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
   if (!ring->buffer || ring->capacity == 0) return 0;
   AUDIO_ASSERT(payload_bytes == 0 || payload != nullptr, "command ring: payload bytes without data");
@@ -71,7 +86,8 @@ uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t pay
   if (fits) {
     words[at] = code;
     words[at + 1] = payload_bytes;
-    if (payload_bytes) std::memcpy(words + at + 2, payload, payload_bytes);
+    words[at + 2] = stamp;
+    if (payload_bytes) std::memcpy(words + at + kCommandHeaderWords, payload, payload_bytes);
     ring->write_index.store(at + need, std::memory_order_release);
     ReleasePostLock(ring);
     return 1;
@@ -88,7 +104,8 @@ uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t pay
   return 0;
 }
 
-uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context) {
+uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context,
+                                const uint32_t* cutoff) {
   AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
   if (!ring->buffer || ring->capacity == 0) return 0;
   uint32_t r = ring->read_index.load(std::memory_order_relaxed);
@@ -98,24 +115,26 @@ uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute
   if (r == ring->capacity || words[r] == 0) r = 0;
   const uint32_t code = words[r];
   const uint32_t payload_bytes = words[r + 1];
+  if (cutoff && !audio_command_stamp_due(words[r + 2], *cutoff)) return 0;
   const uint32_t need = audio_command_words(payload_bytes);
   // A record always lies whole inside the ring (the poster wraps before it); a length word
   // that says otherwise is a torn or overwritten record.
   AUDIO_ASSERT(r + need <= ring->capacity, "command ring: a record runs past the ring's end");
   if (code >= kCommandStoreValue && code <= kCommandLayout) {
-    execute(context, code, words + r + 2, payload_bytes);
+    execute(context, code, words + r + kCommandHeaderWords, payload_bytes);
   } else {
     audio_error_printf("audio command ring: unknown code %u skipped (payload %p, %u bytes)", code,
-                       static_cast<const void*>(words + r + 2), payload_bytes);
+                       static_cast<const void*>(words + r + kCommandHeaderWords), payload_bytes);
   }
   // Published after the payload was read: from here on a poster may overwrite the record.
   ring->read_index.store(r + need, std::memory_order_release);
   return 1;
 }
 
-void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context) {
+void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context,
+                         const uint32_t* cutoff) {
   AUDIO_ASSERT(ring->buffer && ring->capacity, "command ring not set up");
-  while (audio_command_dispatch(ring, execute, context)) {
+  while (audio_command_dispatch(ring, execute, context, cutoff)) {
   }
 }
 

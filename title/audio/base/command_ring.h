@@ -1,7 +1,9 @@
 // `EngineCommandRing`: every request of the title's threads to the audio thread travels as a
-// record [code][payload bytes][payload words] through this ring. Any thread posts (serialised by
-// the post lock); only the audio thread drains, under the engine lock. A record that does not
-// fit is dropped: posting never blocks.
+// record [code][payload bytes][stamp][payload words] through this ring. Any thread posts
+// (serialised by the post lock); only the audio thread drains, under the engine lock. A record that
+// does not fit is dropped: posting never blocks. The stamp is the moment of the post (steady
+// clock, microseconds, modulo 2^32): a drain may take only the records stamped up to a cutoff, so
+// a request starts where it falls in time rather than where the audio thread happened to wake.
 //
 // Records are never split: one that does not fit before the end of the buffer is written at
 // word 0 behind a wrap marker (a 0 word). Payloads are host bytes (host pointers, host byte
@@ -39,9 +41,22 @@ struct EngineCommandRing {
 // Size in words of the largest record posted so far (any ring).
 extern std::atomic<uint32_t> g_audio_largest_command_words;
 
+// Words ahead of a record's payload: code, payload bytes, stamp.
+inline constexpr uint32_t kCommandHeaderWords = 3;
+
 // Words a record of this payload occupies.
 constexpr uint32_t audio_command_words(uint32_t payload_bytes) {
-  return 2 + (payload_bytes + 3) / 4;
+  return kCommandHeaderWords + (payload_bytes + 3) / 4;
+}
+
+// The steady clock in microseconds, modulo 2^32 (wraps every 71 minutes): a post's stamp. Two
+// stamps compare by their signed difference, so a wrap between them is harmless.
+uint32_t audio_command_stamp_now();
+// The stamp of a moment of the steady clock given in seconds since its epoch.
+uint32_t audio_command_stamp_of(double steady_seconds);
+// Whether `stamp` lies at or before `cutoff` (within half the counter's range of it).
+constexpr bool audio_command_stamp_due(uint32_t stamp, uint32_t cutoff) {
+  return static_cast<int32_t>(stamp - cutoff) <= 0;
 }
 
 // Executes one record of a known code (1 to 5) on the audio thread; payload is word-aligned and
@@ -53,14 +68,20 @@ using CommandExecutor = void (*)(void* context, uint32_t code, const void* paylo
 // parameter check enforces it). False when the buffer cannot be had.
 bool engine_command_ring_init(EngineCommandRing* ring, uint32_t ring_bytes);
 // 1 when the record was written, 0 when it was dropped (ring full, or never able to fit).
-// Any thread.
+// Any thread. Stamped now, or with `stamp` (a caller that knows when its request belongs).
 uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
                             const void* payload);
-// Executes at most one record: 1 when one was taken, 0 when the ring was empty. Codes other than
-// 1 to 5 are reported and skipped. Audio thread.
-uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context);
-// Executes every pending record in order. Audio thread.
-void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context);
+uint32_t audio_command_post_at(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
+                               const void* payload, uint32_t stamp);
+// Executes at most one record: 1 when one was taken, 0 when the ring was empty or (with a
+// cutoff) its next record is stamped after the cutoff. Codes other than 1 to 5 are reported and
+// skipped. Audio thread.
+uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute, void* context,
+                                const uint32_t* cutoff = nullptr);
+// Executes every pending record in order; with a cutoff, up to the first stamped after it (the
+// records keep their order, so a later one never overtakes it). Audio thread.
+void audio_command_drain(EngineCommandRing* ring, CommandExecutor execute, void* context,
+                         const uint32_t* cutoff = nullptr);
 
 // Command payloads (host form: host pointers, host byte order).
 struct StoreValuePayload {

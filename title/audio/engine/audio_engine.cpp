@@ -208,6 +208,8 @@ AudioEngineStatistics AudioEngine::engine_get_statistics(bool averages) const {
 
 void AudioEngine::audio_engine_update() {
   graph_manager_.graph_manager_update();
+  // The output loop only counts what it would say; it is said here, off the real-time path.
+  if (output_) output_->audio_output_report();
   // The diagnostic switches: timing follows its switch (only on a change, so a caller that
   // set timing itself keeps it); the trace switch asks the next pass for its lines.
   const bool timing = tunable_flag_value(audio_graph_timing);

@@ -1,10 +1,12 @@
 #include "audio/engine/audio_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
 #include "audio/base/audio_diag.h"
+#include "audio/base/command_ring.h"
 #include "audio/base/engine_core.h"
 #include "audio/engine/audio_globals.h"
 #include "audio/engine/stage_timer.h"
@@ -268,14 +270,80 @@ void AudioOutput::set_lead_frames(uint32_t frames) {
 void AudioOutput::GrowLeadAfterUnderruns() {
   if (!lead_filled_) return;
   const uint32_t underruns = underrun_count_.load(std::memory_order_relaxed);
-  if (underruns == underruns_answered_) return;
-  underruns_answered_ = underruns;
   const uint32_t lead = lead_frames();
+  if (underruns == underruns_answered_) {
+    // The clock is read only while there is a grown lead to bring back.
+    if (lead > base_lead_frames_) ShrinkLeadAfterQuiet(audio_seconds_now());
+    return;
+  }
+  underruns_answered_ = underruns;
+  lead_quiet_since_ = audio_seconds_now();
   if (lead >= n_ - 1) return;
   set_lead_frames(lead + std::max(refill_frames_, 1u));
-  audio_error_printf("audio output: the platform found no frame ready; the output now keeps %u "
-                     "frames ahead of it (%u before)",
-                     lead_frames(), lead);
+  // Counted, never logged here: the log's locks are no place for the real-time loop.
+  lead_before_change_.store(lead, std::memory_order_relaxed);
+  lead_changes_.fetch_add(1, std::memory_order_release);
+}
+
+void AudioOutput::ShrinkLeadAfterQuiet(double now) {
+  if (now - lead_quiet_since_ < lead_recovery_seconds_) return;
+  lead_quiet_since_ = now;
+  const uint32_t lead = lead_frames();
+  const uint32_t step = std::max(refill_frames_, 1u);
+  set_lead_frames(lead > base_lead_frames_ + step ? lead - step : base_lead_frames_);
+  lead_before_change_.store(lead, std::memory_order_relaxed);
+  lead_changes_.fetch_add(1, std::memory_order_release);
+}
+
+void AudioOutput::audio_output_report() {
+  const uint32_t changes = lead_changes_.load(std::memory_order_acquire);
+  if (changes == lead_changes_reported_) return;
+  const uint32_t count = changes - lead_changes_reported_;
+  lead_changes_reported_ = changes;
+  audio_error_printf("audio output: the output now keeps %u frames ahead of the device (%u before; "
+                     "%u change%s since the last line: a miss grows the lead, %.0f s without one "
+                     "brings it back)",
+                     lead_frames(), lead_before_change_.load(std::memory_order_relaxed), count,
+                     count == 1 ? "" : "s", lead_recovery_seconds_);
+}
+
+void AudioOutput::StampPass(bool burst) {
+  const double delay = start_delay();
+  if (delay <= 0.0) {
+    cutoff_set_ = false;
+    return;
+  }
+  const double now = audio_seconds_now();
+  const double next = pass_time_ + pass_period_;
+  // How far the frame's moment lies past its render. Far behind (a stall), following the clock
+  // would add the stall to every later cue: it starts afresh at the wall clock. Past the start
+  // delay (a burst longer than a device period, after a late wake or while the lead grows), a
+  // request for that moment might not be posted yet: the frame stands at the delay, the latest
+  // moment that is sure to be complete, and the bursts after it bring the clock back in step.
+  const double ahead = next - now;
+  if (!pass_clock_set_ || ahead < -2.0 * delay) {
+    pass_time_ = now;
+    pass_clock_set_ = true;
+    pass_clock_resets_.fetch_add(1, std::memory_order_relaxed);
+  } else if (ahead > delay) {
+    pass_time_ = now + delay;
+    pass_clock_held_.fetch_add(1, std::memory_order_relaxed);
+  } else if (burst) {
+    // Only a burst's first frame is rendered at its moment, just after the device's wake: it
+    // pulls the clock a twentieth of the way to the wall clock and trims the frame's length, so
+    // the clock follows a device that plays slower or faster than the wall clock (SDL's disk
+    // driver on a busy machine) while a late wake moves a cue by a twentieth of its lateness.
+    // A gap past the bound (the lead's first fill, a long stall's catch-up) is closed at once.
+    const double beyond = std::max(std::abs(ahead) - kPassClockPhaseBoundSeconds, 0.0);
+    if (beyond > 0.0) pass_clock_resets_.fetch_add(1, std::memory_order_relaxed);
+    pass_time_ = next - kPassClockPhaseGain * ahead - std::copysign(beyond, ahead);
+    pass_period_ = std::clamp(pass_period_ - kPassClockRateGain * ahead,
+                              kFramePeriodSeconds * 0.8, kFramePeriodSeconds * 1.25);
+  } else {
+    pass_time_ = next;
+  }
+  cutoff_ = audio_command_stamp_of(pass_time_ - delay);
+  cutoff_set_ = true;
 }
 
 uint32_t AudioOutput::RoomIn(uint32_t written, uint32_t read) const {
@@ -323,6 +391,7 @@ bool AudioOutput::WaitWake(uint32_t seen) {
 void AudioOutput::SleepOn(const std::atomic<uint32_t>* word, uint32_t seen) {
   wait_count_.fetch_add(1, std::memory_order_acq_rel);
   sleeping_.store(true, std::memory_order_release);
+  slept_ = true;
   zev::kernel::WaitOnAddress(word, seen, guard_ms_.load(std::memory_order_relaxed));
   sleeping_.store(false, std::memory_order_release);
 }
@@ -418,6 +487,7 @@ double AudioOutput::CaptureSecondsLeftLocked() const {
 }
 
 void AudioOutput::run(uint32_t) {
+  base_lead_frames_ = lead_frames();
   while (!stop_.load(std::memory_order_acquire)) {
     const bool switch_now = PacingSwitch();
     if (switch_now != pacing_state_) {
@@ -432,6 +502,8 @@ void AudioOutput::run(uint32_t) {
       continue;
     }
     GrowLeadAfterUnderruns();
+    StampPass(slept_);
+    slept_ = false;
     RenderAndPublish();
     // A frame no capture took is paced like any other, so the loop never races.
     if (!g_capture.active_hint.load(std::memory_order_acquire) || !CaptureFrame()) Pace();

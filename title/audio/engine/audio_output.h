@@ -45,6 +45,23 @@ inline constexpr uint32_t kOutputRefillFrames = 8;
 // frames the loop has at least a period (21 ms) before a frame it still has to render is asked
 // for, and its thread runs at real-time priority.
 inline constexpr uint32_t kDeviceLeadFrames = 8;
+// A lead grown after a miss comes back down by a refill once the device has been served this long
+// without another: a single stall no longer costs every later cue its latency for the rest of
+// the run.
+inline constexpr double kLeadRecoverySeconds = 4.0;
+// Timed starts (a real-time device): each frame the loop renders stands for a moment on a steady
+// clock, a frame period after the one before, and its render carries out the requests stamped
+// up to that moment less the start delay. The loop renders a device period's frames back to back,
+// so the last of a burst stands (refill - 1) frame periods past its render; the start delay is
+// that plus this margin, so a request is in the ring before the frame it belongs to is rendered.
+inline constexpr double kStartDelayMarginSeconds = 0.002;
+// The timed starts' clock follows the device's wakes: each burst's first frame moves its moment
+// this share of the way to the wall clock, and the frame's length by this share of the gap (a
+// second-order loop that follows a device whose frames last longer or shorter than their nominal
+// 5.3 ms without a standing lag), and closes at once whatever of the gap lies past the bound.
+inline constexpr double kPassClockPhaseGain = 0.05;
+inline constexpr double kPassClockRateGain = 0.0006;
+inline constexpr double kPassClockPhaseBoundSeconds = 0.004;
 // The null sink's pace: one frame per frame period of the wall clock. A sink that fell further
 // behind than this many frames (a stalled machine) starts counting afresh rather than racing.
 inline constexpr double kFramePeriodSeconds = double(kAudioFrameSamples) / double(kAudioSampleRate);
@@ -138,9 +155,27 @@ class AudioOutput final : public AudioThread {
   // kDeviceLeadFrames (or two of its periods) behind the loop. Clamped to 1 .. n - 1; set before
   // the thread runs. A main set the platform side finds missing once the loop has filled its
   // lead (a loop held off its core longer than the lead lasts) grows the lead by a refill, up to
-  // the whole rotation: a machine that stalls the loop that long trades latency for gaps.
+  // the whole rotation: a machine that stalls the loop that long trades latency for gaps. After
+  // kLeadRecoverySeconds without another miss it comes back down a refill at a time to the lead
+  // set here.
   void set_lead_frames(uint32_t frames);
   uint32_t lead_frames() const { return lead_frames_.load(std::memory_order_relaxed); }
+  // Times the loop grew or shrank its lead. The loop only counts: audio_output_report (an ordinary
+  // thread) writes the log line.
+  uint32_t lead_changes() const { return lead_changes_.load(std::memory_order_acquire); }
+  // How long the device must be served without a miss before a grown lead comes down a refill
+  // (kLeadRecoverySeconds unless a test shortens it). Set before the thread runs.
+  void set_lead_recovery_seconds(double seconds) { lead_recovery_seconds_ = seconds; }
+  // Logs what the loop counted since the last report (lead changes). Any one ordinary thread.
+  void audio_output_report();
+  // Starts requests where they fall in time (see kStartDelayMarginSeconds): the delay between a
+  // request's stamp and the frame that carries it out. Zero (the default, and every stack that
+  // is not real-time) carries out whatever is posted at the next frame. Any thread.
+  void set_start_delay(double seconds) { start_delay_.store(seconds, std::memory_order_relaxed); }
+  double start_delay() const { return start_delay_.load(std::memory_order_relaxed); }
+  // The cutoff the frame being rendered drains its requests to, or null for all of them. The
+  // output thread's, during the render entry.
+  const uint32_t* command_cutoff() const { return cutoff_set_ ? &cutoff_ : nullptr; }
   // The longest a wait lasts without a wake (kOutputWakeGuardMs unless a test changes it).
   void set_wake_guard_ms(uint32_t ms) { guard_ms_.store(ms, std::memory_order_relaxed); }
   // Times the loop went to sleep waiting, for the platform side or for a capture's time (a test
@@ -184,6 +219,11 @@ class AudioOutput final : public AudioThread {
   uint32_t underrun_count() const { return underrun_count_.load(std::memory_order_relaxed); }
   uint32_t indexed_underruns() const { return indexed_underruns_.load(std::memory_order_relaxed); }
   uint32_t frames_rendered() const { return frames_.load(std::memory_order_relaxed); }
+  // Times the timed starts' clock was set afresh from the wall clock (its start, a stall) or
+  // jumped to within its bound of it, and frames it held back at the start delay (a burst longer
+  // than a device period): each a device that kept no steady time.
+  uint32_t pass_clock_resets() const { return pass_clock_resets_.load(std::memory_order_relaxed); }
+  uint32_t pass_clock_held() const { return pass_clock_held_.load(std::memory_order_relaxed); }
 
   // Renders one frame at once on the caller's thread and publishes it (the offline stack steps
   // the output this way instead of running its thread). False when the rotation is full.
@@ -217,6 +257,12 @@ class AudioOutput final : public AudioThread {
   // The loop's side of the lead's growth: a main-set underrun since the lead was first filled
   // lengthens it by a refill.
   void GrowLeadAfterUnderruns();
+  // The loop's side of the lead's return: a lead above its base comes down by a refill once
+  // kLeadRecoverySeconds have passed without a miss.
+  void ShrinkLeadAfterQuiet(double now);
+  // The steady moment of the next frame and the drain's cutoff for it; `burst` when the loop slept
+  // before this frame.
+  void StampPass(bool burst);
   void PaceNullSink();
   // Capture mode: hands the frame to the capture's hook while it has time left, then waits for
   // more time, its end or a stop. False, having done nothing, when no capture is active: the
@@ -250,6 +296,22 @@ class AudioOutput final : public AudioThread {
   // and the underruns it has answered.
   bool lead_filled_ = false;
   uint32_t underruns_answered_ = 0;
+  uint32_t base_lead_frames_ = 0;  // the lead set from outside; 0 until the loop first runs
+  double lead_quiet_since_ = 0.0;  // the last miss or change of the lead
+  double lead_recovery_seconds_ = kLeadRecoverySeconds;
+  std::atomic<uint32_t> lead_changes_{0};
+  std::atomic<uint32_t> lead_before_change_{0};
+  uint32_t lead_changes_reported_ = 0;  // the reporting thread's
+  // Timed starts: the delay, the loop's steady clock and the cutoff it gives the render.
+  std::atomic<double> start_delay_{0.0};
+  double pass_time_ = 0.0;
+  double pass_period_ = kFramePeriodSeconds;  // a frame's length on the wall clock, as followed
+  bool pass_clock_set_ = false;
+  bool slept_ = false;  // the loop slept since the last frame: the next one starts a burst
+  uint32_t cutoff_ = 0;
+  bool cutoff_set_ = false;
+  std::atomic<uint32_t> pass_clock_resets_{0};
+  std::atomic<uint32_t> pass_clock_held_{0};
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};

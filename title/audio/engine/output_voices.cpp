@@ -34,7 +34,10 @@ bool AudioOutput::audio_output_start_voices() {
     refill_frames_ = period;
     // A device playing in real time hears the loop's lead: keep it short. An offline stack's
     // caller steps the loop itself and keeps the whole rotation.
-    if (xaudio_realtime()) set_lead_frames(std::max(kDeviceLeadFrames, 2 * period));
+    if (xaudio_realtime()) {
+      set_lead_frames(std::max(kDeviceLeadFrames, 2 * period));
+      set_start_delay((period - 1) * kFramePeriodSeconds + kStartDelayMarginSeconds);
+    }
   }
   main_effect_.attach(this, kFinalMixMainSets);
   main_voice_ = xaudio_create_voice(6, kAudioSampleRate, Identity(6, nullptr), &main_effect_);

@@ -1,5 +1,6 @@
 // The render callback: one frame of the engine on the output thread.
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_output.h"
 #include "audio/sources/deferred_release.h"
 
 namespace title {
@@ -27,7 +28,9 @@ void AudioEngine::audio_render_callback() {
   Timed(&timers_[kT2Drain], [this] {
     g_audio_stage_marker = 1;
     zev::kernel::RtlEnterCriticalSection(&engine_lock_);
-    audio_command_drain(&ring_, &AudioEngine::ExecuteCommand, this);
+    // A real-time output hands each frame the moment its requests are due by.
+    audio_command_drain(&ring_, &AudioEngine::ExecuteCommand, this,
+                        output_ ? output_->command_cutoff() : nullptr);
     g_audio_stage_marker = 2;
   });
   Timed(&timers_[kT7Streamer], [this] {
