@@ -198,14 +198,16 @@ TEST(PeakLimiter, ActsOnlyWherePeaksPileUp) {
   };
   const size_t crest = static_cast<size_t>(kCrest * loudness::kRate);
   EXPECT_TRUE(same(0, crest - look - 1)) << "the gain dips before the look-ahead";
-  // Well after the burst has died away (30 ms decay), the gain is whole again to within 0.1 dB.
-  const size_t later = crest + static_cast<size_t>(0.9 * loudness::kRate);
+  // A few tenths of a second after the burst (30 ms decay) the gain is back within 0.1 dB, and
+  // a little over a second after it the sound passes bit for bit again.
   double worst = 0.0;
-  for (size_t i = later; i < extended.frames(); ++i) {
+  for (size_t i = crest + static_cast<size_t>(0.4 * loudness::kRate); i < extended.frames(); ++i) {
     const double a = extended.channel[kFl][i], b = limited.channel[kFl][i + delay];
     if (std::fabs(a) > 0.1) worst = std::max(worst, std::fabs(20.0 * std::log10(b / a)));
   }
   EXPECT_LT(worst, 0.1) << "the gain has not come back";
+  EXPECT_TRUE(same(crest + static_cast<size_t>(1.3 * loudness::kRate), extended.frames()))
+      << "the gain never comes back whole";
 }
 
 // Two limiters given the same blocks give the same samples, so lockstep captures repeat.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 namespace title {
@@ -15,6 +16,9 @@ constexpr uint32_t kDelay = kPeakLimiterDelay;
 // by cycle, quick enough that the sound after the crest is back at once to the ear.
 constexpr double kRecoverySeconds = 0.08;
 constexpr double kRate = 48000.0;
+// A recovery this close to its target is there (a step of 0.002 dB): below about 1.2e-4 a step
+// of the recovery rounds to nothing in float, and the gain would never be whole again.
+constexpr float kSnap = 2.5e-4f;
 // The stereo fold of the audio stack: centre and each rear into the front pair at -3 dB.
 constexpr float kFold = 0.70710678f;
 
@@ -87,7 +91,7 @@ uint32_t PeakLimiter::Detect(const float* planar, uint32_t channels) {
   return detectors;
 }
 
-void PeakLimiter::Needs(uint32_t detectors) {
+bool PeakLimiter::Needs(uint32_t detectors) {
   constexpr uint32_t kKeep = kTaps - 1;
   float loudest = 0.0f;
   for (uint32_t k = 0; k < detectors; ++k) {
@@ -115,13 +119,16 @@ void PeakLimiter::Needs(uint32_t detectors) {
   }
   // The frame kPeakInterpolatorDelay back from each of the block's: its own peak and the
   // interpolated ones on either side of it.
+  bool quiet = true;
   for (uint32_t i = 0; i < kBlock; ++i) {
     float peak = std::max(between_[i], between_[i + 1]);
     for (uint32_t k = 0; k < detectors; ++k) {
       peak = std::max(peak, std::fabs(detect_[k][kKeep + i - kPeakInterpolatorDelay]));
     }
     need_[i] = peak > kPeakCeiling ? kPeakCeiling / peak : 1.0f;
+    quiet = quiet && peak <= kPeakCeiling;
   }
+  return quiet;
 }
 
 float PeakLimiter::Step(float need) {
@@ -141,7 +148,11 @@ float PeakLimiter::Step(float need) {
   }
   const float least = queue_need_[queue_head_];
   // Down at once, back up smoothly.
-  held_ = least < held_ ? least : held_ + (least - held_) * recovery_;
+  if (least < held_ || least - held_ < kSnap) {
+    held_ = least;
+  } else {
+    held_ += (least - held_) * recovery_;
+  }
   // The average over the look-ahead: a ramp down to each crest, never above what it needs.
   const uint32_t slot = static_cast<uint32_t>(frame % kLook);
   average_sum_ += static_cast<double>(held_) - static_cast<double>(average_[slot]);
@@ -149,21 +160,46 @@ float PeakLimiter::Step(float need) {
   return std::min(1.0f, static_cast<float>(average_sum_ / kLook));
 }
 
+bool PeakLimiter::AtRest() {
+  if (held_ != 1.0f || queue_need_[queue_head_] != 1.0f) return false;
+  // Summed afresh, so no rounding of the running sum keeps the gain a hair under whole.
+  double sum = 0.0;
+  for (uint32_t k = 0; k < kLook; ++k) sum += average_[k];
+  average_sum_ = sum;
+  return sum == static_cast<double>(kLook);
+}
+
 void PeakLimiter::process(float* planar, uint32_t channels) {
   if (channels == 0 || channels > kMaxChannels) return;
   const uint32_t detectors = Detect(planar, channels);
-  Needs(detectors);
+  const bool quiet = Needs(detectors);
   float least = 1.0f;
-  for (uint32_t i = 0; i < kBlock; ++i) {
-    gain_[i] = Step(need_[i]);
-    least = std::min(least, gain_[i]);
-  }
-  for (uint32_t c = 0; c < channels; ++c) {
-    float* line = delay_[c];
-    float* out = planar + c * kBlock;
-    std::memcpy(line + kDelay, out, kBlock * sizeof(float));
-    for (uint32_t i = 0; i < kBlock; ++i) out[i] = line[i] * gain_[i];
-    std::memmove(line, line + kBlock, kDelay * sizeof(float));
+  if (quiet && AtRest()) {
+    // What the steps would do with needs of 1 at full gain: the queue keeps the newest frame.
+    frame_ += kBlock;
+    queue_head_ = 0;
+    queue_size_ = 1;
+    queue_frame_[0] = frame_ - 1;
+    queue_need_[0] = 1.0f;
+    for (uint32_t c = 0; c < channels; ++c) {
+      float* line = delay_[c];
+      float* out = planar + c * kBlock;
+      std::memcpy(line + kDelay, out, kBlock * sizeof(float));
+      std::memcpy(out, line, kBlock * sizeof(float));
+      std::memmove(line, line + kBlock, kDelay * sizeof(float));
+    }
+  } else {
+    for (uint32_t i = 0; i < kBlock; ++i) {
+      gain_[i] = Step(need_[i]);
+      least = std::min(least, gain_[i]);
+    }
+    for (uint32_t c = 0; c < channels; ++c) {
+      float* line = delay_[c];
+      float* out = planar + c * kBlock;
+      std::memcpy(line + kDelay, out, kBlock * sizeof(float));
+      for (uint32_t i = 0; i < kBlock; ++i) out[i] = line[i] * gain_[i];
+      std::memmove(line, line + kBlock, kDelay * sizeof(float));
+    }
   }
   last_block_gain_ = least;
   if (least < 1.0f) ++blocks_limited_;

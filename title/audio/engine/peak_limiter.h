@@ -54,8 +54,10 @@ class PeakLimiter {
   // The detector streams (the fold's two or the channels themselves) for one block, after the
   // last kTaps - 1 frames of the block before.
   uint32_t Detect(const float* planar, uint32_t channels);
-  // Each frame's need, from the block's sample and interpolated peaks.
-  void Needs(uint32_t detectors);
+  // Each frame's need, from the block's sample and interpolated peaks; true when every one is 1.
+  bool Needs(uint32_t detectors);
+  // Full gain over the whole look-ahead: a block that needs nothing passes as it came.
+  bool AtRest();
   // One need in, one gain out (for the frame kLookAheadFrames - 1 before it).
   float Step(float need);
 
