@@ -93,6 +93,10 @@ void AudioOutput::audio_output_stop_voices() {
   using namespace zev::audio;
   if (!main_voice_) return;
   if (music_voice_) zev::kernel::XMPSetMusicCallback(nullptr, nullptr);
+  if (limit_voice_) {
+    audio_debug_printf("audio output: the peak limiter lowered the gain in %llu passes",
+                       static_cast<unsigned long long>(limiter_.passes_limited()));
+  }
   // The submix takes the music voice with it.
   for (Voice* voice : {main_voice_, level_voice_}) xaudio_voice_destroy(voice);
   for (Voice*& voice : platform_voices_) {
