@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/peak_limiter.h"
 #include "tests/audio_banks/bank_content.h"
 #include "tests/audio_banks/loudness.h"
 #include "tests/audio/support/signal_measures.h"
@@ -86,10 +87,14 @@ audio_render::Options Options(const std::string& stem, double seconds) {
   return options;
 }
 
+// The render from the moment the output's peak limiter lets its first frame go: every sound
+// where its cue's time puts it (the limiter passes what piles nothing up unchanged, only later).
 Render RenderBank(const audio_render::Options& options) {
   std::string error;
   Render r{audio_render::RenderOffline(options, &error)};
   EXPECT_FALSE(r.frames.empty()) << error;
+  const size_t late = std::min<size_t>(2 * title::kPeakLimiterDelay, r.frames.size());
+  r.frames.erase(r.frames.begin(), r.frames.begin() + static_cast<std::ptrdiff_t>(late));
   return r;
 }
 
