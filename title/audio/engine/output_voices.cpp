@@ -103,6 +103,8 @@ void AudioOutput::audio_output_stop_voices() {
     xaudio_voice_destroy(voice);
     voice = nullptr;
   }
+  // Last, once nothing sends into it (a destroyed submix takes its senders with it).
+  xaudio_voice_destroy(limit_voice_);
   main_effect_.attach(nullptr, kFinalMixMainSets);
   for (auto& effect : voice_effects_) effect.attach(nullptr, 0);
   main_voice_ = level_voice_ = music_voice_ = limit_voice_ = nullptr;
