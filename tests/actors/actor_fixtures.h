@@ -42,6 +42,7 @@ inline title::GatePost* AwakeGatePost(title::Point2 at) {
 
 struct ActorRecord {
   std::vector<int32_t> cues;
+  std::vector<float> placed;  // each place_cue's x, in order
   uint32_t tick = 1000;
   int32_t particles = 0;
   std::vector<int32_t> bursts;  // counts
@@ -147,6 +148,7 @@ class ActorTest : public ::testing::Test {
     Record() = ActorRecord{};
     auto& s = title::actor_services();
     s.play_cue = [](int32_t id) { Record().cues.push_back(id); };
+    s.place_cue = [](float x) { Record().placed.push_back(x); };
     s.tick_count = [] { return Record().tick; };
     s.particle_alloc = [](const title::Vec4&, const title::Vec4&, const title::Vec4&) {
       ++Record().particles;

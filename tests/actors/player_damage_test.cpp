@@ -148,6 +148,8 @@ TEST_F(PlayerDamageTest, VersusDeathMovesTheSpawnPointAndMarksReentry) {
   EXPECT_TRUE(p->dead());
   // Without a source nothing is ghosted.
   EXPECT_EQ(CueCount(title::kCuePlayerDeath), 1);
+  // The death sounds from where the ship died.
+  EXPECT_EQ(Record().placed, std::vector<float>{123.0f});
 }
 
 TEST_F(PlayerDamageTest, ShotsReachingAShipUnderEachHitMode) {

@@ -1,6 +1,6 @@
 // The real-time path allocates nothing: 10,000 passes of the voice stack (the main voice's
-// effect folding the output's frames, the level submix and its upmix, the music voice playing
-// the player's packets) with the output rendering a frame before each, music packets submitted
+// effect folding the output's frames, the peak limiter's submix over it, the level submix and
+// its upmix, the music voice playing the player's packets) with the output rendering a frame before each, music packets submitted
 // every frame and the level set now and then, counted by this binary's own operator new. The
 // stack is stepped on the test's thread (the offline stack runs the same pass as the device and
 // the null clock), so the count is this thread's alone, whatever else the process does.
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -19,6 +20,7 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/output_fade.h"
+#include "audio/engine/peak_limiter.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/audio/voices.h"
 #include "runtime/kernel/music_player.h"
@@ -175,6 +177,34 @@ TEST_F(RealTimePath, TenThousandPassesAllocateNothing) {
   zev::audio::VoiceState state;
   ASSERT_EQ(zev::audio::xaudio_voice_get_state(output_->music_voice(), &state), 0);
   EXPECT_GE(state.packets_queued, 1u) << "the music packets were taken and played";
+}
+
+// A pile-up far over full scale held by the output's peak limiter for 2,000 passes: the limiting
+// pass allocates nothing either, and what the device gets stays under -3 dBFS.
+TEST_F(RealTimePath, ThePeakLimiterHoldsAPileUpWithoutAllocating) {
+  static uint64_t sample = 0;
+  // Into the mono set, which the final mix folds at half gain and the stereo fold at -3 dB:
+  // about 1.4 at the device, 10 dB over the limiter's ceiling.
+  engine_->engine_set_render_hooks(
+      [](void*) {
+        float* mono = audio_engine_get()->engine_output()->main_port(kMonoSet)->buffer.load();
+        for (uint32_t i = 0; i < kAudioFrameSamples; ++i, ++sample) {
+          mono[i] += 4.0f * static_cast<float>(std::sin(0.05 * static_cast<double>(sample)));
+        }
+      },
+      nullptr);
+  for (uint32_t i = 0; i < 16; ++i) Pass();
+  const uint64_t before = t_allocations;
+  float loudest = 0.0f;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    Pass();
+    for (float v : pass_) loudest = std::max(loudest, std::fabs(v));
+  }
+  EXPECT_EQ(t_allocations - before, 0u);
+  engine_->engine_set_render_hooks(nullptr, nullptr);
+  EXPECT_GT(output_->limiter_effect().passes_limited(), 1000u) << "the limiter never acted";
+  EXPECT_LE(20.0 * std::log10(loudest), -3.0) << "the device got a sample over the target";
+  EXPECT_GT(loudest, 0.5f * kPeakCeiling) << "the pile-up was silenced, not limited";
 }
 
 // The same stack writing every pass to a WAV file (the flag is read as the stack opens).

@@ -17,6 +17,7 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_output.h"
 #include "audio/engine/output_effects.h"
+#include "audio/engine/peak_limiter.h"
 #include "runtime/audio/wav_writer.h"
 #include "runtime/base/frame_events.h"
 #include "runtime/cvar/runtime_flags.h"
@@ -102,8 +103,8 @@ TEST_F(OfflineStack, AMonoVoiceMappedToEachFrontTwiceSumsTwice) {
 }
 
 // The engine's whole path: a pre-render hook writes the mono set, the output publishes the
-// frame, the main voice's effect folds it at half gain into the centre, the downmix folds the
-// centre into both sides at -3 dB.
+// frame, the main voice's effect folds it at half gain into the centre, the peak limiter passes
+// it on kPeakLimiterDelay frames later, the downmix folds the centre into both sides at -3 dB.
 TEST_F(OfflineStack, EngineFramesReachTheDeviceThroughTheFinalMix) {
   title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
   ASSERT_NE(engine, nullptr);
@@ -123,7 +124,9 @@ TEST_F(OfflineStack, EngineFramesReachTheDeviceThroughTheFinalMix) {
   ASSERT_TRUE(output->audio_output_step());
   std::vector<float> out = Render();
   const float k = 1.0f / std::sqrt(2.0f);
-  EXPECT_NEAR(out[0], 0.8f * 0.5f * k, 1e-6);
+  constexpr uint32_t kLate = title::kPeakLimiterDelay;
+  EXPECT_EQ(out[2 * kLate - 1], 0.0f) << "the frame is heard before the limiter's delay";
+  EXPECT_NEAR(out[2 * kLate], 0.8f * 0.5f * k, 1e-6);
   EXPECT_NEAR(out[2 * kN - 1], 0.8f * 0.5f * k, 1e-6);
   EXPECT_EQ(output->underrun_count(), 1u);
 

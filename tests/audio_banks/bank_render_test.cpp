@@ -6,6 +6,7 @@
 // tempo; two runs give the same samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/peak_limiter.h"
 #include "tests/audio_banks/bank_content.h"
 #include "tests/audio_banks/loudness.h"
 #include "tests/audio/support/signal_measures.h"
@@ -85,10 +87,14 @@ audio_render::Options Options(const std::string& stem, double seconds) {
   return options;
 }
 
+// The render from the moment the output's peak limiter lets its first frame go: every sound
+// where its cue's time puts it (the limiter passes what piles nothing up unchanged, only later).
 Render RenderBank(const audio_render::Options& options) {
   std::string error;
   Render r{audio_render::RenderOffline(options, &error)};
   EXPECT_FALSE(r.frames.empty()) << error;
+  const size_t late = std::min<size_t>(2 * title::kPeakLimiterDelay, r.frames.size());
+  r.frames.erase(r.frames.begin(), r.frames.begin() + static_cast<std::ptrdiff_t>(late));
   return r;
 }
 
@@ -380,23 +386,104 @@ TEST_F(BankRender, EachDeathSoundsDifferentFromTheLast) {
   }
 }
 
-// Ships that die on one moment (a blast takes several in a four-player game) sound as one death,
-// not as takes piled up over each other; a death a quarter second or more after the last is
-// heard again.
-TEST_F(BankRender, DeathsOnOneMomentSoundAsOne) {
-  constexpr double kAt = 4 * kControlFrame;
-  auto render = [](const std::vector<double>& moments) {
+// Every ship's death is heard, however soon after another (a blast takes several in a
+// four-player game), and from where that ship died: a death a tenth of a second after one at the
+// left wall starts a sound of its own, at the right. The later death is the difference between
+// the render with both and the render with the first alone.
+TEST_F(BankRender, EveryShipsDeathIsHeardFromWhereItDied) {
+  constexpr double kAt = 4 * kControlFrame, kApart = 10 * kControlFrame;  // 0.107 s
+  auto render = [](std::vector<std::pair<float, double>> deaths) {
     audio_render::Options options = Options("bank_1", 2.0);
-    for (double t : moments) options.cues.push_back({"player_death", t});
+    for (const auto& [x, t] : deaths) {
+      options.controls.push_back({"event_x", x, t - kControlFrame});
+      options.cues.push_back({"player_death", t});
+    }
     return RenderBank(options);
   };
-  const Render one = render({kAt});
-  ASSERT_GT(one.Rms(kAt, 0.5), kAudible);
-  EXPECT_EQ(render({kAt, kAt + kControlFrame, kAt + 10 * kControlFrame}).frames, one.frames)
-      << "deaths within a tenth of a second pile up";
-  const Render later = render({kAt, kAt + 30 * kControlFrame});  // 0.32 s on
-  EXPECT_GT(later.Rms(kAt + 0.32, 0.3), 1.2 * one.Rms(kAt + 0.32, 0.3))
-      << "a death a third of a second after the last is not heard";
+  const Render first = render({{-500.0f, kAt}});
+  const Render both = render({{-500.0f, kAt}, {500.0f, kAt + kApart}});
+  Render second;
+  second.frames.resize(both.frames.size());
+  for (size_t i = 0; i < both.frames.size(); ++i) second.frames[i] = both.frames[i] - first.frames[i];
+  auto left_over_right = [](const Render& r, double from, double seconds) {
+    double left = 0.0, right = 0.0;
+    const std::vector<float> s = loudness::Slice(r.frames, from, seconds);
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+      left += double{s[i]} * s[i];
+      right += double{s[i + 1]} * s[i + 1];
+    }
+    return std::sqrt(left / std::max(right, 1e-30));
+  };
+  ASSERT_GT(first.Rms(kAt, 0.5), kAudible);
+  EXPECT_GT(left_over_right(first, kAt, 1.0), 3.0) << "a death at the left wall is not at the left";
+  EXPECT_LT(second.Rms(kAt, kApart - 0.005), kSilent) << "the later death sounds before its cue";
+  EXPECT_GT(second.Rms(kAt + kApart, 0.5), 0.5 * first.Rms(kAt, 0.5))
+      << "a death a tenth of a second after another is not heard";
+  EXPECT_LT(left_over_right(second, kAt + kApart, 1.0), 1.0 / 3.0)
+      << "a death at the right wall is not at the right";
+}
+
+// Where the ships' sounds pile up in a game (four deaths, each on a control frame of its own so
+// each sounds, and two bombs within two game frames, over four ships' fire; at the top effects
+// volume and the master's weight for the ship's sounds, 2.6) the device's true peak stays at
+// -3 dBTP or under: the output's limiter holds it.
+TEST_F(BankRender, PileUpsOfTheShipsSoundsHoldTheirTruePeak) {
+  constexpr double kFrame = 1.0 / 60.0, kAt = 48 * kControlFrame;
+  audio_render::Options options = Options("bank_1", 2.5);
+  options.controls.push_back({"sfx_volume", 2.6f, 0.0});
+  for (double t = 0.1; t < 1.2; t += 7 * kFrame) {
+    for (const char* shot : {"player_shot_look_1", "player_shot_look_2", "player_shot_look_3",
+                             "player_shot_look_4"}) {
+      options.cues.push_back({shot, t});
+    }
+  }
+  const float sides[] = {-500.0f, -150.0f, 150.0f, 500.0f};
+  for (int k = 0; k < 4; ++k) {
+    // Each ship's place with its death: the death's script reads it at the next control frame.
+    const double t = kAt + k * kControlFrame;
+    options.controls.push_back({"event_x", sides[k], t});
+    options.cues.push_back({"player_death", t});
+  }
+  options.cues.push_back({"bomb", kAt});
+  options.cues.push_back({"bomb", kAt + 0.01});
+  const Render r = RenderBank(options);
+  const double peak = loudness::TruePeakDb(r.frames);
+  std::printf("four deaths and two bombs over four ships' fire: true peak %.2f dBTP\n", peak);
+  EXPECT_LE(peak, -3.0);
+  EXPECT_GT(r.Rms(kAt, 0.5), 0.1) << "the pile-up is not loud";
+}
+
+// A small speaker plays little under 200 Hz: the cues that were thumps there (no bomb left, a
+// wall) keep most of their loudness through a 200 Hz high-pass. Every effect cue's loss is
+// printed; these two are held to it.
+TEST_F(BankRender, ThumpsAreHeardThroughASmallSpeaker) {
+  const std::map<std::string, double> held = {{"bomb_empty", 6.0}, {"wall_contact", 6.0}};
+  const std::set<std::string> music = MusicCues();
+  size_t checked = 0;
+  for (const BankImage& bank : BankContent::Get().banks()) {
+    if (bank.stem == "master" || bank.stem == "bank_b") continue;
+    std::vector<std::string> cues;
+    for (const std::string& cue : SoundingCues(bank)) {
+      if (!music.count(cue)) cues.push_back(cue);
+    }
+    audio_render::Options options = Options(bank.stem, kGap * static_cast<double>(cues.size()));
+    for (size_t k = 0; k < cues.size(); ++k) {
+      options.cues.push_back({cues[k], kGap * static_cast<double>(k) + kControlFrame});
+    }
+    const Render r = RenderBank(options);
+    for (size_t k = 0; k < cues.size(); ++k) {
+      const std::vector<float> alone = loudness::Slice(r.frames, kGap * static_cast<double>(k), kGap);
+      const double full = loudness::Integrated(alone);
+      const double loss = full - loudness::Integrated(loudness::HighPass(alone, 200.0));
+      std::printf("%s %s: %.1f LUFS, through a 200 Hz high-pass %.1f LU less\n", bank.stem.c_str(),
+                  cues[k].c_str(), full, loss);
+      if (auto limit = held.find(cues[k]); limit != held.end()) {
+        EXPECT_LE(loss, limit->second) << cues[k];
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, held.size()) << "a held cue was not found";
 }
 
 TEST_F(BankRender, TwoRunsGiveTheSameSamples) {

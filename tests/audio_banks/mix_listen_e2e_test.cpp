@@ -4,8 +4,9 @@
 // steady fire, bombs, deaths and respawns, ended by the game-over command), the same game's
 // effects alone, the same timeline in mode 1 (which ends in the ship's last death), two held-out
 // mode-0 games that bomb over steady fire at the arena's sides, a four-player game and the front
-// end's menus in the real program; the music beds
-// rendered from bank B; and one recording through the real-time output that ends with the
+// end's menus in the real program, the four-player game again with rings of enemies spawned
+// round the leading ship every few seconds (the kills, absorbs and deaths piling up); the music
+// beds rendered from bank B; and one recording through the real-time output that ends with the
 // program's quit. Two runs of the game's timeline capture the same bytes.
 #include <gtest/gtest.h>
 
@@ -45,6 +46,9 @@ constexpr int kFourExitFrame = 2760;
 constexpr double kFourPlayFrom = 300.0 / 60.0;
 constexpr int kModeOneExitFrame = 3000;
 constexpr int kMenusExitFrame = 2700;
+// Rings of enemies round the leading ship, from frame 420 every 2.5 seconds: four ships firing
+// into them pile dozens of kills into half a second.
+constexpr int kRingsFrom = 420, kRingsEvery = 150, kRingsUntil = 2600;
 // Two held-out timelines, mode-0 games that bomb over steady fire at the arena's sides, played to
 // frame 1900: the first (listen-held-out.txt) was not used while setting the mix (it found the
 // bomb at a side wall 2.6 dB under full scale), the second (listen-held-out-b.txt) was written
@@ -54,7 +58,7 @@ constexpr int kHeldOutExitFrame = 1960;
 constexpr double kHeldOutPlayTo = 1900.0 / 60.0;
 
 // Cue ids the checks look for (audio/cues/cue_ids.h).
-constexpr int kCueGameOver = 1, kCuePlayerDeath = 4, kCueBomb = 6, kCueShieldWarning = 8,
+constexpr int kCueGameOver = 1, kCueEnemyKill = 2, kCuePlayerDeath = 4, kCueBomb = 6, kCueShieldWarning = 8,
               kCueGameOverHit = 37;
 constexpr int kCueMenuMove = 22, kCueMenuBack = 23, kCueMenuSelect = 24;
 
@@ -130,7 +134,7 @@ void ReadCues(Listen* listen) {
 
 // Every lockstep capture of the checks, run side by side once per test program.
 struct Captures {
-  Listen game, again, effects, four, menus, mode_one;
+  Listen game, again, effects, four, menus, mode_one, rings;
   Listen held_out[2];
 };
 
@@ -144,10 +148,16 @@ const Captures& Get() {
       return std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE, "listen-mode0.txt",
                         kExitFrame, dir / name, extra);
     };
-    auto real = [&](const char* fixture, int frames, const char* name) {
+    auto real = [&](const char* fixture, int frames, const char* name,
+                    std::vector<std::string> extra = {}) {
       return std::async(std::launch::async, RunListen, ProgramPath().string(), fixture, frames,
-                        dir / name, std::vector<std::string>{});
+                        dir / name, extra);
     };
+    std::string rings = "--run_command=";
+    for (int frame = kRingsFrom; frame <= kRingsUntil; frame += kRingsEvery) {
+      rings += (frame == kRingsFrom ? "" : ",") + std::string("test_spawn_rings_around_lead@") +
+               std::to_string(frame);
+    }
     auto mode_one = std::async(std::launch::async, RunListen, WORLD_HARNESS_EXE,
                                "listen-mode0.txt", kModeOneExitFrame, dir / "mode1.wav",
                                std::vector<std::string>{"--run_command=harness_mode_1"});
@@ -161,12 +171,14 @@ const Captures& Get() {
     auto effects = game("effects.wav", {"--set_var=audio_music_mute=1"});
     auto four = real("listen-four.txt", kFourExitFrame, "four.wav");
     auto menus = real("listen-menus.txt", kMenusExitFrame, "menus.wav");
-    Captures all{first.get(), second.get(), effects.get(), four.get(), menus.get(),
-                 mode_one.get(), {held_out[0].get(), held_out[1].get()}};
+    auto rings_game = real("listen-four.txt", kFourExitFrame, "rings.wav", {rings});
+    Captures all{first.get(),    second.get(),    effects.get(),
+                 four.get(),     menus.get(),     mode_one.get(),
+                 rings_game.get(), {held_out[0].get(), held_out[1].get()}};
     // The logs are read here, on one thread: compiling a regex fills the locale's shared table
     // of narrowed characters, which the runs' threads would write side by side.
     for (Listen* listen : {&all.game, &all.again, &all.effects, &all.four, &all.menus,
-                           &all.mode_one, &all.held_out[0], &all.held_out[1]}) {
+                           &all.mode_one, &all.rings, &all.held_out[0], &all.held_out[1]}) {
       ReadCues(listen);
     }
     return all;
@@ -225,13 +237,27 @@ TEST(MixListen, EveryCaptureKeepsItsTruePeakThreeDecibelsBelowFullScale) {
   ExpectRan(all.menus, kMenusExitFrame);
   ExpectRan(all.effects, kExitFrame);
   ExpectRan(all.mode_one, kModeOneExitFrame);
+  ExpectRan(all.rings, kFourExitFrame);
   for (const Listen& held_out : all.held_out) ExpectRan(held_out, kHeldOutExitFrame);
   EXPECT_TRUE(all.mode_one.result.LogHas(": end sequence")) << "mode 1 did not end in its time";
+  // The rings make the pile-ups the capture is there for: dozens of kills in some half second.
+  const auto found = all.rings.cues.find(kCueEnemyKill);
+  ASSERT_NE(found, all.rings.cues.end()) << "no kill in the rings";
+  const std::vector<double>& kills = found->second;
+  size_t most = 0;
+  for (size_t k = 0, j = 0; k < kills.size(); ++k) {
+    while (kills[k] - kills[j] > 0.5) ++j;
+    most = std::max(most, k - j + 1);
+  }
+  std::printf("four players firing into rings: %zu kills, at most %zu in half a second\n",
+              kills.size(), most);
+  EXPECT_GE(most, 24u) << "the rings did not pile kills up";
   const std::pair<const char*, const Listen*> captures[] = {
       {"one player", &all.game}, {"effects alone", &all.effects}, {"four players", &all.four},
       {"menus", &all.menus}, {"mode 1 to its last death", &all.mode_one},
       {"held out: bombs over steady fire", &all.held_out[0]},
-      {"second held out: bombs over steady fire", &all.held_out[1]}};
+      {"second held out: bombs over steady fire", &all.held_out[1]},
+      {"four players firing into rings of enemies", &all.rings}};
   for (const auto& [what, listen] : captures) {
     const double peak = lu::TruePeakDb(listen->capture.frames);
     std::printf("%s: true peak %.2f dBTP, integrated %.1f LUFS\n", what, peak,

@@ -142,6 +142,7 @@ class AudioOutput final : public AudioThread {
   void audio_output_set_effect_params(const void* params, uint32_t i);
   const EngineOutputEffect& main_effect() const { return main_effect_; }
   SurroundUpmixEffect& upmix_effect() { return upmix_; }
+  const OutputLimiterEffect& limiter_effect() const { return limiter_; }
   // Starts the thread; the loop renders only once set_started(true).
   bool audio_output_run_thread();
   void set_started(bool started) {
@@ -337,7 +338,9 @@ class AudioOutput final : public AudioThread {
   EngineOutputEffect main_effect_;
   EngineOutputEffect voice_effects_[kMaxPlatformVoices];
   SurroundUpmixEffect upmix_;
+  OutputLimiterEffect limiter_;
   zev::audio::Voice* main_voice_ = nullptr;
+  zev::audio::Voice* limit_voice_ = nullptr;  // the submix the limiter holds (output_voices.cpp)
   zev::audio::Voice* platform_voices_[kMaxPlatformVoices] = {};
   zev::audio::Voice* level_voice_ = nullptr;
   zev::audio::Voice* music_voice_ = nullptr;

@@ -103,6 +103,16 @@ int32_t EngineOutputEffect::output_effect_get_levels(uint32_t index, Levels* lev
   return 0;
 }
 
+void OutputLimiterEffect::effect_process(zev::audio::Voice* voice) {
+  zev::audio::VoiceFormat format;
+  if (zev::audio::xaudio_voice_get_format(voice, &format) != 0 || !format.buffer ||
+      format.frames != PeakLimiter::kBlock) {
+    return;
+  }
+  limiter_.process(format.buffer, format.channel_count);
+  if (limiter_.last_block_gain() < 1.0f) passes_limited_.fetch_add(1, std::memory_order_relaxed);
+}
+
 SurroundUpmixEffect::SurroundUpmixEffect(uint32_t owner) : owner_(owner) {}
 
 void SurroundUpmixEffect::effect_process(zev::audio::Voice* voice) {

@@ -1,13 +1,15 @@
 // The engine's effect objects on the platform's voices: `EngineOutputEffect`, the processing
 // object through which the output's frames enter the platform (the final mix, once per pass),
-// and `SurroundUpmixEffect`, which gives the level submix's 5.1 stream rear channels from its
-// front pair and rides their gain after the front level.
+// `OutputLimiterEffect`, the peak limiter on the submix that sums the final mix and the reverb's
+// return before the device, and `SurroundUpmixEffect`, which gives the level submix's 5.1 stream
+// rear channels from its front pair and rides their gain after the front level.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "audio/engine/output_fade.h"
+#include "audio/engine/peak_limiter.h"
 #include "runtime/audio/voices.h"
 
 namespace title {
@@ -61,6 +63,28 @@ class EngineOutputEffect final : public zev::audio::VoiceEffect {
   float a_[kLevelPasses][kLevelChannels] = {};
   float b_[kLevelPasses][kLevelChannels] = {};
   float c_[kLevelPasses][kLevelChannels] = {};
+};
+
+// The peak limiter (peak_limiter.h) on a six-channel submix; it takes no parameters.
+class OutputLimiterEffect final : public zev::audio::VoiceEffect {
+ public:
+  // stereo_fold: the device plays the stack's stereo fold (see PeakLimiter::set_stereo_fold).
+  explicit OutputLimiterEffect(bool stereo_fold = true) { limiter_.set_stereo_fold(stereo_fold); }
+  void set_stereo_fold(bool fold) { limiter_.set_stereo_fold(fold); }
+
+  uint32_t effect_add_ref() override { return ++ref_count_; }
+  uint32_t effect_release() override { return --ref_count_; }
+  void effect_process(zev::audio::Voice* voice) override;
+  int32_t effect_set_parameter(uint32_t, const void*) override { return kEffectFail; }
+  int32_t effect_get_parameter(uint32_t, void*) override { return kEffectFail; }
+
+  // Passes whose gain the limiter lowered, read on any thread.
+  uint64_t passes_limited() const { return passes_limited_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<uint32_t> ref_count_{1};
+  std::atomic<uint64_t> passes_limited_{0};
+  PeakLimiter limiter_;
 };
 
 class SurroundUpmixEffect final : public zev::audio::VoiceEffect {

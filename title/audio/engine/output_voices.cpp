@@ -39,8 +39,17 @@ bool AudioOutput::audio_output_start_voices() {
       set_start_delay((period - 1) * kFramePeriodSeconds + kStartDelayMarginSeconds);
     }
   }
+  // Everything the game plays meets in the limiter's submix before the device: the final mix and
+  // the reverb's wet return, whose sum is where coinciding events pile up. A submix runs after
+  // every source voice, so it is made first and the music voice's submix (which plays no user
+  // music here) goes straight on.
+  limiter_.set_stereo_fold(xaudio_device_channels() != kStackChannels);
+  limit_voice_ = xaudio_create_submix(6, kAudioSampleRate, Identity(6, nullptr), &limiter_);
+  if (!limit_voice_) audio_error_printf("audio output: the platform refused the limiter's submix");
+  xaudio_voice_start(limit_voice_, 0);
   main_effect_.attach(this, kFinalMixMainSets);
-  main_voice_ = xaudio_create_voice(6, kAudioSampleRate, Identity(6, nullptr), &main_effect_);
+  main_voice_ =
+      xaudio_create_voice(6, kAudioSampleRate, Identity(6, limit_voice_), &main_effect_);
   if (!main_voice_) {
     audio_error_printf("audio output: the platform refused the main voice");
     audio_output_detach_readers();
@@ -54,6 +63,7 @@ bool AudioOutput::audio_output_start_voices() {
     const uint8_t outputs[4] = {0, 1, 0, 1};
     for (uint32_t e = 0; e < 4; ++e) send.output_of[e] = outputs[e];
     send.level = kVoiceSendLevel;
+    send.destination = limit_voice_;
     voice_effects_[i].attach(this, i);
     platform_voices_[i] = xaudio_create_voice(1, kAudioSampleRate, send, &voice_effects_[i]);
     if (platform_voices_[i]) {
@@ -86,15 +96,21 @@ void AudioOutput::audio_output_stop_voices() {
   using namespace zev::audio;
   if (!main_voice_) return;
   if (music_voice_) zev::kernel::XMPSetMusicCallback(nullptr, nullptr);
+  if (limit_voice_) {
+    audio_debug_printf("audio output: the peak limiter lowered the gain in %llu passes",
+                       static_cast<unsigned long long>(limiter_.passes_limited()));
+  }
   // The submix takes the music voice with it.
   for (Voice* voice : {main_voice_, level_voice_}) xaudio_voice_destroy(voice);
   for (Voice*& voice : platform_voices_) {
     xaudio_voice_destroy(voice);
     voice = nullptr;
   }
+  // Last, once nothing sends into it (a destroyed submix takes its senders with it).
+  xaudio_voice_destroy(limit_voice_);
   main_effect_.attach(nullptr, kFinalMixMainSets);
   for (auto& effect : voice_effects_) effect.attach(nullptr, 0);
-  main_voice_ = level_voice_ = music_voice_ = nullptr;
+  main_voice_ = level_voice_ = music_voice_ = limit_voice_ = nullptr;
 }
 
 void AudioOutput::audio_output_set_effect_params(const void* params, uint32_t i) {

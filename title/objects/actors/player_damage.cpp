@@ -63,7 +63,8 @@ void Player::kill(const KillInfo& info) {
   }
   if (slot_record != nullptr) slot_record->respawn_wait = game_state.respawn_delay;
   if (SideRecord* side_record = SideOf(side)) ++side_record->deaths;
-  actor_play_cue(kCuePlayerDeath);
+  // Placed where the ship died, so each of several deaths is heard from its own side.
+  actor_play_cue_at(kCuePlayerDeath, position.x);
   if (info.source != nullptr) {
     shape_ghost_replace_object(info.source);
     enemy_kill(this, info, kPlayerDeathSuppress);
