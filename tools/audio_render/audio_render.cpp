@@ -22,8 +22,8 @@
 #include "runtime/audio/wav_writer.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/files.h"
-#include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"
+#include "tools/audio_render/sample_entry_op.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
 ZEV_DECLARE_uint32(audio_device_frames)
@@ -132,7 +132,7 @@ Playing StartImage(title::AudioEngine* engine, const Options& options,
   return playing;
 }
 
-// The sample entries to play: one graph each (a test_sample op into a mono mix output), built
+// The sample entries to play: one graph each (a sample_entry op into a mono mix output), built
 // and instanced up front, started at their times.
 struct Plays {
   title::AudioResourceTable table;
@@ -152,7 +152,7 @@ bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays
   title::GraphManager* manager = engine->engine_graph_manager();
   for (const ScheduledPlay& play : options.plays) {
     const std::string label = play.set + ":" + play.entry;
-    const aobjc::Result program = aobjc::Assemble({{label, "graph play\ntest_sample sound set " +
+    const aobjc::Result program = aobjc::Assemble({{label, "graph play\nsample_entry sound set " +
                                                                play.set + " entry " + play.entry +
                                                                " rate 1.0\nmix1 out source sound\n"}});
     if (!program.errors.empty()) {
@@ -312,8 +312,6 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       options->update_trace = true;
     } else if (arg == "--live") {
       options->live = true;
-    } else if (arg == "--test-ops") {
-      options->test_ops = true;
     } else if (const char* v = value_of("--image=")) {
       options->image = v;
     } else if (const char* v = value_of("--cue=")) {
@@ -391,15 +389,15 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue, --control and --sweep need --image";
   }
-  if (!options->plays.empty() && (options->dataset.empty() || !options->test_ops)) {
-    return "--play needs --dataset and --test-ops";
+  if (!options->plays.empty() && options->dataset.empty()) {
+    return "--play needs --dataset";
   }
   return {};
 }
 
 std::vector<float> RenderOffline(const Options& options, std::string* error) {
   std::string fault;
-  if (options.test_ops) prismora::test::audio_register_test_ops();
+  if (!options.plays.empty()) register_sample_entry_op();
   const uint32_t passes = static_cast<uint32_t>(
       std::ceil(options.seconds * title::kAudioSampleRate / zev::audio::kPassFrames));
   std::vector<float> frames(size_t{passes} * zev::audio::kPassFrames * options.channels);

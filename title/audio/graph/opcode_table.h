@@ -29,7 +29,6 @@ enum class OpFamily : uint8_t {
   kBusPort,     // 12, 14, 16, 184
   kMixOutput,   // 13, 15, 17, 185
   kRelay,       // 18: event relay
-  kTest,        // test rows 97, 100, 175: test-only classes, registered by tests and --test-ops
   kOther,       // classes of the sources, multi-channel ops and kernel-backed nodes
 };
 
@@ -78,12 +77,13 @@ struct OpcodeRow {
   RecordField fields[kMaxRecordFields];
 };
 
-// The row of an opcode, or null for 189 and above.
-// The test-only rows: with them on (tests and the tools' --test-ops), images name the row of
-// kTestSampleOpcode `test_sample`, kTestToneOpcode `test_tone` and kTestMixOpcode `test_mix`
-// with their own fields, and cannot use the probe, the gain op or the sample-length op.
-void opcode_table_use_test_rows(bool on);
+// An op class the title does not build (a tool's or a test's own) puts its row in the place of
+// an opcode's while it is registered: the same framing, its own text, flags and fields, so
+// images name it and cannot use the opcode's own class meanwhile. Null gives the opcode its
+// table row back.
+void opcode_table_register_row(uint32_t opcode, const OpcodeRow* row);
 
+// The row of an opcode, or null for 189 and above.
 const OpcodeRow* opcode_row(uint32_t opcode);
 // The row whose text is name, or null.
 const OpcodeRow* opcode_row_by_text(const char* name);
