@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -32,7 +33,6 @@ namespace prismora::audio_render {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The title's banks run their control lists every second tick.
 constexpr uint32_t kTickDivider = 2;
 // How long an offline pass waits for the streaming worker's read.
@@ -49,7 +49,7 @@ void AddTone(void*) {
   if (!engine || !engine->engine_output() || g_tone.hz <= 0.0 || g_tone.gate == 0.0f) return;
   float* mono = engine->engine_output()->main_port(title::kMonoSet)->buffer.load();
   for (uint32_t i = 0; i < title::kAudioFrameSamples; ++i, ++g_tone.sample) {
-    const double phase = 2.0 * kPi * g_tone.hz * static_cast<double>(g_tone.sample) /
+    const double phase = 2.0 * std::numbers::pi * g_tone.hz * static_cast<double>(g_tone.sample) /
                          title::kAudioSampleRate;
     mono[i] += kToneAmplitude * static_cast<float>(std::sin(phase));
   }

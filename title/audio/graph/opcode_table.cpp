@@ -603,11 +603,4 @@ uint64_t op_record_object_size(const uint8_t* record, uint64_t available) {
   return row->object_size;
 }
 
-float load_be_float(const uint8_t* p) {
-  const uint32_t bits = load_be32(p);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
-
 }  // namespace title

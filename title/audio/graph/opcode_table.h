@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio/graph/opcodes.h"
+#include "runtime/base/big_endian.h"
 
 namespace title {
 
@@ -96,17 +97,10 @@ uint64_t op_record_bytes(const uint8_t* record, uint64_t available, const char**
 // with the 4-byte opcode word excluded); 0 for classless opcodes, 24 for opcode 102.
 uint64_t op_record_object_size(const uint8_t* record, uint64_t available);
 
-// Big-endian words of the image format.
-inline uint32_t load_be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-inline void store_be32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-float load_be_float(const uint8_t* p);
+// The image format's words are big-endian.
+using zev::load_be32;
+using zev::load_be_float;
+using zev::store_be32;
 
 // Flags-word legend of the op classes.
 inline constexpr uint32_t kOpFlagKind1 = 0x00000001;
