@@ -397,10 +397,6 @@ uint32_t decoder_stream_release(DecoderStream* stream) {
   return 0;
 }
 
-void decoder_stream_reset(DecoderStream* stream) {
-  opus_decoder_ctl(stream->decoder(), OPUS_RESET_STATE);
-}
-
 uint32_t decoder_stream_decode(DecoderStream* stream, const uint8_t* packet, uint32_t bytes,
                                int16_t* out) {
   const int n = opus_decode(stream->decoder(), packet, static_cast<opus_int32>(bytes), out,
