@@ -11,7 +11,7 @@ top="$(cd "$here/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev lld mold
-  libsdl2-dev libimgui-dev libstb-dev libepoxy-dev
+  libsdl2-dev libimgui-dev libepoxy-dev
   libspdlog-dev libfmt-dev libtomlplusplus-dev
   libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -29,9 +29,9 @@ ZEV_DEFINE_string(audio_output, "sdl",
                   "Audio");
 // 1024 frames (21 ms at 48 kHz, 4 passes). Each callback is a wake of a real-time thread and the
 // engine's output thread refills what it took with one wake of its own, so a shorter period costs
-// more wakes (47 a second each here, 94 at 512), and a wake costs more than the passes it renders
-// on a busy machine. The engine keeps 8 frames (43 ms) ahead of a real-time device, so a cue
-// reaches the ear 64 to 85 ms after it is posted, the device's own buffer included.
+// more wakes (47 a second each here, 94 at 512); the engine keeps 8 frames (43 ms) ahead of a
+// real-time device. docs/measurements.md has the threads' cost and a cue's way to the ear at each
+// period.
 ZEV_DEFINE_uint32_range(audio_device_frames, 1024, 64, 8192,
                         "Frames the audio device asks for at a time (64 to 8192; a longer buffer "
                         "adds latency, a shorter one risks gaps).",
@@ -627,11 +627,6 @@ uint64_t xaudio_take_longest_lock_wait_ns() {
 void xaudio_inject_device_loss() {
   std::lock_guard<std::mutex> hold(g_open_lock);
   if (g_backend) g_backend->InjectLoss();
-}
-
-uint32_t xma_stream_init(uint32_t, const void*, uint32_t, void** result, void*, uint32_t) {
-  if (result) *result = nullptr;
-  return kOutOfMemory;  // decoder streams come with the sample data
 }
 
 }  // namespace zev::audio

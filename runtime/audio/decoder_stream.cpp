@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/base/big_endian.h"
+
 namespace zev::audio {
 
 namespace {
@@ -14,11 +16,6 @@ constexpr uint32_t kGranule = 128;
 constexpr uint32_t kCarryBytes = kDecoderRecordHeaderBytes + kDecoderMaxPacketBytes;
 
 constexpr uint32_t RoundUp(uint32_t v) { return (v + kGranule - 1) & ~(kGranule - 1); }
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
 
 struct Record {
   uint32_t first_sample = 0;
@@ -124,9 +121,9 @@ bool GetBytes(const DecoderStream& s, uint32_t o, uint32_t n, uint8_t* dst) {
 bool HeaderAt(const DecoderStream& s, uint32_t o, Record* r) {
   uint8_t h[kDecoderRecordHeaderBytes];
   if (!GetBytes(s, o, kDecoderRecordHeaderBytes, h)) return false;
-  r->first_sample = Be32(h);
-  r->back = Be16(h + 4);
-  r->length = Be16(h + 6);
+  r->first_sample = zev::load_be32(h);
+  r->back = zev::load_be16(h + 4);
+  r->length = zev::load_be16(h + 6);
   return true;
 }
 
@@ -398,10 +395,6 @@ uint32_t decoder_stream_release(DecoderStream* stream) {
   stream->ready = 0;
   stream->~DecoderStream();
   return 0;
-}
-
-void decoder_stream_reset(DecoderStream* stream) {
-  opus_decoder_ctl(stream->decoder(), OPUS_RESET_STATE);
 }
 
 uint32_t decoder_stream_decode(DecoderStream* stream, const uint8_t* packet, uint32_t bytes,

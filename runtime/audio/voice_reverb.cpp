@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zev::audio {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = kStackSampleRate;
 
 // Line lengths at full density (samples, 24 to 60 ms, no two with a common factor that would
@@ -52,7 +52,7 @@ double LevelGain(double millibels, ReverbRange r) {
 // The coefficient a of y = (1 - a) x + a y' whose gain at `hz` is r (1 at 0 Hz).
 double OnePoleFor(double r, double hz) {
   if (r >= 1.0) return 0.0;
-  const double c = std::cos(2.0 * kPi * hz / kRate);
+  const double c = std::cos(2.0 * std::numbers::pi * hz / kRate);
   const double r2 = r * r;
   const double p = 1.0 - r2 * c;
   const double q = 1.0 - r2;

@@ -4,22 +4,12 @@
 
 #include <cstring>
 
+#include "runtime/base/big_endian.h"
 #include "runtime/core/function_table.h"
 #include "runtime/core/status.h"
 
 namespace zev::core {
 namespace {
-
-uint32_t ReadBE32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-void WriteBE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
 
 LoadResult Fail(uint32_t status, std::string fault) {
   LoadResult r;
@@ -36,14 +26,14 @@ std::vector<uint8_t> SerializeXex(XexHeader header, std::span<const uint8_t> ima
   header.image_length = static_cast<uint32_t>(image.size());
   std::vector<uint8_t> file(kHeaderSize + image.size());
   std::memcpy(file.data(), kMagic, 4);
-  WriteBE32(&file[4], kFormatVersion);
-  WriteBE32(&file[8], header.header_size);
-  WriteBE32(&file[12], header.image_base);
-  WriteBE32(&file[16], header.image_size);
-  WriteBE32(&file[20], header.entry_point);
-  WriteBE32(&file[24], header.title_id);
-  WriteBE32(&file[28], header.image_offset);
-  WriteBE32(&file[32], header.image_length);
+  zev::store_be32(&file[4], kFormatVersion);
+  zev::store_be32(&file[8], header.header_size);
+  zev::store_be32(&file[12], header.image_base);
+  zev::store_be32(&file[16], header.image_size);
+  zev::store_be32(&file[20], header.entry_point);
+  zev::store_be32(&file[24], header.title_id);
+  zev::store_be32(&file[28], header.image_offset);
+  zev::store_be32(&file[32], header.image_length);
   if (!image.empty()) std::memcpy(file.data() + kHeaderSize, image.data(), image.size());
   return file;
 }
@@ -59,20 +49,20 @@ LoadResult ParseXex(std::span<const uint8_t> file) {
     return Fail(kStatusInvalidImageFormat,
                 fmt::format("bad magic {:02X} {:02X} {:02X} {:02X} (expected \"PXEX\")", p[0], p[1], p[2], p[3]));
   }
-  const uint32_t version = ReadBE32(p + 4);
+  const uint32_t version = zev::load_be32(p + 4);
   if (version != kFormatVersion) {
     return Fail(kStatusInvalidImageFormat,
                 fmt::format("format version {} is not supported (expected {})", version, kFormatVersion));
   }
   LoadResult r;
   XexHeader& h = r.header;
-  h.header_size = ReadBE32(p + 8);
-  h.image_base = ReadBE32(p + 12);
-  h.image_size = ReadBE32(p + 16);
-  h.entry_point = ReadBE32(p + 20);
-  h.title_id = ReadBE32(p + 24);
-  h.image_offset = ReadBE32(p + 28);
-  h.image_length = ReadBE32(p + 32);
+  h.header_size = zev::load_be32(p + 8);
+  h.image_base = zev::load_be32(p + 12);
+  h.image_size = zev::load_be32(p + 16);
+  h.entry_point = zev::load_be32(p + 20);
+  h.title_id = zev::load_be32(p + 24);
+  h.image_offset = zev::load_be32(p + 28);
+  h.image_length = zev::load_be32(p + 32);
   if (h.header_size < kHeaderSize || h.header_size > file_size) {
     return Fail(kStatusFileCorrupt, fmt::format("header size {} lies outside the file of {} bytes (minimum {})",
                                                 h.header_size, file_size, kHeaderSize));

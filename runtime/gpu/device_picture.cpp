@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "runtime/base/big_endian.h"
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/unique_fd.h"
 #include "runtime/gpu/device_calls.h"
@@ -165,18 +166,6 @@ bool Decodable(const uint8_t* data, size_t size, uint32_t width, uint32_t height
   return true;
 }
 
-uint32_t ReadBig32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-void PutBig32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
 // Where a PNG file's header chunk ends and the texel chunk begins.
 constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
 // The texel chunk's fields before its padding: length, type, width, height, padding length.
@@ -184,9 +173,9 @@ constexpr size_t kTexelFieldsEnd = kHeaderEnd + 4 + 4 + 12;
 static_assert(kTexelFieldsEnd == kTexelChunkHead);
 
 bool HeaderOfSize(const uint8_t* head, size_t size, uint32_t width, uint32_t height) {
-  return size >= kHeaderEnd && IsPng(head, size) && ReadBig32(head + 8) == 13 &&
-         std::memcmp(head + 12, "IHDR", 4) == 0 && ReadBig32(head + 16) == width &&
-         ReadBig32(head + 20) == height;
+  return size >= kHeaderEnd && IsPng(head, size) && zev::load_be32(head + 8) == 13 &&
+         std::memcmp(head + 12, "IHDR", 4) == 0 && zev::load_be32(head + 16) == width &&
+         zev::load_be32(head + 20) == height;
 }
 
 // Reads all of `bytes` from `fd` at `offset`; false on any error or short file.
@@ -230,11 +219,11 @@ bool AddTexelChunk(std::vector<uint8_t>* png, const uint8_t* rgba, uint32_t widt
   const uint64_t texel_bytes = static_cast<uint64_t>(width) * height * 4;
   std::vector<uint8_t> chunk(kTexelFieldsEnd - kHeaderEnd + padding + texel_bytes + 4, 0);
   uint8_t* at = chunk.data();
-  PutBig32(at, static_cast<uint32_t>(12 + padding + texel_bytes));
+  zev::store_be32(at, static_cast<uint32_t>(12 + padding + texel_bytes));
   std::memcpy(at + 4, kTexelChunkType, 4);
-  PutBig32(at + 8, width);
-  PutBig32(at + 12, height);
-  PutBig32(at + 16, static_cast<uint32_t>(padding));
+  zev::store_be32(at + 8, width);
+  zev::store_be32(at + 12, height);
+  zev::store_be32(at + 16, static_cast<uint32_t>(padding));
   uint8_t* texels = at + 20 + padding;
   for (uint64_t i = 0; i < texel_bytes; i += 4) {
     texels[i + 0] = rgba[i + 2];
@@ -250,7 +239,7 @@ bool AddTexelChunk(std::vector<uint8_t>* png, const uint8_t* rgba, uint32_t widt
     crc = crc32(crc, at + 4 + done, step);
     done += step;
   }
-  PutBig32(chunk.data() + chunk.size() - 4, static_cast<uint32_t>(crc));
+  zev::store_be32(chunk.data() + chunk.size() - 4, static_cast<uint32_t>(crc));
   png->insert(png->begin() + kHeaderEnd, chunk.begin(), chunk.end());
   return true;
 }
@@ -262,15 +251,15 @@ std::optional<TexelChunk> FindTexelChunk(const uint8_t* head, size_t head_size,
     return std::nullopt;
   }
   const uint8_t* fields = head + kHeaderEnd + 8;
-  TexelChunk chunk{ReadBig32(fields), ReadBig32(fields + 4), 0};
+  TexelChunk chunk{zev::load_be32(fields), zev::load_be32(fields + 4), 0};
   if (!SideOk(chunk.width, chunk.height) ||
       !HeaderOfSize(head, head_size, chunk.width, chunk.height)) {
     return std::nullopt;
   }
-  const uint64_t padding = ReadBig32(fields + 8);
+  const uint64_t padding = zev::load_be32(fields + 8);
   const uint64_t texel_bytes = static_cast<uint64_t>(chunk.width) * chunk.height * 4;
   chunk.offset = kTexelFieldsEnd + padding;
-  if (ReadBig32(head + kHeaderEnd) != 12 + padding + texel_bytes ||
+  if (zev::load_be32(head + kHeaderEnd) != 12 + padding + texel_bytes ||
       chunk.offset % kTexelAlignment != 0 || chunk.offset + texel_bytes + 4 > file_size) {
     return std::nullopt;
   }

@@ -58,8 +58,6 @@ bool Held(const std::vector<bool>& held, const std::vector<int>& codes) {
 
 }  // namespace
 
-std::string_view PadInputName(PadInput input) { return kInputNames[static_cast<size_t>(input)]; }
-
 KeyboardMap KeyboardMap::Defaults() {
   KeyboardMap map;
   Set(map, PadInput::kA, {SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN});

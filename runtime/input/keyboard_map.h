@@ -26,9 +26,6 @@ enum class PadInput : uint32_t {
 };
 inline constexpr size_t kPadInputCount = static_cast<size_t>(PadInput::kCount);
 
-// The configuration name of the input ("a", "left_stick_up", ...).
-std::string_view PadInputName(PadInput input);
-
 struct KeyboardMap {
   std::array<std::vector<int>, kPadInputCount> scancodes;
 

@@ -107,6 +107,33 @@ TEST(AudioImageFraming, EveryOpcodeMeasuresAsTheFormatSays) {
   }
 }
 
+// A class the title does not build brings its own row: while registered it stands in the
+// opcode's place, by number and by name, framed as the opcode; unregistered, the table's own row
+// is back. The tables' rows themselves are never a test's.
+TEST(AudioImageFraming, ARegisteredRowStandsInTheOpcodesPlaceUntilItGoes) {
+  for (const uint32_t opcode : {kOpcodeGain, kOpcodeSampleLength, kOpcodeProbe}) {
+    SCOPED_TRACE(opcode);
+    const OpcodeRow* own = opcode_row(opcode);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(std::string(own->text).rfind("test_", 0), 0u) << own->text;
+    OpcodeRow mine = *own;
+    mine.text = "own_row";
+    mine.field_count = 1;
+    opcode_table_register_row(opcode, &mine);
+    EXPECT_EQ(opcode_row(opcode), &mine);
+    EXPECT_EQ(opcode_row_by_text("own_row"), &mine);
+    EXPECT_EQ(opcode_row_by_text(own->text), nullptr) << "the opcode's own class is out of reach";
+    uint8_t record[64] = {};
+    store_be32(record, opcode);
+    const char* fault = nullptr;
+    EXPECT_EQ(op_record_bytes(record, sizeof record, &fault), 4 + own->data.base);
+    opcode_table_register_row(opcode, nullptr);
+    EXPECT_EQ(opcode_row(opcode), own);
+    EXPECT_EQ(opcode_row_by_text(own->text), own);
+    EXPECT_EQ(opcode_row_by_text("own_row"), nullptr);
+  }
+}
+
 TEST(AudioImageFraming, VariableRecordsOfTheFormatsExamples) {
   uint8_t record[512] = {};
   const char* fault = nullptr;

@@ -37,7 +37,7 @@ TEST(AudioRenderTool, APlayEntryThatDoesNotExistIsAnError) {
   prismora::test::TempDir dir;
   const RunResult run =
       RunTool({"--dataset=" + (prismora::test::BinFolder() / "game" / "audio").string(),
-               "--test-ops", "--play=demo:no_such_entry@0", "--seconds=0.2",
+               "--play=demo:no_such_entry@0", "--seconds=0.2",
                "--out=" + (dir / "x.wav").string()});
   EXPECT_EQ(run.exit_status, 1) << run.Describe();
   EXPECT_TRUE(run.ErrHas("audio_render: --play demo:no_such_entry: cannot be played"))

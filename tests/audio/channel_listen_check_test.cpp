@@ -66,7 +66,7 @@ class PansListenCheck : public ::testing::Test {
     options.out = "unused.wav";
     options.seconds = kSeconds;
     options.channels = kChannels;
-    options.test_ops = true;
+    prismora::test::audio_register_test_ops();  // the image plays the test tone
     options.image = AssembledPans();
     options.cues.push_back({"sweep", 0.0});
     ScheduledLayout layout;

@@ -45,7 +45,7 @@ Options TwoTonesOptions(double seconds) {
   Options options;
   options.out = "unused.wav";
   options.seconds = seconds;
-  options.test_ops = true;
+  prismora::test::audio_register_test_ops();  // the image plays the test tone and mix
   options.image = AssembledTwoTones();
   return options;
 }

@@ -34,7 +34,6 @@ TEST(SampleListenCheck, DemoChordsMatchAndTheThemeLoopsCleanly) {
       << error;
   Options options;
   options.out = "unused.wav";
-  options.test_ops = true;
   options.dataset = (dir / "out").string();
   ASSERT_EQ(ParseOptions(3, std::vector<char*>{const_cast<char*>("audio_render"),
                                                 const_cast<char*>("--play=demo:chord_pcm@0,chord_adpcm@2,theme@4"),
@@ -70,9 +69,9 @@ TEST(SampleListenCheck, PlayOptionsAreChecked) {
     std::vector<std::string> args;
     const char* fault;
   } cases[] = {
-      {{"--out=x.wav", "--play=demo:a@0"}, "--play needs --dataset and --test-ops"},
-      {{"--out=x.wav", "--test-ops", "--dataset=d", "--play=a@0"}, "--play is SET:ENTRY@T"},
-      {{"--out=x.wav", "--test-ops", "--dataset=d", "--play=demo:a"}, "--play is SET:ENTRY@T"},
+      {{"--out=x.wav", "--play=demo:a@0"}, "--play needs --dataset"},
+      {{"--out=x.wav", "--dataset=d", "--play=a@0"}, "--play is SET:ENTRY@T"},
+      {{"--out=x.wav", "--dataset=d", "--play=demo:a"}, "--play is SET:ENTRY@T"},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv{const_cast<char*>("audio_render")};
@@ -90,7 +89,6 @@ TEST(SampleListenCheck, AMissingEntryIsAFaultNamingIt) {
                                    (dir / "out").string(), &error));
   Options options;
   options.out = "unused.wav";
-  options.test_ops = true;
   options.dataset = (dir / "out").string();
   options.plays.push_back({"demo", "absent", 0.0});
   options.seconds = 0.1;
@@ -115,7 +113,6 @@ TEST(SampleListenCheck, AStreamedDemoSetSoundsAsTheSetInMemory) {
       << error;
   Options options;
   options.out = "unused.wav";
-  options.test_ops = true;
   options.seconds = 9.0;
   for (const auto& [entry, at] : {std::pair{"chord_pcm", 0.0}, {"chord_adpcm", 2.0},
                                   {"chord_opus", 4.0}, {"theme", 6.0}}) {

@@ -35,7 +35,6 @@ std::vector<float> RenderPlays(const test::TempDir& dir, const std::string& set_
   std::string play = "--play=" + plays;
   std::vector<char*> argv{const_cast<char*>("audio_render"), play.data(),
                           const_cast<char*>("--out=x.wav")};
-  options->test_ops = true;
   options->dataset = (dir / "out").string();
   *error = ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
   if (!error->empty()) return {};

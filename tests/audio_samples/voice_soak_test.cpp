@@ -20,9 +20,9 @@
 #include "audio/sources/xma_voice.h"
 #include "runtime/audio/voices.h"
 #include "runtime/kernel/files.h"
-#include "tests/audio/support/test_ops.h"
 #include "tests/support/e2e.h"
 #include "tools/aobjc/aobjc.h"
+#include "tools/audio_render/sample_entry_op.h"
 #include "tools/samplec/samplec.h"
 
 namespace title {
@@ -45,7 +45,7 @@ TEST(VoiceSoak, InstancesOfCompressedVoicesComeAndGoWhileTheOutputThreadRenders)
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_EQ(zev::audio::xaudio_initialize(zev::audio::kStackChannels), zev::audio::kVoiceOk);
   audio_memory_reset_hooks_for_test();
-  prismora::test::audio_register_test_ops();
+  prismora::audio_render::register_sample_entry_op();
   zev::kernel::SetGameDataRoot((dir / "out").string());
   AudioEngine* engine = audio_engine_create(AudioEngineParams{});
   ASSERT_NE(engine, nullptr);
@@ -59,7 +59,7 @@ TEST(VoiceSoak, InstancesOfCompressedVoicesComeAndGoWhileTheOutputThreadRenders)
     for (const char* entry : {"mono", "stereo", "loop"}) {
       for (const char* rate : {"1.0", "1.5"}) {
         const prismora::aobjc::Result program = prismora::aobjc::Assemble(
-            {{entry, std::string("graph play\ntest_sample sound set soak entry ") + entry +
+            {{entry, std::string("graph play\nsample_entry sound set soak entry ") + entry +
                          " rate " + rate + "\nmix1 out source sound\n"}});
         ASSERT_TRUE(program.errors.empty()) << program.errors.front();
         graphs.push_back(manager->graph_manager_load_image(
@@ -117,7 +117,7 @@ TEST(VoiceSoak, InstancesOfCompressedVoicesComeAndGoWhileTheOutputThreadRenders)
   audio_engine_destroy();
   audio_memory_reset_hooks_for_test();
   zev::audio::xaudio_shutdown();
-  prismora::test::audio_unregister_test_ops();
+  prismora::audio_render::unregister_sample_entry_op();
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ TEST_F(Linking, TypeChangesAndReferences) {
 // Renames one name of a plain image's names blob (same length).
 void Rename(Bytes& image, const std::string& from, const std::string& to) {
   ASSERT_EQ(from.size(), to.size());
-  const std::uint32_t at = read_be32(image.data() + 8 + 8 * kTableNames);
-  const std::uint32_t size = read_be32(image.data() + 12 + 8 * kTableNames);
+  const std::uint32_t at = load_be32(image.data() + 8 + 8 * kTableNames);
+  const std::uint32_t size = load_be32(image.data() + 12 + 8 * kTableNames);
   const std::string blob(reinterpret_cast<const char*>(image.data() + at), size);
   const std::size_t pos = blob.find(std::string(1, '\0') + from + '\0');
   ASSERT_NE(pos, std::string::npos) << from;

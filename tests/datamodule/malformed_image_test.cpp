@@ -32,8 +32,8 @@ r = 1.0
 int g_disc_errors = 0;
 void RecordDiscError() { ++g_disc_errors; }
 
-std::uint32_t Offset(const Bytes& b, ImageTable t) { return read_be32(b.data() + 8 + 8 * t); }
-std::uint32_t Count(const Bytes& b, ImageTable t) { return read_be32(b.data() + 12 + 8 * t); }
+std::uint32_t Offset(const Bytes& b, ImageTable t) { return load_be32(b.data() + 8 + 8 * t); }
+std::uint32_t Count(const Bytes& b, ImageTable t) { return load_be32(b.data() + 12 + 8 * t); }
 void Set32(Bytes& b, std::size_t at, std::uint32_t v) { datac::PutBe32(b.data() + at, v); }
 void Set16(Bytes& b, std::size_t at, std::uint32_t v) { datac::PutBe16(b.data() + at, v); }
 
@@ -96,12 +96,12 @@ TEST_F(MalformedImages, EachMutationIsRefusedWithItsOwnLineNamingTheFileAndTheFa
       {"enumerator with a type index", [](Bytes& b) { Set16(b, FieldWithCode(b, true) + 2, 0); },
        "enumerator with a type, offset, code or array flag"},
       {"duplicate key",
-       [](Bytes& b) { Set32(b, Offset(b, kTableSymbols) + 8, read_be32(b.data() + Offset(b, kTableSymbols))); },
+       [](Bytes& b) { Set32(b, Offset(b, kTableSymbols) + 8, load_be32(b.data() + Offset(b, kTableSymbols))); },
        "symbol 1: key not above previous"},
       {"first key 0", [](Bytes& b) { Set32(b, Offset(b, kTableSymbols), 0); }, "symbol 0: key 0"},
       {"object with 0 blocks", [](Bytes& b) { Set32(b, Offset(b, kTableObjects) + 4, 0); }, "object 0: no blocks"},
       {"layout one byte short",
-       [](Bytes& b) { Set32(b, Offset(b, kTableObjects) + 8, read_be32(b.data() + Offset(b, kTableObjects) + 8) - 1); },
+       [](Bytes& b) { Set32(b, Offset(b, kTableObjects) + 8, load_be32(b.data() + Offset(b, kTableObjects) + 8) - 1); },
        "object 0: layout size"},
       {"trailing blob bytes",
        [](Bytes& b) {

@@ -110,7 +110,7 @@ TEST_F(UiPanels, APausedGamesDimIsABlackFillOverTheWholeScreen) {
       EXPECT_EQ(v[k].a, 1.0f) << "quad " << q / 4 << " corner " << k;
     }
     whole_screen = whole_screen || (v[0].x <= 0 && v[0].y <= 0 && v[2].x >= STD_PANEL_RIGHT_X &&
-                                    v[2].y >= LAYOUT_SCREEN_BOTTOM_Y);
+                                    v[2].y >= kLayoutScreenBottomY);
   }
   EXPECT_TRUE(whole_screen) << "one fill covers the screen";
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/base/big_endian.h"
 #include "strings/strings_file.h"
 
 namespace {
@@ -11,10 +12,6 @@ namespace {
 volatile uint32_t g_sink;
 
 const char* const kSections[] = {"default", "german", "french", "spanish", "italian", ""};
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 }  // namespace
 
@@ -26,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const title::XtloIndexView& keys = table.name_index;
     for (int32_t i = 0; i < keys.count; ++i) {
       const uint8_t* entry = keys.entries + static_cast<size_t>(i) * title::kXtloIndexEntrySize;
-      const char* key = reinterpret_cast<const char*>(keys.base + Be32(entry + 4));
+      const char* key = reinterpret_cast<const char*>(keys.base + zev::load_be32(entry + 4));
       const uint32_t id = title::strings_table_find_by_name(table, key);
       const uint8_t* text = title::strings_table_find_by_id(table, id);
       uint32_t sum = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/title_constants.h"
 
@@ -81,7 +82,7 @@ inline constexpr float kDropInterval = 20.0f;
 inline constexpr float kDropClearance = 150.0f;
 inline constexpr float kDropChance = 0.5f;
 inline constexpr float kDropRadius = 120.0f;
-inline constexpr float kDropAngle = 3.14159265f;  // a signed random to a full turn either way
+inline constexpr float kDropAngle = std::numbers::pi_v<float>;  // a signed random to a full turn either way
 
 // --- View --------------------------------------------------------------------------------------
 inline constexpr float kZoomRate = 0.05f;
@@ -125,7 +126,7 @@ inline constexpr double kRatioLow = 0.0;
 inline constexpr double kRatioHigh = 1.0;
 inline constexpr float kPhaseRatio = 1.618034f;
 inline constexpr double kPhaseWrapIn = 0.15915494309189535;  // 1 / (2 pi): angle to turns
-inline constexpr double kPhaseWrapOut = 6.283185307179586;   // 2 pi: turns to angle
+inline constexpr double kPhaseWrapOut = 2.0 * std::numbers::pi;   // 2 pi: turns to angle
 // A bomb's shake weight rises to 1 at the knee (kShakeKnee of its growth) and falls back to 0 as
 // the blast reaches its full radius.
 inline constexpr float kShakeKnee = 0.19f;

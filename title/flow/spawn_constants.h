@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "flow/flow_constants.h"
 #include "objects/gate_post.h"
@@ -23,18 +24,18 @@ inline constexpr float kLevelGrowth = 1.5f;
 // --- Headings -----------------------------------------------------------------------------------
 // Objects move along (cos a, sin a): facing into the arena from each wall.
 inline constexpr float kHeadingInFromNegX = 0.0f;
-inline constexpr float kHeadingInFromPosX = 3.14159265f;
-inline constexpr float kHeadingInFromNegY = 1.57079633f;
-inline constexpr float kHeadingInFromPosY = -1.57079633f;
+inline constexpr float kHeadingInFromPosX = std::numbers::pi_v<float>;
+inline constexpr float kHeadingInFromNegY = std::numbers::pi_v<float> / 2.0f;
+inline constexpr float kHeadingInFromPosY = -std::numbers::pi_v<float> / 2.0f;
 // Half a turn: kAxisTurn x kCentring is the quarter turn between the axis headings, and a ring
 // object turned by it faces the ring's centre.
-inline constexpr float kAxisTurn = 3.14159265f;
-inline constexpr double kTurnPeriod = 6.283185307179586;
+inline constexpr float kAxisTurn = std::numbers::pi_v<float>;
+inline constexpr double kTurnPeriod = 2.0 * std::numbers::pi;
 inline constexpr double kInvTurnPeriod = 0.15915494309189535;
 // Row objects face across their row, toward the centre line.
-inline constexpr float kSideTurn = 1.57079633f;
+inline constexpr float kSideTurn = std::numbers::pi_v<float> / 2.0f;
 // Every ring shares out one full turn.
-inline constexpr float ring_angle_span = 6.28318531f;
+inline constexpr float ring_angle_span = 2.0f * std::numbers::pi_v<float>;
 
 // --- Factory ------------------------------------------------------------------------------------
 inline constexpr float kDarterSpread = 24.0f;

@@ -1,6 +1,7 @@
 #include "objects/attractor.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
@@ -29,7 +30,7 @@ namespace title {
 
 Point2 attractor_outline[kAttractorOutlinePoints];
 uint8_t attractor_outline_built = 0;
-float attractor_circle_span = 6.28318531f;
+float attractor_circle_span = 2.0f * std::numbers::pi_v<float>;
 
 // The blasts and the swept shot test widen their searches by the entity bound: the largest
 // Attractor (one unit past the highest limit, at the pulse's peak) must stay inside it.

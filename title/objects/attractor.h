@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -87,7 +88,7 @@ extern uint8_t attractor_outline_built;
 extern float attractor_circle_span;
 
 // The constants of the class, by role.
-inline constexpr float attractor_angle_scale = 3.14159265f;     // random start angle in [-pi, pi)
+inline constexpr float attractor_angle_scale = std::numbers::pi_v<float>;  // start angle in [-pi, pi)
 inline constexpr float attractor_size_base = 10.0f;             // size = mass + this
 inline constexpr float attractor_outline_step = 1.0f / 24.0f;   // 24 segments a turn
 inline constexpr float attractor_spin_per_mass = 0.004f;        // radians per update per unit

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -63,7 +64,7 @@ inline constexpr float capture_zone_push_margin = 64.0f;
 inline constexpr float capture_zone_lead_time = 1.0f;  // seconds the players' paths are foreseen
 inline constexpr float capture_zone_player_clearance = 1.5f;  // in zone radii
 inline constexpr float capture_zone_zone_clearance = 2.5f;    // in zone radii
-inline constexpr float capture_zone_outline_turn = 6.28318531f;
+inline constexpr float capture_zone_outline_turn = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float capture_zone_outline_fraction = 1.0f / 64.0f;
 // Candidates a new position is drawn from, and obstacles it keeps clear of.
 inline constexpr int32_t kZonePickTries = 32;

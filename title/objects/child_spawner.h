@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -77,13 +78,13 @@ inline constexpr float child_spawner_initial_scatter = 40.0f;
 inline constexpr float child_spawner_drift_kick = 10.0f;
 inline constexpr float child_spawner_cruise_speed = 60.0f;
 inline constexpr float child_spawner_speed_relax = 0.05f;
-inline constexpr float child_spawner_angle_scale = 6.28318531f;
+inline constexpr float child_spawner_angle_scale = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float child_spawner_outline_step = 1.0f / 16.0f;
 inline constexpr float spawned_child_pulse_scale = 0.5f;  // (cos + 1) x this spans 0..1
 inline constexpr float spawned_child_separation_strength = 1.0f;
 inline constexpr float spawned_child_red = 1.0f;
 inline constexpr float spawned_child_green = 0.6f;
-inline constexpr float spawned_child_angle_scale = 6.28318531f;
+inline constexpr float spawned_child_angle_scale = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float spawned_child_outline_step = 1.0f / 8.0f;
 
 // The shared fallback outlines: the child's a unit circle of 8 segments (scaled by its size), the

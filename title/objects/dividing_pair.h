@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -84,7 +85,7 @@ inline constexpr double dividing_pair_colour_period = 2.0;
 inline constexpr float dividing_pair_colour_scale = 1.0f;
 inline constexpr float dividing_pair_glow_brightness = 1.0f;
 inline constexpr float dividing_pair_glow_size = 20.0f;
-inline constexpr float dividing_pair_outline_turn = 6.28318531f;
+inline constexpr float dividing_pair_outline_turn = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float dividing_pair_outline_fraction = 1.0f / 12.0f;
 static_assert(dividing_pair_damping < 1.0f);
 

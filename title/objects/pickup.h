@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/named_var.h"
 #include "objects/game_object.h"
@@ -80,7 +81,7 @@ extern TunableFloat pickup_attract_range;  // reach beyond touching at which hom
 InitializerBlock pickup_initializers();
 
 // Constants, by role.
-inline constexpr float pickup_angle_range = 6.2831855f;  // a full turn
+inline constexpr float pickup_angle_range = 2.0f * std::numbers::pi_v<float>;  // a full turn
 inline constexpr float pickup_lifetime = 4.0f;           // seconds, modes other than 4 and 5
 inline constexpr float pickup_lifetime_mode5 = 6.0f;
 // Reach factor under the reach power-up; the same value is the mode-4 lifetime and the rise of the

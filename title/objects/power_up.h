@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 #include "audio/cues/cue_ids.h"
@@ -117,7 +118,7 @@ inline constexpr float power_up_life = 12.0f;           // seconds untouched bef
 inline constexpr float power_up_spin_rate = 2.0f;       // radians per second
 inline constexpr float power_up_fast_speed_sq = 90000.0f;  // above 300 units/s it is damped
 inline constexpr float power_up_fast_damping = 0.9f;
-inline constexpr float full_turn = 6.2831855f;
+inline constexpr float full_turn = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float full_turn_inverse = 1.0f / full_turn;
 inline constexpr float power_up_start_angle_range = full_turn;
 // Units per second of the start drift, each axis; also the hint label's offset to the right.

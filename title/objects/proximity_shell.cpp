@@ -1,6 +1,7 @@
 #include "objects/proximity_shell.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "objects/actors/actor_math.h"
 #include "objects/actors/tunable_read.h"
@@ -18,7 +19,7 @@ Point2 proximity_shell_outline[kProximityShellOutlinePoints] = {
     {0.0f, -10.0f},  {7.07f, -7.07f},  {7.07f, -7.07f},  {10.0f, 0.0f},
 };
 uint8_t proximity_shell_ring_built = 0;
-float proximity_shell_angle_unit = 6.28318531f;
+float proximity_shell_angle_unit = 2.0f * std::numbers::pi_v<float>;
 
 static_assert(proximity_shell_radius_closed <= entity_radius_bound);
 

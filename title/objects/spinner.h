@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -57,7 +58,7 @@ extern TunableFloat spinner_push_mode7;
 InitializerBlock spinner_initializers();
 
 inline constexpr float spinner_radius = 14.0f;
-inline constexpr float spinner_angle_range = 3.14159265f;
+inline constexpr float spinner_angle_range = std::numbers::pi_v<float>;
 inline constexpr float spinner_aim_speed = 300.0f;
 inline constexpr float spinner_chase_min_distance = 4.0f;
 inline constexpr float spinner_chase_accel = 8.0f;  // per frame, toward the aim point

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -57,8 +58,8 @@ InitializerBlock tumbler_initializers();
 
 // Tilt per step, the largest tilt change per second and the rolling pulse's rate: half a turn,
 // so the pulse |sin| makes one bump per second and the shape lands flat again.
-inline constexpr float tumbler_roll_angle = 3.14159265f;
-inline constexpr float tumbler_tilt_min_rate = -3.14159265f;
+inline constexpr float tumbler_roll_angle = std::numbers::pi_v<float>;
+inline constexpr float tumbler_tilt_min_rate = -std::numbers::pi_v<float>;
 // The negative unit of the roll directions and the tilt sign factor.
 inline constexpr float tumbler_back = -1.0f;
 inline constexpr float tumbler_roll_push = 110.0f;  // peak speed of the pulse (units per second)

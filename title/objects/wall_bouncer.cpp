@@ -1,6 +1,7 @@
 #include "objects/wall_bouncer.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "foundation/random.h"
 #include "objects/actors/actor_math.h"
@@ -12,7 +13,7 @@ namespace title {
 
 Point2 wall_bouncer_outline[kWallBouncerOutlinePoints];
 uint8_t wall_bouncer_outline_built = 0;
-float wall_bouncer_angle_unit = 6.28318531f;
+float wall_bouncer_angle_unit = 2.0f * std::numbers::pi_v<float>;
 
 static_assert(wall_bouncer_spike_radius <= entity_radius_bound);
 

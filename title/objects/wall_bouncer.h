@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
@@ -48,7 +49,7 @@ extern float wall_bouncer_angle_unit;
 inline constexpr float wall_bouncer_radius = 14.0f;
 inline constexpr float wall_bouncer_size = 1.0f;  // the outline is in arena units
 // Headings k x step + base for k = 0..3: the four diagonals.
-inline constexpr float wall_bouncer_heading_step = 1.5707964f;
+inline constexpr float wall_bouncer_heading_step = std::numbers::pi_v<float> / 2.0f;
 inline constexpr float wall_bouncer_heading_base = 0.78539819f;
 inline constexpr float wall_bouncer_spike_radius = 20.0f;
 inline constexpr float wall_bouncer_outline_step = 1.0f / 32.0f;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/base/big_endian.h"
+
 namespace title {
 
 UserSettingsRecord user_settings[4];
@@ -11,17 +13,6 @@ uint8_t settings_stored[4];
 uint8_t settings_defaults_used[4];
 
 namespace {
-
-void put_be32(uint8_t* at, uint32_t v) {
-  at[0] = static_cast<uint8_t>(v >> 24);
-  at[1] = static_cast<uint8_t>(v >> 16);
-  at[2] = static_cast<uint8_t>(v >> 8);
-  at[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t get_be32(const uint8_t* at) {
-  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | uint32_t{at[3]};
-}
 
 void note(std::string* changes, const char* what) {
   if (changes == nullptr) return;
@@ -68,25 +59,25 @@ uint8_t settings_uses_defaults(int32_t user) { return settings_defaults_used[use
 
 std::array<uint8_t, kSettingsRecordBytes> settings_record_write(const UserSettingsRecord& r) {
   std::array<uint8_t, kSettingsRecordBytes> out{};
-  put_be32(&out[0], r.options);
-  put_be32(&out[4], std::bit_cast<uint32_t>(r.volume_a));
-  put_be32(&out[8], std::bit_cast<uint32_t>(r.volume_b));
-  put_be32(&out[12], static_cast<uint32_t>(r.choice));
-  put_be32(&out[16], r.unlocked_slots);
-  for (int i = 0; i < 6; ++i) put_be32(&out[20 + 4 * i], static_cast<uint32_t>(r.slot_progress[i]));
-  put_be32(&out[44], r.million_bits);
+  zev::store_be32(&out[0], r.options);
+  zev::store_be32(&out[4], std::bit_cast<uint32_t>(r.volume_a));
+  zev::store_be32(&out[8], std::bit_cast<uint32_t>(r.volume_b));
+  zev::store_be32(&out[12], static_cast<uint32_t>(r.choice));
+  zev::store_be32(&out[16], r.unlocked_slots);
+  for (int i = 0; i < 6; ++i) zev::store_be32(&out[20 + 4 * i], static_cast<uint32_t>(r.slot_progress[i]));
+  zev::store_be32(&out[44], r.million_bits);
   return out;
 }
 
 UserSettingsRecord settings_record_read(std::span<const uint8_t, kSettingsRecordBytes> in) {
   UserSettingsRecord r{};
-  r.options = get_be32(&in[0]);
-  r.volume_a = std::bit_cast<float>(get_be32(&in[4]));
-  r.volume_b = std::bit_cast<float>(get_be32(&in[8]));
-  r.choice = static_cast<int32_t>(get_be32(&in[12]));
-  r.unlocked_slots = get_be32(&in[16]);
-  for (int i = 0; i < 6; ++i) r.slot_progress[i] = static_cast<int32_t>(get_be32(&in[20 + 4 * i]));
-  r.million_bits = get_be32(&in[44]);
+  r.options = zev::load_be32(&in[0]);
+  r.volume_a = std::bit_cast<float>(zev::load_be32(&in[4]));
+  r.volume_b = std::bit_cast<float>(zev::load_be32(&in[8]));
+  r.choice = static_cast<int32_t>(zev::load_be32(&in[12]));
+  r.unlocked_slots = zev::load_be32(&in[16]);
+  for (int i = 0; i < 6; ++i) r.slot_progress[i] = static_cast<int32_t>(zev::load_be32(&in[20 + 4 * i]));
+  r.million_bits = zev::load_be32(&in[44]);
   return r;
 }
 

@@ -3,15 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/base/big_endian.h"
+
 namespace title {
 
 namespace {
 
 const uint8_t kEmptyText[2] = {0, 0};
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 // True when a zero byte ends the text at offset inside [0, size).
 bool TerminatedByte(const uint8_t* base, uint32_t size, uint32_t offset) {
@@ -30,7 +28,7 @@ bool TerminatedUnits(const uint8_t* base, uint32_t size, uint32_t offset) {
 // Every entry of an index lies in its block and every offset it holds names a terminated text.
 bool IndexTextsValid(const XtloIndexView& view, bool units) {
   for (int32_t i = 0; i < view.count; ++i) {
-    const uint32_t offset = ReadBe32(view.entries + static_cast<size_t>(i) * kXtloIndexEntrySize + 4);
+    const uint32_t offset = zev::load_be32(view.entries + static_cast<size_t>(i) * kXtloIndexEntrySize + 4);
     const bool ok = units ? TerminatedUnits(view.base, view.base_size, offset)
                           : TerminatedByte(view.base, view.base_size, offset);
     if (!ok) return false;
@@ -89,8 +87,8 @@ void strings_table_destroy(XtloStringTable& table) { strings_table_init(table); 
 XtloIndexView strings_table_index_view(const uint8_t* table_start, uint32_t table_size) {
   XtloIndexView view;
   if (table_size < 8) return view;
-  const auto count = static_cast<int32_t>(ReadBe32(table_start));
-  const uint32_t entries = ReadBe32(table_start + 4);
+  const auto count = static_cast<int32_t>(zev::load_be32(table_start));
+  const uint32_t entries = zev::load_be32(table_start + 4);
   view.base = table_start;
   view.base_size = table_size;
   if (count <= 0) return view;
@@ -110,20 +108,20 @@ bool strings_table_load(XtloStringTable& table, XtloByteSource& source, const ch
 
   uint8_t header[kXtloHeaderSize];
   if (!source.read_at(0, header, kXtloHeaderSize)) return Fail(table, "file shorter than its header");
-  if (ReadBe32(header) != kXtloMagic) return Fail(table, "wrong magic");
-  if (ReadBe32(header + 4) != kXtloVersion) return Fail(table, "version other than 1");
+  if (zev::load_be32(header) != kXtloMagic) return Fail(table, "wrong magic");
+  if (zev::load_be32(header + 4) != kXtloVersion) return Fail(table, "version other than 1");
 
   const char* why = nullptr;
-  table.directory = ReadBlock(source, ReadBe32(header + 8), ReadBe32(header + 12), &why);
+  table.directory = ReadBlock(source, zev::load_be32(header + 8), zev::load_be32(header + 12), &why);
   if (!table.directory) return Fail(table, why);
-  table.directory_size = ReadBe32(header + 12);
+  table.directory_size = zev::load_be32(header + 12);
   const uint8_t* dir = table.directory.get();
   const uint32_t dir_size = table.directory_size;
   if (dir_size < kXtloDirectorySize) return Fail(table, "directory shorter than its fields");
 
-  const uint32_t table_offset = ReadBe32(dir);
-  const uint32_t count = ReadBe32(dir + 4);
-  const uint32_t index_offset = ReadBe32(dir + 8);
+  const uint32_t table_offset = zev::load_be32(dir);
+  const uint32_t count = zev::load_be32(dir + 4);
+  const uint32_t index_offset = zev::load_be32(dir + 8);
   if (uint64_t{table_offset} + uint64_t{count} * kXtloSectionEntrySize > dir_size) {
     return Fail(table, "section table outside the directory");
   }
@@ -162,7 +160,7 @@ bool strings_table_find_section(const XtloStringTable& table, const char* name,
     const uint8_t* at = table.section_table + size_t{i} * kXtloSectionEntrySize;
     const char* entry_name = reinterpret_cast<const char*>(at);
     if (std::strcmp(entry_name, name) == 0) {
-      *entry = {entry_name, ReadBe32(at + 16), ReadBe32(at + 20)};
+      *entry = {entry_name, zev::load_be32(at + 16), zev::load_be32(at + 20)};
       return true;
     }
   }
@@ -178,11 +176,11 @@ uint32_t strings_table_find_by_name(const XtloStringTable& table, const char* ke
   while (low < high) {
     const uint32_t middle = (low + high) / 2;
     const uint8_t* entry = view.entries + size_t{middle} * kXtloIndexEntrySize;
-    const int order = CompareKeys(view.base + ReadBe32(entry + 4), wanted);
+    const int order = CompareKeys(view.base + zev::load_be32(entry + 4), wanted);
     if (order < 0) {
       low = middle + 1;
     } else if (order == 0) {
-      return ReadBe32(entry);
+      return zev::load_be32(entry);
     } else {
       high = middle;
     }
@@ -198,11 +196,11 @@ const uint8_t* strings_table_find_by_id(const XtloStringTable& table, uint32_t i
   while (low < high) {
     const uint32_t middle = (low + high) / 2;
     const uint8_t* entry = view.entries + size_t{middle} * kXtloIndexEntrySize;
-    const uint32_t entry_id = ReadBe32(entry);
+    const uint32_t entry_id = zev::load_be32(entry);
     if (entry_id < id) {
       low = middle + 1;
     } else if (entry_id == id) {
-      return view.base + ReadBe32(entry + 4);
+      return view.base + zev::load_be32(entry + 4);
     } else {
       high = middle;
     }

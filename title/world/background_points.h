@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "runtime/gpu/device.h"
 
@@ -43,7 +44,7 @@ inline constexpr float points_fade_step = 0.02f;
 inline constexpr float points_zoom_exponent = 1.0f;
 inline constexpr float points_twinkle_base = 0.004f;
 inline constexpr float points_twinkle_rate = 0.01f;
-inline constexpr float points_phase_angle = 3.14159265f;
+inline constexpr float points_phase_angle = std::numbers::pi_v<float>;
 inline constexpr float points_twinkle_gain = 0.5f;
 inline constexpr float points_depth_gain = 0.3f;
 inline constexpr float points_red = 0.45f;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "foundation/random.h"
 #include "render/batch/glow_lines.h"
@@ -21,8 +22,8 @@ constexpr float burst_far_colour_scale = 0.6f;
 constexpr int32_t kBurstGroup = 12;
 constexpr float spray_tilt_base = 0.5f;
 constexpr float spray_tilt_range = 0.25f;
-constexpr float spray_angle_unit = 1.5707964f;
-constexpr float spray_turn_range = 3.1415927f;
+constexpr float spray_angle_unit = std::numbers::pi_v<float> / 2.0f;
+constexpr float spray_turn_range = std::numbers::pi_v<float>;
 constexpr float spray_width = 0.5f;
 constexpr float spray_falloff = 0.5f;
 constexpr float effect_cross_step = 40.0f;

@@ -1,4 +1,4 @@
-// aobjc SRC... -o OUT.aobj [--test-ops]   |   aobjc --disassemble IN.aobj [--test-ops]
+// aobjc SRC... -o OUT.aobj   |   aobjc --disassemble IN.aobj
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace {
@@ -20,8 +19,8 @@ bool ReadFile(const std::string& path, std::string* out) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: aobjc SRC... -o OUT.aobj [--test-ops]\n"
-               "       aobjc --disassemble IN.aobj [--test-ops]\n");
+               "usage: aobjc SRC... -o OUT.aobj\n"
+               "       aobjc --disassemble IN.aobj\n");
   return 2;
 }
 
@@ -33,9 +32,7 @@ int main(int argc, char** argv) {
   bool disassemble = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--test-ops") {
-      prismora::test::audio_register_test_ops();
-    } else if (arg == "--disassemble") {
+    if (arg == "--disassemble") {
       disassemble = true;
     } else if (arg == "-o" && i + 1 < argc) {
       output = argv[++i];

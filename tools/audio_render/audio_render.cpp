@@ -10,6 +10,7 @@
 #include <map>
 #include <iterator>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -25,8 +26,8 @@
 #include "runtime/audio/wav_writer.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/kernel/files.h"
-#include "tests/audio/support/test_ops.h"
 #include "tools/aobjc/aobjc.h"
+#include "tools/audio_render/sample_entry_op.h"
 
 ZEV_DECLARE_path(audio_capture_wav)
 ZEV_DECLARE_uint32(audio_device_frames)
@@ -35,7 +36,6 @@ namespace prismora::audio_render {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The title's banks run their control lists every second tick.
 constexpr uint32_t kTickDivider = 2;
 // How long an offline pass waits for the streaming worker's read.
@@ -74,7 +74,7 @@ void AddTone(void*) {
   if (!port) return;
   float* mono = port->buffer.load();
   for (uint32_t i = 0; i < samples; ++i, ++g_tone.sample) {
-    const double phase = 2.0 * kPi * g_tone.hz * static_cast<double>(g_tone.sample) /
+    const double phase = 2.0 * std::numbers::pi * g_tone.hz * static_cast<double>(g_tone.sample) /
                          title::kAudioSampleRate;
     mono[i] += kToneAmplitude * static_cast<float>(std::sin(phase));
   }
@@ -158,7 +158,7 @@ Playing StartImage(title::AudioEngine* engine, const Options& options,
   return playing;
 }
 
-// The sample entries to play: one graph each (a test_sample op into a mono mix output), built
+// The sample entries to play: one graph each (a sample_entry op into a mono mix output), built
 // and instanced up front, started at their times.
 struct Plays {
   title::AudioResourceTable table;
@@ -178,7 +178,7 @@ bool BuildPlays(title::AudioEngine* engine, const Options& options, Plays* plays
   title::GraphManager* manager = engine->engine_graph_manager();
   for (const ScheduledPlay& play : options.plays) {
     const std::string label = play.set + ":" + play.entry;
-    const aobjc::Result program = aobjc::Assemble({{label, "graph play\ntest_sample sound set " +
+    const aobjc::Result program = aobjc::Assemble({{label, "graph play\nsample_entry sound set " +
                                                                play.set + " entry " + play.entry +
                                                                " rate 1.0\nmix1 out source sound\n"}});
     if (!program.errors.empty()) {
@@ -345,8 +345,6 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       options->update_trace = true;
     } else if (arg == "--live") {
       options->live = true;
-    } else if (arg == "--test-ops") {
-      options->test_ops = true;
     } else if (const char* v = value_of("--image=")) {
       options->image = v;
     } else if (const char* v = value_of("--cue=")) {
@@ -429,15 +427,15 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   if ((!options->cues.empty() || !options->controls.empty()) && options->image.empty()) {
     return "--cue, --control and --sweep need --image";
   }
-  if (!options->plays.empty() && (options->dataset.empty() || !options->test_ops)) {
-    return "--play needs --dataset and --test-ops";
+  if (!options->plays.empty() && options->dataset.empty()) {
+    return "--play needs --dataset";
   }
   return {};
 }
 
 std::vector<float> RenderOffline(const Options& options, std::string* error) {
   std::string fault;
-  if (options.test_ops) prismora::test::audio_register_test_ops();
+  if (!options.plays.empty()) register_sample_entry_op();
   const uint32_t passes = static_cast<uint32_t>(
       std::ceil(options.seconds * title::kAudioSampleRate / zev::audio::kPassFrames));
   std::vector<float> frames(size_t{passes} * zev::audio::kPassFrames * options.channels);

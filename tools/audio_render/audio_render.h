@@ -27,7 +27,7 @@ struct ScheduledControl {
   double seconds = 0.0;
 };
 
-// An entry of a sample data set started at a time of the render (test_sample).
+// An entry of a sample data set started at a time of the render (sample_entry_op.h).
 struct ScheduledPlay {
   std::string set;
   std::string entry;
@@ -43,7 +43,6 @@ struct ScheduledLayout {
 struct Options {
   std::string out;
   std::string image;          // an "AOBJ" image to play (its mix outputs bound to the sets)
-  bool test_ops = false;      // register the test-only op classes first
   std::vector<ScheduledCue> cues;
   std::vector<ScheduledControl> controls;
   std::string dataset;        // a folder of sample data sets, the game data root of the render
@@ -74,15 +73,15 @@ struct Options {
   std::string engine_capture;
 };
 
-// Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live] [--test-ops]
+// Parses --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
 // [--image=F] [--cue=NAME@T]... [--control=NAME=V@T]...
 // [--sweep=NAME=FROM:TO@T0:T1]... [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 // [--trace=OP[:PORT],...] [--trace-out=F.csv] [--dataset=DIR] [--timing] [--update-trace]
 // [--play=SET:ENTRY@T,ENTRY@T,...] [--tone-at=T] [--device-frames=N] [--busy=F] [--engine-capture=F.wav]
 // [--shots-every=FRAMES] [--untimed-starts] (T in seconds, "2s" or "2"; an entry without "SET:"
-// is of the set before it; --play needs --dataset and --test-ops; --tone-at, --device-frames,
-// --busy, --engine-capture, --shots-every and --untimed-starts need --live); empty on success,
-// else the fault.
+// is of the set before it; --play needs --dataset; --tone-at, --device-frames, --busy,
+// --engine-capture, --shots-every and --untimed-starts need --live); empty on success, else the
+// fault.
 std::string ParseOptions(int argc, char** argv, Options* options);
 // "NAME=FROM:TO@T0:T1": the control set once per pass along the line from FROM at T0 to TO at
 // T1; empty on success, else the fault.

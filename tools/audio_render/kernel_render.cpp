@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "audio/kernels/dsp_kernel.h"
@@ -17,7 +18,6 @@ namespace tk = title::kernels;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = 48000.0;
 constexpr uint32_t kN = tk::kBlockSamples;
 constexpr double kNoiseDefaultDb = -20.0;
@@ -191,7 +191,7 @@ struct Input {
     switch (kind) {
       case kTone:
         return static_cast<float>(std::pow(10.0, (db + rise_db_per_s * t) / 20.0) *
-                                  std::sin(2 * kPi * hz * t));
+                                  std::sin(2 * std::numbers::pi * hz * t));
       case kNoise:
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(std::pow(10.0, db / 20.0) *
@@ -199,7 +199,7 @@ struct Input {
       case kSweep: {
         const double k = std::log(hi / lo) / seconds;
         return static_cast<float>(std::pow(10.0, db / 20.0) *
-                                  std::sin(2 * kPi * lo * (std::exp(k * t) - 1.0) / k));
+                                  std::sin(2 * std::numbers::pi * lo * (std::exp(k * t) - 1.0) / k));
       }
       case kImpulse:
         return n == 0 ? 1.0f : 0.0f;

@@ -1,7 +1,7 @@
 // audio_render: the audio engine rendered into a WAV file to listen to.
 //
 //   audio_render --out=F.wav [--seconds=S] [--channels=2|6] [--test-tone=HZ] [--live]
-//                [--test-ops] [--image=F.aobj] [--cue=NAME@T]... [--control=NAME=V@T]...
+//                [--image=F.aobj] [--cue=NAME@T]... [--control=NAME=V@T]...
 //                [--sweep=NAME=FROM:TO@T0:T1]...
 //                [--layout=A1,...,An[,focus=F][,rear=G][,fold][@T]]...
 //                [--trace=OP[:PORT],...] [--trace-out=F.csv]
@@ -17,8 +17,8 @@
 // at their ports (a mixing op's port indexes its gains), and every value a probe traces, as CSV
 // (default: the output's name with ".csv"). With --dataset the sample data sets in DIR (from
 // samplec) are where the image's sample sources find their samples, and can be played
-// directly: each --play entry starts at its time through the test-only `test_sample` op (so
-// --test-ops is needed too). --timing times every graph's update and prints the table (per
+// directly: each --play entry starts at its time through the tool's own `sample_entry` op
+// (sample_entry_op.h). --timing times every graph's update and prints the table (per
 // graph: milliseconds in total) at the end; --update-trace has every pass write the graph update
 // trace lines to the log (audio category, trace level: run with --log_verbose).
 // Offline (the default) the result is the same file on every run. --live plays on the device in
@@ -45,7 +45,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: audio_render --out=F.wav [--seconds=S] "
-    "[--channels=2|6] [--test-tone=HZ] [--live] [--test-ops] [--image=F]\n"
+    "[--channels=2|6] [--test-tone=HZ] [--live] [--image=F]\n"
     "       [--cue=NAME@T]... [--control=NAME=V@T]... [--sweep=NAME=A:B@T0:T1]...\n"
     "       [--layout=A1,...[@T]]...\n"
     "       [--trace=OP[:PORT],...] [--trace-out=F.csv]\n"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "runtime/gpu/device.h"
@@ -79,8 +80,10 @@ inline void close(title::QuadBatch& batch) { title::quad_batch_end(batch); }
 // A regular outline of `sides` sides around (x, y), turned by `angle`.
 inline void outline(float x, float y, float radius, int sides, float angle, const Vec4& colour) {
   for (int i = 0; i < sides; ++i) {
-    const float a0 = angle + 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
-    const float a1 = angle + 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(sides);
+    const float a0 =
+        angle + 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
+    const float a1 = angle + 2.0f * std::numbers::pi_v<float> * static_cast<float>(i + 1) /
+                                 static_cast<float>(sides);
     title::draw_glow_line({x + radius * std::cos(a0), y + radius * std::sin(a0), 0, 1},
                           {x + radius * std::cos(a1), y + radius * std::sin(a1), 0, 1}, colour,
                           1.0f);

@@ -2,18 +2,11 @@
 
 #include <cstring>
 
+#include "runtime/base/big_endian.h"
 #include "strings/strings_file.h"
 #include "tools/xtlo/xtlo_source.h"
 
 namespace xtlo {
-
-namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-}  // namespace
 
 CheckResult CheckStringFile(const std::vector<uint8_t>& file) {
   CheckResult result;
@@ -41,7 +34,7 @@ CheckResult CheckStringFile(const std::vector<uint8_t>& file) {
     int reachable = 0;
     for (int32_t i = 0; i < section.name_index.count; ++i) {
       const uint8_t* entry = section.name_index.entries + size_t(i) * title::kXtloIndexEntrySize;
-      const uint8_t* text = title::strings_table_find_by_id(section, Be32(entry));
+      const uint8_t* text = title::strings_table_find_by_id(section, zev::load_be32(entry));
       if (title::xtlo_text_unit(text, 0) != 0) ++reachable;
     }
     result.lines.push_back("section " + name + ": " + std::to_string(std::max(section.id_index.count, 0)) +

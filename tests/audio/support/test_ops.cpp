@@ -1,6 +1,7 @@
 #include "tests/audio/support/test_ops.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "audio/base/audio_memory.h"
@@ -71,11 +72,11 @@ class TestToneOp final : public AudioOp {
     RampState* ramp = Ramp(instance);
     ramp_state_init(ramp, 0, 1, 0, step_mode_ ? 1 : 0);
     auto* sine = reinterpret_cast<SineState*>(instance->state_area + SineOffset());
-    op_state_base_construct(&sine->base, kStateKindTest, 0, 0);
+    op_state_base_construct(&sine->base, kTestSineStateKind, 0, 0);
     sine->phase = 0.0;
     sine->frequency = frequency_;
     sine->rate = 1.0f;
-    ramp_state_set_input(ramp, static_cast<int32_t>(kStateKindTest), SineOffset());
+    ramp_state_set_input(ramp, static_cast<int32_t>(kTestSineStateKind), SineOffset());
     ramp_state_set_target(ramp, level_ == kNoIndex ? kUnitGain : 0.0f);
     return true;
   }
@@ -149,20 +150,48 @@ class TestMixOp final : public AudioOp {
   uint32_t state_offset_ = 0;
 };
 
+// The rows of the two classes: the framing of the opcodes they stand on, their own fields.
+OpcodeRow TestRow(uint32_t opcode, const char* text, std::initializer_list<RecordField> fields) {
+  OpcodeRow r = *opcode_row(opcode);
+  r.text = text;
+  r.flags = kOpFlagListC | 0x00000800;
+  r.field_count = 1;  // the name stays the first field
+  for (const RecordField& field : fields) r.fields[r.field_count++] = field;
+  return r;
+}
+
+const OpcodeRow& ToneRow() {
+  static const OpcodeRow row = TestRow(kTestToneOpcode, "test_tone",
+                                       {{"freq", FieldKind::kF32, 8},
+                                        {"level", FieldKind::kOpOrNone, 12},
+                                        {"glide", FieldKind::kU32, 16}});
+  return row;
+}
+
+const OpcodeRow& MixRow() {
+  static const OpcodeRow row = TestRow(kTestMixOpcode, "test_mix",
+                                       {{"a", FieldKind::kOp, 8},
+                                        {"b", FieldKind::kOp, 12},
+                                        {"gain", FieldKind::kF32, 16}});
+  return row;
+}
+
 }  // namespace
 
 void audio_register_test_ops() {
-  op_state_register_source(kStateKindTest, &kSineOps);
+  op_state_register_source(kTestSineStateKind, &kSineOps);
+  opcode_table_register_row(kTestToneOpcode, &ToneRow());
+  opcode_table_register_row(kTestMixOpcode, &MixRow());
   op_class_register(kTestToneOpcode, &op_construct<TestToneOp>, sizeof(TestToneOp));
   op_class_register(kTestMixOpcode, &op_construct<TestMixOp>, sizeof(TestMixOp));
-  audio_register_test_sample_op();
 }
 
 void audio_unregister_test_ops() {
   op_class_register(kTestToneOpcode, nullptr, 0);
   op_class_register(kTestMixOpcode, nullptr, 0);
-  audio_unregister_test_sample_op();
-  op_state_register_source(kStateKindTest, nullptr);
+  opcode_table_register_row(kTestToneOpcode, nullptr);
+  opcode_table_register_row(kTestMixOpcode, nullptr);
+  op_state_register_source(kTestSineStateKind, nullptr);
 }
 
 }  // namespace prismora::test

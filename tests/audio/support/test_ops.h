@@ -1,22 +1,21 @@
-// Test-only op classes, registered by the tests and by the tools' --test-ops, never by the
-// title: `test_tone` (opcode 97), a sine through a ramp state whose target follows an op's
-// value, and `test_mix` (opcode 100), a multi-channel state over two inputs.
+// Test-only op classes, registered by the tests, never by the title or the tools: `test_tone`
+// (on the gain op's opcode, 97), a sine through a ramp state whose target follows an op's value,
+// and `test_mix` (on the sample-length op's, 100), a multi-channel state over two inputs. Their
+// rows stand in the opcode table in place of those opcodes' while they are registered.
 #pragma once
 
 #include <cstdint>
 
+#include "audio/graph/opcodes.h"
+
 namespace prismora::test {
 
-inline constexpr uint32_t kTestToneOpcode = 97;
-inline constexpr uint32_t kTestMixOpcode = 100;
-// `test_sample`: an entry of a loaded sample data set (test_sample_op.cpp); its player state
-// takes a source kind of its own.
-inline constexpr uint32_t kTestSampleStateKind = 15;
+inline constexpr uint32_t kTestToneOpcode = title::kOpcodeGain;
+inline constexpr uint32_t kTestMixOpcode = title::kOpcodeSampleLength;
+// The sine's source state kind.
+inline constexpr uint32_t kTestSineStateKind = 5;
 
-void audio_register_test_sample_op();
-void audio_unregister_test_sample_op();
-
-// Registers the test classes and their source kinds (idempotent).
+// Registers the test classes, their rows and their source kind (idempotent).
 void audio_register_test_ops();
 // Removes them again.
 void audio_unregister_test_ops();

@@ -16,7 +16,6 @@ namespace title {
 inline constexpr uint32_t kStateKindRamp = 2;
 inline constexpr uint32_t kStateKindMultiChannel = 3;
 inline constexpr uint32_t kStateKindPort = 4;
-inline constexpr uint32_t kStateKindTest = 5;  // test-only states (a sine source)
 inline constexpr uint32_t kStateKindBus = 6;
 
 inline constexpr uint32_t kNoBufferPosition = 0xFFFFFFFFu;

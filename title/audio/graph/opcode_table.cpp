@@ -93,7 +93,6 @@ OpFamily FamilyOf(uint32_t op) {
     case kOpcodeMix1: case kOpcodeMix2: case kOpcodeMix5: case kOpcodeMix6:
       return OpFamily::kMixOutput;
     case kOpcodeRelay: return OpFamily::kRelay;
-    case kOpcodeProbe: return OpFamily::kTest;
     default: return OpFamily::kOther;
   }
 }
@@ -116,7 +115,6 @@ constexpr uint32_t kSourceFlags = 0x20010040;
 // Kernel-backed ops: list B (their update is the control frame, when the inputs they read move)
 // and value; the gated curve takes events too.
 constexpr uint32_t kKernelOpFlags = 0x10000040;
-constexpr uint32_t kTestOpFlags = kOpFlagListC | kAudioFormat1;
 
 uint32_t FlagsOf(uint32_t op) {
   switch (op) {
@@ -548,71 +546,18 @@ const std::array<OpcodeRow, kOpcodeCount>& Table() {
   return table;
 }
 
-// The probe's row; with the test rows on it is the test-only sample player instead, an
-// entry of a sample data set through its player and a ramp state (same framing).
-const OpcodeRow& TestSampleRow() {
-  static const OpcodeRow row = [] {
-    OpcodeRow r = Table()[kTestSampleOpcode];
-    r.text = "test_sample";
-    r.flags = kTestOpFlags;
-    r.field_count = 1;
-    r.fields[0] = kName;
-    r.fields[r.field_count++] = {"set", FieldKind::kName, 8};
-    r.fields[r.field_count++] = {"entry", FieldKind::kName, 12};
-    r.fields[r.field_count++] = {"rate", FieldKind::kF32, 16};
-    return r;
-  }();
-  return row;
-}
-
-// The gain and sample-length ops' rows; with the test rows on they are the
-// test-only tone (a sine through a ramp state whose target follows a control) and mix (a
-// multi-channel state over two inputs), with the same framing.
-const OpcodeRow& TestToneRow() {
-  static const OpcodeRow row = [] {
-    OpcodeRow r = Table()[kTestToneOpcode];
-    r.text = "test_tone";
-    r.family = OpFamily::kTest;
-    r.flags = kTestOpFlags;
-    r.field_count = 1;
-    r.fields[0] = kName;
-    r.fields[r.field_count++] = {"freq", FieldKind::kF32, 8};
-    r.fields[r.field_count++] = {"level", FieldKind::kOpOrNone, 12};
-    r.fields[r.field_count++] = {"glide", FieldKind::kU32, 16};
-    return r;
-  }();
-  return row;
-}
-
-const OpcodeRow& TestMixRow() {
-  static const OpcodeRow row = [] {
-    OpcodeRow r = Table()[kTestMixOpcode];
-    r.text = "test_mix";
-    r.family = OpFamily::kTest;
-    r.flags = kTestOpFlags;
-    r.field_count = 1;
-    r.fields[0] = kName;
-    r.fields[r.field_count++] = {"a", FieldKind::kOp, 8};
-    r.fields[r.field_count++] = {"b", FieldKind::kOp, 12};
-    r.fields[r.field_count++] = {"gain", FieldKind::kF32, 16};
-    return r;
-  }();
-  return row;
-}
-
-std::atomic<bool> test_rows{false};
+// Rows an op class of a tool or a test puts in place of the table's, by opcode.
+std::array<std::atomic<const OpcodeRow*>, kOpcodeCount> registered_rows{};
 
 }  // namespace
 
-void opcode_table_use_test_rows(bool on) { test_rows.store(on, std::memory_order_relaxed); }
+void opcode_table_register_row(uint32_t opcode, const OpcodeRow* row) {
+  if (opcode < kOpcodeCount) registered_rows[opcode].store(row, std::memory_order_release);
+}
 
 const OpcodeRow* opcode_row(uint32_t opcode) {
   if (opcode >= kOpcodeCount) return nullptr;
-  if (test_rows.load(std::memory_order_relaxed)) {
-    if (opcode == kTestSampleOpcode) return &TestSampleRow();
-    if (opcode == kTestToneOpcode) return &TestToneRow();
-    if (opcode == kTestMixOpcode) return &TestMixRow();
-  }
+  if (const OpcodeRow* own = registered_rows[opcode].load(std::memory_order_acquire)) return own;
   return &Table()[opcode];
 }
 
@@ -656,13 +601,6 @@ uint64_t op_record_object_size(const uint8_t* record, uint64_t available) {
     return available >= 20 ? 44 + 4 * uint64_t{load_be32(record + 16)} : 44;
   }
   return row->object_size;
-}
-
-float load_be_float(const uint8_t* p) {
-  const uint32_t bits = load_be32(p);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
 }
 
 }  // namespace title

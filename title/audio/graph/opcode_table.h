@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio/graph/opcodes.h"
+#include "runtime/base/big_endian.h"
 
 namespace title {
 
@@ -29,7 +30,6 @@ enum class OpFamily : uint8_t {
   kBusPort,     // 12, 14, 16, 184
   kMixOutput,   // 13, 15, 17, 185
   kRelay,       // 18: event relay
-  kTest,        // test rows 97, 100, 175: test-only classes, registered by tests and --test-ops
   kOther,       // classes of the sources, multi-channel ops and kernel-backed nodes
 };
 
@@ -78,12 +78,13 @@ struct OpcodeRow {
   RecordField fields[kMaxRecordFields];
 };
 
-// The row of an opcode, or null for 189 and above.
-// The test-only rows: with them on (tests and the tools' --test-ops), images name the row of
-// kTestSampleOpcode `test_sample`, kTestToneOpcode `test_tone` and kTestMixOpcode `test_mix`
-// with their own fields, and cannot use the probe, the gain op or the sample-length op.
-void opcode_table_use_test_rows(bool on);
+// An op class the title does not build (a tool's or a test's own) puts its row in the place of
+// an opcode's while it is registered: the same framing, its own text, flags and fields, so
+// images name it and cannot use the opcode's own class meanwhile. Null gives the opcode its
+// table row back.
+void opcode_table_register_row(uint32_t opcode, const OpcodeRow* row);
 
+// The row of an opcode, or null for 189 and above.
 const OpcodeRow* opcode_row(uint32_t opcode);
 // The row whose text is name, or null.
 const OpcodeRow* opcode_row_by_text(const char* name);
@@ -96,17 +97,10 @@ uint64_t op_record_bytes(const uint8_t* record, uint64_t available, const char**
 // with the 4-byte opcode word excluded); 0 for classless opcodes, 24 for opcode 102.
 uint64_t op_record_object_size(const uint8_t* record, uint64_t available);
 
-// Big-endian words of the image format.
-inline uint32_t load_be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-inline void store_be32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-float load_be_float(const uint8_t* p);
+// The image format's words are big-endian.
+using zev::load_be32;
+using zev::load_be_float;
+using zev::store_be32;
 
 // Flags-word legend of the op classes.
 inline constexpr uint32_t kOpFlagKind1 = 0x00000001;

@@ -122,9 +122,4 @@ inline constexpr uint32_t kOpcodeGatedCurve = 188;
 // Measured as a 24-byte object with no data, though no class builds it.
 inline constexpr uint32_t kOpcodeMeasuredOnly = 102;
 
-// The test-only rows reuse these opcodes' framing (opcode_table.h).
-inline constexpr uint32_t kTestSampleOpcode = kOpcodeProbe;
-inline constexpr uint32_t kTestToneOpcode = kOpcodeGain;
-inline constexpr uint32_t kTestMixOpcode = kOpcodeSampleLength;
-
 }  // namespace title

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/graph/audio_op.h"
-#include "audio/graph/opcode_table.h"
+#include "audio/graph/opcodes.h"
 
 namespace title {
 
@@ -52,11 +52,10 @@ void source_op_notify(const PlayerOwner& owner) {
         owner.op->source_notify(0);
       }
       return;
-    default: {
-      const OpcodeRow* row = opcode_row(owner.opcode);
-      if (row && row->family == OpFamily::kTest) owner.op->source_notify(0);
+    default:
+      // An op class of a tool or a test that plays a reader takes the plain notice.
+      owner.op->source_notify(0);
       return;
-    }
   }
 }
 

@@ -52,7 +52,8 @@ struct PlayerOwner {
   GraphInstance* instance = nullptr;
 };
 // Runs the end-of-data entry of the sample-source classes (with the owner's instance; the
-// plain broadcast without one) and of the test classes; every other opcode does nothing.
+// plain broadcast without one); any other owner (a tool's or a test's own class) takes the plain
+// notice.
 void source_op_notify(const PlayerOwner& owner);
 
 

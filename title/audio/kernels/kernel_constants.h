@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 namespace title::kernels {
 
@@ -13,8 +14,6 @@ inline constexpr float kSampleRate = 48000.0f;
 // Per-channel histories hold six entries; kernels never run more channels than that.
 inline constexpr uint16_t kMaxKernelChannels = 6;
 
-inline constexpr double kPiDouble = 3.14159265358979323846;
-
 // Shared image constants (plain 0, 1 and a half are written as literals).
 // Lower wrap bound and the first-computation copy: no owner ever asks for -1.
 inline constexpr float kLowerBound = -1.0f;
@@ -23,7 +22,7 @@ inline constexpr float kUnset = 1e30f;
 inline constexpr float kPeriod = 2.0f;
 inline constexpr float kStartAngle = -2.0f;
 // Angles count half turns: kPeriod x kHalfTurn is a full turn.
-inline constexpr float kHalfTurn = static_cast<float>(kPiDouble);
+inline constexpr float kHalfTurn = static_cast<float>(std::numbers::pi);
 inline constexpr float kAngleFactor = kHalfTurn;
 
 // The cookbook's 1, 2 and -2 of the second-order formulas (double precision).
@@ -36,7 +35,7 @@ inline constexpr float C_r2 = 1.41421356237309504880f;
 // Quality factor = 2 ^ (parameter x C_qe): a parameter of 1 doubles Q.
 inline constexpr float C_qe = 1.0f;
 // Angle of the biquads: frequency x v_angle x C_w1 = 2 pi f / rate.
-inline constexpr float C_w1 = static_cast<float>(2.0 * kPiDouble);
+inline constexpr float C_w1 = static_cast<float>(2.0 * std::numbers::pi);
 // Default centre of the peaking and shelving filters.
 inline constexpr float C_f0 = 1000.0f;
 // Fraction of a gliding cutoff's own value by which it may move in one pass.

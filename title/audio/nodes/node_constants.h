@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "audio/kernels/kernel_constants.h"
 
@@ -18,7 +19,7 @@ using kernels::kPeriod;
 using kernels::kStartAngle;
 using kernels::kUnset;
 
-inline constexpr float kAngleScale = static_cast<float>(1.0 / kernels::kPiDouble);
+inline constexpr float kAngleScale = static_cast<float>(1.0 / std::numbers::pi);
 // The script's equality tolerance, the shortest slew time and the integer draw's bound offset.
 inline constexpr float kEpsilon = 1e-5f;
 inline constexpr float kRandomScale = 1.0f / 4294967296.0f;

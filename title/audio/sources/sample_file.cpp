@@ -8,14 +8,11 @@
 #include "audio/base/audio_file.h"
 #include "audio/base/audio_memory.h"
 #include "audio/sources/opus_format.h"
+#include "runtime/base/big_endian.h"
 
 namespace title {
 
 namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 const char* NameOf(const SampleResourceFile* file) {
   return file && file->file_name ? file->file_name : "(unnamed data set)";
@@ -119,7 +116,7 @@ bool ReadOwnBlock(SampleResourceFile* set, SampleResourceEntry* entry, AudioFile
 }  // namespace
 
 uint32_t sample_format_word(const SampleResourceEntry& entry, uint32_t offset) {
-  return entry.format && offset + 4 <= entry.format_bytes ? Be32(entry.format + offset) : 0;
+  return entry.format && offset + 4 <= entry.format_bytes ? zev::load_be32(entry.format + offset) : 0;
 }
 
 uint8_t sample_format_byte(const SampleResourceEntry& entry, uint32_t offset) {
@@ -226,12 +223,12 @@ uint32_t sample_entry_chunk_read(DataSetReader* reader, AudioFile* file, uint32_
     return 0;
   }
   reader->consumed += sizeof head;
-  entry->type = Be32(head);
+  entry->type = zev::load_be32(head);
   std::memcpy(entry->name, head + 4, kSampleNameBytes);
-  entry->data_offset = Be32(head + 36);
-  entry->data_size = Be32(head + 40);
-  entry->word44 = Be32(head + 44);
-  entry->flags = Be32(head + 48);
+  entry->data_offset = zev::load_be32(head + 36);
+  entry->data_size = zev::load_be32(head + 40);
+  entry->word44 = zev::load_be32(head + 44);
+  entry->flags = zev::load_be32(head + 48);
   const uint32_t format_bytes = FormatBytes(entry->type, chunk_size);
   if (format_bytes == 0) {
     audio_error_printf("%s: entry %s has type %u, which is not played", NameOf(set), entry->name,
@@ -301,7 +298,6 @@ uint32_t reader_read_sample_data(DataSetReader* reader, AudioFile* file, uint32_
   return 1;
 }
 
-
 uint32_t reader_skip_chunk(DataSetReader* reader, AudioFile* file, uint32_t chunk_size) {
   uint8_t scratch[512];
   uint32_t left = chunk_size - kChunkHeaderBytes;
@@ -329,10 +325,10 @@ uint32_t Walk(DataSetReader* reader, AudioFile* file) {
   }
   reader->consumed += sizeof head;
   SampleFileHeader& h = set->header;
-  h.magic = Be32(head);
-  h.header_size = Be32(head + 4);
-  h.version = Be32(head + 8);
-  h.entry_count = Be32(head + 12);
+  h.magic = zev::load_be32(head);
+  h.header_size = zev::load_be32(head + 4);
+  h.version = zev::load_be32(head + 8);
+  h.entry_count = zev::load_be32(head + 12);
   h.kind = head[16];
   h.entries_only = head[17];
   std::memcpy(h.name, head + 18, kSampleNameBytes);
@@ -370,8 +366,8 @@ uint32_t Walk(DataSetReader* reader, AudioFile* file) {
     }
     const uint32_t at = reader->consumed;
     reader->consumed += sizeof chunk;
-    const uint32_t code = Be32(chunk);
-    const uint32_t size = Be32(chunk + 4);
+    const uint32_t code = zev::load_be32(chunk);
+    const uint32_t size = zev::load_be32(chunk + 4);
     if (size < kChunkHeaderBytes || size - kChunkHeaderBytes > reader->file_size - reader->consumed) {
       audio_error_printf("%s: chunk at byte %u declares %u bytes (%s)", name, at, size,
                          size < kChunkHeaderBytes ? "below its own header" : "past the file");

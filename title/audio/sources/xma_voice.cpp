@@ -7,6 +7,7 @@
 #include "audio/sources/opus_format.h"
 #include "audio/sources/resource_table.h"
 #include "audio/sources/xma_playback_memory.h"
+#include "runtime/base/big_endian.h"
 
 namespace title {
 
@@ -14,10 +15,6 @@ std::atomic<uint32_t> xma_voice_count{0};
 std::atomic<uint32_t> xma_stream_count{0};
 
 namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 void SetFilter(XmaVoice* voice, float rate) {
   player_smoothing_coefficients(rate, &voice->filter_gain, &voice->filter_feedback);
@@ -35,12 +32,12 @@ bool xma_desc_from_source(const SampleSource& source, XmaSampleDesc* desc) {
     return false;
   }
   const uint8_t* f = source.format;
-  const uint32_t channels = Be32(f + kOpusFormatChannels) & 0xFF;
-  const uint32_t length = Be32(f + kOpusFormatFrames);
+  const uint32_t channels = zev::load_be32(f + kOpusFormatChannels) & 0xFF;
+  const uint32_t length = zev::load_be32(f + kOpusFormatFrames);
   const uint32_t entries = (source.format_bytes - kOpusFormatSeekTable) / 4;
   const uint32_t frames = (length + kOpusSeekFrame - 1) / kOpusSeekFrame;
-  const uint32_t loop_start = Be32(f + kOpusFormatLoopStart);
-  const uint32_t loop_end = std::min(Be32(f + kOpusFormatLoopEnd), length);
+  const uint32_t loop_start = zev::load_be32(f + kOpusFormatLoopStart);
+  const uint32_t loop_end = std::min(zev::load_be32(f + kOpusFormatLoopEnd), length);
   const bool looping = f[kOpusFormatLoopByte] == 255;
   const char* fault = nullptr;
   if (channels != 1 && channels != 2) fault = "a channel count other than 1 or 2";
@@ -62,14 +59,14 @@ bool xma_desc_from_source(const SampleSource& source, XmaSampleDesc* desc) {
   desc->data = source.stream == -1 ? source.data : nullptr;
   desc->stream = source.stream;
   desc->seek_table = table;
-  desc->preskip = Be32(f + kOpusFormatPreskip);
+  desc->preskip = zev::load_be32(f + kOpusFormatPreskip);
   desc->length = length;
   desc->looping = looping ? 1 : 0;
   if (looping) {
     // The loop's last sample is loop_end - 1: its frame and subframe end the loop.
     const uint32_t last = loop_end - 1;
-    desc->loop_start = Be32(table + 4 * (loop_start / kOpusSeekFrame));
-    desc->loop_end = Be32(table + 4 * (last / kOpusSeekFrame));
+    desc->loop_start = zev::load_be32(table + 4 * (loop_start / kOpusSeekFrame));
+    desc->loop_end = zev::load_be32(table + 4 * (last / kOpusSeekFrame));
     const uint32_t end_sub = (last / kOpusLoopGranule) % 4;
     const uint32_t skip_sub = (loop_start / kOpusLoopGranule) % 4;
     desc->loop_subframes = static_cast<uint8_t>((end_sub << 4) | skip_sub);

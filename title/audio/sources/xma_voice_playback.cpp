@@ -14,6 +14,7 @@
 #include "audio/sources/xma_voice.h"
 #include "foundation/saturating_convert.h"
 #include "runtime/audio/decoder_stream.h"
+#include "runtime/base/big_endian.h"
 
 namespace title {
 
@@ -22,10 +23,6 @@ namespace za = zev::audio;
 namespace {
 
 constexpr uint32_t kBytesPerSample = 2;
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 bool Ready(const XmaVoice* v) { return v->context && za::decoder_stream_ready(v->context) != 0; }
 
@@ -327,7 +324,7 @@ void xma_voice_start(XmaVoice* voice) {
       subframe = std::min<uint32_t>(subframe, voice->loop_subframes >> 4);
     }
     const uint32_t r = za::decoder_stream_set_position(
-        voice->context, 0, Be32(voice->seek_table + 4 * frame), subframe);
+        voice->context, 0, zev::load_be32(voice->seek_table + 4 * frame), subframe);
     if (r != 0) audio_debug_printf("compressed voice: position %u refused (0x%08x)", voice->position, r);
   }
   Report("enable", za::decoder_stream_enable(voice->context));

@@ -57,7 +57,7 @@ bool Validator::Header() {
     return Fail(fmt::format("header: {} bytes, shorter than the {}-byte header", size, kImageHeaderSize));
   }
   if (std::memcmp(r_.start, kImageMagic, 4) != 0) return Fail("header: magic is not \"FLSK\"");
-  format_ = read_be32(r_.start + 4);
+  format_ = load_be32(r_.start + 4);
   if (format_ != kImageFormatPlain && format_ != kImageFormatScrambled) {
     return Fail(fmt::format("header: format word {} is neither 1 nor 2", format_));
   }
@@ -229,34 +229,34 @@ const char* image_table_name(ImageTable table) {
 
 ImageType image_type_at(const std::uint8_t* t, std::uint32_t i) {
   const std::uint8_t* p = t + std::size_t{i} * 12;
-  return {read_be16(p), read_be16(p + 2), read_be16(p + 4), read_be16(p + 6), read_be16(p + 8), read_be16(p + 10)};
+  return {load_be16(p), load_be16(p + 2), load_be16(p + 4), load_be16(p + 6), load_be16(p + 8), load_be16(p + 10)};
 }
 ImageBase image_base_at(const std::uint8_t* t, std::uint32_t i) {
   const std::uint8_t* p = t + std::size_t{i} * 4;
-  return {read_be16(p), read_be16(p + 2)};
+  return {load_be16(p), load_be16(p + 2)};
 }
 ImageField image_field_at(const std::uint8_t* t, std::uint32_t i) {
   const std::uint8_t* p = t + std::size_t{i} * 8;
-  return {read_be16(p), read_be16(p + 2), read_be16(p + 4), p[6], p[7]};
+  return {load_be16(p), load_be16(p + 2), load_be16(p + 4), p[6], p[7]};
 }
 ImageSymbol image_symbol_at(const std::uint8_t* t, std::uint32_t i) {
   const std::uint8_t* p = t + std::size_t{i} * 8;
-  return {read_be32(p), read_be16(p + 4), read_be16(p + 6)};
+  return {load_be32(p), load_be16(p + 4), load_be16(p + 6)};
 }
 ImageObject image_object_at(const std::uint8_t* t, std::uint32_t i) {
   const std::uint8_t* p = t + std::size_t{i} * 16;
-  return {read_be32(p), read_be32(p + 4), read_be32(p + 8), read_be32(p + 12)};
+  return {load_be32(p), load_be32(p + 4), load_be32(p + 8), load_be32(p + 12)};
 }
 ImageBlock image_block_at(const std::uint8_t* t, std::uint32_t i) {
   const std::uint8_t* p = t + std::size_t{i} * 6;
-  return {read_be16(p), read_be16(p + 2), read_be16(p + 4)};
+  return {load_be16(p), load_be16(p + 2), load_be16(p + 4)};
 }
 
 std::uint32_t image_table_offset(const ImageReader& r, ImageTable table) {
-  return read_be32(r.start + 8 + 8 * table);
+  return load_be32(r.start + 8 + 8 * table);
 }
 std::uint32_t image_table_count(const ImageReader& r, ImageTable table) {
-  return read_be32(r.start + 12 + 8 * table);
+  return load_be32(r.start + 12 + 8 * table);
 }
 
 const std::uint8_t* image_array_at(const ImageReader& r, std::uint32_t offset, std::uint32_t number,

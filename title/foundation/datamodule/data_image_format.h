@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/base/big_endian.h"
+
 namespace title {
 
 // {start, cursor, end} of an image held in memory.
@@ -31,16 +33,10 @@ inline constexpr std::uint32_t kTableMaxCount[kTableCount] = {
     0x5555555, 0x10000000, 0x8000000, 0x40000000, 0x8000000, 0x4000000, 0xAAAAAAA, 0x40000000};
 const char* image_table_name(ImageTable table);
 
-// Big-endian reads and writes.
-inline std::uint16_t read_be16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-inline std::uint32_t read_be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-inline std::uint64_t read_be64(const std::uint8_t* p) {
-  return (std::uint64_t{read_be32(p)} << 32) | read_be32(p + 4);
-}
+// The image's words are big-endian.
+using zev::load_be16;
+using zev::load_be32;
+using zev::load_be64;
 
 // Decoded entries of the tables (the validated image's view).
 struct ImageType {

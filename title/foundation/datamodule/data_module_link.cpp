@@ -114,7 +114,7 @@ bool BindImports(const ImageReader& r, const LoaderState* state, BindTables& bt,
   }
   if (names_size == 0) {
     // Nothing to copy (and no buffer to copy into).
-  } else if (read_be32(r.start + 4) == kImageFormatPlain) {
+  } else if (load_be32(r.start + 4) == kImageFormatPlain) {
     std::memcpy(names.data(), names_raw, names_size);
   } else {
     modloader_descramble(names.data(), names_raw, names_size);
@@ -192,22 +192,22 @@ void StoreWidth(std::uint8_t* dst, std::uint32_t code, std::uint64_t v) {
 
 void ConvertPrimitive(const ObjectContext& ctx, std::uint32_t code, std::uint8_t* dst, const std::uint8_t* src) {
   switch (code) {
-    case kPrimBool: { const bool b = read_be32(src) != 0; std::memcpy(dst, &b, 1); break; }
-    case kPrimInt64: case kPrimUInt64: case kPrimDouble: StoreWidth(dst, kPrimUInt64, read_be64(src)); break;
+    case kPrimBool: { const bool b = load_be32(src) != 0; std::memcpy(dst, &b, 1); break; }
+    case kPrimInt64: case kPrimUInt64: case kPrimDouble: StoreWidth(dst, kPrimUInt64, load_be64(src)); break;
     case kPrimString: {
-      const std::uint32_t offset = read_be32(src);
+      const std::uint32_t offset = load_be32(src);
       if (offset < ctx.object.string_size) {
         const char* s = ctx.string_copy + offset;
         std::memcpy(dst, &s, sizeof s);
       }
       break;
     }
-    default: StoreWidth(dst, code, read_be32(src)); break;
+    default: StoreWidth(dst, code, load_be32(src)); break;
   }
 }
 
 void ConvertPointer(const ObjectContext& ctx, const TypeEntry* wanted, std::uint8_t* dst, const std::uint8_t* src) {
-  const std::uint16_t b = read_be16(src), e = read_be16(src + 2);
+  const std::uint16_t b = load_be16(src), e = load_be16(src + 2);
   if (b >= ctx.object.block_count) return;
   const BlockRecord& block = ctx.blocks[b];
   std::uint32_t inner = 0;
@@ -218,7 +218,7 @@ void ConvertPointer(const ObjectContext& ctx, const TypeEntry* wanted, std::uint
 }
 
 void ConvertHandle(const ObjectContext& ctx, const TypeEntry* wanted, std::uint8_t* dst, const std::uint8_t* src) {
-  const std::uint32_t symbol = read_be32(src);
+  const std::uint32_t symbol = load_be32(src);
   if (symbol >= ctx.record->symbol_count || ctx.record->slots[symbol] == nullptr) return;
   ResourceHandle h;
   std::memcpy(&h, dst, sizeof h);
@@ -227,8 +227,8 @@ void ConvertHandle(const ObjectContext& ctx, const TypeEntry* wanted, std::uint8
 }
 
 void ConvertArray(const ObjectContext& ctx, const FieldRecord& field, std::uint8_t* dst, const std::uint8_t* src) {
-  const std::uint16_t b = read_be16(src), a = read_be16(src + 2);
-  const std::uint32_t n = read_be32(src + 4);
+  const std::uint16_t b = load_be16(src), a = load_be16(src + 2);
+  const std::uint32_t n = load_be32(src + 4);
   if (b >= ctx.object.block_count) return;
   const BlockRecord& block = ctx.blocks[b];
   const std::uint32_t code = CodeOf(field.code_word);
@@ -261,14 +261,14 @@ void ConvertValue(const ObjectContext& ctx, const BoundType& type, std::uint8_t*
       ConvertPrimitive(ctx, e->primitive_code(), dst, src);
       break;
     case kClassEnum: {
-      const std::uint32_t index = read_be32(src);
+      const std::uint32_t index = load_be32(src);
       if (index < type.field_count && type.fields[index].field != nullptr) {
         std::memcpy(dst, &type.fields[index].field->value, 4);
       }
       break;
     }
     case kClassFlags: {
-      const std::uint32_t mask = read_be32(src);
+      const std::uint32_t mask = load_be32(src);
       std::uint64_t acc = 0;
       for (std::uint32_t i = 0; i < type.field_count && i < 32; ++i) {
         if ((mask & (1u << i)) != 0 && type.fields[i].field != nullptr) acc |= type.fields[i].field->value;
@@ -498,7 +498,7 @@ ModuleRecord* modloader_link(ModulePool* pool, const LoaderState* state, ImageRe
     const ImageObject o = image_object_at(objects, i);
     ModuleSlot* slot = record->slots[o.symbol];
     if (slot != nullptr) {
-      ObjectContext ctx{read_be32(r.start + 4), &r, &bound, record, blocks, block_index, o,
+      ObjectContext ctx{load_be32(r.start + 4), &r, &bound, record, blocks, block_index, o,
                         data + data_pos, data + data_pos + o.layout_size};
       if (InstantiateObject(ctx)) slot->object = ctx.blocks[0].address;
     }

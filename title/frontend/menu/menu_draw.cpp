@@ -26,13 +26,12 @@ namespace {
 constexpr float kPausedDimReach = 40.0f;
 constexpr int kPausedDimHalvings = 4;
 // Over a paused game the pages draw no net: a page's letters and edges already add about as much
-// light as the dim takes away, and even a faint net (a fifth, then a twentieth of its weight)
-// left the paused frame brighter than the game before the pause.
+// light as the dim takes away (docs/measurements.md has the paused frames' brightness).
 constexpr float kPausedPanelGridWeight = 0.0f;
 
 void dim_paused_game() {
   ui_draw_dark_fill(-kPausedDimReach, -kPausedDimReach, STD_PANEL_RIGHT_X + kPausedDimReach,
-                    LAYOUT_SCREEN_BOTTOM_Y + kPausedDimReach, kPausedDimHalvings);
+                    kLayoutScreenBottomY + kPausedDimReach, kPausedDimHalvings);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "flow/session_input.h"
 #include "strings/string_ids.h"
@@ -136,7 +137,7 @@ void menu_default_navigation(SessionInput* controls);
 
 // The period of the front end's animation angles (one turn of the cosine) and its reciprocal,
 // which must be exactly 1 / period or an angle drifts out of its range.
-inline constexpr double kMenuPhasePeriod = 6.283185307179586;
+inline constexpr double kMenuPhasePeriod = 2.0 * std::numbers::pi;
 inline constexpr double kMenuPhaseReciprocal = 1.0 / kMenuPhasePeriod;
 // The angle advanced by step, wrapped to within half a period of zero (ties to even).
 float menu_phase_advance(float phase, float step);

@@ -32,7 +32,7 @@ inline float clamp_unit(float r) {
 // Right edge of the standard band: the screen's width in layout units (640 x 360).
 inline constexpr float STD_PANEL_RIGHT_X = 640.0f;
 // The screen's height in layout units.
-inline constexpr float LAYOUT_SCREEN_BOTTOM_Y = 360.0f;
+inline constexpr float kLayoutScreenBottomY = 360.0f;
 
 // A panel over (x0, y0)..(x1, y1), y downwards. Edges and grid are multiplied by the fade level
 // and shaded by their distance from the shading centre (unclamped); the fill is not. Columns

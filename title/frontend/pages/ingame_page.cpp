@@ -57,18 +57,18 @@ constexpr float ROW_SCALE_X = 10.0f;
 constexpr float ROW_MAX_WIDTH = 250.0f;
 constexpr float MARK_GAP = 6.0f;
 // The game-over caption: large, centred over the arena's upper middle while the last picture holds.
-constexpr float GAME_OVER_Y = 120.0f;
-constexpr float GAME_OVER_SCALE = 28.0f;
-constexpr float GAME_OVER_MAX_WIDTH = 420.0f;
+constexpr float kGameOverY = 120.0f;
+constexpr float kGameOverScale = 28.0f;
+constexpr float kGameOverMaxWidth = 420.0f;
 // The caption stands on a dark panel this far round its letters, so no object crosses them and
 // most of the letters' glow falls on the panel, not the arena round it.
-constexpr float GAME_OVER_BACKING_MARGIN = 16.0f;
+constexpr float kGameOverBackingMargin = 16.0f;
 // The backing sinks what lies behind it further than a panel's fill (a panel's own halving and
 // two more, an eighth), and the caption shines at half the warning colour: its glow spreads over
 // the whole backing, and at full colour on a tighter panel it lit the backing brighter than the
 // arena round it.
-constexpr int GAME_OVER_BACKING_HALVINGS = 2;
-constexpr float GAME_OVER_CAPTION_LEVEL = 0.5f;
+constexpr int kGameOverBackingHalvings = 2;
+constexpr float kGameOverCaptionLevel = 0.5f;
 constexpr float K_HUNDRED = 100.0f;
 constexpr float FADE_FULL = 1.0f;
 // Versus timers never show more than four minutes.
@@ -336,15 +336,15 @@ void ingame_page_draw() {
   if (session_gameplay_held()) {
     const char* caption = strings_get(StringId::kGameOver);
     const float half =
-        std::min(text_measure(caption) * GAME_OVER_SCALE, GAME_OVER_MAX_WIDTH) * 0.5f +
-        GAME_OVER_BACKING_MARGIN;
+        std::min(text_measure(caption) * kGameOverScale, kGameOverMaxWidth) * 0.5f +
+        kGameOverBackingMargin;
     const float x0 = HUD_X_MID - half, x1 = HUD_X_MID + half;
-    const float y0 = GAME_OVER_Y - GAME_OVER_BACKING_MARGIN;
-    const float y1 = GAME_OVER_Y + GAME_OVER_SCALE + GAME_OVER_BACKING_MARGIN;
-    ui_draw_dark_fill(x0, y0, x1, y1, GAME_OVER_BACKING_HALVINGS);
+    const float y0 = kGameOverY - kGameOverBackingMargin;
+    const float y1 = kGameOverY + kGameOverScale + kGameOverBackingMargin;
+    ui_draw_dark_fill(x0, y0, x1, y1, kGameOverBackingHalvings);
     ui_draw_panel(x0, y0, x1, y1, frontend_colour(kColourPanel), PANEL_NO_GRID);
-    text_printf_fit_centred(HUD_X_MID, GAME_OVER_Y, GAME_OVER_SCALE, GAME_OVER_SCALE,
-                            GAME_OVER_MAX_WIDTH, vec4_scaled(Warning(), GAME_OVER_CAPTION_LEVEL),
+    text_printf_fit_centred(HUD_X_MID, kGameOverY, kGameOverScale, kGameOverScale,
+                            kGameOverMaxWidth, vec4_scaled(Warning(), kGameOverCaptionLevel),
                             "%s", caption);
   }
 }

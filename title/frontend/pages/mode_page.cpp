@@ -1,6 +1,7 @@
 #include "frontend/pages/mode_page.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "audio/cues/cue_ids.h"
 #include "frontend/menu/frontend_colours.h"
@@ -38,7 +39,7 @@ namespace {
 // The locked tiles pulse about once a second and a half; the period is one turn of the cosine,
 // and the scale must be exactly its reciprocal or the phase drifts out of its range.
 constexpr float MODE_PHASE_RATE = 4.0f;
-constexpr double MODE_PHASE_PERIOD = 6.283185307179586;
+constexpr double MODE_PHASE_PERIOD = 2.0 * std::numbers::pi;
 constexpr double MODE_PHASE_SCALE = 1.0 / MODE_PHASE_PERIOD;
 // Friends' list scrolling, in rows: the stick past a quarter scrolls up to a quarter row a
 // frame; a shoulder or trigger press scrolls one row.

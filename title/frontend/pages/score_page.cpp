@@ -27,7 +27,7 @@ namespace {
 constexpr float SC_PAGE_TOP = 10.0f;
 // The page's panel ends this far under the views' lower limit: clear of the best result's bar
 // above it and of the wait's title panel below.
-constexpr float SC_PAGE_BELOW_CONTENT = 4.0f;
+constexpr float kScorePageBelowContent = 4.0f;
 constexpr float SC_TITLE_Y = 20.0f;
 constexpr float SC_TITLE_SCALE_X = 18.0f;
 constexpr float SC_TITLE_SCALE_Y = 14.0f;
@@ -164,7 +164,7 @@ float score_content_bottom() {
 
 void score_page_draw() {
   const PanelGridWeight calm(kRowsPanelGridWeight);
-  ui_draw_panel_std(SC_PAGE_TOP, score_content_bottom() + SC_PAGE_BELOW_CONTENT);
+  ui_draw_panel_std(SC_PAGE_TOP, score_content_bottom() + kScorePageBelowContent);
   text_printf_fit_centred(SC_CENTRE_X, SC_TITLE_Y, SC_TITLE_SCALE_X, SC_TITLE_SCALE_Y, SC_TITLE_W,
                           colour(kColourText), LABEL_FORMAT, strings_get(StringId::kResults));
   if (game_state.multiplayer == 0) {

@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "objects/game_object.h"
 
 namespace title {
 
-inline constexpr double k_turn = 6.283185307179586;  // one full turn, radians
+inline constexpr double k_turn = 2.0 * std::numbers::pi;  // one full turn, radians
 inline constexpr double k_turn_inv = 1.0 / k_turn;
 inline constexpr float k_rng_unit = 0x1p-32f;         // a word times this is in [0, 1)
 inline constexpr float k_rng_signed_unit = 0x1p-31f;  // times this, minus 1: in [-1, 1)

@@ -1,6 +1,7 @@
 #include "objects/actors/arc_guard.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "foundation/random.h"
 #include "objects/actors/knock_push.h"
@@ -27,7 +28,7 @@ Point2 arc_guard_outline[kArcGuardOutlinePoints] = {
     {-2.0f, 3.0f},  {-2.0f, -3.0f}, {-2.0f, -3.0f}, {6.0f, 0.0f},
 };
 uint8_t arc_guard_outline_built = 0;
-float arc_guard_turn_range = 3.14159265f;
+float arc_guard_turn_range = std::numbers::pi_v<float>;
 
 namespace {
 

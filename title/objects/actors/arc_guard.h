@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/enemy_frame.h"
 
@@ -59,7 +60,7 @@ extern TunableFloat arc_guard_push;
 inline constexpr float arc_guard_radius = 18.0f;
 inline constexpr float arc_guard_size = 1.0f;
 // Half range of the random start facing, and the unit of the aim offset: half a turn.
-inline constexpr float arc_guard_angle_span = 3.14159265f;
+inline constexpr float arc_guard_angle_span = std::numbers::pi_v<float>;
 inline constexpr float arc_guard_side_flip = -1.0f;
 // The shield arc: radius, and vertex j at (j x step x unit + start) x turn range radians, so the
 // 24 segments run from a quarter of half a turn round the back to the far side, leaving the

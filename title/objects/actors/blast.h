@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/named_var.h"
 #include "objects/actors/type_ids.h"
@@ -76,6 +77,6 @@ inline constexpr int32_t kBlastRings = 4;
 inline constexpr int32_t kBlastRingSegments = 128;
 inline constexpr float blast_ring_spread = 0.06f;
 inline constexpr float blast_line_width = 1.0f;
-inline constexpr float blast_ring_step = 6.2831853071795865f / kBlastRingSegments;
+inline constexpr float blast_ring_step = 2.0f * std::numbers::pi_v<float> / kBlastRingSegments;
 
 }  // namespace title

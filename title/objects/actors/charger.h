@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/cue_throttle.h"
 #include "objects/actors/enemy_frame.h"
@@ -69,7 +70,7 @@ extern TunableFloat charger_deflect_pause;
 
 inline constexpr float charger_radius = 18.0f;
 // The rear lies half a turn from the facing; also the half range of the random start facing.
-inline constexpr float charger_rear_offset = 3.14159265f;
+inline constexpr float charger_rear_offset = std::numbers::pi_v<float>;
 inline constexpr float charger_delay_base = 0.6f;
 inline constexpr float charger_outline_scale = 2.0f;
 inline constexpr float charger_flash_decay = 0.05f;

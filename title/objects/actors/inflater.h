@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/enemy_frame.h"
 
@@ -65,7 +66,7 @@ inline constexpr float inflater_size_per_radius = inflater_start_size / inflater
 // entity_radius_bound, and the shove pass's square must stay well inside the grid's wrap.
 inline constexpr float inflater_max_radius = entity_radius_bound;
 inline constexpr float inflater_base_rb = 0.3f;
-inline constexpr float inflater_angle_span = 3.14159265f;
+inline constexpr float inflater_angle_span = std::numbers::pi_v<float>;
 inline constexpr float inflater_flash_decay = 0.9f;
 inline constexpr float inflater_damping = 0.9f;
 inline constexpr float inflater_push_strength = 3.0f;

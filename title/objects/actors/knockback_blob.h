@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/enemy_frame.h"
 
@@ -45,7 +46,7 @@ extern TunableFloat knockback_push;
 
 inline constexpr float knockback_blob_radius = 18.0f;
 inline constexpr float knockback_blob_size = 1.0f;
-inline constexpr float knockback_blob_outline_unit = 6.28318531f / 32.0f;
+inline constexpr float knockback_blob_outline_unit = 2.0f * std::numbers::pi_v<float> / 32.0f;
 inline constexpr float knockback_blob_spike_radius = 24.0f;
 inline constexpr float knockback_blob_rim_radius = 16.0f;
 // Pull per update = age x growth + base: it chases ever harder the longer it lives.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/named_var.h"
@@ -82,7 +83,7 @@ extern uint32_t player_last_timer_cue_ms;
 // Constants of the ship, by role.
 inline constexpr float player_spawn_shield_time = 3.0f;
 inline constexpr float player_radius = 12.0f;
-inline constexpr float player_start_angle = -1.5707964f;  // nose up the screen
+inline constexpr float player_start_angle = -std::numbers::pi_v<float> / 2.0f;  // nose up the screen
 inline constexpr float player_shield_ring_radius = 24.0f;
 inline constexpr float player_ring_angle_scale = 1.0f;
 inline constexpr float player_ring_angle_unit_default = 0.15707964f;  // a fortieth of a turn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/enemy_frame.h"
 
@@ -30,7 +31,7 @@ inline constexpr float shooter_radius = 16.0f;
 inline constexpr float shooter_size = 1.0f;
 inline constexpr float shooter_first_shot_spread = 0.5f;
 inline constexpr float shooter_first_shot_base = 0.5f;
-inline constexpr float shooter_angle_span = 3.1415927f;
+inline constexpr float shooter_angle_span = std::numbers::pi_v<float>;
 inline constexpr float shooter_damping = 0.9f;
 static_assert(shooter_damping < 1.0f);
 static_assert(shooter_radius <= entity_radius_bound);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/enemy_frame.h"
 
@@ -39,9 +40,9 @@ inline constexpr float splitter_wobble_step = 0.05f;
 // The forward's z when it leans toward its target: the smaller, the stronger the lean.
 inline constexpr float splitter_tilt_depth = 120.0f;
 // The first piece's launch angle is uniform in [-scale, scale).
-inline constexpr float splitter_spread_scale = 3.1415927f;
+inline constexpr float splitter_spread_scale = std::numbers::pi_v<float>;
 // The angle between consecutive pieces is splitter_piece_angle_step x this unit.
-inline constexpr float splitter_piece_angle_unit = 6.2831855f;
+inline constexpr float splitter_piece_angle_unit = 2.0f * std::numbers::pi_v<float>;
 // A float variable of the title's data: a third of a turn between the pieces.
 extern float splitter_piece_angle_step;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "objects/actors/enemy_frame.h"
 
@@ -41,8 +42,9 @@ extern TunableVec4 wanderer_colour;
 
 inline constexpr float wanderer_radius = 16.0f;
 inline constexpr float wanderer_size = 1.0f;
-inline constexpr float wanderer_turn_a = 3.1415927f;   // a half turn one way (and the roll's range)
-inline constexpr float wanderer_turn_b = -3.1415927f;  // or the other way
+// A half turn one way (and the roll's range), or the other way.
+inline constexpr float wanderer_turn_a = std::numbers::pi_v<float>;
+inline constexpr float wanderer_turn_b = -std::numbers::pi_v<float>;
 inline constexpr float wanderer_turn_choice = 0.5f;
 inline constexpr float wanderer_edge_dot = 0.0f;       // below: the drive points out of the arena
 inline constexpr float wanderer_turn_done = 0.01f;

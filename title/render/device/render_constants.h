@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 namespace title {
 
@@ -36,7 +37,7 @@ inline constexpr float kPickupGlowHalfWidthDefault = 2.0f;
 // gaussian_weight = exp(-r^2 / (kGaussVarianceFactor s^2)) / sqrt(kGaussNormFactor s^2): the
 // normal density's 2 and 2 pi.
 inline constexpr double kGaussVarianceFactor = 2.0;
-inline constexpr double kGaussNormFactor = 6.283185307179586;
+inline constexpr double kGaussNormFactor = 2.0 * std::numbers::pi;
 // Glow spot sample grid x = i step - kLevelHigh (31 samples over -1..1), the factor to Gaussian
 // coordinates and the Gaussian's sigma: the centre byte is 255 / sqrt(2 pi sigma^2), about 254,
 // and scale / sigma near 4 leaves the edge bytes at 0 (no visible square).
@@ -72,7 +73,7 @@ inline constexpr float kLayoutWarpRadius = 750.0f;
 // Field of view = kAngleUnit x kFovScale (radians) over `fov_divisor`, times `view_zoom` for the
 // scene: 30 degrees at the defaults. The layout camera shares it, and the curved programs push the
 // layout plane 430 units away, so a wide angle could not fill the screen with the layout.
-inline constexpr float kAngleUnit = 3.14159265358979f / 180.0f;
+inline constexpr float kAngleUnit = std::numbers::pi_v<float> / 180.0f;
 inline constexpr float kFovScale = 30.0f;
 // Every perspective view uses the 16:9 aspect, whatever the back-buffer size.
 inline constexpr float kAspect = 16.0f / 9.0f;
@@ -200,7 +201,7 @@ inline constexpr int32_t kTestTextLines = 36;
 
 // ---- Shape point lists ---------------------------------------------------------------------
 // The angle that the `steps` steps of an arc cover: a full turn.
-inline constexpr float kArcSpan = 6.28318530717959f;
+inline constexpr float kArcSpan = 2.0f * std::numbers::pi_v<float>;
 // Bounds of one shape's flattening, so malformed data cannot make it run away: the segments of
 // one arc, and the element visits of one shape (a group listing itself several times would
 // otherwise grow as a power of its fan-out up to the depth limit).
@@ -290,7 +291,7 @@ inline constexpr float kSafeFrameHigh = 0.95f;
 // The diagnostic object rings: green of a live object's ring, and the chord angle
 // (kRingAngleUnit x ring_angle_step: 16 chords close the circle).
 inline constexpr float kRingGreen = 10.0f;
-inline constexpr float kRingAngleUnit = 6.28318530717959f;
+inline constexpr float kRingAngleUnit = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float ring_angle_step = 1.0f / 16.0f;
 
 }  // namespace title

@@ -80,8 +80,6 @@ uint32_t decoder_stream_init(uint32_t channels, void* memory, uint32_t bytes,
 uint32_t decoder_stream_release(DecoderStream* stream);
 
 // --- Packet layer ---
-// Forgets the decoder's history (before decoding from a seek point).
-void decoder_stream_reset(DecoderStream* stream);
 // Decodes one packet into `out` (room for kDecoderPacketFrames frames); the frames written.
 uint32_t decoder_stream_decode(DecoderStream* stream, const uint8_t* packet, uint32_t bytes,
                                int16_t* out);

@@ -186,10 +186,6 @@ uint64_t xaudio_take_longest_lock_wait_ns();
 // Tests and tools: behave as if the device had been removed.
 void xaudio_inject_device_loss();
 
-// The decoder stand-in: creating a decoder stream always answers kOutOfMemory.
-uint32_t xma_stream_init(uint32_t descriptor_count, const void* descriptors, uint32_t flags,
-                         void** result, void* memory, uint32_t memory_bytes);
-
 // DebugBreak: stops in an attached debugger and returns; does nothing when none is attached.
 void DebugBreakIfDebugged();
 

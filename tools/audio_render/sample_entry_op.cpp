@@ -1,7 +1,9 @@
-// `test_sample` (opcode 175): plays one entry of a loaded sample data set, named by its set and
-// entry, through the entry's player (a PCM reader, an ADPCM cursor or a compressed voice) and a
-// ramp state. Stereo
-// entries are folded to mono. Registered with the other test classes; never by the title.
+// `sample_entry` (on opcode 175's framing): plays one entry of a loaded sample data set, named by
+// its set and entry, through the entry's player (a PCM reader, an ADPCM cursor or a compressed
+// voice) and a ramp state. Stereo entries are folded to mono. audio_render's --play registers it;
+// the title never does.
+#include "tools/audio_render/sample_entry_op.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -20,16 +22,15 @@
 #include "audio/registry/op_class_registry.h"
 #include "audio/sources/resource_table.h"
 #include "audio/sources/xma_voice.h"
-#include "tests/audio/support/test_ops.h"
 
-namespace prismora::test {
+namespace prismora::audio_render {
 
 namespace {
 
 using namespace title;
 
 // The player state behind the ramp: host pointers to the entry's data live here, which only a
-// test class may do (the state area is otherwise offsets only).
+// tool's own class may do (the state area is otherwise offsets only).
 struct SamplePlayerState {
   OpStateBase base;
   uint32_t type;
@@ -100,7 +101,7 @@ const SourceStateOps kPlayerOps{&PlayerSetInputValue, &PlayerRender, &PlayerActi
 
 constexpr uint32_t PlayerStateBytes() { return (sizeof(SamplePlayerState) + 15) & ~15u; }
 
-class TestSampleOp final : public AudioOp {
+class SampleEntryOp final : public AudioOp {
  public:
   using AudioOp::AudioOp;
   const uint8_t* load(const uint8_t* data) override {
@@ -118,24 +119,24 @@ class TestSampleOp final : public AudioOp {
   bool instance_init(GraphInstance* instance) override {
     AudioResourceTable* table = graph_->resources();
     if (!table) {
-      audio_error_printf("test_sample %s: the graph has no resource table", name_);
+      audio_error_printf("sample_entry %s: the graph has no resource table", name_);
       return false;
     }
     if (handle_ == 0 &&
         table->resource_table_acquire(set_name_, entry_name_, &handle_, nullptr) != kResourceOk) {
-      audio_error_printf("test_sample %s: no entry %s in %s", name_, entry_name_, set_name_);
+      audio_error_printf("sample_entry %s: no entry %s in %s", name_, entry_name_, set_name_);
       return false;
     }
     SampleSource source;
     if (table->resolve_by_handle(handle_, &source) != kResourceOk ||
         source.type == kSampleTypeUnplayable) {
-      audio_error_printf("test_sample %s: entry %s of %s has no player here", name_, entry_name_,
+      audio_error_printf("sample_entry %s: entry %s of %s has no player here", name_, entry_name_,
                          set_name_);
       return false;
     }
     auto* p = Player(instance);
     std::memset(static_cast<void*>(p), 0, sizeof *p);
-    op_state_base_construct(&p->base, kTestSampleStateKind, 0, 0);
+    op_state_base_construct(&p->base, kSampleEntryStateKind, 0, 0);
     p->type = source.type;
     p->channels = source.channels;
     p->base_rate = player_clamp_rate(static_cast<float>(source.rate) * kPlayerRateScale * rate_);
@@ -176,7 +177,7 @@ class TestSampleOp final : public AudioOp {
     }
     RampState* ramp = Ramp(instance);
     ramp_state_init(ramp, 0, 1, 0, 0);
-    ramp_state_set_input(ramp, static_cast<int32_t>(kTestSampleStateKind), PlayerOffset());
+    ramp_state_set_input(ramp, static_cast<int32_t>(kSampleEntryStateKind), PlayerOffset());
     ramp_state_set_target(ramp, kUnitGain);
     return true;
   }
@@ -200,8 +201,8 @@ class TestSampleOp final : public AudioOp {
   void audio_update(GraphInstance* instance) override {
     op_state_process(&Ramp(instance)->base, &instance->tick);
   }
-  const char* type_name() const override { return "test sample"; }
-  uint32_t flags() const override { return kOpFlagListC | 0x00000800; }
+  const char* type_name() const override { return "sample entry"; }
+  uint32_t flags() const override { return kSampleEntryFlags; }
   uint32_t binding_kind() const override { return kBindingState; }
   uint32_t state_offset() const override { return state_offset_; }
 
@@ -222,18 +223,33 @@ class TestSampleOp final : public AudioOp {
   uint32_t state_offset_ = 0;
 };
 
+// The row of the op: the probe's framing, its own fields.
+const OpcodeRow& SampleEntryRow() {
+  static const OpcodeRow row = [] {
+    OpcodeRow r = *opcode_row(kSampleEntryOpcode);
+    r.text = "sample_entry";
+    r.flags = kSampleEntryFlags;
+    r.field_count = 1;  // the name stays the first field
+    r.fields[r.field_count++] = {"set", FieldKind::kName, 8};
+    r.fields[r.field_count++] = {"entry", FieldKind::kName, 12};
+    r.fields[r.field_count++] = {"rate", FieldKind::kF32, 16};
+    return r;
+  }();
+  return row;
+}
+
 }  // namespace
 
-void audio_register_test_sample_op() {
-  op_state_register_source(kTestSampleStateKind, &kPlayerOps);
-  opcode_table_use_test_rows(true);
-  op_class_register(kTestSampleOpcode, &op_construct<TestSampleOp>, sizeof(TestSampleOp));
+void register_sample_entry_op() {
+  op_state_register_source(kSampleEntryStateKind, &kPlayerOps);
+  opcode_table_register_row(kSampleEntryOpcode, &SampleEntryRow());
+  op_class_register(kSampleEntryOpcode, &op_construct<SampleEntryOp>, sizeof(SampleEntryOp));
 }
 
-void audio_unregister_test_sample_op() {
-  op_class_register(kTestSampleOpcode, nullptr, 0);
-  opcode_table_use_test_rows(false);
-  op_state_register_source(kTestSampleStateKind, nullptr);
+void unregister_sample_entry_op() {
+  op_class_register(kSampleEntryOpcode, nullptr, 0);
+  opcode_table_register_row(kSampleEntryOpcode, nullptr);
+  op_state_register_source(kSampleEntryStateKind, nullptr);
 }
 
-}  // namespace prismora::test
+}  // namespace prismora::audio_render

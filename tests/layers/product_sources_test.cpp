@@ -1,0 +1,109 @@
+// The product (the shell, the runtime, the title, the generated tables, the content and the
+// tools) builds from its own code: no source includes a header of tests/ and no build file
+// compiles or includes a file of it. Test-only code registers itself from the tests. And it keeps
+// one of each helper: big-endian words through runtime/base/big_endian.h, pi from <numbers>.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace product_sources_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = PRISMORA_SOURCE_DIR;
+
+// Whether a line of a source or build file takes something from tests/: an include of a test
+// header, or a test source or CMake file named through the checkout's root. Comments may name
+// the tests that check a file.
+bool ReachesIntoTests(const std::string& line) {
+  static const std::regex include_line(R"re(^\s*#\s*include\s+["<]tests/)re");
+  static const std::regex build_line(R"re(^[^#]*(SOURCE_DIR|LIST_DIR)\}?/(\.\./)*tests/)re");
+  return std::regex_search(line, include_line) || std::regex_search(line, build_line);
+}
+
+TEST(ProductSources, AReachIntoTestsIsToldFromAMention) {
+  struct Case {
+    const char* line;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"#include \"tests/audio/support/test_ops.h\"", true},
+      {"  #  include <tests/support/e2e.h>", true},
+      {"add_library(x STATIC ${PROJECT_SOURCE_DIR}/tests/audio/support/test_ops.cpp)", true},
+      {"include(${CMAKE_CURRENT_LIST_DIR}/../../tests/x.cmake)", true},
+      {"// tests/audio_banks checks it against the built banks", false},
+      {"# links only the layers below it (tests/layers keeps the table)", false},
+      {"#include \"tools/aobjc/aobjc.h\"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReachesIntoTests(c.line), c.reaches) << c.line;
+}
+
+// Whether a line of C++ spells pi (or a half or whole turn) as a number or reads a big-endian
+// word by hand. Text in quotes is another language's (a shader's) and does not count.
+bool RewritesAHelper(std::string line) {
+  static const std::regex quoted(R"re("([^"\\]|\\.)*")re");
+  static const std::regex pi(R"re((^|[^0-9.])(3\.14159|6\.28318|1\.57079))re");
+  static const std::regex big_endian(R"re(\[0\]\}?\)? << 24)re");
+  line = std::regex_replace(line, quoted, "\"\"");
+  return std::regex_search(line, pi) || std::regex_search(line, big_endian);
+}
+
+TEST(ProductSources, AHelperRewrittenIsToldFromItsUse) {
+  struct Case {
+    const char* line;
+    bool rewrites;
+  };
+  const Case cases[] = {
+      {"inline constexpr float kTurn = 6.28318531f;", true},
+      {"constexpr double kPi = 3.14159265358979323846;", true},
+      {"inline constexpr float kSideTurn = 1.5707964f;", true},
+      {"  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];",
+       true},
+      {"  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |", true},
+      {"inline constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;", false},
+      {"  \"const float kPi = 3.14159265358979323846;\\n\" \\", false},
+      {"  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);", false},
+      {"  return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);", false},
+      {"inline constexpr float kScale = 13.14159f;", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RewritesAHelper(c.line), c.rewrites) << c.line;
+}
+
+// Every source and build file of the product, with a check run on each of its lines.
+template <typename Check>
+void ForEachProductLine(bool sources_only, Check check) {
+  for (const char* top : {"app", "runtime", "title", "generated", "content", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / top)) {
+      const fs::path& path = entry.path();
+      const std::string ext = path.extension().string();
+      const bool source = ext == ".h" || ext == ".cpp";
+      const bool build = ext == ".cmake" || path.filename() == "CMakeLists.txt";
+      if (!entry.is_regular_file() || !(source || (build && !sources_only))) continue;
+      std::ifstream in(path);
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        check(fs::relative(path, kSource).generic_string() + ":" + std::to_string(number), line);
+      }
+    }
+  }
+}
+
+TEST(ProductSources, NoProductOrToolFileTakesTestCode) {
+  ForEachProductLine(false, [](const std::string& where, const std::string& line) {
+    EXPECT_FALSE(ReachesIntoTests(line)) << where << ": " << line;
+  });
+}
+
+TEST(ProductSources, PiAndBigEndianWordsHaveOneSpellingEach) {
+  ForEachProductLine(true, [](const std::string& where, const std::string& line) {
+    if (where.starts_with("runtime/console/include/runtime/base/big_endian.h:")) return;
+    EXPECT_FALSE(RewritesAHelper(line)) << where << ": " << line;
+  });
+}
+
+}  // namespace
+}  // namespace product_sources_test
