@@ -412,12 +412,17 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
     ReadFault fault = ReadFault::kNone;
     std::optional<std::vector<uint8_t>> bytes;
     if (StoreFilePresent(file)) bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why, &fault);
+    ProfileFile profile;
     if (fault == ReadFault::kNoAccess || fault == ReadFault::kTooLarge) {
-      // Written anew it would lose its name to a default; left out, it is back once readable.
-      refused_.Refuse(file, why, "the profile is left out");
+      // Written anew it would lose its name for good: the profile keeps its folder's XUID (its
+      // settings and awards) under a first start's name for this run, and the file stays.
+      refused_.Refuse(file, why, "the profile goes by a first start's name");
+      profile.name = DrawableProfileName(fallback_name);
+      if (profile.name.empty()) profile.name = kDefaultProfileName;
+      profile.xuid = xuid;
+      profiles.push_back(std::move(profile));
       continue;
     }
-    ProfileFile profile;
     if (!bytes) {
       if (writes_ && StoreFilePresent(file)) SetFileAside(file, why);
       profile.name = DrawableProfileName(fallback_name);
@@ -461,8 +466,8 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
 }
 
 bool ProfileStore::SaveProfile(const ProfileFile& profile) {
-  if (!writes_) return false;
   const fs::path folder = ProfileFolder(profile.xuid);
+  if (!writes_ || refused_.Holds(folder / "profile.toml")) return false;
   std::error_code ec;
   fs::create_directories(folder / "settings", ec);
   if (ec) {

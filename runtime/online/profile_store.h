@@ -52,13 +52,15 @@ class ProfileStore {
   // its default (a name: fallback_name) and is logged with file, line and field; the file is then
   // copied aside (".bad") and rewritten mended. A profile.toml that is no file (a folder, a FIFO,
   // a link to nothing) is set aside and written anew from the defaults; one we may not read, or
-  // over 4 MB, is refused (see RefusedFiles) and its profile left out of this run. A profiles
+  // over 4 MB, is refused (see RefusedFiles): the profile goes by fallback_name for this run and
+  // its file is not written. A profiles
   // path (or a profile's settings path) that is not a folder is set aside, logged, and the store
   // starts without it. A folder whose first write a kill cut short takes its profile.toml from
   // that write's temporary file when it is whole, and is made anew with its XUID when not.
   std::vector<ProfileFile> LoadProfiles(std::string_view fallback_name = kDefaultProfileName);
 
-  // Writes the profile's profile.toml (making its folders); false, logged, on failure.
+  // Writes the profile's profile.toml (making its folders); false, logged, on failure; false
+  // without a word for a refused file.
   bool SaveProfile(const ProfileFile& profile);
 
   // The stored setting; none when it was never written or its file failed its checks (the file

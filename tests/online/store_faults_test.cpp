@@ -253,8 +253,9 @@ TEST(StoreFaults, ACorruptUserFileKeepsTheProfileItsSettingsAndEveryGoodRow) {
 }
 
 // A user file we may not read (its mode, another owner) or over 4 MB may still hold a player's
-// name, rows or awards: it is refused with one line, reads as empty, and is left byte for byte
-// with no write over it, so the player's data come back at the first start that can read it.
+// name, rows or awards: it is refused with one line, reads as empty (a profile by a first start's
+// name, its XUID kept), and is left byte for byte with no write over it, so the player's data come
+// back at the first start that can read it.
 TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
   enum class File { kProfile, kBoards, kAwards };
   struct Case {
@@ -294,8 +295,13 @@ TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
         online::ScoreStore scores(data.path());
         scores.LoadBoards();
         const std::vector<online::ProfileFile> profiles = store.LoadProfiles("Sys");
-        EXPECT_EQ(profiles.size(), c.file == File::kProfile ? 0u : 1u) << log.All();
-        for (const online::ProfileFile& profile : profiles) EXPECT_EQ(profile.name, "Ada");
+        ASSERT_EQ(profiles.size(), 1u) << log.All();
+        EXPECT_EQ(profiles[0].xuid, kXuid) << "its settings and awards stay its own";
+        EXPECT_EQ(profiles[0].name, c.file == File::kProfile ? "Sys" : "Ada");
+        if (c.file == File::kProfile) {
+          EXPECT_FALSE(store.SaveProfile({"Bob", kXuid, true, 0, 0}));
+          EXPECT_TRUE(store.Refuses(file));
+        }
         EXPECT_EQ(scores.Total(0) + scores.Total(1), c.file == File::kBoards ? 0u : 3u);
         EXPECT_EQ(scores.Achievements(kXuid).size(), c.file == File::kAwards ? 0u : 2u);
         EXPECT_EQ(scores.Achievements(kXuid).size(), c.file == File::kAwards ? 0u : 2u);
