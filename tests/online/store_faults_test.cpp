@@ -257,7 +257,7 @@ TEST(StoreFaults, ACorruptUserFileKeepsTheProfileItsSettingsAndEveryGoodRow) {
 // name, its XUID kept), and is left byte for byte with no write over it, so the player's data come
 // back at the first start that can read it.
 TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
-  enum class File { kProfile, kBoards, kAwards };
+  enum class File { kProfile, kBoards, kAwards, kRecord };
   struct Case {
     const char* what;
     File file;
@@ -268,6 +268,7 @@ TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
       {"a profile no one may read", File::kProfile, false, "Permission denied"},
       {"boards no one may read", File::kBoards, false, "Permission denied"},
       {"awards no one may read", File::kAwards, false, "Permission denied"},
+      {"a settings record no one may read", File::kRecord, false, "Permission denied"},
       {"a profile of 5 MB", File::kProfile, true, "over the cap of 4194304"},
       {"boards of 5 MB", File::kBoards, true, "over the cap of 4194304"},
       {"awards of 5 MB", File::kAwards, true, "over the cap of 4194304"},
@@ -277,7 +278,8 @@ TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
     const UserData data;
     const fs::path file = c.file == File::kProfile  ? data.ProfileToml()
                           : c.file == File::kBoards ? data.BoardsPath()
-                                                    : data.AwardsPath();
+                          : c.file == File::kAwards ? data.AwardsPath()
+                                                    : data.RecordPath();
     if (c.oversized) {
       std::string text = prismora::test::ReadFile(file);
       while (text.size() <= (5u << 20)) text += "# a comment line to make the file large\n";
@@ -313,6 +315,11 @@ TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
           EXPECT_FALSE(scores.AddAchievements(kXuid, {3}, 1, nullptr));
           EXPECT_TRUE(scores.Refuses(file));
         }
+        EXPECT_EQ(store.ReadSetting(kXuid, kRecordId).has_value(), c.file != File::kRecord);
+        if (c.file == File::kRecord) {
+          EXPECT_FALSE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 3)}));
+          EXPECT_TRUE(store.Refuses(file));
+        }
       }
       std::vector<std::string> said = log.Matching({"] [warning] "});
       for (std::string& line : log.Matching({"] [error] "})) said.push_back(std::move(line));
@@ -334,6 +341,7 @@ TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(profiles[0].name, "Ada");
     EXPECT_EQ(scores.Total(0) + scores.Total(1), 3u);
     EXPECT_EQ(scores.Achievements(kXuid).size(), 2u);
+    EXPECT_TRUE(store.ReadSetting(kXuid, kRecordId).has_value());
   }
 }
 
