@@ -10,6 +10,7 @@
 #include "runtime/base/frame_events.h"
 #include "runtime/base/quoted_text.h"
 #include "runtime/base/text_values.h"
+#include "runtime/cvar/config_file.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/settings_pages.h"
@@ -236,6 +237,9 @@ std::vector<std::string> SetVarEntries() {
 
 bool ApplySetVarFlag() {
   bool all = true;
+  // Bounded as the settings file's bad lines are: a script's thousands of bad entries cost a
+  // hundred lines and a count, not a line each.
+  zev::cvar::BadLineLog refused;
   for (const std::string& entry : SetVarEntries()) {
     const size_t eq = entry.find('=');
     std::string error;
@@ -246,9 +250,15 @@ bool ApplySetVarFlag() {
       ZEV_LOG_INFO(ToolsLog(), "set_var: {}", zev::text::Quote(entry));
       continue;
     }
-    ZEV_LOG_ERROR(ToolsLog(), "set_var: '{}' refused: {}", zev::text::Quote(entry),
-                  zev::text::Quote(error));
+    if (refused.List()) {
+      ZEV_LOG_ERROR(ToolsLog(), "set_var: '{}' refused: {}", zev::text::Quote(entry),
+                    zev::text::Quote(error));
+    }
     all = false;
+  }
+  if (refused.unlisted() > 0) {
+    ZEV_LOG_ERROR(ToolsLog(), "set_var: {} more entries refused; only the first {} are listed",
+                  refused.unlisted(), zev::cvar::BadLineLog::kMaxListedBadLines);
   }
   return all;
 }

@@ -40,8 +40,9 @@ bool named_var_set_text(std::string_view name, std::string_view text, std::strin
 // Title thread. Runs the command entry's routine with its argument.
 bool named_var_run_command(std::string_view name, std::string* error);
 
-// Title thread. Applies every set_var entry ("name=value") in order; each bad entry logs one
-// error naming the entry and the reason, and the rest still apply. The flag is a comma-separated
+// Title thread. Applies every set_var entry ("name=value") in order; each of the first 100 bad
+// entries logs one error naming the entry and the reason, one more line counts the rest, and the
+// rest still apply. The flag is a comma-separated
 // list, so a list item without '=' continues the value before it ("colour=1,0,0,1" sets four
 // components). Returns false when any failed.
 bool ApplySetVarFlag();

@@ -37,6 +37,7 @@ BoundedRead ReadBoundedFile(const std::filesystem::path& file, uint64_t max_byte
     return out;
   }
   auto too_large = [&](uint64_t size) {
+    out.too_large = true;
     out.why = "is " + std::to_string(size) + " bytes, over the cap of " +
               std::to_string(max_bytes);
   };

@@ -18,6 +18,8 @@ struct BoundedRead {
   std::string why;
   // The file's kind, when it is not a regular file ("a directory", "a character device", ...).
   std::string kind;
+  // Whether it was refused for holding more than the cap.
+  bool too_large = false;
 };
 
 // What a file of that st_mode is, for a message: "a directory", "a FIFO", "a character device"...

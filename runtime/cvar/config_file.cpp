@@ -77,15 +77,16 @@ class ProblemList {
   uint32_t last_unlisted_line_ = 0;
 };
 
-// Whether the line is a table header ([name] or [[name]], a comment after it allowed). A line of
-// an array value that starts with '[' ends in a comma or goes on to other values.
+// Whether the line is meant as a table header: it starts with '[' and is no line of an array
+// value, which ends in a comma. However broken it is ("[name" with no ']', text after the ']'),
+// the settings under it were written for that table, never for the one above it.
 bool is_table_header(std::string_view line) {
   std::string_view text = trim(line);
   if (text.empty() || text.front() != '[') return false;
   if (const auto hash = text.rfind('#'); hash != std::string_view::npos) {
     text = trim(text.substr(0, hash));
   }
-  return !text.empty() && text.back() == ']';
+  return text.back() != ',';
 }
 
 // The settings under a refused table header are that header's, not the table's above it: the

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -78,6 +79,7 @@ void ResetResourceIds();
 struct TexelFile {
   int fd = -1;
   uint64_t offset = 0;
+  std::string_view name;  // the file's guest path, for the log
 };
 
 // A one-level texture: its memory zeroed, or with `texels` a private mapping of them. Null (and

@@ -317,7 +317,7 @@ int32_t D3DXCreateTextureFromFileEx(D3DDevice* device, const char* path, uint32_
   const bool has_head = size >= sizeof head && ReadAt(fd.get(), head, sizeof head, 0);
   if (const auto chunk = has_head ? FindTexelChunk(head, sizeof head, size) : std::nullopt;
       chunk && chunk->width == width && chunk->height == height) {
-    const TexelFile texels{fd.get(), chunk->offset};
+    const TexelFile texels{fd.get(), chunk->offset, name};
     if (D3DTexture* t = CreateTexture(device, width, height, format, &texels)) {
       t->generation.fetch_add(1, std::memory_order_release);
       *texture_out = t;

@@ -11,6 +11,7 @@
 #include "runtime/gpu/device_calls.h"
 #include "runtime/gpu/device_formats.h"
 #include "runtime/gpu/physical_memory.h"
+#include "runtime/kernel/mapped_view_guard.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::gpu {
@@ -312,19 +313,23 @@ void XGUntileTextureLevel(uint32_t width, uint32_t height, uint32_t level, uint3
 
 void D3DResourceBytes::Release::operator()(uint8_t* p) const {
   if (mapped_bytes != 0) {
+    zev::kernel::UnguardMappedView(guard);
     munmap(p, mapped_bytes);
   } else {
     std::free(p);
   }
 }
 
-bool D3DResourceBytes::map_file(int fd, uint64_t offset, size_t bytes) {
+bool D3DResourceBytes::map_file(int fd, uint64_t offset, size_t bytes, std::string_view name) {
   bytes_ = Held(nullptr, Release{0});
   size_ = 0;
   if (bytes == 0) return false;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, static_cast<off_t>(offset));
   if (p == MAP_FAILED) return false;
-  bytes_ = Held(static_cast<uint8_t*>(p), Release{bytes});
+  // Its pages are read from the file at a first draw and again after page_out: a file cut short
+  // on disk meanwhile must read as zeros, not end the game.
+  const int guard = zev::kernel::GuardMappedView(p, bytes, name, /*writable=*/true);
+  bytes_ = Held(static_cast<uint8_t*>(p), Release{bytes, guard});
   size_ = bytes;
   return true;
 }
@@ -353,7 +358,7 @@ D3DTexture* CreateTexture(D3DDevice* device, uint32_t width, uint32_t height, ui
   t->pitch = width * f->bytes_per_texel;
   const size_t bytes = static_cast<size_t>(t->pitch) * height;
   if (texels != nullptr) {
-    t->storage.map_file(texels->fd, texels->offset, bytes);
+    t->storage.map_file(texels->fd, texels->offset, bytes, texels->name);
   } else {
     t->storage.assign(bytes);
   }

@@ -18,7 +18,7 @@
 namespace zev::kernel {
 namespace {
 
-// More than the views the game holds at once (its sample sets and banks).
+// More than the views the game holds at once (its sample sets, banks and pictures).
 constexpr size_t kSlotCount = 64;
 constexpr size_t kNameBytes = 240;
 
@@ -28,6 +28,7 @@ struct Slot {
   std::atomic<uintptr_t> begin{0};
   std::atomic<uintptr_t> end{0};
   std::atomic<uint32_t> faults{0};
+  std::atomic<int> protection{PROT_READ};  // the zeros' protection: the view's own
   char name[kNameBytes] = {};
 };
 
@@ -57,13 +58,14 @@ void OnBusError(int signal_number, siginfo_t* info, void* context) {
     // in one step, so the rest of the view faults no more.
     const uintptr_t first = address & ~(page - 1);
     const uintptr_t last = (end + page - 1) & ~(page - 1);
-    void* zeros = ::mmap(reinterpret_cast<void*>(first), last - first, PROT_READ,
+    void* zeros = ::mmap(reinterpret_cast<void*>(first), last - first,
+                         slot.protection.load(std::memory_order_relaxed),
                          MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (zeros == MAP_FAILED) break;  // nothing to read there: the fault stands
     if (slot.faults.fetch_add(1, std::memory_order_relaxed) == 0) {
       static constexpr char kHead[] = "game data file '";
       static constexpr char kTail[] =
-          "' was cut short on disk while in use; what it lost plays as silence\n";
+          "' was cut short on disk while in use; what it lost reads as zeros\n";
       WriteAll(kHead, sizeof(kHead) - 1);
       WriteAll(slot.name, ::strnlen(slot.name, kNameBytes));
       WriteAll(kTail, sizeof(kTail) - 1);
@@ -89,7 +91,7 @@ bool InstallOnce() {
 
 }  // namespace
 
-int GuardMappedView(const void* begin, size_t size, std::string_view name) {
+int GuardMappedView(const void* begin, size_t size, std::string_view name, bool writable) {
   if (size == 0 || !InstallOnce()) return kNoGuard;
   for (size_t k = 0; k < kSlotCount; ++k) {
     Slot& slot = g_slots[k];
@@ -99,6 +101,7 @@ int GuardMappedView(const void* begin, size_t size, std::string_view name) {
     std::memcpy(slot.name, name.data(), n);
     slot.name[n] = '\0';
     slot.faults.store(0, std::memory_order_relaxed);
+    slot.protection.store(writable ? PROT_READ | PROT_WRITE : PROT_READ, std::memory_order_relaxed);
     const auto at = reinterpret_cast<uintptr_t>(begin);
     slot.end.store(at + size, std::memory_order_release);
     slot.begin.store(at, std::memory_order_release);
@@ -114,8 +117,8 @@ void UnguardMappedView(int slot_index) {
   slot.end.store(0, std::memory_order_release);
   if (const uint32_t faults = slot.faults.load(std::memory_order_relaxed); faults > 0) {
     ZEV_LOG_WARN(KernelLogCategory(),
-                 "Game data file '{}' was cut short on disk while in use; what it lost played as "
-                 "silence",
+                 "Game data file '{}' was cut short on disk while in use; what it lost read as "
+                 "zeros",
                  text::Quote(slot.name));
   }
   slot.taken.store(false, std::memory_order_release);

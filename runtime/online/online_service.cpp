@@ -394,7 +394,7 @@ uint32_t OnlineService::WriteProfileSettings(uint32_t user_index, uint32_t setti
     for (const SettingValue& value : values) {
       if (!store_.WriteSetting(xuid, value)) {
         c.status = kFailedStatus;
-        c.extended = StoreWriteError();
+        c.extended = StoreWriteError(store_.Refuses(store_.SettingPath(xuid, value.id)));
         return;
       }
     }

@@ -198,10 +198,11 @@ class OnlineService {
                        std::string_view call_name, int from_state, int to_state);
   std::string NameOfLocked(uint64_t xuid);
   // The extended error of a failed store write: a fault of the write, or none made at all
-  // because the folder is another copy's.
-  uint32_t StoreWriteError() const {
-    return folder_lock_.held() ? static_cast<uint32_t>(kStoreWriteFailed)
-                               : kernel::kErrorFolderInUse;
+  // because the folder is another copy's or the file one the store refused to read (both said
+  // once already, so the title's tasks say nothing more).
+  uint32_t StoreWriteError(bool file_refused = false) const {
+    return folder_lock_.held() && !file_refused ? static_cast<uint32_t>(kStoreWriteFailed)
+                                                : kernel::kErrorFolderInUse;
   }
 
   OnlineServiceOptions options_;

@@ -391,7 +391,7 @@ uint32_t OnlineService::WriteAchievements(uint32_t count, const k::XUSER_ACHIEVE
       std::vector<uint32_t> added;
       if (!scores_.AddAchievements(xuid, awards.ids, NowSeconds(), &added)) {
         c.status = kFailedStatus;
-        c.extended = StoreWriteError();
+        c.extended = StoreWriteError(scores_.Refuses(scores_.AchievementsPath(xuid)));
         break;
       }
       for (uint32_t id : added) {

@@ -190,16 +190,34 @@ bool StoreFilePresent(const fs::path& path) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uintmax_t limit,
-                                                  std::string* why) {
+                                                  std::string* why, ReadFault* fault) {
   BoundedRead read = ReadBoundedFile(path, limit);
+  ReadFault kind = ReadFault::kNone;
   if (!read.ok) {
     std::error_code ec;
-    *why = fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec)
-               ? "is a link to a file that does not exist"
-               : std::move(read.why);
-    return std::nullopt;
+    const bool dangling = fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec);
+    *why = dangling ? "is a link to a file that does not exist" : std::move(read.why);
+    kind = read.too_large                     ? ReadFault::kTooLarge
+           : dangling || !read.kind.empty()   ? ReadFault::kNotAFile
+                                              : ReadFault::kNoAccess;
   }
+  if (fault != nullptr) *fault = kind;
+  if (!read.ok) return std::nullopt;
   return std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
+}
+
+void RefusedFiles::Refuse(const fs::path& file, const std::string& why, std::string_view instead) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!files_.insert(file).second) return;
+  }
+  ZEV_LOG_WARN(OnlineLogCategory(), "'{}': {}; {}, and it is left as it is: nothing is saved over "
+               "it this run", QuotedPath(file), why, instead);
+}
+
+bool RefusedFiles::Holds(const fs::path& file) const {
+  std::lock_guard lock(mutex_);
+  return files_.contains(file);
 }
 
 namespace {
@@ -391,9 +409,20 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
       RemoveStoreLeftovers(settings);
     }
     std::string why;
+    ReadFault fault = ReadFault::kNone;
     std::optional<std::vector<uint8_t>> bytes;
-    if (StoreFilePresent(file)) bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why);
+    if (StoreFilePresent(file)) bytes = ReadWholeFile(file, kProfileFileMaxBytes, &why, &fault);
     ProfileFile profile;
+    if (fault == ReadFault::kNoAccess || fault == ReadFault::kTooLarge) {
+      // Written anew it would lose its name for good: the profile keeps its folder's XUID (its
+      // settings and awards) under a first start's name for this run, and the file stays.
+      refused_.Refuse(file, why, "the profile goes by a first start's name");
+      profile.name = DrawableProfileName(fallback_name);
+      if (profile.name.empty()) profile.name = kDefaultProfileName;
+      profile.xuid = xuid;
+      profiles.push_back(std::move(profile));
+      continue;
+    }
     if (!bytes) {
       if (writes_ && StoreFilePresent(file)) SetFileAside(file, why);
       profile.name = DrawableProfileName(fallback_name);
@@ -437,8 +466,8 @@ std::vector<ProfileFile> ProfileStore::LoadProfiles(std::string_view fallback_na
 }
 
 bool ProfileStore::SaveProfile(const ProfileFile& profile) {
-  if (!writes_) return false;
   const fs::path folder = ProfileFolder(profile.xuid);
+  if (!writes_ || refused_.Holds(folder / "profile.toml")) return false;
   std::error_code ec;
   fs::create_directories(folder / "settings", ec);
   if (ec) {
@@ -460,9 +489,17 @@ bool ProfileStore::SaveProfile(const ProfileFile& profile) {
 std::optional<SettingValue> ProfileStore::ReadSetting(uint64_t xuid, uint32_t id) {
   const fs::path file = SettingPath(xuid, id);
   if (!StoreFilePresent(file)) return std::nullopt;
+  if (refused_.Holds(file)) return std::nullopt;
   std::string why;
-  // One byte more than the limit is enough to tell an oversized file.
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kSettingsFileMaxBytes, &why);
+  ReadFault fault = ReadFault::kNone;
+  // One byte more than the limit is enough to tell an oversized file: a record's size is fixed
+  // by its type, so an oversized one is corrupt, not the player's.
+  std::optional<std::vector<uint8_t>> bytes =
+      ReadWholeFile(file, kSettingsFileMaxBytes, &why, &fault);
+  if (fault == ReadFault::kNoAccess) {
+    refused_.Refuse(file, why, "the setting takes its default");
+    return std::nullopt;
+  }
   if (!bytes) {
     if (writes_) SetFileAside(file, why);
     return std::nullopt;
@@ -473,8 +510,8 @@ std::optional<SettingValue> ProfileStore::ReadSetting(uint64_t xuid, uint32_t id
 }
 
 bool ProfileStore::WriteSetting(uint64_t xuid, const SettingValue& value) {
-  if (!writes_) return false;
   const fs::path file = SettingPath(xuid, value.id);
+  if (!writes_ || refused_.Holds(file)) return false;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   std::string why;

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,20 @@ namespace zev::online {
 // What a failed file operation of the store answers, as a negative extended error.
 inline constexpr int32_t kStoreWriteFailed = -2147467259;  // 0x80004005
 
+// The user files the store found but would not read (no permission, over their limit), as the
+// user-folder lock is refused: each is said once, reads as empty, and nothing is written over it,
+// renamed or removed for the rest of the run, so the bytes in it stay the player's to recover.
+class RefusedFiles {
+ public:
+  // Logs the one line (`instead`: what the store goes on with) and refuses the file from now on.
+  void Refuse(const std::filesystem::path& file, const std::string& why, std::string_view instead);
+  bool Holds(const std::filesystem::path& file) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::filesystem::path> files_;
+};
+
 class ProfileStore {
  public:
   explicit ProfileStore(std::filesystem::path user_data_root);
@@ -34,14 +50,17 @@ class ProfileStore {
   // skipped. The folder's name is the profile's XUID, whatever the file says, so the settings and
   // achievements under it stay the profile's. A field that fails its checks (or is missing) takes
   // its default (a name: fallback_name) and is logged with file, line and field; the file is then
-  // copied aside (".bad") and rewritten mended. A file that cannot be read at all is set aside
-  // and written anew from the defaults. A profiles path (or a profile's settings path) that is not
-  // a folder is set aside, logged, and the store starts without it. A folder whose first write a
-  // kill cut short takes its profile.toml from that write's temporary file when it is whole, and
-  // is made anew with its XUID when not.
+  // copied aside (".bad") and rewritten mended. A profile.toml that is no file (a folder, a FIFO,
+  // a link to nothing) is set aside and written anew from the defaults; one we may not read, or
+  // over 4 MB, is refused (see RefusedFiles): the profile goes by fallback_name for this run and
+  // its file is not written. A profiles
+  // path (or a profile's settings path) that is not a folder is set aside, logged, and the store
+  // starts without it. A folder whose first write a kill cut short takes its profile.toml from
+  // that write's temporary file when it is whole, and is made anew with its XUID when not.
   std::vector<ProfileFile> LoadProfiles(std::string_view fallback_name = kDefaultProfileName);
 
-  // Writes the profile's profile.toml (making its folders); false, logged, on failure.
+  // Writes the profile's profile.toml (making its folders); false, logged, on failure; false
+  // without a word for a refused file.
   bool SaveProfile(const ProfileFile& profile);
 
   // The stored setting; none when it was never written or its file failed its checks (the file
@@ -56,6 +75,10 @@ class ProfileStore {
   // writes to the folder).
   void StopWriting() { writes_ = false; }
 
+  // Whether the store found the file and would not read it (see RefusedFiles): writes to it
+  // fail without a word, as after StopWriting.
+  bool Refuses(const std::filesystem::path& file) const { return refused_.Holds(file); }
+
   std::filesystem::path ProfilesFolder() const { return root_ / "profiles"; }
   std::filesystem::path ProfileFolder(uint64_t xuid) const;
   std::filesystem::path SettingPath(uint64_t xuid, uint32_t id) const;
@@ -63,6 +86,7 @@ class ProfileStore {
  private:
   std::filesystem::path root_;
   bool writes_ = true;
+  RefusedFiles refused_;
 };
 
 // Writes bytes to the target through a temporary file in its folder: flush, rename, flush the
@@ -79,10 +103,20 @@ void SetDurableWriteHook(DurableWriteHook hook);
 // Whether anything is at the path: a file, a folder, a FIFO, or a link even to nothing.
 bool StoreFilePresent(const std::filesystem::path& path);
 
+// Why a store file could not be read, which decides what the store may do with it.
+enum class ReadFault {
+  kNone,
+  kNotAFile,  // a folder, FIFO, device or link to nothing: it holds no saved bytes
+  kNoAccess,  // a file we may not open or read (its mode, another owner): it may hold them
+  kTooLarge,  // a file above the caller's limit
+};
+
 // The file's bytes; none with the reason in *why (missing, unreadable, above `limit` bytes, not a
-// regular file, a link to nothing). Never blocks: a FIFO is refused, not opened for reading.
+// regular file, a link to nothing) and its kind in *fault. Never blocks: a FIFO is refused, not
+// opened for reading.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                  uintmax_t limit, std::string* why);
+                                                  uintmax_t limit, std::string* why,
+                                                  ReadFault* fault = nullptr);
 
 // Renames a file that failed its checks aside (".bad", then ".bad1", ...) and logs the fault with
 // the new name, and the file reads as absent from then on. When an earlier aside file holds the

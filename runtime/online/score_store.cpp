@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Far above what six boards of every profile of a machine need (some 80,000 rows); a larger file
-// is set aside unread, as every user file is past the same size.
+// is refused unread, as every user file is past the same size.
 constexpr uintmax_t kBoardsFileMaxBytes = 4u << 20;
 // Twelve awards take a few hundred bytes; a far larger file is still read row by row, so that a
-// long line of junk costs only its own row, and past this it is set aside unread.
+// long line of junk costs only its own row, and past this it is refused unread.
 constexpr uintmax_t kAchievementsFileMaxBytes = 4u << 20;
 constexpr size_t kNameMaxChars = 15;
 
@@ -178,7 +178,13 @@ bool ScoreStore::LoadBoards() {
   }
   if (!StoreFilePresent(path)) return true;
   std::string why;
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kBoardsFileMaxBytes, &why);
+  ReadFault fault = ReadFault::kNone;
+  std::optional<std::vector<uint8_t>> bytes =
+      ReadWholeFile(path, kBoardsFileMaxBytes, &why, &fault);
+  if (fault == ReadFault::kNoAccess || fault == ReadFault::kTooLarge) {
+    refused_.Refuse(path, why, "the boards start empty");
+    return false;
+  }
   if (!bytes) {
     if (writes_) SetFileAside(path, why + "; the boards start empty");
     SaveBoardsLocked(boards_);
@@ -204,7 +210,7 @@ void ScoreStore::StopWriting() {
 }
 
 bool ScoreStore::SaveBoardsLocked(const std::vector<BoardEntry> (&boards)[kBoardCount]) {
-  if (!writes_) return false;
+  if (!writes_ || refused_.Holds(BoardsPath())) return false;
   std::string text = kBoardsHeader;
   for (uint32_t b = 0; b < kBoardCount; ++b) {
     for (const BoardEntry& e : boards[b]) {
@@ -299,9 +305,15 @@ RankedRow ScoreStore::RowOf(uint32_t board, uint64_t xuid) const {
 std::map<uint32_t, int64_t> ScoreStore::AchievementsLocked(uint64_t xuid) {
   std::map<uint32_t, int64_t> awards;
   const fs::path path = AchievementsPath(xuid);
-  if (!StoreFilePresent(path)) return awards;
+  if (refused_.Holds(path) || !StoreFilePresent(path)) return awards;
   std::string why;
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kAchievementsFileMaxBytes, &why);
+  ReadFault fault = ReadFault::kNone;
+  std::optional<std::vector<uint8_t>> bytes =
+      ReadWholeFile(path, kAchievementsFileMaxBytes, &why, &fault);
+  if (fault == ReadFault::kNoAccess || fault == ReadFault::kTooLarge) {
+    refused_.Refuse(path, why, "the awards start empty");
+    return awards;
+  }
   if (!bytes) {
     if (writes_) SetFileAside(path, why);
     SaveAchievements(xuid, awards);
@@ -318,10 +330,10 @@ std::map<uint32_t, int64_t> ScoreStore::AchievementsLocked(uint64_t xuid) {
 }
 
 bool ScoreStore::SaveAchievements(uint64_t xuid, const std::map<uint32_t, int64_t>& awards) {
-  if (!writes_) return false;
+  const fs::path path = AchievementsPath(xuid);
+  if (!writes_ || refused_.Holds(path)) return false;
   std::string text = kAchievementsHeader;
   for (const auto& [id, time] : awards) text += fmt::format("{} {}\n", id, time);
-  const fs::path path = AchievementsPath(xuid);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   std::string why = ec ? ec.message() : "";

@@ -78,6 +78,10 @@ class ScoreStore {
   // or award is then kFailed / false without a word.
   void StopWriting();
 
+  // Whether the store found the file and would not read it (see RefusedFiles): it reads as empty
+  // and writes to it fail without a word, as after StopWriting.
+  bool Refuses(const std::filesystem::path& file) const { return refused_.Holds(file); }
+
   std::filesystem::path BoardsPath() const;
   std::filesystem::path AchievementsPath(uint64_t xuid) const;
 
@@ -93,6 +97,7 @@ class ScoreStore {
   std::vector<BoardEntry> boards_[kBoardCount];
   uint64_t next_order_ = 1;
   bool writes_ = true;
+  RefusedFiles refused_;
 };
 
 // Parsers of the two files: every row that checks goes into boards or awards, every other into

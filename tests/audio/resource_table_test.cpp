@@ -117,6 +117,21 @@ TEST_F(ResourceTable, AnswersUnknownNamesAndHandlesWithTheirResults) {
   EXPECT_EQ(table.loaded_count(), 1u);
 }
 
+// Failed lookups are said at each data set's first; the table's end says the count of the rest.
+TEST_F(ResourceTable, FailedLookupsPastEachSetsFirstAreCountedOnce) {
+  {
+    AudioResourceTable table;
+    EXPECT_TRUE(table.first_failed_lookup("sfx"));
+    EXPECT_TRUE(table.first_failed_lookup("music"));
+    for (int i = 0; i < 96; ++i) EXPECT_FALSE(table.first_failed_lookup(i % 2 ? "sfx" : "music"));
+    EXPECT_TRUE(prints_.errors().empty()) << "nothing said before the table goes";
+  }
+  const std::vector<std::string> said = prints_.errors();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("96 more sample lookups failed in the 2 data sets"), std::string::npos)
+      << said[0];
+}
+
 TEST_F(ResourceTable, TriesEachSearchPathInOrder) {
   Write("b/late.smp", "late");
   AudioResourceTable table;

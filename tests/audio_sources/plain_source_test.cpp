@@ -9,6 +9,7 @@
 #include "audio/sources/source_ramp.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio_sources/source_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace prismora::test {
 namespace {
@@ -63,6 +64,17 @@ TEST_F(PlainSource, AMissingSampleLeavesAnInertOpThatOnlyHasItsRamp) {
   Tick(2);
   EXPECT_EQ(Port(1), 0.0f);
   EXPECT_EQ(Output(1)[100], 0.0f);
+}
+
+// A data set cut short on disk fails every sound of it that loads: its first failure is said,
+// the rest are counted (a line each flooded the log, a hundred in a minute of play).
+TEST_F(PlainSource, MissingSamplesOfOneDataSetAreSaidOnce) {
+  ScopedLogCapture log;
+  for (int build = 0; build < 3; ++build) {
+    ASSERT_NE(BuildSource(title::kOpcodeSource1, "absent"), nullptr);
+    Reset();
+  }
+  EXPECT_EQ(log.Matching({"audio fatal", "no sample absent"}).size(), 1u) << log.All();
 }
 
 TEST_F(PlainSource, ResampleFlagIsClearOnlyForANeutral48kHzSample) {

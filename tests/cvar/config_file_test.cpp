@@ -126,6 +126,15 @@ TEST_F(ConfigFile, ARefusedHeaderTakesItsSettingsAlong) {
       {"a key of 65 parts", refused},
       {"a header with a comment after it", "[Test.a b]  # two words"},
       {"a table given twice", "[Test]\ncfg_size = 7\n[Test]"},
+      // However the header is broken, what is under it was written for it.
+      {"a header with no closing bracket", "[Test"},
+      {"a header with no closing bracket and a comment", "[Test  # closed later"},
+      {"an array-of-tables header with one closing bracket", "[[Test]"},
+      {"an array-of-tables header with none", "[[Test"},
+      {"text after the header", "[Test] cfg_on"},
+      {"a value after the header", "[Test] = 1"},
+      {"an empty header", "[]"},
+      {"a lone bracket", "["},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

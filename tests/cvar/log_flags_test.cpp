@@ -43,7 +43,7 @@ TEST(CategoryLevels, MissingOrBrokenFileGivesNoLevels) {
   EXPECT_TRUE(
       zev::cvar::CategoryLevelsFromConfig(zev::cvar::ReadConfigFile(dir / "absent.toml")).empty());
   WriteFile(dir / "broken.toml", "[log_levels\ngpu = \"debug\"\n");
-  // The broken header line is dropped, so gpu is a top-level key, not a category level.
+  // The broken header is refused with the settings under it: gpu is no category level.
   EXPECT_TRUE(
       zev::cvar::CategoryLevelsFromConfig(zev::cvar::ReadConfigFile(dir / "broken.toml")).empty());
   // The file's own faults are the flag reader's to report, not this reader's.

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace docs_test {
@@ -38,6 +40,34 @@ bool StartsAtAFolder(const std::string& token, const std::vector<fs::path>& root
   }
   return false;
 }
+
+// The names of the build presets (CMakePresets.json), each building into build/<name>.
+std::set<std::string> PresetNames() {
+  std::ifstream in(fs::path(PRISMORA_SOURCE_DIR) / "CMakePresets.json");
+  std::ostringstream text;
+  text << in.rdbuf();
+  static const std::regex kName(R"re("name"\s*:\s*"([^"]+)")re");
+  std::set<std::string> names;
+  const std::string json = text.str();
+  for (std::sregex_iterator it(json.begin(), json.end(), kName), end; it != end; ++it) {
+    names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+// What a build writes is there only in a tree built with that preset: a path under another
+// preset's folder (`build/ci/bin/bench_objects` read from a tsan tree) or that preset's log
+// (`build/ci-debug.log`) is taken as named. The preset this test was built with is checked.
+bool AnotherPresetsOutput(const std::string& token, const std::string& own_preset) {
+  constexpr std::string_view kBuild = "build/";
+  if (!token.starts_with(kBuild)) return false;
+  std::string first = token.substr(kBuild.size(), token.find('/', kBuild.size()) - kBuild.size());
+  if (first.ends_with(".log")) first.resize(first.size() - 4);
+  static const std::set<std::string> presets = PresetNames();
+  return first != own_preset && presets.contains(first);
+}
+
+std::string OwnPreset() { return fs::path(PRISMORA_BINARY_DIR).filename().string(); }
 
 bool ExistsUnderARoot(const std::string& token, const std::vector<fs::path>& roots) {
   for (const fs::path& root : roots) {
@@ -89,7 +119,8 @@ TEST(DocumentPaths, EveryPathADocumentNamesExists) {
     const auto roots = PathRoots(top, document);
     for (const NamedPath& named :
          PathsNamedIn(fs::relative(document, top).string(), text, roots)) {
-      if (!ExistsUnderARoot(named.path, roots)) {
+      if (!ExistsUnderARoot(named.path, roots) &&
+          !AnotherPresetsOutput(named.path, OwnPreset())) {
         missing += named.document + ":" + std::to_string(named.line) + ": `" + named.path + "`\n";
       }
     }
@@ -138,6 +169,30 @@ TEST(DocumentPaths, TheReaderTakesPathsAndLeavesOtherTokens) {
       ASSERT_EQ(paths.size(), 1u) << c.text;
       EXPECT_EQ(paths.front().path, c.taken) << c.text;
     }
+  }
+}
+
+// A tree built with one preset holds no other preset's outputs: those are taken as named, this
+// preset's own are checked like every path, and a folder no preset builds is no build output.
+TEST(DocumentPaths, OnlyThisPresetsBuildOutputsMustExist) {
+  const std::string own = OwnPreset();
+  const std::set<std::string> presets = PresetNames();
+  ASSERT_TRUE(presets.contains(own)) << own << " is no preset of CMakePresets.json";
+  const std::string other = own == "release" ? "debug" : "release";
+  struct Case {
+    std::string token;
+    bool taken_as_named;
+  };
+  const Case cases[] = {
+      {"build/" + other + "/bin/no_such_program", true},
+      {"build/" + other + ".log", true},
+      {"build/" + own + "/bin/no_such_program", false},
+      {"build/" + own + ".log", false},
+      {"build/no_such_preset/bin/prismora", false},
+      {"docs/no_such_page.md", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnotherPresetsOutput(c.token, own), c.taken_as_named) << c.token;
   }
 }
 

@@ -265,6 +265,30 @@ TEST_F(Pictures, AMappedPictureIsTheTexturesOwnAndItsFileStaysAsItWas) {
   }
 }
 
+// A copy over the game data or a truncation by hand cuts a picture short under a running game:
+// its texels, read at a first draw and again once their pages were given back, read as zeros
+// where the file lost them, with one line naming it (a bus error ended the game), and a write to
+// the texture still lands.
+TEST_F(Pictures, AMappedPictureCutShortOnDiskReadsAsZerosAndNamesIt) {
+  Write(dir_ / "cut.png", PngWithTexels());
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(Load("game:\\cut.png", kPictureWidth, kPictureHeight, &t), D3D_OK);
+  ASSERT_TRUE(t->storage.mapped());
+  EXPECT_EQ(Texel(t, 3, 3), ChunkArgb(3, 3)) << "the first draw's read";
+  t->storage.page_out();  // as after an upload
+  std::filesystem::resize_file(dir_ / "cut.png", 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Texel(t, 3, 3), 0u) << "read again after the pages were given back";
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("game:\\cut.png' was cut short on disk"), std::string::npos) << said;
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(D3DTexture_LockRect(t, 0, &lr, nullptr, 0), D3D_OK);
+  std::memset(lr.pBits, 0x22, static_cast<size_t>(lr.Pitch) * kPictureHeight);
+  D3DTexture_UnlockRect(t, 0);
+  EXPECT_EQ(Texel(t, 3, 3), 0x22222222u);
+  D3DResource_Release(t);
+}
+
 TEST(TexelChunk, OtherReadersSeeAnOrdinaryPngAndASizeUnlikeTheHeaderIsRefused) {
   std::vector<uint8_t> png = PngWithTexels();
   // Every other reader skips the chunk, and finds its CRC right.

@@ -42,6 +42,23 @@ std::vector<uint8_t> GoodRecord() {
   return online::EncodeSettingsFile({kRecordId, 6, std::vector<uint8_t>(48, 0x5A)});
 }
 
+// A file mode is no bar to root: while this lives, a test run as root acts as nobody.
+class RunAsNobody {
+ public:
+  explicit RunAsNobody(bool wanted) : active_(wanted && ::geteuid() == 0) {
+    if (active_) active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~RunAsNobody() {
+    if (active_) {
+      EXPECT_EQ(::seteuid(0), 0);
+      EXPECT_EQ(::setegid(0), 0);
+    }
+  }
+
+ private:
+  bool active_;
+};
+
 TEST(StoreFaults, BadRecordsAreSetAsideAndReadAsAbsent) {
   struct Case {
     const char* what;
@@ -164,8 +181,6 @@ TEST(StoreFaults, ACorruptUserFileKeepsTheProfileItsSettingsAndEveryGoodRow) {
       {"a line of a megabyte", File::kProfile, "junk = \"" + junk + "\n" + profile,
        ":1: 'junk'"},
       {"random bytes", File::kProfile, garbage, "'name' is missing", "Sys", -1, true},
-      {"a file too large to read", File::kProfile, std::string(5 << 20, '#'),
-       "set aside as profile.toml.bad", "Sys", -1, true},
       {"a rating of 1O", File::kBoards, Replaced(boards, " 400 ", " 4O0 "),
        ":3: the rating is not a whole number", "Ada", 2, false, 2},
       {"a rating of 20 digits", File::kBoards,
@@ -234,6 +249,99 @@ TEST(StoreFaults, ACorruptUserFileKeepsTheProfileItsSettingsAndEveryGoodRow) {
     aside += ".bad";
     EXPECT_TRUE(fs::exists(aside));
     EXPECT_FALSE(fs::exists(aside.string() + "1"));
+  }
+}
+
+// A user file we may not read (its mode, another owner) or over 4 MB may still hold a player's
+// name, rows or awards: it is refused with one line, reads as empty (a profile by a first start's
+// name, its XUID kept), and is left byte for byte with no write over it, so the player's data come
+// back at the first start that can read it.
+TEST(StoreFaults, AFileWeMayNotReadIsRefusedAndLeftAsItIs) {
+  enum class File { kProfile, kBoards, kAwards, kRecord };
+  struct Case {
+    const char* what;
+    File file;
+    bool oversized;  // else its mode lets no one read it
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a profile no one may read", File::kProfile, false, "Permission denied"},
+      {"boards no one may read", File::kBoards, false, "Permission denied"},
+      {"awards no one may read", File::kAwards, false, "Permission denied"},
+      {"a settings record no one may read", File::kRecord, false, "Permission denied"},
+      {"a profile of 5 MB", File::kProfile, true, "over the cap of 4194304"},
+      {"boards of 5 MB", File::kBoards, true, "over the cap of 4194304"},
+      {"awards of 5 MB", File::kAwards, true, "over the cap of 4194304"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UserData data;
+    const fs::path file = c.file == File::kProfile  ? data.ProfileToml()
+                          : c.file == File::kBoards ? data.BoardsPath()
+                          : c.file == File::kAwards ? data.AwardsPath()
+                                                    : data.RecordPath();
+    if (c.oversized) {
+      std::string text = prismora::test::ReadFile(file);
+      while (text.size() <= (5u << 20)) text += "# a comment line to make the file large\n";
+      prismora::test::WriteFile(file, text);
+    } else {
+      fs::permissions(file, fs::perms::none);
+    }
+    const std::vector<fs::path> before = prismora::test::FilesUnder(data.path());
+    const std::string bytes = prismora::test::ReadFile(file);
+    for (int start = 0; start < 2; ++start) {
+      ScopedLogCapture log;
+      {
+        const RunAsNobody nobody(!c.oversized);
+        online::ProfileStore store(data.path());
+        online::ScoreStore scores(data.path());
+        scores.LoadBoards();
+        const std::vector<online::ProfileFile> profiles = store.LoadProfiles("Sys");
+        ASSERT_EQ(profiles.size(), 1u) << log.All();
+        EXPECT_EQ(profiles[0].xuid, kXuid) << "its settings and awards stay its own";
+        EXPECT_EQ(profiles[0].name, c.file == File::kProfile ? "Sys" : "Ada");
+        if (c.file == File::kProfile) {
+          EXPECT_FALSE(store.SaveProfile({"Bob", kXuid, true, 0, 0}));
+          EXPECT_TRUE(store.Refuses(file));
+        }
+        EXPECT_EQ(scores.Total(0) + scores.Total(1), c.file == File::kBoards ? 0u : 3u);
+        EXPECT_EQ(scores.Achievements(kXuid).size(), c.file == File::kAwards ? 0u : 2u);
+        EXPECT_EQ(scores.Achievements(kXuid).size(), c.file == File::kAwards ? 0u : 2u);
+        if (c.file == File::kBoards) {
+          EXPECT_EQ(scores.WriteRating(0, kXuid, "Ada", 900), online::RatingWrite::kFailed);
+          EXPECT_TRUE(scores.Refuses(file));
+        }
+        if (c.file == File::kAwards) {
+          EXPECT_FALSE(scores.AddAchievements(kXuid, {3}, 1, nullptr));
+          EXPECT_TRUE(scores.Refuses(file));
+        }
+        EXPECT_EQ(store.ReadSetting(kXuid, kRecordId).has_value(), c.file != File::kRecord);
+        if (c.file == File::kRecord) {
+          EXPECT_FALSE(store.WriteSetting(kXuid, {kRecordId, 6, std::vector<uint8_t>(48, 3)}));
+          EXPECT_TRUE(store.Refuses(file));
+        }
+      }
+      std::vector<std::string> said = log.Matching({"] [warning] "});
+      for (std::string& line : log.Matching({"] [error] "})) said.push_back(std::move(line));
+      ASSERT_EQ(said.size(), 1u) << "one line each start\n" << log.All();
+      EXPECT_NE(said[0].find(file.filename().string()), std::string::npos) << said[0];
+      EXPECT_NE(said[0].find(c.why), std::string::npos) << said[0];
+      EXPECT_NE(said[0].find("left as it is"), std::string::npos) << said[0];
+      EXPECT_EQ(prismora::test::FilesUnder(data.path()), before) << "nothing set aside or added";
+      EXPECT_EQ(prismora::test::ReadFile(file), bytes) << "nothing written over it";
+    }
+    if (c.oversized) continue;
+    // Once it may be read again, the player's name, rows and awards are all there.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    online::ProfileStore store(data.path());
+    online::ScoreStore scores(data.path());
+    EXPECT_TRUE(scores.LoadBoards());
+    const std::vector<online::ProfileFile> profiles = store.LoadProfiles("Sys");
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0].name, "Ada");
+    EXPECT_EQ(scores.Total(0) + scores.Total(1), 3u);
+    EXPECT_EQ(scores.Achievements(kXuid).size(), 2u);
+    EXPECT_TRUE(store.ReadSetting(kXuid, kRecordId).has_value());
   }
 }
 
@@ -419,22 +527,6 @@ TEST(UserFolderLock, HeldByOneProcessAtATime) {
 // the copy says so in exactly one line, naming what, and writes nothing: not the profile a first
 // start makes, not the settings the title saves later (whose refusal adds no line of its own).
 TEST(UserFolderLock, EveryWayOfNotHoldingItIsOneLineAndNoWrites) {
-  // A file mode is no bar to root: the copy then runs as nobody while it takes the lock.
-  class RunAsNobody {
-   public:
-    explicit RunAsNobody(bool wanted) : active_(wanted && ::geteuid() == 0) {
-      if (active_) active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-    }
-    ~RunAsNobody() {
-      if (active_) {
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-      }
-    }
-
-   private:
-    bool active_;
-  };
   // Another process holding the folder until told to go: waits on pipes, not on the clock.
   class OtherProcess {
    public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/cvar/runtime_flags.h"
+#include "tests/support/log_capture.h"
 
 namespace title {
 namespace {
@@ -164,6 +165,21 @@ TEST_F(ToolsTest, FlagsApplyEveryGoodEntryAndReportTheBadOnes) {
   EXPECT_EQ(ran_with, 2);
   cvars::run_command = {"speed"};
   EXPECT_FALSE(RunCommandFlag());
+}
+
+// Thousands of bad entries (a script gone wrong) cost a hundred lines and a count; the good
+// entries among them still apply.
+TEST_F(ToolsTest, BadFlagEntriesPastAHundredAreCountedInOneLine) {
+  for (int i = 0; i < 7000; ++i) cvars::set_var.push_back("nothing" + std::to_string(i) + "=1");
+  cvars::set_var.push_back("count=12");
+  prismora::test::ScopedLogCapture log;
+  EXPECT_FALSE(ApplySetVarFlag());
+  EXPECT_EQ(count.value, 12);
+  const std::vector<std::string> errors = log.Matching({"[error]"});
+  ASSERT_EQ(errors.size(), 101u) << log.All().substr(0, 2000);
+  EXPECT_NE(errors[99].find("'nothing99=1' refused"), std::string::npos) << errors[99];
+  EXPECT_NE(errors[100].find("6900 more entries refused; only the first 100 are listed"),
+            std::string::npos) << errors[100];
 }
 
 TEST_F(ToolsTest, RunCommandEntriesRunAtTheirFrame) {

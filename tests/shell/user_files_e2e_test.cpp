@@ -101,6 +101,9 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
     std::function<void(const fs::path&)> spoil;
     // Whether the good rows the case leaves in the file are read back from its rewrite.
     bool good_rows_kept;
+    // A file that may hold a player's bytes but is over its limit: refused with one line at
+    // every start and left as it is, never set aside or written over.
+    bool refused = false;
   };
   const std::string fifty_mb = BadRows(50u << 20);
   const auto junk = [&](const fs::path& file) { WriteFile(file, fifty_mb); };
@@ -135,7 +138,7 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
        good_then(kProfileText, deep_key("", 50000, " = 1")), true},
       {"profile with a 120,000-part table header", Which::kProfile,
        good_then(kProfileText, deep_key("[", 120000, "]")), true},
-      {"profile of 50 MB", Which::kProfile, junk, false},
+      {"profile of 50 MB", Which::kProfile, junk, false, true},
       {"profile a FIFO", Which::kProfile, fifo, false},
       {"profile a folder", Which::kProfile, folder, false},
       {"profile a link to nothing", Which::kProfile, dangling, false},
@@ -144,12 +147,12 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
       {"setting a FIFO", Which::kSetting, fifo, false},
       {"setting a folder", Which::kSetting, folder, false},
       {"setting a link to nothing", Which::kSetting, dangling, false},
-      {"awards of 50 MB", Which::kAwards, junk, false},
+      {"awards of 50 MB", Which::kAwards, junk, false, true},
       {"awards a FIFO", Which::kAwards, fifo, false},
       {"awards a folder", Which::kAwards, folder, false},
       {"awards a link to nothing", Which::kAwards, dangling, false},
       {"awards among bad rows", Which::kAwards, good_among_bad(kAwardsText), true},
-      {"boards of 50 MB", Which::kBoards, junk, false},
+      {"boards of 50 MB", Which::kBoards, junk, false, true},
       {"boards a FIFO", Which::kBoards, fifo, false},
       {"boards a folder", Which::kBoards, folder, false},
       {"boards a link to nothing", Which::kBoards, dangling, false},
@@ -189,19 +192,24 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
     EXPECT_LT(run.log.size(), kLogLimitBytes) << describe;
     EXPECT_FALSE(StoreWarnings(run.log).empty()) << "the bad file is said\n" << describe;
 
-    // The bad file is kept aside as it was, whatever it is.
+    // The bad file is kept aside as it was, whatever it is, or a refused one stays in place.
     fs::path aside = files[spoilt];
     aside += ".bad";
     std::error_code ec;
-    EXPECT_TRUE(fs::exists(fs::symlink_status(aside, ec))) << describe;
+    EXPECT_EQ(fs::exists(fs::symlink_status(aside, ec)), !c.refused) << describe;
+    if (c.refused) {
+      EXPECT_TRUE(ReadFile(files[spoilt]) == fifty_mb) << "nothing written over it";
+    }
     // The player keeps the ID: no second profile, and the profile names the folder's XUID.
     std::vector<fs::path> profiles;
     for (const auto& entry : fs::directory_iterator(user.root / "profiles")) {
       profiles.push_back(entry.path().filename());
     }
     EXPECT_EQ(profiles, std::vector<fs::path>{kXuid});
-    const std::string profile = ReadFile(user.Profile());
-    EXPECT_NE(profile.find(std::string("xuid = '") + kXuid + "'"), std::string::npos) << profile;
+    if (!(c.refused && c.which == Which::kProfile)) {
+      const std::string profile = ReadFile(user.Profile());
+      EXPECT_NE(profile.find(std::string("xuid = '") + kXuid + "'"), std::string::npos) << profile;
+    }
     // Every other file is untouched, and the spoilt one's good rows are back.
     for (size_t i = 0; i < std::size(files); ++i) {
       if (i != spoilt) {
@@ -212,10 +220,16 @@ TEST(UserFiles, EachBadFileIsSetAsideAndTheStartGoesOn) {
       EXPECT_EQ(ReadFile(files[spoilt]), texts[spoilt]);
     }
 
-    // The next start finds nothing to say.
+    // The next start finds nothing to say, or says the refusal once again.
     const RunResult again = RunProgram(options);
     EXPECT_EQ(again.exit_status, 0) << again.Describe();
-    EXPECT_EQ(StoreWarnings(again.log), std::vector<std::string>{}) << again.Describe();
+    const std::vector<std::string> said = StoreWarnings(again.log);
+    if (c.refused) {
+      ASSERT_EQ(said.size(), 1u) << again.Describe().substr(0, 20'000);
+      EXPECT_NE(said[0].find("left as it is"), std::string::npos) << said[0];
+    } else {
+      EXPECT_EQ(said, std::vector<std::string>{}) << again.Describe();
+    }
   }
 }
 

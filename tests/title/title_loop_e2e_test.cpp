@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,65 @@ TEST(TitleLoop, MissingOrDamagedGameDataTakesTheDiscErrorPathNamingTheFile) {
     EXPECT_EQ(static_cast<size_t>(std::count(run.err.begin(), run.err.end(), '\n')), c.error_lines)
         << run.err;
   }
+}
+
+// Whether a child process of this one maps every file of the folder (views show in its maps).
+bool AChildMapsAll(const std::filesystem::path& folder) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (long pid = 0; children >> pid;) {
+      std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+      std::set<std::string> mapped;
+      for (std::string line; std::getline(maps, line);) {
+        if (const size_t at = line.find(folder.string()); at != std::string::npos) {
+          mapped.insert(line.substr(at));
+        }
+      }
+      size_t unmapped = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        unmapped += mapped.contains(entry.path().string()) ? 0 : 1;
+      }
+      if (!mapped.empty() && unmapped == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Pictures cut short on disk while the game runs (an in-place copy over the game data): their
+// texels, mapped from the files and read at a first draw and again after idle textures are
+// dropped, read as zeros where lost, and the game plays on to its end instead of a bus error.
+TEST(TitleLoop, PicturesCutShortWhileItRunsReadAsZerosAndTheGamePlaysOn) {
+  // The cut lands between the pictures' loads and their first draw unless this process is held
+  // up past the start-up's remaining steps: a run whose draws all came first read nothing cut,
+  // proves nothing, and is made again.
+  bool read_cut = false;
+  for (int attempt = 0; attempt < 5 && !read_cut; ++attempt) {
+    TempDir dir;
+    const auto game = dir / "game";
+    std::filesystem::copy(BinFolder() / "game", game, std::filesystem::copy_options::recursive);
+    const std::filesystem::path media = game / "media";
+    bool cut = false;
+    RunOptions options;
+    options.args = {"--game_data_root=" + game.string(), "--frame_pacing=false",
+                    "--virtual_clock=true", "--exit_after_frames=20"};
+    // Cut once every picture is mapped (all are loaded before the first frame), so every load
+    // succeeded and what reads them comes after.
+    options.kill_when = [&] {
+      if (!cut && AChildMapsAll(media)) {
+        for (const auto& entry : std::filesystem::directory_iterator(media)) {
+          std::filesystem::resize_file(entry.path(), 0);
+        }
+        cut = true;
+      }
+      return false;
+    };
+    const RunResult run = RunProgram(options);
+    ASSERT_TRUE(cut) << run.Describe();
+    ASSERT_EQ(run.signal, 0) << run.Describe();
+    ASSERT_EQ(run.exit_status, 0) << run.Describe();
+    read_cut = run.ErrHas("media\\frontend_wide.png' was cut short on disk while in use");
+  }
+  EXPECT_TRUE(read_cut) << "no run drew a picture after it was cut";
 }
 
 }  // namespace

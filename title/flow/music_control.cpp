@@ -18,13 +18,22 @@ std::atomic<int32_t> title_music_control{1};
 
 namespace {
 
-// Whether a poll thread runs, and the end of it, under g_mutex: the stop waits on g_left for the
+// Whether a poll thread runs, and the end of it, under `mutex`: the stop waits on `left` for the
 // thread to leave, and a start that finds one still running (a stop that gave up on it) keeps it
 // rather than starting a second beside it.
-std::mutex g_mutex;
-std::condition_variable g_left;
-bool g_running = false;
-bool g_stop_requested = false;
+struct PollState {
+  std::mutex mutex;
+  std::condition_variable left;
+  bool running = false;
+  bool stop_requested = false;
+};
+
+// Made once and never destroyed: a thread a stop gave up on may leave while the process ends,
+// and must find its lock and condition still there, not freed by static destruction.
+PollState& State() {
+  static PollState* const state = new PollState;
+  return *state;
+}
 
 }  // namespace
 
@@ -42,31 +51,33 @@ uint32_t music_control_poll_thread(void* /*parameter*/) {
     title_music_control.store(answer, std::memory_order_relaxed);
     {
       // Decided under the lock: a start that withdraws the request first keeps this thread.
-      std::lock_guard lock(g_mutex);
-      if (g_stop_requested) {
-        g_running = false;
+      PollState& state = State();
+      std::lock_guard lock(state.mutex);
+      if (state.stop_requested) {
+        state.running = false;
+        state.left.notify_all();
         break;
       }
     }
     k::WaitOnAddress(changes, seen, kMusicPollGuardMs);
   }
-  g_left.notify_all();
   return 0;
 }
 
 bool music_control_thread_start(CreateThreadRoutine create) {
+  PollState& state = State();
   {
-    std::lock_guard lock(g_mutex);
-    g_stop_requested = false;
+    std::lock_guard lock(state.mutex);
+    state.stop_requested = false;
     // A thread whose stop gave up on it is still the poll thread: it goes on polling.
-    if (g_running) return true;
-    g_running = true;
+    if (state.running) return true;
+    state.running = true;
   }
   const k::Handle thread = create(nullptr, 0, &music_control_poll_thread, nullptr, 0, nullptr);
   if (thread == k::kNullHandle) {
     {
-      std::lock_guard lock(g_mutex);
-      g_running = false;
+      std::lock_guard lock(state.mutex);
+      state.running = false;
     }
     TITLE_LOG_ERROR(GameLog(),
                     "The music-player poll thread could not be started; title_music_control "
@@ -81,13 +92,15 @@ bool music_control_thread_start(CreateThreadRoutine create) {
 }
 
 bool music_control_thread_stop(uint32_t limit_ms) {
-  std::unique_lock lock(g_mutex);
-  if (!g_running) return true;
-  g_stop_requested = true;
+  PollState& state = State();
+  std::unique_lock lock(state.mutex);
+  if (!state.running) return true;
+  state.stop_requested = true;
   lock.unlock();
   k::XMPNotifyControlChange();  // the thread sleeps on the player's word
   lock.lock();
-  if (!g_left.wait_for(lock, std::chrono::milliseconds(limit_ms), [] { return !g_running; })) {
+  if (!state.left.wait_for(lock, std::chrono::milliseconds(limit_ms),
+                           [&] { return !state.running; })) {
     TITLE_LOG_WARN(GameLog(), "The music-player poll thread did not stop within %u ms",
                    limit_ms);
     return false;

@@ -51,6 +51,17 @@ AudioResourceTable::~AudioResourceTable() {
   }
   AUDIO_ASSERT(pool_.free_count == pool_.capacity, "resource table: slots left in use");
   for (char* path : search_paths_) audio_mem_free(path, false);
+  if (unsaid_failed_lookups_ > 0) {
+    audio_error_printf("%llu more sample lookups failed in the %zu data sets named above",
+                       static_cast<unsigned long long>(unsaid_failed_lookups_),
+                       failed_sets_.size());
+  }
+}
+
+bool AudioResourceTable::first_failed_lookup(const char* data_set_name) {
+  if (failed_sets_.insert(data_set_name ? data_set_name : "").second) return true;
+  ++unsaid_failed_lookups_;
+  return false;
 }
 
 ResourceSlot* AudioResourceTable::SlotAt(uint32_t index) const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ class AudioResourceTable {
   uint32_t resolve_by_handle(uint32_t handle, SampleSource* out);
   uint32_t resolve_by_names(const char* data_set_name, const char* entry_name, SampleSource* out);
 
+  // Records a failed lookup in the data set of that name: true for its first, which the caller
+  // says; later ones are only counted, and the count is said once, when the table goes. A set cut
+  // short on disk fails every sound of it that loads, and a line each flooded the log.
+  bool first_failed_lookup(const char* data_set_name);
+
   uint32_t loaded_count() const;
   const HandlePool& pool() const { return pool_; }
 
@@ -116,6 +122,8 @@ class AudioResourceTable {
   ResourceSlot* SlotAt(uint32_t index) const;
 
   std::vector<char*> search_paths_;
+  std::set<std::string> failed_sets_;   // data sets a lookup failed in, as named
+  uint64_t unsaid_failed_lookups_ = 0;  // failed lookups after each set's first
   HandlePool pool_;
   SampleStreamService* streams_ = nullptr;
 };

@@ -78,8 +78,11 @@ uint32_t SampleSourceOp::lookup_sample(uint32_t first_name, uint32_t second_name
   const uint32_t result = table->resource_table_acquire(text_at(first_name), text_at(second_name),
                                                         &handle, &streamed);
   if (result != kResourceOk) {
-    AUDIO_FATAL("sample source %s: no sample %s in %s (result %u)", name_, text_at(second_name),
-                text_at(first_name), result);
+    if (table->first_failed_lookup(text_at(first_name))) {
+      AUDIO_FATAL("sample source %s: no sample %s in %s (result %u); later failures in it are "
+                  "counted",
+                  name_, text_at(second_name), text_at(first_name), result);
+    }
     return 0;
   }
   if (streamed) graph_->graph_flagged_source_increment();

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zev::gpu {
@@ -186,9 +187,10 @@ class D3DResourceBytes {
     bytes_ = Held(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)), Release{0});
     size_ = bytes_ != nullptr ? bytes : 0;
   }
-  // `bytes` of the open file `fd` from `offset`, a multiple of the page size. False (and
-  // nothing held) when the system refuses the mapping.
-  bool map_file(int fd, uint64_t offset, size_t bytes);
+  // `bytes` of the open file `fd` from `offset`, a multiple of the page size, guarded as every
+  // mapped view of game data is (`name` the file's, for the line should it be cut short on disk).
+  // False (and nothing held) when the system refuses the mapping.
+  bool map_file(int fd, uint64_t offset, size_t bytes, std::string_view name);
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
@@ -200,6 +202,7 @@ class D3DResourceBytes {
  private:
   struct Release {
     size_t mapped_bytes;  // 0: the allocator's block
+    int guard = -1;       // the mapping's guard slot; -1: none
     void operator()(uint8_t* p) const;
   };
   using Held = std::unique_ptr<uint8_t, Release>;

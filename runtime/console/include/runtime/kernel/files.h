@@ -118,9 +118,12 @@ struct FileView {
 
 // The view of a file opened for reading, its pages mapped at once (loaded from the disk first
 // when they are not in the cache), so later reads of it take no faults while the system keeps
-// the file cached. A file cut short on disk while viewed (an in-place copy, a truncation by hand)
-// reads as zeros past its new end, with one line naming it, where the system would raise a bus
-// error. Gives nonzero with the view, or 0 for a bad handle
+// the file cached. The view maps the file itself, not a copy: bytes rewritten in place (an
+// in-place copy over the game data) read as the new ones wherever the file holds them when read.
+// A read past the file's end while it is cut short (a truncation, a copy not yet done) gives
+// zeros from there to the view's end, which stay zeros should the file grow back, with one line
+// naming it, where the system would raise a bus error. A file replaced whole (removed or renamed
+// over) leaves the view its old bytes. Gives nonzero with the view, or 0 for a bad handle
 // (kErrorInvalidHandle), a handle opened for writing (kErrorAccessDenied) or a host fault.
 int32_t MapFileView(Handle file, FileView* view);
 
