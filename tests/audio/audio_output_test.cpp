@@ -136,7 +136,7 @@ struct HeldProducer {
 // The platform side finding no frame once the loop had filled its lead means the loop was kept
 // from rendering longer than the lead lasts: the lead grows by a refill (8 frames without a
 // stack) and the loop fills the longer one. Underruns before the lead was first filled are the
-// start's (the platform side starts before the loop) and grow nothing.
+// start's (the platform side starts before the loop): they grow nothing and are not play's.
 TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
   AudioOutput output;
   HeldProducer producer{&output};
@@ -149,6 +149,7 @@ TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
   ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() >= 1; }));
   EXPECT_EQ(output.write_counter(), 4u);
   EXPECT_EQ(output.lead_frames(), 4u) << "the start's underrun";
+  EXPECT_EQ(output.underruns_in_play(), 0u) << "the start's underrun is not play's";
 
   producer.hold = true;
   for (int i = 0; i < 3; ++i) ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
@@ -157,6 +158,7 @@ TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDry) {
   ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
   EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "run dry";
   EXPECT_EQ(output.underrun_count(), 2u);
+  EXPECT_EQ(output.underruns_in_play(), 1u);
   producer.hold = false;
   producer.hold.notify_all();
 
