@@ -10,7 +10,9 @@
 #       [--baseline=path/to/the/other/program] [--flags="..."] [--baseline-flags="..."]
 #
 # Prints each audio thread's CPU share over the measured stretch (after a 5 s warm-up), their
-# sum, and the engine's own account at exit (frames, underruns). The device is SDL's (its dummy
+# sum, and the engine's own account at exit (frames, underruns); the underruns of play are
+# counted from the moment the output first fills its lead, so the start-up's gap (the device asking
+# before the first frames are ready) is not among them. The device is SDL's (its dummy
 # driver, which plays at the device's pace without hardware) unless --device=null. The program is
 # the game itself (prismora, drawing on the null GPU device; its four players join from the join
 # page as a player's pads would) unless --program=world-harness (the harness's scripted front end;
@@ -126,4 +128,11 @@ for label in "${labels[@]}"; do
   echo "$label:"
   cat "$work/$label.log"* 2>/dev/null | grep -E "audio engine: .* underruns|audio output thread:|audio output: the (platform found|output now keeps)" |
     sed "s/^.*\] /  /" || true
+  # The engine's own count of play (a build without it gives its total, start-up included).
+  cat "$work/$label.log"* 2>/dev/null | awk '
+    /audio engine: .* underruns in play/ { sub(/.*; /, ""); sub(/ underruns in play.*/, ""); play = $0 }
+    /audio engine: [0-9]+ frames rendered, [0-9]+ underruns/ && play == "" {
+      total = $0; sub(/.* frames rendered, /, "", total); sub(/ underruns.*/, "", total) }
+    END { if (play != "") print "  underruns in play: " play " (from the lead first filled)"
+          else if (total != "") print "  underruns: " total " (this build counts the start-up gap among them)" }' || true
 done

@@ -16,6 +16,11 @@ cores --cpus names, and prints per build the median over --runs runs with the lo
           at most 3 runs each
   audio   every audio thread's share of a core over 30 s of the paced four-player game on SDL's
           dummy device, by thread, and the engine's underruns from its account at exit
+  rest    every thread's share of a core and wakes a second (voluntary switches) over --rest-seconds
+          of three stretches of the paced program on the null device: the intro untouched (from
+          1.5 s), the main menu it hands over to (from 10.5 s), and the four-player game of the
+          title row without its load (from 8 s, the game having started at frame 300); the
+          threads of a kind (the particle workers, say) summed, and the whole process
 
 The title row samples the thread's run time (schedstat, nanoseconds) every 5 ms and reads it at
 the logged times of a command doing nothing that the title thread runs at presented frames 400
@@ -24,7 +29,7 @@ when the pace held).
 
 Usage: bench/real_program/real_figures.py [--base BASE_TREE] [--runs 5] [--cpus 4-7]
            [--rows title,start,memory,audio] [--preset ci] [--base-preset ci] [--tree TREE]
-           [--memory-frames 900] [--audio-seconds 30]
+           [--memory-frames 900] [--audio-seconds 30] [--rest-seconds 6]
 (--base and --tree also take a `prismora` program itself, which must sit in its build's bin folder
 beside the game data that build made.)
 """
@@ -253,13 +258,62 @@ def audio_run(program, work, cpus, timeline, seconds):
     finish(process)
     shares = {name: (after[name] - before.get(name, 0)) / 1e9 / (t1 - t0) * 100
               for name in after}
+    # The underruns of play, from the moment the output first filled its lead (a build that
+    # does not count them apart gives its total, the start-up's gap among them).
     underruns = None
     with open(log, errors="replace") as text:
         for line in text:
-            match = re.search(r"audio engine: \d+ frames rendered, (\d+) underruns", line)
+            match = (re.search(r"(\d+) underruns in play", line) or
+                     re.search(r"audio engine: \d+ frames rendered, (\d+) underruns", line))
             if match:
                 underruns = int(match.group(1))
     return shares, underruns
+
+
+# The stretches of the rest row: (name, seconds after the start it begins, timeline or None).
+REST_STRETCHES = (("intro", 1.5, False), ("menus", 10.5, False), ("four-player game", 8.0, True))
+
+
+def thread_kind(name):
+    """Threads of one kind share a row: "particle worker 3" counts as "particle worker"."""
+    return re.sub(r"[ -]?\d+$", "", name) or name
+
+
+def thread_use(pid):
+    """{tid: (kind, run ns, voluntary switches)} of every thread of a running process."""
+    use = {}
+    for tid, name in threads(pid).items():
+        try:
+            with open("/proc/%d/task/%d/status" % (pid, tid)) as status:
+                wakes = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status.read(),
+                                      re.M).group(1))
+            use[tid] = (thread_kind(name), run_ns(pid, tid), wakes)
+        except (OSError, AttributeError):
+            pass
+    return use
+
+
+def rest_run(program, work, cpus, timeline, begin_s, seconds):
+    """{kind: (% of a core, wakes a second)} over `seconds` from `begin_s` after the start, with
+    "whole process" the sum; threads that ended meanwhile are not counted."""
+    args = ["--gpu_plugin=", "--exit_after_frames=%d" % int((begin_s + seconds + 30) * 60)]
+    if timeline:
+        args.append("--input_replay=" + timeline)
+    began = time.time()
+    process, _ = program.spawn(work, cpus, args)
+    time.sleep(max(0.0, begin_s - (time.time() - began)))
+    before, t0 = thread_use(process.pid), time.time()
+    time.sleep(seconds)
+    after, t1 = thread_use(process.pid), time.time()
+    process.terminate()
+    finish(process)
+    kinds = {}
+    for tid, (kind, ns, wakes) in after.items():
+        _, ns0, wakes0 = before.get(tid, (kind, 0, 0))
+        share, rate = kinds.get(kind, (0.0, 0.0))
+        kinds[kind] = (share + (ns - ns0) / 1e9 / (t1 - t0) * 100, rate + (wakes - wakes0) / (t1 - t0))
+    kinds["whole process"] = (sum(v[0] for v in kinds.values()), sum(v[1] for v in kinds.values()))
+    return kinds
 
 
 def load():
@@ -282,6 +336,7 @@ def main():
     parser.add_argument("--rows", default="title,start,memory,audio")
     parser.add_argument("--audio-seconds", type=int, default=30)
     parser.add_argument("--memory-frames", type=int, default=900)
+    parser.add_argument("--rest-seconds", type=float, default=6.0)
     args = parser.parse_args()
     programs = [Program("tree", args.tree, args.preset)]
     if args.base:
@@ -350,6 +405,24 @@ def main():
                           args.audio_seconds, p.label, sum(shares.values()),
                           ", ".join("%s %.2f" % kv for kv in sorted(shares.items())),
                           underruns, load()), flush=True)
+    if "rest" in rows:
+        for name, begin_s, game in REST_STRETCHES:
+            figures = {p.label: [] for p in programs}
+            for run in range(args.runs):
+                for p in programs:
+                    figures[p.label].append(rest_run(p, work, args.cpus, timeline if game else None,
+                                                     begin_s, args.rest_seconds))
+            for p in programs:
+                runs = figures[p.label]
+                kinds = sorted({k for r in runs for k in r},
+                               key=lambda k: -median(r.get(k, (0, 0))[0] for r in runs))
+                print("%s, paced, null device, %.0f s from %.1f s, %s (median of %d runs; load "
+                      "%s):" % (name, args.rest_seconds, begin_s, p.label, len(runs), load()))
+                for k in kinds:
+                    print("  %-20s %6.2f %% of a core (%s), %6.1f wakes a second" % (
+                        k, median(r.get(k, (0, 0))[0] for r in runs),
+                        ", ".join("%.2f" % r.get(k, (0, 0))[0] for r in runs),
+                        median(r.get(k, (0, 0))[1] for r in runs)), flush=True)
     print("load average %s at the end" % load())
 
 

@@ -38,6 +38,14 @@ double children_cpu() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// A path under the temporary folder that no other run shares (the process and a serial name it):
+// two benchmark processes at once, or two rounds of one, must never read each other's log lines.
+std::filesystem::path RunOwnPath(const std::string& stem, const std::string& suffix) {
+  static int serial = 0;
+  return std::filesystem::temp_directory_path() /
+         (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + suffix);
+}
+
 int run_program(const std::string& exe, const std::vector<std::string>& args,
                 const std::vector<std::string>& extra_env) {
   std::vector<std::string> all = {exe};
@@ -82,7 +90,7 @@ void time_runs_to_the_window_step(benchmark::State& state, const std::string& ex
 
 void BM_ProcessStartThroughSetupEnvironment(benchmark::State& state) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
-  const auto log = std::filesystem::temp_directory_path() / "prismora-startup-bench.log";
+  const auto log = RunOwnPath("prismora-startup-bench", ".log");
   const std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log),
                                          "--log_level=debug"};
   // The first variable wins in glibc's getenv, so these override the caller's environment.
@@ -104,7 +112,7 @@ BENCHMARK(BM_ProcessStartThroughSetupEnvironment)
 // linear in its size, so both stay close.
 void BM_ProcessStartWithBadConfigLines(benchmark::State& state) {
   const std::filesystem::path bin = zev::filesystem::GetExecutableFolder();
-  const auto folder = std::filesystem::temp_directory_path() / "prismora-bad-config-bench";
+  const auto folder = RunOwnPath("prismora-bad-config-bench", "");
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   std::filesystem::create_directories(folder);
@@ -195,7 +203,7 @@ void AddStartupSteps(const std::filesystem::path& log, std::chrono::system_clock
 void TimeToLogLine(benchmark::State& state, const std::string& needle, int frames = 1,
                    const std::vector<std::string>& extra = {}, bool steps = false) {
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
-  const auto log = std::filesystem::temp_directory_path() / "prismora-log-line-bench.log";
+  const auto log = RunOwnPath("prismora-log-line-bench", ".log");
   std::vector<std::string> args = {"--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
                                    "--exit_after_frames=" + std::to_string(frames),
                                    "--frame_pacing=false", "--virtual_clock=true"};
@@ -281,7 +289,7 @@ void BM_FrameLoop(benchmark::State& state) {
   const bool pacing = state.range(1) != 0;
   const bool graphics = state.range(2) != 0;
   const std::string exe = zev::path_to_utf8(zev::filesystem::GetExecutableFolder() / "prismora");
-  const auto log = std::filesystem::temp_directory_path() / "prismora-frame-loop-bench.log";
+  const auto log = RunOwnPath("prismora-frame-loop-bench", ".log");
   const std::vector<std::string> args = {
       "--log_file=" + zev::path_to_utf8(log), "--log_level=debug",
       "--exit_after_frames=" + std::to_string(frames + 1),

@@ -137,10 +137,10 @@ struct HeldProducer {
 // The platform side finding no frame once the loop had filled its lead means the loop was kept
 // from rendering longer than the lead lasts: the lead grows by a refill (8 frames without a
 // stack) and the loop fills the longer one. Underruns before the lead was first filled are the
-// start's (the platform side starts before the loop) and grow nothing. Once the platform side has
-// been served without a miss for the recovery time, the lead comes back to where it was set. The
-// loop itself logs nothing (the log's locks are no place for it): the report says it, on the
-// thread that asks.
+// start's (the platform side starts before the loop): they grow nothing and are not play's. Once
+// the platform side has been served without a miss for the recovery time, the lead comes back to
+// where it was set. The loop itself logs nothing (the log's locks are no place for it): the
+// report says it, on the thread that asks.
 TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDryAndComesBackOnceServed) {
   prismora::test::AudioPrintCapture prints;
   AudioOutput output;
@@ -155,6 +155,7 @@ TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDryAndComesBackOnceServed)
   ASSERT_TRUE(prismora::test::Await([&] { return output.wait_count() >= 1; }));
   EXPECT_EQ(output.write_counter(), 4u);
   EXPECT_EQ(output.lead_frames(), 4u) << "the start's underrun";
+  EXPECT_EQ(output.underruns_in_play(), 0u) << "the start's underrun is not play's";
 
   producer.hold = true;
   for (int i = 0; i < 3; ++i) ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
@@ -163,6 +164,7 @@ TEST(OutputLead, GrowsByARefillWhenThePlatformSideRunsDryAndComesBackOnceServed)
   ASSERT_NE(output.audio_output_take_buffers().sets[kMonoSet], nullptr);
   EXPECT_EQ(output.audio_output_take_buffers().sets[kMonoSet], nullptr) << "run dry";
   EXPECT_EQ(output.underrun_count(), 2u);
+  EXPECT_EQ(output.underruns_in_play(), 1u);
   producer.hold = false;
   producer.hold.notify_all();
 

@@ -12,13 +12,20 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "app/entry.h"
 #include "bench/support/allocation_counter.h"
 #include "flow/spawn_constructors.h"
+#include "flow/spawn_formations.h"
 #include "objects/game_object.h"
+#include "objects/entity.h"
+#include "objects/game_state.h"
+#include "objects/kill_info.h"
 #include "objects/object_lists.h"
+#include "objects/sides.h"
+#include "wave_script/spawn_codes.h"
 #include "runtime/base/frame_events.h"
 #include "tests/harness/harness_scenes.h"
 #include "world/particle_pool.h"
@@ -44,23 +51,45 @@ double ProcessCpuMs() {
 }
 
 // Four pads connected; Start on pad 0 claims; then each pad flies a loop in its own quarter while
-// firing across it, turning every 40 frames, until the run ends.
-std::string WriteTimeline(uint64_t last_frame) {
+// firing across it, turning every 40 frames, until the run ends. With the incidents, each pad
+// also sets off a bomb at kBombFrame + 6 x pad and every kBombGap frames after: both triggers and both shoulder buttons (the
+// bomb's inputs under either control option) held for three frames.
+constexpr uint64_t kLoopStart = 120;
+constexpr uint64_t kBombFrame = 530;
+constexpr uint64_t kBombGap = 70;
+
+std::string PadLine(uint64_t frame, int pad, bool bomb) {
+  const uint64_t step = (frame - kLoopStart) / 40;
+  const double move = 0.785398 * static_cast<double>(step) + 1.570796 * pad;
+  const double aim = move + 1.570796;
+  return std::to_string(frame) + ' ' + std::to_string(pad) + (bomb ? " LB+RB " : " - ") +
+         std::to_string(static_cast<int>(20000 * std::cos(move))) + ' ' +
+         std::to_string(static_cast<int>(20000 * std::sin(move))) + ' ' +
+         std::to_string(static_cast<int>(32767 * std::cos(aim))) + ' ' +
+         std::to_string(static_cast<int>(32767 * std::sin(aim))) +
+         (bomb ? " 255 255 1\n" : " 0 0 1\n");
+}
+
+std::string WriteTimeline(uint64_t last_frame, bool bombs) {
   const std::string path = "/tmp/prismora-steady-play-" + std::to_string(getpid()) + ".txt";
+  // One line a pad and frame: a bomb's lines take the place of the loop's.
+  std::map<std::pair<uint64_t, int>, std::string> lines;
+  for (uint64_t frame = kLoopStart; frame <= last_frame + 1; frame += 40) {
+    for (int pad = 0; pad < 4; ++pad) lines[{frame, pad}] = PadLine(frame, pad, false);
+  }
+  // Again every kBombGap frames: a ship that is dead, frozen or guarded then is not, later.
+  for (uint64_t round = kBombFrame; bombs && round + 30 < last_frame; round += kBombGap) {
+    for (int pad = 0; pad < 4; ++pad) {
+      const uint64_t press = round + 6 * static_cast<uint64_t>(pad);
+      lines[{press, pad}] = PadLine(press, pad, true);
+      lines[{press + 3, pad}] = PadLine(press + 3, pad, false);
+    }
+  }
   std::ofstream out(path);
   out << "# frame pad buttons lx ly rx ry lt rt connected\n";
   for (int pad = 0; pad < 4; ++pad) out << "1 " << pad << " - 0 0 0 0 0 0 1\n";
   out << kClaimFrame << " 0 START 0 0 0 0 0 0 1\n" << kClaimFrame + 2 << " 0 - 0 0 0 0 0 0 1\n";
-  for (uint64_t frame = 120, step = 0; frame <= last_frame + 1; frame += 40, ++step) {
-    for (int pad = 0; pad < 4; ++pad) {
-      const double move = 0.785398 * static_cast<double>(step) + 1.570796 * pad;
-      const double aim = move + 1.570796;
-      out << frame << ' ' << pad << " - " << static_cast<int>(20000 * std::cos(move)) << ' '
-          << static_cast<int>(20000 * std::sin(move)) << ' '
-          << static_cast<int>(32767 * std::cos(aim)) << ' '
-          << static_cast<int>(32767 * std::sin(aim)) << " 0 0 1\n";
-    }
-  }
+  for (const auto& line : lines) out << line.second;
   return path;
 }
 
@@ -91,6 +120,99 @@ void KeepTheLoadUp(uint64_t frame) {
                           {1.0f, 0.6f, 0.2f, 0.0f});
   }
 }
+
+// The incidents of a counted run, between two frames on the title thread (the workers parked),
+// so they land in the frame that follows. Waves of codes 1..kSpawnCodeCount-1 from kWaveFrame,
+// one every kWaveGap frames, in the formations taken in turn; the sides given bombs and
+// lives at the first counted frame (the pads then fire them from kBombFrame); a death of each
+// slot's ship from kDeathFrame, kDeathGap apart, each with the nearest enemy as its killer.
+constexpr uint64_t kWaveFrame = 310;
+constexpr uint64_t kWaveGap = 8;
+constexpr uint64_t kDeathFrame = 600;
+constexpr uint64_t kDeathGap = 20;
+constexpr int32_t kIncidentLives = 9;
+
+title::GameObject* NearestEnemy(const title::Point2& to) {
+  title::GameObject* nearest = nullptr;
+  float best = 0.0f;
+  const title::ObjectList& entities = title::object_lists[title::kListEntities];
+  for (const title::ListNode* node = entities.next; node->owner != nullptr; node = node->next) {
+    title::GameObject* o = node->owner;
+    if (o->dead() || (o->flags & title::kFlagPlayer) != 0) continue;
+    const float dx = o->position.x - to.x;
+    const float dy = o->position.y - to.y;
+    if (nearest == nullptr || dx * dx + dy * dy < best) {
+      nearest = o;
+      best = dx * dx + dy * dy;
+    }
+  }
+  return nearest;
+}
+
+void DropWave(int32_t code) {
+  switch (code % 4) {
+    case 0:
+      title::spawn_line_along_edge(code, (code / 4) % 4, 1);
+      break;
+    case 1:
+      title::spawn_ring_around_lead(code, 6, 220.0f);
+      break;
+    case 2:
+      title::spawn_at_four_corners(code);
+      break;
+    default:
+      title::spawn_cluster(code, title::Point2{0.0f, 0.0f}, 200.0f, 4);
+      break;
+  }
+}
+
+struct Incidents {
+  int32_t bombs_held = 0;                              // the sides' bombs after the last frame
+  bool awaiting[title::kMaxPlayerSlots] = {};          // a slot emptied by a death
+
+  int32_t BombsHeld() const {
+    int32_t n = 0;
+    for (const title::SideRecord& side : title::game_state.sides) n += side.bombs;
+    return n;
+  }
+
+  void Step(uint64_t frame, uint64_t first, SteadyPlayFigures& figures) {
+    title::GameState& g = title::game_state;
+    if (frame == first) {
+      g.default_bombs = std::max(g.default_bombs, 1);
+      for (title::SideRecord& side : g.sides) {
+        side.bombs = std::max(side.bombs, 3 * title::kMaxPlayerSlots);  // the sides may be shared
+        side.lives = std::max(side.lives, kIncidentLives);
+      }
+      bombs_held = BombsHeld();
+    }
+    const int32_t held = BombsHeld();
+    figures.bombs_fired += std::max(0, bombs_held - held);
+    bombs_held = held;
+    if (frame >= kWaveFrame && (frame - kWaveFrame) % kWaveGap == 0) {
+      const auto code = static_cast<int32_t>((frame - kWaveFrame) / kWaveGap) + 1;
+      if (code < title::kSpawnCodeCount) {
+        DropWave(code);
+        ++figures.waves;
+      }
+    }
+    for (int32_t s = 0; s < g.slot_count && s < title::kMaxPlayerSlots; ++s) {
+      title::PlayerSlot& slot = g.slots[s];
+      if (awaiting[s] && slot.player != nullptr) {
+        awaiting[s] = false;
+        ++figures.respawns;
+      }
+      if (frame != kDeathFrame + kDeathGap * static_cast<uint64_t>(s) || slot.player == nullptr ||
+          slot.player->dead()) {
+        continue;
+      }
+      title::GameObject* killer = NearestEnemy(slot.player->position);
+      static_cast<title::Entity*>(slot.player)->kill({killer, killer, title::kCauseContact});
+      awaiting[s] = true;
+      ++figures.deaths;
+    }
+  }
+};
 
 // Each allocation of the counted frames, with the allocating thread and its stack; taken inside
 // the allocator, so into fixed storage (pages the system maps only when a record is written).
@@ -177,7 +299,9 @@ void SortRecords(bool trace, SteadyPlayFigures& figures) {
   const uint64_t first = options.first_counted;
   const uint64_t last = first + options.counted_frames - 1;
   const bool heavy = options.load == SteadyPlayLoad::kHeavy;
+  static Incidents incidents;
   zev::frame::AddPresentListener([out_fd, trace, first, last, heavy, options](uint64_t frame) {
+    if (options.incidents && frame >= first && frame < last) incidents.Step(frame, first, figures);
     const uint64_t now = bench_support::allocation_count();
     const double cpu = ThreadCpuMs();
     if (frame >= first && frame <= last) {
@@ -214,7 +338,7 @@ void SortRecords(bool trace, SteadyPlayFigures& figures) {
     previous_allocations = bench_support::allocation_count();
     previous_cpu = ThreadCpuMs();
   });
-  const std::string timeline = WriteTimeline(last);
+  const std::string timeline = WriteTimeline(last, options.incidents);
   const std::string log = "/tmp/prismora-steady-play-" + std::to_string(getpid()) + ".log";
   std::vector<std::string> args = {"steady-play", "--gpu_plugin=",
                                    "--input_replay=" + timeline,

@@ -36,6 +36,10 @@ struct SteadyPlayOptions {
   // Print the stack of every counted allocation to standard error (PRISMORA_ALLOCATION_TRACE=1
   // in the environment does the same).
   bool trace = false;
+  // Within the counted frames: a wave of every spawn code (formations taken in turn), every
+  // player's bomb (each side given one, each pad pulling its trigger), then a death of each
+  // player and the respawns that follow. Off, the game plays as the pads alone make it.
+  bool incidents = false;
 };
 
 constexpr uint64_t kSteadyPlayMaxCounted = 1200;
@@ -56,6 +60,11 @@ struct SteadyPlayFigures {
   double process_cpu_ms = 0;                        // over the counted frames
   int32_t enemies[kSteadyPlayMaxCounted] = {};      // alive at each counted present
   int32_t particles[kSteadyPlayMaxCounted] = {};
+  // What the incidents brought about within the counted frames (0 without them).
+  int32_t waves = 0;        // spawn codes dropped as a wave
+  int32_t bombs_fired = 0;  // bombs the sides spent
+  int32_t deaths = 0;       // players killed
+  int32_t respawns = 0;     // ships back in a slot emptied by a death
 };
 
 // Plays the game; false with `error` set when it did not run its counted frames. `usage` is the

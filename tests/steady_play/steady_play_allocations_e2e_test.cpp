@@ -1,5 +1,6 @@
 // The real program, paced as a player runs it, makes no heap allocation on any thread through
-// frames 300 to 899 of a four-player game, at the info and at the debug log level.
+// frames 300 to 899 of a four-player game, at the info and at the debug log level, with a wave
+// of every spawn code, every player's bomb, a death of each player and the respawns inside them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,11 +18,18 @@ TEST_P(SteadyPlayAllocations, PacedFourPlayerGameAllocatesNothing) {
   }
   harness::SteadyPlayOptions options;
   options.log_level = GetParam();
+  options.incidents = true;
   static harness::SteadyPlayFigures figures;
   figures = {};
   rusage usage{};
   std::string error;
   ASSERT_TRUE(harness::PlaySteadyGame(options, &figures, &usage, &error)) << error;
+
+  // The incidents happened, so the count below covers them.
+  EXPECT_GT(figures.waves, 0);
+  EXPECT_GT(figures.bombs_fired, 0);
+  EXPECT_GT(figures.deaths, 0);
+  EXPECT_GT(figures.respawns, 0);
 
   std::string by_thread;
   for (int32_t i = 0; i < figures.thread_count; ++i) {

@@ -39,7 +39,7 @@ class GridFixture {
     pool_ = particle_pool_create(kParticleListCount, workers,
                                  &prismora::test::world::SharedTargets().targets);
     EXPECT_NE(pool_, nullptr);
-    pool_->hooks = {GridShare, nullptr, nullptr};
+    pool_->hooks = {GridShare, nullptr, nullptr, nullptr};
   }
   ~GridFixture() {
     particle_pool_delete(pool_);
@@ -122,6 +122,51 @@ TEST(GridFrame, AGridAtRestStaysAtRest) {
     ASSERT_EQ(p.position[grid_parity][1], p.rest[1]) << i;
     ASSERT_EQ(p.velocity[0], 0.0f) << i;
   }
+}
+
+std::vector<uint8_t> SlotBytes(uint32_t slot) {
+  const auto* lines = static_cast<const uint8_t*>(grid_line_buffers[slot]->data);
+  const auto* points = static_cast<const uint8_t*>(grid_mesh_buffers[slot]->data);
+  std::vector<uint8_t> bytes(lines, lines + kGridLineBufferBytes);
+  bytes.insert(bytes.end(), points, points + kGridPointBufferBytes);
+  return bytes;
+}
+
+// A grid that settles is skipped once every frame slot holds its vertices (nothing integrated or
+// written), and what the slots hold then is what computed frames write. A force wakes it.
+TEST(GridFrame, ASettledGridIsSkippedAndItsSlotsHoldWhatAFrameWrites) {
+  GridFixture grid(2);
+  ClearSources();
+  GridPoint& dent = At(40, 60);
+  dent.position[0][0] += 3.0f;
+  dent.position[1][0] += 3.0f;
+  int frames = 0;
+  for (; frames < 5000 && !grid_rest.skip; ++frames) grid.Frame(Sources());
+  ASSERT_TRUE(grid_rest.skip) << "the dent never settled";
+  EXPECT_GT(frames, static_cast<int>(kFrameSlots) + 2) << "skipped while the dent still moved";
+  for (int frame = 0; frame < 5; ++frame) grid.Frame(Sources());
+  ASSERT_TRUE(grid_rest.skip);
+  std::vector<std::vector<uint8_t>> held;
+  for (uint32_t slot = 0; slot < kFrameSlots; ++slot) held.push_back(SlotBytes(slot));
+
+  // Computed frames (the rest forgotten) write every slot again, byte for byte the same.
+  for (uint32_t frame = 0; frame < kFrameSlots; ++frame) {
+    grid_rest.first = true;
+    grid.Frame(Sources());
+    ASSERT_FALSE(grid_rest.skip);
+    EXPECT_EQ(grid_rows_moved.load(), 0u) << "a settled grid moved";
+  }
+  for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
+    EXPECT_TRUE(SlotBytes(slot) == held[slot]) << "slot " << slot;
+  }
+
+  // An Attractor's pull: the next frame is computed and moves the points.
+  Sources().attractor_count = 1;
+  Sources().attractors[0] = {100.0f, 50.0f, 1.0f, 1, 0, 0, 0};
+  grid.Frame(Sources());
+  EXPECT_FALSE(grid_rest.skip);
+  EXPECT_NE(grid_rows_moved.load(), 0u);
+  ClearSources();
 }
 
 TEST(GridFrame, ADentPullsItsFourNeighboursByTheNeighbourGain) {

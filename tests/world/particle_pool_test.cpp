@@ -125,22 +125,33 @@ void HashWords(uint64_t& hash, const void* data, size_t bytes) {
   for (size_t i = 0; i < bytes / 4; ++i) hash = (hash ^ w[i]) * 1099511628211ull;
 }
 
+bool AlwaysLight(void*) { return true; }
+
+struct Drawn {
+  std::vector<uint64_t> frames;
+  int alone = 0;  // frames the calling thread ran alone (no generation released)
+};
+
 // Per frame, a hash of the particle vertices in the order the frame draws them (share by share),
-// over random bursts and deaths, with `workers` workers.
-std::vector<uint64_t> DrawnSequence(int workers) {
+// over random bursts and deaths, with `workers` workers; with `light`, the frame's extra work is
+// light, so a frame of few particles runs on the calling thread. Every fifth stretch of ten frames
+// kills every particle and adds few, so some frames are light.
+Drawn DrawnSequence(int workers, bool light = false) {
   prismora::test::world::BuildWorldGlobalsOnce();
   TestTargets& targets = prismora::test::world::SharedTargets();
   targets.frame_index = 0;
   ParticlePool* pool = particle_pool_create(kParticleListCount, workers, &targets.targets);
   EXPECT_NE(pool, nullptr);
   if (pool == nullptr) return {};
+  if (light) pool->hooks.light = AlwaysLight;
   std::mt19937 random(11);
   auto uniform = [&random](float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(random() % 10000) / 10000.0f;
   };
-  std::vector<uint64_t> frames;
+  Drawn drawn;
   for (int frame = 0; frame < 300; ++frame) {
-    const int burst = static_cast<int>(random() % 1200);
+    const bool few = frame % 50 >= 40;
+    const int burst = static_cast<int>(random() % (few ? 200 : 1200));
     const Vec4 at = {uniform(-300.0f, 300.0f), uniform(-200.0f, 200.0f), 0.0f, 0.0f};
     for (int i = 0; i < burst; ++i) {
       particle_pool_alloc(pool, at, {uniform(-8.0f, 8.0f), uniform(-8.0f, 8.0f), 0.0f, 0.0f},
@@ -149,11 +160,13 @@ std::vector<uint64_t> DrawnSequence(int workers) {
     for (int32_t u = 0; u <= pool->current_position; ++u) {
       ParticleList& list = pool->lists[pool->order_keys[u]];
       for (int32_t i = 0; i < list.count; ++i) {
-        if (random() % 7 == 0) list.particles[i].life = -0.5f;
+        if (few || random() % 7 == 0) list.particles[i].life = -0.5f;
       }
     }
     targets.frame_index = (targets.frame_index + 1) % kFrameSlots;
+    const uint32_t generation = pool->generation.load();
     particle_pool_kick_and_wait(pool, prismora::test::world::EmptySources());
+    drawn.alone += pool->generation.load() == generation ? 1 : 0;
     uint64_t hash = 14695981039346656037ull;
     for (uint32_t share = 0; share < kParticleWorkers; ++share) {
       const uint32_t slot = targets.frame_index * kParticleWorkers + share;
@@ -162,20 +175,32 @@ std::vector<uint64_t> DrawnSequence(int workers) {
       HashWords(hash, targets.lines[slot]->data, quads * 4 * sizeof(LineVertex));
       HashWords(hash, targets.sprites[slot]->data, quads * 4 * sizeof(SpriteVertex));
     }
-    frames.push_back(hash);
+    drawn.frames.push_back(hash);
   }
   particle_pool_delete(pool);
-  return frames;
+  return drawn;
 }
 
+// Nor on whether the calling thread ran a light frame alone, the workers left asleep.
 TEST(ParticleWorkers, TheDrawnVerticesDoNotDependOnHowManyWorkersRan) {
-  const std::vector<uint64_t> one = DrawnSequence(1);
-  ASSERT_EQ(one.size(), 300u);
-  for (int workers : {2, 4, 6, 6}) {
-    const std::vector<uint64_t> many = DrawnSequence(workers);
-    ASSERT_EQ(many.size(), one.size());
-    for (size_t frame = 0; frame < one.size(); ++frame) {
-      ASSERT_EQ(many[frame], one[frame]) << workers << " workers, frame " << frame;
+  const Drawn one = DrawnSequence(1);
+  ASSERT_EQ(one.frames.size(), 300u);
+  EXPECT_EQ(one.alone, 0) << "without the light hook every frame is released";
+  const struct {
+    int workers;
+    bool light;
+  } kRuns[] = {{2, false}, {4, false}, {6, false}, {6, false}, {1, true}, {6, true}};
+  for (const auto& run : kRuns) {
+    const Drawn many = DrawnSequence(run.workers, run.light);
+    ASSERT_EQ(many.frames.size(), one.frames.size());
+    for (size_t frame = 0; frame < one.frames.size(); ++frame) {
+      ASSERT_EQ(many.frames[frame], one.frames[frame])
+          << run.workers << " workers, light " << run.light << ", frame " << frame;
+    }
+    if (run.light) {
+      // The few-particle stretches ran alone; the full frames were still released.
+      EXPECT_GT(many.alone, 0) << run.workers << " workers";
+      EXPECT_LT(many.alone, 200) << run.workers << " workers";
     }
   }
 }
@@ -208,6 +233,30 @@ TEST(ParticleKeys, SortAndSearchFindTheLastListInUse) {
   int32_t one[1] = {9};
   int_heap_sort(one, 1);
   EXPECT_EQ(one[0], 9);
+}
+
+// The linear order agrees with a sort of the keys whatever lists are in use, at any pool size.
+TEST(ParticleKeys, TheLinearOrderIsTheSortedOrder) {
+  std::mt19937 random(5);
+  for (int32_t n : {1, 2, 7, 64, 256}) {
+    for (int trial = 0; trial < 50; ++trial) {
+      std::vector<int32_t> keys(static_cast<size_t>(n));
+      const uint32_t in_use_one_in = 1 + trial % 4;  // from every list to a quarter of them
+      for (int32_t i = 0; i < n; ++i) {
+        keys[static_cast<size_t>(i)] = random() % in_use_one_in == 0 ? i : n + i;
+      }
+      std::shuffle(keys.begin(), keys.end(), random);
+      std::vector<int32_t> sorted = keys;
+      int_heap_sort(sorted.data(), n);
+      std::vector<uint8_t> marks(static_cast<size_t>(n));
+      ParticlePool pool;
+      pool.list_count = n;
+      pool.order_keys = keys.data();
+      pool.in_use_marks = marks.data();
+      particle_order_sort(pool);
+      ASSERT_EQ(keys, sorted) << n << " lists, trial " << trial;
+    }
+  }
 }
 
 // Starts workers as the title does, except the one named, which fails.

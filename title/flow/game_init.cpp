@@ -7,6 +7,7 @@
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/random.h"
 #include "strings/string_slots.h"
+#include "objects/actors/blast.h"
 #include "objects/cell_grids.h"
 #include "flow/flow_calls_install.h"
 #include "flow/frame_input_poll.h"
@@ -106,6 +107,7 @@ void game_init() {
 
   Trace(17, "cell grids");
   if (!cell_grids_create()) game_startup_failed("the cell grids cannot be allocated");
+  blast_sweeps_reserve();
 
   Trace(18, "arena_setup");
   arena_setup();

@@ -4,6 +4,7 @@
 // writes the row's line quads and point vertices from last frame's positions. A worker writes
 // only its rows' velocities, write slots and vertex ranges, so no two workers write the same
 // memory.
+#include <bit>
 #include <cmath>
 
 #include "world/arena.h"
@@ -48,9 +49,11 @@ struct RowContext {
 
 const float* read_pos(const GridPoint& p, int32_t read) { return p.position[read]; }
 
-void integrate_point(const RowContext& ctx, GridPoint& p) {
+// True when the point moved or had a velocity, coming in or going out.
+bool integrate_point(const RowContext& ctx, GridPoint& p) {
   const float px = p.position[ctx.read][0];
   const float py = p.position[ctx.read][1];
+  const bool had_velocity = p.velocity[0] != 0.0f || p.velocity[1] != 0.0f;
   float ax = 0.0f;
   float ay = 0.0f;
 
@@ -130,6 +133,9 @@ void integrate_point(const RowContext& ctx, GridPoint& p) {
   ny = ny < -ctx.y_limit ? -ctx.y_limit : (ny > ctx.y_limit ? ctx.y_limit : ny);
   p.position[ctx.write][0] = nx;
   p.position[ctx.write][1] = ny;
+  return had_velocity || vx != 0.0f || vy != 0.0f ||
+         std::bit_cast<uint32_t>(nx) != std::bit_cast<uint32_t>(px) ||
+         std::bit_cast<uint32_t>(ny) != std::bit_cast<uint32_t>(py);
 }
 
 // One line quad from A to B, from the read positions.
@@ -159,7 +165,9 @@ void write_point_row(int32_t r, int32_t read, float z) {
 
 void process_row(const RowContext& ctx, int32_t r) {
   GridPoint* row = grid_points + r * kGridColumns;
-  for (int32_t c = 1; c <= kLastInteriorColumn; ++c) integrate_point(ctx, row[c]);
+  bool moved = false;
+  for (int32_t c = 1; c <= kLastInteriorColumn; ++c) moved |= integrate_point(ctx, row[c]);
+  if (moved) grid_rows_moved.store(1, std::memory_order_relaxed);
 
   const float w = grid_line_width.value * grid_fade;
   const float z = grid_plane_z.value;
@@ -196,7 +204,8 @@ void grid_integrate_rows(const GridState& state, int32_t worker, int32_t workers
 }
 
 void grid_integrate_worker_share(int32_t worker, int32_t workers) {
-  if (grid_points == nullptr || grid_line_vertices == nullptr || grid_point_vertices == nullptr) {
+  if (grid_points == nullptr || grid_line_vertices == nullptr || grid_point_vertices == nullptr ||
+      grid_rest.skip) {
     return;
   }
   grid_integrate_rows(grid_state, worker, workers);

@@ -1,5 +1,6 @@
 #include "world/grid_model.h"
 
+#include <cstring>
 #include <new>
 
 #include "foundation/diag.h"
@@ -24,6 +25,8 @@ WorkBands grid_row_bands;
 int32_t grid_parity = 0;
 int32_t grid_read_parity = 1;
 float grid_line_weights[8] = {};
+GridRest grid_rest;
+std::atomic<uint32_t> grid_rows_moved{0};
 
 namespace {
 
@@ -107,6 +110,7 @@ bool grid_buffers_create() {
 
 void grid_lattice_reset(float x, float y) {
   if (grid_points == nullptr) return;
+  grid_rest = {};
   for (int32_t r = 0; r < kGridRows; ++r) {
     for (int32_t c = 0; c < kGridColumns; ++c) {
       GridPoint& p = grid_points[r * kGridColumns + c];
@@ -130,10 +134,33 @@ void grid_begin_frame(const WorldSources& sources) {
   grid_parity = 1 - grid_parity;
   grid_frame_index = (grid_frame_index + 1) % kFrameSlots;
   grid_gather_forces(grid_state, grid_hash, sources);
+  grid_rest_step();
   grid_line_vertices = static_cast<GridLineVertex*>(
       D3DVertexBuffer_Lock(grid_line_buffers[grid_frame_index], 0, 0, 0));
   grid_point_vertices = static_cast<GridPointVertex*>(
       D3DVertexBuffer_Lock(grid_mesh_buffers[grid_frame_index], 0, 0, 0));
+}
+
+void grid_rest_step() {
+  const GridState& st = grid_state;
+  const bool quiet = st.force_count == 0 && st.appear_active == 0 && st.blast_active == 0 &&
+                     grid_hash.item_count == 0;
+  float key[12] = {grid_line_width.value * grid_fade, grid_plane_z.value, 0, 0, 0, 0, 0, 0, 0, 0,
+                   arena_extent_x, arena_extent_y};
+  std::memcpy(key + 2, grid_line_weights, sizeof grid_line_weights);
+  GridRest& rest = grid_rest;
+  // What the last frame left: a skipped frame changed nothing; one that ran moved its points or
+  // not. Unmoved, this frame reads the positions the last one read.
+  const bool unmoved = rest.skip || grid_rows_moved.load(std::memory_order_relaxed) == 0;
+  if (!rest.skip) rest.still = rest.quiet && unmoved;
+  const bool same_key = std::memcmp(key, rest.key, sizeof key) == 0;
+  rest.same_frames = !rest.first && unmoved && same_key ? rest.same_frames + 1 : 0;
+  // The frame slot this frame writes was last written kFrameSlots frames ago.
+  rest.skip = rest.still && quiet && same_key && rest.same_frames >= static_cast<int32_t>(kFrameSlots);
+  rest.first = false;
+  rest.quiet = quiet;
+  std::memcpy(rest.key, key, sizeof key);
+  grid_rows_moved.store(0, std::memory_order_relaxed);
 }
 
 void grid_gather_forces(GridState& state, SpatialHash& hash, const WorldSources& sources) {

@@ -5,6 +5,7 @@
 // 88 and columns 0 and 132 are the border: never integrated.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "runtime/gpu/device.h"
@@ -59,6 +60,24 @@ struct GridPointVertex {
 static_assert(sizeof(GridLineVertex) == kGridVertexStride);
 static_assert(sizeof(GridPointVertex) == kGridVertexStride);
 
+// The grid at rest. A frame with quiet inputs (no force, appearing player, Blast or hash circle)
+// that follows a quiet frame that moved no point computes what that frame did; once every frame
+// slot's buffers hold the vertices of the same positions and the same line key (width, plane,
+// weights, extents), the frame is skipped: no row is integrated or written, and the particle
+// frame may run without the workers.
+struct GridRest {
+  bool first = true;        // no frame since the start or a lattice reset
+  bool still = false;       // the points are a fixed point of a quiet frame
+  bool quiet = false;       // the last frame's inputs were quiet
+  bool skip = false;        // this frame integrates and writes nothing
+  int32_t same_frames = 0;  // frames in a row whose vertices equal the frame before's
+  float key[12] = {};       // the last frame's line key
+};
+extern GridRest grid_rest;
+// Set by a row in which some point moved or had a velocity this frame (read by the main thread
+// once the workers are parked).
+extern std::atomic<uint32_t> grid_rows_moved;
+
 extern GridPoint* grid_points;
 extern GridState grid_state;
 extern SpatialHash grid_hash;
@@ -85,6 +104,8 @@ void grid_lattice_reset(float x, float y);
 // Opens a grid frame: row bands, weights, parity flip, frame slot, forces and hash from
 // `sources`, buffer locks. Main thread, workers parked.
 void grid_begin_frame(const WorldSources& sources);
+// After the forces: whether this frame rests (grid_rest), from the last frame's outcome.
+void grid_rest_step();
 // The forces, appearing player, Blast and the hash circles of one frame.
 void grid_gather_forces(GridState& state, SpatialHash& hash, const WorldSources& sources);
 // Integrates the rows worker `worker` of `workers` claims (workers, between begin and end; one

@@ -39,6 +39,20 @@ void grid_share(void*, int32_t worker, int32_t workers) {
   grid_integrate_worker_share(worker, workers);
 }
 
+// Worker 0's tasks are light; the grid is when it rests (nothing to integrate or write).
+bool grid_light(void*) { return grid_rest.skip; }
+
+// Whether the title thread runs this frame alone: few particles and light extra work.
+bool frame_is_light(const ParticlePool& pool) {
+  if (pool.hooks.light == nullptr || !pool.hooks.light(pool.hooks.context)) return false;
+  int32_t live = 0;
+  for (int32_t u = 0; u <= pool.current_position && live <= kTitleAloneParticles; ++u) {
+    const int32_t key = pool.order_keys[u];
+    if (key < pool.list_count) live += pool.lists[key].count;
+  }
+  return live <= kTitleAloneParticles;
+}
+
 bool create_buffers() {
   for (uint32_t i = 0; i < kFrameSlots * kParticleWorkers; ++i) {
     particle_line_buffers[i] = vertex_buffer_create_physical(kParticleLineBufferBytes);
@@ -115,7 +129,7 @@ bool particle_system_start() {
   g_particle_pool =
       particle_pool_create(kParticleListCount, kTitleParticleWorkers, &particle_vertex_targets);
   if (g_particle_pool == nullptr) return false;
-  g_particle_pool->hooks = {grid_share, worker0_tasks, nullptr};
+  g_particle_pool->hooks = {grid_share, worker0_tasks, nullptr, grid_light};
   return true;
 }
 
@@ -136,8 +150,12 @@ void particle_pool_kick_and_wait(ParticlePool* pool, const WorldSources& sources
   // fencing) before the workers lock them.
   particle_influences_gather(pool->influences, sources);
   work_bands_reset(pool->shares, 0, kParticleShares);
-  particle_workers_release_and_wait(*pool);
-  int_heap_sort(pool->order_keys, pool->list_count);
+  if (frame_is_light(*pool)) {
+    particle_worker_frame(*pool, 0, 1);
+  } else {
+    particle_workers_release_and_wait(*pool);
+  }
+  particle_order_sort(*pool);
   pool->current_position = particle_order_find_current(pool);
 }
 
@@ -163,15 +181,21 @@ int32_t particle_share_begin(int32_t share, int32_t positions) {
   return static_cast<int32_t>(static_cast<int64_t>(share) * positions / kParticleShares);
 }
 
-void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord& record) {
+void particle_worker_frame(ParticlePool& pool, int32_t worker, int32_t workers) {
+  particle_worker_update_lists(pool, worker, workers);
+  if (worker == 0 && pool.hooks.worker0 != nullptr) pool.hooks.worker0(pool.hooks.context);
+  if (pool.hooks.shared != nullptr) pool.hooks.shared(pool.hooks.context, worker, workers);
+}
+
+void particle_worker_update_lists(ParticlePool& pool, int32_t worker, int32_t workers) {
   // Workers claim whole shares, not lists: a share's range of positions, the lists it packs into
   // and the buffers it writes are fixed by the share, so neither which worker runs it nor how
   // many workers there are changes the pool or the drawn order. A worker owns the same shares
   // every frame, so their lists stay in its caches.
   ParticleVertexTargets& targets = *pool.targets;
   const int32_t positions = pool.current_position + 1;
-  for (int32_t share = work_bands_take(pool.shares, record.index, pool.worker_count); share >= 0;
-       share = work_bands_take(pool.shares, record.index, pool.worker_count)) {
+  for (int32_t share = work_bands_take(pool.shares, worker, workers); share >= 0;
+       share = work_bands_take(pool.shares, worker, workers)) {
     const uint32_t slot = *targets.frame_index * kParticleWorkers + static_cast<uint32_t>(share);
     auto* line =
         static_cast<LineVertex*>(D3DVertexBuffer_Lock(targets.line_buffers[slot], 0, 0, 0));

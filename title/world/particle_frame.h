@@ -36,12 +36,17 @@ bool particle_system_start();
 // The frame index steps to the next set, then one released frame of the title's pool.
 void particle_pool_run_frame();
 // One frame of `pool`: the influence table from `sources`, release, wait for all, sort the keys,
-// find the current position. Main thread.
+// find the current position. A light frame (ParticleFrameHooks::light) runs on the calling
+// thread alone, as the only worker, and the workers sleep on. Main thread.
 void particle_pool_kick_and_wait(ParticlePool* pool, const WorldSources& sources);
 // The first 16 pull and pulse points of the active Attractors.
 void particle_influences_gather(ParticleInfluenceTable& table, const WorldSources& sources);
-// The shares one worker claims, each with its lists and vertices (called by the worker threads).
-void particle_worker_update_lists(ParticlePool& pool, const WorkerRecord& record);
+// The shares worker `worker` of `workers` claims, each with its lists and vertices (called by the
+// worker threads, or by the main thread alone as worker 0 of 1).
+void particle_worker_update_lists(ParticlePool& pool, int32_t worker, int32_t workers);
+// What one worker does in a released frame: its shares, worker 0's tasks, its part of the
+// shared work.
+void particle_worker_frame(ParticlePool& pool, int32_t worker, int32_t workers);
 // The first order position of `share` (0..kParticleShares; the last gives the end) when
 // `positions` lists are in use: equal ranges, fixed by the positions alone.
 int32_t particle_share_begin(int32_t share, int32_t positions);

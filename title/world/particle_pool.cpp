@@ -30,7 +30,8 @@ bool build_lists_and_keys(ParticlePool& pool, int32_t list_count) {
     return false;
   }
   pool.order_keys = new (std::nothrow) int32_t[static_cast<size_t>(list_count)];
-  if (pool.order_keys == nullptr) {
+  pool.in_use_marks = new (std::nothrow) uint8_t[static_cast<size_t>(list_count)];
+  if (pool.order_keys == nullptr || pool.in_use_marks == nullptr) {
     TITLE_LOG_ERROR(title_log_category(), "particle pool: the order keys cannot be allocated");
     return false;
   }
@@ -72,6 +73,7 @@ void particle_pool_delete(ParticlePool* pool) {
   particle_workers_stop(*pool);
   std::free(pool->lists);
   delete[] pool->order_keys;
+  delete[] pool->in_use_marks;
   delete pool;
 }
 
@@ -150,6 +152,24 @@ void int_heap_sort(int32_t* a, int32_t n) {
     a[0] = a[k];
     a[k] = t;
     int_heap_sift_down(a, 0, k);
+  }
+}
+
+void particle_order_sort(ParticlePool& pool) {
+  const int32_t n = pool.list_count;
+  int32_t* keys = pool.order_keys;
+  uint8_t* in_use = pool.in_use_marks;
+  for (int32_t u = 0; u < n; ++u) {
+    const int32_t key = keys[u];
+    assert(key >= 0 && key < 2 * n && "an order key out of range");
+    in_use[key < n ? key : key - n] = key < n ? 1 : 0;
+  }
+  int32_t at = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (in_use[i] != 0) keys[at++] = i;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (in_use[i] == 0) keys[at++] = n + i;
   }
 }
 

@@ -56,6 +56,7 @@ struct WorkerRecord {
   HandleWord thread = 0;
   int32_t index = 0;
   ParticlePool* pool = nullptr;
+  int32_t spin = 0;  // tests of its next wait's spin (the worker's own)
 };
 
 // Where the workers write a frame's vertices: per frame slot and share (slot x 6 + share) a line
@@ -65,11 +66,19 @@ struct ParticleVertexTargets;
 // Work a worker does after its particle shares in a released frame: worker 0 runs `worker0`
 // (debris, texts, background points), then every worker runs `shared` (the grid rows) as
 // worker `worker` of `workers`; the rows balance worker 0's extra work.
+// `light`, when set, says whether this frame's extra work is light enough for the title thread
+// to run the whole frame alone when the pool holds at most kTitleAloneParticles: the workers then
+// stay asleep. Without it every frame is released.
 struct ParticleFrameHooks {
   void (*shared)(void* context, int32_t worker, int32_t workers) = nullptr;
   void (*worker0)(void* context) = nullptr;
   void* context = nullptr;
+  bool (*light)(void* context) = nullptr;
 };
+
+// Below this many live particles a light frame costs the title thread less than waking the
+// workers does (a wake and a spin on each side for every worker).
+inline constexpr int32_t kTitleAloneParticles = 512;
 
 // Starts a thread; the title's thread_start, or a test's stand-in that can fail.
 using ParticleThreadStart = bool (*)(HandleWord* word, zev::kernel::ThreadEntry entry,
@@ -87,6 +96,7 @@ struct ParticlePool {
   int32_t list_count = 0;
   ParticleList* lists = nullptr;
   int32_t* order_keys = nullptr;
+  uint8_t* in_use_marks = nullptr;  // list_count bytes: particle_order_sort's scratch
   int32_t current_position = 0;
   ParticleInfluenceTable influences{};
   WorkBands shares;          // the shares not yet claimed this frame, one band each
@@ -94,9 +104,9 @@ struct ParticlePool {
   WorkerRecord workers[kParticleWorkerMax];
   // The hand-shake: the title thread bumps `generation` to release a frame (and once more to
   // quit); each worker runs every generation once and counts `pending` down; the title thread
-  // waits for 0. Each side spins before it sleeps on its word, the title thread `spin_limit`
-  // tests, a worker fewer; 0 when the threads outnumber the cores, where a spin only delays the
-  // thread it waits for.
+  // waits for 0. Each side spins before it sleeps on its word, the title thread at most
+  // `spin_limit` tests, a worker fewer, either far fewer after a wait that outlasted its spin;
+  // 0 when the threads outnumber the cores, where a spin only delays the thread it waits for.
   std::atomic<uint32_t> generation{0};
   std::atomic<uint32_t> pending{0};
   std::atomic<uint32_t> done_mask{0};      // which workers finished this frame (stall log)
@@ -104,6 +114,7 @@ struct ParticlePool {
   std::atomic<uint32_t> title_waiting{0};  // the title thread asleep on `pending`
   std::atomic<uint8_t> quit_flag{0};
   int32_t spin_limit = 0;
+  int32_t title_spin = 0;  // tests of the title thread's next spin, at most spin_limit
   // The hand-shake's warning and error limits; tests shorten them.
   uint32_t handshake_slow_ms = kHandshakeSlowMs;
   uint32_t handshake_stall_ms = kHandshakeStallMs;
@@ -144,6 +155,10 @@ int32_t particle_pool_live_count(const ParticlePool* pool);
 // Ascending heap sort of n keys; n of 0 or 1 changes nothing.
 void int_heap_sort(int32_t* keys, int32_t n);
 void int_heap_sift_down(int32_t* keys, int32_t start, int32_t n);
+// The keys put in ascending order, as int_heap_sort would, in two linear passes: they are a
+// permutation (each list once, as its index in use or list_count + index free), so the order is
+// every list in use by index, then every free list by index. Main thread, workers parked.
+void particle_order_sort(ParticlePool& pool);
 // The last order position, at most current_position, whose key is in use (keys sorted).
 int32_t particle_order_find_current(const ParticlePool* pool);
 

@@ -22,6 +22,15 @@ namespace {
 // burns a core that another thread could use, and counts against the frame's CPU time.
 constexpr int32_t kTitleSpinTests = 1000;
 constexpr int32_t kWorkerSpinTests = 200;
+// A pause costs tens to over a hundred nanoseconds, so a spin that ends asleep anyway is that
+// many microseconds of a core for nothing: a wait that outlasted its spin (a heavy frame, or a
+// paced game's next release, a whole frame away) spins only this long the next time, and the
+// whole spin comes back once a short one sufficed.
+constexpr int32_t kShortSpinTests = 30;
+
+int32_t next_spin(bool sufficed, int32_t full) {
+  return sufficed ? full : (full < kShortSpinTests ? full : kShortSpinTests);
+}
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -50,13 +59,18 @@ void missing_worker_names(const ParticlePool& pool, char (&names)[32]) {
 // sleeper or the sleeper sees the new generation. The title thread wakes one sleeper, which wakes
 // the others: the frame's thread pays for one wake, not one per worker. A sleeper stays counted
 // until it has left the wait, so the first one woken sees every other still asleep.
-uint32_t wait_for_generation(ParticlePool& pool, uint32_t seen) {
-  const int32_t spins = pool.spin_limit < kWorkerSpinTests ? pool.spin_limit : kWorkerSpinTests;
+uint32_t wait_for_generation(ParticlePool& pool, WorkerRecord& record, uint32_t seen) {
+  const int32_t full = pool.spin_limit < kWorkerSpinTests ? pool.spin_limit : kWorkerSpinTests;
+  const int32_t spins = record.spin < full ? record.spin : full;
   for (int32_t i = 0; i < spins; ++i) {
     const uint32_t now = pool.generation.load(std::memory_order_acquire);
-    if (now != seen) return now;
+    if (now != seen) {
+      record.spin = next_spin(true, full);
+      return now;
+    }
     spin_pause();
   }
+  record.spin = next_spin(false, full);
   bool slept = false;
   for (;;) {
     pool.sleepers.fetch_add(1);
@@ -78,10 +92,15 @@ uint32_t wait_for_generation(ParticlePool& pool, uint32_t seen) {
 // worker that never comes is a fault to see in the log, not one to paper over. The waited time
 // is counted in whole timed-out sleeps (the title reads no clock), so it errs on the short side.
 void wait_for_workers(ParticlePool& pool) {
-  for (int32_t i = 0; i < pool.spin_limit; ++i) {
-    if (pool.pending.load(std::memory_order_acquire) == 0) return;
+  const int32_t spins = pool.title_spin < pool.spin_limit ? pool.title_spin : pool.spin_limit;
+  for (int32_t i = 0; i < spins; ++i) {
+    if (pool.pending.load(std::memory_order_acquire) == 0) {
+      pool.title_spin = next_spin(true, pool.spin_limit);
+      return;
+    }
     spin_pause();
   }
+  pool.title_spin = next_spin(false, pool.spin_limit);
   const uint32_t slice_ms = pool.handshake_slow_ms > 0 ? pool.handshake_slow_ms : 1;
   uint32_t waited_ms = 0;
   bool warned = false;
@@ -137,14 +156,10 @@ uint32_t worker_thread_main(void* parameter) {
   // only after every worker has finished the last, so no worker misses or repeats a frame.
   uint32_t seen = 0;
   for (;;) {
-    seen = wait_for_generation(pool, seen);
+    seen = wait_for_generation(pool, record, seen);
     if (pool.quit_flag.load(std::memory_order_acquire) != 0) return 0;
 
-    particle_worker_update_lists(pool, record);
-    if (record.index == 0 && pool.hooks.worker0 != nullptr) pool.hooks.worker0(pool.hooks.context);
-    if (pool.hooks.shared != nullptr) {
-      pool.hooks.shared(pool.hooks.context, record.index, pool.worker_count);
-    }
+    particle_worker_frame(pool, record.index, pool.worker_count);
 
     pool.done_mask.fetch_or(1u << record.index, std::memory_order_relaxed);
     // After this the worker reads nothing of the frame: the title thread may start the next.
@@ -167,10 +182,12 @@ bool particle_workers_start(ParticlePool& pool, int32_t count, ParticleThreadSta
   }
   // Spinning pays only when every worker and the title thread have a core of their own.
   pool.spin_limit = cores > count ? kTitleSpinTests : 0;
+  pool.title_spin = pool.spin_limit;
   for (int32_t i = 0; i < count; ++i) {
     WorkerRecord& record = pool.workers[i];
     record.index = i;
     record.pool = &pool;
+    record.spin = kWorkerSpinTests;
     // worker_count names the workers that exist, so a stop after a failure joins only those.
     pool.worker_count = i;
     if (!start(&record.thread, worker_thread_main, &record, 0)) {

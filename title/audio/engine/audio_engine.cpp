@@ -113,9 +113,10 @@ bool AudioEngine::engine_stop_joined() {
     // The run's account of the output: what a player heard as gaps is the underruns.
     TITLE_LOG_INFO(audio_log_category(),
                    "audio engine: %u frames rendered, %u underruns (%u on extra sets), %u frames "
-                   "to the null sink",
+                   "to the null sink; %u underruns in play (after the lead first filled)",
                    output_->frames_rendered(), output_->underrun_count(),
-                   output_->indexed_underruns(), output_->null_sink_frames());
+                   output_->indexed_underruns(), output_->null_sink_frames(),
+                   output_->underruns_in_play());
   }
   if (abandoned_) return false;  // the thread may still run: no stop can be trusted again
   bool output_joined = true;

@@ -412,6 +412,8 @@ void AudioOutput::Pace() {
     if (!lead_filled_) {
       lead_filled_ = true;
       underruns_answered_ = underrun_count_.load(std::memory_order_relaxed);
+      underruns_at_fill_.store(underruns_answered_, std::memory_order_relaxed);
+      lead_filled_once_.store(true, std::memory_order_release);
     }
     if (!WaitWake(seen)) break;
   }

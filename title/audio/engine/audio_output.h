@@ -219,6 +219,13 @@ class AudioOutput final : public AudioThread {
   uint32_t read_counter() const { return read_counter_.load(std::memory_order_acquire); }
   uint32_t underrun_count() const { return underrun_count_.load(std::memory_order_relaxed); }
   uint32_t indexed_underruns() const { return indexed_underruns_.load(std::memory_order_relaxed); }
+  // The underruns since the loop first filled its lead: those of play, the start-up's gap apart
+  // (0 before it filled).
+  uint32_t underruns_in_play() const {
+    return lead_filled_once_.load(std::memory_order_acquire)
+               ? underrun_count() - underruns_at_fill_.load(std::memory_order_relaxed)
+               : 0;
+  }
   uint32_t frames_rendered() const { return frames_.load(std::memory_order_relaxed); }
   // Times the timed starts' clock was set afresh from the wall clock (its start, a stall) or
   // jumped to within its bound of it, and frames it held back at the start delay (a burst longer
@@ -313,6 +320,9 @@ class AudioOutput final : public AudioThread {
   bool cutoff_set_ = false;
   std::atomic<uint32_t> pass_clock_resets_{0};
   std::atomic<uint32_t> pass_clock_held_{0};
+  // The underrun count when the lead first filled, for underruns_in_play on any thread.
+  std::atomic<uint32_t> underruns_at_fill_{0};
+  std::atomic<bool> lead_filled_once_{false};
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};

@@ -51,6 +51,9 @@ void blast_sweep_attractor(const KillInfo& info, const Point2& centre, float rad
 // The next sweep, when started inside a visit, is queued instead of nested (cleared by that
 // sweep, or by a false here when none started). Only blast_spawn_last sets it.
 void blast_sweep_queue_next(bool queue);
+// Start-up: room on the sweep stack for any ordinary frame, so no Blast of a game allocates (a
+// deep cascade still grows it once and keeps it).
+void blast_sweeps_reserve();
 // The deepest the queue of running sweeps has been since the last reset (for measurements).
 size_t blast_sweep_peak_depth();
 void blast_sweep_peak_reset();

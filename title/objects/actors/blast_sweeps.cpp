@@ -167,7 +167,8 @@ void Drive(size_t floor) {
 }
 
 void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& centre, float radius) {
-  if (sweep_stack.capacity() == 0) sweep_stack.reserve(kSweepStackReserve);
+  // A process that skipped the start-up (a test) reserves at its first sweep.
+  if (sweep_stack.capacity() == 0) blast_sweeps_reserve();
   const bool queued = queue_next;
   queue_next = false;
   SweepCursor c{};
@@ -192,6 +193,8 @@ void Sweep(const SweepRule& rule, const KillInfo& info, const Point2& centre, fl
 }
 
 }  // namespace
+
+void blast_sweeps_reserve() { sweep_stack.reserve(kSweepStackReserve); }
 
 void blast_sweep_bomb(const KillInfo& info, const Point2& centre, float radius) {
   Sweep(kBombRule, info, centre, radius);
