@@ -54,7 +54,7 @@ TEST_F(PlayerDamageTest, HitTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetGame();
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     title::player_invulnerable.value = c.invulnerable ? 1 : 0;
     Player* p = Ship();
     p->bomb_guard_time = c.guard;

@@ -109,7 +109,7 @@ TEST_F(HelpTopics, InAGameTheListOpensOnTheModesTopic) {
     ASSERT_TRUE(menu_set_cursor(c.left_on));
     menu_open({});
     session.state = c.state;
-    game_state.game_mode = c.mode;
+    game_state.game_mode = title::game_mode_from_number(c.mode);
     menu_open_help_list(c.reset);
     EXPECT_EQ(menu_get_cursor(), c.cursor);
   }

@@ -175,7 +175,7 @@ TEST_F(EdgeMarkers, NothingChangesInMultiplayerInOtherModesOrWithBothAwardsHeld)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::arena_edge_markers_reset();
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     title::game_state.multiplayer = c.multiplayer;
     answers.owner_awards = c.held;
     title::score_achievements_check();

@@ -12,7 +12,8 @@ using prismora::test::neighbours;
 
 TEST(ModeSlots, TablesAndTheirInverse) {
   const int32_t prerequisite[6] = {4, -1, 0, 2, 1, 3};
-  for (int32_t mode = 0; mode < 6; ++mode) {
+  for (int32_t number = 0; number < 6; ++number) {
+    const title::GameMode mode = title::game_mode_from_number(number);
     EXPECT_EQ(title::slot_to_mode(title::mode_to_slot(mode)), mode);
     EXPECT_EQ(title::mode_to_slot_2(mode), title::mode_to_slot(mode));
   }
@@ -22,11 +23,11 @@ TEST(ModeSlots, TablesAndTheirInverse) {
     EXPECT_EQ(title::slot_prerequisite(slot), prerequisite[slot]);
   }
   for (int32_t bad : {-1, 6, 100}) {
-    EXPECT_EQ(title::mode_to_slot(bad), -1);
-    EXPECT_EQ(title::slot_to_mode(bad), -1);
+    EXPECT_EQ(title::mode_to_slot(title::game_mode_from_number(bad)), -1);
+    EXPECT_EQ(title::slot_to_mode(bad), title::kGameModeNone);
     EXPECT_EQ(title::slot_bit(bad), 0u);
     EXPECT_EQ(title::slot_prerequisite(bad), -1);
-    EXPECT_FALSE(title::settings_mode_unlocked(bad));
+    EXPECT_FALSE(title::settings_mode_unlocked(title::game_mode_from_number(bad)));
     EXPECT_FALSE(title::settings_slot_is_new(bad));
   }
 }
@@ -53,7 +54,7 @@ TEST(ModeSlots, UnlockedModesForTheCurrentUser) {
     title::settings_for_user(c.user)->unlocked_slots = c.bits;
     std::string unlocked, fresh;
     for (int32_t i = 0; i < 6; ++i) {
-      unlocked += title::settings_mode_unlocked(i) ? '1' : '0';
+      unlocked += title::settings_mode_unlocked(title::game_mode_from_number(i)) ? '1' : '0';
       fresh += title::settings_slot_is_new(i) ? '1' : '0';
     }
     EXPECT_EQ(unlocked, c.unlocked);
