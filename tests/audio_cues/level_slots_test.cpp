@@ -144,7 +144,7 @@ TEST_F(InGameSwitch, ModesFromEightChangeNothingAndLeavingPlays28) {
   for (int32_t mode : {0, 3, 9}) {
     audio_cues_clear();
     audio_in_game_cues(0, title::game_mode_from_number(mode));
-    EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{kCueGameLeave});
+    EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{title::cue_number(kCueGameLeave)});
     EXPECT_EQ(recorder_->Take("control"), Lines{"control master:music=0"});
   }
 }

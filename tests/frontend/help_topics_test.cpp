@@ -28,7 +28,7 @@ namespace help_topics_test {
 using namespace title;
 
 std::vector<int32_t> cues;
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 int back_calls = 0;
 int item_calls = 0;
 void CountBack(SessionInput*, MenuItemRef) { ++back_calls; }

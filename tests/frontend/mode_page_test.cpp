@@ -28,7 +28,7 @@ namespace mode_page_test {
 using namespace title;
 
 std::vector<int32_t> mode_cues;
-void RecordModeCue(int32_t cue) { mode_cues.push_back(cue); }
+void RecordModeCue(CueId cue) { mode_cues.push_back(cue_number(cue)); }
 
 class ModePage : public ::testing::Test {
  protected:

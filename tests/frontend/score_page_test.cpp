@@ -457,13 +457,13 @@ TEST_F(ScoreScroll, OneRowAFrameAtMostWithACueOnlyForAMove) {
   audio_cues_clear();
   for (int f = 0; f < 20; ++f) Input(1.0f);
   EXPECT_EQ(score_page_top_row, 4) << "held far down: never past the last eight";
-  EXPECT_EQ(audio_cue_count(22), 4) << "one cue a row moved";
+  EXPECT_EQ(audio_cue_count(title::kCueMenuMove), 4) << "one cue a row moved";
   Input(1.0f);
-  EXPECT_EQ(audio_cue_count(22), 4) << "no cue at the clamp";
+  EXPECT_EQ(audio_cue_count(title::kCueMenuMove), 4) << "no cue at the clamp";
   for (int f = 0; f < 5; ++f) Input(0.0f);  // the leftover fraction is dropped at rest
   Input(0.0f, kInputLeftShoulder);
   EXPECT_EQ(score_page_top_row, 3) << "a shoulder press moves a whole row";
-  EXPECT_EQ(audio_cue_count(22), 5);
+  EXPECT_EQ(audio_cue_count(title::kCueMenuMove), 5);
 
   Friends(5, -1);
   score_page_top_row = 0;

@@ -11,7 +11,7 @@ namespace title {
 namespace {
 
 struct ModeMusic {
-  int32_t cue;
+  CueId cue;
   float value;
 };
 
