@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "audio/cues/audio_services.h"
 #include "audio/cues/bank_loading.h"
 #include "audio/cues/cue_manager_globals.h"
@@ -15,6 +17,16 @@ namespace {
 
 using prismora::test::BankText;
 using prismora::test::MasterText;
+
+// The cue calls take a CueId: a bare number (a control id, a count) passed by mistake does not
+// compile. A number from data goes through cue_from_number.
+static_assert(!std::is_convertible_v<int32_t, CueId>);
+static_assert(!std::is_invocable_v<decltype(audio_play_cue), int32_t>);
+static_assert(!std::is_invocable_v<decltype(audio_play_cue_at), int32_t, float>);
+static_assert(!std::is_invocable_v<decltype(audio_bank_play_cue), AudioBankRecord*, int32_t>);
+static_assert(!std::is_invocable_v<decltype(audio_cue_count), int32_t>);
+static_assert(cue_in_run(kCueLeadPlayer1, 3) == kCueLeadPlayer4);
+static_assert(cue_in_run(kCueGateCombo1, 4) == kCueGateCombo5);
 
 class CueInterface : public prismora::test::CueFixture {
  protected:

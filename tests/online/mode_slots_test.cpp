@@ -2,6 +2,8 @@
 // unlock questions the menus ask.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "online/mode_slots.h"
 #include "online/settings_record.h"
 #include "tests/online/neighbour_fakes.h"
@@ -9,6 +11,12 @@
 namespace mode_slots_test {
 
 using prismora::test::neighbours;
+
+// The lookups take a GameMode: a slot or board index passed where a mode belongs does not
+// compile.
+static_assert(!std::is_convertible_v<int32_t, title::GameMode>);
+static_assert(!std::is_invocable_v<decltype(title::mode_to_slot), int32_t>);
+static_assert(!std::is_invocable_v<decltype(title::settings_mode_unlocked), int32_t>);
 
 TEST(ModeSlots, TablesAndTheirInverse) {
   const int32_t prerequisite[6] = {4, -1, 0, 2, 1, 3};

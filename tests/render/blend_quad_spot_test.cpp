@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/gpu/device_backend.h"
@@ -11,6 +12,12 @@
 #include "render/batch/glow_spot.h"
 
 namespace prismora::test::render {
+
+// The fields take their codes' types: a factor in an operation's place does not compile.
+static_assert(!std::is_invocable_v<decltype(title::blend_state_set), uint32_t, uint32_t, uint32_t,
+                                   uint32_t, uint32_t, uint32_t, uint32_t>);
+static_assert(!std::is_invocable_v<decltype(title::blend_state_set), uint32_t, D3DBLEND, D3DBLEND,
+                                   D3DBLEND, D3DBLEND, D3DBLENDOP, D3DBLEND>);
 namespace {
 
 // The blend call the device received last, as its call log shows it (the log line comes before
