@@ -90,7 +90,7 @@ void Run(benchmark::State& state, Call call) {
                          static_cast<double>(calls ? calls : 1));
 }
 
-void BM_PlayCueOnEightBanks(benchmark::State& state) { Run(state, [] { audio_play_cue(1); }); }
+void BM_PlayCueOnEightBanks(benchmark::State& state) { Run(state, [] { audio_play_cue(cue_from_number(1)); }); }
 BENCHMARK(BM_PlayCueOnEightBanks);
 
 void BM_SetControlOnNineBanks(benchmark::State& state) {

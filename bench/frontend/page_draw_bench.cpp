@@ -143,7 +143,7 @@ void BM_ScoreboardFrame(benchmark::State& state) {
   Prepare();
   const int32_t sides = int32_t(state.range(0));
   game_state.side_count = sides;
-  game_state.game_mode = sides > 1 ? 6 : 0;
+  game_state.game_mode = sides > 1 ? title::kGameModePairShared : title::kGameModeTimed;
   game_state.end_condition = 2;
   game_state.time_limit = 180.0f;
   game_state.game_clock = 42.0f;

@@ -45,7 +45,7 @@ void AddPlayers() {
 
 void ResetWorld(int32_t mode) {
   spawn_bench::reset_world();
-  title::game_state.game_mode = mode;
+  title::game_state.game_mode = title::game_mode_from_number(mode);
   title::game_state.slot_count = 1;
   title::director_state_reset();
   AddPlayers();

@@ -10,10 +10,13 @@
 namespace zev::gpu {
 namespace {
 
-bool KnownBlendFactor(uint32_t f) {
+bool KnownBlendFactor(D3DBLEND factor) {
+  const auto f = static_cast<uint32_t>(factor);
   return f <= 1 || (f >= 4 && f <= 11) || f == 16;
 }
-bool KnownBlendOp(uint32_t op) { return op <= 4; }
+bool KnownBlendGroup(D3DBlendGroup g) {
+  return KnownBlendFactor(g.src) && g.op <= D3DBLENDOP::kRevSubtract && KnownBlendFactor(g.dest);
+}
 
 bool KnownDeclType(uint32_t t) {
   return t == D3DDECLTYPE_FLOAT1 || t == D3DDECLTYPE_FLOAT2 || t == D3DDECLTYPE_FLOAT3 ||
@@ -99,10 +102,8 @@ using namespace zev::gpu;
 void D3DDevice_SetBlendState(D3DDevice* device, uint32_t target_index, uint32_t word) {
   if (!ValidDevice(device, "D3DDevice_SetBlendState")) return;
   CallLog(device, "D3DDevice_SetBlendState {} 0x{:08X}", target_index, word);
-  const bool ok = target_index < 4 && KnownBlendFactor(word & 0x1F) &&
-                  KnownBlendOp((word >> 5) & 7) && KnownBlendFactor((word >> 8) & 0xFF) &&
-                  KnownBlendFactor((word >> 16) & 0x1F) && KnownBlendOp((word >> 21) & 7) &&
-                  KnownBlendFactor(word >> 24);
+  const bool ok = target_index < 4 && KnownBlendGroup(D3DBlendColourGroup(word)) &&
+                  KnownBlendGroup(D3DBlendAlphaGroup(word));
   if (!ok) {
     LogRefusedOnce("D3DDevice_SetBlendState",
                    fmt::format("target {} word 0x{:08X}", target_index, word));

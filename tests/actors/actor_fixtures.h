@@ -147,7 +147,7 @@ class ActorTest : public ::testing::Test {
     ASSERT_TRUE(title::cell_grids_create());
     Record() = ActorRecord{};
     auto& s = title::actor_services();
-    s.play_cue = [](int32_t id) { Record().cues.push_back(id); };
+    s.play_cue = [](title::CueId id) { Record().cues.push_back(title::cue_number(id)); };
     s.place_cue = [](float x) { Record().placed.push_back(x); };
     s.tick_count = [] { return Record().tick; };
     s.particle_alloc = [](const title::Vec4&, const title::Vec4&, const title::Vec4&) {
@@ -250,8 +250,8 @@ class ActorTest : public ::testing::Test {
   void PadsPolled() { title::frame_input_set(title::frame_input_read({4, pads_})); }
 
   std::vector<int32_t>& Cues() { return Record().cues; }
-  int32_t CueCount(int32_t id) {
-    return static_cast<int32_t>(std::count(Cues().begin(), Cues().end(), id));
+  int32_t CueCount(title::CueId id) {
+    return static_cast<int32_t>(std::count(Cues().begin(), Cues().end(), title::cue_number(id)));
   }
 
   title::PadRecord pads_[4];

@@ -181,9 +181,9 @@ TEST_F(BulletTest, GateCuesAlternateOutsideTheThrottle) {
   // Three of the five bounces were far enough apart to sound; the pair alternates (which one
   // comes first depends on the bounces before this test).
   ASSERT_EQ(Cues().size(), 3u);
-  EXPECT_TRUE(Cues()[0] == title::kCueGateBounceA || Cues()[0] == title::kCueGateBounceB);
+  EXPECT_TRUE(Cues()[0] == title::cue_number(title::kCueGateBounceA) || Cues()[0] == title::cue_number(title::kCueGateBounceB));
   EXPECT_NE(Cues()[0], Cues()[1]);
-  EXPECT_TRUE(Cues()[1] == title::kCueGateBounceA || Cues()[1] == title::kCueGateBounceB);
+  EXPECT_TRUE(Cues()[1] == title::cue_number(title::kCueGateBounceA) || Cues()[1] == title::cue_number(title::kCueGateBounceB));
   EXPECT_EQ(Cues()[2], Cues()[0]);
 }
 
@@ -232,8 +232,8 @@ TEST_F(BulletTest, ShellCuesAlternateAndThrottle) {
     b->on_hit(*shell);
   }
   ASSERT_EQ(Cues().size(), 2u);
-  EXPECT_TRUE(Cues()[0] == title::kCueShellDeflectA || Cues()[0] == title::kCueShellDeflectB);
-  EXPECT_TRUE(Cues()[1] == title::kCueShellDeflectA || Cues()[1] == title::kCueShellDeflectB);
+  EXPECT_TRUE(Cues()[0] == title::cue_number(title::kCueShellDeflectA) || Cues()[0] == title::cue_number(title::kCueShellDeflectB));
+  EXPECT_TRUE(Cues()[1] == title::cue_number(title::kCueShellDeflectA) || Cues()[1] == title::cue_number(title::kCueShellDeflectB));
   EXPECT_NE(Cues()[0], Cues()[1]);
 }
 

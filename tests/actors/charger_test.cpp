@@ -79,7 +79,7 @@ TEST_F(ChargerTest, AKillFromBehindTakesTheFullKillSequence) {
   charger->hit({shot, nullptr, title::kCauseProjectile});
   EXPECT_TRUE(charger->dead());
   EXPECT_EQ(ObjectListSize(title::kListKillMarkers), 1);
-  EXPECT_EQ(CueCount(2), 1);
+  EXPECT_EQ(CueCount(title::kCueEnemyKill), 1);
   title::objects_delete_deferred();
   EXPECT_EQ(title::active_enemy_count, counted - 1);
 }

@@ -92,7 +92,7 @@ TEST_F(PlayerControlsTest, OptionBitsChooseTheSticks) {
     EXPECT_GT(p->velocity.x, 0.0f);
     EXPECT_NEAR(p->velocity.y, 0.0f, 0.01f);  // a centred stick reads a hair off 0
     // A volley was fired along the aim: with one stick, the steering direction.
-    ASSERT_EQ(CueCount(5), 1);
+    ASSERT_EQ(CueCount(title::kCuePlayerShot), 1);
     const bool aims_down = c.aim_right != c.steer_right;
     const title::GameObject& shot = *title::object_lists[title::kListBullets].next->owner;
     EXPECT_EQ(std::fabs(shot.velocity.y) > std::fabs(shot.velocity.x), aims_down);
@@ -179,7 +179,7 @@ TEST_F(PlayerControlsTest, WallSlideKeepsTheTangentialSpeedAndCuesOncePerContact
   p->update();
   p->update();
   p->wall_contact({-1.0f, 0.0f});  // after two quiet frames it may play again
-  EXPECT_EQ(CueCount(7), 2);
+  EXPECT_EQ(CueCount(title::kCueWallContact), 2);
 }
 
 }  // namespace

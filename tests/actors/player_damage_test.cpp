@@ -41,20 +41,20 @@ TEST_F(PlayerDamageTest, HitTable) {
       {"invulnerable", true, 0.0f, 0.0f, 0, kEnemy, false, false, false, 0, 0, 0, 0},
       {"bomb guard", false, 0.5f, 0.0f, 0, kEnemy, false, false, false, 0, 0, 0, 0},
       {"shield against an entity", false, 0.0f, 2.0f, 0, kEnemy, false, true, false, 0, 1, 1,
-       title::kCueShieldAbsorb},
+       title::cue_number(title::kCueShieldAbsorb)},
       {"shield against a shot", false, 0.0f, 2.0f, 0, kShot, false, false, true, 0, 0, 1,
-       title::kCueShieldAbsorb},
+       title::cue_number(title::kCueShieldAbsorb)},
       {"unshielded", false, 0.0f, 0.0f, 0, kEnemy, true, false, true, 1, 0, 0,
-       title::kCuePlayerDeath},
+       title::cue_number(title::kCuePlayerDeath)},
       {"mode 7, Spinner", false, 0.0f, 0.0f, 7, kSpinner, false, false, false, 0, 0, 0, 0},
       {"mode 7, Attractor", false, 0.0f, 0.0f, 7, kAttractor, false, false, false, 0, 0, 0, 0},
       {"mode 6, Spinner", false, 0.0f, 0.0f, 6, kSpinner, true, false, true, 1, 0, 0,
-       title::kCuePlayerDeath},
+       title::cue_number(title::kCuePlayerDeath)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetGame();
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     title::player_invulnerable.value = c.invulnerable ? 1 : 0;
     Player* p = Ship();
     p->bomb_guard_time = c.guard;
@@ -214,7 +214,7 @@ TEST_F(PlayerDamageTest, CommandsCreditSideZero) {
   EXPECT_EQ(title::game_state.sides[0].bombs, 2);
   EXPECT_EQ(title::game_state.sides[0].lives_flash, 1.0f);
   EXPECT_EQ(title::game_state.sides[0].bombs_flash, 1.0f);
-  EXPECT_EQ(Cues(), (std::vector<int32_t>{title::kCueExtraLife, title::kCueExtraBomb}));
+  EXPECT_EQ(Cues(), (std::vector<int32_t>{title::cue_number(title::kCueExtraLife), title::cue_number(title::kCueExtraBomb)}));
 }
 
 }  // namespace

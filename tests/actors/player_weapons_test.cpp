@@ -51,10 +51,10 @@ TEST_F(PlayerWeaponsTest, VolleyTable) {
     int32_t cue;
   };
   const Case cases[] = {
-      {"plain ship", 0.0f, 0, 0, 3, title::kCuePlayerShot},
-      {"look 2, look index 1", 0.0f, 2, 1, 3, title::kCuePlayerShotLook1 + 1},
-      {"spread", 3.0f, 0, 0, 7, title::kCuePlayerSpreadShot},
-      {"spread with a look", 3.0f, 3, 2, 7, title::kCuePlayerSpreadShot},
+      {"plain ship", 0.0f, 0, 0, 3, title::cue_number(title::kCuePlayerShot)},
+      {"look 2, look index 1", 0.0f, 2, 1, 3, title::cue_number(title::kCuePlayerShotLook1) + 1},
+      {"spread", 3.0f, 0, 0, 7, title::cue_number(title::kCuePlayerSpreadShot)},
+      {"spread with a look", 3.0f, 3, 2, 7, title::cue_number(title::kCuePlayerSpreadShot)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -62,7 +62,7 @@ TEST_F(SplitterTest, AShotKillMakesThreePiecesThenTheKillCue) {
     EXPECT_FLOAT_EQ(pieces[k]->position.y, 20.0f + sn * out);
     EXPECT_NE(pieces[k]->flags & title::kFlagCounted, 0u);
   }
-  EXPECT_EQ(Cues(), (std::vector<int32_t>{title::kCueSplitterSplit, 2}));
+  EXPECT_EQ(Cues(), (std::vector<int32_t>{title::cue_number(title::kCueSplitterSplit), 2}));
 }
 
 TEST_F(SplitterTest, AFailedPieceIsSkippedAndTheCuePlaysOnce) {

@@ -138,7 +138,7 @@ TEST_F(TailTest, WhatEachCauseDoesToASegment) {
     EXPECT_EQ(head->dead(), c.head_killed);
     if (!c.head_killed) {
       EXPECT_EQ(struck->flash, 1.0f);
-      EXPECT_EQ(Cues(), std::vector<int32_t>{title::kCueTailSegmentFlash});
+      EXPECT_EQ(Cues(), std::vector<int32_t>{title::cue_number(title::kCueTailSegmentFlash)});
       EXPECT_EQ(Chain(*head).size(), 23u);
       for (auto* s : chain) EXPECT_FALSE(s->dead());
     } else {

@@ -94,8 +94,8 @@ TEST_F(AudioStartup, StartupCuesReachTheBankGraphOnTheNullDevice) {
   ASSERT_TRUE(banks.a.loaded());
   for (int n = 1; n <= 6; ++n) EXPECT_TRUE(audio_numbered_bank(n).loaded()) << n;
   EXPECT_EQ(CountsOf(banks.a, 2), 2u) << "cues 38 and 0 each delivered once";
-  audio_play_cue(1);  // no bank defines it
-  audio_play_cue(38);
+  audio_play_cue(cue_from_number(1));  // no bank defines it
+  audio_play_cue(cue_from_number(38));
   EXPECT_EQ(CountsOf(banks.a, 3), 3u);
   EXPECT_EQ(disc_errors_.errors(), 0);
   EXPECT_EQ(audio_memory_stream_count(), 0u) << "every bank file was closed after its read";

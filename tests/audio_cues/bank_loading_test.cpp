@@ -53,7 +53,7 @@ TEST_F(BankLoading, AnUnusableBankStaysEmptyAndIsNeverLinked) {
   OpenAll();
   EXPECT_FALSE(audio_numbered_bank(4).loaded());
   EXPECT_EQ(audio_numbered_bank(4).graph, nullptr);
-  audio_play_cue(4);
+  audio_play_cue(cue_from_number(4));
   EXPECT_EQ(recorder_->Take("trigger"), Lines{"trigger bank_5:four_only"});
   audio_banks_unload();
   for (const std::string& line : recorder_->Take()) {
@@ -133,7 +133,7 @@ TEST_F(BankLoading, UnloadMirrorsTheLoadAndRequestsEveryStopBeforeTheFirstWait) 
     }
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(audio_banks().a.loaded());
-    EXPECT_EQ(audio_bank_has_cue(&audio_banks().a, 1), 1) << "handles stay until the next open";
+    EXPECT_EQ(audio_bank_has_cue(&audio_banks().a, cue_from_number(1)), 1) << "handles stay until the next open";
     if (c.master_closes) {
       EXPECT_EQ(audio_banks().master.graph, nullptr);
       EXPECT_EQ(audio_banks().master.instance, nullptr);
@@ -168,7 +168,7 @@ TEST_F(BankLoading, ReloadRelinksEveryBankAndKeepsTheMaster) {
   for (int id = 0; id < kAudioControlCount; ++id) {
     EXPECT_EQ(audio_banks().master.controls[id], master_before.controls[id]) << id;
   }
-  audio_play_cue(1);
+  audio_play_cue(cue_from_number(1));
   EXPECT_EQ(recorder_->Take("trigger"), Lines{"trigger bank_a:hit"});
 }
 
@@ -176,8 +176,8 @@ TEST_F(BankLoading, AliasKeepsTheHandleOfTheNameTheBankDefines) {
   AddAllBanks();
   recorder_->AddFile("bank_b.aob", BankText("bank_b", {"hit_alias"}, {}));
   OpenAll();
-  EXPECT_EQ(audio_bank_has_cue(&audio_banks().a, 1), 1) << "hit_alias, listed later, is absent";
-  EXPECT_EQ(audio_bank_has_cue(&audio_banks().b, 1), 1);
+  EXPECT_EQ(audio_bank_has_cue(&audio_banks().a, cue_from_number(1)), 1) << "hit_alias, listed later, is absent";
+  EXPECT_EQ(audio_bank_has_cue(&audio_banks().b, cue_from_number(1)), 1);
 }
 
 TEST_F(BankLoading, PauseReachesNumberedBanksOnceEachWay) {

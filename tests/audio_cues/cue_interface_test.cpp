@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "audio/cues/audio_services.h"
 #include "audio/cues/bank_loading.h"
 #include "audio/cues/cue_manager_globals.h"
@@ -15,6 +17,16 @@ namespace {
 
 using prismora::test::BankText;
 using prismora::test::MasterText;
+
+// The cue calls take a CueId: a bare number (a control id, a count) passed by mistake does not
+// compile. A number from data goes through cue_from_number.
+static_assert(!std::is_convertible_v<int32_t, CueId>);
+static_assert(!std::is_invocable_v<decltype(audio_play_cue), int32_t>);
+static_assert(!std::is_invocable_v<decltype(audio_play_cue_at), int32_t, float>);
+static_assert(!std::is_invocable_v<decltype(audio_bank_play_cue), AudioBankRecord*, int32_t>);
+static_assert(!std::is_invocable_v<decltype(audio_cue_count), int32_t>);
+static_assert(cue_in_run(kCueLeadPlayer1, 3) == kCueLeadPlayer4);
+static_assert(cue_in_run(kCueGateCombo1, 4) == kCueGateCombo5);
 
 class CueInterface : public prismora::test::CueFixture {
  protected:
@@ -44,7 +56,7 @@ TEST_F(CueInterface, PlaysOnEveryDefiningBankInVisitOrderButNeverOnTheMaster) {
       {200, {}},  // outside the id space: ignored, no table read past its end
   };
   for (const Case& c : cases) {
-    audio_play_cue(c.cue);
+    audio_play_cue(cue_from_number(c.cue));
     EXPECT_EQ(recorder_->Take("trigger"), c.triggers) << "cue " << c.cue;
   }
   EXPECT_EQ(audio_cues_played(), (std::vector<int32_t>{1, 2, 3, 7, 200}))
@@ -64,10 +76,10 @@ TEST_F(CueInterface, ControlsReachEveryDefiningBankTheMasterIncluded) {
 }
 
 TEST_F(CueInterface, OneBankOperationsUseThatBankOnly) {
-  audio_bank_play_cue(&audio_banks().master, 3);
-  audio_bank_play_cue(&audio_numbered_bank(2), 1);
+  audio_bank_play_cue(&audio_banks().master, cue_from_number(3));
+  audio_bank_play_cue(&audio_numbered_bank(2), cue_from_number(1));
   audio_bank_set_control(&audio_banks().a, 0, 1.0f);
-  audio_bank_play_cue(nullptr, 1);
+  audio_bank_play_cue(nullptr, cue_from_number(1));
   EXPECT_EQ(recorder_->Take(),
             (std::vector<std::string>{"trigger master:master_only", "trigger bank_2:hit",
                                       "control bank_a:speed=1"}));
@@ -83,24 +95,26 @@ TEST_F(CueInterface, ClosedBankKeepsItsHandlesButIsSkipped) {
   AudioBankRecord& a = audio_banks().a;
   audio_bank_close(&a);
   recorder_->Take();
-  EXPECT_EQ(audio_bank_has_cue(&a, 1), 1);
+  EXPECT_EQ(audio_bank_has_cue(&a, cue_from_number(1)), 1);
   EXPECT_EQ(audio_bank_has_control(&a, 0), 1);
-  EXPECT_EQ(audio_bank_has_cue(nullptr, 1), 0);
+  EXPECT_EQ(audio_bank_has_cue(nullptr, cue_from_number(1)), 0);
   EXPECT_EQ(audio_bank_has_output(&audio_numbered_bank(3), 0), 1);
   EXPECT_EQ(audio_bank_has_output(&audio_numbered_bank(3), 13), 0);
-  audio_play_cue(1);
+  audio_play_cue(cue_from_number(1));
   EXPECT_EQ(recorder_->Take("trigger"), std::vector<std::string>{"trigger bank_2:hit"});
 }
 
 TEST_F(CueInterface, DefinedTestsLookAtEveryBankTheMasterIncluded) {
+  // The cue's test by number, beside the control's and the output's.
+  constexpr auto CueDefined = [](int32_t id) { return audio_cue_defined(cue_from_number(id)); };
   struct Case {
     int32_t (*defined)(int32_t);
     int32_t id;
     int32_t expected;
   };
   const Case cases[] = {
-      {audio_cue_defined, 1, 1},     {audio_cue_defined, 3, 1},  // master only
-      {audio_cue_defined, 7, 0},     {audio_cue_defined, 4, 0},
+      {CueDefined, 1, 1},            {CueDefined, 3, 1},  // master only
+      {CueDefined, 7, 0},            {CueDefined, 4, 0},
       {audio_control_defined, 1, 1}, {audio_control_defined, 9, 0},
       {audio_output_defined, 0, 1},  {audio_output_defined, 1, 0},
   };
@@ -109,7 +123,7 @@ TEST_F(CueInterface, DefinedTestsLookAtEveryBankTheMasterIncluded) {
 
 TEST_F(CueInterface, NullEngineDoesNothing) {
   audio_cue_engine_set(nullptr);
-  audio_play_cue(1);
+  audio_play_cue(cue_from_number(1));
   audio_set_control(1, 1.0f);
   EXPECT_FLOAT_EQ(audio_get_bank3_output0(), kAudioOutputFallback);
   audio_cue_engine_set(recorder_.get());
@@ -120,10 +134,10 @@ TEST_F(CueInterface, NullEngineDoesNothing) {
 TEST_F(CueInterface, TracePrintsEveryNameOfTheIdEvenWhenNoBankPlaysIt) {
   prismora::test::ScopedLogCapture log;
   audio_trace_cues.value = 1;
-  audio_play_cue(7);
-  audio_play_cue(1);
+  audio_play_cue(cue_from_number(7));
+  audio_play_cue(cue_from_number(1));
   audio_trace_cues.value = 0;
-  audio_play_cue(2);
+  audio_play_cue(cue_from_number(2));
   EXPECT_EQ(log.Matching({"audio cue: "}).size(), 3u) << log.All();
   EXPECT_EQ(log.Matching({"audio cue: nowhere"}).size(), 1u) << log.All();
   EXPECT_EQ(log.Matching({"audio cue: hit_alias"}).size(), 1u) << log.All();

@@ -129,7 +129,7 @@ TEST_F(InGameSwitch, ModeCueThenControl16) {
   };
   for (const Case& c : cases) {
     audio_cues_clear();
-    audio_in_game_cues(1, c.mode);
+    audio_in_game_cues(1, title::game_mode_from_number(c.mode));
     EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{c.cue}) << "mode " << c.mode;
     EXPECT_EQ(recorder_->Take("control"), Lines{c.control}) << "mode " << c.mode;
   }
@@ -137,20 +137,20 @@ TEST_F(InGameSwitch, ModeCueThenControl16) {
 
 TEST_F(InGameSwitch, ModesFromEightChangeNothingAndLeavingPlays28) {
   for (int32_t mode : {8, 100, -1}) {
-    audio_in_game_cues(1, mode);
+    audio_in_game_cues(1, title::game_mode_from_number(mode));
     EXPECT_TRUE(audio_cues_played().empty()) << mode;
     EXPECT_TRUE(recorder_->Take().empty()) << mode;
   }
   for (int32_t mode : {0, 3, 9}) {
     audio_cues_clear();
-    audio_in_game_cues(0, mode);
-    EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{kCueGameLeave});
+    audio_in_game_cues(0, title::game_mode_from_number(mode));
+    EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{title::cue_number(kCueGameLeave)});
     EXPECT_EQ(recorder_->Take("control"), Lines{"control master:music=0"});
   }
 }
 
 TEST_F(InGameSwitch, TheGameSwitchReadsTheGameMode) {
-  const int32_t saved = game_state.game_mode;
+  const title::GameMode saved = game_state.game_mode;
   game_state.game_mode = title::kGameModeCalmRush;
   audio_set_in_game(1);
   game_state.game_mode = saved;

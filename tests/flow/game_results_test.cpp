@@ -164,7 +164,7 @@ class ResultsTest : public flow_test::FlowTest {
     SinglePlayerGame(0);
   }
   static void SinglePlayerGame(int32_t mode) {
-    game_state.game_mode = mode;
+    game_state.game_mode = title::game_mode_from_number(mode);
     game_state.multiplayer = 0;
     game_state.controller_count = 1;
     game_state.controller_table[0] = {0, 0};

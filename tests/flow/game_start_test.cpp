@@ -51,7 +51,7 @@ TEST_F(GameStartTest, TheRulesOfEveryMode) {
   for (const Case& c : cases) {
     SetUp();
     Start(c.start);
-    EXPECT_EQ(game_state.game_mode, c.mode);
+    EXPECT_EQ(title::game_mode_number(game_state.game_mode), c.mode);
     EXPECT_EQ(game_state.sides[0].lives, c.lives) << c.mode;
     EXPECT_EQ(game_state.sides[0].bombs, c.bombs) << c.mode;
     EXPECT_EQ(game_state.mode_flags, c.flags) << c.mode;
@@ -80,7 +80,7 @@ TEST_F(GameStartTest, SelectedEntriesMapToModesAndABadEntryRunsNone) {
     SetUp();
     title::selected_game_entry = e;
     Start(title::game_mode_start);
-    EXPECT_EQ(game_state.game_mode, modes[e]) << e;
+    EXPECT_EQ(title::game_mode_number(game_state.game_mode), modes[e]) << e;
     EXPECT_EQ(game_state.return_to_join, 1);
   }
   SetUp();
@@ -123,7 +123,7 @@ TEST_F(GameStartTest, MultiplayerSlotsSidesAndSharedShips) {
     title::selected_game_entry = 2;  // mode 1
     Start(title::multiplayer_start);
     EXPECT_EQ(game_state.multiplayer, 1) << c.what;
-    EXPECT_EQ(game_state.game_mode, 1) << c.what;
+    EXPECT_EQ(game_state.game_mode, title::kGameModeLives) << c.what;
     EXPECT_EQ(game_state.default_bombs, 0) << c.what;
     ASSERT_EQ(game_state.slot_count, c.slots) << c.what;
     EXPECT_EQ(game_state.side_count, c.sides) << c.what;

@@ -107,7 +107,7 @@ class ScriptedMode : public spawn_test::SpawnTest {
     }
     return seen;
   }
-  static int32_t Cue(int32_t id) { return title::audio_cue_count(id); }
+  static int32_t Cue(title::CueId id) { return title::audio_cue_count(id); }
   static title::ScriptCursor& Cursor() { return title::script_cursor(); }
   static void KillShip(spawn_test::Ship* s) { s->flags |= title::kFlagDead; }
 
@@ -146,7 +146,7 @@ TEST_F(ScriptedMode, StageEndsGradeAndCue) {
     const char* what;
     void (*cause)(ScriptedMode&);
     int32_t grade;
-    int32_t cue;
+    title::CueId cue;
   };
   const Case cases[] = {
       {"cleared: every command ran and no enemy is left",

@@ -70,7 +70,7 @@ TEST_F(SessionTransitionTest, AClaimStartsTheGameInTheSameFrameWithoutPressesFor
   EXPECT_EQ(session.owner_pad, 0);
   EXPECT_EQ(setup_runs, 1);
   EXPECT_EQ(session.setup_callback, nullptr) << "the set-up runs once and is cleared";
-  EXPECT_EQ(title::game_state.game_mode, 0);
+  EXPECT_EQ(title::game_state.game_mode, title::kGameModeTimed);
   // The playing step saw Start held but not pressed: no pause, no cue 24.
   EXPECT_EQ(title::audio_cue_count(title::kCueMenuSelect), 0);
 }

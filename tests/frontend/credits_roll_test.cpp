@@ -23,7 +23,7 @@ void RecordText(const TextDrawCall& call) {
   drawn_y.push_back(call.y);
 }
 std::vector<int32_t> cues;
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 
 class CreditsRoll : public ::testing::Test {
  protected:

@@ -28,7 +28,7 @@ namespace help_topics_test {
 using namespace title;
 
 std::vector<int32_t> cues;
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 int back_calls = 0;
 int item_calls = 0;
 void CountBack(SessionInput*, MenuItemRef) { ++back_calls; }
@@ -109,7 +109,7 @@ TEST_F(HelpTopics, InAGameTheListOpensOnTheModesTopic) {
     ASSERT_TRUE(menu_set_cursor(c.left_on));
     menu_open({});
     session.state = c.state;
-    game_state.game_mode = c.mode;
+    game_state.game_mode = title::game_mode_from_number(c.mode);
     menu_open_help_list(c.reset);
     EXPECT_EQ(menu_get_cursor(), c.cursor);
   }

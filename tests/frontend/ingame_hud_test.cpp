@@ -115,7 +115,7 @@ TEST_F(IngameHud, TheStatusBlockByMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game_state.game_mode = c.mode;
+    game_state.game_mode = title::game_mode_from_number(c.mode);
     game_state.end_condition = c.end;
     game_state.default_lives = c.lives_setting;
     game_state.time_limit = c.limit;
@@ -155,7 +155,7 @@ TEST_F(IngameHud, TimersAndTheirWarningColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     game_state.side_count = c.sides;
-    game_state.game_mode = c.mode;
+    game_state.game_mode = title::game_mode_from_number(c.mode);
     game_state.end_condition = c.end;
     game_state.time_limit = c.limit;
     game_state.game_clock = c.clock;
@@ -197,7 +197,7 @@ TEST_F(IngameHud, TheComparisonValue) {
   game_state.game_mode = title::kGameModeLives;
   game_state.high_scores[1].entries[kHighScoreBest].score = 600;
   friends_board.state = kFriendsBoardComplete;
-  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(1)];
+  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(title::kGameModeLives)];
   t.row_count = 6;
   t.own_score = 77;
   const int64_t scores[] = {900, 700, 500, 300, 100, 77};
@@ -247,7 +247,7 @@ TEST_F(IngameHud, AwardLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game_state.game_mode = c.mode;
+    game_state.game_mode = title::game_mode_from_number(c.mode);
     game_state.sides[0].zones_captured = c.captures;
     game_state.sides[0].weapon_used = c.fired;
     game_state.edge_wave_count = c.edge_waves;
@@ -440,7 +440,7 @@ TEST_F(IngameHud, EveryLanguagesTextsStayOutsideTheWalls) {
     ASSERT_STREQ(strings_get(StringId::kBest), best) << language << ": the shipped string file";
     for (const Mode& m : modes) {
       SCOPED_TRACE(testing::Message() << language << ", " << m.what);
-      game_state.game_mode = m.mode;
+      game_state.game_mode = title::game_mode_from_number(m.mode);
       game_state.end_condition = m.end;
       game_state.default_lives = m.lives_setting;
       game_state.time_limit = 180;

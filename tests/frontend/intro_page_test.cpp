@@ -15,7 +15,7 @@ namespace {
 using namespace title;
 
 std::vector<int32_t> intro_cues;
-void RecordIntroCue(int32_t cue) { intro_cues.push_back(cue); }
+void RecordIntroCue(CueId cue) { intro_cues.push_back(cue_number(cue)); }
 
 // Updates after which a timer starting at `start` first exceeds the phase time.
 int FramesToPass(float start) {

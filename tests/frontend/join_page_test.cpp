@@ -31,7 +31,7 @@ using zev::kernel::kXInputStart;
 using zev::kernel::kXInputY;
 
 std::vector<int32_t> cues;
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 
 // Item indices by grid place.
 constexpr int32_t Cell(int32_t row, int32_t column) { return 6 * row + column; }

@@ -16,7 +16,7 @@ std::vector<int32_t> cues;
 std::vector<std::string> calls;
 uint32_t disabled_mask = 0;  // bit i: item i's predicate answers false
 
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 bool Enabled(MenuItemRef item) { return ((disabled_mask >> item.index) & 1) == 0; }
 void Choose(SessionInput*, MenuItemRef item) { calls.push_back("select " + std::to_string(item.id)); }
 void Adjust(SessionInput* c, MenuItemRef item) {

@@ -28,7 +28,7 @@ namespace mode_page_test {
 using namespace title;
 
 std::vector<int32_t> mode_cues;
-void RecordModeCue(int32_t cue) { mode_cues.push_back(cue); }
+void RecordModeCue(CueId cue) { mode_cues.push_back(cue_number(cue)); }
 
 class ModePage : public ::testing::Test {
  protected:
@@ -107,7 +107,7 @@ TEST_F(ModePage, UnlockingStepsAlongTheChainAndANewModePullsTheCursor) {
   menu_open_mode_page(0);
   EXPECT_EQ(menu_get_cursor(), 0);
   EXPECT_FALSE(Contains(111));
-  settings_for_user(0)->slot_progress[mode_to_slot(0)] = 1;
+  settings_for_user(0)->slot_progress[mode_to_slot(title::kGameModeTimed)] = 1;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     mode_cues.clear();
@@ -116,11 +116,11 @@ TEST_F(ModePage, UnlockingStepsAlongTheChainAndANewModePullsTheCursor) {
     EXPECT_EQ(menu_get_cursor(), s.expect_cursor);
     EXPECT_EQ(Contains(111), s.expect_cue_111);
   }
-  EXPECT_TRUE(settings_mode_unlocked(5));
-  EXPECT_TRUE(settings_mode_unlocked(1));
-  EXPECT_FALSE(settings_mode_unlocked(4));
+  EXPECT_TRUE(settings_mode_unlocked(title::kGameModeZones));
+  EXPECT_TRUE(settings_mode_unlocked(title::kGameModeLives));
+  EXPECT_FALSE(settings_mode_unlocked(title::kGameModeEdges));
   // Once mode 5 has been played, the next new mode (item 2) takes the cursor.
-  settings_for_user(0)->slot_progress[mode_to_slot(5)] = 1;
+  settings_for_user(0)->slot_progress[mode_to_slot(title::kGameModeZones)] = 1;
   mode_cues.clear();
   menu_open_mode_page(0);
   EXPECT_EQ(menu_get_cursor(), 2);
@@ -202,7 +202,7 @@ TEST_F(ModePage, ADirectionHeldBackByTheCrossAxisLockStillMoves) {
 }
 
 TEST_F(ModePage, ChoosingAModeStartsItsGameAfterItsHelpPageTheFirstTime) {
-  settings_for_user(0)->slot_progress[mode_to_slot(0)] = 1;
+  settings_for_user(0)->slot_progress[mode_to_slot(title::kGameModeTimed)] = 1;
   mode_unlock_command(2);  // mode 5 (item 1) unlocked, never played
   menu_open_mode_page(0);
   ASSERT_EQ(menu_get_cursor(), 1);
@@ -219,7 +219,7 @@ TEST_F(ModePage, ChoosingAModeStartsItsGameAfterItsHelpPageTheFirstTime) {
   EXPECT_EQ(session_get_owner(), 2);
 
   // Played modes start at once.
-  settings_for_user(0)->slot_progress[mode_to_slot(5)] = 1;
+  settings_for_user(0)->slot_progress[mode_to_slot(title::kGameModeZones)] = 1;
   session.state = kSessionNone;
   session.setup_callback = nullptr;
   menu_open_mode_page(0);
@@ -263,7 +263,7 @@ TEST_F(ModePage, TheFriendsListScrollsWithinItsRows) {
   UnlockAll();
   menu_open_mode_page(0);  // cursor on item 0, mode 0
   friends_board.state = kFriendsBoardComplete;
-  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(0)];
+  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(title::kGameModeTimed)];
   t.row_count = 20;
   t.first_row = 0;
   for (int32_t i = 0; i < 20; ++i) {
@@ -356,8 +356,10 @@ TEST_F(ModePage, HintPairsGreyWhenTheyCannotBeUsed) {
 
 TEST_F(ModePage, ItemIdsMapToModes) {
   const int32_t expected[] = {1, 2, 0, 3, 4, 5};
-  for (int32_t id = 28; id <= 33; ++id) EXPECT_EQ(menu_item_to_mode(id), expected[id - 28]);
-  for (int32_t id : {0, 27, 34, -1}) EXPECT_EQ(menu_item_to_mode(id), -1);
+  for (int32_t id = 28; id <= 33; ++id) {
+    EXPECT_EQ(title::game_mode_number(menu_item_to_mode(id)), expected[id - 28]);
+  }
+  for (int32_t id : {0, 27, 34, -1}) EXPECT_EQ(menu_item_to_mode(id), title::kGameModeNone);
 }
 
 }  // namespace mode_page_test

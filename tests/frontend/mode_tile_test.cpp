@@ -208,7 +208,7 @@ TEST_F(ModeTile, TilesFillTheBandInTwoColumnsOfThree) {
 
 TEST_F(ModeTile, FriendsRowsWithPlaceholders) {
   friends_board.state = kFriendsBoardComplete;
-  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(0)];
+  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(title::kGameModeTimed)];
   const struct {
     const char* name;
     int64_t score;

@@ -31,7 +31,7 @@ using prismora::test::ProfileWorld;
 std::vector<int32_t> cues;
 int back_calls = 0;
 
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 void Back(SessionInput*, MenuItemRef item) {
   EXPECT_EQ(item.index, -1);
   ++back_calls;

@@ -27,7 +27,7 @@ using namespace title;
 using prismora::test::ProfileWorld;
 
 std::vector<int32_t> cues;
-void RecordCue(int32_t cue) { cues.push_back(cue); }
+void RecordCue(CueId cue) { cues.push_back(cue_number(cue)); }
 
 constexpr int32_t kMainMenu = 1;
 constexpr int32_t kPauseMenu = 2;

@@ -206,7 +206,7 @@ TEST_F(ScorePage, TheFriendsWindowFollowsTheScrollPositionWithinTheRows) {
 
 TEST_F(ScorePage, FriendsRowColoursAndScores) {
   Friends(3, 1);
-  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(0)];
+  FriendsBoardTable& t = friends_board.tables[mode_to_board_index(title::kGameModeTimed)];
   t.rows[1].score = 0;  // the user's own row, not yet on the board
   t.rows[1].rank = 0;
   t.rows[2].rank = 0;   // a friend without an entry, with a score
@@ -234,7 +234,7 @@ TEST_F(ScorePage, WithoutRowsTheMessageSaysWhy) {
       {"a mode without a board", 6, 2, kFriendsBoardComplete, "NO FRIENDS YET"},
   };
   for (const Case& c : cases) {
-    game_state.game_mode = c.mode;
+    game_state.game_mode = title::game_mode_from_number(c.mode);
     user_slot_get(0)->signin_state = c.signin;
     friends_board.state = c.board_state;
     Draw();
@@ -265,7 +265,7 @@ TEST_F(ScorePage, BandsAdvanceByTheirHeightAndGap) {
 // lines (the page's panel ended through it).
 TEST_F(ScorePage, TheSavesWaitAndTheScorePageShareOneLayout) {
   std::snprintf(string_slots.slots[StringId::kSavingWait].text, kStringSlotSize, "%s", "SAVING");
-  SetEntry(game_state.high_scores[game_state.game_mode].entries[1], 4200, 3, "ME");
+  SetEntry(game_state.high_scores[title::game_mode_number(game_state.game_mode)].entries[1], 4200, 3, "ME");
   const DialogState saved = popup_dialog;
   menu_open({.draw = dialog_draw, .input = dialog_input});
   menu_set_title_flag(1);
@@ -445,7 +445,7 @@ TEST_F(ScoreScroll, OpensWithTheOwnRowInView) {
     EXPECT_EQ(score_page_top_row, c.top) << c.rows << " rows, own " << c.own;
   }
   friends_board.state = kFriendsBoardOffline;
-  friends_board.tables[mode_to_board_index(0)].row_count = 0;
+  friends_board.tables[mode_to_board_index(title::kGameModeTimed)].row_count = 0;
   menu_open_leaderboards();
   EXPECT_EQ(score_page_top_row, 0) << "no rows";
   EXPECT_EQ(session_get_current_user(), session_get_owner());
@@ -457,13 +457,13 @@ TEST_F(ScoreScroll, OneRowAFrameAtMostWithACueOnlyForAMove) {
   audio_cues_clear();
   for (int f = 0; f < 20; ++f) Input(1.0f);
   EXPECT_EQ(score_page_top_row, 4) << "held far down: never past the last eight";
-  EXPECT_EQ(audio_cue_count(22), 4) << "one cue a row moved";
+  EXPECT_EQ(audio_cue_count(title::kCueMenuMove), 4) << "one cue a row moved";
   Input(1.0f);
-  EXPECT_EQ(audio_cue_count(22), 4) << "no cue at the clamp";
+  EXPECT_EQ(audio_cue_count(title::kCueMenuMove), 4) << "no cue at the clamp";
   for (int f = 0; f < 5; ++f) Input(0.0f);  // the leftover fraction is dropped at rest
   Input(0.0f, kInputLeftShoulder);
   EXPECT_EQ(score_page_top_row, 3) << "a shoulder press moves a whole row";
-  EXPECT_EQ(audio_cue_count(22), 5);
+  EXPECT_EQ(audio_cue_count(title::kCueMenuMove), 5);
 
   Friends(5, -1);
   score_page_top_row = 0;

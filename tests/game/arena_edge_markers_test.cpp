@@ -133,14 +133,14 @@ TEST_F(EdgeMarkers, LightingSoundsFromThe25thCountAndClearingAfterTheGoalWithThe
   };
   const Case cases[] = {
       {"the 24th lighting: silent", 23, false, 24, {}, {}},
-      {"the 25th lighting: its cue", 24, false, 25, {title::kCueEdgeMarkerLit}, {}},
-      {"reaching the goal: the first award", 49, false, 50, {title::kCueEdgeMarkerLit},
+      {"the 25th lighting: its cue", 24, false, 25, {title::cue_number(title::kCueEdgeMarkerLit)}, {}},
+      {"reaching the goal: the first award", 49, false, 50, {title::cue_number(title::kCueEdgeMarkerLit)},
        {0x400}},
-      {"at the goal a lit marker is cleared", 50, true, 51, {title::kCueEdgeMarkerCleared},
+      {"at the goal a lit marker is cleared", 50, true, 51, {title::cue_number(title::kCueEdgeMarkerCleared)},
        {0x400}},
       {"at the goal a dark marker stays dark", 50, false, 50, {}, {0x400}},
       {"clearing to twice the goal: both awards", 99, true, 100,
-       {title::kCueEdgeMarkerCleared}, {0x400, 0x800}},
+       {title::cue_number(title::kCueEdgeMarkerCleared)}, {0x400, 0x800}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,7 +175,7 @@ TEST_F(EdgeMarkers, NothingChangesInMultiplayerInOtherModesOrWithBothAwardsHeld)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     title::arena_edge_markers_reset();
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     title::game_state.multiplayer = c.multiplayer;
     answers.owner_awards = c.held;
     title::score_achievements_check();

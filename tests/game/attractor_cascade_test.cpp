@@ -51,7 +51,7 @@ TEST_F(AttractorCascadeTest, NestedBlastsFinishBeforeTheSweepThatStartedThemResu
   cluster[0]->hit(KillInfo{player, player, title::kCauseProjectile});
   for (Attractor* a : cluster) EXPECT_TRUE(a->dead());
   EXPECT_EQ(BlastOrder(), (std::vector<float>{0.0f, -20.0f, -40.0f, 20.0f, 40.0f}));
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>(5, title::kCueAttractorKill));
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>(5, title::cue_number(title::kCueAttractorKill)));
   EXPECT_EQ(recorder.Count(title::ObjectCall::kDebris), 5u);
   EXPECT_GE(title::blast_sweep_peak_depth(), 3u);
 }
@@ -163,7 +163,7 @@ TEST_F(AttractorCascadeTest, TwoThousandStackedAttractorsEachDieOnceOnASmallThre
   EXPECT_EQ(result.dead, 2000);
   EXPECT_EQ(result.blasts, 2000);  // one Blast per death: none died twice
   const std::vector<int32_t> cues = recorder.Cues();
-  EXPECT_EQ(std::count(cues.begin(), cues.end(), title::kCueAttractorKill), 2000);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), title::cue_number(title::kCueAttractorKill)), 2000);
 }
 
 }  // namespace

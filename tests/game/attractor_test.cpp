@@ -65,13 +65,13 @@ TEST_F(AttractorTest, SixHitsEachPushFirstThenHurtFiveTimesAndKillWithABlast) {
     EXPECT_EQ(a->active, 1);
     EXPECT_EQ(a->mass, 6 - hit);
     if (hit < 6) {
-      EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueAttractorHurt});
+      EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueAttractorHurt)});
       EXPECT_EQ(recorder.Ids(ObjectCall::kBurst),
                 std::vector<int32_t>{title::kAttractorHurtBurstCount});
       EXPECT_FALSE(a->dead());
       EXPECT_EQ(LiveMembers(title::kListBlasts), 0);
     } else {
-      EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueAttractorKill});
+      EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueAttractorKill)});
       EXPECT_EQ(recorder.Count(ObjectCall::kBurst), 0u);
       EXPECT_EQ(recorder.Count(ObjectCall::kDebris), 1u);
       EXPECT_TRUE(a->dead());
@@ -131,7 +131,7 @@ TEST_F(AttractorTest, ASwallowAtTheLimitOverloadsIntoRingsOfSevenFiveAndThree) {
   EXPECT_EQ(a->overloaded, 1);
   EXPECT_NE(a->flags & title::kFlagNoPlayerContact, 0u);
   const std::vector<int32_t> cues = recorder.Cues();
-  EXPECT_EQ(std::count(cues.begin(), cues.end(), title::kCueAttractorOverload), 1);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), title::cue_number(title::kCueAttractorOverload)), 1);
   // Each ring by its launch speed: seven, five, three.
   int per_ring[3] = {0, 0, 0};
   const float speeds[3] = {title::attractor_ring7_speed, title::attractor_ring5_speed,
@@ -174,7 +174,7 @@ TEST_F(AttractorTest, TheLimitWarningSoundsOnTheFirstUpdateAndEveryThirtyAfterUn
   for (int u = 1; u <= 61; ++u) {
     recorder.calls.clear();
     a->update();
-    if (recorder.Cues() == std::vector<int32_t>{title::kCueAttractorAtLimit}) {
+    if (recorder.Cues() == std::vector<int32_t>{title::cue_number(title::kCueAttractorAtLimit)}) {
       warned_at.push_back(u);
     }
   }
@@ -185,7 +185,7 @@ TEST_F(AttractorTest, TheLimitWarningSoundsOnTheFirstUpdateAndEveryThirtyAfterUn
   a->mass = 12;
   recorder.calls.clear();
   a->update();
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueAttractorAtLimit});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueAttractorAtLimit)});
 }
 
 TEST_F(AttractorTest, InModeSevenItEndsEveryUpdateAtRest) {
@@ -211,7 +211,7 @@ TEST_F(AttractorTest, TheAttractScreensVariantLaunchesNothingAndPlaysNoKillOrLim
   EXPECT_EQ(recorder.Count(ObjectCall::kLevel), 0u);
   a->mass = 13;
   a->update();
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueAttractorOverload});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueAttractorOverload)});
   EXPECT_EQ(LiveOfType(title::kTypeWobbleChaser), 0);
 
   Attractor* b = Awake({100.0f, 0.0f});

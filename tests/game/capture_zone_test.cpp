@@ -60,7 +60,7 @@ TEST_F(CaptureZoneTest, TheFirstLivePlayerStrictlyInsideCapturesItForItsSide) {
     for (int side = 0; side < 2; ++side) {
       EXPECT_EQ(title::game_state.sides[side].zones_captured, side == c.captured_by ? 1 : 0);
     }
-    EXPECT_EQ(recorder.Cues(), c.captured_by >= 0 ? std::vector<int32_t>{title::kCueZoneCaptured}
+    EXPECT_EQ(recorder.Cues(), c.captured_by >= 0 ? std::vector<int32_t>{title::cue_number(title::kCueZoneCaptured)}
                                                   : std::vector<int32_t>{});
     title::objects_delete_all();
     ResetSidesForGame();
@@ -98,7 +98,7 @@ TEST_F(CaptureZoneTest, ACapturedZoneHoldsExpiresAndHandsOverOnceByItsHoldTime) 
     EXPECT_EQ(expiring, c.expiring_after);
     EXPECT_EQ(handed, c.successor_after);
     EXPECT_EQ(recorder.Cues(),
-              (std::vector<int32_t>{title::kCueZoneBuilt, title::kCueZoneSuccessor}));
+              (std::vector<int32_t>{title::cue_number(title::kCueZoneBuilt), title::cue_number(title::kCueZoneSuccessor)}));
     EXPECT_EQ(Zones(), 2);
     title::objects_delete_all();
     ResetSidesForGame();

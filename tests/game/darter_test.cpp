@@ -141,7 +141,7 @@ TEST_F(DarterTest, AKillTakesTheLiveDartersWithinTheChainRadiusAndNoFurther) {
     EXPECT_EQ(alive_before - alive_after, c.removed);
     EXPECT_TRUE(Alive(third));
     EXPECT_EQ(title::game_state.sides[0].kill_count - kills, c.awards);
-    EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
+    EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueEnemyKill)});
     EXPECT_EQ(recorder.Count(title::ObjectCall::kDebris), 0u);
     title::objects_delete_deferred();
     title::object_defer_delete(third);
@@ -158,7 +158,7 @@ TEST_F(DarterTest, AKillWithACauseThatNeitherScoresNorDropsOnlyRemovesAndCues) {
   EXPECT_TRUE(a->dead() && b->dead());
   EXPECT_EQ(title::game_state.sides[0].kill_count, kills);
   EXPECT_EQ(LiveOfType(title::kTypePickup), 0);
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueEnemyKill)});
 }
 
 class DarterDraw : public DarterTest {

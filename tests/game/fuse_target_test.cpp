@@ -53,7 +53,7 @@ TEST_F(FuseTargetTest, TheFuseBurnsOutOnTheUpdateItReachesTheDurationAndScoresNo
   f->update();
   EXPECT_TRUE(f->dead());
   EXPECT_EQ(title::game_state.sides[0].kill_count, 0);
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueEnemyKill});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueEnemyKill)});
 }
 
 TEST_F(FuseTargetTest, EveryCauseButAShotKillsItAtOnce) {

@@ -57,7 +57,7 @@ TEST_F(GatePostTest, PairCreationLinksTwoPostsAcrossTheTetherAndCues) {
                          second->position.y - first->position.y),
               title::gate_post_tether_length.value, 1e-3f);
   EXPECT_NEAR((first->position.x + second->position.x) * 0.5f, 100.0f, 1.0f);
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueSpawnGatePair});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueSpawnGatePair)});
   EXPECT_EQ(title::active_enemy_count, 2);
   EXPECT_NE(first->flags & title::kFlagAppearing, 0u);
 }
@@ -107,7 +107,7 @@ TEST_F(GatePostTest, AnyOtherKillTakesBothPostsEachWithItsOwnDebris) {
     EXPECT_TRUE(leader->dead());
     EXPECT_TRUE(follower->dead());
     EXPECT_EQ(recorder.Count(ObjectCall::kDebris), 2u);
-    EXPECT_EQ(recorder.Cues(), (std::vector<int32_t>{title::kCueEnemyKill, title::kCueEnemyKill}));
+    EXPECT_EQ(recorder.Cues(), (std::vector<int32_t>{title::cue_number(title::kCueEnemyKill), title::cue_number(title::kCueEnemyKill)}));
     EXPECT_EQ(LiveMembers(title::kListKillMarkers), 0);  // no markers, no effect bursts
     EXPECT_EQ(title::game_state.sides[0].score > 0u, c.scores);
     title::objects_delete_all();
@@ -290,7 +290,7 @@ TEST_F(GatePostTest, FailedBlastsAreSkippedAndTheCrossingStillCounts) {
   EXPECT_EQ(LiveMembers(title::kListBlasts), 0);
   EXPECT_TRUE(leader->dead() && follower->dead());
   EXPECT_EQ(title::game_state.slots[0].gate_combo_count, 1);
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueGateCombo1});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueGateCombo1)});
 }
 
 }  // namespace

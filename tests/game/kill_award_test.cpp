@@ -91,7 +91,7 @@ TEST_F(KillAward, ScoreTable) {
     side.kill_count = 0;
     side.multiplier = c.multiplier;
     title::game_state.slots[0].gate_combo_count = c.combo;
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     CallRecorder recorder;
     const KillInfo info{c.source != nullptr ? c.source : player, player,
                         c.source == player ? title::kCauseGateCrossing : title::kCauseProjectile};

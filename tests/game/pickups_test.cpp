@@ -112,7 +112,7 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     const KillInfo info{c.victim, c.victim, c.cause};
     EXPECT_EQ(title::pickup_drop_total(info, *c.victim), c.total);
   }
@@ -125,7 +125,7 @@ TEST_F(Pickups, EveryKillsPickupsAddUpToItsTotal) {
   for (int32_t kill = 0; kill < 10000; ++kill) {
     const uint32_t w = title::rng_next_u32(title::game_rng);
     const int32_t type = types[w % std::size(types)];
-    title::game_state.game_mode = modes[(w >> 8) % std::size(modes)];
+    title::game_state.game_mode = title::game_mode_from_number(modes[(w >> 8) % std::size(modes)]);
     attractor->swallowed = static_cast<int32_t>((w >> 16) % 20);
     GameObject* victim = type == 3                       ? attractor
                          : type == title::kTypeSplitter ? title::world_alloc<title::Splitter>(
@@ -175,7 +175,7 @@ TEST_F(Pickups, ConstructionDrawsFourWordsAndPicksOutlineAndLifetime) {
                         Case{5, 5, 24, title::pickup_lifetime_mode5},
                         Case{10, 0, 24, title::pickup_lifetime}, Case{3, 0, 6, 4.0f}}) {
     SCOPED_TRACE(c.value);
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     title::MtRandom expected = title::game_rng;
     Pickup* p = PickupAt(0.0f, 0.0f, c.value);
     for (int i = 0; i < 4; ++i) title::rng_next_u32(expected);

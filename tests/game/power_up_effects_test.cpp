@@ -132,7 +132,7 @@ TEST_F(PowerUpEffects, EachEffectStartsItsTimersThenShowsItsTextAndPlaysItsCue) 
     EXPECT_EQ(recorder.calls[0].id, 2) << "the collector's colour";
     EXPECT_EQ(recorder.calls[0].scale, title::wall_bounce_factor);
     EXPECT_EQ(recorder.calls[1].kind, title::ObjectCall::kCue);
-    EXPECT_EQ(recorder.calls[1].id, title::kPowerUpEffectCues[c.effect - 1]);
+    EXPECT_EQ(recorder.calls[1].id, title::cue_number(title::kPowerUpEffectCues[c.effect - 1]));
     title::objects_delete_all();
   }
 }

@@ -99,7 +99,7 @@ TEST_F(SpinnerTest, AWallKillsADrainedSpinnerForItsLastShooterAndBouncesTheRest)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     title::PlayerBase* player = MakePlayer({300.0f, 300.0f});
     Spinner* s = Awake();
     if (c.shot_by_player) {
@@ -143,7 +143,7 @@ TEST_F(SpinnerTest, ItHomesAndIsDampedOutsideModeSevenOnly) {
   };
   for (const Case c : {Case{1, true}, Case{7, false}}) {
     SCOPED_TRACE(c.mode);
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     MakePlayer({300.0f, 0.0f});
     Spinner* s = Awake();
     s->velocity = {0.0f, 50.0f};

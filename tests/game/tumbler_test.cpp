@@ -110,7 +110,7 @@ TEST_F(TumblerTest, TheStepTimerCarriesItsRemainderAndCuesOncePerStep) {
   t->step_timer = 0.98f;
   t->update();
   EXPECT_NEAR(t->step_timer, 0.03f, 1e-6f);
-  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::kCueTumblerStep});
+  EXPECT_EQ(recorder.Cues(), std::vector<int32_t>{title::cue_number(title::kCueTumblerStep)});
   recorder.calls.clear();
   t->update();
   EXPECT_TRUE(recorder.Cues().empty());

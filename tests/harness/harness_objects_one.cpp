@@ -96,7 +96,7 @@ void objects_one_scenes_register() {
 }
 
 void objects_one_scene_step() {
-  if (edge_markers_armed && title::game_state.game_mode == 4 && title::session_is_in_game() != 0) {
+  if (edge_markers_armed && title::game_state.game_mode == title::kGameModeEdges && title::session_is_in_game() != 0) {
     edge_markers_armed = false;
     LightEdgeMarkers();
   }

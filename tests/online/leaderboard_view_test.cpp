@@ -26,9 +26,10 @@ TEST(LeaderboardView, BoardIndexesAndLeaderboardIds) {
   EXPECT_EQ(title::leaderboard_view_id(6), 1);
   EXPECT_EQ(title::board_id_to_index(6), -1);
   const int32_t board_of_mode[] = {0, 1, 2, 4, 3, 5, -1, -1};
-  for (int32_t mode = 0; mode < 8; ++mode) {
-    EXPECT_EQ(title::mode_to_board_index(mode), board_of_mode[mode]) << mode;
-    EXPECT_EQ(title::mode_board_id(mode), mode < 6 ? mode : -1);
+  for (int32_t number = 0; number < 8; ++number) {
+    const title::GameMode mode = title::game_mode_from_number(number);
+    EXPECT_EQ(title::mode_to_board_index(mode), board_of_mode[number]) << number;
+    EXPECT_EQ(title::mode_board_id(mode), number < 6 ? number : -1);
   }
 }
 

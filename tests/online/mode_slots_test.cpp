@@ -2,6 +2,8 @@
 // unlock questions the menus ask.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "online/mode_slots.h"
 #include "online/settings_record.h"
 #include "tests/online/neighbour_fakes.h"
@@ -10,9 +12,16 @@ namespace mode_slots_test {
 
 using prismora::test::neighbours;
 
+// The lookups take a GameMode: a slot or board index passed where a mode belongs does not
+// compile.
+static_assert(!std::is_convertible_v<int32_t, title::GameMode>);
+static_assert(!std::is_invocable_v<decltype(title::mode_to_slot), int32_t>);
+static_assert(!std::is_invocable_v<decltype(title::settings_mode_unlocked), int32_t>);
+
 TEST(ModeSlots, TablesAndTheirInverse) {
   const int32_t prerequisite[6] = {4, -1, 0, 2, 1, 3};
-  for (int32_t mode = 0; mode < 6; ++mode) {
+  for (int32_t number = 0; number < 6; ++number) {
+    const title::GameMode mode = title::game_mode_from_number(number);
     EXPECT_EQ(title::slot_to_mode(title::mode_to_slot(mode)), mode);
     EXPECT_EQ(title::mode_to_slot_2(mode), title::mode_to_slot(mode));
   }
@@ -22,11 +31,11 @@ TEST(ModeSlots, TablesAndTheirInverse) {
     EXPECT_EQ(title::slot_prerequisite(slot), prerequisite[slot]);
   }
   for (int32_t bad : {-1, 6, 100}) {
-    EXPECT_EQ(title::mode_to_slot(bad), -1);
-    EXPECT_EQ(title::slot_to_mode(bad), -1);
+    EXPECT_EQ(title::mode_to_slot(title::game_mode_from_number(bad)), -1);
+    EXPECT_EQ(title::slot_to_mode(bad), title::kGameModeNone);
     EXPECT_EQ(title::slot_bit(bad), 0u);
     EXPECT_EQ(title::slot_prerequisite(bad), -1);
-    EXPECT_FALSE(title::settings_mode_unlocked(bad));
+    EXPECT_FALSE(title::settings_mode_unlocked(title::game_mode_from_number(bad)));
     EXPECT_FALSE(title::settings_slot_is_new(bad));
   }
 }
@@ -53,7 +62,7 @@ TEST(ModeSlots, UnlockedModesForTheCurrentUser) {
     title::settings_for_user(c.user)->unlocked_slots = c.bits;
     std::string unlocked, fresh;
     for (int32_t i = 0; i < 6; ++i) {
-      unlocked += title::settings_mode_unlocked(i) ? '1' : '0';
+      unlocked += title::settings_mode_unlocked(title::game_mode_from_number(i)) ? '1' : '0';
       fresh += title::settings_slot_is_new(i) ? '1' : '0';
     }
     EXPECT_EQ(unlocked, c.unlocked);

@@ -77,16 +77,16 @@ TEST(SessionTasks, WhoJoinsAndWhetherTheScoreIsWritten) {
 TEST(SessionTasks, AScoreNotAboveTheBestKnownIsNotSent) {
   BoardFixture f;
   PlayGame(f, 0, true, 500);
-  EXPECT_EQ(title::user_slot_get(0)->best_online_score[title::mode_to_slot_2(0)], 500);
+  EXPECT_EQ(title::user_slot_get(0)->best_online_score[title::mode_to_slot_2(title::kGameModeTimed)], 500);
   // The next write call fails once: only a score that is sent meets the fault.
   f.service.service->SetFaults({"XSessionWriteStats=1627*1"});
   PlayGame(f, 0, true, 300);  // not above 500: no call, the fault waits
   PlayGame(f, 0, true, 800);  // sent: meets the fault, nothing written
   EXPECT_EQ(Stored(f, 0), 500);
-  EXPECT_EQ(title::user_slot_get(0)->best_online_score[title::mode_to_slot_2(0)], 500);
+  EXPECT_EQ(title::user_slot_get(0)->best_online_score[title::mode_to_slot_2(title::kGameModeTimed)], 500);
   PlayGame(f, 0, true, 900);
   EXPECT_EQ(Stored(f, 0), 900);
-  EXPECT_EQ(title::user_slot_get(0)->best_online_score[title::mode_to_slot_2(0)], 900);
+  EXPECT_EQ(title::user_slot_get(0)->best_online_score[title::mode_to_slot_2(title::kGameModeTimed)], 900);
 }
 
 TEST(SessionTasks, TheScoreGoesToTheBoardOfTheGameMode) {
@@ -98,7 +98,7 @@ TEST(SessionTasks, TheScoreGoesToTheBoardOfTheGameMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     BoardFixture f;
-    title::game_state.game_mode = c.mode;
+    title::game_state.game_mode = title::game_mode_from_number(c.mode);
     PlayGame(f, 0, true, 77);
     for (uint32_t b = 0; b < 6; ++b) {
       EXPECT_EQ(Stored(f, 0, b), int64_t(b) == c.board_id ? 77 : 0) << "board " << b;
@@ -162,9 +162,10 @@ TEST(SessionTasks, NobodySignedInMakesNoSession) {
 TEST(SessionTasks, PresenceValuesByMode) {
   const uint32_t all[] = {7, 8, 11, 12, 10, 9, 7, 7};
   const uint32_t member[] = {1, 2, 5, 6, 4, 3, 1, 1};
-  for (int32_t mode = 0; mode < 8; ++mode) {
-    EXPECT_EQ(title::session_presence_all(mode), all[mode]) << mode;
-    EXPECT_EQ(title::session_presence_member(mode), member[mode]) << mode;
+  for (int32_t number = 0; number < 8; ++number) {
+    const title::GameMode mode = title::game_mode_from_number(number);
+    EXPECT_EQ(title::session_presence_all(mode), all[number]) << number;
+    EXPECT_EQ(title::session_presence_member(mode), member[number]) << number;
   }
 }
 

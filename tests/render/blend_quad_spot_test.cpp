@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/gpu/device_backend.h"
@@ -11,6 +12,12 @@
 #include "render/batch/glow_spot.h"
 
 namespace prismora::test::render {
+
+// The fields take their codes' types: a factor in an operation's place does not compile.
+static_assert(!std::is_invocable_v<decltype(title::blend_state_set), uint32_t, uint32_t, uint32_t,
+                                   uint32_t, uint32_t, uint32_t, uint32_t>);
+static_assert(!std::is_invocable_v<decltype(title::blend_state_set), uint32_t, D3DBLEND, D3DBLEND,
+                                   D3DBLEND, D3DBLEND, D3DBLENDOP, D3DBLEND>);
 namespace {
 
 // The blend call the device received last, as its call log shows it (the log line comes before
@@ -47,24 +54,39 @@ TEST_F(RecordedRendererTest, PresetsSetTheirWordOnTargetZero) {
 }
 
 TEST_F(RecordedRendererTest, BlendStateSetPacksAndMasksItsFields) {
+  using F = D3DBLEND;
+  using Op = D3DBLENDOP;
+  // Codes past a field's width, as a caller could still pass them.
+  const auto factor = [](uint32_t code) { return static_cast<D3DBLEND>(code); };
+  const auto op = [](uint32_t code) { return static_cast<D3DBLENDOP>(code); };
   struct Case {
-    uint32_t target, cs, co, cd, as, ao, ad, word;
+    uint32_t target;
+    D3DBLEND cs;
+    D3DBLENDOP co;
+    D3DBLEND cd, as;
+    D3DBLENDOP ao;
+    D3DBLEND ad;
+    uint32_t word;
   };
   const Case cases[] = {
-      {0, 1, 0, 1, 1, 0, 1, 0x01010101},   // additive
-      {0, 1, 2, 7, 0, 0, 1, 0x01000741},   // min
-      {0, 1, 4, 1, 1, 4, 1, 0x01810181},   // reverse subtract, both
-      {0, 1, 0, 0x101, 1, 0, 0, 0x00010101},  // destination masked to 8 bits
-      {0, 1, 9, 1, 1, 0, 1, 0x01010121},   // operation masked to 3 bits
-      {0, 0x21, 0, 1, 0x26, 0, 0x1FF, 0xFF060101},  // sources masked to 5, alpha dst shifted
+      {0, F::kOne, Op::kAdd, F::kOne, F::kOne, Op::kAdd, F::kOne, 0x01010101},  // additive
+      {0, F::kOne, Op::kMin, F::kInvSrcAlpha, F::kZero, Op::kAdd, F::kOne, 0x01000741},  // min
+      {0, F::kOne, Op::kRevSubtract, F::kOne, F::kOne, Op::kRevSubtract, F::kOne,
+       0x01810181},  // reverse subtract, both
+      {0, F::kOne, Op::kAdd, factor(0x101), F::kOne, Op::kAdd, F::kZero,
+       0x00010101},  // destination masked to 8 bits
+      {0, F::kOne, op(9), F::kOne, F::kOne, Op::kAdd, F::kOne,
+       0x01010121},  // operation masked to 3 bits
+      {0, factor(0x21), Op::kAdd, F::kOne, factor(0x26), Op::kAdd, factor(0x1FF),
+       0xFF060101},  // sources masked to 5, alpha dst shifted
   };
   for (const Case& c : cases) {
     title::blend_state_set(c.target, c.cs, c.co, c.cd, c.as, c.ao, c.ad);
     EXPECT_EQ(LastBlendCall(recording()), BlendCall(c.target, c.word));
   }
   // A valid word reaches the named target only.
-  title::blend_state_set(0, 1, 0, 0, 1, 0, 0);
-  title::blend_state_set(1, 1, 0, 1, 1, 0, 1);
+  title::blend_state_set(0, F::kOne, Op::kAdd, F::kZero, F::kOne, Op::kAdd, F::kZero);
+  title::blend_state_set(1, F::kOne, Op::kAdd, F::kOne, F::kOne, Op::kAdd, F::kOne);
   EXPECT_EQ(device()->state->blend[1], 0x01010101u);
   EXPECT_EQ(device()->state->blend[0], 0x00010001u);
 }

@@ -32,7 +32,7 @@ class DirectorTest : public SpawnTest {
     title::spinner_count = 0;
     SpawnTest::TearDown();
   }
-  static void Mode(int32_t mode) { title::game_state.game_mode = mode; }
+  static void Mode(int32_t mode) { title::game_state.game_mode = title::game_mode_from_number(mode); }
   // One director frame; the codes it asked the factory for.
   static std::vector<int32_t> Frame() {
     made.clear();

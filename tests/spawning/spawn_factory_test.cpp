@@ -53,7 +53,7 @@ TEST_F(SpawnFactory, FirstRequestPlaysTheFirstSpawnCueThenTheSpawnCueLaterOnlyTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     const Cues once = c.spawn_cue < 0 ? Cues{} : Cues{c.spawn_cue};
-    Cues first{title::kCueEnemyKindFirstSeen};
+    Cues first{title::cue_number(title::kCueEnemyKindFirstSeen)};
     first.insert(first.end(), once.begin(), once.end());
     EXPECT_NE(Spawn(c.code), nullptr);
     EXPECT_EQ(TakeCues(), first);
@@ -62,13 +62,13 @@ TEST_F(SpawnFactory, FirstRequestPlaysTheFirstSpawnCueThenTheSpawnCueLaterOnlyTh
   }
   title::spawn_seen_reset();
   Spawn(1);
-  EXPECT_EQ(TakeCues(), (Cues{title::kCueEnemyKindFirstSeen, 10})) << "a new game announces again";
+  EXPECT_EQ(TakeCues(), (Cues{title::cue_number(title::kCueEnemyKindFirstSeen), 10})) << "a new game announces again";
 }
 
 TEST_F(SpawnFactory, BlockedAttractorMakesNothingWithoutForceAndIsStillAnnouncedOnce) {
   title::attractor_spawn_block.value = 1;
   EXPECT_EQ(Spawn(5), nullptr);
-  EXPECT_EQ(TakeCues(), Cues{title::kCueEnemyKindFirstSeen});
+  EXPECT_EQ(TakeCues(), Cues{title::cue_number(title::kCueEnemyKindFirstSeen)});
   EXPECT_EQ(Spawn(5), nullptr);
   EXPECT_EQ(TakeCues(), Cues{});
   EXPECT_TRUE(made.empty());
@@ -82,7 +82,7 @@ TEST_F(SpawnFactory, BlockedAttractorMakesNothingWithoutForceAndIsStillAnnounced
 TEST_F(SpawnFactory, CodesWithoutAClassMakeNothing) {
   // Code 0 has a first-spawn entry: announced once, nothing made.
   EXPECT_EQ(Spawn(0), nullptr);
-  EXPECT_EQ(TakeCues(), Cues{title::kCueEnemyKindFirstSeen});
+  EXPECT_EQ(TakeCues(), Cues{title::cue_number(title::kCueEnemyKindFirstSeen)});
   EXPECT_EQ(Spawn(0), nullptr);
   EXPECT_EQ(TakeCues(), Cues{});
   // Codes outside the table touch no flag and play nothing; each is logged.
@@ -102,7 +102,7 @@ TEST_F(SpawnFactory, AClassThatMakesNothingKeepsItsCuesAndIsLoggedOncePerGame) {
   prismora::test::ScopedLogCapture log;
   EXPECT_EQ(Spawn(6), nullptr);
   EXPECT_EQ(Spawn(6), nullptr);
-  EXPECT_EQ(TakeCues(), (Cues{title::kCueEnemyKindFirstSeen, 19, 19}));
+  EXPECT_EQ(TakeCues(), (Cues{title::cue_number(title::kCueEnemyKindFirstSeen), 19, 19}));
   EXPECT_EQ(log.Matching({"spawn code 6 made nothing"}).size(), 1u) << log.All();
   title::spawn_seen_reset();
   Spawn(6);

@@ -23,10 +23,10 @@ void award_conditions_check() {
   if (slot.side < 0 || slot.side >= kMaxSides) return;
   const SideRecord& s = game_state.sides[slot.side];
   switch (game_state.game_mode) {
-    case 0:
+    case kGameModeTimed:
       if (slot.award_count >= kKillRunAwardCount) achievement_award(0, kAwardKillRun, 0);
       break;
-    case 3:
+    case kGameModeCalmRush:
       if (side_untouched(s) && game_state.edge_wave_count >= kEdgeWaveAwardCount) {
         achievement_award(0, kAwardEdgesUntouched, 0);
       }
@@ -34,7 +34,7 @@ void award_conditions_check() {
         achievement_award(0, kAwardScoreUncollected, 0);
       }
       break;
-    case 5:
+    case kGameModeZones:
       if (side_untouched(s) && s.zones_captured >= kZonesAwardCount) {
         achievement_award(0, kAwardZonesUntouched, 0);
       }

@@ -49,13 +49,13 @@ void RunPhase(int32_t phase) {
   }
 }
 
-void RunEvent(int32_t mode) {
+void RunEvent(GameMode mode) {
   switch (mode) {
-    case 6: director_mode6_event(); return;
-    case 7: director_mode7_event(); return;
-    case 5: director_mode5_event(); return;
-    case 3: director_mode3_event(); return;
-    case 4: director_mode4_event(); return;
+    case kGameModePairShared: director_mode6_event(); return;
+    case kGameModePairSpinners: director_mode7_event(); return;
+    case kGameModeZones: director_mode5_event(); return;
+    case kGameModeCalmRush: director_mode3_event(); return;
+    case kGameModeEdges: director_mode4_event(); return;
     default: RunPhase(director_state.phase); return;
   }
 }
@@ -66,7 +66,7 @@ void TraceEvent(uint64_t allocations_before) {
   TITLE_LOG_DEBUG(game_log_category(),
                   "frame %u: director mode %d %s, progress %.2f, pause %.2f, phase %d, "
                   "made %llu, active %d",
-                  session_frame_count, game_state.game_mode, trace_label,
+                  session_frame_count, game_mode_number(game_state.game_mode), trace_label,
                   static_cast<double>(d.progress), static_cast<double>(d.pause), d.phase,
                   static_cast<unsigned long long>(world_alloc_count() - allocations_before),
                   active_enemy_count_get());

@@ -74,7 +74,7 @@ void lead_change_step() {
           number = s;
         }
       }
-      if (number >= 0 && number <= 3) audio_play_cue(kCueLeadPlayer1 + number);
+      if (number >= 0 && number <= 3) audio_play_cue(cue_in_run(kCueLeadPlayer1, number));
     }
   }
   sides_assign_ranks();

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int64_t kMillionScore = 1000000;
 constexpr uint32_t kAllSlotsBits = 0x3F;
-constexpr int32_t kLastChainMode = 2;
+constexpr GameMode kLastChainMode = kGameModeStages;
 // Counts at which the hold waits for an award's toast: the same conditions as the awards, one
 // step short, so a game that ends just there shows what it nearly earned.
 constexpr int32_t kHoldEdgeWaves = 4;
@@ -44,14 +44,14 @@ bool award_in_reach() {
   const SideRecord& s = game_state.sides[0];
   const uint32_t held = user_slot_get(session.owner_pad)->awarded_achievements;
   switch (game_state.game_mode) {
-    case 0:
+    case kGameModeTimed:
       return (held & kAwardKillRun) == 0 && game_state.slots[0].count_display_timer > kTimerRest;
-    case 3:
+    case kGameModeCalmRush:
       return side_untouched(s) && game_state.edge_wave_count >= kHoldEdgeWaves;
-    case 4:
+    case kGameModeEdges:
       return edge_marker_count >= kHoldEdgeMarkers &&
              ((held & kAwardEdgeMarkersFirst) == 0 || (held & kAwardEdgeMarkersSecond) == 0);
-    case 5:
+    case kGameModeZones:
       return side_untouched(s) && s.zones_captured >= kHoldZones;
     default:
       return false;
@@ -90,7 +90,8 @@ void record_single_player_result(int32_t o) {
     frontend_calls().mark_save_pending();
   }
   TITLE_LOG_DEBUG(game_log_category(),
-                  "result: mode %d score %lld kills %d awards 0x%x saved %d", game_state.game_mode,
+                  "result: mode %d score %lld kills %d awards 0x%x saved %d",
+                  game_mode_number(game_state.game_mode),
                   static_cast<long long>(score), s.kill_count, awards, save ? 1 : 0);
 }
 

@@ -69,7 +69,7 @@ void mode_rules_reset(GameState& block) {
   block.hit_mode = 0;
   block.end_condition = 0;
   block.spinner_batch = 0;
-  block.game_mode = 0;
+  block.game_mode = kGameModeTimed;
   block.time_limit = kTimerRest;
   block.stage_time_limit = kTimerRest;
   block.mode_spare = 0;

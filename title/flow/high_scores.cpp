@@ -13,8 +13,8 @@ constexpr int32_t kBestGame = 1;
 constexpr int32_t kFirstRecent = 2;
 
 HighScoreTable* table_for_mode(HighScoreTable (&tables)[kGameModeCount]) {
-  return uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? &tables[game_state.game_mode]
-                                                                   : nullptr;
+  return game_mode_known(game_state.game_mode) ? &tables[game_mode_number(game_state.game_mode)]
+                                               : nullptr;
 }
 
 }  // namespace

@@ -79,17 +79,17 @@ void joins_step() {
     player_spawn(slot.rest_position, PadOf(slot.controller_a), PadOf(slot.controller_b),
                  slot.side, s, slot.player_tag, slot.player_number);
     join_frame = true;
-    int32_t cue = kCuePlayerJoin;
+    CueId cue = kCuePlayerJoin;
     if (game_state.multiplayer == 0 || game_state.side_count < 2) {
       cue_owed = true;
     } else if (slot.player_number >= 0 && slot.player_number <= 3) {
-      cue = kCueVersusJoinPlayer1 + slot.player_number;
+      cue = cue_in_run(kCueVersusJoinPlayer1, slot.player_number);
       audio_play_cue(cue);
     }
     TITLE_LOG_DEBUG(game_log_category(), "frame %u: join slot %d (side %d, lives %d), cue %d",
                     session_frame_count, s, slot.side,
                     slot.side >= 0 && slot.side < kMaxSides ? game_state.sides[slot.side].lives : 0,
-                    cue);
+                    cue_number(cue));
   }
   if (!join_frame) return;
   game_state.sweep_armed = 1;

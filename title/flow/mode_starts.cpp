@@ -24,7 +24,7 @@ void single_player_layout() {
   g.side_count = 1;
 }
 
-void SetRules(int32_t mode, int32_t lives, int32_t bombs, uint32_t flags) {
+void SetRules(GameMode mode, int32_t lives, int32_t bombs, uint32_t flags) {
   game_state.game_mode = mode;
   game_state.default_lives = lives;
   game_state.default_bombs = bombs;

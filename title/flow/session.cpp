@@ -123,7 +123,7 @@ void game_start() {
   TITLE_LOG_DEBUG(game_log_category(),
                   "game start: mode %d (%s), lives %d, bombs %d, time limit %.2f, slots %d, "
                   "sides %d",
-                  game_state.game_mode, game_mode_label(game_state.game_mode),
+                  game_mode_number(game_state.game_mode), game_mode_label(game_state.game_mode),
                   game_state.default_lives, game_state.default_bombs,
                   static_cast<double>(game_state.time_limit), game_state.slot_count,
                   game_state.side_count);

@@ -22,9 +22,9 @@ uint8_t spawn_seen_flags[kSpawnCodeCount];
 
 namespace {
 
-constexpr int32_t kNoCue = -1;
+constexpr CueId kNoCue = cue_from_number(-1);
 // The spawn cue of each code (none for the quiet ones).
-constexpr int32_t kSpawnCues[kSpawnCodeCount] = {
+constexpr CueId kSpawnCues[kSpawnCodeCount] = {
     kNoCue, kCueSpawnSpinHomer, kCueSpawnChaser, kCueSpawnDodger, kCueSpawnSplitter,
     kCueSpawnAttractor, kCueSpawnCharger, kNoCue, kCueSpawnTailLeader, kNoCue, kNoCue,
     kCueSpawnChildSpawner, kCueSpawnWanderer, kNoCue, kCueSpawnWobbleChaser, kNoCue,

@@ -18,10 +18,10 @@ const char* object_type_label(int32_t type_id) {
   return type_id >= 0 && type_id < kObjectTypeCount ? kLabels[type_id] : "?";
 }
 
-const char* game_mode_label(int32_t mode) {
+const char* game_mode_label(GameMode mode) {
   static constexpr const char* kLabels[kGameModeCount] = {
       "timed", "lives", "stages", "calm-rush", "edges", "zones", "pair-shared", "pair-spinners"};
-  return mode >= 0 && mode < kGameModeCount ? kLabels[mode] : "?";
+  return game_mode_known(mode) ? kLabels[game_mode_number(mode)] : "?";
 }
 
 }  // namespace title

@@ -59,7 +59,7 @@ struct GameState {
   int32_t hit_mode;        // 1 in mode 6, 2 in mode 7: a bullet's hit reaction
   int32_t end_condition;   // 0 lives, 1 none (mode 6), 2 clock
   int32_t spinner_batch;   // 1 in mode 7
-  int32_t game_mode;       // 0..7
+  GameMode game_mode;
   float time_limit;        // clock value that ends a game under end condition 2
   float stage_time_limit;  // the scripted mode's stage limit
   int32_t mode_spare;      // reset with the rules; nothing reads it
@@ -95,6 +95,6 @@ inline constexpr int32_t kGameOverReasonCommand = 2;
 
 // Diagnostic labels: a fixed text for every object type id and game mode ("?" outside).
 const char* object_type_label(int32_t type_id);
-const char* game_mode_label(int32_t mode);
+const char* game_mode_label(GameMode mode);
 
 }  // namespace title

@@ -53,7 +53,7 @@ void CarryOutCrossing(GatePost& c, GatePost& o, PlayerBase& p) {
   int32_t step = slot.gate_combo_count;
   if (step < 1) step = 1;
   if (step > kGateComboMax) step = kGateComboMax;
-  object_cue(kCueGateCombo1 + step - 1);
+  object_cue(cue_in_run(kCueGateCombo1, step - 1));
   c.kill(KillInfo{&p, &p, kCauseGateCrossing});
   o.kill(KillInfo{&p, &p, kCauseGateCrossing});
 }

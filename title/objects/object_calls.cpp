@@ -83,17 +83,17 @@ void object_text_b2(const Point2& at, int32_t colour_selector, const char* forma
   floating_text_printf_b(at, scale, colour_selector, format, caption, number);
 }
 
-void object_cue(int32_t cue) {
+void object_cue(CueId cue) {
   if (call_observer != nullptr) {
     ObjectCall call{};
     call.kind = ObjectCall::kCue;
-    call.id = cue;
+    call.id = cue_number(cue);
     Report(call);
   }
   audio_play_cue(cue);
 }
 
-void object_cue_at(int32_t cue, float x) {
+void object_cue_at(CueId cue, float x) {
   audio_place_next_cue(x);
   object_cue(cue);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/vector_types.h"
 
@@ -43,9 +44,9 @@ void object_text_b(const Point2& at, int32_t colour_selector, const char* format
 // A milestone caption: format with two text arguments.
 void object_text_b2(const Point2& at, int32_t colour_selector, const char* format,
                     const char* caption, const char* number, float scale);
-void object_cue(int32_t cue);
+void object_cue(CueId cue);
 // The cue played where it happens: its sound placed at x across the arena.
-void object_cue_at(int32_t cue, float x);
+void object_cue_at(CueId cue, float x);
 void object_achievement(int32_t slot, int32_t bits, int32_t flags);
 // A particle burst of `count` (times the emitter's scale) at the point, at the speed factor.
 void object_burst(const Vec4& at, int32_t count, float speed);

@@ -103,7 +103,7 @@ inline constexpr int32_t kPowerUpRedrawLimit = 64;
 inline constexpr uint32_t kPowerUpEffectStrings[kPowerUpEffectKinds] = {
     StringId::kSpeed,  StringId::kShield,     StringId::kRivalsSlowed,   StringId::kMagnet,
     StringId::kBlast,  StringId::kSpreadFire, StringId::kRivalsShielded};
-inline constexpr int32_t kPowerUpEffectCues[kPowerUpEffectKinds] = {
+inline constexpr CueId kPowerUpEffectCues[kPowerUpEffectKinds] = {
     kCuePowerUpBoost, kCuePowerUpShield, kCuePowerUpSlowRivals, kCuePowerUpMagnet, kCueBomb,
     kCuePowerUpSpread, kCuePowerUpFreezeRivals};
 

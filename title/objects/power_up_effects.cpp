@@ -68,7 +68,7 @@ void power_up_apply(PlayerBase& player, int32_t rank_class) {
 
 void power_up_effect(PlayerBase& player, int32_t effect) {
   if (effect < kPowerUpEffectBoost || effect > kPowerUpEffectKinds) return;
-  const int32_t cue = kPowerUpEffectCues[effect - 1];
+  const CueId cue = kPowerUpEffectCues[effect - 1];
   switch (effect) {
     case kPowerUpEffectBoost: player.boost_time = power_up_effect_duration; break;
     case kPowerUpEffectShield: player.shield_item_time = power_up_effect_duration; break;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "foundation/game_modes.h"
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
 #include "objects/actors/type_ids.h"
@@ -17,7 +18,7 @@ namespace title {
 
 inline constexpr const char* spinner_shape_name = "Spinner";
 // The game mode whose Spinners drift freely, never die at walls and hurt no one.
-inline constexpr int32_t kSpinnerFreeMode = 7;
+inline constexpr GameMode kSpinnerFreeMode = kGameModePairSpinners;
 
 class Spinner : public Entity {
  public:

@@ -166,7 +166,10 @@ int32_t leaderboard_view_id(int32_t board_index) {
                                                                   : kFallbackBoardId;
 }
 
-int32_t mode_board_id(int32_t mode) { return mode >= 0 && mode <= 5 ? mode : -1; }
+int32_t mode_board_id(GameMode mode) {
+  const int32_t number = game_mode_number(mode);
+  return number >= 0 && number <= 5 ? number : -1;
+}
 
 int32_t board_id_to_index(int32_t board_id) {
   for (int32_t i = 0; i < kLeaderboardBoardCount; ++i) {
@@ -175,7 +178,7 @@ int32_t board_id_to_index(int32_t board_id) {
   return -1;
 }
 
-int32_t mode_to_board_index(int32_t mode) { return board_id_to_index(mode_board_id(mode)); }
+int32_t mode_to_board_index(GameMode mode) { return board_id_to_index(mode_board_id(mode)); }
 
 // ---- rows ----
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/game_modes.h"
 #include "online/read_tasks.h"
 #include "runtime/online/stats.h"
 
@@ -55,11 +56,11 @@ extern LeaderboardView leaderboard_view;
 // Board index 0..5 -> leaderboard id (0, 1, 2, 4, 3, 5); any other index reads board 1.
 int32_t leaderboard_view_id(int32_t board_index);
 // The leaderboard id of a game mode: the mode for 0..5, else -1.
-int32_t mode_board_id(int32_t mode);
+int32_t mode_board_id(GameMode mode);
 // The board index that shows the leaderboard id; -1 when none does.
 int32_t board_id_to_index(int32_t board_id);
 // board_id_to_index(mode_board_id(mode)).
-int32_t mode_to_board_index(int32_t mode);
+int32_t mode_to_board_index(GameMode mode);
 
 // Starts the read of the current view; while one is in flight, only marks a refresh pending.
 void leaderboard_fetch();

@@ -33,7 +33,11 @@ constexpr uint32_t kPresenceCleared = 0;
 constexpr uint32_t kPresenceAll[6] = {7, 8, 11, 12, 10, 9};
 constexpr uint32_t kPresenceMember[6] = {1, 2, 5, 6, 4, 3};
 
-bool mode_has_presence(int32_t mode) { return mode >= 0 && mode < 6; }
+// The presence table's row of a mode: its number for modes 0..5, else the first.
+int32_t presence_row(GameMode mode) {
+  const int32_t number = game_mode_number(mode);
+  return number >= 0 && number < 6 ? number : 0;
+}
 
 void set_presence_cleared() {
   for (uint32_t u = 0; u < k::kMaxUsers; ++u) k::XUserSetContext(u, kContextPresence, kPresenceCleared);
@@ -49,13 +53,9 @@ void session_record_init(SessionRecord* record) {
   record->stats = false;
 }
 
-uint32_t session_presence_all(int32_t mode) {
-  return kPresenceAll[mode_has_presence(mode) ? mode : 0];
-}
+uint32_t session_presence_all(GameMode mode) { return kPresenceAll[presence_row(mode)]; }
 
-uint32_t session_presence_member(int32_t mode) {
-  return kPresenceMember[mode_has_presence(mode) ? mode : 0];
-}
+uint32_t session_presence_member(GameMode mode) { return kPresenceMember[presence_row(mode)]; }
 
 // ---- start ----
 
@@ -185,7 +185,8 @@ ScoreWriteTask::ScoreWriteTask(SessionRecord* record, int32_t board_id, int64_t 
 }
 
 UserSlot* ScoreWriteTask::own_slot(int32_t* slot_index) const {
-  *slot_index = mode_to_slot_2(static_cast<int32_t>(view.dwViewId));
+  // A board's id is its mode's number.
+  *slot_index = mode_to_slot_2(game_mode_from_number(static_cast<int32_t>(view.dwViewId)));
   UserSlot* slot = user_slot_get(session->members[0].user);
   const bool same = slot->signin_state == kSignedInOnline && slot->xuid == session->members[0].xuid;
   return same && *slot_index != -1 ? slot : nullptr;

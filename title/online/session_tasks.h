@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/game_modes.h"
 #include "online/online_task.h"
 #include "runtime/online/sessions.h"
 
@@ -37,8 +38,8 @@ inline constexpr uint32_t kContextTitle = 0;
 
 void session_record_init(SessionRecord* record);
 // The presence of every user index, and of the session's members, in a game mode.
-uint32_t session_presence_all(int32_t mode);
-uint32_t session_presence_member(int32_t mode);
+uint32_t session_presence_all(GameMode mode);
+uint32_t session_presence_member(GameMode mode);
 
 class SessionTask : public OnlineTask {
  public:
@@ -54,7 +55,7 @@ class SessionTask : public OnlineTask {
   uint32_t join_users[kSessionMembers] = {};
   int32_t join_private[kSessionMembers] = {};
   // The game mode and multiplayer flag as the game start left them, for the worker's step.
-  int32_t mode = 0;
+  GameMode mode = kGameModeTimed;
   bool multiplayer = false;
 };
 

@@ -12,50 +12,54 @@
 namespace zev::gpu::gl {
 namespace {
 
-GLenum BlendFactor(uint32_t code) {
-  switch (code) {
-    case 0: return GL_ZERO;
-    case 1: return GL_ONE;
-    case 4: return GL_SRC_COLOR;
-    case 5: return GL_ONE_MINUS_SRC_COLOR;
-    case 6: return GL_SRC_ALPHA;
-    case 7: return GL_ONE_MINUS_SRC_ALPHA;
-    case 8: return GL_DST_COLOR;
-    case 9: return GL_ONE_MINUS_DST_COLOR;
-    case 10: return GL_DST_ALPHA;
-    case 11: return GL_ONE_MINUS_DST_ALPHA;
-    case 16: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
+GLenum BlendFactor(D3DBLEND factor) {
+  switch (factor) {
+    case D3DBLEND::kZero: return GL_ZERO;
+    case D3DBLEND::kOne: return GL_ONE;
+    case D3DBLEND::kSrcColour: return GL_SRC_COLOR;
+    case D3DBLEND::kInvSrcColour: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND::kSrcAlpha: return GL_SRC_ALPHA;
+    case D3DBLEND::kInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND::kDestColour: return GL_DST_COLOR;
+    case D3DBLEND::kInvDestColour: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND::kDestAlpha: return GL_DST_ALPHA;
+    case D3DBLEND::kInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND::kSrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
   }
+  return GL_ONE;
 }
 
-GLenum BlendOp(uint32_t code) {
-  switch (code) {
-    case 0: return GL_FUNC_ADD;
-    case 1: return GL_FUNC_SUBTRACT;
-    case 2: return GL_MIN;  // GL's min and max ignore the factors: see BlendWeighWord
-    case 3: return GL_MAX;
-    case 4: return GL_FUNC_REVERSE_SUBTRACT;
-    default: return GL_FUNC_ADD;
+GLenum BlendOp(D3DBLENDOP op) {
+  switch (op) {
+    case D3DBLENDOP::kAdd: return GL_FUNC_ADD;
+    case D3DBLENDOP::kSubtract: return GL_FUNC_SUBTRACT;
+    // GL's min and max ignore the factors: see BlendWeighWord.
+    case D3DBLENDOP::kMin: return GL_MIN;
+    case D3DBLENDOP::kMax: return GL_MAX;
+    case D3DBLENDOP::kRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
   }
+  return GL_FUNC_ADD;
 }
 
-bool IsMinOrMax(uint32_t op) { return op == 2 || op == 3; }
+// A min or max group whose destination factor is not one needs the weighing pass.
+bool NeedsWeighing(D3DBlendGroup g) {
+  return (g.op == D3DBLENDOP::kMin || g.op == D3DBLENDOP::kMax) && g.dest != D3DBLEND::kOne;
+}
 
 }  // namespace
 
 uint32_t BlendWeighWord(uint32_t word) {
-  // Colour: bits 0..4 source factor, 5..7 operation, 8..15 destination factor; alpha: 16..20,
-  // 21..23, 24..31. A group whose operation is min or max and whose destination factor is not
-  // one becomes (zero, add, that factor); any other group keeps the target (zero, add, one).
-  constexpr uint32_t kZero = 0;
-  constexpr uint32_t kOne = 1;
-  const uint32_t colour_dst = (word >> 8) & 0xFF;
-  const uint32_t alpha_dst = word >> 24;
-  const bool colour = IsMinOrMax((word >> 5) & 7) && colour_dst != kOne;
-  const bool alpha = IsMinOrMax((word >> 21) & 7) && alpha_dst != kOne;
-  if (!colour && !alpha) return 0;
-  return kZero | (colour ? colour_dst : kOne) << 8 | kZero << 16 | (alpha ? alpha_dst : kOne) << 24;
+  // A group whose operation is min or max and whose destination factor is not one becomes
+  // (zero, add, that factor); any other group keeps the target (zero, add, one).
+  const D3DBlendGroup colour = D3DBlendColourGroup(word);
+  const D3DBlendGroup alpha = D3DBlendAlphaGroup(word);
+  const bool weigh_colour = NeedsWeighing(colour);
+  const bool weigh_alpha = NeedsWeighing(alpha);
+  if (!weigh_colour && !weigh_alpha) return 0;
+  const D3DBLEND colour_dest = weigh_colour ? colour.dest : D3DBLEND::kOne;
+  const D3DBLEND alpha_dest = weigh_alpha ? alpha.dest : D3DBLEND::kOne;
+  return D3DBlendWord({D3DBLEND::kZero, D3DBLENDOP::kAdd, colour_dest},
+                      {D3DBLEND::kZero, D3DBLENDOP::kAdd, alpha_dest});
 }
 
 namespace {
@@ -189,9 +193,11 @@ void GlBackend::ApplySamplers(const DeviceState& s) {
 
 void GlBackend::ApplyBlend(uint32_t w) {
   glEnable(GL_BLEND);
-  glBlendEquationSeparate(BlendOp((w >> 5) & 7), BlendOp((w >> 21) & 7));
-  glBlendFuncSeparate(BlendFactor(w & 0x1F), BlendFactor((w >> 8) & 0xFF),
-                      BlendFactor((w >> 16) & 0x1F), BlendFactor(w >> 24));
+  const D3DBlendGroup colour = D3DBlendColourGroup(w);
+  const D3DBlendGroup alpha = D3DBlendAlphaGroup(w);
+  glBlendEquationSeparate(BlendOp(colour.op), BlendOp(alpha.op));
+  glBlendFuncSeparate(BlendFactor(colour.src), BlendFactor(colour.dest), BlendFactor(alpha.src),
+                      BlendFactor(alpha.dest));
 }
 
 void GlBackend::UploadState(DeviceState& s, const D3DSurface& target) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "audio/cues/cue_ids.h"
+
 namespace title {
 
 // Start-up: the audio engine and its banks; then plays cue 38, then cue 0.
@@ -14,11 +16,11 @@ void audio_shutdown();
 
 // Records the cue (cue_record.h), then plays it on banks A, B and 1 to 6, each that defines it,
 // fire and forget; nothing sounds when there is no engine or no bank has the id. Main thread.
-void audio_play_cue(int32_t cue_id);
+void audio_play_cue(CueId cue_id);
 // Where the next cue's sound happens across the arena (x from -500 at the left wall to 500 at the
 // right): the banks whose sounds follow the `event_x` control place it there.
 void audio_place_next_cue(float x);
 // Both: the cue played at x.
-void audio_play_cue_at(int32_t cue_id, float x);
+void audio_play_cue_at(CueId cue_id, float x);
 
 }  // namespace title

@@ -121,12 +121,22 @@ namespace title {
   X(111, mode_unlocked, ModeUnlocked) \
   X(112, intro_second_phase, IntroSecondPhase)
 
-// Plain enum over int32_t: the cue calls take an id, and the numbered runs (the lead, join and
-// shot-look cues by player, the gate combos) are their first id plus an index.
-enum CueId : int32_t {
+// The cue calls take a CueId, never a bare number; the names stay unqualified in the title.
+enum class CueId : int32_t {
 #define PRISMORA_CUE_ENUM(id, op_name, code_name) kCue##code_name = id,
   PRISMORA_AUDIO_CUES(PRISMORA_CUE_ENUM)
 #undef PRISMORA_CUE_ENUM
 };
+using enum CueId;
+
+// The cue's number: its index in the banks' cue tables, and what the cue record and log hold.
+constexpr int32_t cue_number(CueId cue) { return static_cast<int32_t>(cue); }
+// The cue a number names (read from data or a test's table); it may be one no bank defines.
+constexpr CueId cue_from_number(int32_t number) { return static_cast<CueId>(number); }
+// Cue `index` of a numbered run (the lead, join and shot-look cues by player, the gate combos):
+// the run's first id plus the index.
+constexpr CueId cue_in_run(CueId first, int32_t index) {
+  return static_cast<CueId>(static_cast<int32_t>(first) + index);
+}
 
 }  // namespace title

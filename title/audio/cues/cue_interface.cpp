@@ -47,25 +47,26 @@ void ReportUndefined(const AudioNameEntry* table, int32_t (*defined)(int32_t),
 
 }  // namespace
 
-void audio_play_cue(int32_t cue_id) {
+void audio_play_cue(CueId cue_id) {
   audio_cue_record_append(cue_id);
   CueEngine* engine = audio_cue_engine();
   if (!engine) return;
   if (audio_trace_cues.value) {
     for (const AudioNameEntry* e = audio_vocabulary().cues; e->name; ++e) {
-      if (e->id == cue_id) diag_printf(kCueTraceFormat, e->name);
+      if (e->id == cue_number(cue_id)) diag_printf(kCueTraceFormat, e->name);
     }
   }
-  if (!InRange(cue_id, kAudioCueCount)) return;
+  const int32_t id = cue_number(cue_id);
+  if (!InRange(id, kAudioCueCount)) return;
   AudioBanks& banks = audio_banks();
-  PlayOn(banks.a, engine, cue_id);
-  PlayOn(banks.b, engine, cue_id);
-  for (AudioBankRecord& bank : banks.numbered) PlayOn(bank, engine, cue_id);
+  PlayOn(banks.a, engine, id);
+  PlayOn(banks.b, engine, id);
+  for (AudioBankRecord& bank : banks.numbered) PlayOn(bank, engine, id);
 }
 
 void audio_place_next_cue(float x) { audio_set_control(kAudioControlEventX, x); }
 
-void audio_play_cue_at(int32_t cue_id, float x) {
+void audio_play_cue_at(CueId cue_id, float x) {
   audio_place_next_cue(x);
   audio_play_cue(cue_id);
 }
@@ -87,9 +88,10 @@ float audio_get_bank3_output0() {
   return engine->get_output(bank.outputs[0], bank.instance);
 }
 
-void audio_bank_play_cue(AudioBankRecord* bank, int32_t cue_id) {
+void audio_bank_play_cue(AudioBankRecord* bank, CueId cue_id) {
   CueEngine* engine = audio_cue_engine();
-  if (engine && bank && InRange(cue_id, kAudioCueCount)) PlayOn(*bank, engine, cue_id);
+  const int32_t id = cue_number(cue_id);
+  if (engine && bank && InRange(id, kAudioCueCount)) PlayOn(*bank, engine, id);
 }
 
 void audio_bank_set_control(AudioBankRecord* bank, int32_t control_id, float value) {
@@ -99,7 +101,8 @@ void audio_bank_set_control(AudioBankRecord* bank, int32_t control_id, float val
   }
 }
 
-int32_t audio_bank_has_cue(const AudioBankRecord* bank, int32_t id) {
+int32_t audio_bank_has_cue(const AudioBankRecord* bank, CueId cue_id) {
+  const int32_t id = cue_number(cue_id);
   return bank && InRange(id, kAudioCueCount) && bank->cues[id] ? 1 : 0;
 }
 int32_t audio_bank_has_control(const AudioBankRecord* bank, int32_t id) {
@@ -109,7 +112,7 @@ int32_t audio_bank_has_output(const AudioBankRecord* bank, int32_t id) {
   return bank && InRange(id, kAudioOutputCount) && bank->outputs[id] ? 1 : 0;
 }
 
-int32_t audio_cue_defined(int32_t id) {
+int32_t audio_cue_defined(CueId id) {
   return AnyBank([id](const AudioBankRecord& b) { return audio_bank_has_cue(&b, id) != 0; });
 }
 int32_t audio_control_defined(int32_t id) {
@@ -121,7 +124,9 @@ int32_t audio_output_defined(int32_t id) {
 
 void audio_check_names() {
   const AudioVocabulary& names = audio_vocabulary();
-  ReportUndefined(names.cues, audio_cue_defined, kUndefinedCueFormat);
+  ReportUndefined(
+      names.cues, [](int32_t id) { return audio_cue_defined(cue_from_number(id)); },
+      kUndefinedCueFormat);
   ReportUndefined(names.controls, audio_control_defined, kUndefinedControlFormat);
   ReportUndefined(names.outputs, audio_output_defined, kUndefinedOutputFormat);
 }

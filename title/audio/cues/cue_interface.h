@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/cues/audio_bank_record.h"
+#include "audio/cues/cue_ids.h"
 
 namespace title {
 
@@ -15,15 +16,15 @@ void audio_set_control(int32_t control_id, float value);
 float audio_get_bank3_output0();
 // The same on one bank only (cues never sound on the master bank through audio_play_cue, but do
 // through this).
-void audio_bank_play_cue(AudioBankRecord* bank, int32_t cue_id);
+void audio_bank_play_cue(AudioBankRecord* bank, CueId cue_id);
 void audio_bank_set_control(AudioBankRecord* bank, int32_t control_id, float value);
 
 // 1 when the record is given and holds a handle for the id (graph and instance not tested).
-int32_t audio_bank_has_cue(const AudioBankRecord* bank, int32_t id);
+int32_t audio_bank_has_cue(const AudioBankRecord* bank, CueId id);
 int32_t audio_bank_has_control(const AudioBankRecord* bank, int32_t id);
 int32_t audio_bank_has_output(const AudioBankRecord* bank, int32_t id);
 // 1 when any of the nine records holds a handle for the id (master, A, B, then 1 to 6).
-int32_t audio_cue_defined(int32_t id);
+int32_t audio_cue_defined(CueId id);
 int32_t audio_control_defined(int32_t id);
 int32_t audio_output_defined(int32_t id);
 

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/cues/cue_ids.h"
+
 namespace title {
 
 // The cues played, oldest first (at most kCueRecordLimit; older ones are dropped in a block).
 const std::vector<int32_t>& audio_cues_played();
 void audio_cues_clear();
 // How often the cue was played since the last clear.
-int32_t audio_cue_count(int32_t cue_id);
+int32_t audio_cue_count(CueId cue_id);
 // Appends one played cue (audio_play_cue does, before it plays the cue on the banks).
-void audio_cue_record_append(int32_t cue_id);
+void audio_cue_record_append(CueId cue_id);
 
 inline constexpr size_t kCueRecordLimit = 65536;
 

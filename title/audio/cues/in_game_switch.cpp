@@ -11,7 +11,7 @@ namespace title {
 namespace {
 
 struct ModeMusic {
-  int32_t cue;
+  CueId cue;
   float value;
 };
 
@@ -29,15 +29,16 @@ constexpr ModeMusic kModeMusic[kGameModeCount] = {
 
 }  // namespace
 
-void audio_in_game_cues(uint8_t in_game, int32_t game_mode) {
+void audio_in_game_cues(uint8_t in_game, GameMode game_mode) {
   if (!in_game) {
     audio_play_cue(kCueGameLeave);
     audio_set_control(kAudioInGameControl, kAudioLeaveValue);
     return;
   }
-  if (game_mode < 0 || game_mode >= kGameModeCount) return;
-  audio_play_cue(kModeMusic[game_mode].cue);
-  audio_set_control(kAudioInGameControl, kModeMusic[game_mode].value);
+  if (!game_mode_known(game_mode)) return;
+  const ModeMusic& music = kModeMusic[game_mode_number(game_mode)];
+  audio_play_cue(music.cue);
+  audio_set_control(kAudioInGameControl, music.value);
 }
 
 }  // namespace title

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "foundation/game_modes.h"
+
 namespace title {
 
 // Flag 0: the leave cue and value. Otherwise, for game modes 0..7, the mode's cue then its
 // value; modes 8 and above change nothing.
-void audio_in_game_cues(uint8_t in_game, int32_t game_mode);
+void audio_in_game_cues(uint8_t in_game, GameMode game_mode);
 
 }  // namespace title

@@ -17,7 +17,7 @@ constexpr float kMenuFadeFull = UI_K1;
 // The highlight pulse's rate in radians per frame-time unit.
 constexpr float kMenuPulseRate = 6.0f;
 
-void (*cue_observer)(int32_t) = nullptr;
+void (*cue_observer)(CueId) = nullptr;
 
 int32_t& Cursor() { return menu_state.remembered_cursors[menu_state.page_id]; }
 
@@ -66,13 +66,13 @@ bool PredicateRefuses(const MenuItem& item, int32_t index) {
 
 }  // namespace
 
-void menu_play_cue(int32_t cue) {
-  TITLE_LOG_DEBUG(menu_log_category(), "cue %d", cue);
+void menu_play_cue(CueId cue) {
+  TITLE_LOG_DEBUG(menu_log_category(), "cue %d", cue_number(cue));
   if (cue_observer != nullptr) cue_observer(cue);
   audio_play_cue(cue);
 }
 
-void menu_set_cue_observer(void (*observer)(int32_t cue)) { cue_observer = observer; }
+void menu_set_cue_observer(void (*observer)(CueId cue)) { cue_observer = observer; }
 
 bool menu_item_enabled(int32_t i) {
   if (i < 0 || i >= menu_state.item_count) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "audio/cues/cue_ids.h"
 #include "flow/session_input.h"
 #include "strings/string_ids.h"
 
@@ -143,9 +144,9 @@ inline constexpr double kMenuPhaseReciprocal = 1.0 / kMenuPhasePeriod;
 float menu_phase_advance(float phase, float step);
 
 // Plays an interface cue and logs it on the `menu` category.
-void menu_play_cue(int32_t cue);
+void menu_play_cue(CueId cue);
 // Tests: every cue the menu plays is also passed here (null: none).
-void menu_set_cue_observer(void (*observer)(int32_t cue));
+void menu_set_cue_observer(void (*observer)(CueId cue));
 
 // The `menu` log category: page opens, cursor moves and cues at debug level.
 uint16_t menu_log_category();

@@ -18,7 +18,7 @@ namespace {
 constexpr float HELP_LIST_WIDTH = 200.0f;
 
 // The topic index of a single-player mode: where its item stands in the list; -1 for others.
-int32_t TopicOfMode(int32_t mode) {
+int32_t TopicOfMode(GameMode mode) {
   for (int32_t i = 0; i < kModeItemCount; ++i) {
     if (menu_item_to_mode(kModeItemIds[i]) == mode) return i;
   }
@@ -28,8 +28,8 @@ int32_t TopicOfMode(int32_t mode) {
 }  // namespace
 
 int32_t help_kind_of_item(int32_t item_id) {
-  const int32_t mode = menu_item_to_mode(item_id);
-  return mode < 0 ? -1 : mode_to_slot(mode);
+  const GameMode mode = menu_item_to_mode(item_id);
+  return mode == kGameModeNone ? -1 : mode_to_slot(mode);
 }
 
 void menu_open_help_list(uint8_t reset) {

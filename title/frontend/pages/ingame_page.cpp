@@ -168,7 +168,7 @@ int32_t FriendRowAhead(const FriendsBoardTable& t, int64_t score) {
 // once no friend is ahead the best score (at least the current one) stands in.
 Comparison ComparisonValue(int64_t score) {
   Comparison c{strings_get(StringId::kBest), 0};
-  const int32_t mode = uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? game_state.game_mode : 0;
+  const int32_t mode = game_mode_known(game_state.game_mode) ? game_mode_number(game_state.game_mode) : 0;
   const HighScoreTable& table = game_state.multiplayer != 0 ? game_state.coop_high_scores[mode]
                                                             : game_state.high_scores[mode];
   c.value = std::max(table.entries[kHighScoreBest].score, score);
@@ -202,7 +202,7 @@ void DrawAwardLine(const SideRecord& side) {
     text_printf_centred(HUD_X_MID, HINT_Y, HINT_SCALE, HINT_SCALE, colour, format, args...);
   };
   switch (game_state.game_mode) {
-    case 5:
+    case kGameModeZones:
       if (!clean || side.zones_captured < 10) return;
       if (side.zones_captured < 30) {
         line(Normal(), F_PROGRESS, strings_get(StringId::kZonesWithoutShot), side.zones_captured,
@@ -211,7 +211,7 @@ void DrawAwardLine(const SideRecord& side) {
         line(Normal(), F_DONE, strings_get(StringId::kZonesCaptured), side.zones_captured);
       }
       return;
-    case 3:
+    case kGameModeCalmRush:
       if (!clean || game_state.edge_wave_count < 4) return;
       if (game_state.edge_wave_count < 8) {
         line(Normal(), F_PROGRESS, strings_get(StringId::kRoundsWithoutShot),
@@ -220,7 +220,7 @@ void DrawAwardLine(const SideRecord& side) {
         line(Normal(), F_DONE, strings_get(StringId::kRoundsSurvived), game_state.edge_wave_count);
       }
       return;
-    case 0: {
+    case kGameModeTimed: {
       const PlayerSlot& first = game_state.slots[0];
       if ((held & kAwardMode0) != 0 || !(first.count_display_timer > UI_K0)) return;
       const float fade = first.count_display_timer < K_ONE ? first.count_display_timer : FADE_FULL;
@@ -229,7 +229,7 @@ void DrawAwardLine(const SideRecord& side) {
            strings_get(StringId::kShardsCollected), std::clamp(first.award_count, 0, 75), 75);
       return;
     }
-    case 4:
+    case kGameModeEdges:
       if ((held & kAwardMode4First) == 0 && edge_marker_count > 24) {
         line(Normal(), F_PERCENT, strings_get(StringId::kGatesToFirstAward),
              Percent(edge_marker_count, edge_marker_threshold));

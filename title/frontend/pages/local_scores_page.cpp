@@ -63,7 +63,8 @@ void menu_open_leaderboards() {
     const FriendsBoardTable& t = friends_board.tables[board];
     if (t.own_row >= 0) score_page_top_row = clamp_top_row(t.own_row - kOwnRowOffset, t.row_count);
   }
-  TITLE_LOG_DEBUG(OnlineLog(), "score page: mode %d, board %d, first friends' row %d", game_state.game_mode,
+  TITLE_LOG_DEBUG(OnlineLog(), "score page: mode %d, board %d, first friends' row %d",
+                  game_mode_number(game_state.game_mode),
                   board, score_page_top_row);
 }
 

@@ -70,7 +70,7 @@ constexpr int32_t kSignedInOnline = 2;
 constexpr SessionSetupCallback kModeStartBySlot[kModeItemCount] = {
     mode_start_1, mode_start_0, mode_start_4, mode_start_3, mode_start_5, mode_start_2};
 
-int32_t SelectedMode() { return menu_item_to_mode(menu_selected_item_id()); }
+GameMode SelectedMode() { return menu_item_to_mode(menu_selected_item_id()); }
 
 bool CurrentUserOnline() {
   return user_slot_get(session_get_current_user())->signin_state == kSignedInOnline;
@@ -184,11 +184,12 @@ void mode_page_continue(SessionInput* /*controls*/, MenuItemRef /*item*/) {
 
 void menu_open_mode_select(SessionInput* /*controls*/) { menu_open_mode_select(); }
 
-int32_t menu_item_to_mode(int32_t id) {
-  constexpr int32_t kModeByItem[] = {1, 2, 0, 3, 4, 5};  // items kClassic..kTerritory
+GameMode menu_item_to_mode(int32_t id) {
+  constexpr GameMode kModeByItem[] = {kGameModeLives,    kGameModeStages, kGameModeTimed,
+                                      kGameModeCalmRush, kGameModeEdges,  kGameModeZones};
   return id >= StringId::kClassic && id <= StringId::kTerritory
              ? kModeByItem[id - StringId::kClassic]
-             : -1;
+             : kGameModeNone;
 }
 
 bool mode_item_enabled(MenuItemRef item) { return settings_mode_unlocked(menu_item_to_mode(item.id)); }
@@ -203,7 +204,7 @@ void mode_item_select(SessionInput* controls, MenuItemRef item) {
 }
 
 void mode_item_start(SessionInput* controls, MenuItemRef item) {
-  const int32_t mode = menu_item_to_mode(item.id);
+  const GameMode mode = menu_item_to_mode(item.id);
   const int32_t slot = mode_to_slot(mode);
   if (!settings_mode_unlocked(mode)) return;
   menu_open({.draw = ingame_page_draw});
@@ -213,7 +214,7 @@ void mode_item_start(SessionInput* controls, MenuItemRef item) {
 
 void mode_page_input(SessionInput* controls) {
   AdvancePhase();
-  const int32_t mode = SelectedMode();
+  const GameMode mode = SelectedMode();
   if (user_current_on_live() &&
       friends_board_unavailable(&friends_board, mode_to_board_index(mode))) {
     friends_board_refresh(&friends_board, session_get_current_user());

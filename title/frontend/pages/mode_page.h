@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/game_modes.h"
 #include "frontend/game_flow_pages.h"  // menu_open_mode_select, which the flow opens
 #include "frontend/menu/menu_state.h"
 
@@ -35,7 +36,7 @@ void mode_page_return(SessionInput* controls, MenuItemRef item);
 void mode_page_continue(SessionInput* controls, MenuItemRef item);
 
 // Ids 28..33 to modes 1, 2, 0, 3, 4, 5; any other id -1.
-int32_t menu_item_to_mode(int32_t id);
+GameMode menu_item_to_mode(int32_t id);
 // Whether the item's mode is unlocked for the current user.
 bool mode_item_enabled(MenuItemRef item);
 // A new mode opens its help page with one item that starts the game; else the game starts.

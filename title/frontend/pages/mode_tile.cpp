@@ -158,13 +158,13 @@ void DrawFriends(const Tile& t, const FriendsBoardTable& table, bool selected) {
                     float(n), float(kFriendsVisibleRows), &thumb, &track, &idle);
 }
 
-void DrawBest(const Tile& t, int32_t mode) {
+void DrawBest(const Tile& t, GameMode mode) {
   const float yb = t.y + t.h * MT_BEST_Y_FRACTION;
   const Vec4& text = *frontend_colour(kColourText);
   text_printf(t.x + MT_INFO_LEFT + MT_BEST_INSET, yb, MT_TEXT_SCALE, MT_TEXT_SCALE, text,
               MT_BEST_FORMAT, strings_get(StringId::kBest));
-  const int64_t best = uint32_t(mode) < uint32_t(kGameModeCount)
-                           ? game_state.high_scores[mode].entries[kHighScoreBest].score
+  const int64_t best = game_mode_known(mode)
+                           ? game_state.high_scores[game_mode_number(mode)].entries[kHighScoreBest].score
                            : 0;
   text_printf_right(t.x + MT_INFO_RIGHT - MT_BEST_INSET, yb, MT_TEXT_SCALE, MT_TEXT_SCALE, text,
                     LABEL_FORMAT, number_to_text_grouped(best));
@@ -175,7 +175,7 @@ void DrawBest(const Tile& t, int32_t mode) {
 }  // namespace
 
 void mode_tile_draw(MenuItemRef item, bool selected, bool /*disabled*/) {
-  const int32_t mode = menu_item_to_mode(item.id);
+  const GameMode mode = menu_item_to_mode(item.id);
   const int32_t slot = mode_to_slot(mode);
   const int32_t prereq = slot_prerequisite(slot);
   const bool unlocked = settings_mode_unlocked(mode);

@@ -61,7 +61,7 @@ const Vec4& colour(int32_t k) { return *frontend_colour(k); }
 
 const HighScoreTable* mode_table(const HighScoreTable (&tables)[kGameModeCount]) {
   static const HighScoreTable kEmpty{};
-  return uint32_t(game_state.game_mode) < uint32_t(kGameModeCount) ? &tables[game_state.game_mode] : &kEmpty;
+  return game_mode_known(game_state.game_mode) ? &tables[game_mode_number(game_state.game_mode)] : &kEmpty;
 }
 
 bool same_entry(const HighScoreEntry& a, const HighScoreEntry& b) {

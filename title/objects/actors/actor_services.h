@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/vector_types.h"
 
 namespace title {
 
 struct ActorServices {
-  void (*play_cue)(int32_t cue_id);
+  void (*play_cue)(CueId cue_id);
   uint32_t (*tick_count)();  // the console's millisecond tick, wrapping at 2^32
   void (*particle_alloc)(const Vec4& position, const Vec4& velocity, const Vec4& colour);
   // Reads only the position, the count and the speed (the colours are the burst's own).
@@ -27,9 +28,9 @@ ActorServices& actor_services();
 // Puts the defaults back (tests call it in their tear-down).
 void actor_services_reset();
 
-inline void actor_play_cue(int32_t cue_id) { actor_services().play_cue(cue_id); }
+inline void actor_play_cue(CueId cue_id) { actor_services().play_cue(cue_id); }
 // The cue played where it happens: its sound placed at x across the arena.
-inline void actor_play_cue_at(int32_t cue_id, float x) {
+inline void actor_play_cue_at(CueId cue_id, float x) {
   actor_services().place_cue(x);
   actor_services().play_cue(cue_id);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "audio/cues/cue_ids.h"
+
 namespace title {
 
 inline constexpr uint32_t kCueThrottleMs = 35;
@@ -18,8 +20,8 @@ struct CueThrottle {
 // Two cues of one family that alternate, the first one first: the gate bounce (52, 51) and the
 // shell deflection (64, 63).
 struct AlternatingCue {
-  int32_t first;
-  int32_t second;
+  CueId first;
+  CueId second;
   CueThrottle throttle{};
   uint8_t next_second = 0;
   // Plays the next cue of the pair when the throttle allows; a throttled call plays nothing and

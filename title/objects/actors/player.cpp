@@ -98,7 +98,7 @@ Player::~Player() {
 void Player::credited_hit(GameObject* player) { (void)player; }
 void Player::impact(GameObject* shot) { (void)shot; }
 
-void player_tick_timer(float& timer, int32_t cue_id) {
+void player_tick_timer(float& timer, CueId cue_id) {
   if (!(timer > 0.0f)) return;
   timer -= frame_time;
   if (timer > 0.0f) return;

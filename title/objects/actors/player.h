@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "audio/cues/cue_ids.h"
 #include "foundation/datamodule/data_handle_pool.h"
 #include "foundation/named_var.h"
 #include "objects/player_base.h"
@@ -58,7 +59,7 @@ inline constexpr uint32_t kFlagPlayerShip = kFlagPlayer | kFlagAppearing | kFlag
 
 // The timer rule: counts the timer down by the frame time; when it runs out, the expiry cue plays
 // unless one (of any player, any timer) played less than 35 ms ago.
-void player_tick_timer(float& timer, int32_t cue_id);
+void player_tick_timer(float& timer, CueId cue_id);
 
 // The named variables and commands of the module.
 extern TunableFlag player_invulnerable;      // hits on players are ignored

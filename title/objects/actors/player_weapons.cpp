@@ -51,7 +51,7 @@ void player_fire(Player& p, const Point2& aim) {
     actor_play_cue(kCuePlayerShot);
   } else if (p.slot >= 0 && p.slot < kMaxPlayerSlots) {
     const int32_t look_index = game_state.slots[p.slot].player_number;
-    if (look_index >= 0 && look_index < 4) actor_play_cue(kCuePlayerShotLook1 + look_index);
+    if (look_index >= 0 && look_index < 4) actor_play_cue(cue_in_run(kCuePlayerShotLook1, look_index));
   }
   if (SideRecord* side = Side(p)) side->weapon_used = 1;
 }

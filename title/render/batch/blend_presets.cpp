@@ -5,12 +5,11 @@
 
 namespace title {
 
-void blend_state_set(uint32_t target_index, uint32_t colour_src, uint32_t colour_op,
-                     uint32_t colour_dst, uint32_t alpha_src, uint32_t alpha_op,
-                     uint32_t alpha_dst) {
-  // alpha_dst needs no mask: the shift drops all but its low 8 bits.
-  const uint32_t word = (colour_src & 0x1F) | (colour_op & 7) << 5 | (colour_dst & 0xFF) << 8 |
-                        (alpha_src & 0x1F) << 16 | (alpha_op & 7) << 21 | alpha_dst << 24;
+void blend_state_set(uint32_t target_index, D3DBLEND colour_src, D3DBLENDOP colour_op,
+                     D3DBLEND colour_dst, D3DBLEND alpha_src, D3DBLENDOP alpha_op,
+                     D3DBLEND alpha_dst) {
+  const uint32_t word =
+      D3DBlendWord({colour_src, colour_op, colour_dst}, {alpha_src, alpha_op, alpha_dst});
   D3DDevice_SetBlendState(graphics_device, target_index, word);
 }
 

@@ -1,17 +1,19 @@
-// The blend-state word and the seven fixed presets every pass selects. Factor codes: 0 zero,
-// 1 one, 4 source colour, 6 source alpha, 7 one minus source alpha; operation codes: 0 add,
-// 2 minimum, 4 reverse subtract (destination - source).
+// The blend-state word and the seven fixed presets every pass selects. The presets use the
+// factors zero, one, source colour, source alpha and one minus source alpha, and the operations
+// add, minimum and reverse subtract (destination - source): D3DBLEND and D3DBLENDOP.
 #pragma once
 
 #include <cstdint>
+
+#include "runtime/gpu/device.h"
 
 namespace title {
 
 // Packs the six fields (source factor bits 0-4, operation 5-7, destination factor 8-15, then
 // the same for alpha at 16, 21 and 24) and sets the word on render target `target_index`.
-void blend_state_set(uint32_t target_index, uint32_t colour_src, uint32_t colour_op,
-                     uint32_t colour_dst, uint32_t alpha_src, uint32_t alpha_op,
-                     uint32_t alpha_dst);
+void blend_state_set(uint32_t target_index, D3DBLEND colour_src, D3DBLENDOP colour_op,
+                     D3DBLEND colour_dst, D3DBLEND alpha_src, D3DBLENDOP alpha_op,
+                     D3DBLEND alpha_dst);
 
 // Each sets its word on render target 0.
 inline constexpr uint32_t kBlendOpaque = 0x00010001;

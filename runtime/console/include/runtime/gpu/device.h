@@ -332,6 +332,53 @@ D3DTexture* D3DDevice_GetFrontBuffer(D3DDevice* device);
 
 // ---- Render states -------------------------------------------------------------------------
 
+// The codes a blend-state word carries. An enum class holds any code of its width, so a word's
+// unknown codes still read back as they were written.
+enum class D3DBLEND : uint32_t {
+  kZero = 0,
+  kOne = 1,
+  kSrcColour = 4,
+  kInvSrcColour = 5,
+  kSrcAlpha = 6,
+  kInvSrcAlpha = 7,
+  kDestColour = 8,
+  kInvDestColour = 9,
+  kDestAlpha = 10,
+  kInvDestAlpha = 11,
+  kSrcAlphaSaturate = 16,
+};
+enum class D3DBLENDOP : uint32_t {
+  kAdd = 0,          // source term + destination term
+  kSubtract = 1,     // source term - destination term
+  kMin = 2,
+  kMax = 3,
+  kRevSubtract = 4,  // destination term - source term
+};
+
+// One group of a blend-state word: colour at bits 0-4 (source factor), 5-7 (operation) and
+// 8-15 (destination factor); alpha the same at 16, 21 and 24.
+struct D3DBlendGroup {
+  D3DBLEND src;
+  D3DBLENDOP op;
+  D3DBLEND dest;
+};
+constexpr D3DBlendGroup D3DBlendColourGroup(uint32_t word) {
+  return {static_cast<D3DBLEND>(word & 0x1F), static_cast<D3DBLENDOP>((word >> 5) & 7),
+          static_cast<D3DBLEND>((word >> 8) & 0xFF)};
+}
+constexpr D3DBlendGroup D3DBlendAlphaGroup(uint32_t word) {
+  return {static_cast<D3DBLEND>((word >> 16) & 0x1F), static_cast<D3DBLENDOP>((word >> 21) & 7),
+          static_cast<D3DBLEND>(word >> 24)};
+}
+// Packs the two groups, each field masked to its width.
+constexpr uint32_t D3DBlendWord(D3DBlendGroup colour, D3DBlendGroup alpha) {
+  return (static_cast<uint32_t>(colour.src) & 0x1F) |
+         (static_cast<uint32_t>(colour.op) & 7) << 5 |
+         (static_cast<uint32_t>(colour.dest) & 0xFF) << 8 |
+         (static_cast<uint32_t>(alpha.src) & 0x1F) << 16 |
+         (static_cast<uint32_t>(alpha.op) & 7) << 21 | static_cast<uint32_t>(alpha.dest) << 24;
+}
+
 void D3DDevice_SetBlendState(D3DDevice* device, uint32_t target_index, uint32_t blend_word);
 void D3DDevice_SetRenderState_ViewportEnable(D3DDevice* device, uint32_t enable);
 void D3DDevice_SetRenderState_ZEnable(D3DDevice* device, uint32_t enable);
