@@ -8,7 +8,7 @@
 #include "objects/actors/dodger.h"
 #include "objects/actors/player.h"
 #include "objects/actors/spin_homer.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

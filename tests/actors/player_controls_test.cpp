@@ -4,7 +4,7 @@
 
 #include "objects/actors/player.h"
 #include "objects/actors/player_controls.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -22,7 +22,7 @@
 #include "render/batch/glow_lines.h"
 #include "render/batch/shape_draw.h"
 #include "foundation/frame_clock.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "world/effects.h"
 
 namespace title {

@@ -8,7 +8,7 @@
 #include "objects/entity_shape.h"  // shape_tilt_depth
 #include "objects/player_queries.h"
 #include "foundation/frame_clock.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

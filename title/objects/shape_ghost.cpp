@@ -17,7 +17,7 @@
 #include "objects/world_alloc.h"
 #include "render/batch/shape_draw.h"
 #include "foundation/frame_clock.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

@@ -10,7 +10,7 @@
 #include "objects/player_queries.h"
 #include "objects/world_alloc.h"
 #include "render/view/intercept_point.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

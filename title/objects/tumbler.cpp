@@ -10,7 +10,7 @@
 #include "objects/object_calls.h"
 #include "objects/player_queries.h"
 #include "foundation/frame_clock.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

@@ -17,7 +17,7 @@
 #include "objects/game_state.h"
 #include "objects/sides.h"
 #include "foundation/frame_clock.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "render/view/views.h"
 
 namespace title {

@@ -6,7 +6,7 @@
 #include "foundation/random.h"
 #include "objects/actors/type_ids.h"
 #include "objects/player_queries.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

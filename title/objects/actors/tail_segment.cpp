@@ -12,7 +12,7 @@
 #include "objects/pickup.h"
 #include "render/batch/shape_draw.h"
 #include "foundation/frame_clock.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "world/debris.h"
 
 namespace title {

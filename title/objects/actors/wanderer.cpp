@@ -8,7 +8,7 @@
 #include "objects/actors/actor_services.h"
 #include "objects/actors/tunable_read.h"
 #include "objects/actors/type_ids.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "world/arena.h"
 
 namespace title {

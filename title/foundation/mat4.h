@@ -1,6 +1,6 @@
-// Row-vector matrix helpers of the views and the free camera: points are row vectors multiplied on
-// the left (p' = p x M), row 3 is the translation, and a camera matrix holds its right, up and
-// forward axes in rows 0..2 and its position in row 3.
+// Row-vector matrix helpers of the views, the free camera and the objects' shapes: points are row
+// vectors multiplied on the left (p' = p x M), row 3 is the translation, and a camera matrix holds
+// its right, up and forward axes in rows 0..2 and its position in row 3.
 #pragma once
 
 #include "foundation/vector_types.h"

@@ -1,8 +1,6 @@
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 #include <cmath>
-
-#include "render/device/render_constants.h"
 
 namespace title {
 
@@ -43,7 +41,7 @@ void mat4_copy(Mat4& out, const Mat4& in) { out = in; }
 
 Mat4 mat4_identity() {
   Mat4 m{};
-  for (int i = 0; i < 16; ++i) m.m[i] = (i % 5 == 0) ? kLevelHigh : kLevelLow;
+  for (int i = 0; i < 16; ++i) m.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
   return m;
 }
 
@@ -56,12 +54,12 @@ void vec_transform_affine(Mat4& out, const Mat4& m, const Vec4& s) {
 }
 
 void mat4_orthonormal_basis(Mat4& out, const Vec4& eye, const Vec4& forward, const Vec4& up) {
-  const Vec4 f = scale4(forward, kLevelHigh / std::sqrt(vec4_dot(forward, forward)));
+  const Vec4 f = scale4(forward, 1.0f / std::sqrt(vec4_dot(forward, forward)));
   const float along = vec4_dot(up, f);
   Vec4 u{up.x - f.x * along, up.y - f.y * along, up.z - f.z * along, up.w - f.w * along};
-  u = scale4(u, kLevelHigh / std::sqrt(vec4_dot(u, u)));
-  Vec4 r{u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x, kLevelLow};
-  r = scale4(r, kLevelHigh / std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z));
+  u = scale4(u, 1.0f / std::sqrt(vec4_dot(u, u)));
+  Vec4 r{u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x, 0.0f};
+  r = scale4(r, 1.0f / std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z));
   mat4_set_row(out, 0, r);
   mat4_set_row(out, 1, u);
   mat4_set_row(out, 2, f);
@@ -69,15 +67,15 @@ void mat4_orthonormal_basis(Mat4& out, const Vec4& eye, const Vec4& forward, con
 }
 
 void mat4_perspective_fov(Mat4& out, float fov_y, float aspect, float near_plane, float far_plane) {
-  const float t = std::tan(fov_y * kTextHalf);
-  const float y_scale = kLevelHigh / t;
+  const float t = std::tan(fov_y * 0.5f);
+  const float y_scale = 1.0f / t;
   const float x_scale = y_scale / aspect;
   const float q = far_plane / (far_plane - near_plane);
-  for (float& e : out.m) e = kLevelLow;
+  for (float& e : out.m) e = 0.0f;
   out.m[0] = x_scale;
   out.m[5] = y_scale;
   out.m[10] = q;
-  out.m[11] = kLevelHigh;
+  out.m[11] = 1.0f;
   out.m[14] = -near_plane * q;
 }
 
@@ -120,9 +118,9 @@ Mat4 mat4_inverse_det(Mat4 in, Vec4& det) {
 
   const float d = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
   det = {d, d, d, d};
-  float r = kLevelHigh / d;
-  const float r1 = r + r * (kLevelHigh - d * r);
-  if (!std::isnan(r1)) r = r1 + r1 * (kLevelHigh - d * r1);
+  float r = 1.0f / d;
+  const float r1 = r + r * (1.0f - d * r);
+  if (!std::isnan(r1)) r = r1 + r1 * (1.0f - d * r1);
 
   Mat4 out{};
   for (int i = 0; i < 16; ++i) out.m[i] = inv[i] * r;
@@ -141,16 +139,16 @@ void mat4_from_axis_angle(Mat4& out, const Vec4& axis, float angle) {
   // fused multiply-add on the t term.
   const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
   const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
-  const float C = kLevelHigh - c;
+  const float C = 1.0f - c;
   const float x = axis.x, y = axis.y, z = axis.z;
   const float rows[16] = {std::fma(x * x, C, c),     std::fma(x * y, C, z * s),
-                          std::fma(x * z, C, -(y * s)), kLevelLow,
+                          std::fma(x * z, C, -(y * s)), 0.0f,
                           std::fma(x * y, C, -(z * s)), std::fma(y * y, C, c),
-                          std::fma(y * z, C, x * s),    kLevelLow,
+                          std::fma(y * z, C, x * s),    0.0f,
                           std::fma(x * z, C, y * s),    std::fma(y * z, C, -(x * s)),
-                          std::fma(z * z, C, c),        kLevelLow,
-                          kLevelLow,                    kLevelLow,
-                          kLevelLow,                    kLevelHigh};
+                          std::fma(z * z, C, c),        0.0f,
+                          0.0f,                    0.0f,
+                          0.0f,                    1.0f};
   for (int i = 0; i < 16; ++i) out.m[i] = rows[i];
 }
 
@@ -163,19 +161,19 @@ void mat4_from_angle(Mat4& out, float scale, const Vec4& angles, const Vec4& tra
   const float rows[16] = {S * (cy * cz),
                           S * (cy * sz),
                           S * -sy,
-                          S * kLevelLow,
+                          S * 0.0f,
                           S * (sx * sy * cz - cx * sz),
                           S * (sx * sy * sz + cx * cz),
                           S * (sx * cy),
-                          S * kLevelLow,
+                          S * 0.0f,
                           S * (cx * sy * cz + sx * sz),
                           S * (cx * sy * sz - sx * cz),
                           S * (cx * cy),
-                          S * kLevelLow,
+                          S * 0.0f,
                           translation.x,
                           translation.y,
                           translation.z,
-                          kLevelHigh};
+                          1.0f};
   for (int i = 0; i < 16; ++i) out.m[i] = rows[i];
 }
 
