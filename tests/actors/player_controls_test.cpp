@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "objects/actors/player.h"
-#include "objects/actors/player_controls.h"
+#include "objects/player/player.h"
+#include "objects/player/player_controls.h"
 #include "foundation/mat4.h"
 #include "tests/actors/actor_fixtures.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/entity_shape.h"
 #include "objects/object_update.h"
 #include "foundation/mat4.h"
