@@ -111,8 +111,6 @@ set(PRISMORA_UNITY_ALONE
   title/frontend/pages/mode_page.cpp
   title/frontend/pages/mode_tile.cpp
   title/frontend/pages/online_board_page.cpp
-  title/objects/capture_zone.cpp
-  title/objects/capture_zone_globals.cpp
   title/objects/enemies/chain_globals.cpp
   title/objects/enemies/child_spawner.cpp
   title/objects/enemies/child_spawner_globals.cpp
@@ -124,9 +122,9 @@ set(PRISMORA_UNITY_ALONE
   title/objects/enemies/proximity_shell.cpp
   title/objects/enemies/proximity_shell_globals.cpp
   title/objects/enemies/spinner_globals.cpp
-  title/objects/enemies/tumbler_globals.cpp
   title/objects/enemies/wall_bouncer.cpp
   title/objects/enemies/wall_bouncer_globals.cpp
+  title/objects/enemies/wobble_chaser.cpp
   title/objects/entity_switches.cpp
   title/objects/flow_calls.cpp
   title/objects/pickup_globals.cpp
