@@ -111,22 +111,24 @@ set(PRISMORA_UNITY_ALONE
   title/frontend/pages/mode_page.cpp
   title/frontend/pages/mode_tile.cpp
   title/frontend/pages/online_board_page.cpp
-  title/objects/capture_zone.cpp
-  title/objects/capture_zone_globals.cpp
-  title/objects/chain_globals.cpp
-  title/objects/child_spawner.cpp
-  title/objects/child_spawner_globals.cpp
-  title/objects/dividing_pair.cpp
-  title/objects/dividing_pair_globals.cpp
+  title/objects/enemies/chain_globals.cpp
+  title/objects/enemies/child_spawner.cpp
+  title/objects/enemies/child_spawner_globals.cpp
+  title/objects/enemies/dividing_pair.cpp
+  title/objects/enemies/dividing_pair_globals.cpp
+  title/objects/enemies/fuse_target_globals.cpp
+  title/objects/enemies/gate_post_globals.cpp
+  title/objects/enemies/knockback_blob.cpp
+  title/objects/enemies/proximity_shell.cpp
+  title/objects/enemies/proximity_shell_globals.cpp
+  title/objects/enemies/spinner_globals.cpp
+  title/objects/enemies/wall_bouncer.cpp
+  title/objects/enemies/wall_bouncer_globals.cpp
+  title/objects/enemies/wobble_chaser.cpp
   title/objects/entity_switches.cpp
-  title/objects/fuse_target_globals.cpp
-  title/objects/gate_post_globals.cpp
+  title/objects/flow_calls.cpp
   title/objects/pickup_globals.cpp
-  title/objects/proximity_shell_globals.cpp
-  title/objects/spinner_globals.cpp
-  title/objects/tumbler_globals.cpp
-  title/objects/wall_bouncer.cpp
-  title/objects/wall_bouncer_globals.cpp
+  title/objects/roster/actor_globals.cpp
   title/online/profile_tasks.cpp
   title/render/batch/wide_lines.cpp
   title/render/device/renderer_support_globals.cpp

@@ -13,7 +13,7 @@
 #include "flow/game_setup.h"
 #include "objects/game_state.h"
 #include "flow/session.h"
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/object_lists.h"
 #include "objects/player_base.h"
 #include "objects/world_alloc.h"

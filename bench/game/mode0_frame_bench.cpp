@@ -18,7 +18,7 @@
 #include "foundation/global_construction.h"
 #include "foundation/pad_reader.h"
 #include "foundation/random.h"
-#include "objects/actors/actor_globals.h"
+#include "objects/roster/actor_globals.h"
 #include "flow/flow_constants.h"
 #include "flow/flow_globals.h"
 #include "flow/game_flow.h"

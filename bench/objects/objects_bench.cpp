@@ -13,7 +13,7 @@
 #include "foundation/datamodule/data_type_registry.h"
 #include "foundation/random.h"
 #include "objects/cell_grids.h"
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/entity_switches.h"
 #include "objects/object_draw.h"
 #include "objects/object_update.h"

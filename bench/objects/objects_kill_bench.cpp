@@ -9,7 +9,7 @@
 #include "foundation/random.h"
 #include "objects/sides.h"
 #include "objects/cell_grids.h"
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/enemy_kill.h"
 #include "objects/kill_marker.h"
 #include "objects/pickup.h"

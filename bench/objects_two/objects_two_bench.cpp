@@ -8,9 +8,9 @@
 
 #include "foundation/random.h"
 #include "objects/cell_grids.h"
-#include "objects/chain.h"
-#include "objects/child_spawner.h"
-#include "objects/dividing_pair.h"
+#include "objects/enemies/chain.h"
+#include "objects/enemies/child_spawner.h"
+#include "objects/enemies/dividing_pair.h"
 #include "objects/object_update.h"
 #include "objects/world_alloc.h"
 #include "foundation/frame_clock.h"

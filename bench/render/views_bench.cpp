@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/device/renderer_globals.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "render/view/views.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "render/batch/shape_draw.h"
 #include "render/batch/shape_points.h"
 #include "render/batch/vertex_ring.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "tools/datac/datac_source.h"
 
 namespace {

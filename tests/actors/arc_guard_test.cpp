@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "objects/actors/arc_guard.h"
-#include "objects/actors/player.h"
+#include "objects/enemies/arc_guard.h"
+#include "objects/player/player.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -1,9 +1,9 @@
 // Blasts: what each kind reaches and how, its growth and end, and the enemy shots it removes.
-#include "objects/actors/blast.h"
-#include "objects/actors/type_ids.h"
-#include "objects/attractor.h"
-#include "objects/actors/bullet.h"
-#include "objects/gate_post.h"
+#include "objects/player/blast.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/attractor.h"
+#include "objects/player/bullet.h"
+#include "objects/enemies/gate_post.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

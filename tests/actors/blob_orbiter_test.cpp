@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "objects/actors/knock_push.h"
-#include "objects/actors/knockback_blob.h"
-#include "objects/actors/player.h"
-#include "objects/actors/spiral_orbiter.h"
-#include "objects/actors/type_ids.h"
+#include "objects/enemies/knock_push.h"
+#include "objects/enemies/knockback_blob.h"
+#include "objects/player/player.h"
+#include "objects/enemies/spiral_orbiter.h"
+#include "objects/type_ids.h"
 #include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/bullet.h"
-#include "objects/actors/bullet_hits.h"
-#include "objects/actors/player.h"
-#include "objects/actors/type_ids.h"
-#include "objects/gate_post.h"
+#include "objects/player/bullet.h"
+#include "objects/player/bullet_hits.h"
+#include "objects/player/player.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/gate_post.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -5,9 +5,9 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "objects/actors/charger.h"
-#include "objects/actors/player.h"
-#include "objects/actors/type_ids.h"
+#include "objects/enemies/charger.h"
+#include "objects/player/player.h"
+#include "objects/type_ids.h"
 #include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "objects/actors/bullet.h"
-#include "objects/actors/dodger.h"
-#include "objects/actors/player.h"
-#include "objects/actors/spin_homer.h"
-#include "render/view/view_matrices.h"
+#include "objects/player/bullet.h"
+#include "objects/enemies/dodger.h"
+#include "objects/player/player.h"
+#include "objects/enemies/spin_homer.h"
+#include "foundation/mat4.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "objects/actors/player.h"
-#include "objects/actors/player_controls.h"
-#include "render/view/view_matrices.h"
+#include "objects/player/player.h"
+#include "objects/player/player_controls.h"
+#include "foundation/mat4.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

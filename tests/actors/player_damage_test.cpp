@@ -1,12 +1,12 @@
 // How a Player takes hits and dies: one table of hit situations, the death's bookkeeping, the
 // all-down flag, the versus respawn point, and which shots reach a ship under each hit mode.
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/bullet.h"
-#include "objects/actors/type_ids.h"
-#include "objects/attractor.h"
-#include "objects/actors/bullet_hits.h"
-#include "objects/actors/player.h"
-#include "objects/actors/player_damage.h"
+#include "objects/player/bullet.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/attractor.h"
+#include "objects/player/bullet_hits.h"
+#include "objects/player/player.h"
+#include "objects/player/player_damage.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

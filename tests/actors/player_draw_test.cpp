@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "objects/actors/player.h"
-#include "objects/actors/player_draw.h"
+#include "objects/player/player.h"
+#include "objects/player/player_draw.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "tests/actors/actor_fixtures.h"

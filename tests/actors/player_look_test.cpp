@@ -1,10 +1,10 @@
 // The ship's look: which shape and colour a Player takes from its look and look index, with the
 // fixture data giving the plain shape, one look shape and one look record.
 #include "foundation/datamodule/data_handle_pool.h"
-#include "objects/actors/player.h"
-#include "objects/actors/player_controls.h"
-#include "objects/actors/missing_data_log.h"
-#include "objects/actors/type_ids.h"
+#include "objects/player/player.h"
+#include "objects/player/player_controls.h"
+#include "objects/missing_data_log.h"
+#include "objects/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/game/entity_fixtures.h"

@@ -1,8 +1,8 @@
 // The Player's power-up timers, shield blink, freeze cut and the shared expiry-cue throttle, with
 // the tick count injected.
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/player.h"
-#include "objects/actors/player_controls.h"
+#include "objects/player/player.h"
+#include "objects/player/player_controls.h"
 #include "objects/side_ranking.h"
 #include "tests/actors/actor_fixtures.h"
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/blast.h"
-#include "objects/actors/bullet.h"
-#include "objects/actors/player.h"
-#include "objects/actors/player_weapons.h"
-#include "objects/actors/type_ids.h"
+#include "objects/player/blast.h"
+#include "objects/player/bullet.h"
+#include "objects/player/player.h"
+#include "objects/player/player_weapons.h"
+#include "objects/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

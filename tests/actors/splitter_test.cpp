@@ -4,11 +4,11 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "objects/actors/bullet.h"
-#include "objects/actors/player.h"
-#include "objects/actors/splitter.h"
-#include "objects/actors/splitter_piece.h"
-#include "objects/actors/type_ids.h"
+#include "objects/player/bullet.h"
+#include "objects/player/player.h"
+#include "objects/enemies/splitter.h"
+#include "objects/enemies/splitter_piece.h"
+#include "objects/type_ids.h"
 #include "tests/actors/actor_fixtures.h"
 
 namespace prismora::test {

@@ -8,9 +8,9 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "objects/actors/player.h"
-#include "objects/actors/tail_leader.h"
-#include "objects/actors/type_ids.h"
+#include "objects/player/player.h"
+#include "objects/enemies/tail_leader.h"
+#include "objects/type_ids.h"
 #include "objects/enemy_count.h"
 #include "tests/actors/actor_fixtures.h"
 

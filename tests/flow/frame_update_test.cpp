@@ -7,7 +7,7 @@
 #include "flow/flow_constants.h"
 #include "flow/flow_globals.h"
 #include "flow/game_setup.h"
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/game_object.h"
 #include "objects/player_base.h"
 #include "objects/world_alloc.h"

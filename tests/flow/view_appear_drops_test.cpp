@@ -6,7 +6,7 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "objects/actors/blast.h"
+#include "objects/player/blast.h"
 #include "objects/side_ranking.h"
 #include "flow/flow_constants.h"
 #include "flow/flow_globals.h"
@@ -14,7 +14,7 @@
 #include "flow/game_setup.h"
 #include "flow/scripted_mode.h"
 #include "flow/spawn_placement.h"
-#include "objects/attractor.h"
+#include "objects/enemies/attractor.h"
 #include "objects/flow_object_services.h"
 #include "objects/object_lists.h"
 #include "objects/player_base.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/blast.h"
+#include "objects/player/blast.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "objects/actors/bullet.h"
-#include "objects/actors/tail_segment.h"
-#include "objects/actors/type_ids.h"
-#include "objects/attractor_field.h"
+#include "objects/player/bullet.h"
+#include "objects/enemies/tail_segment.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/attractor_field.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

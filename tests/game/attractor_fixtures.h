@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "objects/game_state.h"
-#include "objects/attractor.h"
-#include "objects/gate_post.h"
-#include "objects/tumbler.h"
+#include "objects/enemies/attractor.h"
+#include "objects/enemies/gate_post.h"
+#include "objects/enemies/tumbler.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/game/kill_fixtures.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/blast.h"
-#include "objects/actors/bullet.h"
-#include "objects/actors/type_ids.h"
-#include "objects/actors/wobble_chaser.h"
-#include "objects/attractor.h"
+#include "objects/player/blast.h"
+#include "objects/player/bullet.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/wobble_chaser.h"
+#include "objects/enemies/attractor.h"
 #include "objects/pickup.h"
 #include "tests/game/attractor_fixtures.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/entity_shape.h"
 #include "objects/object_update.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "tests/game/entity_fixtures.h"
 
 namespace {

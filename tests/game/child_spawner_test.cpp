@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/pickup.h"
 #include "tests/game/objects_two_fixtures.h"
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/type_ids.h"
-#include "objects/darter.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/darter.h"
 #include "objects/pickup.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/enemy_kill.h"
 #include "objects/kill_marker.h"
 #include "objects/pickup.h"

@@ -12,7 +12,7 @@
 #include "objects/shape_effects.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/support/log_capture.h"
 

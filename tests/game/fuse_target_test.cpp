@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/fuse_target.h"
+#include "objects/enemies/fuse_target.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

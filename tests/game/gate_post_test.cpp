@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/blast.h"
+#include "objects/player/blast.h"
 #include "objects/enemy_count.h"
 #include "objects/enemy_kill.h"
-#include "objects/gate_crossing.h"
+#include "objects/enemies/gate_crossing.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "objects/actors/bullet.h"
-#include "objects/actors/wanderer.h"
-#include "objects/attractor.h"
-#include "objects/gate_post.h"
+#include "objects/player/bullet.h"
+#include "objects/enemies/wanderer.h"
+#include "objects/enemies/attractor.h"
+#include "objects/enemies/gate_post.h"
 #include "objects/kill_award.h"
 #include "tests/game/kill_fixtures.h"
 

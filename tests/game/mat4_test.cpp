@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "foundation/random.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "objects/capture_zone.h"
-#include "objects/chain.h"
-#include "objects/child_spawner.h"
-#include "objects/dividing_pair.h"
-#include "objects/spinner.h"
+#include "objects/enemies/chain.h"
+#include "objects/enemies/child_spawner.h"
+#include "objects/enemies/dividing_pair.h"
+#include "objects/enemies/spinner.h"
 
 namespace prismora::test {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "objects/actors/splitter.h"
-#include "objects/actors/tail_segment.h"
-#include "objects/actors/type_ids.h"
-#include "objects/attractor.h"
+#include "objects/enemies/splitter.h"
+#include "objects/enemies/tail_segment.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/attractor.h"
 #include "objects/capture_zone_queries.h"
-#include "objects/gate_post.h"
+#include "objects/enemies/gate_post.h"
 #include "objects/pickup.h"
 #include "tests/game/kill_fixtures.h"
 

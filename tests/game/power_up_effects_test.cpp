@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "objects/actors/blast.h"
-#include "objects/actors/type_ids.h"
+#include "objects/player/blast.h"
+#include "objects/type_ids.h"
 #include "objects/flow_object_services.h"
 #include "objects/object_draw.h"
-#include "objects/power_up.h"
+#include "objects/power_ups/power_up.h"
 #include "render/text/stroke_text.h"
 #include "tests/game/attractor_fixtures.h"
 #include "tests/game/batch_fixtures.h"

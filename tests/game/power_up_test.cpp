@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/flow_object_services.h"
-#include "objects/power_up.h"
+#include "objects/power_ups/power_up.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

@@ -3,8 +3,8 @@
 // blasts killing it either way.
 #include <gtest/gtest.h>
 
-#include "objects/actors/blast.h"
-#include "objects/proximity_shell.h"
+#include "objects/player/blast.h"
+#include "objects/enemies/proximity_shell.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

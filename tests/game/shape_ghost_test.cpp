@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "objects/actors/tail_leader.h"
-#include "objects/attractor.h"
-#include "objects/chaser.h"
-#include "objects/gate_post.h"
+#include "objects/enemies/tail_leader.h"
+#include "objects/enemies/attractor.h"
+#include "objects/enemies/chaser.h"
+#include "objects/enemies/gate_post.h"
 #include "objects/object_draw.h"
-#include "objects/shape_ghost.h"
+#include "objects/enemies/shape_ghost.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
 #include "tests/game/entity_fixtures.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "objects/wall_bouncer.h"
+#include "objects/enemies/wall_bouncer.h"
 #include "tests/game/attractor_fixtures.h"
 
 namespace prismora::test {

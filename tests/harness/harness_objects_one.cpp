@@ -5,17 +5,17 @@
 // partner with it. And `scene_edge_markers`: armed at start, it lights forty arena edge markers
 // once a mode-4 game runs (`harness_mode_4` and a claim), so the look check sees them drawn.
 #include "foundation/global_families.h"
-#include "objects/actors/player.h"
+#include "objects/player/player.h"
 #include "objects/flow_object_services.h"
 #include "objects/game_state.h"
 #include "flow/session.h"
 #include "objects/sides.h"
 #include "objects/arena_edge_markers.h"
-#include "objects/darter.h"
-#include "objects/fuse_target.h"
-#include "objects/power_up.h"
-#include "objects/proximity_shell.h"
-#include "objects/wall_bouncer.h"
+#include "objects/enemies/darter.h"
+#include "objects/enemies/fuse_target.h"
+#include "objects/power_ups/power_up.h"
+#include "objects/enemies/proximity_shell.h"
+#include "objects/enemies/wall_bouncer.h"
 #include "tests/harness/harness_scenes.h"
 
 namespace harness {

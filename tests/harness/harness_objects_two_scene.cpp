@@ -4,15 +4,15 @@
 // member of the pair (both die); a dead ship comes back, and when every enemy is gone the set
 // comes back. Every frame it checks that no position went non-finite.
 #include "foundation/global_families.h"
-#include "objects/actors/player.h"
-#include "objects/actors/type_ids.h"
+#include "objects/player/player.h"
+#include "objects/type_ids.h"
 #include "objects/sides.h"
 #include "objects/capture_zone.h"
-#include "objects/chain.h"
-#include "objects/child_spawner.h"
-#include "objects/dividing_pair.h"
+#include "objects/enemies/chain.h"
+#include "objects/enemies/child_spawner.h"
+#include "objects/enemies/dividing_pair.h"
 #include "objects/flow_object_services.h"
-#include "objects/spinner.h"
+#include "objects/enemies/spinner.h"
 #include "tests/harness/harness_scenes.h"
 
 namespace harness {

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "foundation/global_families.h"
-#include "objects/actors/player.h"
-#include "objects/actors/shooter.h"
-#include "objects/actors/wanderer.h"
-#include "objects/actors/wobble_chaser.h"
+#include "objects/player/player.h"
+#include "objects/enemies/shooter.h"
+#include "objects/enemies/wanderer.h"
+#include "objects/enemies/wobble_chaser.h"
 #include "objects/game_state.h"
 #include "objects/sides.h"
 #include "objects/object_lists.h"

@@ -5,8 +5,8 @@
 
 #include "foundation/global_families.h"
 #include "frontend/pages/ingame_page.h"
-#include "objects/actors/type_ids.h"
-#include "objects/chaser.h"
+#include "objects/type_ids.h"
+#include "objects/enemies/chaser.h"
 #include "objects/sides.h"
 #include "objects/entity.h"
 #include "objects/player_base.h"

@@ -1,10 +1,10 @@
 // The chasers of the wave-enemies scene: the TailLeader on the left, the Splitters above and
 // below, SpinHomers to the right and Dodgers near the corners, clear of the ship's spawn point.
-#include "objects/actors/dodger.h"
-#include "objects/actors/spin_homer.h"
-#include "objects/actors/splitter.h"
-#include "objects/actors/tail_leader.h"
-#include "objects/actors/type_ids.h"
+#include "objects/enemies/dodger.h"
+#include "objects/enemies/spin_homer.h"
+#include "objects/enemies/splitter.h"
+#include "objects/enemies/tail_leader.h"
+#include "objects/type_ids.h"
 #include "objects/world_alloc.h"
 #include "tests/harness/harness_wave_scene.h"
 

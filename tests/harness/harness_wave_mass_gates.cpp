@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "foundation/global_families.h"
-#include "objects/actors/player.h"
+#include "objects/player/player.h"
 #include "objects/sides.h"
-#include "objects/attractor.h"
-#include "objects/chaser.h"
-#include "objects/gate_post.h"
-#include "objects/tumbler.h"
+#include "objects/enemies/attractor.h"
+#include "objects/enemies/chaser.h"
+#include "objects/enemies/gate_post.h"
+#include "objects/enemies/tumbler.h"
 #include "objects/world_alloc.h"
 #include "tests/harness/harness_scenes.h"
 #include "tests/harness/harness_wave_scene.h"

@@ -4,8 +4,8 @@
 // ship comes back after the respawn delay, and when every enemy is gone the set comes back, so a
 // long replay keeps playing. Every frame it checks that no position went non-finite.
 #include "foundation/global_families.h"
-#include "objects/actors/player.h"
-#include "objects/actors/tail_leader.h"
+#include "objects/player/player.h"
+#include "objects/enemies/tail_leader.h"
 #include "objects/sides.h"
 #include "objects/kill_info.h"
 #include "tests/harness/harness_scenes.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/global_families.h"
 #include "foundation/random.h"
-#include "objects/actors/bullet.h"
+#include "objects/player/bullet.h"
 #include "objects/game_object.h"
 #include "objects/kill_marker.h"
 #include "objects/object_lists.h"

@@ -26,8 +26,10 @@ namespace fs = std::filesystem;
 // From the bottom. A folder's layer is that of its longest listed prefix. Inside the audio
 // layer the libraries form a stack of their own, kept by a second number, `step`: the base, the
 // DSP kernels, the graph core, the op-class libraries, the op-class registry, the engine with
-// the cue manager. Between two places of one layer, an include or a link goes only down the
-// steps.
+// the cue manager. Inside the objects' layer the folders form a stack the same way: the object
+// model (lists, ids, tunables, maths, the entity, kills and awards), then the kinds built on it
+// (the enemies, the player with its shots and blasts, the power-ups), then the roster that names
+// every kind. Between two places of one layer, an include or a link goes only down the steps.
 struct FolderLayer {
   const char* folder;
   int layer;
@@ -49,7 +51,11 @@ constexpr FolderLayer kFolders[] = {
     {"audio/cues", 2, 5},
     {"render", 3},
     {"world", 4},
-    {"objects", 5},           // objects and actors: one library
+    {"objects", 5, 0},            // the object model; with the kinds and the roster one library
+    {"objects/enemies", 5, 1},
+    {"objects/player", 5, 1},
+    {"objects/power_ups", 5, 1},
+    {"objects/roster", 5, 2},     // names every kind
     {"online", 6},            // services and tasks, under the flow that calls them
     {"flow", 7},              // with the per-frame audio controls
     {"frontend", 8},          // the menus and every page
@@ -206,6 +212,15 @@ TEST(LayerTable, AnIncludeIsRefusedExactlyWhenItGoesUp) {
       {&kTitle, "objects/pickup.cpp", "strings/string_slots.h", false},  // strings are low
       {&kTitle, "audio/graph/graph.cpp", "audio/engine/audio_engine.h", true},  // up the steps
       {&kTitle, "audio/engine/audio_engine.cpp", "audio/graph/graph.h", false},
+      {&kTitle, "objects/entity.cpp", "objects/enemies/attractor.h", true},  // the model, up a step
+      {&kTitle, "objects/kill_award.cpp", "objects/player/player.h", true},
+      {&kTitle, "objects/object_draw.cpp", "objects/roster/actor_globals.h", true},
+      {&kTitle, "objects/enemies/shooter.cpp", "objects/player/bullet.h", false},  // kinds meet
+      {&kTitle, "objects/player/player_damage.cpp", "objects/enemies/attractor.h", false},
+      {&kTitle, "objects/enemies/spinner.cpp", "objects/roster/actor_globals.h", true},
+      {&kTitle, "objects/roster/kill_facts.cpp", "objects/enemies/wanderer.h", false},
+      {&kTitle, "objects/player/player.cpp", "objects/type_ids.h", false},
+      {&kTitle, "objects/entity.cpp", "render/batch/shape_draw.h", false},
       {&kRuntime, "online/profile_store.cpp", "ui/overlay.h", true},  // online is below the window
       {&kRuntime, "ui/system_screen_dialog.cpp", "online/online_service.h", false},
       {&kRuntime, "kernel/threads.cpp", "online/online_service.h", false},

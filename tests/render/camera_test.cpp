@@ -11,7 +11,7 @@
 #include "foundation/pad_reader.h"
 #include "render/device/render_constants.h"
 #include "render/device/renderer_globals.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "render/view/views.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/render/render_test_support.h"
 #include "render/device/render_constants.h"
 #include "render/device/renderer_globals.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace {
 

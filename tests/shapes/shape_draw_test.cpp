@@ -8,7 +8,7 @@
 #include "render/batch/quad_batch.h"
 #include "render/device/render_constants.h"
 #include "render/batch/shape_draw.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "render/batch/wide_lines.h"
 
 namespace prismora::test::shapes {

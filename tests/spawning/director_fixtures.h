@@ -8,7 +8,7 @@
 #include "flow/director_constants.h"
 #include "objects/game_words.h"
 #include "objects/entity.h"
-#include "objects/spinner.h"
+#include "objects/enemies/spinner.h"
 #include "tests/spawning/spawn_fixtures.h"
 
 namespace spawn_test {

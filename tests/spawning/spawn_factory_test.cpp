@@ -9,7 +9,7 @@
 #include "audio/cues/cue_ids.h"
 #include "flow/spawn_constants.h"
 #include "objects/cell_grids.h"
-#include "objects/gate_post.h"
+#include "objects/enemies/gate_post.h"
 #include "tests/spawning/spawn_fixtures.h"
 #include "tests/support/log_capture.h"
 

@@ -18,7 +18,7 @@
 #include "flow/spawn_factory.h"
 #include "flow/spawn_pacing.h"
 #include "objects/game_object.h"
-#include "objects/gate_post.h"
+#include "objects/enemies/gate_post.h"
 #include "objects/object_lists.h"
 #include "objects/player_base.h"
 #include "objects/world_alloc.h"

@@ -9,7 +9,7 @@
 #include "flow/scripted_mode.h"
 #include "flow/session.h"
 #include "flow/spawn_placement.h"
-#include "objects/attractor.h"
+#include "objects/enemies/attractor.h"
 #include "objects/flow_object_services.h"
 #include "objects/game_object.h"
 #include "objects/object_lists.h"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "foundation/random.h"
-#include "objects/actors/splitter.h"
-#include "objects/actors/tail_segment.h"
-#include "objects/actors/type_ids.h"
+#include "objects/enemies/splitter.h"
+#include "objects/enemies/tail_segment.h"
+#include "objects/type_ids.h"
 #include "flow/achievement_award.h"
 #include "flow/director_constants.h"
 #include "objects/game_log.h"
@@ -18,7 +18,7 @@
 #include "flow/scripted_mode.h"
 #include "flow/session_state_log.h"
 #include "flow/spawn_factory.h"
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/game_object.h"
 #include "objects/object_lists.h"
 #include "objects/world_alloc.h"

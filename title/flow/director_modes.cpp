@@ -15,7 +15,7 @@
 #include "flow/spawn_placement.h"
 #include "objects/player_base.h"
 #include "objects/player_queries.h"
-#include "objects/spinner.h"
+#include "objects/enemies/spinner.h"
 #include "objects/world_alloc.h"
 #include "runtime/kernel/crt.h"
 #include "world/arena.h"

@@ -2,7 +2,7 @@
 // the rules allow, gets a new Player; once the last live player is down the arena is swept.
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_ids.h"
-#include "objects/actors/player.h"
+#include "objects/player/player.h"
 #include "flow/flow_constants.h"
 #include "flow/frame_steps.h"
 #include "objects/game_log.h"

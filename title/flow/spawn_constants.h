@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "flow/flow_constants.h"
-#include "objects/gate_post.h"
+#include "objects/enemies/gate_post.h"
 #include "wave_script/spawn_codes.h"
 #include "world/arena.h"
 

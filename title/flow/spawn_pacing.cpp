@@ -5,21 +5,21 @@
 
 #include <limits>
 
-#include "objects/actors/dodger.h"
-#include "objects/actors/spin_homer.h"
-#include "objects/actors/splitter.h"
-#include "objects/actors/tail_segment.h"
-#include "objects/actors/type_ids.h"
+#include "objects/enemies/dodger.h"
+#include "objects/enemies/spin_homer.h"
+#include "objects/enemies/splitter.h"
+#include "objects/enemies/tail_segment.h"
+#include "objects/type_ids.h"
 #include "flow/director.h"
 #include "flow/game_rules.h"
 #include "objects/game_state.h"
 #include "flow/scripted_mode.h"
 #include "flow/spawn_constants.h"
 #include "flow/spawn_factory.h"
-#include "objects/chaser.h"
+#include "objects/enemies/chaser.h"
 #include "objects/game_object.h"
 #include "objects/player_base.h"
-#include "objects/tumbler.h"
+#include "objects/enemies/tumbler.h"
 #include "runtime/kernel/crt.h"
 
 namespace title {

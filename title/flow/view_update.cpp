@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "objects/actors/blast.h"
+#include "objects/player/blast.h"
 #include "flow/flow_constants.h"
 #include "flow/flow_globals.h"
 #include "flow/frame_steps.h"

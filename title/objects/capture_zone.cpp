@@ -4,9 +4,9 @@
 
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
-#include "objects/actors/cell_walk.h"
-#include "objects/actors/tunable_read.h"
-#include "objects/actors/type_ids.h"
+#include "objects/cell_walk.h"
+#include "objects/tunable_read.h"
+#include "objects/type_ids.h"
 #include "objects/sides.h"
 #include "objects/entity_shape.h"
 #include "objects/flow_object_services.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/global_construction.h"
 #include "foundation/named_var.h"
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/entity.h"
 
 namespace title {

@@ -1,7 +1,7 @@
 #include "objects/entity.h"
 
 #include "foundation/datamodule/data_schema.h"
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/enemy_count.h"
 #include "objects/enemy_kill.h"
 #include "objects/entity_switches.h"

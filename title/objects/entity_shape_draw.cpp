@@ -6,7 +6,7 @@
 #include "objects/object_draw.h"
 #include "render/batch/glow_lines.h"
 #include "render/batch/shape_draw.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

@@ -6,7 +6,7 @@
 #include "objects/entity.h"
 #include "objects/entity_shape.h"
 #include "objects/player_queries.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "runtime/kernel/log.h"
 
 namespace title {

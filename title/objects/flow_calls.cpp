@@ -1,6 +1,6 @@
 #include "objects/flow_calls.h"
 
-#include "objects/actors/control_options.h"
+#include "objects/control_options.h"
 
 namespace title {
 

@@ -4,11 +4,9 @@
 
 #include "audio/cues/cue_ids.h"
 #include "strings/string_slots.h"
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/game_state.h"
-#include "objects/attractor.h"
 #include "objects/flow_calls.h"
-#include "objects/gate_post.h"
 #include "objects/kill_facts.h"
 #include "objects/object_calls.h"
 #include "objects/player_base.h"

@@ -1,5 +1,6 @@
 // The few fields of particular classes that the kill award, the drops and the ghosts read, each
-// behind one routine so that the readers test a type id and never cast themselves.
+// behind one routine so that the readers test a type id and never cast themselves. They are
+// defined in objects/roster/kill_facts.cpp, above the classes, so the model includes none of them.
 #pragma once
 
 #include <cstdint>

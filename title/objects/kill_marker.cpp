@@ -1,6 +1,6 @@
 #include "objects/kill_marker.h"
 
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 
 namespace title {
 

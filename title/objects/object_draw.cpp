@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/game_object.h"
 #include "render/batch/wide_lines.h"
 

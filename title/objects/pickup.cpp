@@ -6,7 +6,7 @@
 #include "audio/cues/cue_ids.h"
 #include "foundation/random.h"
 #include "strings/string_slots.h"
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/flow_calls.h"
 #include "objects/game_state.h"
 #include "objects/sides.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/game_state.h"
 #include "objects/kill_facts.h"
 #include "objects/pickup.h"

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "objects/actors/type_ids.h"
+#include "objects/type_ids.h"
 #include "objects/sides.h"
 
 namespace title {

@@ -1,5 +1,5 @@
 // What the object model knows of a player: the fields the kill award, the pickups, the queries
-// and the ghosts read and write. The Player class (objects/actors/player.h) derives from it and
+// and the ghosts read and write. The Player class (objects/player/player.h) derives from it and
 // adds the rest; the object model's tests build it directly as their fixture player.
 #pragma once
 

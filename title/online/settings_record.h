@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "objects/actors/control_options.h"
+#include "objects/control_options.h"
 
 namespace title {
 
@@ -27,7 +27,7 @@ inline constexpr uint32_t kSettingsRecordBytes = 48;
 inline constexpr uint32_t kSettingsRecordSettingId = 0x63E83FFF;
 inline constexpr uint32_t kSettingsSystemSettingId = 0x10040024;
 // The option word's bits and its default, kOptionDefaults, are the player controls'
-// (objects/actors/control_options.h).
+// (objects/control_options.h).
 inline constexpr uint32_t kSettingsDefaultOptions = kOptionDefaults;
 inline constexpr uint32_t kSettingsDefaultUnlockedSlots = 2;
 // Both volumes start here: loud enough to hear, with headroom for the square the cue manager

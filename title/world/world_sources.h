@@ -49,7 +49,7 @@ struct WorldSources {
   int32_t marker_count;
 };
 
-// The frame's copy, filled by the objects (objects/world_sources_fill.h) before the world's
+// The frame's copy, filled by the objects (objects/roster/world_sources_fill.h) before the world's
 // frame runs.
 extern WorldSources world_sources;
 

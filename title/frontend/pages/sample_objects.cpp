@@ -10,7 +10,7 @@
 #include "render/batch/shape_draw.h"
 #include "render/text/stroke_text.h"
 #include "render/text/text_paragraph.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "strings/fixed_texts.h"
 #include "strings/string_slots.h"
 

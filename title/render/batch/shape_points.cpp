@@ -11,7 +11,7 @@
 #include "foundation/random.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 

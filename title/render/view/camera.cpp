@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "render/device/render_constants.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 #include "render/view/views.h"
 
 namespace title {

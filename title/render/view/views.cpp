@@ -7,7 +7,7 @@
 #include "render/frame/frame_globals.h"
 #include "render/device/render_constants.h"
 #include "render/device/render_log.h"
-#include "render/view/view_matrices.h"
+#include "foundation/mat4.h"
 
 namespace title {
 
