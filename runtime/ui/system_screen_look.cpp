@@ -169,7 +169,7 @@ void SystemScreenPainter::Legend(const std::vector<LegendEntry>& entries, float 
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     x -= Text(it->label, x, y, size, look_.text, Align::kRight);
     x -= kGlyphGap;
-    const std::string glyph(1, it->glyph);
+    const std::string glyph = it->key.empty() ? std::string(1, it->glyph) : it->key;
     x -= Text(glyph, x, y, size, look_.highlight, Align::kRight);
     x -= kPairGap;
   }
