@@ -24,7 +24,7 @@ constexpr int kVisibleRows = 8;
 constexpr float kPadColumnX = 330.0f;
 constexpr float kStatusY = 274.0f, kLegendY = 294.0f, kKeyLegendY = 308.0f, kLegendSize = 8.0f;
 // The name being typed: its selection, its caret and the count of letters against the limit.
-constexpr float kCaretWidth = 1.0f, kCountRight = kPadColumnX - 8.0f;
+constexpr float kCaretWidth = 1.0f, kCountRight = kPadColumnX - 12.0f;
 constexpr float kPulseStep = 0.08f;
 
 }  // namespace
