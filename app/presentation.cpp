@@ -184,7 +184,9 @@ void ZevApp::OpenSignin() {
   signin_ = std::make_unique<ui::SigninDialog>(
       imgui_drawer_.get(), rt->online_service(), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
-      ScreenPadReader(rt));
+      ScreenPadReader(rt), [input = rt->input_system()] {
+        if (input != nullptr) input->ForgetScreenPresses(0);
+      });
   CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
   SystemScreensChanged();
 }

@@ -19,8 +19,10 @@ class PressSampler {
   // would keep the inputs going for seconds after the player stopped on a slow frame rate.
   static constexpr size_t kMaxOwedPresses = 16;
 
-  // Inputs 0 to inputs - 1, all released.
-  explicit PressSampler(size_t inputs) : inputs_(inputs) {}
+  // Inputs 0 to inputs - 1, all released. chords: presses made while the one before is still
+  // down show together (a stick's diagonal); without, every press shows in a sample of its own,
+  // for readers where order is all (a list's moves and choices).
+  explicit PressSampler(size_t inputs, bool chords = true) : inputs_(inputs), chords_(chords) {}
 
   size_t size() const { return inputs_.size(); }
 
@@ -80,7 +82,7 @@ class PressSampler {
         // Keys pressed together and still down (a chord: W and D to go up and right) show
         // together: the presses that follow while each of them is down, its only one owed and
         // shown released last. A tap (already up) always shows alone, so it keeps its place.
-        while (in.held && owed_count_ > 0) {
+        while (chords_ && in.held && owed_count_ > 0) {
           Input& next = inputs_[owed_[owed_first_]];
           if (!next.held || next.shown || next.owed > 1) break;
           PopOwed();
@@ -116,6 +118,7 @@ class PressSampler {
   };
 
   std::vector<Input> inputs_;
+  bool chords_;
   // The presses not yet shown, oldest first: a ring of input numbers.
   std::array<uint16_t, kMaxOwedPresses> owed_{};
   size_t owed_first_ = 0;

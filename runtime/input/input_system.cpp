@@ -102,12 +102,14 @@ constexpr size_t KeyInput(size_t scancode) { return kButtonInputs + scancode; }
 
 // The presses one reader of the pads has not seen yet, one sampler per pad. The title (GetState)
 // and the shell's screens (ScreenButtons) sample the same keys and buttons, each at its own pace.
+// chords: presses made while another is down may show with it (the title's sticks go diagonal);
+// the screens' lists take every press in a sample of its own, in order.
 struct Reader {
-  Reader() {
+  explicit Reader(bool chords) {
     pads.reserve(kernel::kXInputMaxUsers);
-    pads.emplace_back(kButtonInputs + SDL_NUM_SCANCODES);
+    pads.emplace_back(kButtonInputs + SDL_NUM_SCANCODES, chords);
     for (uint32_t user = 1; user < kernel::kXInputMaxUsers; ++user) {
-      pads.emplace_back(kButtonInputs);
+      pads.emplace_back(kButtonInputs, chords);
     }
   }
   PressSampler& keys() { return pads[0]; }
@@ -128,6 +130,7 @@ class DefaultInputSystem final : public InputSystem {
   void HandleEvent(const SDL_Event& event) override;
   uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
   uint16_t ScreenButtons(uint32_t user) override;
+  void ForgetScreenPresses(uint32_t user) override;
   uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) override;
 
  private:
@@ -168,8 +171,8 @@ class DefaultInputSystem final : public InputSystem {
   std::atomic<bool> active_{true};
   std::mutex mutex_;  // guards everything below
   bool keyboard_attached_ = false;
-  Reader title_;
-  Reader screens_;
+  Reader title_{true};
+  Reader screens_{false};
   // The keys a keyboard sample shows, kept here so a sample allocates nothing.
   std::vector<bool> sampled_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
   KeyboardMap key_map_ = CurrentKeyboardMap();
@@ -382,7 +385,17 @@ uint16_t DefaultInputSystem::ScreenButtons(uint32_t user) {
     const auto replayed = replay_->StateAt(frame::PresentedFrames() + 1, user);
     return replayed.connected ? replayed.pad.wButtons : 0;
   }
-  return Sample(screens_, user).wButtons;
+  const uint16_t buttons = Sample(screens_, user).wButtons;
+  if (user != 0 || !keyboard_attached_) return buttons;
+  // The screens' lists move with the keys of the stick's up and down (the arrow keys), which
+  // thus keep their place among the other keys' presses.
+  return static_cast<uint16_t>(buttons | key_map_.StickKeysAsDpad(sampled_keys_));
+}
+
+void DefaultInputSystem::ForgetScreenPresses(uint32_t user) {
+  if (user >= kernel::kXInputMaxUsers) return;
+  std::lock_guard lock(mutex_);
+  ForgetOwed(screens_, user);
 }
 
 uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state) {

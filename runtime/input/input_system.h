@@ -69,6 +69,9 @@ class InputSystem {
   // the presses made before. 0 for a pad without a device; during a replay, the replayed pad's
   // buttons. Any thread.
   virtual uint16_t ScreenButtons(uint32_t user) { (void)user; return 0; }
+  // The screens' sample drops the presses of the pad (for pad 0, the keyboard's too) it has not
+  // shown yet: a screen's text field took those keys. Any thread.
+  virtual void ForgetScreenPresses(uint32_t user) { (void)user; }
   // Sets the pad's motors as XInputSetState does. Any thread.
   virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/base/filesystem.h"
 #include "runtime/cvar/config_file.h"
@@ -117,6 +118,20 @@ kernel::XINPUT_GAMEPAD KeyboardMap::Apply(const std::vector<bool>& held) const {
   pad.sThumbRX = axis(PadInput::kRightStickLeft, PadInput::kRightStickRight);
   pad.sThumbRY = axis(PadInput::kRightStickDown, PadInput::kRightStickUp);
   return pad;
+}
+
+uint16_t KeyboardMap::StickKeysAsDpad(const std::vector<bool>& held) const {
+  static constexpr std::pair<PadInput, uint16_t> kDirections[] = {
+      {PadInput::kLeftStickUp, kernel::kXInputDpadUp},
+      {PadInput::kLeftStickDown, kernel::kXInputDpadDown},
+      {PadInput::kLeftStickLeft, kernel::kXInputDpadLeft},
+      {PadInput::kLeftStickRight, kernel::kXInputDpadRight},
+  };
+  uint16_t buttons = 0;
+  for (const auto& [input, mask] : kDirections) {
+    if (Held(held, scancodes[static_cast<size_t>(input)])) buttons |= mask;
+  }
+  return buttons;
 }
 
 KeyboardMap CurrentKeyboardMap() {

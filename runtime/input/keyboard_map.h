@@ -33,6 +33,9 @@ struct KeyboardMap {
   // The pad state of the held keys (held is indexed by scancode; out of range keys are not
   // held). Opposite directions cancel; a stick direction gives full deflection.
   kernel::XINPUT_GAMEPAD Apply(const std::vector<bool>& held) const;
+  // The d-pad's up, down, left and right for the held keys of the left stick's directions, each
+  // on its own (opposite keys do not cancel: each is a press of its own to a list).
+  uint16_t StickKeysAsDpad(const std::vector<bool>& held) const;
 };
 
 // The process's map (defaults until LoadKeyboardMap reads another). Any thread.

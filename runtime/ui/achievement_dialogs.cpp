@@ -11,9 +11,13 @@
 namespace zev::ui {
 namespace {
 
-// The toast's panel, in units of the 640 x 360 screen: the lower right corner.
-constexpr float kToastLeft = 420.0f, kToastTop = 300.0f, kToastRight = 630.0f,
-                kToastBottom = 340.0f;
+// The toast's panel, in units of the 640 x 360 screen: the lower right corner, right of the
+// arena's right wall (x 532 with its glow, so a ship in that corner stays in sight) and below the
+// pages' wait line (its spinners end at y 316), whose spinner it used to cover.
+constexpr float kToastLeft = 538.0f, kToastTop = 322.0f, kToastRight = 634.0f,
+                kToastBottom = 355.0f;
+constexpr float kToastTitleDy = 5.0f, kToastTitleSize = 7.0f;
+constexpr float kToastNameDy = 16.0f, kToastNameSize = 9.0f;
 
 double NowSeconds() {
   using namespace std::chrono;
@@ -66,10 +70,11 @@ void AchievementToastDialog::OnDraw(ImGuiIO& io) {
   const SystemScreenLook& l = *look_;
   SystemScreenPainter p(l, ImGui::GetForegroundDrawList(), io.DisplaySize);
   p.Panel(kToastLeft, kToastTop, kToastRight, kToastBottom, l.panel);
-  p.Text(l.Text("Achievement unlocked"), kToastRight - 8.0f, kToastTop + 6.0f, 7.0f, l.highlight,
-         Align::kRight, kToastRight - kToastLeft - 16.0f);
-  p.Text(NameOf(l, event), kToastRight - 8.0f, kToastTop + 19.0f, 10.0f, l.text, Align::kRight,
-         kToastRight - kToastLeft - 16.0f);
+  const float width = kToastRight - kToastLeft - 12.0f;
+  p.Text(l.Text("Achievement unlocked"), kToastRight - 6.0f, kToastTop + kToastTitleDy,
+         kToastTitleSize, l.highlight, Align::kRight, width);
+  p.Text(NameOf(l, event), kToastRight - 6.0f, kToastTop + kToastNameDy, kToastNameSize, l.text,
+         Align::kRight, width);
 }
 
 namespace {

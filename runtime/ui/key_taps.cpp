@@ -81,6 +81,13 @@ void KeyTaps::OnClosing(UIEvent& /*e*/) {
   handled_.notify_all();
 }
 
+void KeyTaps::Push(SDL_Event& event, uint64_t frame) {
+  if (const int pushed = SDL_PushEvent(&event); pushed != 1) {
+    ZEV_LOG_ERROR(UiLogCategory(), "key_taps: a tap after frame {} was not queued ({})", frame,
+                  pushed == 0 ? "an event filter dropped it" : SDL_GetError());
+  }
+}
+
 void KeyTaps::OnPresent(uint64_t frame) {
   {
     std::lock_guard lock(mutex_);
@@ -96,9 +103,16 @@ void KeyTaps::OnPresent(uint64_t frame) {
       event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
       event.key.keysym.scancode = tap.key;
       event.key.keysym.sym = SDL_GetKeyFromScancode(tap.key);
-      if (const int pushed = SDL_PushEvent(&event); pushed != 1) {
-        ZEV_LOG_ERROR(UiLogCategory(), "key_taps: a tap after frame {} was not queued ({})", frame,
-                      pushed == 0 ? "an event filter dropped it" : SDL_GetError());
+      Push(event, frame);
+      // A key that types a character sends its text after the key-down, as SDL does while text
+      // input is on, so a text field takes a tap as it takes a real key.
+      const SDL_Keycode code = event.key.keysym.sym;
+      if (type == SDL_KEYDOWN && code >= 0x20 && code < 0x7F) {
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.windowID = event.key.windowID;
+        text.text.text[0] = static_cast<char>(code);
+        Push(text, frame);
       }
     }
     any = true;

@@ -53,6 +53,8 @@ class KeyTaps : public WindowListener {
   // window's message loop has handed every one of them to its listeners, the window closes, or
   // kTakeLimit passes. A marker that cannot be queued is not waited for.
   void OnPresent(uint64_t frame);
+  // Queues one event of a tap, logging one it could not queue.
+  void Push(SDL_Event& event, uint64_t frame);
 
   Window* window_;
   SDLWindowedAppContext* context_;

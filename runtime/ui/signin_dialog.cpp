@@ -22,7 +22,9 @@ constexpr float kHintY = 82.0f, kHintSize = 7.0f;
 constexpr float kRowsY = 100.0f, kRowHeight = 21.0f, kNameSize = 10.0f, kInfoSize = 7.5f;
 constexpr int kVisibleRows = 8;
 constexpr float kPadColumnX = 330.0f;
-constexpr float kStatusY = 274.0f, kLegendY = 294.0f, kLegendSize = 8.0f;
+constexpr float kStatusY = 274.0f, kLegendY = 294.0f, kKeyLegendY = 308.0f, kLegendSize = 8.0f;
+// The name being typed: its selection, its caret and the count of letters against the limit.
+constexpr float kCaretWidth = 1.0f, kCountRight = kPadColumnX - 12.0f;
 constexpr float kPulseStep = 0.08f;
 
 }  // namespace
@@ -62,11 +64,75 @@ std::string SigninApplyPresses(int& selected, online::OnlineService& service,
   return done;
 }
 
+void NameField::Start(std::string name) {
+  text = std::move(name);
+  caret = text.size();
+  all_selected = !text.empty();
+}
+
+bool NameField::full() const { return text.size() >= online::kProfileNameMaxChars; }
+
+void NameField::Type(char c) {
+  if (all_selected) {
+    text.clear();
+    caret = 0;
+    all_selected = false;
+  }
+  if (full()) return;
+  text.insert(caret++, 1, c);
+}
+
+void NameField::Backspace() {
+  if (all_selected) {
+    Start({});
+  } else if (caret > 0) {
+    text.erase(--caret, 1);
+  }
+}
+
+void NameField::Delete() {
+  if (all_selected) {
+    Start({});
+  } else if (caret < text.size()) {
+    text.erase(caret, 1);
+  }
+}
+
+void NameField::Left() {
+  if (all_selected) {
+    caret = 0;
+  } else if (caret > 0) {
+    --caret;
+  }
+  all_selected = false;
+}
+
+void NameField::Right() {
+  if (all_selected) {
+    caret = text.size();
+  } else if (caret < text.size()) {
+    ++caret;
+  }
+  all_selected = false;
+}
+
+void NameField::Home() {
+  caret = 0;
+  all_selected = false;
+}
+
+void NameField::End() {
+  caret = text.size();
+  all_selected = false;
+}
+
 SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                            std::shared_ptr<const SystemScreenLook> look,
-                           std::function<void()> on_close, PadReader read_pad)
+                           std::function<void()> on_close, PadReader read_pad,
+                           std::function<void()> forget_typed)
     : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(read_pad)),
-      service_(service) {
+      service_(service),
+      forget_typed_(std::move(forget_typed)) {
   Attach();
 }
 
@@ -75,24 +141,45 @@ SigninDialog::~SigninDialog() { Detach(); }
 void SigninDialog::Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles) {
   const bool chosen = selected_ >= 0 && selected_ < static_cast<int>(profiles.size());
   if (!renaming_) {
-    if (chosen && ImGui::IsKeyPressed(SDL_SCANCODE_F2, false)) {
-      renaming_ = true;
-      new_name_ = profiles[selected_].name;
-    }
-    return;
+    if (!chosen || !ImGui::IsKeyPressed(SDL_SCANCODE_F2, false)) return;
+    renaming_ = true;
+    name_.Start(profiles[selected_].name);
   }
+  // Letters typed in the frame F2 showed in follow it.
   for (ImWchar c : io.InputQueueCharacters) {
-    if (c >= 0x20 && c < 0x7F && new_name_.size() < online::kProfileNameMaxChars) new_name_ += static_cast<char>(c);
+    if (c >= 0x20 && c < 0x7F) name_.Type(static_cast<char>(c));
   }
-  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Backspace]) && !new_name_.empty()) new_name_.pop_back();
+  auto pressed = [&io](ImGuiKey key) { return ImGui::IsKeyPressed(io.KeyMap[key]); };
+  if (pressed(ImGuiKey_Backspace)) name_.Backspace();
+  if (pressed(ImGuiKey_Delete)) name_.Delete();
+  if (pressed(ImGuiKey_LeftArrow)) name_.Left();
+  if (pressed(ImGuiKey_RightArrow)) name_.Right();
+  if (pressed(ImGuiKey_Home)) name_.Home();
+  if (pressed(ImGuiKey_End)) name_.End();
   if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Escape], false) || !chosen) renaming_ = false;
   if (renaming_ && (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
                     ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false))) {
     renaming_ = false;
-    if (service_->RenameProfile(profiles[selected_].xuid, new_name_)) {
-      status_ = fmt::format("{}: {}", look().Text("Renamed"), new_name_);
+    if (service_->RenameProfile(profiles[selected_].xuid, name_.text)) {
+      status_ = fmt::format("{}: {}", look().Text("Renamed"), name_.text);
     }
   }
+}
+
+void SigninDialog::DrawNameField(const SystemScreenPainter& p, float y) const {
+  using Align = SystemScreenPainter::Align;
+  const SystemScreenLook& l = look();
+  const float x = kLeft + 16.0f;
+  const float width = p.Measure(name_.text, kNameSize);
+  if (name_.all_selected) p.Bar(x - 1.0f, y - 1.0f, x + width + 1.0f, y + kNameSize + 1.0f, l.panel, 1.0f);
+  p.Text(name_.text, x, y, kNameSize, l.highlight);
+  const float caret_x = x + p.Measure(name_.text.substr(0, name_.caret), kNameSize);
+  if (!name_.all_selected) {
+    p.Bar(caret_x, y - 1.0f, caret_x + kCaretWidth, y + kNameSize + 1.0f, l.highlight, 1.0f);
+  }
+  // The limit shows as the letters it leaves: at the limit the count takes the highlight.
+  p.Text(fmt::format("{}/{}", name_.text.size(), online::kProfileNameMaxChars), kCountRight,
+         y + 2.0f, kInfoSize, name_.full() ? l.highlight : l.dim, Align::kRight);
 }
 
 void SigninDialog::OnDraw(ImGuiIO& io) {
@@ -104,6 +191,12 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
     // The keys type the name: none of them is a press or a close of the screen meanwhile.
     DiscardCloses();
     input = Input{};
+  }
+  if (was_renaming && !renaming_) {
+    // The letters and the Return typed into the name may still wait their turn as pad 0's
+    // presses (R is Y, Return is A): they were the name's, so the pads start afresh.
+    if (forget_typed_) forget_typed_();
+    RestartPads();
   }
   for (uint32_t pad = 0; pad < 4; ++pad) {
     std::string done = SigninApplyPresses(selected_, *service_, look(), pad, input.pressed[pad]);
@@ -130,9 +223,12 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
       p.Bar(kLeft + 8.0f, y - 3.0f, kRight - 8.0f, y + kRowHeight - 5.0f, l.selected,
             0.75f + 0.25f * std::cos(pulse_));
     }
-    const std::string name = chosen && renaming_ ? new_name_ + "_" : profile.name;
-    p.Text(name, kLeft + 16.0f, y, kNameSize, chosen ? l.highlight : l.text, Align::kLeft,
-           kPadColumnX - kLeft - 24.0f);
+    if (chosen && renaming_) {
+      DrawNameField(p, y);
+    } else {
+      p.Text(profile.name, kLeft + 16.0f, y, kNameSize, chosen ? l.highlight : l.text,
+             Align::kLeft, kPadColumnX - kLeft - 24.0f);
+    }
     const bool signed_in = profile.pad >= 0;
     p.Text(signed_in ? SigninPadName(l, static_cast<uint32_t>(profile.pad)) : l.Text("Not signed in"),
            kPadColumnX, y + 2.0f, kInfoSize, signed_in ? l.text : l.dim);
@@ -143,11 +239,17 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
     p.Text(status_, 320.0f, kStatusY, kInfoSize, l.highlight, Align::kCentre,
            kRight - kLeft - 20.0f);
   }
-  p.Legend({{l.glyphs.a, l.Text("Sign in")},
-            {l.glyphs.x, l.Text("Sign out")},
-            {l.glyphs.y, l.Text("New profile")},
-            {l.glyphs.b, l.Text("Back")}},
-           kRight - 12.0f, kLegendY, kLegendSize);
+  if (renaming_) {
+    p.Legend({{0, l.Text("Keep"), "Return"}, {0, l.Text("Leave"), "Esc"}},
+             kRight - 12.0f, kLegendY, kLegendSize);
+  } else {
+    p.Legend({{l.glyphs.a, l.Text("Sign in")},
+              {l.glyphs.x, l.Text("Sign out")},
+              {l.glyphs.y, l.Text("New profile")},
+              {l.glyphs.b, l.Text("Back")}},
+             kRight - 12.0f, kLegendY, kLegendSize);
+    p.Legend({{0, l.Text("Rename"), "F2"}}, kRight - 12.0f, kKeyLegendY, kLegendSize);
+  }
   EndScreen(!input.close);
 }
 

@@ -22,28 +22,53 @@ std::string SigninApplyPresses(int& selected, online::OnlineService& service,
 // The name a pad carries on the screen: pads are counted from 1 there, as players count them.
 std::string SigninPadName(const SystemScreenLook& look, uint32_t pad);
 
+// The name being typed on the sign-in screen, edited as a one-line text field: it starts with the
+// old name selected, so the first letter typed replaces it; Backspace or Delete clears a
+// selection, Left and Right drop it at its start or end; past the limit no letter is taken.
+struct NameField {
+  std::string text;
+  size_t caret = 0;
+  bool all_selected = false;
+
+  void Start(std::string name);
+  void Type(char c);  // a drawable character; ignored at the limit
+  void Backspace();
+  void Delete();
+  void Left();
+  void Right();
+  void Home();
+  void End();
+  bool full() const;
+};
+
 class SigninDialog final : public SystemScreenDialog {
  public:
-  // See SystemScreenDialog for look, on_close and read_pad.
+  // See SystemScreenDialog for look, on_close and read_pad. forget_typed drops the pads' presses
+  // the screen has not read yet (may be empty): a rename ends with it, as the keys typed into a
+  // name are the name's, never a sign-in or a new profile.
   SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                std::shared_ptr<const SystemScreenLook> look, std::function<void()> on_close,
-               PadReader read_pad = {});
+               PadReader read_pad = {}, std::function<void()> forget_typed = {});
   ~SigninDialog() override;
 
   int selected() const { return selected_; }
+  bool renaming() const { return renaming_; }
 
  protected:
   void OnDraw(ImGuiIO& io) override;
 
  private:
-  // F2 renames the chosen profile from the keyboard: typed characters edit the name, Backspace
-  // takes one back, Return keeps it, Escape leaves it as it was.
+  // F2 renames the chosen profile from the keyboard: typed characters edit the name (a NameField),
+  // Return keeps it, Escape leaves it as it was.
   void Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles);
+  // The name being typed on the chosen row at y.
+  void DrawNameField(const SystemScreenPainter& p, float y) const;
 
   online::OnlineService* service_;
+  std::function<void()> forget_typed_;
   int selected_ = 0;
   bool renaming_ = false;
-  std::string new_name_;
+  NameField name_;
   std::string status_;
   float pulse_ = 0.0f;
 };

@@ -39,9 +39,7 @@ SystemScreenDialog::SystemScreenDialog(ImGuiDrawer* drawer,
       on_close_(std::move(on_close)),
       read_pad_(std::move(read_pad)),
       report_(report) {
-  if (read_pad_) {
-    for (uint32_t pad = 0; pad < 4; ++pad) pads_.held[pad] = read_pad_(pad);
-  }
+  RestartPads();
   if (report_) online::ReportSystemScreen(true);
 }
 
@@ -56,9 +54,11 @@ SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
       input.pressed[pad] = ScreenApplyPad(pads_, pad, read_pad_(pad), &input.close);
     }
   }
-  // The arrow keys move the stick of pad 0, not its d-pad: the screen reads them itself.
-  const bool up = KeyHeld(io, ImGuiKey_UpArrow);
-  const bool down = KeyHeld(io, ImGuiKey_DownArrow);
+  // With pads, pad 0's buttons carry the keyboard's up and down keys too, in the order they were
+  // typed among its other keys (InputSystem::ScreenButtons). Without, the screen reads the arrow
+  // keys itself.
+  const bool up = !read_pad_ && KeyHeld(io, ImGuiKey_UpArrow);
+  const bool down = !read_pad_ && KeyHeld(io, ImGuiKey_DownArrow);
   if (up && !arrows_down_[0]) input.pressed[0] |= kernel::kXInputDpadUp;
   if (down && !arrows_down_[1]) input.pressed[0] |= kernel::kXInputDpadDown;
   arrows_down_[0] = up;
@@ -68,6 +68,11 @@ SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
   if (escape_down_ && !escape) input.close = true;
   escape_down_ = escape;
   return input;
+}
+
+void SystemScreenDialog::RestartPads() {
+  if (!read_pad_) return;
+  for (uint32_t pad = 0; pad < 4; ++pad) pads_.held[pad] = read_pad_(pad);
 }
 
 void SystemScreenDialog::DiscardCloses() {

@@ -48,8 +48,9 @@ class SystemScreenDialog : public ImGuiDialog {
   const SystemScreenLook& look() const { return *look_; }
   bool has_pads() const { return static_cast<bool>(read_pad_); }
 
-  // One frame's input: the presses of every pad (the keyboard's arrow keys join pad 0 as the
-  // d-pad; its other keys reach the screen through pad 0's key map), and whether the player
+  // One frame's input: the presses of every pad (the keyboard's keys reach the screen through
+  // pad 0's key map, the keys of the left stick's up and down as the d-pad's; without pads the
+  // arrow keys join pad 0 as the d-pad), and whether the player
   // closed the screen (B or Back released on a pad, or Escape released).
   struct Input {
     uint16_t pressed[4] = {};
@@ -59,6 +60,9 @@ class SystemScreenDialog : public ImGuiDialog {
   // Forgets the closing presses so far (B, Back, Escape), while the keyboard types into the
   // screen: those keys then edit the text, and their release must not close it.
   void DiscardCloses();
+  // Takes the pads as they are now as held, as when the screen opened: a button still down
+  // counts only once released.
+  void RestartPads();
 
   // Begins a window over the whole display that takes the keyboard, dims the title's picture and
   // gives the painter for it; ends with EndScreen.

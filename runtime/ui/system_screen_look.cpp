@@ -164,12 +164,14 @@ float SystemScreenPainter::Text(std::string_view codes, float x, float y, float 
 void SystemScreenPainter::Legend(const std::vector<LegendEntry>& entries, float x_right, float y,
                                  float size) const {
   constexpr float kGlyphGap = 3.0f;
+  constexpr float kKeyGap = 6.0f;
   constexpr float kPairGap = 14.0f;
   float x = x_right;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     x -= Text(it->label, x, y, size, look_.text, Align::kRight);
-    x -= kGlyphGap;
-    const std::string glyph(1, it->glyph);
+    // A key's name is letters like its label's: a wider gap keeps the two apart.
+    x -= it->key.empty() ? kGlyphGap : kKeyGap;
+    const std::string glyph = it->key.empty() ? std::string(1, it->glyph) : it->key;
     x -= Text(glyph, x, y, size, look_.highlight, Align::kRight);
     x -= kPairGap;
   }

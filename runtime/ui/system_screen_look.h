@@ -97,10 +97,12 @@ class SystemScreenPainter {
              Align align = Align::kLeft, float max_width = 0.0f) const;
   // Width of a text `size` units high.
   float Measure(std::string_view codes, float size) const;
-  // A row of legend entries right-aligned at x: each the button glyph then its label.
+  // A row of legend entries right-aligned at x: each the button glyph (or a key's name, for
+  // what only the keyboard does) then its label.
   struct LegendEntry {
     char glyph;
     std::string label;
+    std::string key = {};
   };
   void Legend(const std::vector<LegendEntry>& entries, float x_right, float y, float size) const;
 

@@ -19,8 +19,8 @@ size_t InputOf(char letter) {
 // of the inputs shown held, or '-' for none. Script: an upper-case letter is its input going down,
 // a lower-case one going up, '!' before a letter a down the reader does not take, '~' before a
 // letter that input forgotten, '#' every owed press forgotten, '|' a sample.
-std::string Play(const std::string& script) {
-  PressSampler sampler(3);
+std::string Play(const std::string& script, bool chords = true) {
+  PressSampler sampler(3, chords);
   std::string shown;
   for (size_t i = 0; i < script.size(); ++i) {
     const char c = script[i];
@@ -79,6 +79,29 @@ TEST(PressSampler, PressesShowOneASampleInTheOrderTheyWereMade) {
       if (*s != ' ') script += *s;
     }
     EXPECT_EQ(Play(script), c.samples);
+  }
+}
+
+TEST(PressSampler, WithoutChordsAPressMadeWhileAnotherIsDownStillShowsAfterIt) {
+  // Fast typing rolls over: the next key goes down before the last comes up. A list's reader
+  // must see the presses one after another, in order, never as one sample.
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* samples;
+  } cases[] = {
+      {"a key pressed while another is down shows in the next sample but one", "WD|||dw|",
+       "W W DW -"},
+      {"Down rolled over into Return: the move, then the choice", "DR d r|||||", "D - R - -"},
+      {"three keys rolled over and still down", "WDR|||||", "W W DW DW DRW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script;
+    for (const char* s = c.script; *s; ++s) {
+      if (*s != ' ') script += *s;
+    }
+    EXPECT_EQ(Play(script, false), c.samples);
   }
 }
 

@@ -48,30 +48,31 @@ float MeanDifference(const FramePixels& a, const FramePixels& b, int x0, int y0,
   return static_cast<float>(sum / ((x1 - x0) * (y1 - y0)));
 }
 
-TEST(IntroPresses, ASecondPressInAPhasesFadeOutEndsItSoTheMainMenuOpensAtOnce) {
-  // Two presses per phase, at frames 5 and 10, 15 and 20: with a press in the fade-out lost, the
-  // main menu would open at about frame 130.
+TEST(IntroPresses, APressInEachPhaseOpensTheMainMenuWellUnderTwoSeconds) {
+  // One press per phase, at frames 5 and 40: each phase shortens to its half-second fade-out, so
+  // the main menu is open by frame 80, 1.3 seconds in.
   TempDir root;
-  const RunResult run = RunTimeline(root, 30, {"--gpu_plugin="});
+  const RunResult run = RunTimeline(root, 80, {"--gpu_plugin="});
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_TRUE(run.LogHas("page 1 title 0 items [1 2 4 16 5 7]"))
-      << "the main menu is open by frame 30\n"
+      << "the main menu is open by frame 80\n"
       << run.Describe();
 }
 
 TEST(AchievementsOverlay, BOnAPadClosesItAndNoLaterFrameShowsIt) {
-  // Frames: 72 the main menu before the overlay, 85 with it open (A at 75), 100 and 114 after B at
-  // 95 (it closes on B's release at 97). The screen's panel covers the menu's right panel.
+  // Frames: 117 the main menu before the overlay, 130 with it open (A at 120), 145 and 159 after B
+  // at 140 (it closes on B's release at 142). The screen's panel covers the menu's right panel.
   TempDir root;
   const RunResult run =
-      RunTimeline(root, 115, {"--screenshot_frames=72,85,100,114", "--screenshot_dir=" + root.path().string()});
+      RunTimeline(root, 160, {"--screenshot_frames=117,130,145,159",
+                              "--screenshot_dir=" + root.path().string()});
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   const size_t opened = LineOf(run.log, "achievements overlay opened");
   const size_t closed = LineOf(run.log, "achievements overlay closed");
   ASSERT_NE(opened, std::string::npos) << run.Describe();
   ASSERT_NE(closed, std::string::npos) << "B closes the overlay\n" << run.Describe();
   EXPECT_LT(opened, closed);
-  // The main menu has the pads back: the down at frame 105 moves its cursor from Achievements.
+  // The main menu has the pads back: the down at frame 150 moves its cursor from Achievements.
   const size_t cursor = LineOf(run.log, "cursor 3 -> 4 (item 5)");
   EXPECT_NE(cursor, std::string::npos) << run.Describe();
   EXPECT_GT(cursor, closed);
@@ -81,7 +82,7 @@ TEST(AchievementsOverlay, BOnAPadClosesItAndNoLaterFrameShowsIt) {
     std::snprintf(name, sizeof name, "frame-%06d.png", n);
     return FramePixels(ReadFile(root / name), 1280, 720);
   };
-  const FramePixels before = frame(72), open = frame(85), after = frame(100), last = frame(114);
+  const FramePixels before = frame(117), open = frame(130), after = frame(145), last = frame(159);
   ASSERT_FALSE(before.empty() || open.empty() || after.empty() || last.empty());
   // The window's body over the menu's right panel, below the banner's moving waves.
   constexpr int x0 = 790, y0 = 190, x1 = 1190, y1 = 340;

@@ -12,6 +12,10 @@
 #include "frontend/menu/menu_state.h"
 #include "frontend/pages/hud_helpers.h"
 #include "frontend/pages/ingame_page.h"
+#include "frontend/pages/stage_map_draw.h"
+#include "flow/script_commands.h"
+#include "flow/scripted_mode.h"
+#include "flow/stage_map.h"
 #include "strings/fixed_texts.h"
 #include "strings/string_slots.h"
 #include "objects/game_state.h"
@@ -476,6 +480,57 @@ TEST_F(IngameHud, EveryLanguagesTextsStayOutsideTheWalls) {
   }
   cvars::language.clear();
   zev::kernel::SetGameDataRoot({});
+}
+
+TEST_F(IngameHud, TheStageMapLeavesTheScoreboardClear) {
+  // The scripted mode's scoreboard with its widest figures, then the stage map over it at rest
+  // (every panel settled, no zoom) with each corner's stage highlighted: no panel (a dark fill
+  // with glowing edges) may reach a text's box, nor run off the screen.
+  constexpr float kGlow = 3.0f;  // the edge lines' glow around a panel
+  game_state.game_mode = kGameModeStages;
+  game_state.stage_time_limit = 20;
+  SideRecord& side = game_state.sides[0];
+  side.member_count = 1;
+  side.score = 987654321;
+  side.multiplier = 10;
+  side.lives = 9;
+  side.bombs = 9;
+  game_state.high_scores[kGameModeStages].entries[kHighScoreBest].score = 1234567890;
+  Draw();
+  const std::vector<prismora::test::DrawnText> hud = recorder.texts;
+  ASSERT_GE(hud.size(), 3u);
+  const int32_t saved_state = mode_state;
+  const ScriptCursor saved_cursor = script_cursor();
+  const StageMap saved_map = stage_map;
+  for (StageCell& cell : stage_map.cells) {
+    for (SpringTrack* t : {&cell.slide, &cell.sway_x, &cell.sway_y}) *t = {0.0f, 0.0f, 0.0f, 0.0f};
+  }
+  stage_map.zoom = 0.0f;
+  for (const int32_t state : {kStageIntro, kRunDone}) {
+    for (const int32_t stage : {0, 4, 15, 19}) {
+      SCOPED_TRACE(testing::Message() << "state " << state << ", stage " << stage);
+      mode_state = state;
+      script_cursor().stage = stage;
+      recorder.Clear();
+      stage_map_draw();
+      ASSERT_GE(recorder.panels.size(), 20u);
+      for (const prismora::test::DrawnPanel& p : recorder.panels) {
+        EXPECT_GE(p.x0 - kGlow, 0.0f);
+        EXPECT_LE(p.x1 + kGlow, 640.0f);
+        EXPECT_LE(p.y1 + kGlow, 360.0f) << "a panel runs off the bottom";
+        for (const prismora::test::DrawnText& t : hud) {
+          const float w = text_measure(t.text.c_str()) * t.sx;
+          const bool apart = p.y0 - kGlow >= t.y + t.sy || p.y1 + kGlow <= t.y ||
+                             p.x0 - kGlow >= t.x + w || p.x1 + kGlow <= t.x - w;
+          EXPECT_TRUE(apart) << "panel " << p.x0 << ", " << p.y0 << " to " << p.x1 << ", "
+                             << p.y1 << " covers '" << t.text << "' at " << t.x << ", " << t.y;
+        }
+      }
+    }
+  }
+  mode_state = saved_state;
+  script_cursor() = saved_cursor;
+  stage_map = saved_map;
 }
 
 // The game-over caption stands over the arena from the frame the game ends (the hold starts)

@@ -82,11 +82,13 @@ TEST_F(IntroPage, TheMainMenuOpensAtTheFrameTheConstantsGive) {
   const Case cases[] = {
       {"no input", {}, phase, 2 * phase},
       {"A in each phase's first frame", {1, skipped + 1}, skipped, skipped + skipped},
-      // A press while a shortened phase fades out is not lost: it ends that phase at once.
-      {"A again in the first phase's fade-out", {1, 30}, 30, 30 + phase},
-      {"A twice in each phase", {1, 30, 31, 40}, 30, 40},
-      {"A again in the last frame before the switch", {1, skipped - 1}, skipped - 1,
-       skipped - 1 + phase},
+      // A press only raises the timer to the skip time: one in the fade-out it began changes
+      // nothing, and neither does one in the last frame before the switch.
+      {"A again in the first phase's fade-out", {1, 10}, skipped, skipped + phase},
+      {"A twice in each phase", {1, 10, skipped + 1, skipped + 10}, skipped, skipped + skipped},
+      {"A again in the last frame before the switch", {1, skipped - 1}, skipped,
+       skipped + phase},
+      {"A late in the first phase, past the skip time", {phase - 5}, phase, 2 * phase},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -126,12 +128,22 @@ TEST_F(IntroPage, WithTheTimerHeldOnlyAPressMovesIt) {
   intro_hold_timer.value = 1;
   EXPECT_EQ(RunUntilMainMenu({}, 600), -1);
   EXPECT_EQ(intro_state.timer, UI_K0);
-  // A press raises it to the skip time, where it stays; a second press ends the phase.
+  // A press raises it to the skip time, where it stays; later presses change nothing, as the
+  // skip time is inside the phase.
   EXPECT_EQ(RunUntilMainMenu({1}, 600), -1);
   EXPECT_EQ(intro_state.timer, INTRO_SKIP_TIME);
   EXPECT_EQ(intro_state.second_phase, 0);
-  RunUntilMainMenu({1}, 1);
-  EXPECT_EQ(intro_state.second_phase, 1);
+  EXPECT_EQ(RunUntilMainMenu({1, 2, 3}, 3), -1);
+  EXPECT_EQ(intro_state.timer, INTRO_SKIP_TIME);
+  EXPECT_EQ(intro_state.second_phase, 0);
+}
+
+TEST_F(IntroPage, APressInEachPhaseReachesTheMainMenuWithinASecondAndAQuarter) {
+  // A player who presses as soon as each phase shows: the main menu must not keep them waiting.
+  const int skipped = 1 + FramesToPass(INTRO_SKIP_TIME);
+  const int menu_frame = RunUntilMainMenu({1, skipped + 1});
+  ASSERT_GT(menu_frame, 0);
+  EXPECT_LE(static_cast<float>(menu_frame) * frame_time, 1.25f) << menu_frame << " frames";
 }
 
 TEST_F(IntroPage, TheNoticeShowsForRegionGroupZeroOrWhenForced) {

@@ -2,9 +2,12 @@
 // milestones and paced cue, the blink and the expiry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "world/arena.h"
+#include "world/floating_texts.h"
 #include "objects/enemies/splitter.h"
 #include "objects/enemies/tail_segment.h"
 #include "objects/type_ids.h"
@@ -286,6 +289,41 @@ TEST_F(Pickups, CollectionRaisesTheMultiplierAndStepsTheMilestones) {
     EXPECT_EQ(recorder.Ids(c.text_kind)[0], 1);
     EXPECT_TRUE(p->dead());
     EXPECT_EQ(p->velocity.x, 0.0f);
+  }
+}
+
+TEST_F(Pickups, ALabelStandsClearOfTheShipThatTookItInEveryCornerAndTheMiddle) {
+  // The label's box (14 units high at its largest, kept inside the walls by the drawing) must
+  // not reach the ship's hull: in a corner the walls used to hold it on the ship.
+  constexpr float kHalfHeight = 0.5f * title::text_base_scale;
+  const float ex = title::arena_extent_x, ey = title::arena_extent_y;
+  const float r = 12.0f;
+  struct Case {
+    const char* what;
+    float x, y;
+  };
+  const Case cases[] = {{"top left", -ex + r, -ey + r},   {"top right", ex - r, -ey + r},
+                        {"bottom left", -ex + r, ey - r}, {"bottom right", ex - r, ey - r},
+                        {"middle", 0.0f, 0.0f}};
+  auto& side = game_state.sides[0];
+  for (const Case& c : cases) {
+    for (const bool milestone : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (milestone ? ", milestone" : ", count"));
+      side.multiplier = milestone ? 9 : 1;
+      side.next_milestone = 10;
+      title::PlayerBase* player = MakePlayer(c.x, c.y, 0, r);
+      CallRecorder recorder;
+      PickupAt(c.x, c.y)->collect(*player);
+      const auto kind = milestone ? ObjectCall::kTextB : ObjectCall::kTextA;
+      ASSERT_EQ(recorder.Count(kind), 1u);
+      for (const auto& call : recorder.calls) {
+        if (call.kind != kind) continue;
+        const bool apart = call.at.y - kHalfHeight >= c.y + r || call.at.y + kHalfHeight <= c.y - r;
+        EXPECT_TRUE(apart) << "label at " << call.at.y << ", ship at " << c.y;
+        EXPECT_LE(std::fabs(call.at.y) + kHalfHeight, ey - title::text_wall_margin)
+            << "inside the walls, where the drawing leaves it";
+      }
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,8 @@
 namespace prismora::test {
 namespace {
 
-// The intro ends after two presses of A in each of its phases; the main menu is up by frame 55.
-const std::vector<std::string> kThroughTheIntro = {"Return@5", "Return@10", "Return@15",
-                                                   "Return@20"};
+// A press in each intro phase shortens it to its fade-out; the main menu is up by frame 90.
+const std::vector<std::string> kThroughTheIntro = {"Return@5", "Return@40"};
 
 RunResult RunWithTaps(const TempDir& root, std::vector<std::string> taps, int frames,
                       std::vector<std::string> extra) {
@@ -53,18 +55,18 @@ std::vector<std::string> Taps(std::vector<std::string> taps, More... more) {
 
 TEST(KeyboardTaps, ThreeTapsInsideOneFrameMoveThreeRowsAndStepTheVolumeThreeTimes) {
   TempDir root;
-  // Three downs in frame 60 (Play to Achievements), one more to Options; down twice in its list
-  // to the volume page; three lefts in frame 150 lower the first volume three steps.
+  // Three downs in frame 105 (Play to Achievements), one more to Options; down twice in its list
+  // to the volume page; three lefts in frame 195 lower the first volume three steps.
   const RunResult run = RunWithTaps(
       root,
-      Taps(kThroughTheIntro, "Down@60", "Down@60", "Down@60", "Down@80", "Return@95", "Down@110",
-           "Down@120", "Return@135", "Left@150", "Left@150", "Left@150"),
-      175, {"--gpu_plugin="});
+      Taps(kThroughTheIntro, "Down@105", "Down@105", "Down@105", "Down@125", "Return@140",
+           "Down@155", "Down@165", "Return@180", "Left@195", "Left@195", "Left@195"),
+      220, {"--gpu_plugin="});
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
-  const std::string downs = AfterTaps(run, 60);
+  const std::string downs = AfterTaps(run, 105);
   EXPECT_EQ(Count(downs, "[menu] [debug] cursor "), 3u) << downs;
   EXPECT_NE(downs.find("cursor 2 -> 3"), std::string::npos) << downs;
-  const std::string lefts = AfterTaps(run, 150);
+  const std::string lefts = AfterTaps(run, 195);
   EXPECT_EQ(Count(lefts, "[menu] [debug] cue "), 3u) << "one step and its cue per tap\n" << lefts;
 }
 
@@ -87,9 +89,9 @@ TEST(KeyboardTaps, KeysTypedInsideOneFrameActInTheOrderTheyWereTyped) {
     const char* title;  // the title of the page the keys open (a string id)
   } cases[] = {
       {"main menu: four Downs and a Return open Options", {},
-       {"Down", "Down", "Down", "Down", "Return"}, 60, "title 5 "},
+       {"Down", "Down", "Down", "Down", "Return"}, 105, "title 5 "},
       {"Options: Down, Down and Return open the volume page",
-       {"Down@60", "Down@61", "Down@62", "Down@63", "Return@64"}, {"Down", "Down", "Return"}, 85,
+       {"Down@105", "Down@106", "Down@107", "Down@108", "Return@109"}, {"Down", "Down", "Return"}, 130,
        "title 18 "},
   };
   for (const Case& c : cases) {
@@ -130,15 +132,15 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
   };
   const Case cases[] = {
       // Nobody signed in: Play asks for the sign-in screen; R makes one profile, Backspace closes.
-      {"sign-in", Taps(kThroughTheIntro, "Return@60", "R@80", "Backspace@95"),
-       {"--profile_signin="}, "sign-in screen closed after frame ", 95},
-      {"achievements", Taps(kThroughTheIntro, "F7@60", "Down@75", "Backspace@90"), {},
-       "achievements overlay closed after frame ", 90},
+      {"sign-in", Taps(kThroughTheIntro, "Return@105", "R@125", "Backspace@140"),
+       {"--profile_signin="}, "sign-in screen closed after frame ", 140},
+      {"achievements", Taps(kThroughTheIntro, "F7@105", "Down@120", "Backspace@135"), {},
+       "achievements overlay closed after frame ", 135},
       // Up to Leaderboards, the first board, its first row: that player's card.
       {"gamer card",
-       Taps(kThroughTheIntro, "Down@60", "Down@70", "Return@85", "Return@100", "Return@115",
-            "Backspace@135"),
-       {}, "gamer card closed after frame ", 135},
+       Taps(kThroughTheIntro, "Down@105", "Down@115", "Return@130", "Return@145", "Return@160",
+            "Backspace@180"),
+       {}, "gamer card closed after frame ", 180},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,6 +160,64 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
       }
       EXPECT_EQ(profiles, 2u) << "R made one profile beside Ada's\n" << run.Describe();
     }
+  }
+}
+
+// The profiles a run left: name and whether it is signed in on pad 0, by name.
+std::map<std::string, bool> ProfilesLeft(const TempDir& root) {
+  std::map<std::string, bool> profiles;
+  const std::regex name_line(R"(^name = ['"](.*)['"]$)");
+  for (const auto& entry : std::filesystem::directory_iterator(root / "user" / "profiles")) {
+    const std::filesystem::path file = entry.path() / "profile.toml";
+    if (!std::filesystem::exists(file)) continue;
+    std::istringstream lines(ReadFile(file));
+    std::string line, name;
+    bool pad0 = false;
+    while (std::getline(lines, line)) {
+      std::smatch m;
+      if (std::regex_match(line, m, name_line)) name = m[1];
+      if (line == "pad = 0") pad0 = true;
+    }
+    profiles[name] = pad0;
+  }
+  return profiles;
+}
+
+TEST(KeyboardTaps, TheSignInScreenTakesEveryKeyTypedInsideOneFrameInOrder) {
+  // Nobody is signed in: Play (Return at 105) asks for the sign-in screen over Ada's one profile.
+  // The keys are typed inside the frame after 125; Return at 150 signs the chosen profile in,
+  // unless the keys end in a rename; Backspace at 165 closes the screen.
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    std::map<std::string, bool> profiles;  // by name: signed in on pad 0
+  } cases[] = {
+      {"two new profiles, then down twice from the last: round to the first new one",
+       {"R", "R", "Down", "Down"}, {{"Ada", false}, {"Player 2", true}, {"Player 3", false}}},
+      {"a move, a new profile and a move from it: round to Ada",
+       {"Down", "R", "Down"}, {{"Ada", true}, {"Player 2", false}}},
+      {"two new profiles, up twice and down once", {"R", "R", "Up", "Up", "Down"},
+       {{"Ada", false}, {"Player 2", true}, {"Player 3", false}}},
+      // F is sign-out and R a new profile to the screen, and Return signs in: typed into a name
+      // they are only letters, and the Return only keeps the name.
+      {"F2, a name typed over the old one and Return: renamed, nobody signed in",
+       {"F2", "F", "R", "E", "D", "Return"}, {{"fred", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    WriteFile(root / "user" / "profiles" / "A000000000000001" / "profile.toml",
+              "name = 'Ada'\nonline = true\nxuid = 'A000000000000001'\n");
+    std::vector<std::string> taps = Taps(kThroughTheIntro, "Return@105");
+    for (const std::string& key : c.keys) taps.push_back(key + "@125");
+    const bool renames = c.keys.front() == "F2";
+    if (!renames) taps.push_back("Return@150");
+    taps.push_back("Backspace@165");
+    const RunResult run = RunWithTaps(root, taps, 185, {"--profile_signin="});
+    ASSERT_EQ(run.exit_status, 0) << run.Describe();
+    EXPECT_NE(run.log.find("sign-in screen closed after frame "), std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ProfilesLeft(root), c.profiles) << AfterTaps(run, 125);
   }
 }
 

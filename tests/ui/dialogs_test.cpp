@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -18,6 +19,7 @@
 #include "runtime/ui/achievement_dialogs.h"
 #include "runtime/ui/debug_overlay_dialog.h"
 #include "runtime/ui/imgui_drawer.h"
+#include "runtime/ui/immediate_drawer.h"
 #include "runtime/ui/screenshot.h"
 #include "runtime/ui/settings_dialog.h"
 #include "runtime/ui/system_screen_look.h"
@@ -185,6 +187,44 @@ TEST_F(DialogTest, ToastQueuesEventsFromAnyThread) {
   // A toast never claims input, so the title keeps its pads while it shows.
   Frame();
   EXPECT_FALSE(drawer_.WantsInputCapture());
+}
+
+// The corners of every vertex ImGui hands the back end, in the screens' 640 x 360 units.
+class BoundsRecorder final : public zev::ui::ImmediateDrawer {
+ public:
+  void PrepareImGuiFrame() override {}
+  void ShutdownImGui() override {}
+  void RenderImGui(ImDrawData* data) override {
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+        x0 = std::min(x0, v.pos.x / 2.0f);
+        y0 = std::min(y0, v.pos.y / 2.0f);
+        x1 = std::max(x1, v.pos.x / 2.0f);
+        y1 = std::max(y1, v.pos.y / 2.0f);
+      }
+    }
+  }
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+
+TEST_F(DialogTest, TheToastStaysClearOfTheArenaAndThePagesWaitLine) {
+  // What the game shows there: the arena's right wall reaches x 532 with its glow (a ship in the
+  // lower right corner sits inside it), and the pages' wait line ("Saving, please wait..." with
+  // its right-hand spinner, as over the score page) ends at y 316. The toast, glow included,
+  // keeps to the corner right of and below both, inside the screen.
+  BoundsRecorder bounds;
+  drawer_.SetImmediateDrawer(&bounds);
+  zev::ui::AchievementToastDialog toast(&drawer_, nullptr, nullptr);
+  zev::system::AchievementEvent event;
+  event.name = "A rather long achievement name";
+  toast.Show(event);
+  Frame();
+  drawer_.SetImmediateDrawer(nullptr);
+  ASSERT_LT(bounds.x0, bounds.x1) << "the toast drew";
+  EXPECT_GE(bounds.x0, 532.0f);
+  EXPECT_GE(bounds.y0, 316.0f);
+  EXPECT_LE(bounds.x1, 640.0f);
+  EXPECT_LE(bounds.y1, 360.0f);
 }
 
 TEST(AchievementToast, NamesTheAchievementAsTheLookDoes) {

@@ -7,6 +7,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "runtime/kernel/xinput.h"
 #include "runtime/online/online_service.h"
+#include "runtime/online/profile_file.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/signin_dialog.h"
 #include "tests/support/e2e.h"
@@ -112,12 +113,17 @@ TEST(SigninKeyboard, F2RenamesTheChosenProfileAndEscapeLeavesItWithoutClosingThe
     const char* name;
   };
   const Step steps[] = {
-      {"F2 starts the rename; Return keeps the typed name", SDL_SCANCODE_F2, "", "First"},
-      {"typing adds to the name", SDL_SCANCODE_2, "2", "First"},
-      {"Return keeps it", SDL_SCANCODE_RETURN, "", "First2"},
-      {"F2 again, typing, then Escape", SDL_SCANCODE_F2, "", "First2"},
-      {"typed", SDL_SCANCODE_X, "x", "First2"},
-      {"Escape leaves the name as it was", SDL_SCANCODE_ESCAPE, "", "First2"},
+      {"F2 starts the rename with the old name selected", SDL_SCANCODE_F2, "", "First"},
+      {"the first letter typed replaces the selected name", SDL_SCANCODE_2, "2", "First"},
+      {"Return keeps it", SDL_SCANCODE_RETURN, "", "2"},
+      {"F2 again", SDL_SCANCODE_F2, "", "2"},
+      {"Left drops the selection at its start", SDL_SCANCODE_LEFT, "", "2"},
+      {"typed before the old name", SDL_SCANCODE_X, "x", "2"},
+      {"kept", SDL_SCANCODE_RETURN, "", "x2"},
+      {"F2, then Backspace clears the selected name", SDL_SCANCODE_F2, "", "x2"},
+      {"cleared", SDL_SCANCODE_BACKSPACE, "", "x2"},
+      {"typed", SDL_SCANCODE_Y, "y", "x2"},
+      {"Escape leaves the name as it was", SDL_SCANCODE_ESCAPE, "", "x2"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -128,6 +134,49 @@ TEST(SigninKeyboard, F2RenamesTheChosenProfileAndEscapeLeavesItWithoutClosingThe
   EXPECT_EQ(closes, 0) << "the Escape that ended the rename does not close the screen";
   tap(SDL_SCANCODE_ESCAPE);
   EXPECT_EQ(closes, 1) << "out of a rename, Escape closes it";
+}
+
+TEST(SigninKeyboard, TheNameFieldEditsAsATextFieldDoesAndStopsAtTheLimit) {
+  // Keys: a letter is typed, < Left, > Right, H Home, E End, ^ Backspace, ! Delete.
+  struct Case {
+    const char* what;
+    const char* start;
+    const char* keys;
+    const char* text;
+    size_t caret;
+  };
+  const Case cases[] = {
+      {"typing replaces the selected name", "Ada", "bo", "bo", 2},
+      {"Backspace clears the selection", "Ada", "^", "", 0},
+      {"Delete clears the selection", "Ada", "!", "", 0},
+      {"Left drops the caret at the start", "Ada", "<z", "zAda", 1},
+      {"Right drops it at the end", "Ada", ">z", "Adaz", 4},
+      {"Backspace and Delete either side of the caret", "Ada", "<>^!", "a", 0},
+      {"Home and End", "Ada", "HqEz", "qAdaz", 5},
+      {"letters past the limit are not taken", "Player 1", ">abcdefghijk", "Player 1abcdefg", 15},
+      {"nor in the middle of a full name", "Player 1abcdefg", "Hxy", "Player 1abcdefg", 0},
+      {"typing over a full name starts afresh", "Player 1abcdefg", "z", "z", 1},
+      {"an empty name has nothing to select", "", "k", "k", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zev::ui::NameField field;
+    field.Start(c.start);
+    for (const char* k = c.keys; *k; ++k) {
+      switch (*k) {
+        case '<': field.Left(); break;
+        case '>': field.Right(); break;
+        case 'H': field.Home(); break;
+        case 'E': field.End(); break;
+        case '^': field.Backspace(); break;
+        case '!': field.Delete(); break;
+        default: field.Type(*k); break;
+      }
+    }
+    EXPECT_EQ(field.text, c.text);
+    EXPECT_EQ(field.caret, c.caret);
+    EXPECT_EQ(field.full(), field.text.size() == zev::online::kProfileNameMaxChars);
+  }
 }
 
 }  // namespace signin_pad_test

@@ -45,19 +45,19 @@ TEST(SystemScreens, APadTimelineOpensAndClosesEachAndTheMenuWaitsUnderThem) {
             "1 A000000000000001 125500 3 Ada\n5 A000000000000001 7710 4 Ada\n");
   WriteFile(root / "user" / "profiles" / "A000000000000001" / "achievements.txt", "2 1765000000\n");
   const RunResult run =
-      RunInRoot(root, {"--input_replay=" + kTimeline, "--exit_after_frames=215", "--language=de"});
+      RunInRoot(root, {"--input_replay=" + kTimeline, "--exit_after_frames=260", "--language=de"});
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
 
-  // Each screen opens, then closes on the B of the timeline (released at 82, 132 and 202).
+  // Each screen opens, then closes on the B of the timeline (released at 127, 177 and 247).
   struct Screen {
     const char* opened;
     const char* closed;
     int closed_after;
   };
   const Screen screens[] = {
-      {"sign-in screen opened", "sign-in screen closed after frame ", 81},
-      {"achievements overlay opened", "achievements overlay closed after frame ", 131},
-      {"Gamer card shown: 'Ada'", "gamer card closed after frame ", 201},
+      {"sign-in screen opened", "sign-in screen closed after frame ", 126},
+      {"achievements overlay opened", "achievements overlay closed after frame ", 176},
+      {"Gamer card shown: 'Ada'", "gamer card closed after frame ", 246},
   };
   size_t from = 0;
   for (const Screen& s : screens) {
@@ -71,12 +71,12 @@ TEST(SystemScreens, APadTimelineOpensAndClosesEachAndTheMenuWaitsUnderThem) {
     EXPECT_LE(frame, s.closed_after + 3);
     from = closed;
   }
-  // Pad 1's down at frame 70 went to the sign-in screen: the main menu's cursor first moves at
+  // Pad 1's down at frame 115 went to the sign-in screen: the main menu's cursor first moves at
   // pad 0's downs after it closed, and the three of them reach Achievements.
   const size_t first_move = At(run, "cursor 0 -> 1 (item 2)");
   ASSERT_NE(first_move, std::string::npos) << run.Describe();
   EXPECT_GT(first_move, At(run, "sign-in screen closed"));
-  // Pad 0's down at frame 120 moved through the achievements, not the menu under them.
+  // Pad 0's down at frame 165 moved through the achievements, not the menu under them.
   EXPECT_FALSE(run.LogHas("cursor 3 -> 4")) << run.Describe();
   EXPECT_GT(At(run, "cursor 3 -> 2 (item 4)"), At(run, "achievements overlay closed"));
   // B on the card closed the card only: the board page stays, nothing goes back to the list.

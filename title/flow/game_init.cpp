@@ -7,7 +7,7 @@
 #include "foundation/datamodule/data_module_load.h"
 #include "foundation/random.h"
 #include "strings/string_slots.h"
-#include "objects/actors/blast.h"
+#include "objects/player/blast.h"
 #include "objects/cell_grids.h"
 #include "flow/flow_calls_install.h"
 #include "flow/frame_input_poll.h"

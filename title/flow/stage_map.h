@@ -60,14 +60,16 @@ inline constexpr float kOuterGapBase = 0.05f;
 inline constexpr float kGapUnit = 0.08f;
 inline constexpr float kInnerGapSpan = 0.1f;
 inline constexpr float kMiddleDelaySpan = 0.15f;
-// The grid in map units (the front end's 640 x 360 layout at zoom 0).
+// The grid in map units (the front end's 640 x 360 layout at zoom 0). At rest the map lies
+// wholly below the scoreboard's band (its top 57.6 units, kHudBandShare), highlight frame and
+// glow included, and above the screen's bottom edge: the rows span 70 to 346.
 inline constexpr float kMapColumnPitch = 112.0f;
-inline constexpr float kMapRowPitch = 74.0f;
+inline constexpr float kMapRowPitch = 70.0f;
 inline constexpr float kMapRowCentre = 1.5f;
 inline constexpr float kMapSlideScaleX = 640.0f;
 inline constexpr float kMapSlideScaleY = 360.0f;
 inline constexpr float kScreenMidX = 320.0f;
-inline constexpr float kScreenMidY = 186.0f;
+inline constexpr float kScreenMidY = 208.0f;
 // Replacements of a clamped zoom, fraction or offset. The high one stays below 1, so the
 // view's 1 / sqrt(1 - z^2) and the fade's sqrt(1 - z) stay finite.
 inline constexpr double kMapClampLow = 0.0;

@@ -33,6 +33,15 @@ Vec4 TunableColour(const TunableVec4& t) {
   return {t.value[0], t.value[1], t.value[2], t.value[3]};
 }
 
+// Where a pickup's label stands: across the ship that took it from the arena's nearer top or
+// bottom wall, clear of its hull by pickup_label_gap, so the ship stays in sight; in a corner the
+// walls would otherwise hold the label on the ship.
+Point2 LabelPosition(const PlayerBase& player) {
+  const float clear = player.radius + pickup_label_gap + pickup_label_half_height;
+  const float side = player.position.y < 0.0f ? 1.0f : -1.0f;
+  return {player.position.x, player.position.y + side * clear};
+}
+
 }  // namespace
 
 const Point2 pickup_outline_8[8] = {
@@ -139,11 +148,12 @@ void Pickup::collect(PlayerBase& player) {
     side.multiplier += value;
     flow_calls().add_collected(value);
     flow_calls().add_stage_collected(value);
+    const Point2 label = LabelPosition(player);
     if (side.multiplier < side.next_milestone) {
-      object_text_a(position, player.colour_selector, pickup_count_format,
+      object_text_a(label, player.colour_selector, pickup_count_format,
                     number_to_text_grouped(side.multiplier), pickup_count_text_scale);
     } else {
-      object_text_b2({position.x, position.y + pickup_reach_boost}, player.colour_selector,
+      object_text_b2({label.x, label.y + pickup_reach_boost}, player.colour_selector,
                      pickup_milestone_format, strings_get(StringId::kMultiplier),
                      number_to_text_grouped(side.next_milestone), pickup_large_scale);
       if (side.next_milestone <= 99) {

@@ -108,6 +108,10 @@ inline constexpr float pickup_blink_rate = 4.0f;
 inline constexpr float pickup_pull_damping = 0.9f;
 inline constexpr float pickup_pull_accel = 30.0f;
 inline constexpr float pickup_count_text_scale = 0.8f;
+// A collected pickup's label stands this far from the ship's hull, measured to the label's
+// middle plus half its height (half the floating texts' full 14-unit height).
+inline constexpr float pickup_label_gap = 4.0f;
+inline constexpr float pickup_label_half_height = 7.0f;
 inline constexpr const char* pickup_count_format = "x%s";
 inline constexpr const char* pickup_milestone_format = "%s %s";
 // The launch draw gives up after this many tries and scales its last point inside the bound.

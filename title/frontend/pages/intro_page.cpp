@@ -55,8 +55,6 @@ constexpr float NOTICE_Y = 345.0f;
 constexpr float NOTICE_WRAP_W = 450.0f;
 constexpr float NOTICE_LINE_GAP = 3.0f;
 constexpr uint32_t kRegionGroupMask = 0x0000FF00u;
-// The least timer past the phase time: the phase ends in this update.
-const float kIntroPhaseOver = std::nextafter(INTRO_PHASE_TIME, 2.0f * INTRO_PHASE_TIME);
 
 void Leave() {
   audio_set_in_game(0);
@@ -108,11 +106,9 @@ void intro_input(SessionInput* controls) {
     s.spring_position = UI_K1;
     s.spring_velocity = UI_K0;
   }
-  if ((controls->pressed & (kInputStart | kInputA)) != 0) {
-    // The first press shortens the phase to its fade-out; a press during that fade-out ends the
-    // phase at once, so no press in the intro goes unanswered.
-    s.timer = s.timer < INTRO_SKIP_TIME ? INTRO_SKIP_TIME : std::max(s.timer, kIntroPhaseOver);
-  }
+  // A press only shortens the phase to its fade-out; a later press in that fade-out changes
+  // nothing, so a phase always shows its last half second.
+  if ((controls->pressed & (kInputStart | kInputA)) != 0) s.timer = std::max(s.timer, INTRO_SKIP_TIME);
   if (s.timer > INTRO_PHASE_TIME) {
     if (s.second_phase != 0 || s.skip_second_phase != 0) {
       Leave();

@@ -37,9 +37,11 @@ extern TunableFloat intro_spring_damping;
 extern CommandEntry intro_cmd_reset;
 extern TunableFloat banner_level;
 
-// A phase lasts this long in frame-time units; A or Start raises the timer to the skip time.
+// A phase lasts this long in frame-time units; A or Start raises the timer to the skip time,
+// where the picture's fade-out begins (the draw's end slope fades it over the last half unit), so
+// a press in each phase reaches the main menu in about a second.
 inline constexpr float INTRO_PHASE_TIME = 4.0f;
-inline constexpr float INTRO_SKIP_TIME = 3.0f;
+inline constexpr float INTRO_SKIP_TIME = 3.5f;
 
 void intro_input(SessionInput* controls);
 void intro_draw();

@@ -31,7 +31,7 @@ constexpr int32_t kHighlightColour = 0;
 
 // Panel layout in map units.
 constexpr float kPanelHalfWidth = 48.0f;
-constexpr float kPanelHalfHeight = 30.0f;
+constexpr float kPanelHalfHeight = 28.0f;
 constexpr float kBarInset = 8.0f;      // from the panel's sides
 constexpr float kBarTop = 18.0f;       // below the centre
 constexpr float kBarBottom = 24.0f;
