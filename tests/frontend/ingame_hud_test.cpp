@@ -495,7 +495,7 @@ TEST_F(IngameHud, TheStageMapLeavesTheScoreboardClear) {
   side.multiplier = 10;
   side.lives = 9;
   side.bombs = 9;
-  game_state.high_scores[kGameModeStages].entries[kHighScoreBest].score = 1234567890;
+  game_state.high_scores[game_mode_number(kGameModeStages)].entries[kHighScoreBest].score = 1234567890;
   Draw();
   const std::vector<prismora::test::DrawnText> hud = recorder.texts;
   ASSERT_GE(hud.size(), 3u);
