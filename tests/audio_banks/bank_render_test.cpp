@@ -98,6 +98,24 @@ Render RenderBank(const audio_render::Options& options) {
   return r;
 }
 
+// A bank's sounding cues but its music, in the bank's order.
+std::vector<std::string> EffectCues(const BankImage& bank, const std::set<std::string>& music) {
+  std::vector<std::string> cues;
+  for (const std::string& cue : SoundingCues(bank)) {
+    if (!music.count(cue)) cues.push_back(cue);
+  }
+  return cues;
+}
+
+// The cues rendered one after another, cue k at kGap * k (plus a control frame).
+Render RenderApart(const std::string& stem, const std::vector<std::string>& cues) {
+  audio_render::Options options = Options(stem, kGap * static_cast<double>(cues.size()));
+  for (size_t k = 0; k < cues.size(); ++k) {
+    options.cues.push_back({cues[k], kGap * static_cast<double>(k) + kControlFrame});
+  }
+  return RenderBank(options);
+}
+
 // A sound shaped at both ends: its first sample is no step from the silence before it (a tenth
 // of the level its first 20 ms reach at most), and its last millisecond before the silence after
 // it is below -60 dBFS (a fade, not a cut).
@@ -141,15 +159,8 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   int heard = 0;
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
-    std::vector<std::string> cues;
-    for (const std::string& cue : SoundingCues(bank)) {
-      if (!music.count(cue)) cues.push_back(cue);
-    }
-    audio_render::Options options = Options(bank.stem, kGap * static_cast<double>(cues.size()));
-    for (size_t k = 0; k < cues.size(); ++k) {
-      options.cues.push_back({cues[k], kGap * static_cast<double>(k) + kControlFrame});
-    }
-    const Render r = RenderBank(options);
+    const std::vector<std::string> cues = EffectCues(bank, music);
+    const Render r = RenderApart(bank.stem, cues);
     for (float v : r.frames) {
       ASSERT_TRUE(std::isfinite(v)) << bank.stem;
       ASSERT_LT(std::fabs(v), 1.0f) << bank.stem << " clips";
@@ -462,15 +473,8 @@ TEST_F(BankRender, ThumpsAreHeardThroughASmallSpeaker) {
   size_t checked = 0;
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
-    std::vector<std::string> cues;
-    for (const std::string& cue : SoundingCues(bank)) {
-      if (!music.count(cue)) cues.push_back(cue);
-    }
-    audio_render::Options options = Options(bank.stem, kGap * static_cast<double>(cues.size()));
-    for (size_t k = 0; k < cues.size(); ++k) {
-      options.cues.push_back({cues[k], kGap * static_cast<double>(k) + kControlFrame});
-    }
-    const Render r = RenderBank(options);
+    const std::vector<std::string> cues = EffectCues(bank, music);
+    const Render r = RenderApart(bank.stem, cues);
     for (size_t k = 0; k < cues.size(); ++k) {
       const std::vector<float> alone = loudness::Slice(r.frames, kGap * static_cast<double>(k), kGap);
       const double full = loudness::Integrated(alone);
