@@ -268,7 +268,7 @@ void AudioOutput::set_lead_frames(uint32_t frames) {
 }
 
 void AudioOutput::GrowLeadAfterUnderruns() {
-  if (!lead_filled_) return;
+  if (!lead_filled_.load(std::memory_order_relaxed)) return;
   const uint32_t underruns = underrun_count_.load(std::memory_order_relaxed);
   const uint32_t lead = lead_frames();
   if (underruns == underruns_answered_) {
@@ -409,11 +409,10 @@ void AudioOutput::Pace() {
     // A capture that begins meanwhile is not held back by the rotation: its begin wakes no
     // loop, so the guard time bounds how long it waits to be seen.
     if (!RotationFull() || g_capture.active_hint.load(std::memory_order_acquire)) break;
-    if (!lead_filled_) {
-      lead_filled_ = true;
+    if (!lead_filled_.load(std::memory_order_relaxed)) {
       underruns_answered_ = underrun_count_.load(std::memory_order_relaxed);
       underruns_at_fill_.store(underruns_answered_, std::memory_order_relaxed);
-      lead_filled_once_.store(true, std::memory_order_release);
+      lead_filled_.store(true, std::memory_order_release);
     }
     if (!WaitWake(seen)) break;
   }

@@ -222,7 +222,7 @@ class AudioOutput final : public AudioThread {
   // The underruns since the loop first filled its lead: those of play, the start-up's gap apart
   // (0 before it filled).
   uint32_t underruns_in_play() const {
-    return lead_filled_once_.load(std::memory_order_acquire)
+    return lead_filled_.load(std::memory_order_acquire)
                ? underrun_count() - underruns_at_fill_.load(std::memory_order_relaxed)
                : 0;
   }
@@ -300,9 +300,9 @@ class AudioOutput final : public AudioThread {
   bool indexed_read_[kMaxIndexedPorts] = {};
   uint32_t refill_frames_ = kOutputRefillFrames;
   std::atomic<uint32_t> lead_frames_;
-  // The loop's own: whether it has filled its lead once (underruns before that are its start),
-  // and the underruns it has answered.
-  bool lead_filled_ = false;
+  // Whether the loop has filled its lead once (underruns before that are its start; set by the
+  // loop, read by any thread), and the underruns the loop has answered.
+  std::atomic<bool> lead_filled_{false};
   uint32_t underruns_answered_ = 0;
   uint32_t base_lead_frames_ = 0;  // the lead set from outside; 0 until the loop first runs
   double lead_quiet_since_ = 0.0;  // the last miss or change of the lead
@@ -322,7 +322,6 @@ class AudioOutput final : public AudioThread {
   std::atomic<uint32_t> pass_clock_held_{0};
   // The underrun count when the lead first filled, for underruns_in_play on any thread.
   std::atomic<uint32_t> underruns_at_fill_{0};
-  std::atomic<bool> lead_filled_once_{false};
   bool null_sink_logged_ = false;
   double null_sink_due_ = 0.0;
   std::atomic<uint32_t> null_sink_frames_{0};
