@@ -111,6 +111,7 @@ void VoiceReverb::Ring::Allocate(uint32_t capacity) {
   samples.assign(capacity, 0.0f);
   mask = capacity - 1;
   head = 0;
+  zeros = capacity;
 }
 
 VoiceReverb::VoiceReverb() {
@@ -130,6 +131,27 @@ void VoiceReverb::Ring::PushBlock(const float* values, uint32_t count) {
   std::copy_n(values, run, samples.data() + first);
   std::copy_n(values + run, count - run, samples.data());
   head = (head + count) & mask;
+  uint32_t trailing = 0;
+  while (trailing < count && values[count - 1 - trailing] == 0.0f) ++trailing;
+  zeros = trailing == count ? std::min(zeros + count, mask + 1) : trailing;
+}
+
+// Zeros into a room of zeros: every sweep would read zeros, write zeros and give zeros (the sums
+// start at +0, so +0), and the damping and input states would be +0 again. Only the rings' heads
+// would move, over zeros, which no later read can tell. The rings are checked whole, so a change
+// of the delays meanwhile cannot reach a sample the check did not cover.
+bool VoiceReverb::AtRest(const float* planar, uint32_t channels) const {
+  if (!rest_enabled_ || input_state_ != 0.0f || !predelay_.AllZeros()) return false;
+  for (const Ring& d : diffusers_) {
+    if (!d.AllZeros()) return false;
+  }
+  for (uint32_t j = 0; j < kReverbLines; ++j) {
+    if (damp_state_[j] != 0.0f || !lines_[j].AllZeros()) return false;
+  }
+  for (size_t i = 0; i < size_t{channels} * kPassFrames; ++i) {
+    if (planar[i] != 0.0f) return false;
+  }
+  return true;
 }
 
 // A pass in four sweeps, each over the whole pass: the input side (pre-delay, reflections,
@@ -139,6 +161,14 @@ void VoiceReverb::Ring::PushBlock(const float* values, uint32_t count) {
 void VoiceReverb::Process(float* planar, uint32_t channels) {
   if (silent_) {
     std::fill(planar, planar + size_t{channels} * kPassFrames, 0.0f);
+    return;
+  }
+  if (AtRest(planar, channels)) {
+    // The input is all zeros already; only the signs of zeros could differ.
+    std::fill(planar, planar + size_t{channels} * kPassFrames, 0.0f);
+    input_state_ = 0.0f;
+    damp_state_.fill(0.0f);
+    ++passes_at_rest_;
     return;
   }
   const ReverbSettings& s = settings_;

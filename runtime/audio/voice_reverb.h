@@ -58,8 +58,14 @@ class VoiceReverb {
   void Configure(const ReverbEnvironment& environment);
   // Replaces the first `channels` planar blocks of kPassFrames samples with the wet signal of
   // their sum: the first channel hears one output mix of the lines, the second another (a
-  // decorrelated stereo pair), further channels alternate.
+  // decorrelated stereo pair), further channels alternate. A silent pass into a room whose every
+  // line and delay holds only zeros is a pass at rest: zeros out, without the sweeps, the very
+  // samples the sweeps would give.
   void Process(float* planar, uint32_t channels);
+  // The passes served at rest so far (for tests and the notes).
+  uint64_t passes_at_rest() const { return passes_at_rest_; }
+  // Off: every pass runs the sweeps (the reference the rest is checked against).
+  void set_rest_enabled(bool enabled) { rest_enabled_ = enabled; }
 
  private:
   // A ring whose length is a power of two; reads look back from the newest sample.
@@ -67,18 +73,27 @@ class VoiceReverb {
     std::vector<float> samples;
     uint32_t mask = 0;
     uint32_t head = 0;
+    // The newest samples that are zeros, counted up to the whole ring.
+    uint32_t zeros = 0;
     void Allocate(uint32_t capacity);
     void Push(float v) {
       head = (head + 1) & mask;
       samples[head] = v;
+      zeros = v == 0.0f ? zeros + (zeros <= mask ? 1 : 0) : 0;
     }
     float Back(uint32_t delay) const { return samples[(head - delay) & mask]; }
     // Pushes count values, oldest first.
     void PushBlock(const float* values, uint32_t count);
+    // Every sample a read can reach is a zero, whatever the delays.
+    bool AllZeros() const { return zeros > mask; }
   };
+
+  bool AtRest(const float* planar, uint32_t channels) const;
 
   ReverbSettings settings_;
   bool silent_ = true;
+  bool rest_enabled_ = true;
+  uint64_t passes_at_rest_ = 0;
   Ring predelay_;
   std::array<Ring, kReverbDiffusers> diffusers_;
   std::array<Ring, kReverbLines> lines_;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -142,6 +145,77 @@ TEST(VoiceReverb, AnImpulseGetsTheSameAnswerWhereverItFallsInAPass) {
       }
       EXPECT_EQ(mismatches, 0u) << "density " << e.density << ", impulse at " << shift
                                 << ": first differs at sample " << first_mismatch;
+    }
+  }
+}
+
+// A silent pass into a room of zeros is served at rest; it must give exactly what the sweeps
+// give (bit for bit, zeros' signs included): before the first sound, at the moment a sound
+// starts after silence (mid-pass), along a tail decaying into silence, and when a sound comes
+// back after the room has rested again.
+TEST(VoiceReverb, APassAtRestGivesTheSamplesTheSweepsGive) {
+  struct Case {
+    const char* what;
+    ReverbEnvironment environment;
+    bool rests_after_the_tail;  // the tail reaches exact zeros within the run
+  };
+  ReverbEnvironment decays_to_zeros = Hall(0.4f);
+  decays_to_zeros.diffusion = 50.0f;  // all-pass gain 0.35: its echoes round down to zero
+  ReverbEnvironment as_in_play = Hall(1.2f);
+  as_in_play.room_hf = -1000;  // an input cut, as the game's rooms have
+  as_in_play.reflections = -500;
+  const Case cases[] = {
+      {"a short tail that dies out", decays_to_zeros, true},
+      // Its all-pass and input filter keep the least denormal alive: it never rests again.
+      {"a room as in play", as_in_play, false},
+  };
+  constexpr uint32_t kChannels = 2;
+  constexpr uint32_t kPasses = 1700;                // 9 s: the tail dies out in under 3 s
+  constexpr uint32_t kSoundPasses[] = {3, 1000};   // a sound at 16 ms and at 5.3 s
+  constexpr uint32_t kSoundStart = 100;            // sample of the pass it starts at
+  constexpr uint32_t kSoundLength = 600;
+  for (const Case& c : cases) {
+    VoiceReverb resting;
+    VoiceReverb sweeping;
+    resting.Configure(c.environment);
+    sweeping.Configure(c.environment);
+    sweeping.set_rest_enabled(false);
+    std::vector<float> a(kChannels * kN);
+    std::vector<float> b(kChannels * kN);
+    uint32_t noise = 12345;
+    uint32_t sound_left = 0;
+    uint32_t mismatches = 0;
+    uint32_t first_mismatch = 0;
+    uint64_t rested_before_the_second_sound = 0;
+    for (uint32_t p = 0; p < kPasses; ++p) {
+      std::fill(a.begin(), a.end(), 0.0f);
+      for (uint32_t i = 0; i < kN; ++i) {
+        if (i == kSoundStart && std::find(std::begin(kSoundPasses), std::end(kSoundPasses), p) !=
+                                    std::end(kSoundPasses)) {
+          sound_left = kSoundLength;
+        }
+        if (sound_left == 0) continue;
+        --sound_left;
+        noise = noise * 1664525u + 1013904223u;
+        a[i] = static_cast<float>(static_cast<int32_t>(noise) >> 8) / float(1 << 23);
+        a[kN + i] = -0.5f * a[i];
+      }
+      b = a;
+      if (p == kSoundPasses[1]) rested_before_the_second_sound = resting.passes_at_rest();
+      resting.Process(a.data(), kChannels);
+      sweeping.Process(b.data(), kChannels);
+      if (std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0 && mismatches++ == 0) {
+        first_mismatch = p;
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << c.what << ": first differs at pass " << first_mismatch;
+    EXPECT_EQ(sweeping.passes_at_rest(), 0u) << c.what;
+    EXPECT_GE(rested_before_the_second_sound, kSoundPasses[0]) << c.what << ": the start rests";
+    if (c.rests_after_the_tail) {
+      EXPECT_GT(rested_before_the_second_sound, 100u + kSoundPasses[0]) << c.what;
+      EXPECT_GT(resting.passes_at_rest(), rested_before_the_second_sound) << c.what;
+    } else {
+      EXPECT_EQ(rested_before_the_second_sound, kSoundPasses[0]) << c.what;
     }
   }
 }

@@ -176,6 +176,36 @@ TEST(UpmixEffect, RearsFollowTheFrontDifferenceAndParametersAreChecked) {
   EXPECT_EQ(upmix.mode(), 2u);
 }
 
+// The upmix's pair energy is the same float as one std::fma a sample, in order, whichever way
+// the processor runs it: blocks where a single rounding and two roundings part, and the edges.
+TEST(UpmixEffect, ThePairEnergyIsOneFusedStepASampleInOrder) {
+  struct Case {
+    const char* what;
+    float (*sample)(uint32_t i);
+    float start;
+  };
+  const Case cases[] = {
+      {"silence on the base constant", [](uint32_t) { return 0.0f; }, title::kAudioBaseConstant},
+      // Squares with low bits a second rounding would lose against a growing sum.
+      {"a tone", [](uint32_t i) { return std::sin(0.37f * static_cast<float>(i)) * 0.9f; }, 0.0f},
+      {"odd mantissas", [](uint32_t i) { return 1.0f + static_cast<float>(i) * 0x1p-20f; }, 1e-3f},
+      {"denormals", [](uint32_t i) { return static_cast<float>(i) * 1e-41f; }, 0.0f},
+      {"one huge sample", [](uint32_t i) { return i == 77 ? 3e19f : 0.5f; }, 0.0f},
+      {"a NaN", [](uint32_t i) { return i == 300 ? std::nanf("") : 0.25f; }, 0.0f},
+  };
+  std::vector<float> pair(2 * kN);
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < 2 * kN; ++i) pair[i] = c.sample(i);
+    float expected = c.start;
+    for (float s : pair) expected = std::fma(s, s, expected);
+    const float got = title::upmix_sum_squares(pair.data(), pair.data() + kN, c.start);
+    uint32_t want_bits = 0, got_bits = 0;
+    std::memcpy(&want_bits, &expected, 4);
+    std::memcpy(&got_bits, &got, 4);
+    EXPECT_EQ(got_bits, want_bits) << c.what << ": " << got << " against " << expected;
+  }
+}
+
 TEST(WavWriter, HeaderDescribesTheFramesWritten) {
   prismora::test::TempDir dir;
   const std::string path = (dir.path() / "out.wav").string();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/diag.h"
+#include "foundation/float_sine.h"
 #include "foundation/random.h"
 #include "render/batch/blend_presets.h"
 #include "render/device/physical_resources.h"
@@ -70,10 +71,20 @@ void background_points_fill() {
   D3DVertexBuffer* buffer = background_points_buffers[background_points_buffer_index];
   auto* out = static_cast<float*>(D3DVertexBuffer_Lock(buffer, 0, 0, 0));
   if (out == nullptr) return;
-  for (BackgroundPoint& p : background_point_table) {
+  // The twinkles' sines as a block (the same floats as the library's sine, a fraction of its
+  // cost): the field runs every frame, the intro and the menus included.
+  static float angles[kBackgroundPointCount];
+  static float sines[kBackgroundPointCount];
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+    BackgroundPoint& p = background_point_table[i];
     p.phase -= points_twinkle_base + p.depth * points_twinkle_rate;
     if (p.phase < 0.0f) p.phase = 1.0f;
-    const float s = static_cast<float>(std::sin(static_cast<double>(p.phase * points_phase_angle)));
+    angles[i] = p.phase * points_phase_angle;
+  }
+  sin_float_angles(angles, sines, kBackgroundPointCount);
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+    const BackgroundPoint& p = background_point_table[i];
+    const float s = sines[i];
     const float brightness =
         background_points_level * zoom_factor *
         (s * s * (p.depth + 1.0f) * points_twinkle_gain + p.depth * points_depth_gain +

@@ -11,7 +11,37 @@ namespace title {
 
 namespace {
 constexpr uint32_t kN = 256;
+
+// `start` plus the squares of a block of each channel, one fused step (a single rounding) a
+// sample, in order.
+float SumSquaresPortable(const float* first, const float* second, float start) {
+  for (const float* ch : {first, second}) {
+    for (uint32_t i = 0; i < kN; ++i) start = std::fma(ch[i], ch[i], start);
+  }
+  return start;
+}
+
+#if defined(__x86_64__)
+// The same steps as one instruction each: built for the baseline processor, the compiler makes
+// every std::fma a library call, a thousand a pass on the device thread.
+__attribute__((target("fma"))) float SumSquaresFmaInstruction(const float* first,
+                                                               const float* second, float start) {
+  for (const float* ch : {first, second}) {
+    for (uint32_t i = 0; i < kN; ++i) start = std::fma(ch[i], ch[i], start);
+  }
+  return start;
+}
+#endif
+
 }  // namespace
+
+float upmix_sum_squares(const float* first, const float* second, float start) {
+#if defined(__x86_64__)
+  static const bool fma_instruction = __builtin_cpu_supports("fma");
+  if (fma_instruction) return SumSquaresFmaInstruction(first, second, start);
+#endif
+  return SumSquaresPortable(first, second, start);
+}
 
 void EngineOutputEffect::attach(AudioOutput* output, uint32_t selector) {
   zev::audio::xaudio_lock(zev::audio::kLockTake);  // never in the middle of a pass
@@ -139,13 +169,8 @@ void SurroundUpmixEffect::upmix_effect_process(float* b) {
     rr[i] = fr[i] - fl[i];
   }
   const uint32_t k = ring_index_;
-  float front = kAudioBaseConstant, rear = kAudioBaseConstant;
-  for (const float* ch : {fl, fr}) {
-    for (uint32_t i = 0; i < kN; ++i) front = std::fma(ch[i], ch[i], front);
-  }
-  for (const float* ch : {rl, rr}) {
-    for (uint32_t i = 0; i < kN; ++i) rear = std::fma(ch[i], ch[i], rear);
-  }
+  const float front = upmix_sum_squares(fl, fr, kAudioBaseConstant);
+  const float rear = upmix_sum_squares(rl, rr, kAudioBaseConstant);
   front_energy_[k] = front;
   rear_energy_[k] = rear;
   ring_index_ = (ring_index_ + 1) % kEnergySlots;

@@ -87,6 +87,11 @@ class OutputLimiterEffect final : public zev::audio::VoiceEffect {
   PeakLimiter limiter_;
 };
 
+// `start` plus the squares of a 256-sample block of each of two channels, first then second, one
+// fused multiply-add (a single rounding) a sample: the upmix's energy of a pair. The same float
+// wherever it runs; an instruction where the processor has one.
+float upmix_sum_squares(const float* first, const float* second, float start);
+
 class SurroundUpmixEffect final : public zev::audio::VoiceEffect {
  public:
   static constexpr uint32_t kEnergySlots = 64;
