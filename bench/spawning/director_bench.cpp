@@ -88,7 +88,7 @@ void Prepare(EventKind kind) {
     case EventKind::kLateMix: d.phase = 0; break;
     case EventKind::kRingPhase:
       d.phase = 2;
-      d.phase_code = 2;
+      d.phase_code = title::kSpawnChaser;
       d.phase_count = 12;
       break;
     case EventKind::kTriplePhase:

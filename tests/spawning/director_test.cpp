@@ -43,7 +43,7 @@ TEST_F(DirectorTest, AGamesFirstOrderAlternatesTheTwoPairsOfSides) {
     EXPECT_EQ(o[3], 1 - o[1]);
     EXPECT_EQ(director_state.edge_index, 0);
     EXPECT_EQ(director_state.phase, 0);
-    EXPECT_EQ(director_state.phase_code, 2);
+    EXPECT_EQ(director_state.phase_code, title::kSpawnChaser);
     EXPECT_EQ(director_state.phase_count, 0);
     EXPECT_EQ(director_state.progress, title::kTimerRest);
     EXPECT_EQ(director_state.pause, title::kStartPause);

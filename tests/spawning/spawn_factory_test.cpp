@@ -23,7 +23,7 @@ using Cues = std::vector<int32_t>;
 
 GameObject* Spawn(int32_t code, Point2 at = {10.0f, 20.0f}, float heading = 0.0f,
                   uint8_t force = 0) {
-  return title::spawn_entity_by_type(code, at, heading, force);
+  return title::spawn_entity_by_type(title::spawn_code_from_number(code), at, heading, force);
 }
 
 Cues TakeCues() {
@@ -268,7 +268,7 @@ TEST_F(SpawnFactory, ChainRootGoesOntoTheRelativelyNearestWallFacingInward) {
     SCOPED_TRACE(c.what);
     made.clear();
     Point2 at = c.at;
-    title::spawn_entity_by_type(19, at, 2.0f, 0);
+    title::spawn_entity_by_type(title::kSpawnChainRoot, at, 2.0f, 0);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].at.x, c.moved.x);
     EXPECT_EQ(made[0].at.y, c.moved.y);

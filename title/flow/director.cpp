@@ -106,7 +106,7 @@ float director_ramp(const DirectorRamp& ramp, float progress) {
 void director_state_reset() {
   DirectorState& d = director_state;
   d.edge_index = kEdgeIndexUnbuilt;
-  d.phase_code = 2;
+  d.phase_code = kSpawnChaser;
   d.phase = 0;
   d.phase_count = 0;
   d.progress = kTimerRest;
