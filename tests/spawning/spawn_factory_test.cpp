@@ -150,17 +150,21 @@ TEST_F(SpawnFactory, AFailedDarterAllocationDrawsNoOffset) {
 TEST_F(SpawnFactory, AnEarlyAllocationDecisionTakesTheObjectsOneInjectedFailure) {
   title::world_alloc_inject_failures(0, 1);
   EXPECT_FALSE(title::world_alloc_decide_next());
-  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "the failure was used up";
+  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "the failure was used up";
 
   title::world_alloc_inject_failures(1, 1);
   ASSERT_TRUE(title::world_alloc_decide_next());
-  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "decided: no second take";
-  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "the next object's failure";
+  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "decided: no second take";
+  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "the next object's failure";
 
   title::world_alloc_inject_failures(1, 1);
   ASSERT_TRUE(title::world_alloc_decide_next());
   title::world_alloc_forget_decision();
-  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "a forgotten decision";
+  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "a forgotten decision";
 }
 
 TEST_F(SpawnFactory, DividingPairIsLinkedFirstToSecondBothAppearingTheFirstAtThePosition) {

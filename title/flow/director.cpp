@@ -175,7 +175,7 @@ int32_t director_count_chasers() {
   for (const ListNode* n = list.next; n->owner != nullptr; n = n->next) {
     const GameObject* o = n->owner;
     if ((o->flags & kFlagHarmful) == 0) continue;
-    const int32_t t = o->type_id;
+    const ObjectType t = o->type_id;
     if (t == kTypeChaser || t == kTypeWobbleChaser || t == kTypeSplitter || t == kTypeTailLeader) {
       ++count;
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/vector_types.h"
 #include "objects/object_lists.h"
+#include "objects/type_ids.h"
 
 namespace title {
 
@@ -39,7 +40,7 @@ class GameObject {
  public:
   // Appends the object at the tail of the all-objects list; classes set flags, colour, size,
   // radius and outline after it.
-  GameObject(const Point2& position, int32_t type_id);
+  GameObject(const Point2& position, ObjectType type_id);
   // Unlinks the all-objects node (and leaves it self-linked).
   virtual ~GameObject();
   GameObject(const GameObject&) = delete;
@@ -77,7 +78,7 @@ class GameObject {
   float appear_progress = 0.0f;  // 0 to 1 while appearing
   int32_t outline_count = 0;     // points in `outline`, two per segment
   const Point2* outline = nullptr;  // the class's fallback outline; never the object's
-  int32_t type_id;
+  ObjectType type_id;
   GameObject* target = nullptr;  // what this object is bound to; the class says what; not owned
   ListNode node;                 // membership in the all-objects list
   GameObject* deferred_next = nullptr;
