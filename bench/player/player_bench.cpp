@@ -36,7 +36,7 @@ using title::Point2;
 // An enemy that takes every hit and kill without dying, so each iteration meets the same world.
 class Dummy : public title::Entity {
  public:
-  Dummy(const Point2& p, int32_t type_id) : Entity(p, type_id, "NoSuchShape") {
+  Dummy(const Point2& p, title::ObjectType type_id) : Entity(p, type_id, "NoSuchShape") {
     radius = 14.0f;
     flags |= title::kFlagHarmful;
   }
@@ -163,7 +163,9 @@ BENCHMARK(BM_PlayerUpdateWithFullExhaust);
 
 void BM_FourBombsSweep(benchmark::State& state) {
   World world;
-  for (int i = 0; i < 300; ++i) title::world_alloc<Dummy>(World::RandomPoint(), 90);
+  for (int i = 0; i < 300; ++i) {
+    title::world_alloc<Dummy>(World::RandomPoint(), title::object_type_from_number(90));
+  }
   std::vector<title::Blast*> bombs;
   const Point2 centres[4] = {{-240.0f, -150.0f}, {240.0f, -150.0f}, {-240.0f, 150.0f},
                              {240.0f, 150.0f}};

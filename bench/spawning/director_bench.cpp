@@ -33,9 +33,6 @@ using title::Point2;
 
 using spawn_bench::Ship;
 
-// Harmful, but not one of the chasers mode 5 waits for.
-constexpr int32_t kTypeDodger = title::kTypeDodger;
-
 void AddPlayers() {
   for (const Point2 p :
        {Point2{-200, -100}, Point2{200, -100}, Point2{-200, 100}, Point2{200, 100}}) {
@@ -61,8 +58,9 @@ void BM_DirectorQuietFrame(benchmark::State& state) {
       title::kFlagHarmful;
   for (int32_t i = 0; i < enemies; ++i) {
     title::Entity* e = title::world_alloc<title::Entity>(
-        Point2{static_cast<float>(i % 400) - 200.0f, static_cast<float>(i / 400)}, kTypeDodger,
-        "Dodger");
+        Point2{static_cast<float>(i % 400) - 200.0f, static_cast<float>(i / 400)},
+        // Harmful, but not one of the chasers mode 5 waits for.
+        title::kTypeDodger, "Dodger");
     e->flags |= title::kFlagHarmful;
   }
   title::active_enemy_count = enemies;
@@ -88,7 +86,7 @@ void Prepare(EventKind kind) {
     case EventKind::kLateMix: d.phase = 0; break;
     case EventKind::kRingPhase:
       d.phase = 2;
-      d.phase_code = 2;
+      d.phase_code = title::kSpawnChaser;
       d.phase_count = 12;
       break;
     case EventKind::kTriplePhase:

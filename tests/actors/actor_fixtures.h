@@ -29,6 +29,7 @@
 #include "foundation/frame_clock.h"
 #include "render/view/views.h"
 #include "world/arena.h"
+#include "tests/support/object_types.h"
 
 namespace prismora::test {
 
@@ -56,7 +57,7 @@ inline ActorRecord& Record() {
 // An enemy that records what reaches it; `kill` defers its deletion like a real death.
 class ProbeEntity : public title::Entity {
  public:
-  ProbeEntity(const title::Point2& p, float r, int32_t type_id = 90,
+  ProbeEntity(const title::Point2& p, float r, title::ObjectType type_id = kTypeOther,
               uint32_t extra_flags = title::kFlagHarmful)
       : Entity(p, type_id, "NoSuchShape") {
     radius = r;
@@ -87,7 +88,7 @@ class ProbeEntity : public title::Entity {
   title::GameObject* last_shot = nullptr;
 };
 
-inline ProbeEntity* MakeProbe(float x, float y, float r, int32_t type_id = 90,
+inline ProbeEntity* MakeProbe(float x, float y, float r, title::ObjectType type_id = kTypeOther,
                               uint32_t extra_flags = title::kFlagHarmful) {
   return title::world_alloc<ProbeEntity>(title::Point2{x, y}, r, type_id, extra_flags);
 }
@@ -105,7 +106,7 @@ inline int ObjectListSize(int32_t list) {
 
 // Something struck an enemy: a probe of the shot's type (or any other) at `at`, moving at `v`.
 inline ProbeEntity* MakeSource(title::Point2 at, title::Point2 v,
-                               int32_t type_id = 5 /* a Bullet */) {
+                               title::ObjectType type_id = title::kTypeBullet) {
   ProbeEntity* p = MakeProbe(at.x, at.y, 2.0f, type_id, 0);
   p->velocity = v;
   return p;

@@ -18,26 +18,25 @@ TEST_F(BlastTest, KindTable) {
     const char* what;
     uint32_t kind;
     float distance;  // of the target's centre from the blast's
-    int32_t type_id;
+    title::ObjectType type_id;
     int kills, hits, counted;
   };
   // Radius 100 at once; the target's radius is 10.
   const Case cases[] = {
-      {"bomb, centre inside", title::kBlastBomb, 95.0f, 90, 1, 0, 1},
-      {"bomb, only overlapping", title::kBlastBomb, 105.0f, 90, 0, 0, 0},
-      {"gate, overlapping", title::kBlastGate, 105.0f, 90, 1, 0, 1},
-      {"gate, apart", title::kBlastGate, 111.0f, 90, 0, 0, 0},
-      {"attractor blast, overlapping", title::kBlastAttractor, 105.0f, 90, 1, 0, 1},
-      {"attractor blast on an Attractor", title::kBlastAttractor, 50.0f, title::kTypeAttractor,
-       0, 1, 0},
+      {"bomb, centre inside", title::kBlastBomb, 95.0f, kTypeOther, 1, 0, 1},
+      {"bomb, only overlapping", title::kBlastBomb, 105.0f, kTypeOther, 0, 0, 0},
+      {"gate, overlapping", title::kBlastGate, 105.0f, kTypeOther, 1, 0, 1},
+      {"gate, apart", title::kBlastGate, 111.0f, kTypeOther, 0, 0, 0},
+      {"attractor blast, overlapping", title::kBlastAttractor, 105.0f, kTypeOther, 1, 0, 1},
+      {"attractor blast on an Attractor", title::kBlastAttractor, 50.0f, title::kTypeAttractor, 0,
+       1, 0},
       {"bomb on a capture zone", title::kBlastBomb, 10.0f, title::kTypeCaptureZone, 0, 0, 0},
-      {"gate blast on a capture zone", title::kBlastGate, 10.0f, title::kTypeCaptureZone, 0, 0,
-       0},
+      {"gate blast on a capture zone", title::kBlastGate, 10.0f, title::kTypeCaptureZone, 0, 0, 0},
   };
   for (const Case& c : cases) {
     title::blast_kills_this_frame = 0;
     ProbeEntity* e = MakeProbe(c.distance, 0.0f, 10.0f, c.type_id);
-    ProbeEntity* owner = MakeProbe(-300.0f, 0.0f, 10.0f, 1, title::kFlagPlayer);
+    ProbeEntity* owner = MakeProbe(-300.0f, 0.0f, 10.0f, title::kTypePlayer, title::kFlagPlayer);
     Blast* b = title::blast_spawn({0.0f, 0.0f}, owner, c.kind, 100.0f, 1.0e6f);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(e->kills, c.kills) << c.what;
@@ -63,9 +62,10 @@ TEST_F(BlastTest, GatePostsAreSparedByGateBlastsOnly) {
 }
 
 TEST_F(BlastTest, PlayersAndAppearingEntitiesAreNeverTouched) {
-  ProbeEntity* ship = MakeProbe(10.0f, 0.0f, 10.0f, 1, title::kFlagPlayer | title::kFlagHarmful);
-  ProbeEntity* appearing = MakeProbe(-10.0f, 0.0f, 10.0f, 90,
-                                     title::kFlagHarmful | title::kFlagAppearing);
+  ProbeEntity* ship =
+      MakeProbe(10.0f, 0.0f, 10.0f, title::kTypePlayer, title::kFlagPlayer | title::kFlagHarmful);
+  ProbeEntity* appearing =
+      MakeProbe(-10.0f, 0.0f, 10.0f, kTypeOther, title::kFlagHarmful | title::kFlagAppearing);
   title::blast_spawn({0.0f, 0.0f}, nullptr, title::kBlastBomb, 100.0f, 1.0e6f);
   EXPECT_EQ(ship->kills + appearing->kills, 0);
 }
@@ -77,7 +77,7 @@ TEST_F(BlastTest, ABlastAtItsMaximumAtOnceAppliesOnceAndGoesAtItsFirstUpdate) {
     using ProbeEntity::ProbeEntity;
     void kill(const title::KillInfo&) override { ++kills; }
   };
-  auto* s = title::world_alloc<Survivor>(title::Point2{50.0f, 0.0f}, 10.0f, 90,
+  auto* s = title::world_alloc<Survivor>(title::Point2{50.0f, 0.0f}, 10.0f, kTypeOther,
                                          title::kFlagHarmful);
   Blast* b = title::blast_spawn({0.0f, 0.0f}, nullptr, title::kBlastBomb, 100.0f, 1.0e6f);
   EXPECT_EQ(b->blast_radius, 100.0f);

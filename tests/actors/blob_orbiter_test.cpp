@@ -216,7 +216,7 @@ TEST_F(BlobOrbiterTest, SpawnConstructorsBuildOneOrNone) {
   struct Case {
     const char* what;
     title::GameObject* (*construct)(const Point2&);
-    int32_t type_id;
+    title::ObjectType type_id;
   };
   const Case cases[] = {
       {"KnockbackBlob", title::knockback_blob_construct, title::kTypeKnockbackBlob},

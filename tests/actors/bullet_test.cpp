@@ -99,7 +99,7 @@ TEST_F(BulletTest, MissesTable) {
        false},
   };
   for (const Case& c : cases) {
-    ProbeEntity* e = MakeProbe(0.0f, c.enemy_y, 10.0f, 90, c.flags);
+    ProbeEntity* e = MakeProbe(0.0f, c.enemy_y, 10.0f, kTypeOther, c.flags);
     Bullet* b = Shot(c.from, c.to);
     if (c.owned) b->target = e;
     title::bullet_step(*b);
@@ -111,7 +111,7 @@ TEST_F(BulletTest, MissesTable) {
 
 TEST_F(BulletTest, EnemyShotsHitOnlyPlayersAndOthersOnlyHarmfulEntities) {
   ProbeEntity* enemy = MakeProbe(0.0f, 0.0f, 10.0f);
-  ProbeEntity* ship = MakeProbe(100.0f, 0.0f, 10.0f, 1, title::kFlagPlayer);
+  ProbeEntity* ship = MakeProbe(100.0f, 0.0f, 10.0f, title::kTypePlayer, title::kFlagPlayer);
   Bullet* enemy_shot = Shot({-50.0f, 0.0f}, {150.0f, 0.0f}, title::kBulletEnemy);
   title::bullet_step(*enemy_shot);
   EXPECT_EQ(enemy->hits, 0);

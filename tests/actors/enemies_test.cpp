@@ -111,7 +111,7 @@ TEST_F(EnemiesTest, ConstructionTable) {
     const int32_t before = title::active_enemy_count;
     title::Entity* a = c.make();
     title::Entity* b = c.make();
-    EXPECT_EQ(a->type_id, c.type_id);
+    EXPECT_EQ(title::object_type_number(a->type_id), c.type_id);
     EXPECT_EQ(a->flags & c.flags, c.flags);
     EXPECT_EQ(a->flags & (title::kFlagEntity | title::kFlagAfterMove),
               title::kFlagEntity | title::kFlagAfterMove);
@@ -120,7 +120,7 @@ TEST_F(EnemiesTest, ConstructionTable) {
     EXPECT_EQ(a->radius, c.radius);
     EXPECT_EQ(a->outline_count, c.outline_points);
     EXPECT_EQ(a->outline, b->outline) << "one outline table shared by the class";
-    if (c.type_id == title::kTypeSplitterPiece) {
+    if (a->type_id == title::kTypeSplitterPiece) {
       EXPECT_EQ(a->flags & title::kFlagAppearing, 0u);
     }
     title::objects_delete_all();

@@ -225,14 +225,14 @@ TEST_F(InflaterTest, ShovesEveryOverlappingEntityButItself) {
     const char* what;
     Point2 at;
     float radius;
-    int32_t type_id;
+    title::ObjectType type_id;
     bool pushed;
   };
   const Case cases[] = {
-      {"an enemy of another kind, overlapping", {20.0f, 0.0f}, 10.0f, 90, true},
+      {"an enemy of another kind, overlapping", {20.0f, 0.0f}, 10.0f, kTypeOther, true},
       {"a player, overlapping", {0.0f, -20.0f}, 10.0f, title::kTypePlayer, true},
       {"another Inflater, overlapping", {-20.0f, 0.0f}, 10.0f, title::kTypeInflater, true},
-      {"an enemy just out of reach", {27.0f, 0.0f}, 10.0f, 90, false},
+      {"an enemy just out of reach", {27.0f, 0.0f}, 10.0f, kTypeOther, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,7 +254,7 @@ TEST_F(InflaterTest, ShovesEveryOverlappingEntityButItself) {
 
 TEST_F(InflaterTest, ANearlyCoincidentNeighbourAndTheInflaterBothGetKicks) {
   Inflater* inflater = Awake({0.0f, 0.0f}, 0.0f);
-  ProbeEntity* other = MakeProbe(0.1f, 0.1f, 10.0f, 90, 0);
+  ProbeEntity* other = MakeProbe(0.1f, 0.1f, 10.0f, kTypeOther, 0);
   title::MtRandom expected = title::game_rng;
   Point2 first, second;
   title::rng_point_in_square(first, expected, title::inflater_kick_size);

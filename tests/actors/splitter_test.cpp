@@ -78,14 +78,14 @@ TEST_F(SplitterTest, AFailedPieceIsSkippedAndTheCuePlaysOnce) {
 TEST_F(SplitterTest, OtherDeathsMakeNoPieces) {
   struct Case {
     const char* what;
-    int32_t source_type;
+    title::ObjectType source_type;
     int32_t cause;
   };
   const Case cases[] = {
       {"a bomb's blast", title::kTypeBlast, title::kCauseBomb},
       {"the game-over sweep", title::kTypeSplitter, title::kCauseSwept},
       {"a player's touch", title::kTypePlayer, title::kCauseContact},
-      {"swallowed by an Attractor", 3, title::kCauseContact},
+      {"swallowed by an Attractor", title::kTypeAttractor, title::kCauseContact},
       {"a chain blast", title::kTypeBlast, title::kCauseChain},
   };
   for (const Case& c : cases) {

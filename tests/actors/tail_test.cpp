@@ -133,7 +133,9 @@ TEST_F(TailTest, WhatEachCauseDoesToASegment) {
     auto* head = title::world_alloc<title::TailLeader>(title::Point2{0.0f, 0.0f});
     const std::vector<title::TailSegment*> chain = Chain(*head);
     title::TailSegment* struck = chain[5];
-    auto* source = MakeProbe(3.0f, 0.0f, 2.0f, c.cause == title::kCauseProjectile ? 5 : 15, 0);
+    auto* source =
+        MakeProbe(3.0f, 0.0f, 2.0f,
+                  c.cause == title::kCauseProjectile ? title::kTypeBullet : title::kTypeBlast, 0);
     struck->hit({source, nullptr, c.cause});
     EXPECT_EQ(head->dead(), c.head_killed);
     if (!c.head_killed) {
@@ -173,7 +175,7 @@ TEST_F(TailTest, AHeadKilledByACreditedCauseLeavesSegmentsThatDropAtTheirTimeout
     auto* head = title::world_alloc<title::TailLeader>(title::Point2{0.0f, 0.0f});
     const std::vector<title::TailSegment*> chain = Chain(*head);
     for (auto* s : chain) s->flags &= ~title::kFlagAppearing;
-    auto* shot = MakeProbe(0.0f, 50.0f, 2.0f, 5, 0);
+    auto* shot = MakeProbe(0.0f, 50.0f, 2.0f, title::kTypeBullet, 0);
     head->kill({shot, nullptr, c.cause});
     head->kill({shot, nullptr, c.cause});  // a second kill changes nothing
     EXPECT_EQ(CueCount(title::kCueTailLeaderDeath), 1);

@@ -212,7 +212,8 @@ TEST(AudioTimeLeft, TruncatesAndClamps) {
 
 // A plain object in the capture-zone or player list (only position and radius are read).
 struct Listed {
-  Listed(int32_t list, float x, float y, float radius) : object({x, y}, 90) {
+  Listed(int32_t list, float x, float y, float radius)
+      : object({x, y}, title::object_type_from_number(90)) {
     object.radius = radius;
     node.append_to(object_lists[list], &object);
   }

@@ -390,13 +390,13 @@ TEST_F(ScriptedMode, AStartStageBeyondTheLastPlaysOneStageUnrecorded) {
 
 TEST_F(ScriptedMode, KillsCountByKindIntoTheCurrentStage) {
   struct Case {
-    int32_t type;
+    title::ObjectType type;
     uint32_t flags;
     bool counts;
   };
   const Case cases[] = {
-      {2, title::kFlagHarmful, true},
-      {2, 0, false},
+      {title::kTypeChaser, title::kFlagHarmful, true},
+      {title::kTypeChaser, 0, false},
       {title::kTypeTailSegment, title::kFlagHarmful, false},
       {title::kTypeDividingPair, title::kFlagHarmful, false},
       {title::kTypeSpawnedChild, title::kFlagHarmful, false},
@@ -408,7 +408,8 @@ TEST_F(ScriptedMode, KillsCountByKindIntoTheCurrentStage) {
     o->flags = c.flags;
     const int32_t before = script_stage_records[3].kills;
     title::scripted_mode_count_kill(o);
-    EXPECT_EQ(script_stage_records[3].kills - before, c.counts ? 1 : 0) << "type " << c.type;
+    EXPECT_EQ(script_stage_records[3].kills - before, c.counts ? 1 : 0)
+        << "type " << title::object_type_number(c.type);
   }
   title::scripted_mode_count_kill(nullptr);
   // A linked pair of gate posts counts once, by its leader.
@@ -449,7 +450,7 @@ class KillProbe : public title::Chaser {
 // A plain object in one of the shot or blast lists.
 class Listed : public title::GameObject {
  public:
-  Listed(title::ObjectListIndex list, uint32_t flags) : GameObject({0, 0}, 5) {
+  Listed(title::ObjectListIndex list, uint32_t flags) : GameObject({0, 0}, title::kTypeBullet) {
     this->flags = flags;
     node_.self_link();
     node_.append_to(title::object_lists[list], this);

@@ -166,7 +166,9 @@ TEST(ScriptWords, TypeWordsPlacesAndSides) {
   ASSERT_EQ(n, 25) << "the no-enemy word and 24 type words";
   const int32_t order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12,
                            14, 15, 16, 16, 17, 18, 19, 20, 21, 22, 25};
-  for (int32_t i = 0; i < n; ++i) EXPECT_EQ(words[i].code, order[i]) << words[i].word;
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(title::spawn_code_number(words[i].code), order[i]) << words[i].word;
+  }
 
   struct Case {
     std::string value;
@@ -178,7 +180,8 @@ TEST(ScriptWords, TypeWordsPlacesAndSides) {
     const std::string line = "x type(" + c.value + ")";
     ScriptArgs args;
     ASSERT_EQ(title::script_tokenise(args, line.data(), line.data() + line.size()), 1);
-    EXPECT_EQ(title::script_keyword_code(args, "type"), c.code) << c.value;
+    EXPECT_EQ(title::spawn_code_number(title::script_keyword_code(args, "type")), c.code)
+        << c.value;
   }
   const Case sides[] = {{"N", 0}, {"south", 1}, {"e", 2}, {"West", 3}, {"X", -1}, {"", -1}};
   for (const Case& c : sides) EXPECT_EQ(title::script_side_code(c.value.c_str()), c.code) << c.value;
@@ -201,7 +204,8 @@ TEST(ScriptWords, ExpectedValueByCode) {
       {6, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(title::script_expected_value(c.code, c.count), c.value) << "code " << c.code;
+    EXPECT_EQ(title::script_expected_value(title::spawn_code_from_number(c.code), c.count), c.value)
+        << "code " << c.code;
   }
 }
 
@@ -295,7 +299,7 @@ TEST_F(ScriptLoad, FieldsAndTheirInitialValues) {
   const auto* s0 = static_cast<title::ScriptScatterCommand*>(Command(0));
   EXPECT_EQ(s0->near_, title::kSpawnClearance);
   EXPECT_EQ(s0->far_, title::kScatterFar);
-  EXPECT_EQ(s0->code_, 3);
+  EXPECT_EQ(s0->code_, title::kSpawnDodger);
   const auto* s1 = static_cast<title::ScriptScatterCommand*>(Command(1));
   EXPECT_EQ(s1->near_, 10.0f);
   EXPECT_EQ(s1->far_, 20.0f);

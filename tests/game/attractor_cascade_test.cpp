@@ -94,7 +94,7 @@ std::vector<Draw>& Draws() {
 class DrawingVictim : public title::Entity {
  public:
   DrawingVictim(const Point2& at, int id, float blast_radius)
-      : Entity(at, 90, ""), id_(id), blast_radius_(blast_radius) {
+      : Entity(at, title::object_type_from_number(90), ""), id_(id), blast_radius_(blast_radius) {
     radius = 4.0f;
   }
   void kill(const KillInfo& info) override {

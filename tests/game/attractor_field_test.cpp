@@ -56,11 +56,11 @@ TEST_F(AttractorFieldTest, PullAndPushTable) {
           member = target = MakeTarget({c.x, 0.0f});
           break;
         case kHarmful:
-          member = target = MakeTarget({c.x, 0.0f}, 90, title::kFlagHarmful);
+          member = target = MakeTarget({c.x, 0.0f}, kTypeOther, title::kFlagHarmful);
           break;
         case kHarmfulProtected:
           member = target =
-              MakeTarget({c.x, 0.0f}, 90, title::kFlagHarmful | title::kFlagNeverSwallowed);
+              MakeTarget({c.x, 0.0f}, kTypeOther, title::kFlagHarmful | title::kFlagNeverSwallowed);
           break;
         case kOtherAttractor:
           member = Awake({c.x, 0.0f});
@@ -130,15 +130,15 @@ TEST_F(AttractorFieldTest, TheSquareWalkWrapsItsColumns) {
 TEST_F(AttractorFieldTest, ThePushPassesOverExemptObjectsAndTailSegments) {
   struct Case {
     const char* what;
-    int32_t type_id;
+    title::ObjectType type_id;
     uint32_t flags;
     bool pushed;
   };
   const Case cases[] = {
-      {"push-exempt (ghosts)", 90, title::kFlagPushExempt, false},
-      {"field-exempt (pickups)", 90, title::kFlagFieldExempt, false},
+      {"push-exempt (ghosts)", kTypeOther, title::kFlagPushExempt, false},
+      {"field-exempt (pickups)", kTypeOther, title::kFlagFieldExempt, false},
       {"a tail segment", title::kTypeTailSegment, 0, false},
-      {"a dead object", 90, title::kFlagDead, false},
+      {"a dead object", kTypeOther, title::kFlagDead, false},
       {"a shot", title::kTypeBullet, 0, true},
   };
   Attractor* a = Awake({0.0f, 0.0f});
@@ -216,7 +216,7 @@ TEST_F(AttractorFieldTest, AboveTheLimitHarmfulMembersInsideAreLeftAlone) {
   Attractor* a = Awake({0.0f, 0.0f});
   a->active = 1;
   a->mass = 13;
-  Target* prey = MakeTarget({5.0f, 0.0f}, 90, title::kFlagHarmful);
+  Target* prey = MakeTarget({5.0f, 0.0f}, kTypeOther, title::kFlagHarmful);
   title::attractor_pull(*a);
   EXPECT_EQ(prey->kills, 0);
   EXPECT_EQ(prey->velocity.x, 0.0f);

@@ -11,6 +11,7 @@
 #include "objects/enemies/tumbler.h"
 #include "tests/game/entity_fixtures.h"
 #include "tests/game/kill_fixtures.h"
+#include "tests/support/object_types.h"
 
 namespace prismora::test {
 
@@ -18,7 +19,7 @@ namespace prismora::test {
 // through the object model's own kill unless it is made to survive.
 class Target : public title::Entity {
  public:
-  Target(const title::Point2& at, int32_t type_id, uint32_t extra_flags, float r = 8.0f)
+  Target(const title::Point2& at, title::ObjectType type_id, uint32_t extra_flags, float r = 8.0f)
       : Entity(at, type_id, "") {
     flags |= extra_flags;
     radius = r;
@@ -33,7 +34,8 @@ class Target : public title::Entity {
   title::KillInfo last{};
 };
 
-inline Target* MakeTarget(title::Point2 at, int32_t type_id = 90, uint32_t flags = 0) {
+inline Target* MakeTarget(title::Point2 at, title::ObjectType type_id = kTypeOther,
+                          uint32_t flags = 0) {
   return title::world_alloc<Target>(at, type_id, flags);
 }
 
@@ -46,7 +48,7 @@ inline int LiveMembers(int32_t list) {
   return n;
 }
 
-inline int LiveOfType(int32_t type_id) {
+inline int LiveOfType(title::ObjectType type_id) {
   int n = 0;
   const title::ObjectList& l = title::object_lists[title::kListAllObjects];
   for (const title::ListNode* m = l.next; m != &l; m = m->next) {

@@ -53,7 +53,7 @@ TEST_F(AttractorTest, SixHitsEachPushFirstThenHurtFiveTimesAndKillWithABlast) {
   title::Bullet* shot = title::world_alloc<title::Bullet>(
       title::Point2{-30.0f, 0.0f}, title::Point2{0.0f, 0.0f}, 0u, 0, 0.0f, 0.0f);
   Attractor* a = Awake({0.0f, 0.0f});
-  Target* bystander = MakeTarget({60.0f, 0.0f}, 90, 0);
+  Target* bystander = MakeTarget({60.0f, 0.0f}, kTypeOther, 0);
   for (int hit = 1; hit <= 6; ++hit) {
     SCOPED_TRACE(hit);
     recorder.calls.clear();
@@ -124,7 +124,7 @@ TEST_F(AttractorTest, ASwallowAtTheLimitOverloadsIntoRingsOfSevenFiveAndThree) {
   Attractor* a = Awake({0.0f, 0.0f});
   a->active = 1;
   a->mass = 12;
-  Target* prey = MakeTarget({0.5f, 0.0f}, 90, title::kFlagHarmful);
+  Target* prey = MakeTarget({0.5f, 0.0f}, kTypeOther, title::kFlagHarmful);
   a->update();
   EXPECT_EQ(prey->kills, 1);
   EXPECT_EQ(a->mass, 13);

@@ -163,7 +163,8 @@ TEST_F(EnemyKill, DebrisStartsAtTheRimFacingTheKiller) {
 
 TEST_F(EnemyKill, AnUnresolvedShapeSkipsEffectAndDebrisButNothingElse) {
   title::PlayerBase* player = MakePlayer({0.0f, 100.0f});
-  auto* victim = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, 2, "NoSuchShape");
+  auto* victim = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, title::kTypeChaser,
+                                                   "NoSuchShape");
   title::enemy_kill(victim, {player, player, title::kCauseProjectile}, 0);
   const std::vector<std::string> order = {"score", "cue 2"};
   EXPECT_EQ(events_, order);

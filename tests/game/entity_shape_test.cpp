@@ -23,13 +23,15 @@ using prismora::test::EntityWorld;
 
 class Shaped : public Entity {
  public:
-  Shaped(Point2 at, const char* shape_name) : Entity(at, 41, shape_name) {}
+  Shaped(Point2 at, const char* shape_name)
+      : Entity(at, title::object_type_from_number(41), shape_name) {}
 };
 
 // A class with its own placement, returning a fixed matrix.
 class SelfPlaced : public Entity {
  public:
-  SelfPlaced(Point2 at, float element) : Entity(at, 42, "Chaser"), element_(element) {}
+  SelfPlaced(Point2 at, float element)
+      : Entity(at, title::object_type_from_number(42), "Chaser"), element_(element) {}
   bool build_transform(Mat4& out) override {
     out = mat4_identity();
     out.m[0] = element_;

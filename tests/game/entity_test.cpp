@@ -18,13 +18,15 @@ using prismora::test::FixturePlayer;
 
 class Plain : public Entity {
  public:
-  Plain(Point2 at, const char* shape_name = "FixtureFlat", int32_t type = 40)
+  Plain(Point2 at, const char* shape_name = "FixtureFlat",
+        title::ObjectType type = title::object_type_from_number(40))
       : Entity(at, type, shape_name) {
     radius = 10.0f;
   }
 };
 
-Plain* MakePlain(Point2 at, const char* shape_name = "FixtureFlat", int32_t type = 40) {
+Plain* MakePlain(Point2 at, const char* shape_name = "FixtureFlat",
+                 title::ObjectType type = title::object_type_from_number(40)) {
   return world_alloc<Plain>(at, shape_name, type);
 }
 
@@ -171,7 +173,7 @@ TEST_F(Separation, OnlyOverlappingEntitiesOfTheSameTypeArePushed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Plain* a = MakePlain({100, 100});
-    Plain* b = MakePlain(c.other_at, "FixtureFlat", c.other_type);
+    Plain* b = MakePlain(c.other_at, "FixtureFlat", title::object_type_from_number(c.other_type));
     entity_separate_same_type(*a, a->radius, 1.0f);
     EXPECT_EQ(a->velocity.x != 0.0f, c.pushed);
     EXPECT_EQ(b->velocity.x != 0.0f, c.pushed);
@@ -206,7 +208,7 @@ TEST_F(Separation, APlayerPartnerIsHeldStillAndTheEntityTakesThePushTwice) {
   static Plain* c;
   static Plain* extra;
   c = MakePlain({500, 300});
-  extra = MakePlain({500, 300}, "FixtureFlat", 41);
+  extra = MakePlain({500, 300}, "FixtureFlat", title::object_type_from_number(41));
   EXPECT_EQ(DrawsDuring([] { entity_separate_same_type_or(*c, c->radius, 1.0f, extra); }), 2u);
   EXPECT_EQ(extra->velocity.x, 0.0f);
 }

@@ -236,7 +236,8 @@ TEST_F(GatePostTest, TheBlastsStepBeforeThePostsAreKilled) {
     bool post_alive_at_kill = false;
   };
   GatePost* leader = Pair();
-  auto* w = title::world_alloc<Witness>(Point2{-50.0f, 5.0f}, 90, title::kFlagHarmful);
+  auto* w = title::world_alloc<Witness>(Point2{-50.0f, 5.0f}, prismora::test::kTypeOther,
+                                        title::kFlagHarmful);
   w->post = leader;
   PlayerMoving({0.0f, 2.0f}, {0.0f, 2.0f});
   title::gate_posts_update();

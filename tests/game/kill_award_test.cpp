@@ -33,7 +33,7 @@ class KillAward : public prismora::test::KillWorld {
     title::game_state.mode_flags = 0;
     KillWorld::TearDown();
   }
-  static GameObject* Victim(int32_t type, float x = 0.0f, float y = 0.0f) {
+  static GameObject* Victim(title::ObjectType type, float x = 0.0f, float y = 0.0f) {
     GameObject* v = MakeTraced(0);
     v->type_id = type;
     v->position = {x, y};
@@ -82,7 +82,7 @@ TEST_F(KillAward, ScoreTable) {
       {"TailSegment: no kill count", Victim(kTypeTailSegment), nullptr, 1, 1, 0, 0, 0, {}},
       {"Wanderer, plain", title::world_alloc<title::Wanderer>(title::Point2{0.0f, 0.0f}, 0.0f),
        nullptr, 1, 1, 0, 75, 1, {}},
-      {"unknown type", Victim(50), nullptr, 1, 9, 0, 0, 1, {}},
+      {"unknown type", Victim(title::object_type_from_number(50)), nullptr, 1, 9, 0, 0, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,8 @@ constexpr title::Point2 kSegment[2] = {{0.0f, 0.0f}, {1.0f, 0.0f}};
 
 class DrawnObject : public TracedObject {
  public:
-  DrawnObject(int list, uint32_t flags_in, int32_t type = 0) : TracedObject(0, list) {
+  DrawnObject(int list, uint32_t flags_in, title::ObjectType type = title::kTypeNone)
+      : TracedObject(0, list) {
     flags = flags_in;
     type_id = type;
     outline = kSegment;
@@ -53,21 +54,22 @@ TEST_F(ObjectDraw, DispatchByFlags) {
   struct Case {
     const char* what;
     uint32_t flags;
-    int32_t type;
+    ObjectType type;
     float progress;
     const char* calls;
     uint32_t object_lines;
     uint32_t pickup_lines;
   };
   const Case cases[] = {
-      {"plain: the outline", 0, 0, 0.0f, "", 1, 0},
-      {"pickup: the pickup pair", 0, 34, 0.0f, "", 0, 1},
-      {"custom draw only", kFlagCustomDraw, 0, 0.0f, "d", 0, 0},
-      {"pre-draw, then custom draw", kFlagPreDraw | kFlagCustomDraw, 0, 0.0f, "pd", 0, 0},
-      {"pre-draw, then the outline", kFlagPreDraw, 0, 0.0f, "p", 1, 0},
-      {"appearing at 0: ring 0 has no fade and is left out", kFlagAppearing, 0, 0.0f, "", 1, 0},
-      {"appearing midway: both rings", kFlagAppearing, 0, 0.1f, "", 2, 0},
-      {"appearing without the effect: the outline", kFlagAppearing | kFlagNoAppearEffect, 0,
+      {"plain: the outline", 0, kTypeNone, 0.0f, "", 1, 0},
+      {"pickup: the pickup pair", 0, kTypePickup, 0.0f, "", 0, 1},
+      {"custom draw only", kFlagCustomDraw, kTypeNone, 0.0f, "d", 0, 0},
+      {"pre-draw, then custom draw", kFlagPreDraw | kFlagCustomDraw, kTypeNone, 0.0f, "pd", 0, 0},
+      {"pre-draw, then the outline", kFlagPreDraw, kTypeNone, 0.0f, "p", 1, 0},
+      {"appearing at 0: ring 0 has no fade and is left out", kFlagAppearing, kTypeNone, 0.0f, "", 1,
+       0},
+      {"appearing midway: both rings", kFlagAppearing, kTypeNone, 0.1f, "", 2, 0},
+      {"appearing without the effect: the outline", kFlagAppearing | kFlagNoAppearEffect, kTypeNone,
        0.0f, "", 1, 0},
   };
   for (const Case& c : cases) {
@@ -102,7 +104,7 @@ TEST_F(ObjectDraw, EntityWalkSkipsDeadAndPlayersAndVisitsAllForTheRings) {
   world_alloc<DrawnObject>(kListEntities, kFlagPlayer);
   auto* dead = world_alloc<DrawnObject>(kListEntities, 0);
   object_defer_delete(dead);
-  auto* bullet = world_alloc<DrawnObject>(kListBullets, 0, 5);
+  auto* bullet = world_alloc<DrawnObject>(kListBullets, 0, kTypeBullet);
   bullet->radius = 3.0f;
   object_list_draw(DrawList::kEntity);
   EXPECT_EQ(ObjectLines(), 1u);

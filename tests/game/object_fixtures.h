@@ -18,7 +18,7 @@ inline std::vector<int>& DestroyTrace() {
 class TracedObject : public title::GameObject {
  public:
   // `list` < 0: only in the all-objects list.
-  TracedObject(int id, int list = -1) : GameObject({0.0f, 0.0f}, 0), id_(id) {
+  TracedObject(int id, int list = -1) : GameObject({0.0f, 0.0f}, title::kTypeNone), id_(id) {
     class_node_.self_link();
     class_node_.owner = nullptr;
     if (list >= 0) class_node_.append_to(title::object_lists[list], this);

@@ -187,7 +187,7 @@ TEST_F(ObjectLifetime, ExitReleasesTheCellGridsWithoutTheirMembersWritingIntoThe
     // Two entities sharing a cell and one on its own, and a kill marker.
     for (const title::Point2 at : {title::Point2{5.0f, 5.0f}, title::Point2{6.0f, 6.0f},
                                    title::Point2{300.0f, -40.0f}}) {
-      ASSERT_NE(title::world_alloc<title::Entity>(at, 0, "FixtureFlat"), nullptr);
+      ASSERT_NE(title::world_alloc<title::Entity>(at, title::kTypeNone, "FixtureFlat"), nullptr);
     }
     ASSERT_NE(title::world_alloc<title::KillMarker>(title::Point2{5.0f, 5.0f}), nullptr);
     ASSERT_NE(title::entity_cell_grid[title::cell_grid_cell_of(5.0f, 5.0f)].next,

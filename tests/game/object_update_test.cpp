@@ -17,7 +17,8 @@ using prismora::test::FixturePlayer;
 // An enemy that records its operations in order: u update, a after_move, w wall_contact.
 class Stepper : public Entity {
  public:
-  Stepper(Point2 at, uint32_t extra_flags) : Entity(at, 40, "FixtureFlat") {
+  Stepper(Point2 at, uint32_t extra_flags)
+      : Entity(at, title::object_type_from_number(40), "FixtureFlat") {
     flags |= extra_flags;
     radius = 5.0f;
   }

@@ -28,10 +28,7 @@ using title::KillInfo;
 using title::ObjectCall;
 using title::Pickup;
 using title::game_state;
-using title::kTypeCharger;
-using title::kTypeChaser;
-using title::kTypeSpiralOrbiter;
-using title::kTypeWanderer;
+using enum title::ObjectType;
 
 class Pickups : public prismora::test::KillWorld {
  protected:
@@ -58,7 +55,7 @@ class Pickups : public prismora::test::KillWorld {
     return p;
   }
   // A victim of the type, in no list of its own.
-  static GameObject* Victim(int32_t type) {
+  static GameObject* Victim(title::ObjectType type) {
     auto* v = MakeTraced(0);
     v->type_id = type;
     return v;
@@ -105,7 +102,7 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
       {"Charger", Victim(kTypeCharger), 0, 1, 8},
       {"Wanderer", Victim(kTypeWanderer), 0, 1, 4},
       {"unlisted type", Victim(kTypeSpiralOrbiter), 1, 1, 0},
-      {"type beyond the table", Victim(40), 1, 1, 0},
+      {"type beyond the table", Victim(title::object_type_from_number(40)), 1, 1, 0},
       {"mode 3: anything drops 1", Victim(kTypeSpiralOrbiter), 3, 1, 1},
       {"mode 3: a Wanderer 4", Victim(kTypeWanderer), 3, 1, 4},
       {"mode 3: sweeps still drop nothing", Victim(kTypeSpiralOrbiter), 3, 0, 0},
@@ -122,18 +119,21 @@ TEST_F(Pickups, DropTotalByTypeModeAndCause) {
 }
 
 TEST_F(Pickups, EveryKillsPickupsAddUpToItsTotal) {
-  const int32_t types[] = {2, 3, 4, 9, 11, 12, 19, 20, 22, 24, 36};
+  const title::ObjectType types[] = {kTypeChaser,   kTypeAttractor,    kTypeWobbleChaser,
+                                     kTypeSplitter, kTypeCharger,      kTypeDarter,
+                                     kTypeSpinner,  kTypeChildSpawner, kTypeWanderer,
+                                     kTypeGatePost, kTypeWallBouncer};
   const int32_t modes[] = {0, 1, 3, 4, 5};
   auto* attractor = title::world_alloc<title::Attractor>(title::Point2{5.0f, 5.0f});
   for (int32_t kill = 0; kill < 10000; ++kill) {
     const uint32_t w = title::rng_next_u32(title::game_rng);
-    const int32_t type = types[w % std::size(types)];
+    const title::ObjectType type = types[w % std::size(types)];
     title::game_state.game_mode = title::game_mode_from_number(modes[(w >> 8) % std::size(modes)]);
     attractor->swallowed = static_cast<int32_t>((w >> 16) % 20);
-    GameObject* victim = type == 3                       ? attractor
-                         : type == title::kTypeSplitter ? title::world_alloc<title::Splitter>(
-                                                              title::Point2{0.0f, 0.0f})
-                                                        : Victim(type);
+    GameObject* victim = type == kTypeAttractor ? attractor
+                         : type == title::kTypeSplitter
+                             ? title::world_alloc<title::Splitter>(title::Point2{0.0f, 0.0f})
+                             : Victim(type);
     const KillInfo info{victim, victim, title::kCauseChain};
     const int32_t total = title::pickup_drop_total(info, *victim);
     title::pickups_spawn_for_kill(info, *victim);
@@ -144,7 +144,7 @@ TEST_F(Pickups, EveryKillsPickupsAddUpToItsTotal) {
                 title::pickup_speed_limit2);
       p->destroy(true);
     }
-    ASSERT_EQ(sum, total) << "kill " << kill << ", type " << type;
+    ASSERT_EQ(sum, total) << "kill " << kill << ", type " << title::object_type_number(type);
     if (victim != attractor) victim->destroy(true);
   }
 }

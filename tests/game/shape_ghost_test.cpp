@@ -34,11 +34,12 @@ class ShapeGhosts : public prismora::test::EntityWorld {
     return static_cast<ShapeGhost*>(title::object_lists[title::kListShapeGhosts].next->owner);
   }
   static title::Entity* Child(GameObject* spawner) {
-    auto* e = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, 21, "");
+    auto* e =
+        title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, title::kTypeSpawnedChild, "");
     e->target = spawner;
     return e;
   }
-  static GameObject* Plain(int32_t type) {
+  static GameObject* Plain(title::ObjectType type) {
     GameObject* o = prismora::test::MakeTraced(0);
     o->type_id = type;
     o->outline = kSegment;
@@ -72,7 +73,8 @@ TEST_F(ShapeGhosts, GhostCountsByKiller) {
   });
   run({"a child whose spawner has 3 live and 1 dead children", 4, 4},
       [](std::vector<GameObject*>& all) -> GameObject* {
-        auto* spawner = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, 20, "");
+        auto* spawner = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f},
+                                                          title::kTypeChildSpawner, "");
         all.push_back(spawner);
         for (int i = 0; i < 3; ++i) all.push_back(Child(spawner));
         title::object_defer_delete(Child(spawner));  // already dead: no ghost
@@ -80,7 +82,8 @@ TEST_F(ShapeGhosts, GhostCountsByKiller) {
       });
   run({"a spawner without target: itself only", 1, 1},
       [](std::vector<GameObject*>& all) -> GameObject* {
-        auto* spawner = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, 20, "");
+        auto* spawner = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f},
+                                                          title::kTypeChildSpawner, "");
         all.push_back(spawner);
         all.push_back(Child(spawner));  // not replaced: the spawner has no target
         return spawner;
@@ -146,7 +149,7 @@ TEST_F(ShapeGhosts, FlickerFadeAndEnd) {
   title::shape_ghost_replace_object(title::world_alloc<title::Chaser>(title::Point2{0.0f, 0.0f}));
   ShapeGhost* shape_ghost = FirstGhost();
   ASSERT_NE(shape_ghost->flags & title::kFlagCustomDraw, 0u);
-  title::shape_ghost_replace_object(Plain(6));
+  title::shape_ghost_replace_object(Plain(title::kTypeDodger));
   auto* outline_ghost =
       static_cast<ShapeGhost*>(title::object_lists[title::kListShapeGhosts].prev->owner);
   ASSERT_EQ(outline_ghost->flags & title::kFlagCustomDraw, 0u);
@@ -192,11 +195,11 @@ TEST_F(ShapeGhosts, FlickerFadeAndEnd) {
 TEST_F(ShapeGhosts, AChargersGhostDrawsBothPartsOfItsShape) {
   ASSERT_TRUE(title::vertex_ring_create());
   struct Case {
-    int32_t type;
+    title::ObjectType type;
     uint32_t lines;
   };
-  for (const Case& c : {Case{11, 3}, Case{6, 2}}) {
-    SCOPED_TRACE(c.type);
+  for (const Case& c : {Case{title::kTypeCharger, 3}, Case{title::kTypeDodger, 2}}) {
+    SCOPED_TRACE(title::object_type_number(c.type));
     title::objects_delete_all();
     auto* killer =
         title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, c.type, "FixtureTwoParts");
@@ -218,13 +221,13 @@ TEST_F(ShapeGhosts, AChargersGhostDrawsBothPartsOfItsShape) {
 }
 
 TEST_F(ShapeGhosts, FailedAllocationsStillRemoveTheKiller) {
-  GameObject* killer = Plain(6);
+  GameObject* killer = Plain(title::kTypeDodger);
   title::world_alloc_inject_failures(0, 1);
   title::shape_ghost_replace_object(killer);
   EXPECT_EQ(Ghosts(), 0u);
   EXPECT_TRUE(killer->dead());
   // The ghost is made but its outline copy fails: it lives on, invisible.
-  GameObject* second = Plain(6);
+  GameObject* second = Plain(title::kTypeDodger);
   title::world_alloc_inject_failures(1, 1);
   title::shape_ghost_replace_object(second);
   title::world_alloc_inject_failures(0, 0);

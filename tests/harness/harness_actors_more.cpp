@@ -50,7 +50,7 @@ constexpr int32_t kSecondOrbiterFrame = 120;
 const Point2 kSecondOrbiterAt{300.0f, 0.0f};
 
 // The first live entity of the type, or null.
-title::Entity* FirstOf(int32_t type_id) {
+title::Entity* FirstOf(title::ObjectType type_id) {
   const title::ObjectList& entities = title::object_lists[title::kListEntities];
   for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
     if (n->owner->type_id == type_id && !n->owner->dead()) {

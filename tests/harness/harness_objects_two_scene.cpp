@@ -50,7 +50,7 @@ void SpawnSet() {
 }
 
 template <class T>
-T* FirstLive(int32_t type_id) {
+T* FirstLive(title::ObjectType type_id) {
   const title::ObjectList& entities = title::object_lists[title::kListEntities];
   for (const title::ListNode* n = entities.next; n->owner != nullptr; n = n->next) {
     if (n->owner->type_id == type_id && !n->owner->dead()) return static_cast<T*>(n->owner);

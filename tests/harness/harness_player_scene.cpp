@@ -91,7 +91,8 @@ void CheckPositionsFinite(const char* scene) {
   for (const title::ListNode* n = all.next; n->owner != nullptr; n = n->next) {
     const title::GameObject& o = *n->owner;
     if (!std::isfinite(o.position.x) || !std::isfinite(o.position.y)) {
-      std::fprintf(stderr, "%s: non-finite position of type %d\n", scene, o.type_id);
+      std::fprintf(stderr, "%s: non-finite position of type %d\n", scene,
+                   title::object_type_number(o.type_id));
       reported = true;
       return;
     }

@@ -149,10 +149,12 @@ title::GameObject* NearestEnemy(const title::Point2& to) {
   return nearest;
 }
 
-void DropWave(int32_t code) {
-  switch (code % 4) {
+// The formation and the wall come from the code's number, so every code meets each in turn.
+void DropWave(int32_t number) {
+  const title::SpawnCode code = title::spawn_code_from_number(number);
+  switch (number % 4) {
     case 0:
-      title::spawn_line_along_edge(code, (code / 4) % 4, 1);
+      title::spawn_line_along_edge(code, (number / 4) % 4, 1);
       break;
     case 1:
       title::spawn_ring_around_lead(code, 6, 220.0f);

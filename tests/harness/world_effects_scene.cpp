@@ -27,7 +27,7 @@ using title::Vec4;
 class ListedMover : public title::GameObject {
  public:
   ListedMover(const Point2& at, const Point2& v, title::ObjectListIndex list, float r)
-      : GameObject(at, 0) {
+      : GameObject(at, title::kTypeNone) {
     velocity = v;
     radius = r;
     flags |= title::kFlagNoWallTest;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <compare>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -218,7 +220,7 @@ TEST(LayerTable, AnIncludeIsRefusedExactlyWhenItGoesUp) {
       {&kTitle, "objects/enemies/shooter.cpp", "objects/player/bullet.h", false},  // kinds meet
       {&kTitle, "objects/player/player_damage.cpp", "objects/enemies/attractor.h", false},
       {&kTitle, "objects/enemies/spinner.cpp", "objects/roster/actor_globals.h", true},
-      {&kTitle, "objects/roster/kill_facts.cpp", "objects/enemies/wanderer.h", false},
+      {&kTitle, "objects/roster/actor_globals.cpp", "objects/enemies/wanderer.h", false},
       {&kTitle, "objects/player/player.cpp", "objects/type_ids.h", false},
       {&kTitle, "objects/entity.cpp", "render/batch/shape_draw.h", false},
       {&kRuntime, "online/profile_store.cpp", "ui/overlay.h", true},  // online is below the window
@@ -265,6 +267,130 @@ TEST(LayerTable, IncludesGoOnlyDown) {
     }
     ExpectNoneUp("include", up);
   }
+}
+
+// The title routines (snake_case, at the start of a line, unqualified) that a file declares
+// (`;` before any `{`) or defines (`{` first). Helpers local to a file are CamelCase and methods
+// are qualified or indented, so neither is taken.
+struct Routines {
+  std::set<std::string> declared;
+  std::set<std::string> defined;
+};
+Routines RoutinesOf(const fs::path& source) {
+  static const std::regex start(R"re(^[A-Za-z][\w:<>,\*& ]*[\s\*&]([a-z][a-z0-9_]*)\()re");
+  static const std::regex skip(
+      R"re(^(return|using|typedef|static_assert|namespace|class|struct|enum|template|friend)\b)re");
+  std::ifstream in(source);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Routines out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+    std::smatch m;
+    if (std::regex_search(line, m, start) && !std::regex_search(line, skip)) {
+      const size_t semi = text.find(';', at);
+      const size_t brace = text.find('{', at);
+      (semi < brace ? out.declared : out.defined).insert(m[1]);
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+// Whether the text calls the routine: its name and "(", not part of a longer name, a member or
+// a qualified name.
+bool Calls(const std::string& text, const std::string& name) {
+  for (size_t at = text.find(name + "("); at != std::string::npos;
+       at = text.find(name + "(", at + 1)) {
+    const char before = at == 0 ? ' ' : text[at - 1];
+    if (!std::isalnum(static_cast<unsigned char>(before)) && before != '_' && before != ':' &&
+        before != '.' && before != '>') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A library holds folders of several steps (the objects' model, kinds and roster), so its link
+// cannot show a call up the steps; the sources do. A routine that every definition places a step
+// above a source of its layer that calls it is that source calling up at link time, and is
+// refused like an include. Between layers the libraries' own links show it.
+std::set<std::string> CallsUpToRoutines(const Tree& tree, const fs::path& top,
+                                        const std::vector<fs::path>& sources) {
+  struct File {
+    std::string rel;
+    Place place;
+    std::string text;
+  };
+  std::vector<File> files;
+  std::set<std::string> declared;
+  std::map<std::string, std::vector<Place>> defined;
+  for (const fs::path& source : sources) {
+    const std::string rel = fs::relative(source, top).generic_string();
+    const Place place = FolderPlaceOf(tree, rel);
+    if (place.layer < 0) continue;
+    const Routines r = RoutinesOf(source);
+    if (source.extension() == ".h") {
+      declared.insert(r.declared.begin(), r.declared.end());
+      continue;
+    }
+    for (const std::string& name : r.defined) defined[name].push_back(place);
+    std::ifstream in(source);
+    files.push_back({rel, place, std::string((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>())});
+  }
+  std::set<std::string> up;
+  for (const auto& [name, places] : defined) {
+    if (!declared.count(name)) continue;
+    for (const File& f : files) {
+      const bool all_above = std::all_of(places.begin(), places.end(),
+                                         [&](const Place& p) {
+                                           return p.layer == f.place.layer && Refused(f.place, p);
+                                         });
+      if (all_above && Calls(f.text, name)) up.insert(f.rel + " calls " + name);
+    }
+  }
+  return up;
+}
+
+TEST(LayerTable, NoSourceCallsARoutineDefinedOnlyAboveIt) {
+  ExpectNoneUp("call", CallsUpToRoutines(kTitle, kSource / kTitle.top, SourcesOf(kTitle)));
+}
+
+// The shape that check refuses: the object model calling a routine that only a step above it
+// defines. Defined beside the caller, or called from above, the routine passes.
+TEST(LayerTable, ACallToARoutineDefinedOnlyAboveIsFound) {
+  struct Case {
+    const char* definition;
+    const char* caller;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"objects/roster/facts.cpp", "objects/kill_award.cpp", true},
+      {"objects/facts.cpp", "objects/kill_award.cpp", false},
+      {"objects/roster/facts.cpp", "flow/scoring.cpp", false},
+      {"objects/power_ups/facts.cpp", "objects/pickup.cpp", true},
+  };
+  const fs::path top = fs::path(testing::TempDir()) / "layer_table_routines";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.definition) + " called from " + c.caller);
+    fs::remove_all(top);
+    const char* header = "objects/facts.h";
+    for (const char* file : {header, c.definition, c.caller}) {
+      fs::create_directories((top / file).parent_path());
+    }
+    std::ofstream(top / header) << "int32_t fact_swallowed(const GameObject& o);\n";
+    std::ofstream(top / c.definition)
+        << "int32_t fact_swallowed(const GameObject& o) {\n  return 0;\n}\n";
+    std::ofstream(top / c.caller) << "int32_t Score(const GameObject& o) {\n"
+                                     "  return 5 + fact_swallowed(o);\n}\n";
+    const auto up = CallsUpToRoutines(kTitle, top, {top / header, top / c.definition,
+                                                    top / c.caller});
+    EXPECT_EQ(up.size(), c.refused ? 1u : 0u);
+  }
+  fs::remove_all(top);
 }
 
 // "<target> <linked>..." per line, written by tests/CMakeLists.txt at configure time: the title's

@@ -46,7 +46,7 @@ class DirectorTest : public SpawnTest {
     return Frame();
   }
   // An entity of the type id, harmful on contact or not, in the entity list.
-  static title::Entity* AddEntity(int32_t type_id, bool harmful) {
+  static title::Entity* AddEntity(title::ObjectType type_id, bool harmful) {
     title::Entity* e = title::world_alloc<title::Entity>(title::Point2{0.0f, 0.0f}, type_id,
                                                          "Chaser");
     if (harmful) {

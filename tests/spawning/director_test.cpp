@@ -43,7 +43,7 @@ TEST_F(DirectorTest, AGamesFirstOrderAlternatesTheTwoPairsOfSides) {
     EXPECT_EQ(o[3], 1 - o[1]);
     EXPECT_EQ(director_state.edge_index, 0);
     EXPECT_EQ(director_state.phase, 0);
-    EXPECT_EQ(director_state.phase_code, 2);
+    EXPECT_EQ(director_state.phase_code, title::kSpawnChaser);
     EXPECT_EQ(director_state.phase_count, 0);
     EXPECT_EQ(director_state.progress, title::kTimerRest);
     EXPECT_EQ(director_state.pause, title::kStartPause);
@@ -158,29 +158,30 @@ TEST_F(DirectorTest, ThePauseCountsDownWithTheAllDownAndEmptyArenaRules) {
     float progress;
     int32_t active;
     int32_t all_down;
-    int32_t chaser_type;  // a harmful entity of this type, or 0
+    title::ObjectType chaser_type;  // a harmful entity of this type, or kTypeNone
     bool event;
     float pause_after;     // when no event ran
     int32_t all_down_after;
   };
   const Case cases[] = {
-      {"a pause runs down", 6, 2.0f, 1.0f, 1, 0, 0, false, 2.0f - ft, 0},
-      {"every player went down: the long pause", 6, 0.2f, 1.0f, 1, 1, 0, false,
+      {"a pause runs down", 6, 2.0f, 1.0f, 1, 0, title::kTypeNone, false, 2.0f - ft, 0},
+      {"every player went down: the long pause", 6, 0.2f, 1.0f, 1, 1, title::kTypeNone, false,
        title::kDeathDelay - ft, 2},
-      {"early, an empty arena cuts the pause short", 6, 2.0f, 1.0f, 0, 0, 0, false,
+      {"early, an empty arena cuts the pause short", 6, 2.0f, 1.0f, 0, 0, title::kTypeNone, false,
        title::kEmptyArenaWait - ft, 0},
-      {"late, an empty arena ends the pause", 6, 2.0f, title::kLateProgress, 0, 0, 0, true, 0, 0},
-      {"a short pause is not cut", 6, 0.4f, 1.0f, 0, 0, 0, false, 0.4f - ft, 0},
-      {"no cut while the long pause runs", 6, 2.0f, 20.0f, 0, 2, 0, false, 2.0f - ft, 2},
-      {"mode 5: another enemy does not hold the pause", 5, 5.0f, 1.0f, 3, 0,
-       title::kTypeAttractor, true,
-       0, 0},
+      {"late, an empty arena ends the pause", 6, 2.0f, title::kLateProgress, 0, 0, title::kTypeNone,
+       true, 0, 0},
+      {"a short pause is not cut", 6, 0.4f, 1.0f, 0, 0, title::kTypeNone, false, 0.4f - ft, 0},
+      {"no cut while the long pause runs", 6, 2.0f, 20.0f, 0, 2, title::kTypeNone, false, 2.0f - ft,
+       2},
+      {"mode 5: another enemy does not hold the pause", 5, 5.0f, 1.0f, 3, 0, title::kTypeAttractor,
+       true, 0, 0},
       {"mode 5: a harmful Chaser holds it", 5, 5.0f, 1.0f, 3, 0, title::kTypeChaser, false,
        5.0f - ft, 0},
       {"mode 5: a harmful TailLeader holds it", 5, 5.0f, 1.0f, 3, 0, title::kTypeTailLeader, false,
        5.0f - ft, 0},
-      {"mode 5: an empty arena with the long pause waits", 5, 5.0f, 1.0f, 0, 2, 0, false,
-       5.0f - ft, 2},
+      {"mode 5: an empty arena with the long pause waits", 5, 5.0f, 1.0f, 0, 2, title::kTypeNone,
+       false, 5.0f - ft, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,7 +191,7 @@ TEST_F(DirectorTest, ThePauseCountsDownWithTheAllDownAndEmptyArenaRules) {
     director_state.progress = c.progress;
     title::active_enemy_count = c.active;
     title::all_players_down = c.all_down;
-    if (c.chaser_type != 0) AddEntity(c.chaser_type, true);
+    if (c.chaser_type != title::kTypeNone) AddEntity(c.chaser_type, true);
     const Codes codes = Frame();
     EXPECT_EQ(!codes.empty(), c.event);
     if (!c.event) {

@@ -117,14 +117,14 @@ TEST_F(Mode1, TheMiddleMixStartsCornerOrWallPhasesFromOneDrawAndKeepsItsPause) {
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
     title::rng_seed(title::game_rng, seed);
     title::audio_cues_clear();
-    director_state.phase_code = 2;
+    director_state.phase_code = title::kSpawnChaser;
     director_state.phase_count = 0;
     Mix(p);
     const int32_t phase = director_state.phase;
     ++phases[phase];
     ASSERT_NEAR(director_state.pause, ramp, 1e-5f) << "seed " << seed;
     if (phase == 0) continue;
-    starts.insert({phase, phase == 1 ? director_state.phase_code : 0,
+    starts.insert({phase, phase == 1 ? title::spawn_code_number(director_state.phase_code) : 0,
                    phase == 1 ? director_state.phase_count : 0, false,
                    title::audio_cue_count(title::kCueWavePhaseStart)});
   }
@@ -159,7 +159,7 @@ TEST_F(Mode1, TheLateMixStartsEachPhaseFromOneDrawWithItsKindAndCount) {
     if (phase == 0) continue;
     const bool unit = director_state.pause == 1.0f;
     const bool coded = phase == 1 || phase == 2;
-    starts.insert({phase, coded ? director_state.phase_code : 0,
+    starts.insert({phase, coded ? title::spawn_code_number(director_state.phase_code) : 0,
                    phase == 4 ? 0 : director_state.phase_count, unit,
                    title::audio_cue_count(title::kCueWavePhaseStart)});
   }
@@ -233,7 +233,7 @@ TEST_F(Mode1, ACornerPhaseRepeatsItsCornerGroupsAndHandsBackWithALongerPause) {
     SCOPED_TRACE(c.what);
     made.clear();
     director_state.phase = 1;
-    director_state.phase_code = c.code;
+    director_state.phase_code = title::spawn_code_from_number(c.code);
     director_state.phase_count = c.count;
     director_state.progress = c.progress;
     title::corner_phase_step();
@@ -269,7 +269,7 @@ TEST_F(Mode1, ARingPhaseRingsTheLeadOnceAndHandsBack) {
     SCOPED_TRACE(c.what);
     made.clear();
     director_state.phase = 2;
-    director_state.phase_code = c.code;
+    director_state.phase_code = title::spawn_code_from_number(c.code);
     director_state.phase_count = c.count;
     director_state.progress = c.progress;
     title::ring_phase_step();

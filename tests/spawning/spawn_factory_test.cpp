@@ -23,7 +23,7 @@ using Cues = std::vector<int32_t>;
 
 GameObject* Spawn(int32_t code, Point2 at = {10.0f, 20.0f}, float heading = 0.0f,
                   uint8_t force = 0) {
-  return title::spawn_entity_by_type(code, at, heading, force);
+  return title::spawn_entity_by_type(title::spawn_code_from_number(code), at, heading, force);
 }
 
 Cues TakeCues() {
@@ -150,17 +150,21 @@ TEST_F(SpawnFactory, AFailedDarterAllocationDrawsNoOffset) {
 TEST_F(SpawnFactory, AnEarlyAllocationDecisionTakesTheObjectsOneInjectedFailure) {
   title::world_alloc_inject_failures(0, 1);
   EXPECT_FALSE(title::world_alloc_decide_next());
-  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "the failure was used up";
+  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "the failure was used up";
 
   title::world_alloc_inject_failures(1, 1);
   ASSERT_TRUE(title::world_alloc_decide_next());
-  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "decided: no second take";
-  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "the next object's failure";
+  EXPECT_NE(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "decided: no second take";
+  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "the next object's failure";
 
   title::world_alloc_inject_failures(1, 1);
   ASSERT_TRUE(title::world_alloc_decide_next());
   title::world_alloc_forget_decision();
-  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, 0), nullptr) << "a forgotten decision";
+  EXPECT_EQ(title::world_alloc<GameObject>(Point2{}, title::kTypeNone), nullptr)
+      << "a forgotten decision";
 }
 
 TEST_F(SpawnFactory, DividingPairIsLinkedFirstToSecondBothAppearingTheFirstAtThePosition) {
@@ -268,7 +272,7 @@ TEST_F(SpawnFactory, ChainRootGoesOntoTheRelativelyNearestWallFacingInward) {
     SCOPED_TRACE(c.what);
     made.clear();
     Point2 at = c.at;
-    title::spawn_entity_by_type(19, at, 2.0f, 0);
+    title::spawn_entity_by_type(title::kSpawnChainRoot, at, 2.0f, 0);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].at.x, c.moved.x);
     EXPECT_EQ(made[0].at.y, c.moved.y);

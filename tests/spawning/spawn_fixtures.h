@@ -43,8 +43,10 @@ inline bool fake_fails[title::kSpawnCodeCount];
 
 template <int32_t Code>
 title::GameObject* FakeMake(const title::Point2& p, float heading) {
-  title::GameObject* o =
-      fake_fails[Code] ? nullptr : title::world_alloc<title::GameObject>(p, kFakeTypeBase + Code);
+  title::GameObject* o = fake_fails[Code]
+                             ? nullptr
+                             : title::world_alloc<title::GameObject>(
+                                   p, title::object_type_from_number(kFakeTypeBase + Code));
   made.push_back({Code, p, heading, o});
   return o;
 }

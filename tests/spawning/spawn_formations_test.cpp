@@ -13,8 +13,9 @@ namespace spawn_test {
 namespace {
 
 using title::Point2;
+using enum title::SpawnCode;
 
-// Wanderers (code 12) take the heading they are given, so the formations' headings show.
+// Wanderers take the heading they are given, so the formations' headings show.
 class SpawnFormations : public SpawnTest {};
 
 TEST_F(SpawnFormations, WallLinesFillTheWallsTheScriptsCountOn) {
@@ -31,30 +32,31 @@ TEST_F(SpawnFormations, WallLinesFillTheWallsTheScriptsCountOn) {
   };
   const float run = std::nanf("");
   const Case cases[] = {
-      {"side 0", [] { title::spawn_line_along_edge(12, 0, 0); }, 29, run, -Y,
+      {"side 0", [] { title::spawn_line_along_edge(kSpawnWanderer, 0, 0); }, 29, run, -Y,
        title::kHeadingInFromNegY},
-      {"side 1", [] { title::spawn_line_along_edge(12, 1, 0); }, 29, run, Y,
+      {"side 1", [] { title::spawn_line_along_edge(kSpawnWanderer, 1, 0); }, 29, run, Y,
        title::kHeadingInFromPosY},
-      {"side 2", [] { title::spawn_line_along_edge(12, 2, 0); }, 19, -X, run,
+      {"side 2", [] { title::spawn_line_along_edge(kSpawnWanderer, 2, 0); }, 19, -X, run,
        title::kHeadingInFromNegX},
-      {"side 3", [] { title::spawn_line_along_edge(12, 3, 0); }, 19, X, run,
+      {"side 3", [] { title::spawn_line_along_edge(kSpawnWanderer, 3, 0); }, 19, X, run,
        title::kHeadingInFromPosX},
-      {"half 0", [] { title::spawn_half_line_along_edge(12, 0, 0); }, 14, run, -Y,
+      {"half 0", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 0, 0); }, 14, run, -Y,
        title::kHeadingInFromNegY},
-      {"half 0 opposite", [] { title::spawn_half_line_along_edge(12, 0, 1); }, 14, run, Y,
+      {"half 0 opposite", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 0, 1); },
+       14, run, Y, title::kHeadingInFromPosY},
+      {"half 1", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 1, 0); }, 14, run, Y,
        title::kHeadingInFromPosY},
-      {"half 1", [] { title::spawn_half_line_along_edge(12, 1, 0); }, 14, run, Y,
-       title::kHeadingInFromPosY},
-      {"half 1 opposite", [] { title::spawn_half_line_along_edge(12, 1, 7); }, 14, run, -Y,
-       title::kHeadingInFromNegY},
-      {"half 2", [] { title::spawn_half_line_along_edge(12, 2, 0); }, 9, -X, run,
+      {"half 1 opposite", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 1, 7); },
+       14, run, -Y, title::kHeadingInFromNegY},
+      {"half 2", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 2, 0); }, 9, -X, run,
        title::kHeadingInFromNegX},
-      {"half 3", [] { title::spawn_half_line_along_edge(12, 3, 0); }, 9, X, run,
+      {"half 3", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 3, 0); }, 9, X, run,
        title::kHeadingInFromPosX},
-      {"half 3 opposite", [] { title::spawn_half_line_along_edge(12, 3, 1); }, 9, -X, run,
-       title::kHeadingInFromNegX},
-      {"side 4", [] { title::spawn_line_along_edge(12, 4, 0); }, 0, run, run, 0.0f},
-      {"half -1", [] { title::spawn_half_line_along_edge(12, -1, 0); }, 0, run, run, 0.0f},
+      {"half 3 opposite", [] { title::spawn_half_line_along_edge(kSpawnWanderer, 3, 1); },
+       9, -X, run, title::kHeadingInFromNegX},
+      {"side 4", [] { title::spawn_line_along_edge(kSpawnWanderer, 4, 0); }, 0, run, run, 0.0f},
+      {"half -1", [] { title::spawn_half_line_along_edge(kSpawnWanderer, -1, 0); },
+       0, run, run, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,8 +78,8 @@ TEST_F(SpawnFormations, WallLinesFillTheWallsTheScriptsCountOn) {
 }
 
 TEST_F(SpawnFormations, HalvesOfOneWallMeetWithoutOverlap) {
-  title::spawn_half_line_along_edge(12, 0, 0);
-  title::spawn_half_line_along_edge(12, 1, 1);
+  title::spawn_half_line_along_edge(kSpawnWanderer, 0, 0);
+  title::spawn_half_line_along_edge(kSpawnWanderer, 1, 1);
   ASSERT_EQ(made.size(), 28u);
   EXPECT_LT(made[13].at.x, 0.0f);
   // The places along the wall are drawn in toward the middle by the inset, in proportion.
@@ -87,23 +89,23 @@ TEST_F(SpawnFormations, HalvesOfOneWallMeetWithoutOverlap) {
 }
 
 TEST_F(SpawnFormations, LineBetweenTwoPointsCentresEachObjectInItsStep) {
-  title::spawn_line_between(2, {-100.0f, 0.0f}, {100.0f, 40.0f}, 1);
+  title::spawn_line_between(kSpawnChaser, {-100.0f, 0.0f}, {100.0f, 40.0f}, 1);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].at.x, 0.0f);
   EXPECT_EQ(made[0].at.y, 20.0f);
   made.clear();
-  title::spawn_line_between(2, {0.0f, 0.0f}, {100.0f, 0.0f}, 4);
+  title::spawn_line_between(kSpawnChaser, {0.0f, 0.0f}, {100.0f, 0.0f}, 4);
   ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ(made[0].at.x, 12.5f);
   EXPECT_EQ(made[3].at.x, 87.5f);
   made.clear();
-  title::spawn_line_between(2, {0.0f, 0.0f}, {100.0f, 0.0f}, 0);
+  title::spawn_line_between(kSpawnChaser, {0.0f, 0.0f}, {100.0f, 0.0f}, 0);
   EXPECT_TRUE(made.empty());
 }
 
 TEST_F(SpawnFormations, RingsShareOutAFullTurnFacingTheirCentre) {
   const Point2 centre{50.0f, -20.0f};
-  title::spawn_ring_around(12, 4, centre, 100.0f, 0.0f);
+  title::spawn_ring_around(kSpawnWanderer, 4, centre, 100.0f, 0.0f);
   ASSERT_EQ(made.size(), 4u);
   const Point2 expected[4] = {{150.0f, -20.0f}, {50.0f, 80.0f}, {-50.0f, -20.0f},
                               {50.0f, -120.0f}};
@@ -118,14 +120,14 @@ TEST_F(SpawnFormations, RingsShareOutAFullTurnFacingTheirCentre) {
     EXPECT_NEAR(hy * 100.0f, centre.y - made[i].at.y, 1e-3);
   }
   made.clear();
-  title::spawn_ring_around(12, 4, centre, 100.0f, 1.57079633f);
+  title::spawn_ring_around(kSpawnWanderer, 4, centre, 100.0f, 1.57079633f);
   EXPECT_NEAR(made.at(0).at.x, 50.0f, 1e-3) << "the first object at the start angle";
   EXPECT_NEAR(made.at(0).at.y, 80.0f, 1e-3);
 }
 
 TEST_F(SpawnFormations, RowAcrossMakesPairsSymmetricAboutTheCentre) {
   const Point2 centre{10.0f, 30.0f};
-  title::spawn_row_across(12, 3, centre, 0.0f, 40.0f, 30.0f);
+  title::spawn_row_across(kSpawnWanderer, 3, centre, 0.0f, 40.0f, 30.0f);
   ASSERT_EQ(made.size(), 6u);
   const float distances[3] = {40.0f, 70.0f, 100.0f};
   for (int32_t i = 0; i < 3; ++i) {
@@ -143,7 +145,7 @@ TEST_F(SpawnFormations, RowAcrossMakesPairsSymmetricAboutTheCentre) {
 TEST_F(SpawnFormations, ClusterRetriesFourTimesThenUsesTheLastTry) {
   const Point2 outside{5000.0f, 0.0f};
   title::MtRandom reference = title::game_rng;
-  title::spawn_cluster(2, outside, 10.0f, 2);
+  title::spawn_cluster(kSpawnChaser, outside, 10.0f, 2);
   ASSERT_EQ(made.size(), 2u);
   for (const Made& m : made) {
     Point2 o;
@@ -185,7 +187,7 @@ TEST_F(SpawnFormations, TestActionsMakeTheCountedObjectsOfTheTestCode) {
 }
 
 TEST_F(SpawnFormations, LeadFormationsNeedALeadAndOnlyTestActionsForceAttractors) {
-  title::spawn_ring_around_lead(2, 4, 50.0f);
+  title::spawn_ring_around_lead(kSpawnChaser, 4, 50.0f);
   title::test_spawn_row_across_lead(0);
   EXPECT_TRUE(made.empty());
 
@@ -196,11 +198,11 @@ TEST_F(SpawnFormations, LeadFormationsNeedALeadAndOnlyTestActionsForceAttractors
   title::test_spawn_edge_line_0(0);
   EXPECT_EQ(made.size(), 3u + 29u);
   made.clear();
-  title::spawn_line_along_edge(5, 0, 0);
-  title::spawn_at_four_corners(5);
+  title::spawn_line_along_edge(kSpawnAttractor, 0, 0);
+  title::spawn_at_four_corners(kSpawnAttractor);
   EXPECT_TRUE(made.empty());
   title::attractor_spawn_block.value = 0;
-  title::spawn_at_four_corners(5);
+  title::spawn_at_four_corners(kSpawnAttractor);
   EXPECT_EQ(made.size(), 4u);
 }
 

@@ -108,7 +108,8 @@ TEST_F(SpawnPacingTest, KillWeightsByTheVictimsType) {
                         {33, 1}, {3, 0},  {24, 0}, {1, 0},  {37, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type_id);
-    title::GameObject* victim = title::world_alloc<title::GameObject>(title::Point2{}, c.type_id);
+    title::GameObject* victim = title::world_alloc<title::GameObject>(
+        title::Point2{}, title::object_type_from_number(c.type_id));
     spawn_pacing.kill_weight = 5;
     title::gameplay_add_kill_weight(victim);
     EXPECT_EQ(spawn_pacing.kill_weight, 5 + c.weight);
@@ -118,7 +119,8 @@ TEST_F(SpawnPacingTest, KillWeightsByTheVictimsType) {
 }
 
 TEST_F(SpawnPacingTest, TalliesSaturateInsteadOfOverflowing) {
-  title::GameObject* leader = title::world_alloc<title::GameObject>(title::Point2{}, 13);
+  title::GameObject* leader =
+      title::world_alloc<title::GameObject>(title::Point2{}, title::kTypeTailLeader);
   spawn_pacing.kill_weight = kMax - 3;
   title::gameplay_add_kill_weight(leader);
   EXPECT_EQ(spawn_pacing.kill_weight, kMax);

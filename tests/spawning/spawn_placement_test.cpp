@@ -181,7 +181,7 @@ TEST_F(SpawnPlacement, WallNearestTheLeadAndTheOriginWithoutOne) {
 
 TEST_F(SpawnPlacement, RandomSpawnsDrawTheHeadingBeforeThePosition) {
   title::MtRandom reference = title::game_rng;
-  title::spawn_at_random_position(3, title::kSpawnClearance);
+  title::spawn_at_random_position(title::kSpawnDodger, title::kSpawnClearance);
   ReferenceHeading(reference);  // drawn first, unused by code 3
   const Point2 at = ReferencePoint(reference);
   ASSERT_EQ(made.size(), 1u);
@@ -192,7 +192,7 @@ TEST_F(SpawnPlacement, RandomSpawnsDrawTheHeadingBeforeThePosition) {
 
   made.clear();
   reference = title::game_rng;
-  title::spawn_at_random_position(12, title::kSpawnClearance);
+  title::spawn_at_random_position(title::kSpawnWanderer, title::kSpawnClearance);
   EXPECT_FLOAT_EQ(made.at(0).heading, ReferenceHeading(reference));
   const Point2 at12 = ReferencePoint(reference);
   EXPECT_EQ(made[0].at.x, at12.x);
@@ -201,14 +201,14 @@ TEST_F(SpawnPlacement, RandomSpawnsDrawTheHeadingBeforeThePosition) {
 TEST_F(SpawnPlacement, TimedWaveSpawnTossesOnlyForOtherCodesWithBudgetLeft) {
   struct Case {
     const char* what;
-    int32_t code;
+    title::SpawnCode code;
     int32_t budget;
     bool tosses;
   };
-  const Case cases[] = {{"Tumbler", 22, 1, false},
-                        {"SpinHomer", 1, 1, false},
-                        {"no budget", 3, 0, false},
-                        {"budget left", 3, 1, true}};
+  const Case cases[] = {{"Tumbler", title::kSpawnTumbler, 1, false},
+                        {"SpinHomer", title::kSpawnSpinHomer, 1, false},
+                        {"no budget", title::kSpawnDodger, 0, false},
+                        {"budget left", title::kSpawnDodger, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int32_t trial = 0; trial < 8; ++trial) {

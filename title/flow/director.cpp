@@ -106,7 +106,7 @@ float director_ramp(const DirectorRamp& ramp, float progress) {
 void director_state_reset() {
   DirectorState& d = director_state;
   d.edge_index = kEdgeIndexUnbuilt;
-  d.phase_code = 2;
+  d.phase_code = kSpawnChaser;
   d.phase = 0;
   d.phase_count = 0;
   d.progress = kTimerRest;
@@ -175,7 +175,7 @@ int32_t director_count_chasers() {
   for (const ListNode* n = list.next; n->owner != nullptr; n = n->next) {
     const GameObject* o = n->owner;
     if ((o->flags & kFlagHarmful) == 0) continue;
-    const int32_t t = o->type_id;
+    const ObjectType t = o->type_id;
     if (t == kTypeChaser || t == kTypeWobbleChaser || t == kTypeSplitter || t == kTypeTailLeader) {
       ++count;
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "wave_script/spawn_codes.h"
+
 namespace title {
 
 struct DirectorState {
@@ -18,7 +20,7 @@ struct DirectorState {
   float progress;          // grows at every event; drives every count, gate and pause
   float pause;             // seconds to the next event
   int32_t phase;           // mode 1: 0 mixed waves, 1 corners, 2 rings, 3 triple corners, 4 wall
-  int32_t phase_code;      // mode 1: spawn code of the phase's corner or ring enemies
+  SpawnCode phase_code;    // mode 1: spawn code of the phase's corner or ring enemies
   int32_t phase_count;     // mode 1: repetitions left, and the size of a ring
 };
 

@@ -44,7 +44,7 @@ void Advance(const DirectorRamp& ramp, float multiplier) {
 }
 
 // One object within kRushSpread of the corner nearest the lead player (asked anew each time).
-void ClusterAtLeadCorner(int32_t code) {
+void ClusterAtLeadCorner(SpawnCode code) {
   Point2 corner;
   arena_corner_nearest_lead(corner);
   spawn_cluster(code, corner, kRushSpread, 1);

@@ -7,6 +7,7 @@
 #include "flow/scripted_mode.h"
 #include "flow/stage_map.h"
 #include "flow/session.h"
+#include "wave_script/spawn_codes.h"
 
 namespace title {
 
@@ -52,7 +53,7 @@ CommandEntry test_spawn_row_across_lead_entry;
 CommandEntry director_debug_bump_entry;
 
 constexpr int32_t kLastStage = kStageCount - 1;
-constexpr int32_t kTestSpawnCodeDefault = 19;
+constexpr int32_t kTestSpawnCodeDefault = spawn_code_number(kSpawnChainRoot);
 
 void StageRecordsClear() {
   for (StageRecord& r : script_stage_records) r = {};

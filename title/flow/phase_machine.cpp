@@ -22,7 +22,7 @@ constexpr DirectorRamp kTripleRamp{kTriplePhaseBase,       kPhaseSlope,
                                    kRingPhaseFloor,        kTriplePhaseFloorValue,
                                    kTriplePhaseBase,       kTriplePhaseCeilingValue};
 
-void Extra(int32_t code, int32_t count) {
+void Extra(SpawnCode code, int32_t count) {
   for (int32_t i = 0; i < count; ++i) spawn_at_random_position(code, kSpawnClearance);
 }
 
@@ -37,7 +37,7 @@ void HandBack() {
 void corner_phase_step() {
   director_trace_label("corner phase");
   DirectorState& d = director_state;
-  const int32_t code = d.phase_code;
+  const SpawnCode code = d.phase_code;
   d.pause = kCornerPhaseScale * director_ramp(kCornerRamp, d.progress);
   if (d.phase_code == kSpawnSplitter) d.pause *= kSplitterPauseFactor;
   d.phase_count -= 1;

@@ -8,6 +8,7 @@
 
 #include "foundation/vector_types.h"
 #include "wave_script/script_args.h"
+#include "wave_script/spawn_codes.h"
 
 namespace title {
 
@@ -42,7 +43,7 @@ class ScriptScatterCommand final : public ScriptCommand {
   int32_t expected_value() const override;
 
   int32_t count_ = 0;
-  int32_t code_ = 0;
+  SpawnCode code_ = kSpawnNone;
   float near_;
   float far_ = kScatterFar;
   ScriptScatterCommand();
@@ -70,7 +71,7 @@ class ScriptEdgeCommand final : public ScriptCommand {
   int32_t expected_value() const override;
 
   int32_t side_ = -1;
-  int32_t code_ = 0;
+  SpawnCode code_ = kSpawnNone;
   int32_t formation_ = 0;
 };
 
@@ -83,7 +84,7 @@ class ScriptRingCommand final : public ScriptCommand {
 
   int32_t count_ = 0;
   float radius_;
-  int32_t code_ = 0;
+  SpawnCode code_ = kSpawnNone;
   int32_t anchor_ = 0;  // 0 the lead player (the origin without one), 1 the origin
   float start_angle_;  // radians: the script's degrees times kAngleUnit
   ScriptRingCommand();
@@ -96,7 +97,7 @@ class ScriptClusterCommand final : public ScriptCommand {
   int32_t count() const override { return count_; }
   int32_t expected_value() const override;
 
-  int32_t code_ = 0;
+  SpawnCode code_ = kSpawnNone;
   int32_t place_ = -1;
   float spread_;
   int32_t count_ = 0;

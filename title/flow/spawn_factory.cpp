@@ -43,26 +43,27 @@ bool Finite(const Point2& p) { return std::isfinite(p.x) && std::isfinite(p.y); 
 
 // One object of the code at p: refused when p or the heading is not finite, logged once per game
 // when the class made nothing.
-GameObject* MakeAt(int32_t code, const Point2& p, float heading) {
+GameObject* MakeAt(SpawnCode code, const Point2& p, float heading) {
   if (!Finite(p) || !std::isfinite(heading)) {
     TITLE_LOG_WARN(game_log_category(),
-                   "spawn code %d refused: position (%g, %g) or heading %g is not finite", code,
+                   "spawn code %d refused: position (%g, %g) or heading %g is not finite",
+                   spawn_code_number(code),
                    static_cast<double>(p.x), static_cast<double>(p.y),
                    static_cast<double>(heading));
     return nullptr;
   }
-  GameObject* (*make)(const Point2&, float) = Makers().make[code];
+  const int32_t n = spawn_code_number(code);
+  GameObject* (*make)(const Point2&, float) = Makers().make[n];
   GameObject* o = make != nullptr ? make(p, heading) : nullptr;
-  if (o == nullptr && spawn_empty_logged[code] == 0) {
-    spawn_empty_logged[code] = 1;
-    TITLE_LOG_WARN(game_log_category(), "spawn code %d made nothing (no class or no memory)",
-                   code);
+  if (o == nullptr && spawn_empty_logged[n] == 0) {
+    spawn_empty_logged[n] = 1;
+    TITLE_LOG_WARN(game_log_category(), "spawn code %d made nothing (no class or no memory)", n);
   }
   return o;
 }
 
 // The allocation is decided before the offset is drawn: a failed one draws nothing.
-GameObject* MakeWithOffset(int32_t code, const Point2& p, float spread) {
+GameObject* MakeWithOffset(SpawnCode code, const Point2& p, float spread) {
   if (!world_alloc_decide_next()) return nullptr;
   Point2 offset;
   rng_point_in_square(offset, game_rng, spread);
@@ -71,8 +72,10 @@ GameObject* MakeWithOffset(int32_t code, const Point2& p, float spread) {
   return o;
 }
 
-void Link(int32_t code, GameObject* first, GameObject* second) {
-  if (void (*link)(GameObject*, GameObject*) = Makers().link[code]) link(first, second);
+void Link(SpawnCode code, GameObject* first, GameObject* second) {
+  if (void (*link)(GameObject*, GameObject*) = Makers().link[spawn_code_number(code)]) {
+    link(first, second);
+  }
 }
 
 GameObject* MakeDarters(const Point2& p) {
@@ -128,16 +131,17 @@ GameObject* MakeChainRoot(Point2& p) {
 
 }  // namespace
 
-GameObject* spawn_entity_by_type(int32_t code, Point2& position, float heading, uint8_t force) {
+GameObject* spawn_entity_by_type(SpawnCode code, Point2& position, float heading, uint8_t force) {
   // The range first: the flags have entries for 0..25 only.
-  if (code < 0 || code >= kSpawnCodeCount) {
-    TITLE_LOG_WARN(game_log_category(), "spawn code %d is outside 0..%d: nothing made", code,
-                   kSpawnCodeLast);
+  const int32_t n = spawn_code_number(code);
+  if (n < 0 || n >= kSpawnCodeCount) {
+    TITLE_LOG_WARN(game_log_category(), "spawn code %d is outside 0..%d: nothing made", n,
+                   spawn_code_number(kSpawnCodeLast));
     return nullptr;
   }
-  if (spawn_seen_flags[code] == 0) {
+  if (spawn_seen_flags[n] == 0) {
     audio_play_cue(kCueEnemyKindFirstSeen);
-    spawn_seen_flags[code] = 1;
+    spawn_seen_flags[n] = 1;
   }
   if (code < kSpawnCodeFirst) return nullptr;
   if (code == kSpawnAttractor && attractor_spawn_block.value != 0 && force == 0) return nullptr;
@@ -159,7 +163,7 @@ GameObject* spawn_entity_by_type(int32_t code, Point2& position, float heading, 
                                           : kOrigin);
       break;
   }
-  if (kSpawnCues[code] != kNoCue) audio_play_cue_at(kSpawnCues[code], position.x);
+  if (kSpawnCues[n] != kNoCue) audio_play_cue_at(kSpawnCues[n], position.x);
   return result;
 }
 

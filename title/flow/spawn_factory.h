@@ -20,7 +20,7 @@ extern uint8_t spawn_seen_flags[kSpawnCodeCount];
 // attractor_spawn_block is set. Returns the object the code names (the second Darter, the first
 // of a pair) or null. A code outside 0..25 makes nothing, plays nothing and is logged; a position
 // or heading that is not finite is refused with a log line.
-GameObject* spawn_entity_by_type(int32_t code, Point2& position, float heading, uint8_t force);
+GameObject* spawn_entity_by_type(SpawnCode code, Point2& position, float heading, uint8_t force);
 
 // Clears the first-spawn flags (and the once-per-game log of codes that made nothing).
 void spawn_seen_reset();

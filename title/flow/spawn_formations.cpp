@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kClusterTries = 4;
 constexpr uint32_t kCornerCount = 4;
 
-void MakeAt(int32_t code, Point2 p, float heading, uint8_t force) {
+void MakeAt(SpawnCode code, Point2 p, float heading, uint8_t force) {
   spawn_entity_by_type(code, p, heading, force);
 }
 
@@ -34,7 +34,7 @@ constexpr bool kAcross = false;  // a wall across the arena (y = -Y or +Y)
 constexpr bool kUpright = true;  // a wall upright (x = -X or +X)
 
 // One object of a wall line: `t` along the wall, on its side `sign` (-1 or 1) of the middle.
-void MakeOnWall(int32_t code, bool upright, float sign, float t, float heading, uint8_t force) {
+void MakeOnWall(SpawnCode code, bool upright, float sign, float t, float heading, uint8_t force) {
   if (upright) {
     MakeAt(code, {sign * OnWall(arena_extent_x), AlongWall(t, arena_extent_y)}, heading, force);
   } else {
@@ -57,7 +57,7 @@ Point2 OnCircle(const Point2& centre, float a, float radius) {
 
 }  // namespace
 
-void spawn_line_along_edge(int32_t code, int32_t side, uint8_t force) {
+void spawn_line_along_edge(SpawnCode code, int32_t side, uint8_t force) {
   switch (side) {
     case 0:
       for (float t = kEdgeStart - arena_extent_x; t < arena_extent_x; t += kEdgeStep) {
@@ -83,7 +83,7 @@ void spawn_line_along_edge(int32_t code, int32_t side, uint8_t force) {
   }
 }
 
-void spawn_half_line_along_edge(int32_t code, int32_t half, uint8_t opposite) {
+void spawn_half_line_along_edge(SpawnCode code, int32_t half, uint8_t opposite) {
   const float flip = opposite != 0 ? -1.0f : 1.0f;
   const float heading_neg_y = opposite != 0 ? kHeadingInFromPosY : kHeadingInFromNegY;
   const float heading_pos_y = opposite != 0 ? kHeadingInFromNegY : kHeadingInFromPosY;
@@ -114,7 +114,7 @@ void spawn_half_line_along_edge(int32_t code, int32_t half, uint8_t opposite) {
   }
 }
 
-void spawn_line_between(int32_t code, const Point2& a, const Point2& b, int32_t count) {
+void spawn_line_between(SpawnCode code, const Point2& a, const Point2& b, int32_t count) {
   if (count < 1) return;
   const float s = 1.0f / static_cast<float>(count);
   const Point2 step{(b.x - a.x) * s, (b.y - a.y) * s};
@@ -124,7 +124,7 @@ void spawn_line_between(int32_t code, const Point2& a, const Point2& b, int32_t 
   }
 }
 
-void spawn_at_four_corners(int32_t code) {
+void spawn_at_four_corners(SpawnCode code) {
   for (uint32_t k = 0; k < kCornerCount; ++k) {
     Point2 p;
     arena_edge_point(p, k);
@@ -132,7 +132,7 @@ void spawn_at_four_corners(int32_t code) {
   }
 }
 
-void spawn_cluster(int32_t code, const Point2& centre, float spread, int32_t count) {
+void spawn_cluster(SpawnCode code, const Point2& centre, float spread, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     Point2 p;
     for (int32_t t = 0; t < kClusterTries; ++t) {
@@ -146,7 +146,7 @@ void spawn_cluster(int32_t code, const Point2& centre, float spread, int32_t cou
   }
 }
 
-void spawn_ring_around_lead(int32_t code, int32_t count, float radius) {
+void spawn_ring_around_lead(SpawnCode code, int32_t count, float radius) {
   if (count < 1 || player_find_highest() == nullptr) return;
   for (int32_t i = 0; i < count; ++i) {
     // The lead may change while the ring is made (an object's construction can kill it).
@@ -157,7 +157,7 @@ void spawn_ring_around_lead(int32_t code, int32_t count, float radius) {
   }
 }
 
-void spawn_ring_around(int32_t code, int32_t count, const Point2& centre, float radius,
+void spawn_ring_around(SpawnCode code, int32_t count, const Point2& centre, float radius,
                        float start) {
   for (int32_t i = 0; i < count; ++i) {
     const float a = static_cast<float>(i) / static_cast<float>(count) * ring_angle_span + start;
@@ -165,7 +165,7 @@ void spawn_ring_around(int32_t code, int32_t count, const Point2& centre, float 
   }
 }
 
-void spawn_row_across(int32_t code, int32_t count, const Point2& centre, float angle, float first,
+void spawn_row_across(SpawnCode code, int32_t count, const Point2& centre, float angle, float first,
                       float spacing) {
   const double c = std::cos(static_cast<double>(angle));
   const double s = std::sin(static_cast<double>(angle));

@@ -105,41 +105,41 @@ void wall_placement_near_lead(Placement& out) {
   }
 }
 
-GameObject* spawn_at_random_position(int32_t code, float clearance) {
+GameObject* spawn_at_random_position(SpawnCode code, float clearance) {
   const float heading = random_axis_heading();
   Point2 p;
   arena_point_away_from_players(p, clearance);
   return spawn_entity_by_type(code, p, heading, 0);
 }
 
-GameObject* spawn_at_random_position_tumbler_clearance(int32_t code) {
+GameObject* spawn_at_random_position_tumbler_clearance(SpawnCode code) {
   return spawn_at_random_position(code, kTumblerClearance);
 }
 
-GameObject* spawn_at_random_position_default_clearance(int32_t code) {
+GameObject* spawn_at_random_position_default_clearance(SpawnCode code) {
   return spawn_at_random_position(code, kSpawnClearance);
 }
 
-GameObject* spawn_in_player_ring(int32_t code, float min, float max) {
+GameObject* spawn_in_player_ring(SpawnCode code, float min, float max) {
   const float heading = random_axis_heading();
   Point2 p;
   arena_point_in_player_ring(p, min, max);
   return spawn_entity_by_type(code, p, heading, 0);
 }
 
-GameObject* spawn_at_corner(int32_t code, int32_t index) {
+GameObject* spawn_at_corner(SpawnCode code, int32_t index) {
   Point2 p;
   arena_edge_point(p, static_cast<uint32_t>(index));
   return spawn_entity_by_type(code, p, kOrigin, 0);
 }
 
-GameObject* spawn_at_corner_nearest_lead(int32_t code) {
+GameObject* spawn_at_corner_nearest_lead(SpawnCode code) {
   Point2 p;
   arena_corner_nearest_lead(p);
   return spawn_entity_by_type(code, p, kOrigin, 0);
 }
 
-GameObject* timed_wave_spawn(NearLeadBudget& budget, int32_t code) {
+GameObject* timed_wave_spawn(NearLeadBudget& budget, SpawnCode code) {
   if (code == kSpawnTumbler) return spawn_at_random_position(code, kTumblerClearance);
   if (code == kSpawnSpinHomer) return spawn_at_random_position(code, kSpawnClearance);
   if (budget.near_lead > 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/vector_types.h"
+#include "wave_script/spawn_codes.h"
 #include "objects/player_queries.h"
 
 namespace title {
@@ -44,14 +45,14 @@ void wall_placement_nearest(Placement& out, int32_t wall, const Point2& referenc
 void wall_placement_near_lead(Placement& out);
 
 // Single-object spawns (force 0); each returns what the factory returns.
-GameObject* spawn_at_random_position(int32_t code, float clearance);  // heading drawn first
-GameObject* spawn_at_random_position_tumbler_clearance(int32_t code);
-GameObject* spawn_at_random_position_default_clearance(int32_t code);
-GameObject* spawn_in_player_ring(int32_t code, float min, float max);
-GameObject* spawn_at_corner(int32_t code, int32_t index);
-GameObject* spawn_at_corner_nearest_lead(int32_t code);
+GameObject* spawn_at_random_position(SpawnCode code, float clearance);  // heading drawn first
+GameObject* spawn_at_random_position_tumbler_clearance(SpawnCode code);
+GameObject* spawn_at_random_position_default_clearance(SpawnCode code);
+GameObject* spawn_in_player_ring(SpawnCode code, float min, float max);
+GameObject* spawn_at_corner(SpawnCode code, int32_t index);
+GameObject* spawn_at_corner_nearest_lead(SpawnCode code);
 // Tumblers and SpinHomers at random; other codes next to the lead player while the budget lasts
 // and a toss wins (the win uses one), else at random.
-GameObject* timed_wave_spawn(NearLeadBudget& budget, int32_t code);
+GameObject* timed_wave_spawn(NearLeadBudget& budget, SpawnCode code);
 
 }  // namespace title

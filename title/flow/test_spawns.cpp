@@ -20,6 +20,9 @@ constexpr uint8_t kForced = 1;
 constexpr int32_t kSingleRingCount = 8;
 constexpr int32_t kOuterRingFactor = 2;
 
+// The tunable holds a number; the factory refuses one that names no code.
+SpawnCode TestCode() { return spawn_code_from_number(test_spawn_code.value); }
+
 int32_t TestCount() {
   return std::clamp(test_spawn_count.value, kTestSpawnCountMin, kTestSpawnCountMax);
 }
@@ -31,26 +34,26 @@ void test_spawn_random_positions(int32_t /*argument*/) {
     const float heading = random_axis_heading();
     Point2 p;
     arena_point_away_from_players(p, kTestClearance);
-    spawn_entity_by_type(test_spawn_code.value, p, heading, kForced);
+    spawn_entity_by_type(TestCode(), p, heading, kForced);
   }
 }
 
-void test_spawn_edge_line_0(int32_t) { spawn_line_along_edge(test_spawn_code.value, 0, kForced); }
-void test_spawn_edge_line_1(int32_t) { spawn_line_along_edge(test_spawn_code.value, 1, kForced); }
-void test_spawn_edge_line_2(int32_t) { spawn_line_along_edge(test_spawn_code.value, 2, kForced); }
-void test_spawn_edge_line_3(int32_t) { spawn_line_along_edge(test_spawn_code.value, 3, kForced); }
+void test_spawn_edge_line_0(int32_t) { spawn_line_along_edge(TestCode(), 0, kForced); }
+void test_spawn_edge_line_1(int32_t) { spawn_line_along_edge(TestCode(), 1, kForced); }
+void test_spawn_edge_line_2(int32_t) { spawn_line_along_edge(TestCode(), 2, kForced); }
+void test_spawn_edge_line_3(int32_t) { spawn_line_along_edge(TestCode(), 3, kForced); }
 
 void test_spawn_rings_around_lead(int32_t /*argument*/) {
   const int32_t n = TestCount();
   const int32_t m = n == 1 ? kSingleRingCount : n;
-  spawn_ring_around_lead(test_spawn_code.value, m, kTestInnerRadius);
-  spawn_ring_around_lead(test_spawn_code.value, kOuterRingFactor * m, kTestOuterRadius);
+  spawn_ring_around_lead(TestCode(), m, kTestInnerRadius);
+  spawn_ring_around_lead(TestCode(), kOuterRingFactor * m, kTestOuterRadius);
 }
 
 void test_spawn_row_across_lead(int32_t /*argument*/) {
   const GameObject* lead = player_find_highest();
   if (lead == nullptr) return;
-  spawn_row_across(test_spawn_code.value, TestCount(), lead->position, lead->angle,
+  spawn_row_across(TestCode(), TestCount(), lead->position, lead->angle,
                    kTestRowStart, kTestRowSpacing);
 }
 

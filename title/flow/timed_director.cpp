@@ -29,20 +29,20 @@ namespace {
 // points, one code each; the record stops at its end).
 struct WaveTrace {
   static constexpr int32_t kCapacity = 96;
-  int32_t codes[kCapacity];
+  SpawnCode codes[kCapacity];
   int32_t count = 0;
-  void add(int32_t code) {
+  void add(SpawnCode code) {
     if (count < kCapacity) codes[count++] = code;
   }
 };
 
 // A pair of codes taken in turn, the first member first.
 struct Alternation {
-  int32_t first;
-  int32_t second;
+  SpawnCode first;
+  SpawnCode second;
   bool next_second = false;
-  int32_t take() {
-    const int32_t code = next_second ? second : first;
+  SpawnCode take() {
+    const SpawnCode code = next_second ? second : first;
     next_second = !next_second;
     return code;
   }
@@ -57,11 +57,11 @@ struct Wave {
   WaveTrace trace;
 
   void group(Alternation& pair) {
-    const int32_t code = pair.take();
+    const SpawnCode code = pair.take();
     trace.add(code);
     timed_wave_spawn(budget, code);
   }
-  void at_random(int32_t code) {
+  void at_random(SpawnCode code) {
     trace.add(code);
     spawn_at_random_position(code, kSpawnClearance);
   }
@@ -145,7 +145,7 @@ void TraceWave(int32_t level, int32_t spent, const Wave& wave) {
   codes[0] = '\0';
   for (int32_t i = 0; i < wave.trace.count; ++i) {
     at += std::snprintf(codes + at, sizeof(codes) - static_cast<size_t>(at), i == 0 ? "%d" : " %d",
-                        wave.trace.codes[i]);
+                        spawn_code_number(wave.trace.codes[i]));
   }
   TITLE_LOG_DEBUG(game_log_category(),
                   "frame %u: wave level %d, spent %d, codes [%s], near lead %d",

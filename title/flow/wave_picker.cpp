@@ -28,8 +28,8 @@ constexpr DirectorRamp kMixRamp{kStartPause, kPhaseSlope, kMixFloor,
 
 float R() { return rng_float(game_rng, 1.0f); }
 
-void Near(int32_t code) { spawn_at_random_position(code, kTumblerClearance); }
-void Far(int32_t code) { spawn_at_random_position(code, kSpawnClearance); }
+void Near(SpawnCode code) { spawn_at_random_position(code, kTumblerClearance); }
+void Far(SpawnCode code) { spawn_at_random_position(code, kSpawnClearance); }
 
 uint32_t RandomCorner() {
   return static_cast<uint32_t>(zev::kernel::crt::rand()) % kCornerCount;

@@ -9,7 +9,7 @@
 
 namespace title {
 
-Entity::Entity(const Point2& position_in, int32_t type_id_in, const char* shape_name_in)
+Entity::Entity(const Point2& position_in, ObjectType type_id_in, const char* shape_name_in)
     : GameObject(position_in, type_id_in), shape(default_handle()), shape_name(shape_name_in) {
   entity_node.append_to(object_lists[kListEntities], this);
   cell_grid_node_init(grid_node, this);

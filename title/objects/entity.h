@@ -20,7 +20,7 @@ class Entity : public GameObject {
   // In the entity list and the entity grid's cell of the position; `shape` is the export of
   // `shape_name` (the default handle, which never resolves, when none); flags 0x100 and 0x800;
   // draw flags set as entity_grid_update sets them. The class constructor runs after it.
-  Entity(const Point2& position, int32_t type_id, const char* shape_name);
+  Entity(const Point2& position, ObjectType type_id, const char* shape_name);
   // Leaves the grid and the entity list; clears every `target` on it when 0x4000 is set and
   // uncounts it when 0x10000 is set.
   ~Entity() override;

@@ -21,7 +21,8 @@ OnceByName<64> logged_shapes;
 void LogFallbackOnce(const Entity& e, const char* why) {
   const char* name = e.shape_name != nullptr ? e.shape_name : "(none)";
   if (!logged_shapes.first_time(name)) return;
-  TITLE_LOG_WARN(GameLog(), "Shape %s of type %d is drawn flat: %s", name, e.type_id, why);
+  TITLE_LOG_WARN(GameLog(), "Shape %s of type %d is drawn flat: %s", name,
+                 object_type_number(e.type_id), why);
 }
 
 // max(L, c) as the facing rule takes it: a NaN length gives c.

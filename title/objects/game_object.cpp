@@ -4,7 +4,7 @@
 
 namespace title {
 
-GameObject::GameObject(const Point2& position_in, int32_t type_id_in)
+GameObject::GameObject(const Point2& position_in, ObjectType type_id_in)
     : position(position_in), type_id(type_id_in) {
   node.append_to(object_lists[kListAllObjects], this);
 }

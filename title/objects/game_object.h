@@ -9,6 +9,7 @@
 
 #include "foundation/vector_types.h"
 #include "objects/object_lists.h"
+#include "objects/type_ids.h"
 
 namespace title {
 
@@ -39,7 +40,7 @@ class GameObject {
  public:
   // Appends the object at the tail of the all-objects list; classes set flags, colour, size,
   // radius and outline after it.
-  GameObject(const Point2& position, int32_t type_id);
+  GameObject(const Point2& position, ObjectType type_id);
   // Unlinks the all-objects node (and leaves it self-linked).
   virtual ~GameObject();
   GameObject(const GameObject&) = delete;
@@ -65,6 +66,23 @@ class GameObject {
   // Called with the unit normal handed over by the wall test. Base: nothing.
   virtual void wall_contact(const Point2& normal);
 
+  // The kill facts: the few fields of particular classes that the kill award, the drops and the
+  // ghosts read. Readers test the type id first and never cast; the class of that type answers,
+  // so the model names no class above it. Base: "none" (every reader asks only its own type).
+  // An Attractor's swallowed count (kTypeAttractor).
+  virtual int32_t kill_fact_swallowed() const { return 0; }
+  // A TailSegment's number along its tail (kTypeTailSegment).
+  virtual int32_t kill_fact_segment_number() const { return 0; }
+  // Whether a GatePost leads its pair, and its partner (kTypeGatePost; null when unpaired).
+  virtual bool kill_fact_gate_leader() const { return false; }
+  virtual GameObject* kill_fact_gate_partner() const { return nullptr; }
+  // A Bullet's gate charge (kTypeBullet): above 0 after crossing a gate beam.
+  virtual int32_t kill_fact_gate_charge() const { return 0; }
+  // A Blast's kind (kTypeBlast): 0 bomb, 1 gate, 2 attractor.
+  virtual int32_t kill_fact_blast_kind() const { return 0; }
+  // A Wanderer's variant byte (kTypeWanderer).
+  virtual uint8_t kill_fact_wanderer_variant() const { return 0; }
+
   bool dead() const { return (flags & kFlagDead) != 0; }
 
   Point2 position;
@@ -77,7 +95,7 @@ class GameObject {
   float appear_progress = 0.0f;  // 0 to 1 while appearing
   int32_t outline_count = 0;     // points in `outline`, two per segment
   const Point2* outline = nullptr;  // the class's fallback outline; never the object's
-  int32_t type_id;
+  ObjectType type_id;
   GameObject* target = nullptr;  // what this object is bound to; the class says what; not owned
   ListNode node;                 // membership in the all-objects list
   GameObject* deferred_next = nullptr;

@@ -5,7 +5,7 @@ namespace title {
 GameState game_state{};
 int32_t all_players_down = 0;
 
-const char* object_type_label(int32_t type_id) {
+const char* object_type_label(ObjectType type_id) {
   static constexpr const char* kLabels[kObjectTypeCount] = {
       "None",          "Player",       "Chaser",        "Attractor",     "WobbleChaser",
       "Bullet",        "Dodger",       "ShapeGhost",    "Type8",         "Splitter",
@@ -15,7 +15,8 @@ const char* object_type_label(int32_t type_id) {
       "KillMarker",    "Inflater",     "Shooter",       "CaptureZone",   "ChainSegment",
       "ChainRoot",     "ProximityShell", "KnockbackBlob", "Tumbler",     "Pickup",
       "FuseTarget",    "WallBouncer",  "ArcGuard"};
-  return type_id >= 0 && type_id < kObjectTypeCount ? kLabels[type_id] : "?";
+  const int32_t n = object_type_number(type_id);
+  return n >= 0 && n < kObjectTypeCount ? kLabels[n] : "?";
 }
 
 const char* game_mode_label(GameMode mode) {

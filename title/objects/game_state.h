@@ -9,6 +9,7 @@
 
 #include "foundation/game_modes.h"
 #include "objects/sides.h"
+#include "objects/type_ids.h"
 
 namespace title {
 
@@ -94,7 +95,7 @@ inline constexpr uint32_t kModeFlagNoScoreBombs = 0x2;  // no extra bombs from s
 inline constexpr int32_t kGameOverReasonCommand = 2;
 
 // Diagnostic labels: a fixed text for every object type id and game mode ("?" outside).
-const char* object_type_label(int32_t type_id);
+const char* object_type_label(ObjectType type_id);
 const char* game_mode_label(GameMode mode);
 
 }  // namespace title

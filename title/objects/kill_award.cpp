@@ -7,7 +7,6 @@
 #include "objects/type_ids.h"
 #include "objects/game_state.h"
 #include "objects/flow_calls.h"
-#include "objects/kill_facts.h"
 #include "objects/object_calls.h"
 #include "objects/player_base.h"
 #include "render/text/stroke_text.h"
@@ -37,11 +36,11 @@ bool SourceMultipliesScore(const GameObject* source) {
     case kTypeGatePost:
       return true;
     case kTypeBlast: {
-      const int32_t kind = kill_fact_blast_kind(*source);
+      const int32_t kind = source->kill_fact_blast_kind();
       return kind == 1 || kind == 2;
     }
     case kTypeBullet:
-      return kill_fact_gate_charge(*source) > 0;
+      return source->kill_fact_gate_charge() > 0;
     default:
       return false;
   }
@@ -71,7 +70,7 @@ int64_t kill_base_score(const GameObject& victim, const PlayerSlot& slot) {
     case kTypeArcGuard:
       return 50;
     case kTypeAttractor: {
-      const int32_t s = kill_fact_swallowed(victim);
+      const int32_t s = victim.kill_fact_swallowed();
       return s >= 0 && s < 12 ? kAttractorScores[s] : kAttractorScoreBeyond;
     }
     case kTypeDodger: case kTypeSplitter: case kTypeSpinner:
@@ -87,7 +86,7 @@ int64_t kill_base_score(const GameObject& victim, const PlayerSlot& slot) {
     case kTypeChildSpawner:
       return 500;
     case kTypeWanderer:
-      return kill_fact_wanderer_variant(victim) != 0 ? 125 : 75;
+      return victim.kill_fact_wanderer_variant() != 0 ? 125 : 75;
     case kTypeGatePost: {
       int64_t k = slot.gate_combo_count >= 2 ? slot.gate_combo_count : 1;
       if (k > kGateComboCap) k = kGateComboCap;
@@ -133,7 +132,7 @@ void player_award_kill(const KillInfo* info, const GameObject* victim) {
   PlayerSlot& slot = game_state.slots[player_record_index(player->slot)];
   if (!player_can_continue(player)) return;
 
-  const bool follower_post = victim->type_id == kTypeGatePost && !kill_fact_gate_leader(*victim);
+  const bool follower_post = victim->type_id == kTypeGatePost && !victim->kill_fact_gate_leader();
   if (victim->type_id != kTypeTailSegment && !follower_post) side.kill_count += 1;
 
   const int64_t base = kill_base_score(*victim, slot);

@@ -4,7 +4,6 @@
 #include "foundation/random.h"
 #include "objects/type_ids.h"
 #include "objects/game_state.h"
-#include "objects/kill_facts.h"
 #include "objects/pickup.h"
 #include "objects/world_alloc.h"
 
@@ -21,7 +20,7 @@ int32_t BaseDropTotal(const KillInfo& info, const GameObject& victim) {
     case kTypeTumbler: case kTypeWallBouncer: case kTypeArcGuard:
       return 2;
     case kTypeAttractor: {
-      const int32_t s = kill_fact_swallowed(victim);
+      const int32_t s = victim.kill_fact_swallowed();
       if (s < 0) return 5;
       return 5 + 3 * (s < kAttractorDropCap ? s : kAttractorDropCap);
     }
@@ -32,7 +31,7 @@ int32_t BaseDropTotal(const KillInfo& info, const GameObject& victim) {
     case kTypeCharger: case kTypeChildSpawner:
       return 8;
     case kTypeTailSegment:
-      return kill_fact_segment_number(victim) % 4 == 0 ? 1 : 0;
+      return victim.kill_fact_segment_number() % 4 == 0 ? 1 : 0;
     case kTypeSpinner: case kTypeGatePost: case kTypeInflater: case kTypeShooter:
       return 3;
     case kTypeWanderer:

@@ -7,7 +7,9 @@
 
 namespace title {
 
-enum ObjectType : int32_t {
+// Fields and signatures take an ObjectType, never a bare number; the names stay unqualified.
+enum class ObjectType : int32_t {
+  kTypeNone = 0,  // no type: what a rule or record holds when it names none
   kTypePlayer = 1,
   kTypeChaser = 2,
   kTypeAttractor = 3,
@@ -45,5 +47,14 @@ enum ObjectType : int32_t {
   kTypeWallBouncer = 36,
   kTypeArcGuard = 37,
 };
+using enum ObjectType;
+
+// A type's number: the index of the tables kept per type (the kill counts, the labels) and what
+// the logs print.
+constexpr int32_t object_type_number(ObjectType type) { return static_cast<int32_t>(type); }
+// The type a number names (a test's table, a fake class); it may be none of the list.
+constexpr ObjectType object_type_from_number(int32_t number) {
+  return static_cast<ObjectType>(number);
+}
 
 }  // namespace title

@@ -35,7 +35,7 @@ void CheckValue(const char* word, const char* name, const char* value,
       faults.push_back(what + " wants 0 (whole wall), 1 or 2 (half wall)");
     }
   } else if (Is(name, kScriptKeyType)) {
-    if (script_type_word_code(value) < 0) faults.push_back(what + " names no enemy type");
+    if (script_type_word_find(value) == nullptr) faults.push_back(what + " names no enemy type");
   } else if (Is(name, kScriptKeySide)) {
     if (script_side_code(value) < 0 || std::strlen(value) != 1) {
       faults.push_back(what + " wants one of N, S, E, W");

@@ -47,7 +47,7 @@ constexpr const char* kPlaceWords[kPlaceCount] = {
 };
 
 // The value of one object by spawn code 0..25.
-constexpr int32_t kValueByCode[kScriptLastCode + 1] = {
+constexpr int32_t kValueByCode[spawn_code_number(kScriptLastCode) + 1] = {
     0,                 // no enemy
     2, 2, 2, 3, 5,     // 1..5
     8, 1, 6, 0, 3,     // 6..10
@@ -58,16 +58,16 @@ constexpr int32_t kValueByCode[kScriptLastCode + 1] = {
 
 }  // namespace
 
-int32_t script_type_word_code(const char* text) {
+const ScriptTypeWord* script_type_word_find(const char* text) {
   for (const ScriptTypeWord& t : kTypeWords) {
-    if (std::strcmp(text, t.word) == 0) return t.code;
+    if (std::strcmp(text, t.word) == 0) return &t;
   }
-  return -1;
+  return nullptr;
 }
 
-int32_t script_keyword_code(const ScriptArgs& args, const char* key) {
-  const int32_t code = script_type_word_code(script_find_name(args, key));
-  return code < 0 ? kScriptNoEnemy : code;
+SpawnCode script_keyword_code(const ScriptArgs& args, const char* key) {
+  const ScriptTypeWord* t = script_type_word_find(script_find_name(args, key));
+  return t != nullptr ? t->code : kScriptNoEnemy;
 }
 
 int32_t script_place_code(const char* text) {
@@ -87,9 +87,10 @@ int32_t script_side_code(const char* text) {
   }
 }
 
-int32_t script_expected_value(int32_t code, int32_t count) {
-  if (code < 1 || code > kScriptLastCode) return 0;
-  const int64_t v = int64_t{kValueByCode[code]} * count;
+int32_t script_expected_value(SpawnCode code, int32_t count) {
+  const int32_t n = spawn_code_number(code);
+  if (n < 1 || n > spawn_code_number(kScriptLastCode)) return 0;
+  const int64_t v = int64_t{kValueByCode[n]} * count;
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);

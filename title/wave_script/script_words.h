@@ -30,8 +30,8 @@ inline constexpr const char* kScriptKeyPlace = "place";          // ring, cluste
 inline constexpr const char* kScriptKeyAngle = "angle";          // ring: start angle in degrees
 
 // Spawn codes a script can name run 1..25; 0 is no enemy.
-inline constexpr int32_t kScriptNoEnemy = kSpawnNone;
-inline constexpr int32_t kScriptLastCode = kSpawnCodeLast;
+inline constexpr SpawnCode kScriptNoEnemy = kSpawnNone;
+inline constexpr SpawnCode kScriptLastCode = kSpawnCodeLast;
 
 // Place codes of the place words: eight arena edge points, the centre, the corner nearest the
 // lead player and the lead player's position.
@@ -50,25 +50,25 @@ enum ScriptPlace : int32_t {
   kPlaceCount = 11,
 };
 
-// The spawn code of the key's value: 0 when the value is empty, the no-enemy word or no type
-// word at all; otherwise the code of the first type word it equals.
-int32_t script_keyword_code(const ScriptArgs& args, const char* key);
-// The code of the type word, or -1 when the text is no type word (the no-enemy word gives 0).
-int32_t script_type_word_code(const char* text);
+// The spawn code of the key's value: kScriptNoEnemy when the value is empty, the no-enemy word or
+// no type word at all; otherwise the code of the first type word it equals.
+SpawnCode script_keyword_code(const ScriptArgs& args, const char* key);
 // The place code of the first place word the text equals, or -1.
 int32_t script_place_code(const char* text);
 // The wall of the value's first letter, upper-cased: N 0, S 1, E 2, W 3; -1 for anything else.
 int32_t script_side_code(const char* text);
 // count times the value of one object of the code (0 outside 1..25), as a 32-bit product
 // that saturates instead of overflowing.
-int32_t script_expected_value(int32_t code, int32_t count);
+int32_t script_expected_value(SpawnCode code, int32_t count);
 
 // The vocabulary in test order, for the content check and the tests.
 struct ScriptTypeWord {
   const char* word;
-  int32_t code;
+  SpawnCode code;
 };
 const ScriptTypeWord* script_type_words(int32_t* count);
+// The first type word the text equals, or null when it is none (the no-enemy word is one).
+const ScriptTypeWord* script_type_word_find(const char* text);
 
 }  // namespace title
 

@@ -6,7 +6,9 @@
 
 namespace title {
 
-enum SpawnCode : int32_t {
+// The factory, the formations and the directors take a SpawnCode, never a bare number; the names
+// stay unqualified in the title.
+enum class SpawnCode : int32_t {
   kSpawnNone = 0,  // no enemy: a first-spawn entry but no class
   kSpawnSpinHomer = 1,
   kSpawnChaser = 2,
@@ -35,8 +37,16 @@ enum SpawnCode : int32_t {
   kSpawnArcGuard = 25,
 };
 
-inline constexpr int32_t kSpawnCodeCount = kSpawnArcGuard + 1;
-inline constexpr int32_t kSpawnCodeFirst = kSpawnSpinHomer;
-inline constexpr int32_t kSpawnCodeLast = kSpawnArcGuard;
+using enum SpawnCode;
+
+// A code's number: the index of the tables kept per code, and what the logs print.
+constexpr int32_t spawn_code_number(SpawnCode code) { return static_cast<int32_t>(code); }
+// The code a number names (a tunable's value, a test's table); it may be outside 0..25, which
+// the factory refuses with a log line.
+constexpr SpawnCode spawn_code_from_number(int32_t number) { return static_cast<SpawnCode>(number); }
+
+inline constexpr int32_t kSpawnCodeCount = spawn_code_number(kSpawnArcGuard) + 1;
+inline constexpr SpawnCode kSpawnCodeFirst = kSpawnSpinHomer;
+inline constexpr SpawnCode kSpawnCodeLast = kSpawnArcGuard;
 
 }  // namespace title

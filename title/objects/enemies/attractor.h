@@ -46,6 +46,7 @@ class Attractor : public Entity {
   // Award, pickups, debris, deletion, cue 16; an attractor Blast when the mass is spent and the
   // cause is a projectile or a chain. Nothing when already dead.
   void kill(const KillInfo& info) override;
+  int32_t kill_fact_swallowed() const override { return swallowed; }
 
   int32_t mass;
   uint8_t active = 0;        // woken by a hit or the attract screen; never cleared

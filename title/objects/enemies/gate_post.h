@@ -30,6 +30,8 @@ class GatePost : public Entity {
   void wall_contact(const Point2& normal) override;
   // Faces the partner along the beam (flat without one).
   bool build_transform(Mat4& out) override;
+  bool kill_fact_gate_leader() const override { return is_leader != 0; }
+  GameObject* kill_fact_gate_partner() const override { return partner; }
   // A projectile only flashes the post; any other cause kills it.
   void hit(const KillInfo& info) override;
   // Cause 5 (the beam crossed): the shape's effect, then the kill without effects or cue. Any

@@ -12,7 +12,6 @@
 #include "objects/entity.h"
 #include "objects/entity_shape.h"
 #include "objects/enemies/gate_post.h"
-#include "objects/kill_facts.h"
 #include "objects/object_memory.h"
 #include "objects/world_alloc.h"
 #include "render/batch/shape_draw.h"
@@ -59,7 +58,7 @@ void ReplaceBrood(GameObject& spawner) {
 
 void ReplaceGatePair(GameObject& post) {
   GhostAndRemove(post, kWhite);
-  GameObject* partner = kill_fact_gate_partner(post);
+  GameObject* partner = post.kill_fact_gate_partner();
   if (partner == nullptr) return;
   GhostAndRemove(*partner, kWhite);
   world_alloc<ShapeGhost>(post.position, partner->position, shape_ghost_beam_colour);

@@ -35,7 +35,7 @@ class ShapeGhost : public GameObject {
   Vec4 tint{1.0f, 1.0f, 1.0f, 1.0f};
   float life = 1.0f;
   int32_t blink_counter = 0;
-  int32_t source_type = kTypeShapeGhost;
+  ObjectType source_type = kTypeShapeGhost;
   ResourceHandle edge_data;
   Mat4 transform;
   ListNode class_node;  // membership in the ShapeGhost list

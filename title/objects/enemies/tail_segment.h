@@ -30,6 +30,7 @@ class TailSegment : public Entity {
   void wall_contact(const Point2& normal) override;
   // Scaled across its length by the width, turned by the angle, moved to the position.
   bool build_transform(Mat4& out) override;
+  int32_t kill_fact_segment_number() const override { return number; }
   // A shot flashes it (cue 79); any other cause kills it.
   void hit(const KillInfo& info) override;
   // Kills a live head first (which releases the tail), then the burst, the drops of a credited

@@ -19,6 +19,7 @@ class Wanderer : public Entity {
   void wall_contact(const Point2& normal) override;
   // The roll about x, then the turn by the angle about z, then the move to the position.
   bool build_transform(Mat4& out) override;
+  uint8_t kill_fact_wanderer_variant() const override { return wanderer_variant; }
 
   float drive_sign = 1.0f;  // reversed at every edge turn
   float heading;            // the launch angle; the drive's line, never changed

@@ -32,6 +32,7 @@ class Blast : public GameObject {
 
   void draw() override;
   void update() override;
+  int32_t kill_fact_blast_kind() const override { return static_cast<int32_t>(kind); }
 
   ListNode list_node;  // membership in the blast list
   uint32_t kind;

@@ -25,14 +25,14 @@ namespace title {
 namespace {
 
 struct SweepRule {
-  int32_t excluded_type;  // besides CaptureZones; 0 when none
-  bool overlap;           // circles overlap, else the centre must be inside
-  bool attractors_hit;    // Attractors get `hit` and are not counted
+  ObjectType excluded_type;  // besides CaptureZones; kTypeNone when none
+  bool overlap;              // circles overlap, else the centre must be inside
+  bool attractors_hit;       // Attractors get `hit` and are not counted
 };
 
-constexpr SweepRule kBombRule{0, false, false};
+constexpr SweepRule kBombRule{kTypeNone, false, false};
 constexpr SweepRule kGateRule{kTypeGatePost, true, false};
-constexpr SweepRule kAttractorRule{0, true, true};
+constexpr SweepRule kAttractorRule{kTypeNone, true, true};
 
 // A shot's circle never exceeds the entity bound either.
 static_assert(shot_radius <= entity_radius_bound && enemy_shot_radius <= entity_radius_bound);

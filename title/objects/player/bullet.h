@@ -34,6 +34,7 @@ class Bullet : public GameObject {
   void update() override;
   void after_move() override;  // relinks the bullet-grid cell
   void wall_contact(const Point2& normal) override;
+  int32_t kill_fact_gate_charge() const override { return gate_bounces; }
   // After the hit pass struck `hit` (its own hit handling done): usually consumed.
   virtual void on_hit(GameObject& hit);
 
