@@ -328,8 +328,16 @@ void ZevApp::SetFrameStatsSource(ui::FrameStatsSource source) {
 void ZevApp::CloseAfterFrames(uint64_t frames) {
   if (frames == 0 || !window_) return;
   ui::Window* window = window_.get();
-  exit_after_frames_listener_ = frame::AddPresentListener([window, frames](uint64_t frame) {
-    if (frame == frames) window->RequestClose();
+  // The title is stopped here, on its own presenting thread, not when the window's close reaches
+  // the UI thread: under load that came a varying number of frames later, and those frames read
+  // the replay's later presses. One frame past the last, whose audio step renders the passes the
+  // last present made due (the lockstep capture's end).
+  exit_after_frames_listener_ = frame::AddPresentListener([this, window, frames](uint64_t frame) {
+    if (frame != frames + 1) return;
+    if (core::Runtime* rt = runtime(); rt != nullptr && rt->kernel_state() != nullptr) {
+      rt->kernel_state()->RequestTitleStop();
+    }
+    window->RequestClose();
   });
 }
 

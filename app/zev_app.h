@@ -207,7 +207,8 @@ class ZevApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   // Tells the title that the window lost or regained the focus: a game pauses while another
   // window is in front (menus are not affected).
   void ReportFocus(bool focused);
-  // Ends the run through the window's close path once the given number of frames was presented.
+  // Ends the run once the given number of frames was presented: the title stops at the end of
+  // the frame after (the same frame on any machine), then the window's close path runs.
   void CloseAfterFrames(uint64_t frames);
 };
 

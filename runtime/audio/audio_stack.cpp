@@ -395,9 +395,9 @@ std::unique_ptr<Backend> g_backend;
 // The clock's reading when the offline stack opened: lockstep passes count from here.
 uint64_t g_offline_open_us = 0;
 // A lockstep run with a last frame (exit_after_frames) ends its capture at that frame's present:
-// the clock's reading then, 0 until it is seen. The host stops the title some frames later,
-// depending on how soon its own thread runs; the passes past this point are rendered but never
-// captured, so the file ends where the run's frames do.
+// the clock's reading then, 0 until it is seen. The host stops the title one frame later, whose
+// step renders the passes owed up to this point; any rendered past it are never captured, so the
+// file ends where the run's frames do.
 std::atomic<uint64_t> g_lockstep_end_us{0};
 uint64_t g_lockstep_end_listener = 0;
 

@@ -47,6 +47,10 @@ class KernelState {
   // only run the flushes again. wait_ms 0 does not wait (for a stop that cannot let the title's
   // threads end) and reports nothing.
   void TerminateTitle(int wait_ms = kTerminateWaitMs);
+  // Raises the terminate mark only: the title ends its loop at its next frame boundary, and the
+  // wait and the flushes stay with the TerminateTitle that follows. For a stop pinned to a frame
+  // from the presenting thread, which must not wait on the title's threads.
+  void RequestTitleStop() { terminating_->store(true); }
   // True once TerminateTitle began; the title ends its loop at the next frame boundary.
   bool IsTitleTerminating() const { return terminating_->load(); }
   // The same mark as a share, for a thread that may outlive this state.

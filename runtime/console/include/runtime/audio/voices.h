@@ -155,7 +155,7 @@ bool xaudio_lockstep_requested();
 // Whole passes the virtual clock has run past since the stack opened, less those rendered; 0
 // without an offline stack. With exit_after_frames the clock counts only up to that frame's
 // present, and the capture file is closed (whole on disk) once its passes are rendered: the
-// host stops the title a thread-timed number of frames later, which must not show in the file.
+// host stops the title the frame after, whose passes must not show in the file.
 uint32_t xaudio_lockstep_passes_due();
 // Device layout channels (2 or 6) of the open stack; 0 when none.
 uint32_t xaudio_device_channels();
