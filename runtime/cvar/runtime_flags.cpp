@@ -54,7 +54,8 @@ ZEV_DEFINE_path(input_replay, "",
                 "Replay this pad timeline file into the four pads instead of the devices.",
                 "Testing");
 ZEV_DEFINE_uint32(exit_after_frames, 0,
-                  "End the run after this many presents: the title stops after one frame more, then the window closes (0: never).",
+                  "End the run after this many presents: the title stops one frame later, then "
+                  "the window closes (0: never).",
                   "Testing");
 ZEV_DEFINE_string_list(screenshot_frames,
                        "Comma-separated frame numbers at which the presented frame is written as "
