@@ -18,6 +18,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace layers_test {
@@ -276,12 +277,10 @@ struct Routines {
   std::set<std::string> declared;
   std::set<std::string> defined;
 };
-Routines RoutinesOf(const fs::path& source) {
+Routines RoutinesOf(const std::string& text) {
   static const std::regex start(R"re(^[A-Za-z][\w:<>,\*& ]*[\s\*&]([a-z][a-z0-9_]*)\()re");
   static const std::regex skip(
       R"re(^(return|using|typedef|static_assert|namespace|class|struct|enum|template|friend)\b)re");
-  std::ifstream in(source);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Routines out;
   size_t at = 0;
   while (at < text.size()) {
@@ -331,15 +330,15 @@ std::set<std::string> CallsUpToRoutines(const Tree& tree, const fs::path& top,
     const std::string rel = fs::relative(source, top).generic_string();
     const Place place = FolderPlaceOf(tree, rel);
     if (place.layer < 0) continue;
-    const Routines r = RoutinesOf(source);
+    std::ifstream in(source);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Routines r = RoutinesOf(text);
     if (source.extension() == ".h") {
       declared.insert(r.declared.begin(), r.declared.end());
       continue;
     }
     for (const std::string& name : r.defined) defined[name].push_back(place);
-    std::ifstream in(source);
-    files.push_back({rel, place, std::string((std::istreambuf_iterator<char>(in)),
-                                             std::istreambuf_iterator<char>())});
+    files.push_back({rel, place, std::move(text)});
   }
   std::set<std::string> up;
   for (const auto& [name, places] : defined) {

@@ -13,8 +13,9 @@ namespace {
 constexpr uint32_t kN = 256;
 
 // `start` plus the squares of a block of each channel, one fused step (a single rounding) a
-// sample, in order.
-float SumSquaresPortable(const float* first, const float* second, float start) {
+// sample, in order. Inlined where it is called, so each caller builds it for its own processor.
+[[gnu::always_inline]] inline float SumSquaresSteps(const float* first, const float* second,
+                                                    float start) {
   for (const float* ch : {first, second}) {
     for (uint32_t i = 0; i < kN; ++i) start = std::fma(ch[i], ch[i], start);
   }
@@ -26,10 +27,7 @@ float SumSquaresPortable(const float* first, const float* second, float start) {
 // every std::fma a library call, a thousand a pass on the device thread.
 __attribute__((target("fma"))) float SumSquaresFmaInstruction(const float* first,
                                                                const float* second, float start) {
-  for (const float* ch : {first, second}) {
-    for (uint32_t i = 0; i < kN; ++i) start = std::fma(ch[i], ch[i], start);
-  }
-  return start;
+  return SumSquaresSteps(first, second, start);
 }
 #endif
 
@@ -40,7 +38,7 @@ float upmix_sum_squares(const float* first, const float* second, float start) {
   static const bool fma_instruction = __builtin_cpu_supports("fma");
   if (fma_instruction) return SumSquaresFmaInstruction(first, second, start);
 #endif
-  return SumSquaresPortable(first, second, start);
+  return SumSquaresSteps(first, second, start);
 }
 
 void EngineOutputEffect::attach(AudioOutput* output, uint32_t selector) {
