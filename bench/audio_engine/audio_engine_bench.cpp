@@ -13,7 +13,7 @@
 namespace title {
 namespace {
 
-void NoOp(void*, uint32_t, const void*, uint32_t) {}
+void NoOp(void*, uint32_t, const void*, uint32_t, uint32_t) {}
 
 EngineCommandRing& SharedRing() {
   static EngineCommandRing ring;

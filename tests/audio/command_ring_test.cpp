@@ -17,12 +17,13 @@ struct Executed {
   uint32_t code;
   uint32_t bytes;
   uint32_t first_word;
+  uint32_t stamp;
 };
 
-void Record(void* context, uint32_t code, const void* payload, uint32_t bytes) {
+void Record(void* context, uint32_t code, const void* payload, uint32_t bytes, uint32_t stamp) {
   uint32_t first = 0;
   if (bytes >= 4) std::memcpy(&first, payload, 4);
-  static_cast<std::vector<Executed>*>(context)->push_back({code, bytes, first});
+  static_cast<std::vector<Executed>*>(context)->push_back({code, bytes, first, stamp});
 }
 
 class SmallRing : public ::testing::Test {
@@ -161,7 +162,11 @@ TEST_F(SmallRing, ACutoffTakesTheRecordsStampedUpToItInOrder) {
       ASSERT_EQ(PostWords(4, i + 1), 1u);
     }
     EXPECT_EQ(Drain(&c.cutoff), c.taken);
-    for (uint32_t i = 0; i < executed_.size(); ++i) EXPECT_EQ(executed_[i].first_word, i + 1);
+    for (uint32_t i = 0; i < executed_.size(); ++i) {
+      EXPECT_EQ(executed_[i].first_word, i + 1);
+      EXPECT_EQ(executed_[i].stamp, c.stamps[i])
+          << "each record reaches its executor with its stamp";
+    }
     EXPECT_EQ(Drain(), 3 - c.taken) << "with no cutoff the rest is taken";
   }
 }
@@ -180,7 +185,7 @@ TEST(CommandRingStress, FourPostersAgainstAConcurrentReader) {
     uint32_t bad = 0;
     uint32_t total = 0;
   } check;
-  auto verify = [](void* context, uint32_t, const void* payload, uint32_t bytes) {
+  auto verify = [](void* context, uint32_t, const void* payload, uint32_t bytes, uint32_t) {
     auto* c = static_cast<Check*>(context);
     uint32_t words[8];
     std::memcpy(words, payload, bytes);

@@ -177,7 +177,7 @@ TEST_F(PlainSource, PlayStartsAtTheOffsetAndAnOffsetAtTheEndPlaysNothing) {
     // A start at the end is an end of data at once: the completion target fires all the same.
     EXPECT_EQ(probe()->events, c.plays ? 0 : 1);
     EXPECT_EQ(Port(1), c.plays ? 1.0f : 0.0f);
-    EXPECT_EQ(title::source_ramp_is_running(ramp()), c.plays ? 1 : 0);
+    EXPECT_EQ(title::source_ramp_is_running(ramp(), instance_), c.plays ? 1 : 0);
     EXPECT_FLOAT_EQ(title::source_reader_progress(reader()), c.progress);
     Reset();
   }
@@ -240,7 +240,7 @@ TEST_F(PlainSource, EndOfDataTriggersTheCompletionTargetOnceAndClearsTheFlag) {
     Tick(6);  // 600 frames end in the third tick
     EXPECT_EQ(probe()->events, 1);
     EXPECT_EQ(Port(1), 0.0f);
-    EXPECT_FALSE(title::source_ramp_is_running(ramp()));
+    EXPECT_FALSE(title::source_ramp_is_running(ramp(), instance_));
     // A later play starts again.
     Play();
     EXPECT_EQ(Port(1), 1.0f);
@@ -343,7 +343,7 @@ TEST_F(PlainSource, StoppingTheInstanceStopsItsSources) {
   graph_->graph_stop_instance(instance_);
   Render();
   EXPECT_EQ(Port(1), 0.0f);
-  EXPECT_FALSE(title::source_ramp_is_running(ramp()));
+  EXPECT_FALSE(title::source_ramp_is_running(ramp(), instance_));
   instance_ = nullptr;  // the manager collects it
 }
 

@@ -2,7 +2,14 @@
 // count, the completion trigger per voice, the output object and the refused records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio/cues/cue_engine.h"
+#include "audio/graph/interface_ops.h"
 #include "audio/graph/mc_state.h"
+#include "audio/nodes/script_op.h"
 #include "audio/sources/source_ramp.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio_sources/source_fixture.h"
@@ -36,7 +43,7 @@ class PolySource : public SourceFixture {
   uint32_t Running() {
     uint32_t bits = 0;
     for (uint32_t v = 0; v < poly()->voices(); ++v) {
-      if (title::source_ramp_is_running(poly()->ramp(instance_, v))) bits |= 1u << v;
+      if (title::source_ramp_is_running(poly()->ramp(instance_, v), instance_)) bits |= 1u << v;
     }
     return bits;
   }
@@ -173,6 +180,94 @@ TEST_F(PolySource, OverlappingVoicesSum) {
   Tick(2);  // voice 1 at frames 256..511 while voice 0 plays 1024..1279
   EXPECT_FLOAT_EQ(Output(1)[100], (1024.0f + 100.0f + 256.0f + 100.0f) / 32768.0f);
   EXPECT_FLOAT_EQ(one, (512.0f + 100.0f) / 32768.0f);
+}
+
+// A voice started k samples into a tick (a cue's place in its frame) renders k samples of
+// silence, then exactly what a start at 0 renders, k samples later: across every tick boundary
+// and through its end (600 frames), after which it stops.
+TEST_F(PolySource, AVoiceStartedInsideATickIsTheStartAtZeroDelayedToTheSample) {
+  constexpr int kTicks = 5;  // 600 frames plus the largest offset fit in four ticks
+  constexpr uint32_t kSamples = kTicks * title::kAudioBlockSamples;
+  struct Entry {
+    const char* entry;
+    uint32_t opcode, channels;
+  };
+  const Entry entries[] = {{"mono", title::kOpcodePolySource1, 1},
+                           {"stereo", title::kOpcodePolySource2, 2}};
+  // Each channel's samples over kTicks ticks, the voice started at `offset`.
+  auto play = [&](const Entry& e, uint32_t offset) {
+    std::vector<std::vector<float>> heard(e.channels);
+    if (!BuildPoly(e.opcode, e.entry, 1)) return heard;
+    Tick();  // the gain settles at its target: every tick after plays at unit gain
+    instance_->tick.start_offset = static_cast<uint16_t>(offset);
+    Play();
+    instance_->tick.start_offset = 0;
+    for (int t = 0; t < kTicks; ++t) {
+      Tick();
+      for (uint32_t c = 0; c < e.channels; ++c) {
+        heard[c].insert(heard[c].end(), Output(1, c), Output(1, c) + title::kAudioBlockSamples);
+      }
+    }
+    EXPECT_EQ(Running(), 0u) << "the voice stops once its last samples are out";
+    Reset();
+    return heard;
+  };
+  for (const Entry& e : entries) {
+    const std::vector<std::vector<float>> at_zero = play(e, 0);
+    ASSERT_EQ(at_zero.size(), e.channels);
+    ASSERT_TRUE(std::any_of(at_zero[0].begin(), at_zero[0].begin() + title::kAudioBlockSamples,
+                            [](float v) { return v != 0.0f; }))
+        << e.entry << ": a start at 0 sounds in its tick";
+    for (const uint32_t offset : {0u, 1u, 128u, 255u}) {
+      SCOPED_TRACE(std::string(e.entry) + " at " + std::to_string(offset));
+      const std::vector<std::vector<float>> late = play(e, offset);
+      ASSERT_EQ(late.size(), e.channels);
+      for (uint32_t c = 0; c < e.channels; ++c) {
+        uint32_t wrong = 0, first_wrong = kSamples;
+        for (uint32_t n = 0; n < kSamples; ++n) {
+          const float expected = n < offset ? 0.0f : at_zero[c][n - offset];
+          if (late[c][n] != expected && wrong++ == 0) first_wrong = n;
+        }
+        EXPECT_EQ(wrong, 0u) << "channel " << c << ", first at sample " << first_wrong;
+      }
+    }
+  }
+}
+
+// A bank's cue: cue -> script -> source, the control frames every second tick. A cue whose
+// request arrives on either tick starts its voice in that tick, at its first sample without a
+// real-time output, rather than on the off tick waiting for the next control frame.
+TEST_F(PolySource, ACueStartsItsVoiceInTheTickItsRequestArrives) {
+  ImageBuilder b("g");
+  ProbeOp(b);
+  b.named(title::kOpcodePolySource1, "poly",
+          Cat({{b.text("src"), b.text("long"), 1}, K(0.0f), K(1.0f), K(0.0f), K(1.0f),
+               {kNoIndex, 0}}));
+  b.named(title::kOpcodeScript, "play",
+          {0, 4, title::kScriptSendCommand, 1, title::kSourcePortPlay, title::kScriptStop});
+  b.named(title::kOpcodeCue, "shot", {2});
+  const std::vector<uint8_t> bytes = b.bytes();
+  graph_ = manager_->graph_manager_load_image(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                              "bank", &table_, title::kBankTickDivider);
+  ASSERT_NE(graph_, nullptr);
+  instance_ = graph_->graph_create_instance();
+  ASSERT_EQ(manager_->graph_manager_start_instance(instance_), 1u);
+  Render();
+  for (const bool control_tick : {true, false}) {
+    SCOPED_TRACE(control_tick ? "on a control tick" : "between control ticks");
+    if ((engine_->tick_counter() % title::kBankTickDivider == 0) != control_tick) Render();
+    ASSERT_EQ(title::engine_post_trigger(op<title::CueOp>(3), instance_), 1u);
+    Render();
+    EXPECT_TRUE(title::source_ramp_is_running(poly()->ramp(instance_, 0), instance_));
+    EXPECT_FLOAT_EQ(title::source_reader_progress(poly()->reader(instance_, 0)),
+                    256.0f / kLongFrames)
+        << "the voice played the whole tick";
+    Stop();
+  }
+  ASSERT_EQ(manager_->graph_manager_stop_instance(instance_), 1u);
+  Render();
+  engine_->audio_engine_update();
+  instance_ = nullptr;
 }
 
 TEST_F(PolySource, RecordsWithoutVoicesOrWithMoreThanEightDestinationsAreRefused) {

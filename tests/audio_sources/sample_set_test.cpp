@@ -40,7 +40,7 @@ class SampleSet : public SourceFixture {
   void Stop() { set()->command(instance_, title::kSourcePortStop); }
   float Count() { return set()->value(instance_, 1); }
   bool Running(uint32_t sample, uint32_t voice) {
-    return title::source_ramp_is_running(set()->ramp(instance_, sample, voice)) != 0;
+    return title::source_ramp_is_running(set()->ramp(instance_, sample, voice), instance_) != 0;
   }
 };
 

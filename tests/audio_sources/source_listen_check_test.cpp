@@ -40,10 +40,12 @@ TEST(SourceListenCheck, EveryClassPlaysItsCuesOverTheDemoSet) {
   const std::string data_arg = "--dataset=" + (dir / "data").string();
   std::vector<std::string> args = {image_arg,           data_arg,          "--out=x.wav",
                                    "--seconds=15",      "--cue=plain@0.2", "--cue=poly@4",
-                                   "--cue=poly@4.25",   "--cue=poly@4.5",  "--control=pick=1@7",
+                                   "--cue=poly@4.256",  "--cue=poly@4.5",  "--control=pick=1@7",
                                    "--cue=set@7.2",     "--control=pitch=1@10",
                                    "--cue=plain@10.2",  "--cue=hush@10.8", "--control=pitch=0@11",
                                    "--cue=plain@12.2"};
+  // The second burst's cue falls on a control frame (tick 798): the three bursts' chords then
+  // meet in phase. A cue heard a tick sooner, where they all but cancel, would test the chord.
   Options options;
   const std::vector<float> frames = RenderArgs(args, &options, &error);
   ASSERT_FALSE(frames.empty()) << error;

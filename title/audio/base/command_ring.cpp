@@ -115,13 +115,14 @@ uint32_t audio_command_dispatch(EngineCommandRing* ring, CommandExecutor execute
   if (r == ring->capacity || words[r] == 0) r = 0;
   const uint32_t code = words[r];
   const uint32_t payload_bytes = words[r + 1];
-  if (cutoff && !audio_command_stamp_due(words[r + 2], *cutoff)) return 0;
+  const uint32_t stamp = words[r + 2];
+  if (cutoff && !audio_command_stamp_due(stamp, *cutoff)) return 0;
   const uint32_t need = audio_command_words(payload_bytes);
   // A record always lies whole inside the ring (the poster wraps before it); a length word
   // that says otherwise is a torn or overwritten record.
   AUDIO_ASSERT(r + need <= ring->capacity, "command ring: a record runs past the ring's end");
   if (code >= kCommandStoreValue && code <= kCommandLayout) {
-    execute(context, code, words + r + kCommandHeaderWords, payload_bytes);
+    execute(context, code, words + r + kCommandHeaderWords, payload_bytes, stamp);
   } else {
     audio_error_printf("audio command ring: unknown code %u skipped (payload %p, %u bytes)", code,
                        static_cast<const void*>(words + r + kCommandHeaderWords), payload_bytes);

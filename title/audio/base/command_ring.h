@@ -60,9 +60,9 @@ constexpr bool audio_command_stamp_due(uint32_t stamp, uint32_t cutoff) {
 }
 
 // Executes one record of a known code (1 to 5) on the audio thread; payload is word-aligned and
-// stays valid only during the call.
+// stays valid only during the call; stamp is the record's (a cue places its start in time by it).
 using CommandExecutor = void (*)(void* context, uint32_t code, const void* payload,
-                                 uint32_t payload_bytes);
+                                 uint32_t payload_bytes, uint32_t stamp);
 
 // Allocates ring_bytes / 4 words (ring_bytes must be a multiple of 4 and above 0; the engine's
 // parameter check enforces it). False when the buffer cannot be had.

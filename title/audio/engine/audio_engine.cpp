@@ -230,7 +230,7 @@ void AudioEngine::audio_engine_update() {
 }
 
 void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* payload,
-                                 uint32_t bytes) {
+                                 uint32_t bytes, uint32_t stamp) {
   auto* engine = static_cast<AudioEngine*>(context);
   auto refuse = [&](uint32_t expected) {
     if (bytes == expected) return false;
@@ -261,7 +261,11 @@ void AudioEngine::ExecuteCommand(void* context, uint32_t code, const void* paylo
       if (refuse(sizeof(DeliverEventPayload))) return;
       DeliverEventPayload p;
       std::memcpy(&p, payload, sizeof p);
-      static_cast<AudioOp*>(p.op)->deliver_event(static_cast<uint8_t*>(p.inline_area));
+      // A cue starts its sound where its request falls in the frame (0 without a real-time
+      // output, and at the engine's end, when the output is gone).
+      const uint32_t offset = engine->output_ ? engine->output_->start_offset(stamp) : 0;
+      static_cast<AudioOp*>(p.op)->deliver_request_event(static_cast<uint8_t*>(p.inline_area),
+                                                         offset);
       return;
     }
     case kCommandLayout: {

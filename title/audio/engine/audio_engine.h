@@ -132,7 +132,8 @@ class AudioEngine final : public AudioEngineInterface, public AudioEngineCore {
 
  private:
   uint32_t Start(bool run_thread);
-  static void ExecuteCommand(void* engine, uint32_t code, const void* payload, uint32_t bytes);
+  static void ExecuteCommand(void* engine, uint32_t code, const void* payload, uint32_t bytes,
+                             uint32_t stamp);
 
   AudioImageList image_list_;
   GraphManager graph_manager_;

@@ -346,6 +346,15 @@ void AudioOutput::StampPass(bool burst) {
   cutoff_set_ = true;
 }
 
+uint32_t AudioOutput::start_offset(uint32_t stamp) const {
+  if (!cutoff_set_) return 0;
+  // Seconds from the stamp to the cutoff (the drain took it, so not negative but for a request
+  // stamped after a cutoff that went back).
+  const double early = static_cast<int32_t>(cutoff_ - stamp) * 1.0e-6;
+  const double samples = std::round(kAudioFrameSamples * (1.0 - early / pass_period_));
+  return static_cast<uint32_t>(std::clamp(samples, 0.0, double(kAudioFrameSamples - 1)));
+}
+
 uint32_t AudioOutput::RoomIn(uint32_t written, uint32_t read) const {
   // The frames published and not yet taken (the read counter starts one below the write
   // counter), against the lead. Switch off: the whole lead, so with the full rotation's lead

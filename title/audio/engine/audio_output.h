@@ -177,6 +177,13 @@ class AudioOutput final : public AudioThread {
   // The cutoff the frame being rendered drains its requests to, or null for all of them. The
   // output thread's, during the render entry.
   const uint32_t* command_cutoff() const { return cutoff_set_ ? &cutoff_ : nullptr; }
+  // The sample of the frame being rendered at which a request stamped `stamp` (one the drain took
+  // for it) begins, 0 to kAudioFrameSamples - 1; 0 without a cutoff (lockstep, offline, tests).
+  // The frame stands for the frame period of stamps ending at its cutoff, so a request sounds
+  // its stamp plus the start delay plus a frame period later whichever frame carries it out,
+  // rather than at the frame's start. A request older than the frame's period (a poster held
+  // off its core, a clock set afresh) starts at 0. The output thread's, during the render entry.
+  uint32_t start_offset(uint32_t stamp) const;
   // The longest a wait lasts without a wake (kOutputWakeGuardMs unless a test changes it).
   void set_wake_guard_ms(uint32_t ms) { guard_ms_.store(ms, std::memory_order_relaxed); }
   // Times the loop went to sleep waiting, for the platform side or for a capture's time (a test

@@ -484,8 +484,12 @@ bool GraphManager::graph_manager_tick_instances(uint32_t tick_counter) {
     if (tick_counter % graph->tick_divider() == 0 || control_trace.load(std::memory_order_relaxed)) {
       graph->graph_tick_lists(instance);
     } else {
+      // A cue is heard in the tick its request arrives in, not a tick later at the next control
+      // frame: only the scripts it woke run now, everything else keeps the control rate.
+      if (instance->request_woken) graph->graph_tick_requests(instance);
       every_list_ran = false;
     }
+    instance->request_woken = 0;
   }
   // A paused instance (off the tick list) has not seen the change either.
   for (GraphInstance* i = active_head_; i && every_list_ran; i = i->active_next) {

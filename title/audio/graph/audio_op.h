@@ -76,6 +76,14 @@ class AudioOp {
   virtual uint32_t state_offset() const { return 0xFFFFFFFFu; }
   // An event for this op in the instance whose inline area is given (only ops of event kind).
   virtual void deliver_event(uint8_t*) {}
+  // An event from the title's request (a cue), which falls `start_offset` samples into the frame
+  // being rendered: an op that starts sound for it starts it there. Others take a plain event.
+  virtual void deliver_request_event(uint8_t* inline_area, uint32_t /*start_offset*/) {
+    deliver_event(inline_area);
+  }
+  // On a tick without a control frame: the control frame of an op woken by a request in this
+  // tick (a script a cue started), so the request is heard in the tick it arrives in.
+  virtual void request_control_frame(GraphInstance*) {}
   // Claims the op's room in the state area: gets the running size, gives the new one.
   virtual uint32_t end_of_build(uint32_t running) { return running; }
 

@@ -12,7 +12,15 @@ void buffer_block_fill4(float* out, const float* in, float gain) {
   for (int i = 0; i < kBlock; ++i) out[i] = in[i] * gain;
 }
 
-void ramp_gain_block(float* out, const float* in, float from, float to) {
+void ramp_gain_block(float* out, const float* in, float from, float to, uint32_t first) {
+  if (first != 0) {
+    const float d = (to - from) / static_cast<float>(kBlock - static_cast<int>(first));
+    for (uint32_t i = 0; i < first; ++i) out[i] = in[i] * from;
+    for (uint32_t i = first; i < kBlock; ++i) {
+      out[i] = in[i] * std::fma(static_cast<float>(i - first), d, from);
+    }
+    return;
+  }
   const float d = (to - from) * kRampStepPerSample;
   for (int i = 0; i < kBlock; ++i) {
     const float g = std::fma(static_cast<float>(i), d, from);

@@ -206,6 +206,11 @@ void Graph::graph_tick_lists(GraphInstance* instance) {
   }
 }
 
+void Graph::graph_tick_requests(GraphInstance* instance) {
+  for (uint32_t i = 0; i < list_a_.count; ++i) ListOp(list_a_, i)->request_control_frame(instance);
+  for (uint32_t i = 0; i < list_b_.count; ++i) ListOp(list_b_, i)->request_control_frame(instance);
+}
+
 void Graph::graph_update_list_d(GraphInstance* instance) {
   for (uint32_t i = 0; i < list_d_.count; ++i) ListOp(list_d_, i)->audio_pre_update(instance);
 }

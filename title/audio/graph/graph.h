@@ -55,6 +55,9 @@ class Graph {
   // Passes (audio thread).
   void graph_tick_objects(GraphInstance* instance);
   void graph_tick_lists(GraphInstance* instance);
+  // On a tick without a control frame: the ops of lists A and B that a request woke in this
+  // tick run their control frame, in list order (AudioOp::request_control_frame).
+  void graph_tick_requests(GraphInstance* instance);
   void graph_update_with_trace(GraphInstance* instance);
   void graph_update_list_d(GraphInstance* instance);
   void graph_notify_ops(uint32_t argument);

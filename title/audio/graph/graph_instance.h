@@ -30,6 +30,9 @@ struct TickContext {
   uint16_t tick_index = 0;
   float frame_position = 0.0f;
   float frame_position_step = 0.0f;
+  // The sample of this tick at which a command starts its sound: set by a script around the
+  // commands it sends for a request (where the request falls in the frame), 0 otherwise.
+  uint16_t start_offset = 0;
   uint8_t* state_area_base = nullptr;
   float* sample_buffer_base = nullptr;
   uint8_t* kernel_memory_base = nullptr;
@@ -60,10 +63,18 @@ struct alignas(16) GraphInstance {
   GraphInstance* tick_next = nullptr;
   uint8_t in_tick_list = 0;
   uint8_t in_active_list = 0;
+  // A request woke an op of the instance in this tick (see AudioOp::request_control_frame); the
+  // control pass runs it and clears the mark.
+  uint8_t request_woken = 0;
 
   // The inline record of the op whose inline offset is given.
   uint8_t* inline_record(uint32_t inline_offset) const { return inline_area + inline_offset; }
 };
 static_assert(sizeof(GraphInstance) % 16 == 0, "the inline area follows the header aligned");
+
+// The instance whose inline area this is: the area follows its header in the same block.
+inline GraphInstance* graph_instance_of_inline_area(uint8_t* inline_area) {
+  return reinterpret_cast<GraphInstance*>(inline_area) - 1;
+}
 
 }  // namespace title

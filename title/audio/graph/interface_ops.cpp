@@ -100,16 +100,24 @@ const uint8_t* CueOp::load(const uint8_t* data) {
 }
 
 void CueOp::deliver_event(uint8_t* inline_area) {
+  if (AudioOp* target = EventTarget()) target->deliver_event(inline_area);
+}
+
+void CueOp::deliver_request_event(uint8_t* inline_area, uint32_t start_offset) {
+  if (AudioOp* target = EventTarget()) target->deliver_request_event(inline_area, start_offset);
+}
+
+AudioOp* CueOp::EventTarget() const {
   AudioOp* target = graph_->op(target_);
   if (!target) {
     AUDIO_ASSERT(false, "cue target past the op count");
-    return;
+    return nullptr;
   }
   if (!(target->flags() & kOpFlagEvent)) {
     audio_debug_printf("cue %s: target %s does not accept events", name_, target->name());
-    return;
+    return nullptr;
   }
-  target->deliver_event(inline_area);
+  return target;
 }
 
 // Event counter.

@@ -70,9 +70,13 @@ class CueOp final : public AudioOp {
   // The cue command (audio thread): delivers an event to the target in the instance whose
   // inline area is given; a target without the event kind gets a diagnostic line instead.
   void deliver_event(uint8_t* inline_area) override;
+  // The same, from a request: the target learns where in the frame the request falls.
+  void deliver_request_event(uint8_t* inline_area, uint32_t start_offset) override;
   uint32_t target() const { return target_; }
 
  private:
+  // The target, or null (reported) when it is past the op count or takes no events.
+  AudioOp* EventTarget() const;
   uint32_t target_ = 0;
 };
 

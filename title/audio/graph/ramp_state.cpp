@@ -20,7 +20,7 @@ void ramp_state_init(RampState* s, uint32_t owner, uint32_t channels, uint16_t k
   s->base.kernel_slots_offset = sizeof(RampState);
   s->flag40 = 0;
   s->input_active = 0;
-  s->unused42 = 0;
+  s->start_offset = 0;
   s->step_mode = step_mode;
   s->unused68 = 0;
   s->last_gain = s->current_gain = s->target_gain = kZeroGain;
@@ -111,7 +111,8 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
           if (from == to) {
             buffer_block_fill4(block, block, to);
           } else {
-            ramp_gain_block(block, block, from, to);
+            // A start's de-click glide rises from its sound's first sample, not the tick's.
+            ramp_gain_block(block, block, from, to, s->step_mode ? 0 : s->start_offset);
           }
         }
       }
@@ -135,6 +136,7 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
     kernel_params_apply(&s->base, t, audible);
   }
   s->last_gain = to;
+  s->start_offset = 0;
   if (t->tick_index + 1 == t->ticks_per_control_frame) s->current_gain = s->target_gain;
   return s->base.active;
 }

@@ -20,7 +20,7 @@ struct RampState {
   OpStateBase base;       // 0..39
   uint8_t flag40;         // 40
   uint8_t input_active;   // 41
-  uint8_t unused42;       // 42
+  uint8_t start_offset;   // 42: a start's first sample in its tick (the glide begins there)
   uint8_t step_mode;      // 43
   float last_gain;        // 44
   float current_gain;     // 48

@@ -113,10 +113,24 @@ bool ScriptOp::instance_init(GraphInstance* instance) {
   Rewind(s);
   s->running = 0;
   s->reported = 0;
+  s->request_woken = 0;
+  s->start_offset = 0;
   return true;
 }
 
 void ScriptOp::deliver_event(uint8_t* inline_area) { state_in<ScriptState>(inline_area)->running = 1; }
+
+void ScriptOp::deliver_request_event(uint8_t* inline_area, uint32_t start_offset) {
+  ScriptState* s = state_in<ScriptState>(inline_area);
+  if (!s->request_woken) s->start_offset = static_cast<uint16_t>(start_offset);
+  s->request_woken = 1;
+  s->running = 1;
+  graph_instance_of_inline_area(inline_area)->request_woken = 1;
+}
+
+void ScriptOp::request_control_frame(GraphInstance* instance) {
+  if (state<ScriptState>(instance)->request_woken) control_frame(instance);
+}
 
 void ScriptOp::command(GraphInstance* instance, uint32_t code) {
   if (code != 0) {
@@ -147,10 +161,13 @@ void ScriptOp::control_frame(GraphInstance* instance) {
       refuse_at_run(s, "no stop within the step cap; stopped");
       s->running = 0;
       Rewind(s);
-      return;
+      break;
     }
     script_step(instance, s);
   }
+  // The request's place in its tick is spent with this run.
+  s->request_woken = 0;
+  s->start_offset = 0;
 }
 
 void ScriptOp::script_step(GraphInstance* instance, ScriptState* s) const {
@@ -187,7 +204,10 @@ void ScriptOp::script_step(GraphInstance* instance, ScriptState* s) const {
       s->pc += 2;
       const AudioOp* target = graph_->op(operand);
       if (!target || code >= target->command_count()) return refuse_at_run(s, "command refused");
+      // The command starts its sound where the script's request fell in the tick.
+      instance->tick.start_offset = s->start_offset;
       graph_op_command(graph_, operand, instance, code);
+      instance->tick.start_offset = 0;
       return;
     }
     case kScriptPushOp:

@@ -63,6 +63,8 @@ struct ScriptState {
   uint8_t gt_flag;
   uint8_t lt_flag;
   uint8_t reported;  // one run-time report per op and instance
+  uint8_t request_woken;  // a request started it since its last run
+  uint16_t start_offset;  // where that request falls in its frame: its commands start there
 };
 
 class ScriptOp final : public NodeOp {
@@ -75,6 +77,11 @@ class ScriptOp final : public NodeOp {
   uint32_t flags() const override { return 0x90000080; }
   void control_frame(GraphInstance* instance) override;
   void deliver_event(uint8_t* inline_area) override;
+  // Starts it as an event does, and runs it in this tick (request_control_frame) rather than at
+  // the next control frame; the sources it commands in that run start `start_offset` samples
+  // into the tick. Of several requests before a run, the first one's place holds.
+  void deliver_request_event(uint8_t* inline_area, uint32_t start_offset) override;
+  void request_control_frame(GraphInstance* instance) override;
   void command(GraphInstance* instance, uint32_t code) override;
   uint32_t command_count() const override { return 1; }
   const char* link_fault() const override;

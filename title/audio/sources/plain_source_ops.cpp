@@ -132,10 +132,10 @@ void PlainSampleSourceOp::start(GraphInstance* instance) {
     source_end_of_data(instance);
     return;
   }
-  const bool was_running = source_ramp_is_running(rs) != 0;
+  const bool was_running = source_ramp_is_running(rs, instance) != 0;
   source_ramp_set_start(rs, instance, frame);
   source_ramp_start(rs, instance);
-  if (!was_running && source_ramp_is_running(rs)) b->playing = 1;
+  if (!was_running && source_ramp_is_running(rs, instance)) b->playing = 1;
 }
 
 void PlainSampleSourceOp::stop(GraphInstance* instance) {

@@ -150,11 +150,11 @@ void PolySampleSourceOp::start_voice(GraphInstance* instance) {
   if (v >= voices_) v = 0;
   b->current_voice = static_cast<int32_t>(v);
   RampState* rs = ramp(instance, v);
-  const bool was_running = source_ramp_is_running(rs) != 0;
+  const bool was_running = source_ramp_is_running(rs, instance) != 0;
   source_ramp_set_start(rs, instance, 0);
   source_ramp_start(rs, instance);
   // Only a voice that was idle and now sounds adds one: the count never runs ahead of them.
-  if (!was_running && source_ramp_is_running(rs)) ++b->active_voices;
+  if (!was_running && source_ramp_is_running(rs, instance)) ++b->active_voices;
 }
 
 void PolySampleSourceOp::stop(GraphInstance* instance) {

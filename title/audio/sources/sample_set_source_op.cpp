@@ -188,10 +188,10 @@ void SampleSetSourceOp::start_voice(GraphInstance* instance) {
   if (b->selected >= samples()) return;
   const uint32_t v = b->next_voice < voices_ ? b->next_voice : 0;
   RampState* rs = ramp(instance, b->selected, v);
-  const bool was_running = source_ramp_is_running(rs) != 0;
+  const bool was_running = source_ramp_is_running(rs, instance) != 0;
   source_ramp_set_start(rs, instance, 0);
   source_ramp_start(rs, instance);
-  if (!was_running && source_ramp_is_running(rs)) ++b->active_voices;
+  if (!was_running && source_ramp_is_running(rs, instance)) ++b->active_voices;
   b->next_voice = v + 1 < voices_ ? v + 1 : 0;
 }
 

@@ -28,7 +28,11 @@ void source_ramp_set_rate(RampState* ramp, float rate) { ramp_state_set_input_va
 
 void source_ramp_set_gain(RampState* ramp, float gain) { ramp_state_set_target(ramp, gain); }
 
-uint8_t source_ramp_is_running(const RampState* ramp) { return ramp->input_active; }
+uint8_t source_ramp_is_running(const RampState* ramp, GraphInstance* instance) {
+  if (!ramp->input_active) return 0;
+  const SourceReader* reader = Reader(ramp, instance);
+  return !reader || reader->running ? 1 : 0;
+}
 
 void source_ramp_set_start(RampState* ramp, GraphInstance* instance, uint32_t frame) {
   // The first tick of the new start glides up from silence: no click at the restart.
@@ -42,7 +46,9 @@ void source_ramp_start(RampState* ramp, GraphInstance* instance) {
   if (!reader) return;
   // The ramp hands its rate over only while it plays: a stopped voice takes the latest now.
   source_reader_set_rate(reader, ramp->input_value);
-  source_reader_start(reader);
+  const uint32_t offset = instance->tick.start_offset;
+  source_reader_start(reader, offset);
+  if (reader->running) ramp->start_offset = static_cast<uint8_t>(reader->delay);
   ramp->input_active = reader->running;
 }
 

@@ -21,10 +21,12 @@ void source_ramp_init(RampState* ramp, uint32_t channels, uint16_t inputs, uint8
 void source_ramp_attach(RampState* ramp, int32_t kind, uint32_t reader_offset);
 void source_ramp_set_rate(RampState* ramp, float rate);
 void source_ramp_set_gain(RampState* ramp, float gain);
-uint8_t source_ramp_is_running(const RampState* ramp);
+// Whether the voice plays its data (a voice that only lets out its last held samples does not).
+uint8_t source_ramp_is_running(const RampState* ramp, GraphInstance* instance);
 // Seeks the attached reader (when one was built) and lets the next tick start from silence.
 void source_ramp_set_start(RampState* ramp, GraphInstance* instance, uint32_t frame);
-// Starts the attached reader, when one was built, and marks the ramp running.
+// Starts the attached reader, when one was built, and marks the ramp running. The sound begins
+// at the instance's tick.start_offset in this tick (a cue's place in its frame; 0 otherwise).
 void source_ramp_start(RampState* ramp, GraphInstance* instance);
 // Stops the attached reader (when one was built) and clears the running byte.
 void source_ramp_stop(RampState* ramp, GraphInstance* instance);

@@ -1,5 +1,7 @@
 #include "audio/sources/source_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "audio/base/adpcm_format.h"
@@ -24,6 +26,25 @@ Player* PlayerOf(SourceReader* r) {
 template <typename Player>
 const Player* PlayerOf(const SourceReader* r) {
   return reinterpret_cast<const Player*>(reinterpret_cast<const uint8_t*>(r) + kHeadBytes);
+}
+
+// Bytes of the kind's player, behind the head; the held-back blocks follow it.
+uint32_t PlayerBytes(uint32_t kind) {
+  switch (kind) {
+    case kSourceKindPcm: return RoundUp16(sizeof(SampleReader));
+    case kSourceKindCursor: return RoundUp16(sizeof(SampleCursor));
+    case kSourceKindFilter:
+    case kSourceKindFilterAlt: return RoundUp16(sizeof(XmaVoice));
+    default: return 0;
+  }
+}
+// A reader's held-back samples: a block for each channel (stereo at most).
+constexpr uint32_t kHeldBytes = 2 * kAudioBlockBytes;
+
+float* Held(SourceReader* r, uint32_t channel) {
+  return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(r) + kHeadBytes +
+                                  PlayerBytes(r->sample_kind)) +
+         channel * kAudioBlockSamples;
 }
 
 uint32_t Position(const SourceReader* r) {
@@ -62,19 +83,62 @@ void SetRate(OpStateBase* state, const TickContext*, float rate) {
   source_reader_set_rate(reinterpret_cast<SourceReader*>(state), rate);
 }
 
-// The end was reported from inside the tick; a reader the op does not keep lets go of its
-// stream at once, one that is kept holds it for the next play.
+// Stops the player; what the play held back stays for the next tick.
+void StopPlayer(SourceReader* r) {
+  r->running = 0;
+  switch (r->sample_kind) {
+    case kSourceKindPcm: sample_reader_stop(PlayerOf<SampleReader>(r)); break;
+    case kSourceKindCursor: adpcm_cursor_stop(PlayerOf<SampleCursor>(r)); break;
+    default: xma_voice_stop(PlayerOf<XmaVoice>(r)); break;  // its decoder goes back
+  }
+}
+
 // The end was reported from inside the render (every player reports its end itself); a reader
 // the op does not keep lets go of its stream at once, one that is kept holds it for the next play.
 void AfterTick(SourceReader* r) {
   if (!Ended(r)) return;
   r->running = 0;
-  if (!r->keep_alive) source_reader_stop(r);
+  if (!r->keep_alive) StopPlayer(r);
+}
+
+// The tick's block, `sounded` or not, comes `delay` samples later: its head is what the last tick
+// held back, its last samples are held for the next. Non-zero when the block carries sound.
+uint32_t DelayBlock(SourceReader* r, float* out, uint32_t sounded) {
+  const uint32_t d = r->delay;
+  const uint32_t kept = kAudioBlockSamples - d;
+  if (!sounded && !r->held_sound) return 0;  // silence held, silence made: nothing moves
+  float tail[kAudioBlockSamples];
+  for (uint32_t c = 0; c < r->channels; ++c) {
+    float* block = out + c * kAudioBlockSamples;
+    float* held = Held(r, c);
+    if (sounded) {
+      std::memcpy(tail, block + kept, d * sizeof(float));
+      std::memmove(block + d, block, kept * sizeof(float));
+    } else {
+      std::fill(block + d, block + kAudioBlockSamples, 0.0f);
+    }
+    if (r->held_sound) {
+      std::memcpy(block, held, d * sizeof(float));
+    } else {
+      std::fill(block, block + d, 0.0f);
+    }
+    if (sounded) std::memcpy(held, tail, d * sizeof(float));
+  }
+  r->held_sound = sounded ? 1 : 0;
+  return 1;
+}
+
+// The play ended in the last tick: what it held back ends its sound in this one.
+uint32_t LetOutHeld(SourceReader* r, float* out) {
+  const uint32_t heard = DelayBlock(r, out, 0);
+  r->delay = 0;
+  r->held_sound = 0;
+  return heard;
 }
 
 uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
   auto* r = reinterpret_cast<SourceReader*>(state);
-  if (!r->running) return 0;
+  if (!r->running) return r->delay ? LetOutHeld(r, out) : 0;
   const bool stereo = r->channels == 2;
   uint32_t sounded = 0;
   switch (r->sample_kind) {
@@ -94,7 +158,7 @@ uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
       break;
   }
   AfterTick(r);
-  return sounded;
+  return r->delay ? DelayBlock(r, out, sounded) : sounded;
 }
 
 // A voice nobody hears: an ADPCM cursor keeps its place without decoding; the other players
@@ -102,7 +166,12 @@ uint32_t Render(OpStateBase* state, float* out, const TickContext* tick) {
 uint32_t Skip(OpStateBase* state, float* out, const TickContext* tick) {
   auto* r = reinterpret_cast<SourceReader*>(state);
   if (r->sample_kind != kSourceKindCursor) return Render(state, out, tick);
-  if (!r->running) return 0;
+  // Unheard, what it holds back is unheard too: silence from here on.
+  r->held_sound = 0;
+  if (!r->running) {
+    r->delay = 0;
+    return 0;
+  }
   SampleCursor* c = PlayerOf<SampleCursor>(r);
   if (r->channels == 2) {
     stereo_adpcm_cursor_skip(c, tick);
@@ -113,8 +182,44 @@ uint32_t Skip(OpStateBase* state, float* out, const TickContext* tick) {
   return 0;
 }
 
+// A play that ended still holding samples back lets them out in one more tick.
 uint32_t IsActive(const OpStateBase* state) {
-  return reinterpret_cast<const SourceReader*>(state)->running;
+  const auto* r = reinterpret_cast<const SourceReader*>(state);
+  return r->running || r->delay != 0;
+}
+
+// Starts the kind's player; false for a start at the end of the data (it plays nothing).
+bool StartPlayer(SourceReader* r) {
+  // A stopped reader's rates stood still: a new start plays at the rate asked last from its
+  // first tick, not from a glide left over from the previous play.
+  switch (r->sample_kind) {
+    case kSourceKindPcm: {
+      SampleReader* pcm = PlayerOf<SampleReader>(r);
+      if (pcm->position >= r->frames && r->frames > 0) return false;  // at the end: nothing
+      pcm->rate_from = pcm->rate_to = pcm->rate_next;
+      break;
+    }
+    case kSourceKindCursor: {
+      SampleCursor* c = PlayerOf<SampleCursor>(r);
+      const uint32_t read_offset = c->read_offset;
+      const int32_t position = c->position;
+      const float rate = r->resample ? c->rate_next : kUnitCeiling;
+      if (!adpcm_cursor_start(c)) return false;
+      // The start rewinds: keep the block a seek chose.
+      c->read_offset = read_offset;
+      c->position = position < 0 ? 0 : position;
+      c->rate_from = c->rate_to = c->rate_next = rate;
+      break;
+    }
+    default: {
+      XmaVoice* voice = PlayerOf<XmaVoice>(r);
+      if (voice->at_end) return false;  // a start at the end plays nothing
+      voice->rate_from = voice->rate_to;
+      xma_voice_activate(voice);
+      break;
+    }
+  }
+  return true;
 }
 
 const SourceStateOps kReaderOps{&SetRate, &Render, &IsActive, &Skip};
@@ -122,13 +227,8 @@ const SourceStateOps kReaderOps{&SetRate, &Render, &IsActive, &Skip};
 }  // namespace
 
 uint32_t source_reader_size(uint32_t kind) {
-  switch (kind) {
-    case kSourceKindPcm: return kHeadBytes + RoundUp16(sizeof(SampleReader));
-    case kSourceKindCursor: return kHeadBytes + RoundUp16(sizeof(SampleCursor));
-    case kSourceKindFilter:
-    case kSourceKindFilterAlt: return kHeadBytes + RoundUp16(sizeof(XmaVoice));
-    default: return 0;
-  }
+  const uint32_t player = PlayerBytes(kind);
+  return player ? kHeadBytes + player + kHeldBytes : 0;
 }
 
 bool source_kind_supported(uint32_t kind) { return source_reader_size(kind) != 0; }
@@ -183,6 +283,8 @@ bool source_reader_construct(void* block, uint32_t kind, uint32_t channels, uint
   r->frames = d.frames;
   if (kind == kSourceKindPcm) r->frames = sample_reader_frames(PlayerOf<SampleReader>(r));
   r->end_target = {};
+  r->delay = 0;
+  r->held_sound = 0;
   return true;
 }
 
@@ -191,38 +293,20 @@ SourceReader* source_reader_at(uint8_t* state_area, uint32_t offset) {
   return r->base.kind == kStateKindSourceReader ? r : nullptr;
 }
 
-void source_reader_start(SourceReader* r) {
-  // A stopped reader's rates stood still: a new start plays at the rate asked last from its
-  // first tick, not from a glide left over from the previous play.
-  switch (r->sample_kind) {
-    case kSourceKindPcm: {
-      SampleReader* pcm = PlayerOf<SampleReader>(r);
-      if (pcm->position >= r->frames && r->frames > 0) return;  // a start at the end plays nothing
-      pcm->rate_from = pcm->rate_to = pcm->rate_next;
-      break;
-    }
-    case kSourceKindCursor: {
-      SampleCursor* c = PlayerOf<SampleCursor>(r);
-      const uint32_t read_offset = c->read_offset;
-      const int32_t position = c->position;
-      const float rate = r->resample ? c->rate_next : kUnitCeiling;
-      if (!adpcm_cursor_start(c)) return;
-      // The start rewinds: keep the block a seek chose.
-      c->read_offset = read_offset;
-      c->position = position < 0 ? 0 : position;
-      c->rate_from = c->rate_to = c->rate_next = rate;
-      break;
-    }
-    default: {
-      XmaVoice* voice = PlayerOf<XmaVoice>(r);
-      if (voice->at_end) return;  // a start at the end plays nothing
-      voice->rate_from = voice->rate_to;
-      xma_voice_activate(voice);
-      break;
+void source_reader_start(SourceReader* r, uint32_t start_offset) {
+  if (!StartPlayer(r)) return;
+  r->running = 1;
+  const uint32_t d = std::min(start_offset, kAudioBlockSamples - 1);
+  // An earlier play's held-back samples sound up to the new start; silence fills a later one.
+  if (r->held_sound && d > r->delay) {
+    for (uint32_t c = 0; c < r->channels; ++c) {
+      std::fill(Held(r, c) + r->delay, Held(r, c) + d, 0.0f);
     }
   }
-  r->running = 1;
+  if (d == 0) r->held_sound = 0;
+  r->delay = static_cast<uint16_t>(d);
 }
+
 
 void source_reader_set_rate(SourceReader* r, float rate) {
   if (!r->resample) return;  // a copied sample keeps rate 1
@@ -235,12 +319,9 @@ void source_reader_set_rate(SourceReader* r, float rate) {
 }
 
 void source_reader_stop(SourceReader* r) {
-  r->running = 0;
-  switch (r->sample_kind) {
-    case kSourceKindPcm: sample_reader_stop(PlayerOf<SampleReader>(r)); break;
-    case kSourceKindCursor: adpcm_cursor_stop(PlayerOf<SampleCursor>(r)); break;
-    default: xma_voice_stop(PlayerOf<XmaVoice>(r)); break;  // its decoder goes back
-  }
+  StopPlayer(r);
+  r->delay = 0;
+  r->held_sound = 0;
 }
 
 void source_reader_seek(SourceReader* r, uint32_t frame) {

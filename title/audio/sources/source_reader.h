@@ -33,7 +33,12 @@ struct SourceReader {
   float rate_base;     // the sample's rate in output samples (1 at 48 kHz)
   uint32_t frames;
   PlayerOwner end_target;  // told once the data ends
-  // The kind's player follows at source_reader_player_offset.
+  // Samples the play's sound comes later than its ticks render it (a start inside a tick): each
+  // tick lets out what the last one held back first, then holds back its own last `delay`
+  // samples; after the data's end one more tick lets the rest out.
+  uint16_t delay;
+  uint8_t held_sound;  // the held-back samples are sound (else silence)
+  // The kind's player follows the head, then a block per channel of held-back samples.
 };
 
 // Bytes of a reader block of the kind (mono and stereo alike); 0 for a kind no source plays.
@@ -48,11 +53,14 @@ bool source_reader_construct(void* block, uint32_t kind, uint32_t channels, uint
 // The reader at an offset of the state area, or null when none was built there.
 SourceReader* source_reader_at(uint8_t* state_area, uint32_t offset);
 
-// Starts at the rate asked last, with no glide left over from an earlier play.
-void source_reader_start(SourceReader* reader);
+// Starts at the rate asked last, with no glide left over from an earlier play. The sound begins
+// `start_offset` samples (0 to 255) into the coming tick: each later sample exactly as a start at
+// 0 renders it, that much later, through to its end. What an earlier play still held back
+// sounds up to the new start.
+void source_reader_start(SourceReader* reader, uint32_t start_offset = 0);
 // The playback rate factor (times the sample's own rate); a copied sample keeps rate 1.
 void source_reader_set_rate(SourceReader* reader, float rate);
-// Stops playback and lets go of the stream the reader holds.
+// Stops playback (held-back samples too) and lets go of the stream the reader holds.
 void source_reader_stop(SourceReader* reader);
 // Moves to a frame; a frame at or past the end is refused (the position stays).
 void source_reader_seek(SourceReader* reader, uint32_t frame);
