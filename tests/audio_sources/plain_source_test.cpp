@@ -195,6 +195,29 @@ TEST_F(PlainSource, PlaysTheSampleDataAtUnitGainAfterTheFirstTick) {
   }
 }
 
+// A start k samples into its tick (a cue's place in its frame): silence before it, then the
+// sound with its de-click glide rising from silence at the sound's first sample to the gain at
+// the tick's end, and the sound at unit gain from the next tick on, k samples behind.
+TEST_F(PlainSource, AStartInsideATickGlidesUpFromItsFirstSample) {
+  for (const uint32_t k : {0u, 1u, 128u, 255u}) {
+    SCOPED_TRACE(k);
+    ASSERT_NE(BuildSource(title::kOpcodeSource2, "stereo"), nullptr);
+    instance_->tick.start_offset = static_cast<uint16_t>(k);
+    Play();
+    instance_->tick.start_offset = 0;
+    Tick();
+    // The left channel's frame i is i + 1.
+    for (const uint32_t n : {0u, k ? k - 1 : 0u, k, k + (256 - k) / 2, 255u}) {
+      const float sound = n < k ? 0.0f : static_cast<float>(n - k + 1) / 32768.0f;
+      const float gain = n < k ? 0.0f : static_cast<float>(n - k) / static_cast<float>(256 - k);
+      EXPECT_NEAR(Output(1, 0)[n], sound * gain, 1e-8f) << "sample " << n;
+    }
+    Tick();
+    EXPECT_FLOAT_EQ(Output(1, 0)[0], static_cast<float>(256 - k + 1) / 32768.0f);
+    Reset();
+  }
+}
+
 TEST_F(PlainSource, StereoPlaysBothChannels) {
   ASSERT_NE(BuildSource(title::kOpcodeSource2, "stereo"), nullptr);
   Play();
