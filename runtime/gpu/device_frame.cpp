@@ -162,6 +162,8 @@ void D3DDevice_Present(D3DDevice* device) {
 
 bool D3DDevice_PresentIsPaced() { return cvars::frame_pacing; }
 
+double D3DDevice_PacedFrameStartSeconds() { return PacedFrameStartSeconds(); }
+
 void D3DDevice_SetRenderState_PresentInterval(D3DDevice* device, uint32_t interval) {
   if (!ValidDevice(device, "D3DDevice_SetRenderState_PresentInterval")) return;
   CallLog(device, "D3DDevice_SetRenderState_PresentInterval 0x{:X}", interval);

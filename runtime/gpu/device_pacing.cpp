@@ -16,6 +16,8 @@ class SteadyPacingClock final : public PacingClock {
 
 SteadyPacingClock steady_pacing_clock;
 std::atomic<PacingClock*> test_pacing_clock{nullptr};
+// PacedFrameStartSeconds, in the clock's ticks since its epoch (0: not paced).
+std::atomic<int64_t> paced_frame_start{0};
 
 PacingClock& CurrentClock() {
   PacingClock* clock = test_pacing_clock.load(std::memory_order_acquire);
@@ -26,6 +28,11 @@ PacingClock& CurrentClock() {
 
 void SetPacingClockForTesting(PacingClock* clock) {
   test_pacing_clock.store(clock, std::memory_order_release);
+}
+
+double PacedFrameStartSeconds() {
+  const int64_t ticks = paced_frame_start.load(std::memory_order_relaxed);
+  return std::chrono::duration<double>(PacingClock::Clock::duration(ticks)).count();
 }
 
 uint32_t FramePacer::PeriodsFor(uint32_t interval_word) {
@@ -41,9 +48,11 @@ void FramePacer::Wait(uint32_t interval_word, double refresh_hz, bool pacing_ena
   const uint32_t periods = PeriodsFor(interval_word);
   PacingClock& clock = CurrentClock();
   const auto now = clock.Now();
-  if (!pacing_enabled || periods == 0 || !(refresh_hz > 0.0) || !started_) {
+  const bool paced = pacing_enabled && periods != 0 && refresh_hz > 0.0;
+  if (!paced || !started_) {
     started_ = true;
     last_ = now;
+    paced_frame_start.store(paced ? now.time_since_epoch().count() : 0, std::memory_order_relaxed);
     return;
   }
   const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -51,10 +60,11 @@ void FramePacer::Wait(uint32_t interval_word, double refresh_hz, bool pacing_ena
   const auto deadline = last_ + period;
   if (now >= deadline) {
     last_ = now;  // late: restart from now
-    return;
+  } else {
+    clock.SleepUntil(deadline);
+    last_ = deadline;
   }
-  clock.SleepUntil(deadline);
-  last_ = deadline;
+  paced_frame_start.store(last_.time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 }  // namespace zev::gpu

@@ -19,6 +19,12 @@ class PacingClock {
 // Test hook: every pacer uses `clock` until it is set back to null (the monotonic clock).
 void SetPacingClockForTesting(PacingClock* clock);
 
+// The moment the frame after the latest paced present starts, in seconds of the pacing clock
+// since its epoch: the deadline the present slept to, or the moment a late present found itself
+// past it. 0 while presents are not paced (pacing off, an immediate interval). The title places
+// the sounds a frame starts from it, not from when the frame's work reaches them.
+double PacedFrameStartSeconds();
+
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;

@@ -171,6 +171,34 @@ TEST_F(SmallRing, ACutoffTakesTheRecordsStampedUpToItInOrder) {
   }
 }
 
+// A thread's stamp floor stamps its posts no earlier than the floor (a post made later keeps its
+// own moment); other threads and a cleared floor stamp the moment of the post.
+TEST_F(SmallRing, AStampFloorPlacesTheThreadsPostsNoEarlierThanIt) {
+  const uint32_t payload = 7;
+  auto post = [&] { return audio_command_post(&ring_, kCommandStoreValue, 4, &payload); };
+  const uint32_t now = audio_command_stamp_now();
+  const uint32_t ahead = now + 60'000'000u;  // a minute ahead: later than any post below
+  const uint32_t behind = now - 60'000'000u;
+  audio_command_set_stamp_floor(ahead);
+  ASSERT_EQ(post(), 1u);
+  std::thread other([&] { ASSERT_EQ(post(), 1u); });
+  other.join();
+  audio_command_set_stamp_floor(behind);
+  ASSERT_EQ(post(), 1u);
+  audio_command_clear_stamp_floor();
+  ASSERT_EQ(post(), 1u);
+  ASSERT_EQ(Drain(), 4u);
+  EXPECT_EQ(executed_[0].stamp, ahead) << "a floor ahead of the post";
+  EXPECT_TRUE(audio_command_stamp_due(now, executed_[1].stamp) &&
+              audio_command_stamp_due(executed_[1].stamp, behind + 120'000'000u))
+      << "another thread's post keeps its own moment";
+  EXPECT_TRUE(audio_command_stamp_due(now, executed_[2].stamp) &&
+              executed_[2].stamp != behind)
+      << "a post later than its floor keeps its own moment";
+  EXPECT_TRUE(audio_command_stamp_due(now, executed_[3].stamp) && executed_[3].stamp != ahead)
+      << "a cleared floor";
+}
+
 // Every record of four posting threads is executed once, in its thread's order, intact, while
 // the reader drains concurrently.
 TEST(CommandRingStress, FourPostersAgainstAConcurrentReader) {

@@ -371,6 +371,27 @@ TEST(FramePacing, LateFrameRestartsInsteadOfCatchingUp) {
   EXPECT_EQ(clock.sleeps, 1);
 }
 
+// The frame after a paced present starts at the deadline the present slept to, or where a late
+// present found itself; unpaced presents give no start.
+TEST(FramePacing, TheNextFrameStartsAtTheDeadlineOrWhereALatePresentFoundItself) {
+  ManualPacingClock clock;
+  zev::gpu::FramePacer pacer;
+  clock.Spend(100.0);
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);
+  EXPECT_NEAR(zev::gpu::PacedFrameStartSeconds(), 100.0, 1e-9) << "the first present";
+  clock.Spend(0.004);
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);
+  EXPECT_NEAR(zev::gpu::PacedFrameStartSeconds(), 100.0 + 1.0 / 60, 1e-9) << "slept to it";
+  clock.Spend(0.030);
+  const double late = clock.Seconds();
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, true);
+  EXPECT_NEAR(zev::gpu::PacedFrameStartSeconds(), late, 1e-9) << "late";
+  pacer.Wait(D3DPRESENT_INTERVAL_IMMEDIATE, 60.0, true);
+  EXPECT_EQ(zev::gpu::PacedFrameStartSeconds(), 0.0) << "an immediate present";
+  pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, false);
+  EXPECT_EQ(zev::gpu::PacedFrameStartSeconds(), 0.0) << "pacing off";
+}
+
 TEST(NullDevice, ScriptedSceneRunsPacedWithBlackReadBack) {
   FlagGuard flags;
   cvars::frame_pacing = true;

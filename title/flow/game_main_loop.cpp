@@ -1,4 +1,5 @@
 #include "flow/audio_controls/audio_control_update.h"
+#include "runtime/gpu/device.h"
 #include "runtime/kernel/title_state.h"
 #include "runtime/kernel/log.h"
 #include "audio/cues/audio_services.h"
@@ -33,6 +34,7 @@ bool TitleStopRequested() {
 
 void game_frame() {
   frame_hook_start();
+  audio_frame_begins(D3DDevice_PacedFrameStartSeconds());
   if (modloader_reload_all()) module_exports_refresh();
   frame_input_poll();
   // The renderer's free-look camera is handed the first pad's inputs; it polls nothing itself.

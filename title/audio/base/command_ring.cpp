@@ -28,6 +28,10 @@ void TakePostLock(EngineCommandRing* ring) {
 
 void ReleasePostLock(EngineCommandRing* ring) { ring->post_lock.store(-1, std::memory_order_release); }
 
+// The calling thread's stamp floor (audio_command_set_stamp_floor).
+thread_local bool stamp_floor_set = false;
+thread_local uint32_t stamp_floor = 0;
+
 }  // namespace
 
 bool engine_command_ring_init(EngineCommandRing* ring, uint32_t ring_bytes) {
@@ -49,9 +53,18 @@ uint32_t audio_command_stamp_of(double steady_seconds) {
   return static_cast<uint32_t>(static_cast<int64_t>(steady_seconds * 1.0e6));
 }
 
+void audio_command_set_stamp_floor(uint32_t stamp) {
+  stamp_floor = stamp;
+  stamp_floor_set = true;
+}
+
+void audio_command_clear_stamp_floor() { stamp_floor_set = false; }
+
 uint32_t audio_command_post(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,
                             const void* payload) {
-  return audio_command_post_at(ring, code, payload_bytes, payload, audio_command_stamp_now());
+  uint32_t stamp = audio_command_stamp_now();
+  if (stamp_floor_set && !audio_command_stamp_due(stamp_floor, stamp)) stamp = stamp_floor;
+  return audio_command_post_at(ring, code, payload_bytes, payload, stamp);
 }
 
 uint32_t audio_command_post_at(EngineCommandRing* ring, uint32_t code, uint32_t payload_bytes,

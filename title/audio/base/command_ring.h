@@ -54,6 +54,11 @@ constexpr uint32_t audio_command_words(uint32_t payload_bytes) {
 uint32_t audio_command_stamp_now();
 // The stamp of a moment of the steady clock given in seconds since its epoch.
 uint32_t audio_command_stamp_of(double steady_seconds);
+// The calling thread's posts are stamped no earlier than `stamp` until the floor is cleared: the
+// title stamps what a frame posts from the frame's paced start (plus an allowance for its work),
+// so two cues n frames apart stand n frame periods apart whatever ran before each.
+void audio_command_set_stamp_floor(uint32_t stamp);
+void audio_command_clear_stamp_floor();
 // Whether `stamp` lies at or before `cutoff` (within half the counter's range of it).
 constexpr bool audio_command_stamp_due(uint32_t stamp, uint32_t cutoff) {
   return static_cast<int32_t>(stamp - cutoff) <= 0;

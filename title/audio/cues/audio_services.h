@@ -23,4 +23,13 @@ void audio_place_next_cue(float x);
 // Both: the cue played at x.
 void audio_play_cue_at(CueId cue_id, float x);
 
+// The title's frame starts at this moment (seconds of the steady clock; 0 when frames are not
+// paced). What the frame asks of the audio is placed in time from that moment plus
+// kFrameStampAllowanceSeconds (or from when it is asked, if later), so a ship that fires every n
+// frames is heard every n frame periods whatever the frame did before its shot. Main thread.
+void audio_frame_begins(double paced_start_seconds);
+// The frame's work before its cues that the placing absorbs: a cue asked for later than this into
+// its frame is placed when it is asked for, as without a paced start.
+inline constexpr double kFrameStampAllowanceSeconds = 0.004;
+
 }  // namespace title

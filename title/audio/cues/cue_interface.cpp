@@ -1,5 +1,6 @@
 #include "audio/cues/cue_interface.h"
 
+#include "audio/base/command_ring.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_manager_globals.h"
 #include "audio/cues/cue_record.h"
@@ -62,6 +63,15 @@ void audio_play_cue(CueId cue_id) {
   PlayOn(banks.a, engine, id);
   PlayOn(banks.b, engine, id);
   for (AudioBankRecord& bank : banks.numbered) PlayOn(bank, engine, id);
+}
+
+void audio_frame_begins(double paced_start_seconds) {
+  if (paced_start_seconds > 0.0) {
+    audio_command_set_stamp_floor(
+        audio_command_stamp_of(paced_start_seconds + kFrameStampAllowanceSeconds));
+  } else {
+    audio_command_clear_stamp_floor();
+  }
 }
 
 void audio_place_next_cue(float x) { audio_set_control(kAudioControlEventX, x); }

@@ -309,6 +309,10 @@ void D3DDevice_Present(D3DDevice* device);
 // Whether D3DDevice_Present waits for the frame's deadline; false when pacing is turned off (tests
 // and tools), so a loop that must not spin paces itself.
 bool D3DDevice_PresentIsPaced();
+// The moment the frame after the latest paced present starts, in seconds of the steady clock
+// since its epoch (the deadline the present slept to, or where a late present found itself); 0
+// while presents are not paced.
+double D3DDevice_PacedFrameStartSeconds();
 void D3DDevice_SetRenderState_PresentInterval(D3DDevice* device, uint32_t interval);
 // Submits pending work; the value is a fence number nobody waits on.
 uint32_t D3DDevice_InsertFence(D3DDevice* device);
