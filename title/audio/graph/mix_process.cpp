@@ -2,7 +2,6 @@
 // input that sounds this tick through gains gliding from the current to the target matrix
 // across the control frame, run the kernels, and make the targets current at the frame's end.
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -30,10 +29,14 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   float* target = mc_state_target(s);
 
   // Bits, not bytes: inputs pull their own inputs through this frame, so a chain of mixing
-  // states stacks one of these per link on the audio thread.
-  std::bitset<kMaxInputs> sounded;
+  // states stacks one of these per link on the audio thread. Only the words of this state's
+  // inputs are cleared (a whole set costs more than a silent mix's other work).
+  const uint32_t counted = std::min(l, kMaxInputs);
+  uint64_t sounded_words[kMaxInputs / 64];
+  std::memset(sounded_words, 0, (counted + 63) / 64 * sizeof(uint64_t));
+  const auto sounded = [&](uint32_t i) { return (sounded_words[i / 64] >> (i % 64) & 1) != 0; };
   uint32_t any = 0;
-  for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
+  for (uint32_t i = 0; i < counted; ++i) {
     if (inputs[i].kind == 0xFFFFFFFFu) continue;
     float peak = kZeroGain;
     for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) {
@@ -43,14 +46,16 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
     // count too: an input fading out to silence is heard until the frame ends, and an inaudible
     // input only keeps its place (its sound is not made).
     const uint32_t audible = peak >= kAudibilityThreshold ? 1 : 0;
-    sounded[i] = audio_value_kind_eval_a(&inputs[i], t, audible) != 0;
-    any |= sounded[i] ? 1u : 0u;
+    const uint64_t bit = audio_value_kind_eval_a(&inputs[i], t, audible) != 0 ? 1 : 0;
+    sounded_words[i / 64] |= bit << (i % 64);
+    any |= static_cast<uint32_t>(bit);
   }
 
+  // A silent mix without kernels writes nothing: no consumer reads a state that did not sound.
   float* out = op_state_output(base, t);
-  audio_clear_buffers(out, base->output_blocks);
-  for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
-    if (!sounded[i]) continue;
+  if (any || op_state_has_kernels(base)) audio_clear_buffers(out, base->output_blocks);
+  for (uint32_t i = 0; any && i < counted; ++i) {
+    if (!sounded(i)) continue;
     const float* in = audio_value_kind_eval_b(&inputs[i], t);
     if (!in) continue;
     for (uint32_t k = 0; k < m; ++k) {

@@ -81,8 +81,13 @@ uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, int32_t type,
 // The kernels' view of a tick: the averaging period is the control frame, its factor the frame
 // position step, and the delay rings live in the instance's kernel memory.
 kernels::KernelContext kernel_context_from_tick(const TickContext* tick);
-// Runs the state's kernels over its output blocks once per tick, in list order; 1.
+// Runs the state's kernels over its output blocks once per tick, in list order; 1. Without a
+// kernel it only stamps the tick.
 uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag);
+// True when the state's list holds a kernel. A state's blocks are read only by its kernels and,
+// in a tick whose process answered non-zero, by its consumers: a silent state without kernels
+// leaves its blocks unwritten (they hold another state's or instance's audio).
+bool op_state_has_kernels(const OpStateBase* state);
 
 // The op state operations, dispatched on the kind.
 uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, uint32_t position);
