@@ -2,6 +2,8 @@
 // tick applies, step mode, hold edges, the first active tick, and the silent tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -441,6 +443,97 @@ TEST(SilentStates, WithoutKernelsTheyGiveTheFullPathsSoundBitForBit) {
 }
 
 }  // namespace skips
+
+// A mixer's inputs that sounded with +0.0 throughout and left their blocks unwritten (a bus
+// nothing was mixed into): the mix must be what mixing their zeros gives, bit for bit, and a mix
+// of nothing but them is silent in turn.
+namespace silent_inputs {
+
+constexpr int kTicks = 3;
+
+struct Input {
+  bool silent;
+  float sample;  // every sample of an input that is not silent (a -0.0 among them)
+  float current, target;
+};
+
+struct Case {
+  const char* what;
+  Input inputs[2];
+  bool hold_released;
+  bool mix_silent;  // the mix itself is silent (with the inputs flagged)
+};
+
+// The mix heard every tick (its blocks, or zeros where it is silent) and its gains after it.
+std::vector<uint32_t> RunMix(const Case& c, bool flagged) {
+  alignas(16) std::vector<uint8_t> area(512);
+  std::vector<float> samples(4 * kAudioBlockSamples);
+  TickContext tick;
+  tick.state_area_base = area.data();
+  tick.sample_buffer_base = samples.data();
+  constexpr uint32_t kMixAt = 128;
+  MultiChannelOpState* mix = op_state_init(area.data() + kMixAt, 0, 2, 1, 2, 0);
+  for (uint32_t i = 0; i < 2; ++i) {
+    OpStateBase* input = op_state_at(&tick, 64 * i);
+    op_state_base_construct(input, kStateKindBus, 0, 1);
+    op_state_first_use(input, i * kAudioBlockSamples);
+    mc_state_set_input(mix, i, kBindingState, 64 * i);
+    for (uint32_t j = 0; j < 2; ++j) {
+      mc_state_set_gain(mix, i, 0, j, c.inputs[i].target * static_cast<float>(j + 1));
+      mc_state_current(mix)[i * 2 + j] = c.inputs[i].current * static_cast<float>(j + 1);
+    }
+  }
+  op_state_first_use(&mix->base, 2 * kAudioBlockSamples);
+  std::vector<uint32_t> trace;
+  for (int t = 0; t < kTicks; ++t) {
+    tick.tick_stamp++;
+    tick.ticks_per_control_frame = 2;
+    tick.tick_index = static_cast<uint16_t>(t % 2);
+    tick.frame_position_step = 0.5f;
+    tick.frame_position = static_cast<float>(tick.tick_index) * 0.5f;
+    tick.hold_released = c.hold_released && t == 1;
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 3.0f;  // another instance's audio
+    for (uint32_t i = 0; i < 2; ++i) {
+      OpStateBase* input = op_state_at(&tick, 64 * i);
+      input->tick_stamp = static_cast<int32_t>(tick.tick_stamp);  // a bus flushed this tick
+      input->output_silent = flagged && c.inputs[i].silent;
+      if (!input->output_silent) {
+        const float value = c.inputs[i].silent ? 0.0f : c.inputs[i].sample;
+        std::fill_n(samples.data() + i * kAudioBlockSamples, kAudioBlockSamples, value);
+      }
+    }
+    EXPECT_EQ(op_state_process(&mix->base, &tick), 1u);
+    if (flagged) {
+      EXPECT_EQ(mix->base.output_silent != 0, c.mix_silent) << "tick " << t;
+    }
+    const float* heard = mix->base.output_silent ? nullptr : samples.data() + 2 * kAudioBlockSamples;
+    for (uint32_t n = 0; n < 2 * kAudioBlockSamples; ++n) {
+      trace.push_back(heard ? std::bit_cast<uint32_t>(heard[n]) : 0u);
+    }
+    for (uint32_t g = 0; g < 4; ++g) trace.push_back(std::bit_cast<uint32_t>(mc_state_current(mix)[g]));
+  }
+  mc_state_destroy(mix);
+  return trace;
+}
+
+TEST(SilentInputs, MixLikeTheirZerosAndAMixOfOnlyThemIsSilent) {
+  const Input silent{true, 0.0f, 1.0f, 1.0f};
+  const Case cases[] = {
+      {"every input silent", {silent, silent}, false, true},
+      {"silent inputs gliding, one phase-inverted", {{true, 0.0f, 0.0f, 0.5f}, {true, 0.0f, -1.0f, 0.25f}}, false, true},
+      {"a silent input ahead of one of -0.0", {silent, {false, -0.0f, 1.0f, 1.0f}}, false, false},
+      {"sound ahead of a silent input", {{false, 0.375f, 0.5f, -0.5f}, silent}, false, false},
+      {"a muted input that is not silent", {silent, {false, 0.5f, 0.0f, 0.0f}}, false, true},
+      {"a silent input at a gain past finite sums", {{true, 0.0f, 1e38f, -3e38f}, silent}, false, false},
+      {"hold released while silent", {silent, {false, 0.25f, 1.0f, 1.0f}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RunMix(c, true), RunMix(c, false));
+  }
+}
+
+}  // namespace silent_inputs
 
 }  // namespace
 }  // namespace title

@@ -16,6 +16,9 @@ namespace title {
 
 namespace {
 constexpr uint32_t kMaxInputs = 8192;  // more inputs cannot fit a state below 64 KB
+// Gains within this keep every gain of a glide between them finite: a silent input's +0.0 times
+// them is a zero. Beyond it (or NaN) a silent input is mixed as its zeros.
+constexpr float kSilentGainBound = 1.0e30f;
 }  // namespace
 
 uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
@@ -51,32 +54,59 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
     any |= static_cast<uint32_t>(bit);
   }
 
-  // A silent mix without kernels writes nothing: no consumer reads a state that did not sound.
+  // Each output block is cleared when it is first mixed into; one nothing was mixed into is
+  // cleared at the end, unless no block was: a mix without kernels then leaves its blocks
+  // unwritten, as one that did not sound (read by nobody) or as one whose sound is +0.0 (its
+  // consumers told so). More blocks than the mask tracks are cleared at once, as before.
   float* out = op_state_output(base, t);
-  if (any || op_state_has_kernels(base)) audio_clear_buffers(out, base->output_blocks);
+  const uint32_t blocks = base->output_blocks;
+  const bool kernels = op_state_has_kernels(base);
+  const bool tracked = blocks <= 64;
+  const uint64_t all = !tracked ? 0 : blocks == 64 ? ~uint64_t{0} : (uint64_t{1} << blocks) - 1;
+  uint64_t unwritten = all;
+  if (!tracked && (any || kernels)) audio_clear_buffers(out, blocks);
   for (uint32_t i = 0; any && i < counted; ++i) {
     if (!sounded(i)) continue;
     const float* in = audio_value_kind_eval_b(&inputs[i], t);
     if (!in) continue;
+    const bool silent = audio_value_kind_silent(&inputs[i], t);
     for (uint32_t k = 0; k < m; ++k) {
-      const float* source = in + k * kAudioBlockSamples;
-      for (uint32_t j = 0; j < b && j < base->output_blocks; ++j) {
+      const float* source = silent ? audio_zero_block() : in + k * kAudioBlockSamples;
+      for (uint32_t j = 0; j < b && j < blocks; ++j) {
         float* block = out + j * kAudioBlockSamples;
         const uint32_t g = (i * m + k) * b + j;
         if (t->hold_released) current[g] = kZeroGain;
         if (t->hold_set) target[g] = kZeroGain;
         const float tg = target[g], c = current[g];
-        if (tg != c || std::isnan(tg) || std::isnan(c)) {
+        const bool glides = tg != c || std::isnan(tg) || std::isnan(c);
+        if (!glides && tg == kZeroGain) continue;
+        // +0.0 times a finite gain is a zero, and adding a zero changes no sum begun at +0.0:
+        // such a sum never holds -0.0 (x + -x is +0.0), the one value a +0.0 would turn.
+        if (silent && std::fabs(tg) <= kSilentGainBound && std::fabs(c) <= kSilentGainBound) {
+          continue;
+        }
+        if (tracked && (unwritten >> j & 1) != 0) {
+          audio_clear_buffers(block, 1);
+          unwritten &= ~(uint64_t{1} << j);
+        }
+        if (glides) {
           const float d = tg - c;
           const float g0 = std::fma(t->frame_position, d, c);
           const float g1 = std::fma(t->frame_position + t->frame_position_step, d, c);
           gain_ramp_mac(block, block, source, &g0, &g1);
         } else if (tg == kUnitGain) {
           audio_block_add(block, block, source);
-        } else if (tg != kZeroGain) {
+        } else {
           audio_block_madd(block, block, source, &tg);
         }
       }
+    }
+  }
+  const bool untouched = tracked && unwritten == all;
+  base->output_silent = untouched && any && !kernels ? 1 : 0;
+  if (!untouched || kernels) {
+    for (uint32_t j = 0; j < blocks && tracked; ++j) {
+      if (unwritten >> j & 1) audio_clear_buffers(out + j * kAudioBlockSamples, 1);
     }
   }
   kernel_params_apply(base, t, 1);

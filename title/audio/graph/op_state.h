@@ -30,7 +30,7 @@ struct OpStateBase {
   uint16_t kernel_slots_offset;  // 14
   uint8_t buffers_assigned;     // 16
   uint8_t kernel_memory_assigned;  // 17
-  uint8_t output_cleared;       // 18
+  uint8_t output_silent;        // 18: the last tick it sounded gave +0.0 throughout, unwritten
   uint8_t flag;                 // 19
   int32_t tick_stamp;           // 20: of the last kernel dispatch
   uint32_t word24;              // 24
@@ -103,6 +103,10 @@ void op_state_destroy(OpStateBase* state);
 uint32_t audio_value_kind_eval_a(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t audible = 1);
 float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* tick);
+// True when the bound state sounded this tick with +0.0 in every sample and left its blocks
+// unwritten: its consumer reads audio_zero_block() in their place, or skips what adding +0.0
+// would not change.
+bool audio_value_kind_silent(const ValueBinding* binding, const TickContext* tick);
 uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t position);
 uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,

@@ -76,8 +76,7 @@ namespace {
 // kernels clears them, or its kernels would run over another graph's audio; one without leaves
 // them, since no consumer reads a state that did not sound.
 void ClearForKernels(RampState* s, float* out) {
-  s->base.output_cleared = op_state_has_kernels(&s->base) ? 1 : 0;
-  if (s->base.output_cleared) audio_clear_buffers(out, s->base.output_blocks);
+  if (op_state_has_kernels(&s->base)) audio_clear_buffers(out, s->base.output_blocks);
 }
 
 }  // namespace
@@ -105,7 +104,6 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
     const SourceStateOps* ops = input ? op_state_source_ops(input->kind) : nullptr;
     if (s->input_active && ops) {
       ops->set_input_value(input, t, s->input_value);
-      s->base.output_cleared = 0;
       if (!audible && ops->skip) {
         // Nobody hears this voice: it keeps its place in the sound, and its blocks are cleared
         // so the kernels never run over whatever the shared buffer area held.
