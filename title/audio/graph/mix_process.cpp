@@ -41,14 +41,14 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   uint32_t any = 0;
   for (uint32_t i = 0; i < counted; ++i) {
     if (inputs[i].kind == 0xFFFFFFFFu) continue;
-    float peak = kZeroGain;
-    for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) {
-      peak = std::max({peak, std::fabs(target[g]), std::fabs(current[g])});
-    }
     // Magnitudes: a phase-inverting gain is as audible as its positive twin. The current gains
     // count too: an input fading out to silence is heard until the frame ends, and an inaudible
-    // input only keeps its place (its sound is not made).
-    const uint32_t audible = peak >= kAudibilityThreshold ? 1 : 0;
+    // input only keeps its place (its sound is not made). A NaN gain is not audible.
+    uint32_t audible = 0;
+    for (uint32_t g = i * m * b; g < (i + 1) * m * b && !audible; ++g) {
+      audible = std::fabs(target[g]) >= kAudibilityThreshold ||
+                std::fabs(current[g]) >= kAudibilityThreshold;
+    }
     const uint64_t bit = audio_value_kind_eval_a(&inputs[i], t, audible) != 0 ? 1 : 0;
     sounded_words[i / 64] |= bit << (i % 64);
     any |= static_cast<uint32_t>(bit);

@@ -81,13 +81,25 @@ uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, int32_t type,
 // The kernels' view of a tick: the averaging period is the control frame, its factor the frame
 // position step, and the delay rings live in the instance's kernel memory.
 kernels::KernelContext kernel_context_from_tick(const TickContext* tick);
-// Runs the state's kernels over its output blocks once per tick, in list order; 1. Without a
-// kernel it only stamps the tick.
-uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag);
 // True when the state's list holds a kernel. A state's blocks are read only by its kernels and,
 // in a tick whose process answered non-zero, by its consumers: a silent state without kernels
 // leaves its blocks unwritten (they hold another state's or instance's audio).
-bool op_state_has_kernels(const OpStateBase* state);
+inline bool op_state_has_kernels(const OpStateBase* state) {
+  const auto* slots = reinterpret_cast<const KernelSlot*>(
+      reinterpret_cast<const uint8_t*>(state) + state->kernel_slots_offset);
+  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
+    if (slots[i].type != kEmptyKernelSlot) return true;
+  }
+  return false;
+}
+// Runs the state's kernels over its output blocks once per tick, in list order; 1.
+uint32_t kernel_params_run(OpStateBase* state, const TickContext* tick, uint32_t flag);
+// kernel_params_run, where most states of a mix, having no kernel, only stamp the tick.
+inline uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag) {
+  if (op_state_has_kernels(state)) return kernel_params_run(state, tick, flag);
+  state->tick_stamp = static_cast<int32_t>(tick->tick_stamp);
+  return 1;
+}
 
 // The op state operations, dispatched on the kind.
 uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, uint32_t position);

@@ -35,21 +35,7 @@ uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, int32_t type,
   return 1;
 }
 
-bool op_state_has_kernels(const OpStateBase* state) {
-  const auto* slots = reinterpret_cast<const KernelSlot*>(
-      reinterpret_cast<const uint8_t*>(state) + state->kernel_slots_offset);
-  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
-    if (slots[i].type != kEmptyKernelSlot) return true;
-  }
-  return false;
-}
-
-uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag) {
-  // Most states of a mix have no kernel: the context is not built for them.
-  if (!op_state_has_kernels(state)) {
-    state->tick_stamp = static_cast<int32_t>(tick->tick_stamp);
-    return 1;
-  }
+uint32_t kernel_params_run(OpStateBase* state, const TickContext* tick, uint32_t flag) {
   const kernels::KernelContext context = kernel_context_from_tick(tick);
   return static_cast<uint32_t>(kernels::dsp_kernel_run_list(
       op_state_kernel_slots(state), state->kernel_slot_count, &state->tick_stamp,
