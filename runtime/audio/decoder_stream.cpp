@@ -300,28 +300,29 @@ bool DecodeNext(DecoderStream* s) {
   s->pending_frames = s->pending_read = 0;
   const uint32_t ch = s->channels;
   if (s->awaiting_wrap) return true;  // the records before the input's wrap are not played
-  for (uint32_t i = 0; i < n; ++i) {
-    const int64_t sample = first + i;
-    if (sample < s->next_out) continue;
-    if (sample >= Limit(*s)) {
-      AtLimit(s);
-      break;
-    }
-    for (uint32_t c = 0; c < ch; ++c) {
-      // Big-endian, as the console decoder hands its frames out.
-      const auto v = static_cast<uint16_t>(decoded[i * ch + c]);
-      auto* to = reinterpret_cast<uint8_t*>(&s->pending[s->pending_frames * ch + c]);
-      to[0] = static_cast<uint8_t>(v >> 8);
-      to[1] = static_cast<uint8_t>(v);
-    }
-    ++s->pending_frames;
-    s->idle_jumps = 0;
-    s->next_out = sample + 1;
-    if (s->next_out >= Limit(*s)) {
-      AtLimit(s);
-      break;
-    }
+  // The frames due are one run: from the first not yet put out to the limit (or the record's
+  // end). Reaching the limit, with or without a frame of this record, jumps or ends the stream.
+  const int64_t limit = Limit(*s);
+  const int64_t skipped = std::clamp<int64_t>(s->next_out - first, 0, n);
+  if (skipped == n) return true;
+  const int64_t start = first + skipped;
+  if (start >= limit) {
+    AtLimit(s);
+    return true;
   }
+  const auto run = static_cast<uint32_t>(std::min<int64_t>(n - skipped, limit - start));
+  const int16_t* from = decoded + skipped * ch;
+  auto* to = reinterpret_cast<uint8_t*>(s->pending);
+  for (uint32_t k = 0; k < run * ch; ++k) {
+    // Big-endian, as the console decoder hands its frames out.
+    const auto v = static_cast<uint16_t>(from[k]);
+    to[2 * k] = static_cast<uint8_t>(v >> 8);
+    to[2 * k + 1] = static_cast<uint8_t>(v);
+  }
+  s->pending_frames = run;
+  s->idle_jumps = 0;
+  s->next_out = start + run;
+  if (s->next_out >= limit) AtLimit(s);
   return true;
 }
 

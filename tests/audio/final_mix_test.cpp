@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -130,6 +131,39 @@ TEST(FinalMix, FoldsTheReadyMainSetsAtHalfGainIntoTheSixChannelPass) {
   audio_final_mix(&output, kFinalMixMainSets, again.data(), 6);
   for (float s : again) ASSERT_EQ(s, 0.0f);
   EXPECT_EQ(output.underrun_count(), 1u);
+}
+
+TEST(FinalMix, ASetOfPositiveZerosLeavesThePassAsAddingItWould) {
+  struct Case {
+    const char* what;
+    float stereo;  // every sample of the stereo set; the other sets +0.0
+  } cases[] = {{"+0.0 throughout", 0.0f}, {"-0.0 throughout", -0.0f}, {"sound", 0.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static float fill;
+    fill = c.stereo;
+    AudioOutput output;
+    ASSERT_TRUE(output.audio_output_start(
+        [](void* o) {
+          float* stereo = static_cast<AudioOutput*>(o)->main_port(kStereoSet)->buffer.load();
+          for (uint32_t i = 0; i < 2 * kN; ++i) stereo[i] = fill;
+        },
+        nullptr, &output, 1));
+    ASSERT_TRUE(output.audio_output_step());
+    // A pass that already holds a sum: sound, +0.0, and values a set's sample would cancel.
+    std::vector<float> pass(6 * kN), expected;
+    for (uint32_t i = 0; i < pass.size(); ++i) {
+      pass[i] = i % 3 == 0 ? 0.0f : i % 3 == 1 ? -0.125f : 0.5f;
+    }
+    expected = pass;
+    const std::vector<float> stereo(2 * kN, c.stereo), silent(6 * kN, 0.0f);
+    audio_mixer_pass(expected.data(), 6, silent.data(), 1, kMixAddScaled, kFinalMixGain);
+    audio_mixer_pass(expected.data(), 6, stereo.data(), 2, kMixAddScaled, kFinalMixGain);
+    audio_mixer_pass(expected.data(), 6, silent.data(), 5, kMixAddScaled, kFinalMixGain);
+    audio_mixer_pass(expected.data(), 6, silent.data(), 6, kMixAddScaled, kFinalMixGain);
+    audio_final_mix(&output, kFinalMixMainSets, pass.data(), 6);
+    EXPECT_EQ(std::memcmp(pass.data(), expected.data(), 4 * pass.size()), 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -232,6 +234,34 @@ TEST_F(Ports, FiveChannelBusMovesFiveBlocksAndTwoMixOutputsSum) {
   for (uint32_t c = 0; c < 5; ++c) EXPECT_EQ(sink.blocks[c * 256 + 9], 2.0f * (c + 1)) << c;
   EXPECT_EQ(sink.blocks[5 * 256 + 9], 0.0f) << "five blocks, no more";
   for (uint32_t c = 0; c < 5; ++c) EXPECT_EQ(bus[c * 256 + 9], 0.0f) << "left clear";
+}
+
+TEST_F(Ports, ABusNothingWasMixedIntoIsSilentAndItsMixOutputAddsAsItsZerosWould) {
+  GraphInstance* b = Play(ImageBuilder("bus").named(12, "b").named(13, "out", {0}).bytes());
+  Sink sink;
+  audio_port_bind(Op(b, 1), b, sink.blocks.data());
+  float* bus = bus_port_buffer(Op(b, 0), b);
+  ASSERT_NE(bus, nullptr);
+  const OpStateBase* state = op_state_at(&b->tick, Op(b, 0)->state_offset());
+  struct Case {
+    const char* what;
+    float sample;  // sample 9 of the bus; the others +0.0
+    bool silent;
+    float heard;  // sample 9 of the sink, which held -0.0
+  } cases[] = {{"+0.0 throughout", 0.0f, true, 0.0f},
+               {"a -0.0 is not silence", -0.0f, false, -0.0f},
+               {"sound", 0.5f, false, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill_n(bus, 256, 0.0f);
+    bus[9] = c.sample;
+    std::fill(sink.blocks.begin(), sink.blocks.end(), -0.0f);
+    Render();
+    EXPECT_EQ(state->output_silent != 0, c.silent);
+    EXPECT_EQ(std::bit_cast<uint32_t>(sink.blocks[9]), std::bit_cast<uint32_t>(c.heard));
+    EXPECT_EQ(std::bit_cast<uint32_t>(sink.blocks[10]), 0u) << "-0.0 and +0.0 make +0.0";
+    for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(std::bit_cast<uint32_t>(bus[i]), 0u) << "left clear";
+  }
 }
 
 TEST_F(Ports, AGoneInstanceLeavesNoLinkBehind) {

@@ -251,7 +251,7 @@ TEST_F(PlainSource, PlayingFlagRestartAndStop) {
   Stop();
   EXPECT_EQ(Port(1), 0.0f);
   Tick();
-  for (uint32_t i = 0; i < 256; i += 51) EXPECT_EQ(Output(1)[i], 0.0f);
+  for (uint32_t i = 0; i < 256; i += 51) EXPECT_EQ(Heard(1)[i], 0.0f);
 }
 
 TEST_F(PlainSource, EndOfDataTriggersTheCompletionTargetOnceAndClearsTheFlag) {

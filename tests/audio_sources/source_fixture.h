@@ -166,6 +166,14 @@ class SourceFixture : public EngineFixture {
         title::op_state_at(&instance_->tick, graph_->op(op)->state_offset());
     return buffers_.data() + state->output_position + 256 * channel;
   }
+  // What a consumer takes of an op's output in the last tick: its blocks when it sounded,
+  // silence when it did not (its blocks are then nobody's to read).
+  const float* Heard(uint32_t op, uint32_t channel = 0) const {
+    const title::OpStateBase* state =
+        title::op_state_at(&instance_->tick, graph_->op(op)->state_offset());
+    static const float silence[256] = {};
+    return state->active ? Output(op, channel) : silence;
+  }
 
   // Plain source record: sample names, inputs, completion target, destinations.
   static ImageBuilder& Plain(ImageBuilder& b, uint32_t opcode, const std::string& entry,

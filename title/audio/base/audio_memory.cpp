@@ -146,4 +146,17 @@ void audio_clear_buffers(float* blocks, uint32_t count) {
   if (count) std::memset(blocks, 0, size_t{count} * kAudioBlockBytes);
 }
 
+const float* audio_zero_block() {
+  alignas(kAudioMaxAlignment) static const float zeros[kN] = {};
+  return zeros;
+}
+
+bool audio_blocks_positive_zero(const float* blocks, uint32_t count) {
+  // The bits, not the values: +0.0 is the only float whose bits are all clear.
+  for (uint32_t b = 0; b < count; ++b) {
+    if (std::memcmp(blocks + b * kN, audio_zero_block(), kAudioBlockBytes) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace title

@@ -70,5 +70,10 @@ void audio_block_add(float* destination, const float* a, const float* b);
 void audio_block_madd(float* destination, const float* a, const float* b, const float* gain);
 // Zeroes count consecutive blocks.
 void audio_clear_buffers(float* blocks, uint32_t count);
+// True when every sample of count consecutive blocks is +0.0 (a -0.0 is not: summed with a
+// -0.0 it keeps the sum's sign where a +0.0 would not).
+bool audio_blocks_positive_zero(const float* blocks, uint32_t count);
+// One block of +0.0, read in place of a silent state's unwritten blocks.
+const float* audio_zero_block();
 
 }  // namespace title

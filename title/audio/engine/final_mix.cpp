@@ -73,6 +73,8 @@ void audio_mixer_pass(float* destination, uint32_t destination_channels, const f
 
 bool audio_final_mix_guard(float* buffer, uint32_t channels) {
   const uint32_t count = channels * kAudioBlockSamples;
+  // One pass: the energy is summed in sample order beside the checks, and unused when one trips.
+  float energy = kAudioBaseConstant;
   for (uint32_t i = 0; i < count; ++i) {
     // The magnitude: a runaway negative sample is as broken as a positive one.
     if (!std::isfinite(buffer[i]) || std::fabs(buffer[i]) > kSampleLimit) {
@@ -82,9 +84,8 @@ bool audio_final_mix_guard(float* buffer, uint32_t channels) {
       ReportTrip(why);
       return true;
     }
+    energy += buffer[i] * buffer[i];
   }
-  float energy = kAudioBaseConstant;
-  for (uint32_t i = 0; i < count; ++i) energy += buffer[i] * buffer[i];
   const float level = count ? std::sqrt(energy / static_cast<float>(count)) : 0.0f;
   if (level > audio_final_mix_rms_limit()) {
     std::memset(buffer, 0, count * sizeof(float));
@@ -102,15 +103,21 @@ uint32_t audio_final_mix_guard_trips() { return g_guard_trips.load(std::memory_o
 
 void audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer, uint32_t channels) {
   if (!output) return;
+  // A set nothing was mixed into is +0.0 throughout: added to the pass, a sum begun at +0.0
+  // that never holds -0.0 (x + -x is +0.0), it would change no sample.
+  const auto sounds = [](const float* set, uint32_t set_channels) {
+    return set && !audio_blocks_positive_zero(set, set_channels);
+  };
   if (selector == kFinalMixMainSets) {
     const TakenFrame frame = output->audio_output_take_buffers();
     for (uint32_t k = 0; k < kMainSets; ++k) {  // mono, stereo, five, six
-      if (frame.sets[k]) {
+      if (sounds(frame.sets[k], kMainSetChannels[k])) {
         audio_mixer_pass(buffer, channels, frame.sets[k], kMainSetChannels[k], kMixAddScaled,
                          kFinalMixGain);
       }
     }
-  } else if (const float* set = output->audio_output_take_indexed_buffer(selector)) {
+  } else if (const float* set = output->audio_output_take_indexed_buffer(selector);
+             sounds(set, 1)) {
     audio_mixer_pass(buffer, channels, set, 1, kMixAddScaled, kFinalMixGain);
   }
   audio_final_mix_guard(buffer, channels);

@@ -2,7 +2,6 @@
 // input that sounds this tick through gains gliding from the current to the target matrix
 // across the control frame, run the kernels, and make the targets current at the frame's end.
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +16,9 @@ namespace title {
 
 namespace {
 constexpr uint32_t kMaxInputs = 8192;  // more inputs cannot fit a state below 64 KB
+// Gains within this keep every gain of a glide between them finite: a silent input's +0.0 times
+// them is a zero. Beyond it (or NaN) a silent input is mixed as its zeros.
+constexpr float kSilentGainBound = 1.0e30f;
 }  // namespace
 
 uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
@@ -30,48 +32,81 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   float* target = mc_state_target(s);
 
   // Bits, not bytes: inputs pull their own inputs through this frame, so a chain of mixing
-  // states stacks one of these per link on the audio thread.
-  std::bitset<kMaxInputs> sounded;
+  // states stacks one of these per link on the audio thread. Only the words of this state's
+  // inputs are cleared (a whole set costs more than a silent mix's other work).
+  const uint32_t counted = std::min(l, kMaxInputs);
+  uint64_t sounded_words[kMaxInputs / 64];
+  std::memset(sounded_words, 0, (counted + 63) / 64 * sizeof(uint64_t));
+  const auto sounded = [&](uint32_t i) { return (sounded_words[i / 64] >> (i % 64) & 1) != 0; };
   uint32_t any = 0;
-  for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
+  for (uint32_t i = 0; i < counted; ++i) {
     if (inputs[i].kind == 0xFFFFFFFFu) continue;
-    float peak = kZeroGain;
-    for (uint32_t g = i * m * b; g < (i + 1) * m * b; ++g) {
-      peak = std::max({peak, std::fabs(target[g]), std::fabs(current[g])});
-    }
     // Magnitudes: a phase-inverting gain is as audible as its positive twin. The current gains
     // count too: an input fading out to silence is heard until the frame ends, and an inaudible
-    // input only keeps its place (its sound is not made).
-    const uint32_t audible = peak >= kAudibilityThreshold ? 1 : 0;
-    sounded[i] = audio_value_kind_eval_a(&inputs[i], t, audible) != 0;
-    any |= sounded[i] ? 1u : 0u;
+    // input only keeps its place (its sound is not made). A NaN gain is not audible.
+    uint32_t audible = 0;
+    for (uint32_t g = i * m * b; g < (i + 1) * m * b && !audible; ++g) {
+      audible = std::fabs(target[g]) >= kAudibilityThreshold ||
+                std::fabs(current[g]) >= kAudibilityThreshold;
+    }
+    const uint64_t bit = audio_value_kind_eval_a(&inputs[i], t, audible) != 0 ? 1 : 0;
+    sounded_words[i / 64] |= bit << (i % 64);
+    any |= static_cast<uint32_t>(bit);
   }
 
+  // Each output block is cleared when it is first mixed into; one nothing was mixed into is
+  // cleared at the end, unless no block was: a mix without kernels then leaves its blocks
+  // unwritten, as one that did not sound (read by nobody) or as one whose sound is +0.0 (its
+  // consumers told so). More blocks than the mask tracks are cleared at once, as before.
   float* out = op_state_output(base, t);
-  audio_clear_buffers(out, base->output_blocks);
-  for (uint32_t i = 0; i < l && i < kMaxInputs; ++i) {
-    if (!sounded[i]) continue;
+  const uint32_t blocks = base->output_blocks;
+  const bool kernels = op_state_has_kernels(base);
+  const bool tracked = blocks <= 64;
+  const uint64_t all = !tracked ? 0 : blocks == 64 ? ~uint64_t{0} : (uint64_t{1} << blocks) - 1;
+  uint64_t unwritten = all;
+  if (!tracked && (any || kernels)) audio_clear_buffers(out, blocks);
+  for (uint32_t i = 0; any && i < counted; ++i) {
+    if (!sounded(i)) continue;
     const float* in = audio_value_kind_eval_b(&inputs[i], t);
     if (!in) continue;
+    const bool silent = audio_value_kind_silent(&inputs[i], t);
     for (uint32_t k = 0; k < m; ++k) {
-      const float* source = in + k * kAudioBlockSamples;
-      for (uint32_t j = 0; j < b && j < base->output_blocks; ++j) {
+      const float* source = silent ? audio_zero_block() : in + k * kAudioBlockSamples;
+      for (uint32_t j = 0; j < b && j < blocks; ++j) {
         float* block = out + j * kAudioBlockSamples;
         const uint32_t g = (i * m + k) * b + j;
         if (t->hold_released) current[g] = kZeroGain;
         if (t->hold_set) target[g] = kZeroGain;
         const float tg = target[g], c = current[g];
-        if (tg != c || std::isnan(tg) || std::isnan(c)) {
+        const bool glides = tg != c || std::isnan(tg) || std::isnan(c);
+        if (!glides && tg == kZeroGain) continue;
+        // +0.0 times a finite gain is a zero, and adding a zero changes no sum begun at +0.0:
+        // such a sum never holds -0.0 (x + -x is +0.0), the one value a +0.0 would turn.
+        if (silent && std::fabs(tg) <= kSilentGainBound && std::fabs(c) <= kSilentGainBound) {
+          continue;
+        }
+        if (tracked && (unwritten >> j & 1) != 0) {
+          audio_clear_buffers(block, 1);
+          unwritten &= ~(uint64_t{1} << j);
+        }
+        if (glides) {
           const float d = tg - c;
           const float g0 = std::fma(t->frame_position, d, c);
           const float g1 = std::fma(t->frame_position + t->frame_position_step, d, c);
           gain_ramp_mac(block, block, source, &g0, &g1);
         } else if (tg == kUnitGain) {
           audio_block_add(block, block, source);
-        } else if (tg != kZeroGain) {
+        } else {
           audio_block_madd(block, block, source, &tg);
         }
       }
+    }
+  }
+  const bool untouched = tracked && unwritten == all;
+  base->output_silent = untouched && any && !kernels ? 1 : 0;
+  if (!untouched || kernels) {
+    for (uint32_t j = 0; j < blocks && tracked; ++j) {
+      if (unwritten >> j & 1) audio_clear_buffers(out + j * kAudioBlockSamples, 1);
     }
   }
   kernel_params_apply(base, t, 1);

@@ -136,6 +136,10 @@ float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* t
   return op_state_output(state, tick);
 }
 
+bool audio_value_kind_silent(const ValueBinding* binding, const TickContext* tick) {
+  return Bound(binding) && op_state_at(tick, binding->offset)->output_silent != 0;
+}
+
 uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t position) {
   if (!Bound(binding)) return 0;

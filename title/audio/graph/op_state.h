@@ -30,7 +30,7 @@ struct OpStateBase {
   uint16_t kernel_slots_offset;  // 14
   uint8_t buffers_assigned;     // 16
   uint8_t kernel_memory_assigned;  // 17
-  uint8_t output_cleared;       // 18
+  uint8_t output_silent;        // 18: the last tick it sounded gave +0.0 throughout, unwritten
   uint8_t flag;                 // 19
   int32_t tick_stamp;           // 20: of the last kernel dispatch
   uint32_t word24;              // 24
@@ -81,8 +81,25 @@ uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, int32_t type,
 // The kernels' view of a tick: the averaging period is the control frame, its factor the frame
 // position step, and the delay rings live in the instance's kernel memory.
 kernels::KernelContext kernel_context_from_tick(const TickContext* tick);
+// True when the state's list holds a kernel. A state's blocks are read only by its kernels and,
+// in a tick whose process answered non-zero, by its consumers: a silent state without kernels
+// leaves its blocks unwritten (they hold another state's or instance's audio).
+inline bool op_state_has_kernels(const OpStateBase* state) {
+  const auto* slots = reinterpret_cast<const KernelSlot*>(
+      reinterpret_cast<const uint8_t*>(state) + state->kernel_slots_offset);
+  for (uint32_t i = 0; i < state->kernel_slot_count; ++i) {
+    if (slots[i].type != kEmptyKernelSlot) return true;
+  }
+  return false;
+}
 // Runs the state's kernels over its output blocks once per tick, in list order; 1.
-uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag);
+uint32_t kernel_params_run(OpStateBase* state, const TickContext* tick, uint32_t flag);
+// kernel_params_run, where most states of a mix, having no kernel, only stamp the tick.
+inline uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag) {
+  if (op_state_has_kernels(state)) return kernel_params_run(state, tick, flag);
+  state->tick_stamp = static_cast<int32_t>(tick->tick_stamp);
+  return 1;
+}
 
 // The op state operations, dispatched on the kind.
 uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, uint32_t position);
@@ -98,6 +115,10 @@ void op_state_destroy(OpStateBase* state);
 uint32_t audio_value_kind_eval_a(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t audible = 1);
 float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* tick);
+// True when the bound state sounded this tick with +0.0 in every sample and left its blocks
+// unwritten: its consumer reads audio_zero_block() in their place, or skips what adding +0.0
+// would not change.
+bool audio_value_kind_silent(const ValueBinding* binding, const TickContext* tick);
 uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t position);
 uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,

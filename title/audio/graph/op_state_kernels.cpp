@@ -35,7 +35,7 @@ uint32_t op_state_set_kernel_slot(OpStateBase* state, uint32_t i, int32_t type,
   return 1;
 }
 
-uint32_t kernel_params_apply(OpStateBase* state, const TickContext* tick, uint32_t flag) {
+uint32_t kernel_params_run(OpStateBase* state, const TickContext* tick, uint32_t flag) {
   const kernels::KernelContext context = kernel_context_from_tick(tick);
   return static_cast<uint32_t>(kernels::dsp_kernel_run_list(
       op_state_kernel_slots(state), state->kernel_slot_count, &state->tick_stamp,

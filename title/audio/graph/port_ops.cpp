@@ -175,16 +175,21 @@ class BusPortOp final : public AudioOp {
     auto* state = reinterpret_cast<BusPortState*>(instance->state_area + state_offset_);
     op_state_destroy(&state->base);
   }
-  // The flush: the bus moves into the sample buffer area and is left clear.
+  // The flush: the bus moves into the sample buffer area and is left clear. A bus nothing was
+  // mixed into since the last flush is +0.0 throughout: it stays as it is, and its consumers
+  // are told its sound is silent instead of reading a copy of it.
   void audio_pre_update(GraphInstance* instance) override {
     auto* state = reinterpret_cast<BusPortState*>(instance->state_area + state_offset_);
     float* buffer = *buffer_slot(instance);
-    float* destination = op_state_output(&state->base, &instance->tick);
-    for (uint32_t c = 0; c < channels_; ++c) {
-      std::memcpy(destination + c * kAudioBlockSamples, buffer + c * kAudioBlockSamples,
-                  kAudioBlockBytes);
+    state->base.output_silent = audio_blocks_positive_zero(buffer, channels_) ? 1 : 0;
+    if (!state->base.output_silent) {
+      float* destination = op_state_output(&state->base, &instance->tick);
+      for (uint32_t c = 0; c < channels_; ++c) {
+        std::memcpy(destination + c * kAudioBlockSamples, buffer + c * kAudioBlockSamples,
+                    kAudioBlockBytes);
+      }
+      audio_clear_buffers(buffer, channels_);
     }
-    audio_clear_buffers(buffer, channels_);
     state->flushed = 1;
     state->base.tick_stamp = static_cast<int32_t>(instance->tick.tick_stamp);
   }
@@ -241,9 +246,11 @@ class MixOutputOp final : public AudioOp {
     float* target = state->bound_port.load(std::memory_order_acquire);
     const float* input = audio_value_kind_eval_b(&state->binding, tick);
     if (!target || !input) return;
+    // A silent input's blocks are unwritten; its +0.0 still turns a -0.0 of the target.
+    const bool silent = audio_value_kind_silent(&state->binding, tick);
     for (uint32_t c = 0; c < channels_; ++c) {
       float* t = target + c * kAudioBlockSamples;
-      audio_block_add(t, t, input + c * kAudioBlockSamples);
+      audio_block_add(t, t, silent ? audio_zero_block() : input + c * kAudioBlockSamples);
     }
   }
   const char* type_name() const override { return "mix output"; }

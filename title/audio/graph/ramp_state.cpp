@@ -70,6 +70,17 @@ uint32_t ramp_state_input_prepare(RampState* s, const TickContext* tick, uint32_
   return next;
 }
 
+namespace {
+
+// A silent tick's blocks. The sample buffer area is shared by every instance: a state with
+// kernels clears them, or its kernels would run over another graph's audio; one without leaves
+// them, since no consumer reads a state that did not sound.
+void ClearForKernels(RampState* s, float* out) {
+  if (op_state_has_kernels(&s->base)) audio_clear_buffers(out, s->base.output_blocks);
+}
+
+}  // namespace
+
 uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t audible) {
   auto* s = reinterpret_cast<RampState*>(base);
   // Once per tick: a second call would glide again from where the first one stopped (and from
@@ -93,15 +104,11 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
     const SourceStateOps* ops = input ? op_state_source_ops(input->kind) : nullptr;
     if (s->input_active && ops) {
       ops->set_input_value(input, t, s->input_value);
-      s->base.output_cleared = 0;
       if (!audible && ops->skip) {
         // Nobody hears this voice: it keeps its place in the sound, and its blocks are cleared
         // so the kernels never run over whatever the shared buffer area held.
         sounded = ops->skip(input, out, t);
-        if (!sounded) {
-          audio_clear_buffers(out, channels);
-          s->base.output_cleared = 1;
-        }
+        if (!sounded) ClearForKernels(s, out);
       } else {
         sounded = ops->render(input, out, t);
       }
@@ -118,10 +125,7 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
       }
       if (!ops->is_active(input)) s->input_active = 0;
     } else {
-      // The sample buffer area is shared by every instance: a silent state clears its blocks
-      // every tick, or its kernels would run over another graph's audio.
-      audio_clear_buffers(out, channels);
-      s->base.output_cleared = 1;
+      ClearForKernels(s, out);
     }
     if (s->base.active != (sounded ? 1 : 0)) {
       if (sounded) {
