@@ -79,7 +79,7 @@ bool replay(const Entry& e) {
 }
 
 // Keeps what the draw wrote after `before` in each batch: one run in the chunk open before, or
-// two when the draw closed it and opened one more.
+// two when the draw closed it and opened one more. A closed batch keeps nothing.
 void keep(Entry& e, const Mark* before) {
   e.kept = false;
   struct Run {
@@ -91,7 +91,10 @@ void keep(Entry& e, const Mark* before) {
   for (int32_t b = 0; b < kBatches; ++b) {
     const QuadBatch& q = *batch(b);
     const Mark& m = before[b];
+    // A batch at its last chunk may have refused some of the panel: not kept, so a later frame
+    // with room draws it whole.
     if (q.chunk_data == nullptr || m.chunk_data == nullptr) return;
+    if (q.chunk_count >= kQuadBatchMaxChunks) return;
     const auto* old_chunk = reinterpret_cast<const LineVertex*>(m.chunk_data);
     if (q.chunk_data == m.chunk_data) {
       runs[b][0] = {old_chunk + m.used, q.used - m.used};
