@@ -93,10 +93,20 @@ void Run(benchmark::State& state, Call call) {
 void BM_PlayCueOnEightBanks(benchmark::State& state) { Run(state, [] { audio_play_cue(cue_from_number(1)); }); }
 BENCHMARK(BM_PlayCueOnEightBanks);
 
+// A value that changes every call (each bank posts it) and one that never does (none posts).
 void BM_SetControlOnNineBanks(benchmark::State& state) {
-  Run(state, [] { audio_set_control(9, 0.5f); });
+  Run(state, [] {
+    static float value = 0.0f;
+    value = value == 0.5f ? 0.25f : 0.5f;
+    audio_set_control(9, value);
+  });
 }
 BENCHMARK(BM_SetControlOnNineBanks);
+
+void BM_SetControlUnchanged(benchmark::State& state) {
+  Run(state, [] { audio_set_control(9, 0.5f); });
+}
+BENCHMARK(BM_SetControlUnchanged);
 
 void BM_FrameControlUpdate(benchmark::State& state) { Run(state, [] { audio_update(); }); }
 BENCHMARK(BM_FrameControlUpdate);

@@ -105,6 +105,30 @@ TEST(BankNameTables, NumberedFormatsTakeTheBankNumberOnceAndFitTheirBuffers) {
       << "bank B's second send is the numbered format's text, unformatted";
 }
 
+// The title posts a control only when its value changed since its last post: a script that
+// stored to one of the title's controls would leave the instance holding another value.
+TEST(BankScripts, NoScriptStoresToAControlTheTitleSets) {
+  const BankContent& content = BankContent::Get();
+  ASSERT_EQ(content.error(), "");
+  std::set<std::string> title_controls;
+  for (const AudioNameEntry& e : Entries(title::kAudioControlNames)) title_controls.insert(e.name);
+  int stores = 0;
+  for (const BankImage& bank : content.banks()) {
+    const aobjc::Listing listing = aobjc::Disassemble(bank.image, bank.stem);
+    ASSERT_EQ(listing.error, "") << bank.stem;
+    const std::string store = "pop_to_op ";
+    for (size_t at = listing.text.find(store); at != std::string::npos;
+         at = listing.text.find(store, at + 1)) {
+      const size_t name = at + store.size();
+      const std::string target =
+          listing.text.substr(name, listing.text.find_first_of(" ;\n", name) - name);
+      ++stores;
+      EXPECT_EQ(title_controls.count(target), 0u) << bank.stem << " stores to " << target;
+    }
+  }
+  EXPECT_GT(stores, 0) << "the listing shows no store at all: the search is broken";
+}
+
 // Every bank loaded as a graph over the built sample sets, under the title's search path.
 class BankGraphs : public ::testing::Test {
  protected:

@@ -68,17 +68,18 @@ class ControlUpdate : public prismora::test::CueFixture {
     audio_music_mute.value = 0;
     CueFixture::TearDown();
   }
-  // The value sent to control n in the last update (the log taken).
+  // The value control n holds after the updates so far: the last one posted to it (an
+  // unchanged value is not posted again; the log taken).
   std::map<int32_t, std::string> Sent() {
-    std::map<int32_t, std::string> out;
     for (const std::string& line : recorder_->Take("control master:c")) {
       const size_t eq = line.find('=');
-      out[std::stoi(line.substr(16, eq - 16))] = line.substr(eq + 1);
+      held_[std::stoi(line.substr(16, eq - 16))] = line.substr(eq + 1);
     }
-    return out;
+    return held_;
   }
 
   ControlNames controls_;
+  std::map<int32_t, std::string> held_;
   AudioVocabulary vocabulary_{};
   GameState saved_state_{};
   Session saved_session_{};

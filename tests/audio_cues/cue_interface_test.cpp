@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <type_traits>
 
 #include "audio/cues/audio_services.h"
@@ -73,6 +74,73 @@ TEST_F(CueInterface, ControlsReachEveryDefiningBankTheMasterIncluded) {
   audio_set_control(-1, 1.0f);
   audio_set_control(22, 1.0f);
   EXPECT_TRUE(recorder_->Take("control").empty());
+}
+
+// Each step in order on the same banks: what it posts, after the steps before it.
+TEST_F(CueInterface, AControlIsPostedOnlyWhenItsValueDiffersFromTheLastPostToThatInstance) {
+  using Lines = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Lines posted;
+  };
+  AudioBankRecord& a = audio_banks().a;
+  const Step steps[] = {
+      {"a first value", [] { audio_set_control(0, 1.0f); },
+       {"control bank_a:speed=1", "control bank_2:speed=1"}},
+      {"the same value again", [] { audio_set_control(0, 1.0f); }, {}},
+      {"a change", [] { audio_set_control(0, 2.0f); },
+       {"control bank_a:speed=2", "control bank_2:speed=2"}},
+      {"back to the value before the change", [] { audio_set_control(0, 1.0f); },
+       {"control bank_a:speed=1", "control bank_2:speed=1"}},
+      {"one bank's own post leaves the other's last value alone",
+       [&] { audio_bank_set_control(&a, 0, 3.0f); }, {"control bank_a:speed=3"}},
+      {"so both differ from their own last value", [] { audio_set_control(0, 3.0f); },
+       {"control bank_2:speed=3"}},
+      {"each control keeps its own value", [] { audio_set_control(1, 3.0f); },
+       {"control master:paused=3", "control bank_2:paused=3"}},
+      {"negative zero is not zero",
+       [] {
+         audio_set_control(0, 0.0f);
+         audio_set_control(0, -0.0f);
+       },
+       {"control bank_a:speed=0", "control bank_2:speed=0", "control bank_a:speed=-0",
+        "control bank_2:speed=-0"}},
+      {"a reopened bank is a new instance at its defaults",
+       [&] {
+         audio_bank_close(&a);
+         audio_bank_open(&a, "bank_a.aob", "bank_a");
+         recorder_->Take();
+         audio_set_control(0, -0.0f);
+       },
+       {"control bank_a:speed=-0"}},
+      {"a reload too",
+       [&] {
+         audio_banks_reload();
+         recorder_->Take();
+         audio_set_control(0, -0.0f);
+       },
+       {"control bank_a:speed=-0", "control bank_2:speed=-0"}},
+      {"a new engine has none of the values",
+       [&] {
+         audio_cue_engine_set(recorder_.get());
+         audio_set_control(1, 3.0f);
+       },
+       {"control master:paused=3", "control bank_2:paused=3"}},
+      {"a refused post is not remembered",
+       [&] {
+         recorder_->RefuseControls(true);
+         audio_set_control(1, 4.0f);
+         recorder_->RefuseControls(false);
+         audio_set_control(1, 4.0f);
+       },
+       {"control master:paused=4 refused", "control bank_2:paused=4 refused",
+        "control master:paused=4", "control bank_2:paused=4"}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(recorder_->Take("control"), step.posted) << step.what;
+  }
 }
 
 TEST_F(CueInterface, OneBankOperationsUseThatBankOnly) {

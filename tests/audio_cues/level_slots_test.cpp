@@ -128,6 +128,8 @@ TEST_F(InGameSwitch, ModeCueThenControl16) {
       {4, 32, "control master:music=5"}, {5, 34, "control master:music=6"},
   };
   for (const Case& c : cases) {
+    audio_in_game_cues(0, title::game_mode_from_number(c.mode));  // each game starts from none
+    recorder_->Take();
     audio_cues_clear();
     audio_in_game_cues(1, title::game_mode_from_number(c.mode));
     EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{c.cue}) << "mode " << c.mode;
@@ -142,6 +144,8 @@ TEST_F(InGameSwitch, ModesFromEightChangeNothingAndLeavingPlays28) {
     EXPECT_TRUE(recorder_->Take().empty()) << mode;
   }
   for (int32_t mode : {0, 3, 9}) {
+    audio_in_game_cues(1, title::game_mode_from_number(1));  // in a game of music value 2
+    recorder_->Take();
     audio_cues_clear();
     audio_in_game_cues(0, title::game_mode_from_number(mode));
     EXPECT_EQ(audio_cues_played(), std::vector<int32_t>{title::cue_number(kCueGameLeave)});

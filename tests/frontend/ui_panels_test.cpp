@@ -2,6 +2,8 @@
 // glows and fill quads each shape and flag combination appends, and where the thumb lands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "flow/session.h"
@@ -9,6 +11,7 @@
 #include "frontend/frontend_render.h"
 #include "frontend/menu/frontend_colours.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/menu/panel_cache.h"
 #include "frontend/menu/ui_panels.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/vertex_ring.h"
@@ -24,6 +27,9 @@ class UiPanels : public ::testing::Test {
   static void TearDownTestSuite() { vertex_ring_destroy(); }
   void SetUp() override {
     Reopen();
+    UsualLook();
+  }
+  static void UsualLook() {
     overlay_offset_x.value = 0;
     overlay_offset_y.value = 0;
     wide_line_width.value = 2.0f;
@@ -152,6 +158,73 @@ TEST_F(UiPanels, AHeldGridWeightDimsOnlyTheGrid) {
   for (size_t i = 0; i < edges.size(); ++i) {
     EXPECT_EQ(calm_edges[i].b, edges[i].b) << "edges keep their colour, " << i;
   }
+}
+
+// A panel drawn again unchanged is copied from what was kept of it: every batch must hold the
+// same vertices, chunk by chunk, as a panel drawn afresh, whatever changed in between (each
+// change is drawn afresh under the new look and kept again) and wherever the batches stand.
+TEST_F(UiPanels, APanelDrawnAgainHoldsTheVerticesOfAFreshDraw) {
+  using Batches = std::vector<std::vector<uint32_t>>;
+  // Every vertex of the three batches by its bits, chunk by chunk (the closed and the open).
+  const auto contents = [] {
+    Batches out;
+    for (const QuadBatch* b : {&text_line_core_batch, &text_line_halo_batch, &panel_fill_batch}) {
+      for (uint32_t c = 0; c < b->chunk_count; ++c) {
+        const bool open = c + 1 == b->chunk_count && b->chunk_data != nullptr;
+        const auto* v = reinterpret_cast<const uint32_t*>(b->chunks[c].buffer->data);
+        const uint32_t words = (open ? b->used : b->chunks[c].vertex_count) * 8;
+        out.emplace_back(v, v + words);
+      }
+    }
+    return out;
+  };
+  // The core batch's open chunk left with room for `room` vertices before the panel.
+  const auto draw = [&](uint32_t room) {
+    Reopen();
+    if (room < kLineChunkLimit) {
+      const uint32_t taken = kLineChunkLimit - room;
+      std::memset(quad_batch_reserve(text_line_core_batch, taken), 0, taken * sizeof(LineVertex));
+    }
+    ui_draw_panel(100, 200, 300, 260, &kBlue, 0);
+    return contents();
+  };
+  struct Change {
+    const char* what;
+    void (*apply)();
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"the fade", [] { session_set_menu_fade(0.5f); }},
+      {"the line width", [] { wide_line_width.value = 3.0f; }},
+      {"the width's scale", [] { wide_line_width_scale = 0.5f; }},
+      {"the overlay offset", [] { overlay_offset_x.value = 4.0f; }},
+      {"the offset's other axis", [] { overlay_offset_y.value = -4.0f; }},
+  };
+  // The room left when the panel was kept and when it is drawn again: 16 is less than the
+  // panel's lines need, so their draw goes on in a fresh chunk.
+  struct Rooms {
+    uint32_t kept, drawn;
+  };
+  const Rooms rooms[] = {{kLineChunkLimit, kLineChunkLimit}, {kLineChunkLimit, 16},
+                         {16, 16}, {16, kLineChunkLimit}};
+  for (const Change& change : changes) {
+    for (const auto [kept_room, room] : rooms) {
+      SCOPED_TRACE(std::string(change.what) + ", room " + std::to_string(kept_room) + " then " +
+                   std::to_string(room));
+      UsualLook();
+      panel_cache_clear();
+      change.apply();
+      const Batches fresh = draw(room);
+      UsualLook();
+      for (int sight = 0; sight < 3; ++sight) draw(kept_room);  // seen, kept, copied
+      change.apply();
+      EXPECT_TRUE(draw(room) == fresh) << "the first sight under the change";
+      for (int sight = 0; sight < 3; ++sight) {
+        EXPECT_TRUE(draw(room) == fresh) << "sight " << sight + 2 << " under the change";
+      }
+    }
+  }
+  UsualLook();
 }
 
 TEST_F(UiPanels, ScrollBarThumbSnapsToTheEndsAndKeepsItsMinimum) {

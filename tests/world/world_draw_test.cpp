@@ -131,5 +131,53 @@ TEST_F(WorldDrawTest, ThePointFieldDrawsFourWordsPerPointAndLightsOnlyItsCentreT
   view_zoom = 1.0f;
 }
 
+// Each frame's buffer holds every point's place and its colour from the twinkle's library sine,
+// float for float, whichever buffer of the three it is, after a zoom change and after the field
+// is laid out anew (its places are written again, in the same buffers or new ones).
+TEST_F(WorldDrawTest, ThePointFieldsBufferHoldsEveryPlaceAndTheTwinkleOfItsFrame) {
+  enum class Layout { kKept, kStarted, kTableBuilt };
+  struct Step {
+    const char* what;
+    float zoom;
+    Layout layout;
+  };
+  const Step steps[] = {
+      {"the first buffer", 1.0f, Layout::kStarted},
+      {"the second", 1.0f, Layout::kKept},
+      {"the third", 1.0f, Layout::kKept},
+      {"the first again", 1.0f, Layout::kKept},
+      {"zoomed out", 0.5f, Layout::kKept},
+      {"zoomed in", 3.0f, Layout::kKept},
+      {"the table built anew in the same buffers", 1.0f, Layout::kTableBuilt},
+      {"and its next buffer", 1.0f, Layout::kKept},
+      {"a new start with new buffers", 1.0f, Layout::kStarted},
+  };
+  rng_seed(game_rng, 7);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.layout == Layout::kStarted) {
+      ASSERT_TRUE(background_points_start());
+    }
+    if (step.layout == Layout::kTableBuilt) background_point_table_construct();
+    view_zoom = step.zoom;
+    background_points_fill();
+    const float zoom_factor = static_cast<float>(1.0 / static_cast<double>(step.zoom));
+    const float scale = background_points_level * zoom_factor;
+    const BackgroundPointField& f = background_point_table;
+    const auto* v = reinterpret_cast<const float*>(
+        background_points_buffers[background_points_buffer_index]->data);
+    for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+      const float s = static_cast<float>(
+          std::sin(static_cast<double>(f.phase[i] * points_phase_angle)));
+      const float b = scale * (s * s * (f.depth[i] + 1.0f) * points_twinkle_gain +
+                               f.depth[i] * points_depth_gain + points_twinkle_base);
+      const float expected[6] = {f.x[i], f.y[i], f.z[i], b * points_red, b * points_green,
+                                 b * points_blue};
+      ASSERT_EQ(std::memcmp(v + 6 * i, expected, sizeof expected), 0) << "point " << i;
+    }
+  }
+  view_zoom = 1.0f;
+}
+
 }  // namespace
 }  // namespace title

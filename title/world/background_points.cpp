@@ -16,27 +16,91 @@
 
 namespace title {
 
-BackgroundPoint background_point_table[kBackgroundPointCount];
+BackgroundPointField background_point_table;
 float background_points_level = background_points_level_initial;
 D3DVertexBuffer* background_points_buffers[3] = {};
 int32_t background_points_buffer_index = 0;
 D3DTexture* background_points_texture = nullptr;
 
+namespace {
+
+// The buffer each of the three slots last filled and the field's layout whose positions it
+// holds: the points never move, so a buffer gets them once and each frame only its colours.
+struct FilledBuffer {
+  const D3DVertexBuffer* buffer = nullptr;
+  uint32_t layout = 0;
+};
+FilledBuffer filled[3];
+uint32_t field_layouts = 0;  // counts the layouts of the field: each places the points anew
+
+float angles[kBackgroundPointCount];
+float sines[kBackgroundPointCount];
+float brightness[kBackgroundPointCount];
+
+// Every point's twinkle one frame on, and the colours at `scale` (the level times the zoom's
+// factor) into the vertices at `out`. The sines go as a block (the same floats as the library's
+// sine, a fraction of its cost): the field runs every frame, the intro and the menus included.
+// Inlined into each build of twinkle() below.
+[[gnu::always_inline]] inline void twinkle_steps(float scale, float* out) {
+  BackgroundPointField& f = background_point_table;
+  // Two loops, not one: the compiler keeps the wrap's select in vector registers only so.
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+    const float phase = f.phase[i] - (points_twinkle_base + f.depth[i] * points_twinkle_rate);
+    f.phase[i] = phase < 0.0f ? 1.0f : phase;
+  }
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) angles[i] = f.phase[i] * points_phase_angle;
+  sin_float_angles(angles, sines, kBackgroundPointCount);
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+    const float depth = f.depth[i];
+    const float s = sines[i];
+    brightness[i] = scale * (s * s * (depth + 1.0f) * points_twinkle_gain +
+                             depth * points_depth_gain + points_twinkle_base);
+  }
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+    out[6 * i + 3] = brightness[i] * points_red;
+    out[6 * i + 4] = brightness[i] * points_green;
+    out[6 * i + 5] = brightness[i] * points_blue;
+  }
+}
+
+#if defined(__x86_64__)
+// The same steps in the wider vector registers: the same roundings, no fused steps (that needs
+// "fma", not asked for here), so the same floats.
+__attribute__((target("avx2"))) void twinkle_wide(float scale, float* out) {
+  twinkle_steps(scale, out);
+}
+#endif
+
+void twinkle(float scale, float* out) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return twinkle_wide(scale, out);
+#endif
+  twinkle_steps(scale, out);
+}
+
+}  // namespace
+
 void background_point_table_construct() {
-  for (BackgroundPoint& p : background_point_table) p.x = p.y = 0.0f;
+  ++field_layouts;
+  BackgroundPointField& f = background_point_table;
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) f.x[i] = f.y[i] = 0.0f;
 }
 
 bool background_points_start() {
-  for (BackgroundPoint& p : background_point_table) {
+  ++field_layouts;
+  BackgroundPointField& f = background_point_table;
+  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
     const float d1 = rng_float_signed(game_rng, 1.0f);
     const float d2 = rng_float_signed(game_rng, 1.0f);
     const float u = rng_float(game_rng, 1.0f);
-    p.depth = u * u * u;
-    p.phase = rng_float(game_rng, 1.0f);
-    const float spread = (span_scale - p.depth) * points_spread;
-    p.x = d1 * spread;
-    p.y = d2 * points_spread_y * spread;
-    p.z = (points_z_base - p.depth) * points_z_scale;
+    const float depth = u * u * u;
+    f.depth[i] = depth;
+    f.phase[i] = rng_float(game_rng, 1.0f);
+    const float spread = (span_scale - depth) * points_spread;
+    f.x[i] = d1 * spread;
+    f.y[i] = d2 * points_spread_y * spread;
+    f.z[i] = (points_z_base - depth) * points_z_scale;
   }
   background_points_texture = texture_create_physical(3, 3, kPointTextureFormat, 0);
   if (background_points_texture == nullptr) {
@@ -71,32 +135,17 @@ void background_points_fill() {
   D3DVertexBuffer* buffer = background_points_buffers[background_points_buffer_index];
   auto* out = static_cast<float*>(D3DVertexBuffer_Lock(buffer, 0, 0, 0));
   if (out == nullptr) return;
-  // The twinkles' sines as a block (the same floats as the library's sine, a fraction of its
-  // cost): the field runs every frame, the intro and the menus included.
-  static float angles[kBackgroundPointCount];
-  static float sines[kBackgroundPointCount];
-  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
-    BackgroundPoint& p = background_point_table[i];
-    p.phase -= points_twinkle_base + p.depth * points_twinkle_rate;
-    if (p.phase < 0.0f) p.phase = 1.0f;
-    angles[i] = p.phase * points_phase_angle;
+  BackgroundPointField& f = background_point_table;
+  FilledBuffer& held = filled[background_points_buffer_index];
+  if (held.buffer != buffer || held.layout != field_layouts) {
+    for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
+      out[6 * i] = f.x[i];
+      out[6 * i + 1] = f.y[i];
+      out[6 * i + 2] = f.z[i];
+    }
+    held = {buffer, field_layouts};
   }
-  sin_float_angles(angles, sines, kBackgroundPointCount);
-  for (int32_t i = 0; i < kBackgroundPointCount; ++i) {
-    const BackgroundPoint& p = background_point_table[i];
-    const float s = sines[i];
-    const float brightness =
-        background_points_level * zoom_factor *
-        (s * s * (p.depth + 1.0f) * points_twinkle_gain + p.depth * points_depth_gain +
-         points_twinkle_base);
-    out[0] = p.x;
-    out[1] = p.y;
-    out[2] = p.z;
-    out[3] = brightness * points_red;
-    out[4] = brightness * points_green;
-    out[5] = brightness * points_blue;
-    out += 6;
-  }
+  twinkle(background_points_level * zoom_factor, out);
   D3DVertexBuffer_Unlock(buffer);
 }
 

@@ -10,19 +10,22 @@
 
 namespace title {
 
-struct BackgroundPoint {
-  float x;
-  float y;
-  float depth;  // in [0, 1), skewed toward 0: spread, distance, twinkle rate and brightness
-  float phase;  // twinkle phase in [0, 1]
-  float z;
-};
-
 inline constexpr int32_t kBackgroundPointCount = 6000;
 inline constexpr uint32_t kBackgroundPointStride = 24;
 inline constexpr uint32_t kBackgroundPointBufferBytes = kBackgroundPointCount * kBackgroundPointStride;
 
-extern BackgroundPoint background_point_table[kBackgroundPointCount];
+// The field, one array per quantity: the per-frame loops read the depths and phases of a block
+// of points at once.
+struct BackgroundPointField {
+  float x[kBackgroundPointCount];
+  float y[kBackgroundPointCount];
+  float depth[kBackgroundPointCount];  // in [0, 1), skewed toward 0: spread, distance, twinkle
+                                       // rate and brightness
+  float phase[kBackgroundPointCount];  // twinkle phase in [0, 1]
+  float z[kBackgroundPointCount];
+};
+
+extern BackgroundPointField background_point_table;
 extern float background_points_level;  // overall brightness 0..1; the front end writes it too
 extern D3DVertexBuffer* background_points_buffers[3];
 extern int32_t background_points_buffer_index;
@@ -31,7 +34,8 @@ extern D3DTexture* background_points_texture;
 // The field (four draws per point: two signed, depth, phase), the 3 x 3 sprite texture and the
 // three buffers. False (logged by name) when the texture or a buffer cannot be made.
 bool background_points_start();
-// Brightness up toward 1, next buffer, every point's twinkle, vertices written. Worker 0.
+// Brightness up toward 1, next buffer, every point's twinkle, the colours written (the
+// positions only into a buffer that lacks them). Worker 0.
 void background_points_fill();
 // The inline-data build of the table: x and y of every record zeroed (globals' construction).
 void background_point_table_construct();

@@ -91,12 +91,13 @@ class RecordingCueEngine : public title::EngineCueEngine {
     Log("trigger " + Name(instance->graph) + ":" + cue->name());
     EngineCueEngine::trigger_cue(cue, instance);
   }
-  void set_control(title::AudioOp* control, title::GraphInstance* instance,
+  bool set_control(title::AudioOp* control, title::GraphInstance* instance,
                    float value) override {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    Log("control " + Name(instance->graph) + ":" + control->name() + "=" + text);
-    EngineCueEngine::set_control(control, instance, value);
+    Log("control " + Name(instance->graph) + ":" + control->name() + "=" + text +
+        (refuse_controls_ ? " refused" : ""));
+    return !refuse_controls_ && EngineCueEngine::set_control(control, instance, value);
   }
   float get_output(title::AudioOp* output, title::GraphInstance* instance) override {
     const auto forced = outputs_.find(output->name());
@@ -129,6 +130,8 @@ class RecordingCueEngine : public title::EngineCueEngine {
   }
   void wait_ms(uint32_t milliseconds) override { Log("wait " + std::to_string(milliseconds)); }
 
+  // Control posts are refused (as by a full command ring) while set.
+  void RefuseControls(bool refuse) { refuse_controls_ = refuse; }
   // Outputs whose reads return this value instead of the graph's.
   void ForceOutput(const std::string& name, float value) { outputs_[name] = value; }
 
@@ -153,6 +156,7 @@ class RecordingCueEngine : public title::EngineCueEngine {
   std::map<std::string, std::vector<uint8_t>> files_;
   std::map<std::string, float> outputs_;
   std::vector<std::string> log_;
+  bool refuse_controls_ = false;
 };
 
 }  // namespace prismora::test

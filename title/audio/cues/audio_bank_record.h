@@ -11,12 +11,25 @@
 
 namespace title {
 
+// The controls' values last posted to the slot's instance, so a value posted again unchanged
+// is not (each post is a locked request the audio thread executes). Only the title writes the
+// controls it names: no bank's script stores to them, so the instance still holds the value.
+struct PostedControls {
+  uint32_t bits[kAudioControlCount] = {};  // a float's bits: -0 differs from 0, a NaN is itself
+  uint32_t known = 0;                      // bit id: bits[id] is the value last posted
+  uint32_t generation = 0;                 // the cue engine the values went to
+  // Forgets every value: the next post of each control goes through.
+  void clear() { known = 0; }
+};
+static_assert(kAudioControlCount <= 32, "one bit of `known` per control");
+
 struct AudioBankRecord {
   Graph* graph = nullptr;
   GraphInstance* instance = nullptr;
   AudioOp* cues[kAudioCueCount] = {};
   AudioOp* controls[kAudioControlCount] = {};
   AudioOp* outputs[kAudioOutputCount] = {};
+  PostedControls posted;  // of `instance`; cleared whenever the slot opens or closes
 
   bool loaded() const { return graph != nullptr && instance != nullptr; }
 };

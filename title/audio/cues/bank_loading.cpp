@@ -65,6 +65,7 @@ NumberedBankNames audio_numbered_bank_names(const AudioBankNames& names, int32_t
 int32_t audio_bank_open(AudioBankRecord* bank, const char* file_name, const char* graph_name) {
   CueEngine* engine = audio_cue_engine();
   if (!engine) return 0;
+  bank->posted.clear();  // a new instance starts from its defaults
   bank->graph = engine->load_graph(file_name, graph_name);
   if (!bank->graph) return 0;
   bank->instance = engine->create_instance(bank->graph);
@@ -88,6 +89,7 @@ void audio_bank_close(AudioBankRecord* bank) {
   engine->release_graph(bank->graph);
   bank->graph = nullptr;
   bank->instance = nullptr;
+  bank->posted.clear();
 }
 
 void audio_bank_bind_a(AudioBankRecord* bank, const char* send, AudioBankRecord* master,

@@ -147,8 +147,8 @@ void EngineCueEngine::trigger_cue(AudioOp* cue, GraphInstance* instance) {
   engine_post_trigger(static_cast<CueOp*>(cue), instance);
 }
 
-void EngineCueEngine::set_control(AudioOp* control, GraphInstance* instance, float value) {
-  engine_post_set_control(static_cast<ControlOp*>(control), instance, value);
+bool EngineCueEngine::set_control(AudioOp* control, GraphInstance* instance, float value) {
+  return engine_post_set_control(static_cast<ControlOp*>(control), instance, value) != 0;
 }
 
 float EngineCueEngine::get_output(AudioOp* output, GraphInstance* instance) {

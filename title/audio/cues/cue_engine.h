@@ -48,7 +48,8 @@ class CueEngine {
                     GraphInstance* master, AudioOp* return_op) = 0;
   virtual void unlink(AudioLinkKind kind, GraphInstance* bank, AudioOp* send) = 0;
   virtual void trigger_cue(AudioOp* cue, GraphInstance* instance) = 0;
-  virtual void set_control(AudioOp* control, GraphInstance* instance, float value) = 0;
+  // False when nothing was posted (the command ring was full).
+  virtual bool set_control(AudioOp* control, GraphInstance* instance, float value) = 0;
   virtual float get_output(AudioOp* output, GraphInstance* instance) = 0;
   // Binds a master send to the output's main set of its channel count; false when refused.
   virtual bool bind_output(GraphInstance* instance, AudioOp* send) = 0;
@@ -82,7 +83,7 @@ class EngineCueEngine : public CueEngine {
             AudioOp* return_op) override;
   void unlink(AudioLinkKind kind, GraphInstance* bank, AudioOp* send) override;
   void trigger_cue(AudioOp* cue, GraphInstance* instance) override;
-  void set_control(AudioOp* control, GraphInstance* instance, float value) override;
+  bool set_control(AudioOp* control, GraphInstance* instance, float value) override;
   float get_output(AudioOp* output, GraphInstance* instance) override;
   bool bind_output(GraphInstance* instance, AudioOp* send) override;
   bool bind_output_at(GraphInstance* instance, AudioOp* send, uint32_t index) override;

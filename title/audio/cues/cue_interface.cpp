@@ -1,5 +1,7 @@
 #include "audio/cues/cue_interface.h"
 
+#include <bit>
+
 #include "audio/base/command_ring.h"
 #include "audio/cues/audio_services.h"
 #include "audio/cues/cue_manager_globals.h"
@@ -22,9 +24,24 @@ void PlayOn(AudioBankRecord& bank, CueEngine* engine, int32_t id) {
   if (bank.loaded() && bank.cues[id]) engine->trigger_cue(bank.cues[id], bank.instance);
 }
 
+// Posts only a value that differs from the last one posted to this control of this instance
+// and engine; a post the full ring refused is not remembered, so the next set tries again.
 void SetOn(AudioBankRecord& bank, CueEngine* engine, int32_t id, float value) {
-  if (bank.loaded() && bank.controls[id]) {
-    engine->set_control(bank.controls[id], bank.instance, value);
+  if (!bank.loaded() || !bank.controls[id]) return;
+  PostedControls& posted = bank.posted;
+  const uint32_t generation = audio_cue_engine_generation();
+  if (posted.generation != generation) {
+    posted.clear();
+    posted.generation = generation;
+  }
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  const uint32_t mask = 1u << id;
+  if ((posted.known & mask) && posted.bits[id] == bits) return;
+  if (engine->set_control(bank.controls[id], bank.instance, value)) {
+    posted.bits[id] = bits;
+    posted.known |= mask;
+  } else {
+    posted.known &= ~mask;
   }
 }
 

@@ -1,12 +1,15 @@
 #include "frontend/menu/ui_panels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "frontend/menu/frontend_colours.h"
 #include "foundation/saturating_convert.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/menu/panel_cache.h"
 #include "flow/session_input.h"
 #include "render/batch/quad_batch.h"
 #include "render/batch/wide_lines.h"
@@ -51,8 +54,16 @@ PanelGridWeight::~PanelGridWeight() { panel_grid_weight = previous_; }
 
 void ui_set_panel_observer(PanelObserver observer) { panel_observer = observer; }
 
-void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags) {
-  if (panel_observer != nullptr) panel_observer(x0, y0, x1, y1, colour, flags);
+namespace {
+
+struct PanelCall {
+  float x0, y0, x1, y1;
+  const Vec4* colour;
+  uint32_t flags;
+};
+
+void draw_panel(const void* context) {
+  const auto& [x0, y0, x1, y1, colour, flags] = *static_cast<const PanelCall*>(context);
   const Vec4 faded = vec4_scaled(*colour, session_menu_fade());
   const float grid_rgb = PANEL_GRID_RGB_SCALE * panel_grid_weight;
   const Vec4 grid{faded.x * grid_rgb, faded.y * grid_rgb, faded.z * grid_rgb,
@@ -90,6 +101,34 @@ void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, u
   if ((flags & PANEL_NO_BOTTOM) == 0) draw_wide_line_d(x0, y1, x1, y1, e0, e1);
   if ((flags & PANEL_NO_LEFT) == 0) draw_wide_line_b(x0, y0, x0, y1, e0, e0);
   if ((flags & PANEL_NO_RIGHT) == 0) draw_wide_line_b(x1, y0, x1, y1, e1, e1);
+}
+
+}  // namespace
+
+// The lines' look (width, offset) and the fade and grid weight are read at draw time: they are
+// part of the key, so a panel drawn under another look is drawn afresh.
+void ui_draw_panel(float x0, float y0, float x1, float y1, const Vec4* colour, uint32_t flags) {
+  if (panel_observer != nullptr) panel_observer(x0, y0, x1, y1, colour, flags);
+  const float numbers[] = {x0,
+                           y0,
+                           x1,
+                           y1,
+                           colour->x,
+                           colour->y,
+                           colour->z,
+                           colour->w,
+                           session_menu_fade(),
+                           panel_grid_weight,
+                           overlay_offset_x.value,
+                           overlay_offset_y.value,
+                           wide_line_width.value,
+                           wide_line_width_scale};
+  PanelCacheKey key;
+  static_assert(std::size(numbers) + 1 == std::size(key.bits));
+  for (size_t i = 0; i < std::size(numbers); ++i) key.bits[i] = std::bit_cast<uint32_t>(numbers[i]);
+  key.bits[std::size(numbers)] = flags;
+  const PanelCall call{x0, y0, x1, y1, colour, flags};
+  panel_cache_draw(key, draw_panel, &call);
 }
 
 void ui_draw_panel_std(float y0, float y1) {
