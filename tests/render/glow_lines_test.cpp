@@ -1,5 +1,8 @@
 // Glow-line and glow-sprite geometry, read straight from the batches' chunk memory.
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@ namespace prismora::test::render {
 namespace {
 
 using title::LineVertex;
+using title::Point2;
 using title::QuadBatch;
 using title::Vec4;
 
@@ -164,6 +168,170 @@ TEST_F(GlowLines, EachVariantFillsItsOwnPair) {
     for (int i = 4; i < 8; ++i) {
       EXPECT_EQ(halo[i].r, end_r) << "halo " << i;
       EXPECT_EQ(halo[i].b, end_b) << "halo " << i;
+    }
+  }
+}
+
+// A line list and the same lines drawn one by one, into one glow pair.
+struct PairRoutines {
+  const char* name;
+  void (*list)(const Point2*, int32_t, const Vec4&, float);
+  void (*line)(const Vec4&, const Vec4&, const Vec4&, float);
+  QuadBatch* core;
+  QuadBatch* halo;
+};
+const PairRoutines kPairs[] = {
+    {"object pair", title::draw_glow_lines, title::draw_glow_line, &title::object_glow_core_batch,
+     &title::object_glow_halo_batch},
+    {"pickup pair", title::draw_glow_lines_b, title::draw_glow_line_b,
+     &title::pickup_glow_core_batch, &title::pickup_glow_halo_batch},
+};
+
+void DrawOneByOne(const PairRoutines& pair, const std::vector<Point2>& ends, const Vec4& colour,
+                  float cap_factor) {
+  for (size_t k = 0; k + 1 < ends.size(); k += 2) {
+    pair.line({ends[k].x, ends[k].y, title::kLevelLow, title::kLevelHigh},
+              {ends[k + 1].x, ends[k + 1].y, title::kLevelLow, title::kLevelHigh}, colour,
+              cap_factor);
+  }
+}
+
+// What a batch holds: its chunks' counts, and the bytes of its open chunk past the first
+// `filled` vertices of its first chunk (put there by the test, not drawn).
+struct Held {
+  uint32_t chunk_count = 0;
+  uint32_t used = 0;
+  std::vector<unsigned char> bytes;
+};
+Held HeldBy(const QuadBatch& b, uint32_t filled = 0) {
+  Held h{b.chunk_count, b.used, {}};
+  const uint32_t from = b.chunk_count == 1 ? filled : 0;
+  if (b.chunk_data != nullptr && b.used > from) {
+    h.bytes.assign(b.chunk_data + from * sizeof(LineVertex),
+                   b.chunk_data + b.used * sizeof(LineVertex));
+  }
+  return h;
+}
+// The same floats by their bits, so a -0 or an ulp apart fails; only a NaN matches any NaN
+// (which operand's NaN a product keeps is the compiler's choice).
+void ExpectSameBytes(const Held& list, const Held& lines, const char* what) {
+  EXPECT_EQ(list.chunk_count, lines.chunk_count) << what;
+  ASSERT_EQ(list.used, lines.used) << what;
+  int differ = 0;
+  for (size_t i = 0; i < list.bytes.size(); i += sizeof(float)) {
+    uint32_t a, b;
+    std::memcpy(&a, &list.bytes[i], sizeof a);
+    std::memcpy(&b, &lines.bytes[i], sizeof b);
+    const bool both_nan =
+        std::isnan(std::bit_cast<float>(a)) && std::isnan(std::bit_cast<float>(b));
+    if (a != b && !both_nan && ++differ <= 4) {
+      ADD_FAILURE() << what << " vertex " << i / sizeof(LineVertex) << " float "
+                    << i % sizeof(LineVertex) / sizeof(float) << ": " << std::bit_cast<float>(a)
+                    << " against " << std::bit_cast<float>(b);
+    }
+  }
+  EXPECT_EQ(differ, 0) << what;
+}
+
+TEST_F(GlowLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<Point2> ends;
+    Vec4 colour;
+    float cap_factor;
+  };
+  const Case cases[] = {
+      {"one level line", {{0, 0}, {10, 0}}, {1, 0.5f, 0.25f, 1}, 1.0f},
+      {"a turned diamond, shared corners",
+       {{3.1f, -4.7f}, {9.2f, 1.3f}, {9.2f, 1.3f}, {2.9f, 7.6f}, {2.9f, 7.6f}, {-3.3f, 1.4f},
+        {-3.3f, 1.4f}, {3.1f, -4.7f}},
+       {0.3f, 0.9f, 0.7f, 0.8f},
+       1.0f},
+      {"zero-length line between two others",
+       {{-1, -1}, {1, 2}, {5.5f, 5.5f}, {5.5f, 5.5f}, {0.125f, -7}, {3, 3.75f}},
+       {1, 1, 1, 1},
+       1.0f},
+      {"far from the origin", {{12345.678f, -9876.5f}, {12351.2f, -9870.25f}}, {2, 1, 0.5f, 0.5f},
+       2.5f},
+      {"shorter than the length epsilon", {{1, 1}, {1.0000001f, 1}}, {1, 1, 1, 1}, 1.0f},
+      {"blanked colour", {{0, 0}, {4, 3}, {4, 3}, {-2, 6}}, {0, 0, 0, 0}, 1.0f},
+      {"a NaN end", {{0, 0}, {nan, 1}, {2, 2}, {3, 4}}, {1, 1, 1, 1}, 1.0f},
+  };
+  for (const PairRoutines& pair : kPairs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << pair.name << ", " << c.name);
+      for (QuadBatch* b : title::global_quad_batches) {
+        title::quad_batch_reset(*b);
+        title::quad_batch_begin(*b);
+      }
+      DrawOneByOne(pair, c.ends, c.colour, c.cap_factor);
+      const Held core = HeldBy(*pair.core), halo = HeldBy(*pair.halo);
+      for (QuadBatch* b : title::global_quad_batches) {
+        title::quad_batch_reset(*b);
+        title::quad_batch_begin(*b);
+      }
+      pair.list(c.ends.data(), static_cast<int32_t>(c.ends.size() / 2), c.colour, c.cap_factor);
+      ExpectSameBytes(HeldBy(*pair.core), core, "core");
+      ExpectSameBytes(HeldBy(*pair.halo), halo, "halo");
+    }
+  }
+}
+
+// A list that does not fit whole goes where its lines would: a fresh chunk opened between two
+// lines, or nothing into a closed batch.
+TEST_F(GlowLines, ListsWithoutRoomFallWhereTheirLinesWould) {
+  const std::vector<Point2> ends = {{0, 0}, {3, 4}, {3, 4}, {-1, 7}, {-1, 7}, {0, 0}};
+  const Vec4 colour{0.5f, 1, 0.25f, 1};
+  struct Case {
+    const char* name;
+    uint32_t core_room;  // vertices left in the core chunk (0: closed)
+    uint32_t halo_room;
+  };
+  const Case cases[] = {
+      {"room for exactly the list", 12, 24},
+      {"core room for one line and a half", 6, 24},
+      {"halo room for two lines", 12, 16},
+      {"core batch closed", 0, 24},
+      {"halo batch closed", 12, 0},
+  };
+  const PairRoutines& pair = kPairs[1];
+  // Fills the chunks to the case's room; returns where the next core and halo vertices go.
+  auto prepare = [&](const Case& c) {
+    for (QuadBatch* b : title::global_quad_batches) {
+      title::quad_batch_reset(*b);
+      title::quad_batch_begin(*b);
+    }
+    std::vector<LineVertex*> next;
+    for (auto [batch, room] : {std::pair{pair.core, c.core_room}, {pair.halo, c.halo_room}}) {
+      LineVertex* filled = title::quad_batch_reserve(*batch, title::kLineChunkLimit - room);
+      next.push_back(filled + title::kLineChunkLimit - room);
+      if (room == 0) title::quad_batch_end(*batch);
+    }
+    return next;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<LineVertex*> tail = prepare(c);
+    const uint32_t core_filled = title::kLineChunkLimit - c.core_room;
+    const uint32_t halo_filled = title::kLineChunkLimit - c.halo_room;
+    DrawOneByOne(pair, ends, colour, 1.0f);
+    const Held core = HeldBy(*pair.core, core_filled), halo = HeldBy(*pair.halo, halo_filled);
+    // The whole lines the first chunks took (a closed chunk's memory stays readable).
+    const size_t core_tail = c.core_room / 4 * 4 * sizeof(LineVertex);
+    const size_t halo_tail = c.halo_room / 8 * 8 * sizeof(LineVertex);
+    std::vector<unsigned char> core_first(core_tail), halo_first(halo_tail);
+    std::memcpy(core_first.data(), tail[0], core_tail);
+    std::memcpy(halo_first.data(), tail[1], halo_tail);
+    tail = prepare(c);
+    pair.list(ends.data(), 3, colour, 1.0f);
+    ExpectSameBytes(HeldBy(*pair.core, core_filled), core, "core");
+    ExpectSameBytes(HeldBy(*pair.halo, halo_filled), halo, "halo");
+    if (core_tail > 0) {
+      EXPECT_EQ(std::memcmp(tail[0], core_first.data(), core_tail), 0);
+    }
+    if (halo_tail > 0) {
+      EXPECT_EQ(std::memcmp(tail[1], halo_first.data(), halo_tail), 0);
     }
   }
 }

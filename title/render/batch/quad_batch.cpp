@@ -153,10 +153,6 @@ SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n) {
   return static_cast<SpriteVertex*>(reserve(batch, n, kSpriteChunkLimit, kSpriteStride, true));
 }
 
-uint32_t quad_batch_line_room(const QuadBatch& batch) {
-  return batch_is_open(batch) ? kLineChunkLimit - batch.used : 0;
-}
-
 void quad_batch_end(QuadBatch& batch) {
   if (!batch_is_open(batch)) return;
   QuadBatchChunk& chunk = batch.chunks[batch.chunk_count - 1];

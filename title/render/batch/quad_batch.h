@@ -121,7 +121,9 @@ LineVertex* quad_batch_reserve_flush(QuadBatch& batch, uint32_t n);
 SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n);
 // How many line vertices the current chunk still takes without a fresh chunk (0 while the batch
 // is closed): reservations adding up to at most this many land back to back in it.
-uint32_t quad_batch_line_room(const QuadBatch& batch);
+inline uint32_t quad_batch_line_room(const QuadBatch& batch) {
+  return batch.chunk_data != nullptr ? kLineChunkLimit - batch.used : 0;
+}
 // Closes the current chunk without drawing it.
 void quad_batch_end(QuadBatch& batch);
 // Closes the current chunk and draws it when it holds vertices.
