@@ -69,12 +69,9 @@ float inverse_length(float len2) {
   return static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2) + kLengthEpsilon));
 }
 
-// One line: reserves its vertices (4 core, 8 halo) and writes them.
-void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p0, const Vec4& p1,
-                     float half_width, float cap_length, const Rgb& c0, const Rgb& c1) {
-  LineVertex* core = quad_batch_reserve(core_batch, 4);
-  LineVertex* halo = quad_batch_reserve(halo_batch, 8);
-
+// One line from p0 to p1 (x, y and z read) into reserved vertices.
+inline void glow_line_place(LineVertex* core, LineVertex* halo, const Vec4& p0, const Vec4& p1,
+                            float half_width, float cap_length, const Rgb& c0, const Rgb& c1) {
   const float dx = p1.x - p0.x;
   const float dy = p1.y - p0.y;
   const float dz = p1.z - p0.z;
@@ -88,15 +85,51 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
                 LineLanes{c0.r, c0.g, c0.b, kLevelHigh}, LineLanes{c1.r, c1.g, c1.b, kLevelHigh});
 }
 
-// A list of one-colour lines at z kLevelLow: what glow_line_write writes line by line. With room
-// for the whole list in both open chunks (where the lines would land back to back anyway) it
-// reserves once and skips, per line, the reservations and the depth's share of the length;
-// otherwise (a chunk to open, a closed batch) it goes line by line.
+// One line: reserves its vertices (4 core, 8 halo) and writes them.
+void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p0, const Vec4& p1,
+                     float half_width, float cap_length, const Rgb& c0, const Rgb& c1) {
+  LineVertex* core = quad_batch_reserve(core_batch, 4);
+  LineVertex* halo = quad_batch_reserve(halo_batch, 8);
+  glow_line_place(core, halo, p0, p1, half_width, cap_length, c0, c1);
+}
+
+// Whether `lines` lines land back to back in the open chunks of the pair, as they would one by
+// one; otherwise (a chunk to open, a closed batch) a list goes line by line.
+bool pair_has_room(const QuadBatch& core_batch, const QuadBatch& halo_batch, uint32_t lines) {
+  return quad_batch_line_room(core_batch) >= 4 * lines &&
+         quad_batch_line_room(halo_batch) >= 8 * lines;
+}
+
+// Lines of one colour each: what glow_line_write writes line by line, reserved once.
+void glow_line_list_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
+                          const Vec4* colours, int32_t lines, float half_width, float cap_length,
+                          float colour_scale) {
+  if (lines <= 0) return;
+  const auto n = static_cast<uint32_t>(lines);
+  if (!pair_has_room(core_batch, halo_batch, n)) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const Rgb c = glow_colour(colours[k], colour_scale);
+      glow_line_write(core_batch, halo_batch, ends[2 * k], ends[2 * k + 1], half_width,
+                      cap_length, c, c);
+    }
+    return;
+  }
+  LineVertex* core = quad_batch_reserve(core_batch, 4 * n);
+  LineVertex* halo = quad_batch_reserve(halo_batch, 8 * n);
+  for (uint32_t k = 0; k < n; ++k) {
+    const Rgb c = glow_colour(colours[k], colour_scale);
+    glow_line_place(core + 4 * k, halo + 8 * k, ends[2 * k], ends[2 * k + 1], half_width,
+                    cap_length, c, c);
+  }
+}
+
+// Lines at z kLevelLow in one colour: what glow_line_write writes line by line, reserved once and
+// without the depth's share of the length.
 void glow_lines_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Point2* ends,
                       int32_t lines, float half_width, float cap_length, const Rgb& c) {
   if (lines <= 0) return;
   const auto n = static_cast<uint32_t>(lines);
-  if (quad_batch_line_room(core_batch) < 4 * n || quad_batch_line_room(halo_batch) < 8 * n) {
+  if (!pair_has_room(core_batch, halo_batch, n)) {
     for (uint32_t k = 0; k < n; ++k) {
       const Point2& a = ends[2 * k];
       const Point2& b = ends[2 * k + 1];
@@ -159,6 +192,19 @@ void draw_glow_lines_b(const Point2* ends, int32_t lines, const Vec4& colour, fl
   const float h = tunable_sane(pickup_glow_half_width);
   glow_lines_write(pickup_glow_core_batch, pickup_glow_halo_batch, ends, lines, h, h * cap_factor,
                    glow_colour(colour, kGlowColourScale));
+}
+
+void draw_glow_line_list(const Vec4* ends, const Vec4* colours, int32_t lines, float cap_factor) {
+  const float h = tunable_sane(glow_half_width);
+  glow_line_list_write(object_glow_core_batch, object_glow_halo_batch, ends, colours, lines, h,
+                       h * cap_factor, kGlowColourScale);
+}
+
+void draw_glow_line_list_e(const Vec4* ends, const Vec4* colours, int32_t lines,
+                           float cap_factor) {
+  const float h = tunable_sane(glow_half_width);
+  glow_line_list_write(frontend_glow_core_batch, frontend_glow_halo_batch, ends, colours, lines, h,
+                       h * cap_factor, kGlowColourScale);
 }
 
 void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1) {
