@@ -1,5 +1,6 @@
 // Wide lines, the line quad and segment lists, read straight from the batches' chunk memory.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,72 @@ TEST_F(WideLines, DepthAndEdgeLevelsComeOutAsGiven) {
             << b->name << " vertex " << i;
       }
     }
+  }
+}
+
+// A list writes the bytes of its lines drawn one by one, under any look, and lands where they
+// would when the open chunks lack room for all of it.
+TEST_F(WideLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
+  const std::vector<float> glyph = {0, 0, 10, 0, 10, 0, 10, -14, 3.5f, -7, 3.5f, -7,
+                                    -2.25f, 4.75f, 8.125f, -3.5f};
+  struct Case {
+    const char* name;
+    std::vector<float> xy;
+    Vec4 colour;
+    float offset_x, offset_y, width_scale, depth;
+    uint32_t core_room, halo_room;  // vertices left in the open chunks (0: closed)
+  };
+  const Case cases[] = {
+      {"plain", glyph, {1, 0.5f, 0.25f, 0.5f}, 0, 0, 1, kDepth, 4096, 4096},
+      {"offset, scaled width, -0 depth", glyph, {0.2f, 0.9f, 1, 1}, 311.5f, -97.25f, 0.37f, -0.0f,
+       4096, 4096},
+      {"core room for two lines", glyph, {1, 1, 1, 1}, 5, 5, 1, kDepth, 9, 4096},
+      {"caps room for exactly the list", glyph, {1, 1, 1, 1}, 0, 0, 1, kDepth, 4096, 32},
+      {"caps closed", glyph, {1, 1, 1, 1}, 0, 0, 1, kDepth, 4096, 0},
+  };
+  QuadBatch* const pair[2] = {&title::text_line_core_batch, &title::text_line_halo_batch};
+  // The case's look and room; the bytes the lines write past the filled part.
+  auto prepare = [&](const Case& c) {
+    Reopen();
+    title::overlay_offset_x.value = c.offset_x;
+    title::overlay_offset_y.value = c.offset_y;
+    title::wide_line_width_scale = c.width_scale;
+    title::wide_line_depth.value = c.depth;
+    for (int i = 0; i < 2; ++i) {
+      const uint32_t room = i == 0 ? c.core_room : c.halo_room;
+      title::quad_batch_reserve(*pair[i], title::kLineChunkLimit - room);
+      if (room == 0) title::quad_batch_end(*pair[i]);
+    }
+  };
+  // Per batch: its chunk count, the vertices used, then the drawn floats by their bits.
+  auto drawn = [&](const Case& c) {
+    std::vector<std::vector<uint32_t>> out;
+    for (int i = 0; i < 2; ++i) {
+      const QuadBatch& b = *pair[i];
+      const uint32_t room = i == 0 ? c.core_room : c.halo_room;
+      const uint32_t from = b.chunk_count == 1 ? title::kLineChunkLimit - room : 0;
+      std::vector<uint32_t> held = {b.chunk_count, b.used};
+      if (b.chunk_data != nullptr && b.used > from) {
+        const size_t words = (b.used - from) * sizeof(LineVertex) / sizeof(uint32_t);
+        held.resize(2 + words);
+        std::memcpy(&held[2], Vertices(b) + from, words * sizeof(uint32_t));
+      }
+      out.push_back(held);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = static_cast<int32_t>(c.xy.size() / 4);
+    prepare(c);
+    for (int32_t k = 0; k < lines; ++k) {
+      const float* l = &c.xy[4 * k];
+      title::draw_wide_line(l[0], l[1], l[2], l[3], c.colour);
+    }
+    const auto one_by_one = drawn(c);
+    prepare(c);
+    title::draw_wide_lines(c.xy.data(), lines, c.colour);
+    EXPECT_EQ(drawn(c), one_by_one);
   }
 }
 

@@ -141,7 +141,7 @@ LineVertex* quad_batch_reserve_slow(QuadBatch& batch, uint32_t n) {
   return static_cast<LineVertex*>(reserve(batch, n, kLineChunkLimit, kLineStride, false));
 }
 
-SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n) {
+SpriteVertex* quad_batch_reserve_28_slow(QuadBatch& batch, uint32_t n) {
   return static_cast<SpriteVertex*>(reserve(batch, n, kSpriteChunkLimit, kSpriteStride, false));
 }
 

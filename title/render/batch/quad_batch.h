@@ -114,7 +114,17 @@ inline LineVertex* quad_batch_reserve(QuadBatch& batch, uint32_t n) {
   }
   return quad_batch_reserve_slow(batch, n);
 }
-SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n);
+// The same for sprite vertices (a sprite per pickup, bullet and light each frame).
+SpriteVertex* quad_batch_reserve_28_slow(QuadBatch& batch, uint32_t n);
+inline SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n) {
+  if (batch.chunk_data != nullptr && batch.used <= kSpriteChunkLimit &&
+      n <= kSpriteChunkLimit - batch.used) {
+    SpriteVertex* out = reinterpret_cast<SpriteVertex*>(batch.chunk_data) + batch.used;
+    batch.used += n;
+    return out;
+  }
+  return quad_batch_reserve_28_slow(batch, n);
+}
 // The same for an immediate batch: a full chunk is drawn at once, with whatever is bound,
 // before the fresh chunk is opened.
 LineVertex* quad_batch_reserve_flush(QuadBatch& batch, uint32_t n);

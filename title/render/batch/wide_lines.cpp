@@ -152,6 +152,32 @@ void draw_wide_line(float x0, float y0, float x1, float y1, const Vec4& colour) 
   wide_line(x0, y0, x1, y1, colour, colour, wide_line_depth.value, kCore | kCaps);
 }
 
+void draw_wide_lines(const float* xy, int32_t lines, const Vec4& colour) {
+  if (lines <= 0) return;
+  const auto n = static_cast<uint32_t>(lines);
+  // Without room for all of them in both open chunks, line by line: chunks open (or are
+  // refused) between the lines as they would.
+  if (quad_batch_line_room(text_line_core_batch) < 4 * n ||
+      quad_batch_line_room(text_line_halo_batch) < 8 * n) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const float* l = xy + 4 * k;
+      draw_wide_line(l[0], l[1], l[2], l[3], colour);
+    }
+    return;
+  }
+  LineVertex* core = quad_batch_reserve(text_line_core_batch, 4 * n);
+  LineVertex* caps = quad_batch_reserve(text_line_halo_batch, 8 * n);
+  const float h = wide_half_width();
+  const float z = wide_line_depth.value;
+  const Rgb c = scaled_rgb(colour);
+  for (uint32_t k = 0; k < n; ++k) {
+    const float* l = xy + 4 * k;
+    const SegmentFrame f = shifted_frame(l[0], l[1], l[2], l[3]);
+    write_core(core + 4 * k, f, h, kCoreExtension, z, c, colour.w, c, colour.w);
+    write_caps(caps + 8 * k, f, h, z, c, c);
+  }
+}
+
 void draw_wide_line_b(float x0, float y0, float x1, float y1, const Vec4& colour0,
                       const Vec4& colour1) {
   wide_line(x0, y0, x1, y1, colour0, colour1, kLevelLow, kCore | kCaps);
