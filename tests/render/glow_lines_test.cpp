@@ -1,5 +1,8 @@
 // Glow-line and glow-sprite geometry, read straight from the batches' chunk memory.
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@ namespace prismora::test::render {
 namespace {
 
 using title::LineVertex;
+using title::Point2;
 using title::QuadBatch;
 using title::Vec4;
 
@@ -164,6 +168,207 @@ TEST_F(GlowLines, EachVariantFillsItsOwnPair) {
     for (int i = 4; i < 8; ++i) {
       EXPECT_EQ(halo[i].r, end_r) << "halo " << i;
       EXPECT_EQ(halo[i].b, end_b) << "halo " << i;
+    }
+  }
+}
+
+// A list routine and the line routine of its pair. The flat lists take z kLevelLow ends and one
+// colour; the others any ends and a colour per line.
+struct ListDrawer {
+  const char* name;
+  void (*flat)(const Point2*, int32_t, const Vec4&, float);
+  void (*list)(const Vec4*, const Vec4*, int32_t, float);
+  void (*line)(const Vec4&, const Vec4&, const Vec4&, float);
+  QuadBatch* core;
+  QuadBatch* halo;
+};
+const ListDrawer kDrawers[] = {
+    {"flat, object pair", title::draw_glow_lines, nullptr, title::draw_glow_line,
+     &title::object_glow_core_batch, &title::object_glow_halo_batch},
+    {"flat, pickup pair", title::draw_glow_lines_b, nullptr, title::draw_glow_line_b,
+     &title::pickup_glow_core_batch, &title::pickup_glow_halo_batch},
+    {"object pair", nullptr, title::draw_glow_line_list, title::draw_glow_line,
+     &title::object_glow_core_batch, &title::object_glow_halo_batch},
+    {"front-end pair", nullptr, title::draw_glow_line_list_e, title::draw_glow_line_e,
+     &title::frontend_glow_core_batch, &title::frontend_glow_halo_batch},
+};
+
+// A list: ends in pairs, and one colour for every line or one per line.
+struct LineList {
+  std::vector<Vec4> ends;
+  std::vector<Vec4> colours;
+  float cap_factor = 1.0f;
+  bool flat() const {
+    if (colours.size() != 1) return false;
+    for (const Vec4& e : ends) {
+      if (std::bit_cast<uint32_t>(e.z) != std::bit_cast<uint32_t>(title::kLevelLow)) return false;
+    }
+    return true;
+  }
+  int32_t lines() const { return static_cast<int32_t>(ends.size() / 2); }
+  const Vec4& colour(size_t k) const { return colours[colours.size() == 1 ? 0 : k]; }
+};
+
+void DrawOneByOne(const ListDrawer& d, const LineList& l) {
+  for (int32_t k = 0; k < l.lines(); ++k) {
+    d.line(l.ends[2 * k], l.ends[2 * k + 1], l.colour(k), l.cap_factor);
+  }
+}
+
+void DrawAsList(const ListDrawer& d, const LineList& l) {
+  if (d.flat != nullptr) {
+    std::vector<Point2> ends;
+    for (const Vec4& e : l.ends) ends.push_back({e.x, e.y});
+    d.flat(ends.data(), l.lines(), l.colours[0], l.cap_factor);
+    return;
+  }
+  std::vector<Vec4> colours;
+  for (int32_t k = 0; k < l.lines(); ++k) colours.push_back(l.colour(k));
+  d.list(l.ends.data(), colours.data(), l.lines(), l.cap_factor);
+}
+
+void ReopenAll() {
+  for (QuadBatch* b : title::global_quad_batches) {
+    title::quad_batch_reset(*b);
+    title::quad_batch_begin(*b);
+  }
+}
+
+// What a batch holds: its chunks' counts, and the bytes of its open chunk past the first
+// `filled` vertices of its first chunk (put there by the test, not drawn).
+struct Held {
+  uint32_t chunk_count = 0;
+  uint32_t used = 0;
+  std::vector<unsigned char> bytes;
+};
+Held HeldBy(const QuadBatch& b, uint32_t filled = 0) {
+  Held h{b.chunk_count, b.used, {}};
+  const uint32_t from = b.chunk_count == 1 ? filled : 0;
+  if (b.chunk_data != nullptr && b.used > from) {
+    h.bytes.assign(b.chunk_data + from * sizeof(LineVertex),
+                   b.chunk_data + b.used * sizeof(LineVertex));
+  }
+  return h;
+}
+// The same floats by their bits, so a -0 or an ulp apart fails; only a NaN matches any NaN
+// (which operand's NaN a product keeps is the compiler's choice).
+void ExpectSameBytes(const Held& list, const Held& lines, const char* what) {
+  EXPECT_EQ(list.chunk_count, lines.chunk_count) << what;
+  ASSERT_EQ(list.used, lines.used) << what;
+  int differ = 0;
+  for (size_t i = 0; i < list.bytes.size(); i += sizeof(float)) {
+    uint32_t a, b;
+    std::memcpy(&a, &list.bytes[i], sizeof a);
+    std::memcpy(&b, &lines.bytes[i], sizeof b);
+    const bool both_nan =
+        std::isnan(std::bit_cast<float>(a)) && std::isnan(std::bit_cast<float>(b));
+    if (a != b && !both_nan && ++differ <= 4) {
+      ADD_FAILURE() << what << " vertex " << i / sizeof(LineVertex) << " float "
+                    << i % sizeof(LineVertex) / sizeof(float) << ": " << std::bit_cast<float>(a)
+                    << " against " << std::bit_cast<float>(b);
+    }
+  }
+  EXPECT_EQ(differ, 0) << what;
+}
+
+TEST_F(GlowLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float z = title::kLevelLow, w = title::kLevelHigh;
+  struct Case {
+    const char* name;
+    LineList list;
+  };
+  const Case cases[] = {
+      {"one level line", {{{0, 0, z, w}, {10, 0, z, w}}, {{1, 0.5f, 0.25f, 1}}}},
+      {"a turned diamond, shared corners",
+       {{{3.1f, -4.7f, z, w}, {9.2f, 1.3f, z, w}, {9.2f, 1.3f, z, w}, {2.9f, 7.6f, z, w},
+         {2.9f, 7.6f, z, w}, {-3.3f, 1.4f, z, w}, {-3.3f, 1.4f, z, w}, {3.1f, -4.7f, z, w}},
+        {{0.3f, 0.9f, 0.7f, 0.8f}}}},
+      {"zero-length line between two others",
+       {{{-1, -1, z, w}, {1, 2, z, w}, {5.5f, 5.5f, z, w}, {5.5f, 5.5f, z, w},
+         {0.125f, -7, z, w}, {3, 3.75f, z, w}},
+        {{1, 1, 1, 1}}}},
+      {"far from the origin, long caps",
+       {{{12345.678f, -9876.5f, z, w}, {12351.2f, -9870.25f, z, w}}, {{2, 1, 0.5f, 0.5f}}, 2.5f}},
+      {"shorter than the length epsilon", {{{1, 1, z, w}, {1.0000001f, 1, z, w}}, {{1, 1, 1, 1}}}},
+      {"blanked colour",
+       {{{0, 0, z, w}, {4, 3, z, w}, {4, 3, z, w}, {-2, 6, z, w}}, {{0, 0, 0, 0}}}},
+      {"a NaN end", {{{0, 0, z, w}, {nan, 1, z, w}, {2, 2, z, w}, {3, 4, z, w}}, {{1, 1, 1, 1}}}},
+      {"out of the plane, a colour per line",
+       {{{0, 0, 0, 1}, {3, 4, 5, 1}, {1, 1, -2, 0}, {1, 1, 6, 0}, {2, -3, 0.5f, 1},
+         {7, 1, 0.5f, 1}},
+        {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0.2f, 0.4f, 0.8f, 0.25f}},
+        0.75f}},
+      {"at a -0 depth", {{{0, 0, -0.0f, 1}, {4, 4, -0.0f, 1}}, {{1, 1, 1, 1}}}},
+  };
+  for (const ListDrawer& d : kDrawers) {
+    for (const Case& c : cases) {
+      if (d.flat != nullptr && !c.list.flat()) continue;
+      SCOPED_TRACE(::testing::Message() << d.name << ", " << c.name);
+      ReopenAll();
+      DrawOneByOne(d, c.list);
+      const Held core = HeldBy(*d.core), halo = HeldBy(*d.halo);
+      ReopenAll();
+      DrawAsList(d, c.list);
+      ExpectSameBytes(HeldBy(*d.core), core, "core");
+      ExpectSameBytes(HeldBy(*d.halo), halo, "halo");
+    }
+  }
+}
+
+// A list that does not fit whole goes where its lines would: a fresh chunk opened between two
+// lines, or nothing into a closed batch.
+TEST_F(GlowLines, ListsWithoutRoomFallWhereTheirLinesWould) {
+  const LineList list = {{{0, 0, 0, 1}, {3, 4, 0, 1}, {3, 4, 0, 1}, {-1, 7, 0, 1}, {-1, 7, 0, 1},
+                          {0, 0, 0, 1}},
+                         {{0.5f, 1, 0.25f, 1}}};
+  struct Case {
+    const char* name;
+    uint32_t core_room;  // vertices left in the core chunk (0: closed)
+    uint32_t halo_room;
+  };
+  const Case cases[] = {
+      {"room for exactly the list", 12, 24},
+      {"core room for one line and a half", 6, 24},
+      {"halo room for two lines", 12, 16},
+      {"core batch closed", 0, 24},
+      {"halo batch closed", 12, 0},
+  };
+  // Fills the chunks to the case's room; returns where the next core and halo vertices go.
+  auto prepare = [](const ListDrawer& d, const Case& c) {
+    ReopenAll();
+    std::vector<LineVertex*> next;
+    for (auto [batch, room] : {std::pair{d.core, c.core_room}, {d.halo, c.halo_room}}) {
+      LineVertex* filled = title::quad_batch_reserve(*batch, title::kLineChunkLimit - room);
+      next.push_back(filled + title::kLineChunkLimit - room);
+      if (room == 0) title::quad_batch_end(*batch);
+    }
+    return next;
+  };
+  for (const ListDrawer& d : {kDrawers[1], kDrawers[2]}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << d.name << ", " << c.name);
+      std::vector<LineVertex*> tail = prepare(d, c);
+      const uint32_t core_filled = title::kLineChunkLimit - c.core_room;
+      const uint32_t halo_filled = title::kLineChunkLimit - c.halo_room;
+      DrawOneByOne(d, list);
+      const Held core = HeldBy(*d.core, core_filled), halo = HeldBy(*d.halo, halo_filled);
+      // The whole lines the first chunks took (a closed chunk's memory stays readable).
+      const size_t core_tail = c.core_room / 4 * 4 * sizeof(LineVertex);
+      const size_t halo_tail = c.halo_room / 8 * 8 * sizeof(LineVertex);
+      std::vector<unsigned char> core_first(core_tail), halo_first(halo_tail);
+      std::memcpy(core_first.data(), tail[0], core_tail);
+      std::memcpy(halo_first.data(), tail[1], halo_tail);
+      tail = prepare(d, c);
+      DrawAsList(d, list);
+      ExpectSameBytes(HeldBy(*d.core, core_filled), core, "core");
+      ExpectSameBytes(HeldBy(*d.halo, halo_filled), halo, "halo");
+      if (core_tail > 0) {
+        EXPECT_EQ(std::memcmp(tail[0], core_first.data(), core_tail), 0);
+      }
+      if (halo_tail > 0) {
+        EXPECT_EQ(std::memcmp(tail[1], halo_first.data(), halo_tail), 0);
+      }
     }
   }
 }

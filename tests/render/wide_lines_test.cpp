@@ -1,5 +1,7 @@
 // Wide lines, the line quad and segment lists, read straight from the batches' chunk memory.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,72 @@ TEST_F(WideLines, DepthAndEdgeLevelsComeOutAsGiven) {
   }
 }
 
+// A list writes the bytes of its lines drawn one by one, under any look, and lands where they
+// would when the open chunks lack room for all of it.
+TEST_F(WideLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
+  const std::vector<float> glyph = {0, 0, 10, 0, 10, 0, 10, -14, 3.5f, -7, 3.5f, -7,
+                                    -2.25f, 4.75f, 8.125f, -3.5f};
+  struct Case {
+    const char* name;
+    std::vector<float> xy;
+    Vec4 colour;
+    float offset_x, offset_y, width_scale, depth;
+    uint32_t core_room, halo_room;  // vertices left in the open chunks (0: closed)
+  };
+  const Case cases[] = {
+      {"plain", glyph, {1, 0.5f, 0.25f, 0.5f}, 0, 0, 1, kDepth, 4096, 4096},
+      {"offset, scaled width, -0 depth", glyph, {0.2f, 0.9f, 1, 1}, 311.5f, -97.25f, 0.37f, -0.0f,
+       4096, 4096},
+      {"core room for two lines", glyph, {1, 1, 1, 1}, 5, 5, 1, kDepth, 9, 4096},
+      {"caps room for exactly the list", glyph, {1, 1, 1, 1}, 0, 0, 1, kDepth, 4096, 32},
+      {"caps closed", glyph, {1, 1, 1, 1}, 0, 0, 1, kDepth, 4096, 0},
+  };
+  QuadBatch* const pair[2] = {&title::text_line_core_batch, &title::text_line_halo_batch};
+  // The case's look and room; the bytes the lines write past the filled part.
+  auto prepare = [&](const Case& c) {
+    Reopen();
+    title::overlay_offset_x.value = c.offset_x;
+    title::overlay_offset_y.value = c.offset_y;
+    title::wide_line_width_scale = c.width_scale;
+    title::wide_line_depth.value = c.depth;
+    for (int i = 0; i < 2; ++i) {
+      const uint32_t room = i == 0 ? c.core_room : c.halo_room;
+      title::quad_batch_reserve(*pair[i], title::kLineChunkLimit - room);
+      if (room == 0) title::quad_batch_end(*pair[i]);
+    }
+  };
+  // Per batch: its chunk count, the vertices used, then the drawn floats by their bits.
+  auto drawn = [&](const Case& c) {
+    std::vector<std::vector<uint32_t>> out;
+    for (int i = 0; i < 2; ++i) {
+      const QuadBatch& b = *pair[i];
+      const uint32_t room = i == 0 ? c.core_room : c.halo_room;
+      const uint32_t from = b.chunk_count == 1 ? title::kLineChunkLimit - room : 0;
+      std::vector<uint32_t> held = {b.chunk_count, b.used};
+      if (b.chunk_data != nullptr && b.used > from) {
+        const size_t words = (b.used - from) * sizeof(LineVertex) / sizeof(uint32_t);
+        held.resize(2 + words);
+        std::memcpy(&held[2], Vertices(b) + from, words * sizeof(uint32_t));
+      }
+      out.push_back(held);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = static_cast<int32_t>(c.xy.size() / 4);
+    prepare(c);
+    for (int32_t k = 0; k < lines; ++k) {
+      const float* l = &c.xy[4 * k];
+      title::draw_wide_line(l[0], l[1], l[2], l[3], c.colour);
+    }
+    const auto one_by_one = drawn(c);
+    prepare(c);
+    title::draw_wide_lines(c.xy.data(), lines, c.colour);
+    EXPECT_EQ(drawn(c), one_by_one);
+  }
+}
+
 TEST_F(WideLines, LineQuadIgnoresTheOffsetAndKeepsTheColour) {
   title::overlay_offset_x.value = 5.0f;
   const Vec4 colour{0.5f, 0.25f, 2.0f, 0.5f};
@@ -210,6 +278,73 @@ TEST_F(WideLines, SegmentListsDrawWholePairsOnly) {
     EXPECT_EQ(title::object_glow_core_batch.used, 4 * c.lines);
     title::draw_segments_glow_b(at, 0, unit, {1, 1, 1, 1}, c.points, c.count);
     EXPECT_EQ(title::pickup_glow_core_batch.used, 4 * c.lines);
+  }
+}
+
+// A list's points are placed as each line's ends always were (scaled, turned by the double
+// sine and cosine rounded to float, moved, in that order) and written as those lines one by one;
+// long lists are placed in parts.
+TEST_F(WideLines, SegmentListsWriteTheBytesOfTheirPlacedLinesOneByOne) {
+  std::vector<Point2> ring;  // 70 points: more lines than one part places
+  for (int i = 0; i < 70; ++i) {
+    ring.push_back({7.3f * std::cos(0.37f * i), 5.1f * std::sin(0.53f * i)});
+  }
+  const std::vector<Point2> star = {{0, -7}, {6.06f, 3.5f}, {6.06f, 3.5f}, {-6.06f, 3.5f},
+                                    {-6.06f, 3.5f}, {0, -7}, {0, 0}, {0, 0}, {2.6f, 1.5f}};
+  struct Case {
+    const char* name;
+    const std::vector<Point2>* points;
+    Point2 at;
+    float angle;
+    Point2 scale;
+    Vec4 colour;
+  };
+  const Case cases[] = {
+      {"odd list, unturned", &star, {0, 0}, 0.0f, {1, 1}, {1, 1, 1, 1}},
+      {"turned, uneven scale", &star, {-312.25f, 177.5f}, 2.7182817f, {0.8f, 1.25f},
+       {0.2f, 0.9f, 0.4f, 0.75f}},
+      {"many turns, mirrored", &star, {1000.125f, -0.5f}, -41.3f, {-1.5f, 1.5f}, {1, 0, 0, 1}},
+      {"long list", &ring, {55.5f, -66.25f}, 1.1f, {1.1f, 0.95f}, {0.5f, 0.5f, 1, 0.5f}},
+  };
+  using Segments = void (*)(const Point2&, float, const Point2&, const Vec4&, const Point2*,
+                            int32_t);
+  using Line = void (*)(const Vec4&, const Vec4&, const Vec4&, float);
+  struct Pair {
+    Segments segments;
+    Line line;
+    const QuadBatch* core;
+    const QuadBatch* halo;
+  };
+  const Pair pairs[] = {
+      {title::draw_segments_glow, title::draw_glow_line, &title::object_glow_core_batch,
+       &title::object_glow_halo_batch},
+      {title::draw_segments_glow_b, title::draw_glow_line_b, &title::pickup_glow_core_batch,
+       &title::pickup_glow_halo_batch}};
+  auto bytes = [](const QuadBatch& b) {
+    const auto* v = reinterpret_cast<const unsigned char*>(b.chunk_data);
+    return std::vector<unsigned char>(v, v + b.used * sizeof(LineVertex));
+  };
+  for (const Pair& pair : pairs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<Point2>& p = *c.points;
+      Reopen();
+      const auto s = static_cast<float>(std::sin(static_cast<double>(c.angle)));
+      const auto k = static_cast<float>(std::cos(static_cast<double>(c.angle)));
+      auto place = [&](const Point2& q) {
+        return Vec4{c.at.x + c.scale.x * k * q.x - c.scale.y * s * q.y,
+                    c.at.y + c.scale.x * s * q.x + c.scale.y * k * q.y, title::kLevelLow,
+                    title::kLevelHigh};
+      };
+      for (size_t i = 0; i + 1 < p.size(); i += 2) {
+        pair.line(place(p[i]), place(p[i + 1]), c.colour, title::kLevelHigh);
+      }
+      const std::vector<unsigned char> core = bytes(*pair.core), halo = bytes(*pair.halo);
+      Reopen();
+      pair.segments(c.at, c.angle, c.scale, c.colour, p.data(), static_cast<int32_t>(p.size()));
+      EXPECT_EQ(bytes(*pair.core), core);
+      EXPECT_EQ(bytes(*pair.halo), halo);
+    }
   }
 }
 

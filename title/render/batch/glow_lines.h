@@ -6,6 +6,8 @@
 // reservation leaves its quads unwritten.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/named_var.h"
 #include "foundation/vector_types.h"
 
@@ -19,6 +21,17 @@ extern TunableFloat pickup_glow_half_width;
 // Points are read as x, y, z; colours as r, g, b, a (the colour's alpha weights r, g and b).
 void draw_glow_line(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
 void draw_glow_line_b(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
+// `lines` lines of the pair above in the plane z = kLevelLow, line k from ends[2k] to
+// ends[2k + 1], in one colour: the vertices, chunks and refusals of draw_glow_line (or _b) called
+// once per line with the ends at z kLevelLow, the half width read once. Nothing for lines <= 0.
+void draw_glow_lines(const Point2* ends, int32_t lines, const Vec4& colour, float cap_factor);
+void draw_glow_lines_b(const Point2* ends, int32_t lines, const Vec4& colour, float cap_factor);
+// `lines` lines of the object (or, _e, the front-end) pair, line k from ends[2k] to ends[2k + 1]
+// (x, y and z read) in colours[k]: the vertices, chunks and refusals of draw_glow_line (or _e)
+// called once per line, the half width read once. Nothing for lines <= 0.
+void draw_glow_line_list(const Vec4* ends, const Vec4* colours, int32_t lines, float cap_factor);
+void draw_glow_line_list_e(const Vec4* ends, const Vec4* colours, int32_t lines,
+                           float cap_factor);
 // Two colours, one per end, without a cap factor.
 void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1);
 void draw_glow_line_d(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1);

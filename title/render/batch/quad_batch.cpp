@@ -141,7 +141,7 @@ LineVertex* quad_batch_reserve_slow(QuadBatch& batch, uint32_t n) {
   return static_cast<LineVertex*>(reserve(batch, n, kLineChunkLimit, kLineStride, false));
 }
 
-SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n) {
+SpriteVertex* quad_batch_reserve_28_slow(QuadBatch& batch, uint32_t n) {
   return static_cast<SpriteVertex*>(reserve(batch, n, kSpriteChunkLimit, kSpriteStride, false));
 }
 
@@ -151,10 +151,6 @@ LineVertex* quad_batch_reserve_flush(QuadBatch& batch, uint32_t n) {
 
 SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n) {
   return static_cast<SpriteVertex*>(reserve(batch, n, kSpriteChunkLimit, kSpriteStride, true));
-}
-
-uint32_t quad_batch_line_room(const QuadBatch& batch) {
-  return batch_is_open(batch) ? kLineChunkLimit - batch.used : 0;
 }
 
 void quad_batch_end(QuadBatch& batch) {

@@ -105,23 +105,34 @@ void quad_batch_begin(QuadBatch& batch);
 // fit (equal still fits). Its common case (open, and n fits) is inline: every line primitive
 // reserves twice, thousands of times a frame.
 LineVertex* quad_batch_reserve_slow(QuadBatch& batch, uint32_t n);
-inline LineVertex* quad_batch_reserve(QuadBatch& batch, uint32_t n) {
-  if (batch.chunk_data != nullptr && batch.used <= kLineChunkLimit &&
-      n <= kLineChunkLimit - batch.used) {
-    LineVertex* out = reinterpret_cast<LineVertex*>(batch.chunk_data) + batch.used;
-    batch.used += n;
-    return out;
-  }
-  return quad_batch_reserve_slow(batch, n);
+// That common case for vertices of `stride` bytes in chunks of `limit`: the next n, or null when
+// the batch is closed or they do not fit.
+inline uint8_t* quad_batch_take(QuadBatch& batch, uint32_t n, uint32_t limit, size_t stride) {
+  if (batch.chunk_data == nullptr || batch.used > limit || n > limit - batch.used) return nullptr;
+  uint8_t* out = batch.chunk_data + batch.used * stride;
+  batch.used += n;
+  return out;
 }
-SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n);
+inline LineVertex* quad_batch_reserve(QuadBatch& batch, uint32_t n) {
+  uint8_t* out = quad_batch_take(batch, n, kLineChunkLimit, sizeof(LineVertex));
+  return out != nullptr ? reinterpret_cast<LineVertex*>(out) : quad_batch_reserve_slow(batch, n);
+}
+// The same for sprite vertices (a sprite per pickup, bullet and light each frame).
+SpriteVertex* quad_batch_reserve_28_slow(QuadBatch& batch, uint32_t n);
+inline SpriteVertex* quad_batch_reserve_28(QuadBatch& batch, uint32_t n) {
+  uint8_t* out = quad_batch_take(batch, n, kSpriteChunkLimit, sizeof(SpriteVertex));
+  return out != nullptr ? reinterpret_cast<SpriteVertex*>(out)
+                        : quad_batch_reserve_28_slow(batch, n);
+}
 // The same for an immediate batch: a full chunk is drawn at once, with whatever is bound,
 // before the fresh chunk is opened.
 LineVertex* quad_batch_reserve_flush(QuadBatch& batch, uint32_t n);
 SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n);
 // How many line vertices the current chunk still takes without a fresh chunk (0 while the batch
 // is closed): reservations adding up to at most this many land back to back in it.
-uint32_t quad_batch_line_room(const QuadBatch& batch);
+inline uint32_t quad_batch_line_room(const QuadBatch& batch) {
+  return batch.chunk_data != nullptr ? kLineChunkLimit - batch.used : 0;
+}
 // Closes the current chunk without drawing it.
 void quad_batch_end(QuadBatch& batch);
 // Closes the current chunk and draws it when it holds vertices.

@@ -1,5 +1,6 @@
 #include "render/batch/shape_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/random.h"
@@ -25,19 +26,27 @@ Vec4 tinted(const Vec4& tint, const Vec4& colour) {
   return {tint.x * colour.x, tint.y * colour.y, tint.z * colour.z, tint.w * colour.w};
 }
 
-using GlowLineRoutine = void (*)(const Vec4&, const Vec4&, const Vec4&, float);
+using GlowLineList = void (*)(const Vec4*, const Vec4*, int32_t, float);
 
-void draw_edges(GlowLineRoutine glow_line, const Mat4& matrix, const Shape* shape,
+// Segments carried per list write (a longer outline takes several writes).
+constexpr uint32_t kCarriedLines = 32;
+
+void draw_edges(GlowLineList glow_lines, const Mat4& matrix, const Shape* shape,
                 const Vec4& colour, uint32_t index) {
   const SegmentArray* array = outline_of(shape, index);
   if (array == nullptr) return;
   const float cap_factor = shape->point_list->cap_factor;
-  for (uint32_t s = 0; s < array->segment_count; ++s) {
-    const ShapeSegment& seg = array->segments[s];
-    Vec4 p0, p1;
-    vec4_transform_mat4(p1, seg.p1, matrix);
-    vec4_transform_mat4(p0, seg.p0, matrix);
-    glow_line(p0, p1, tinted(seg.tint, colour), cap_factor);
+  Vec4 ends[2 * kCarriedLines];
+  Vec4 colours[kCarriedLines];
+  for (uint32_t first = 0; first < array->segment_count; first += kCarriedLines) {
+    const uint32_t lines = std::min(array->segment_count - first, kCarriedLines);
+    for (uint32_t k = 0; k < lines; ++k) {
+      const ShapeSegment& seg = array->segments[first + k];
+      vec4_transform_mat4(ends[2 * k + 1], seg.p1, matrix);
+      vec4_transform_mat4(ends[2 * k], seg.p0, matrix);
+      colours[k] = tinted(seg.tint, colour);
+    }
+    glow_lines(ends, colours, static_cast<int32_t>(lines), cap_factor);
   }
 }
 
@@ -50,12 +59,12 @@ Vec4 overlay_point(const Vec4& p, float x, float y, float sx, float sy) {
 
 void draw_shape_edges(const Mat4& matrix, const Shape* shape, const Vec4& colour,
                       uint32_t outline_index) {
-  draw_edges(draw_glow_line, matrix, shape, colour, outline_index);
+  draw_edges(draw_glow_line_list, matrix, shape, colour, outline_index);
 }
 
 void draw_shape_edges_b(const Mat4& matrix, const Shape* shape, const Vec4& colour,
                         uint32_t outline_index) {
-  draw_edges(draw_glow_line_e, matrix, shape, colour, outline_index);
+  draw_edges(draw_glow_line_list_e, matrix, shape, colour, outline_index);
 }
 
 void draw_shape_overlay(float x, float y, const Shape* shape, float sx, float sy,

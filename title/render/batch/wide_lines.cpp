@@ -1,5 +1,6 @@
 #include "render/batch/wide_lines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/batch/glow_lines.h"
@@ -108,23 +109,29 @@ void wide_line(float x0, float y0, float x1, float y1, const Vec4& colour0, cons
   wide_line_write(core, caps, x0, y0, x1, y1, colour0, colour1, z);
 }
 
-template <void (*Line)(const Vec4&, const Vec4&, const Vec4&, float)>
+// Lines placed per list write: the 64-point outlines take one write, the longest (128) two.
+constexpr int32_t kPlacedLines = 32;
+
+template <void (*Lines)(const Point2*, int32_t, const Vec4&, float)>
 void segments_glow(const Point2& position, float angle, const Point2& scale, const Vec4& colour,
                    const Point2* points, int32_t count) {
   if (points == nullptr || count < 0) return;
-  const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
-  const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
   // Pairs only: an odd count leaves its last point alone instead of reading past the list.
   const int32_t segments = count / 2;
   if (segments == 0) return;
+  const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+  const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
   const float sxc = scale.x * c, sxs = scale.x * s;
   const float syc = scale.y * c, sys = scale.y * s;
-  auto place = [&](const Point2& p) {
-    return Vec4{position.x + sxc * p.x - sys * p.y, position.y + sxs * p.x + syc * p.y, kLevelLow,
-                kLevelHigh};
-  };
-  for (int32_t k = 0; k < segments; ++k) {
-    Line(place(points[2 * k]), place(points[2 * k + 1]), colour, kLevelHigh);
+  Point2 placed[2 * kPlacedLines];
+  for (int32_t first = 0; first < segments; first += kPlacedLines) {
+    const int32_t lines = std::min(segments - first, kPlacedLines);
+    const Point2* from = points + 2 * first;
+    for (int32_t i = 0; i < 2 * lines; ++i) {
+      placed[i] = {position.x + sxc * from[i].x - sys * from[i].y,
+                   position.y + sxs * from[i].x + syc * from[i].y};
+    }
+    Lines(placed, lines, colour, kLevelHigh);
   }
 }
 
@@ -143,6 +150,32 @@ void wide_line_write(LineVertex* core, LineVertex* caps, float x0, float y0, flo
 
 void draw_wide_line(float x0, float y0, float x1, float y1, const Vec4& colour) {
   wide_line(x0, y0, x1, y1, colour, colour, wide_line_depth.value, kCore | kCaps);
+}
+
+void draw_wide_lines(const float* xy, int32_t lines, const Vec4& colour) {
+  if (lines <= 0) return;
+  const auto n = static_cast<uint32_t>(lines);
+  // Without room for all of them in both open chunks, line by line: chunks open (or are
+  // refused) between the lines as they would.
+  if (quad_batch_line_room(text_line_core_batch) < 4 * n ||
+      quad_batch_line_room(text_line_halo_batch) < 8 * n) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const float* l = xy + 4 * k;
+      draw_wide_line(l[0], l[1], l[2], l[3], colour);
+    }
+    return;
+  }
+  LineVertex* core = quad_batch_reserve(text_line_core_batch, 4 * n);
+  LineVertex* caps = quad_batch_reserve(text_line_halo_batch, 8 * n);
+  const float h = wide_half_width();
+  const float z = wide_line_depth.value;
+  const Rgb c = scaled_rgb(colour);
+  for (uint32_t k = 0; k < n; ++k) {
+    const float* l = xy + 4 * k;
+    const SegmentFrame f = shifted_frame(l[0], l[1], l[2], l[3]);
+    write_core(core + 4 * k, f, h, kCoreExtension, z, c, colour.w, c, colour.w);
+    write_caps(caps + 8 * k, f, h, z, c, c);
+  }
 }
 
 void draw_wide_line_b(float x0, float y0, float x1, float y1, const Vec4& colour0,
@@ -171,12 +204,12 @@ void draw_line_quad(float x0, float y0, float x1, float y1, const Vec4& colour, 
 
 void draw_segments_glow(const Point2& position, float angle, const Point2& scale,
                         const Vec4& colour, const Point2* points, int32_t count) {
-  segments_glow<draw_glow_line>(position, angle, scale, colour, points, count);
+  segments_glow<draw_glow_lines>(position, angle, scale, colour, points, count);
 }
 
 void draw_segments_glow_b(const Point2& position, float angle, const Point2& scale,
                           const Vec4& colour, const Point2* points, int32_t count) {
-  segments_glow<draw_glow_line_b>(position, angle, scale, colour, points, count);
+  segments_glow<draw_glow_lines_b>(position, angle, scale, colour, points, count);
 }
 
 }  // namespace title

@@ -41,6 +41,11 @@ void draw_wide_line_c(float x0, float y0, float x1, float y1, const Vec4& colour
 void draw_wide_line_d(float x0, float y0, float x1, float y1, const Vec4& colour0,
                       const Vec4& colour1);
 
+// `lines` lines of draw_wide_line in one colour, line k from (xy[4k], xy[4k + 1]) to
+// (xy[4k + 2], xy[4k + 3]): the vertices, chunks and refusals of draw_wide_line called once per
+// line, the offset, width, depth and colour read once. Nothing for lines <= 0.
+void draw_wide_lines(const float* xy, int32_t lines, const Vec4& colour);
+
 // What the routines above write for one line, into vertices the caller holds: 4 core vertices
 // into `core` and 8 cap vertices into `caps`, either null to skip that part. The overlay offset
 // and the half width are read now, as the routines read them. Lets a caller keep a line's

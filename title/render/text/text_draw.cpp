@@ -86,6 +86,21 @@ float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next
 float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
                       uint8_t next, uint32_t& state) {
   const int32_t core_only = first_core_only_stroke(c);
+  if (core_only == kGlyphStrokeSlots) {
+    // Every stroke a whole wide line: the glyph's strokes written as one list.
+    float xy[4 * kGlyphStrokeSlots];
+    int32_t strokes = 0;
+    const float advance = draw_strokes(x, y, sx, sy, c, next, state,
+                                       [&](int32_t, float x0, float y0, float x1, float y1) {
+                                         float* l = xy + 4 * strokes++;
+                                         l[0] = x0;
+                                         l[1] = y0;
+                                         l[2] = x1;
+                                         l[3] = y1;
+                                       });
+    draw_wide_lines(xy, strokes, colour);
+    return advance;
+  }
   return draw_strokes(x, y, sx, sy, c, next, state,
                       [&](int32_t k, float x0, float y0, float x1, float y1) {
                         if (k >= core_only) {
