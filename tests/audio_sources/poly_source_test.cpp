@@ -205,7 +205,7 @@ TEST_F(PolySource, AVoiceStartedInsideATickIsTheStartAtZeroDelayedToTheSample) {
     for (int t = 0; t < kTicks; ++t) {
       Tick();
       for (uint32_t c = 0; c < e.channels; ++c) {
-        heard[c].insert(heard[c].end(), Output(1, c), Output(1, c) + title::kAudioBlockSamples);
+        heard[c].insert(heard[c].end(), Heard(1, c), Heard(1, c) + title::kAudioBlockSamples);
       }
     }
     EXPECT_EQ(Running(), 0u) << "the voice stops once its last samples are out";
