@@ -104,8 +104,8 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   }
   const bool untouched = tracked && unwritten == all;
   base->output_silent = untouched && any && !kernels ? 1 : 0;
-  if (!untouched || kernels) {
-    for (uint32_t j = 0; j < blocks && tracked; ++j) {
+  if (tracked && (!untouched || kernels)) {
+    for (uint32_t j = 0; j < blocks; ++j) {
       if (unwritten >> j & 1) audio_clear_buffers(out + j * kAudioBlockSamples, 1);
     }
   }

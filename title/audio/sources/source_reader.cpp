@@ -307,7 +307,6 @@ void source_reader_start(SourceReader* r, uint32_t start_offset) {
   r->delay = static_cast<uint16_t>(d);
 }
 
-
 void source_reader_set_rate(SourceReader* r, float rate) {
   if (!r->resample) return;  // a copied sample keeps rate 1
   const float next = player_clamp_rate(r->rate_base * (rate > 0.0f ? rate : kFloorValue));

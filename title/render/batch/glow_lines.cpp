@@ -93,20 +93,13 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
   glow_line_place(core, halo, p0, p1, half_width, cap_length, c0, c1);
 }
 
-// Whether `lines` lines land back to back in the open chunks of the pair, as they would one by
-// one; otherwise (a chunk to open, a closed batch) a list goes line by line.
-bool pair_has_room(const QuadBatch& core_batch, const QuadBatch& halo_batch, uint32_t lines) {
-  return quad_batch_line_room(core_batch) >= 4 * lines &&
-         quad_batch_line_room(halo_batch) >= 8 * lines;
-}
-
 // Lines of one colour each: what glow_line_write writes line by line, reserved once.
 void glow_line_list_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
                           const Vec4* colours, int32_t lines, float half_width, float cap_length,
                           float colour_scale) {
   if (lines <= 0) return;
   const auto n = static_cast<uint32_t>(lines);
-  if (!pair_has_room(core_batch, halo_batch, n)) {
+  if (!quad_batch_pair_has_room(core_batch, halo_batch, n)) {
     for (uint32_t k = 0; k < n; ++k) {
       const Rgb c = glow_colour(colours[k], colour_scale);
       glow_line_write(core_batch, halo_batch, ends[2 * k], ends[2 * k + 1], half_width,
@@ -129,7 +122,7 @@ void glow_lines_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Point2
                       int32_t lines, float half_width, float cap_length, const Rgb& c) {
   if (lines <= 0) return;
   const auto n = static_cast<uint32_t>(lines);
-  if (!pair_has_room(core_batch, halo_batch, n)) {
+  if (!quad_batch_pair_has_room(core_batch, halo_batch, n)) {
     for (uint32_t k = 0; k < n; ++k) {
       const Point2& a = ends[2 * k];
       const Point2& b = ends[2 * k + 1];

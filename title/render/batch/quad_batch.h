@@ -133,6 +133,13 @@ SpriteVertex* quad_batch_reserve_flush_28(QuadBatch& batch, uint32_t n);
 inline uint32_t quad_batch_line_room(const QuadBatch& batch) {
   return batch.chunk_data != nullptr ? kLineChunkLimit - batch.used : 0;
 }
+// Whether `lines` lines of 4 core and 8 halo vertices each land back to back in the open chunks
+// of the pair, as they would reserved one by one (else a chunk opens, or is refused, between
+// them: a list writer then goes line by line).
+inline bool quad_batch_pair_has_room(const QuadBatch& core, const QuadBatch& halo,
+                                     uint32_t lines) {
+  return quad_batch_line_room(core) >= 4 * lines && quad_batch_line_room(halo) >= 8 * lines;
+}
 // Closes the current chunk without drawing it.
 void quad_batch_end(QuadBatch& batch);
 // Closes the current chunk and draws it when it holds vertices.

@@ -157,8 +157,7 @@ void draw_wide_lines(const float* xy, int32_t lines, const Vec4& colour) {
   const auto n = static_cast<uint32_t>(lines);
   // Without room for all of them in both open chunks, line by line: chunks open (or are
   // refused) between the lines as they would.
-  if (quad_batch_line_room(text_line_core_batch) < 4 * n ||
-      quad_batch_line_room(text_line_halo_batch) < 8 * n) {
+  if (!quad_batch_pair_has_room(text_line_core_batch, text_line_halo_batch, n)) {
     for (uint32_t k = 0; k < n; ++k) {
       const float* l = xy + 4 * k;
       draw_wide_line(l[0], l[1], l[2], l[3], colour);
