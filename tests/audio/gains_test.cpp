@@ -294,15 +294,16 @@ TEST_F(Mixing, AnInputNobodyHearsKeepsItsPlaceAndAFadingOneIsStillMade) {
   }
 }
 
-// Silent states without kernels write nothing; with a kernel they clear their blocks and run it.
-// The same mix built twice, once without kernels and once with an identity kernel (a gain ramp
-// held at one) on every state, must give the same sound, gains and answers, bit for bit, while
-// the shared buffer area holds another instance's audio before every tick.
+// Silent states without kernels write nothing, and a voice at rest is passed over by its mix;
+// with a kernel they clear their blocks and run it. The same mix built twice, once without
+// kernels and once with an identity kernel (a gain ramp held at one) on every state, must give
+// the same sound, gains and answers, bit for bit, while the shared buffer area holds another
+// instance's audio before every tick.
 namespace skips {
 
 constexpr uint32_t kScriptKind = 9;
 constexpr uint32_t kInputs = 3;
-constexpr int kTicks = 14;
+constexpr int kTicks = 22;
 
 // One source's script: it starts delivering at `start` (its op binds it), stops after `stop`
 // ticks of sound, and its samples shrink by `decay` a tick (through denormals to zeros, signed
@@ -315,12 +316,16 @@ struct Voice {
   float gain = 1.0f;     // the ramp's target from tick 0
   int glide_at = -1;     // the tick the target moves to `glide_to`
   float glide_to = 0.0f;
+  uint8_t offset = 0;    // the start's first sample inside its tick
 };
 
 struct Case {
   const char* what;
   Voice voices[kInputs];
   float mix_gains[kInputs];
+  uint8_t step_mode = 0;  // the voices step to their targets at frame starts (a player's)
+  int hold_set_at = -1;   // the tick the instance is held, and the one it is let go
+  int hold_released_at = -1;
 };
 
 struct Sources {
@@ -372,7 +377,7 @@ std::vector<float> RunMix(const Case& c, bool identity_kernels) {
   MultiChannelOpState* mix = op_state_init(area.data() + kMixAt, 0, kInputs, 1, 1, 1);
   for (uint32_t j = 0; j < kInputs; ++j) {
     ramps[j] = reinterpret_cast<RampState*>(area.data() + kRampAt[j]);
-    ramp_state_init(ramps[j], 0, 1, 1, 0);
+    ramp_state_init(ramps[j], 0, 1, 1, c.step_mode);
     ramp_state_set_target(ramps[j], c.voices[j].gain);
     op_state_first_use(&ramps[j]->base, j * kAudioBlockSamples);
     op_state_base_construct(op_state_at(&tick, kSourceAt[j]), kScriptKind, j, 0);
@@ -391,11 +396,14 @@ std::vector<float> RunMix(const Case& c, bool identity_kernels) {
     tick.tick_index = static_cast<uint16_t>(t % 4);
     tick.frame_position_step = 0.25f;
     tick.frame_position = static_cast<float>(tick.tick_index) * 0.25f;
+    tick.hold_set = t == c.hold_set_at;
+    tick.hold_released = t == c.hold_released_at;
     for (uint32_t j = 0; j < kInputs; ++j) {
       const Voice& v = c.voices[j];
       if (t == v.start) {
         script.running[j] = true;
         ramp_state_set_input(ramps[j], static_cast<int32_t>(kScriptKind), kSourceAt[j]);
+        ramps[j]->start_offset = v.offset;
       }
       if (t == v.glide_at) ramp_state_set_target(ramps[j], v.glide_to);
     }
@@ -433,6 +441,23 @@ TEST(SilentStates, WithoutKernelsTheyGiveTheFullPathsSoundBitForBit) {
       {"several inputs of which one sounds, behind and ahead of silent ones",
        {silent, {.start = 3, .stop = 9, .gain = 0.5f}, {.gain = 0.0f, .glide_at = 5, .glide_to = 1.0f}},
        {-0.5f, 1.0f, 0.25f}},
+      {"a start after long rest on a frame's first tick", {silent, {.start = 16}, silent},
+       {1.0f, 1.0f, 1.0f}},
+      {"a start inside its tick after rest", {{.start = 13, .offset = 100}, silent, silent},
+       {1.0f, 1.0f, 1.0f}},
+      {"a target moved while at rest, on a frame's last tick, then a start",
+       {{.start = 17, .gain = 0.5f, .glide_at = 11, .glide_to = 0.125f}, silent, silent},
+       {1.0f, 1.0f, 1.0f}},
+      {"stepping voices: a target moved while at rest, then a start mid-frame",
+       {{.start = 14, .gain = 0.5f, .glide_at = 9, .glide_to = 2.0f, .offset = 7},
+        {.start = 2, .stop = 6}, silent},
+       {1.0f, 1.0f, 1.0f}, 1},
+      {"signed zero targets at rest", {{.gain = -0.0f}, {.gain = 0.0f, .glide_at = 6, .glide_to = -0.0f}, silent},
+       {1.0f, 1.0f, 1.0f}},
+      {"held and let go while at rest, then a start",
+       {{.start = 15, .gain = 0.75f}, silent, silent}, {1.0f, 1.0f, 1.0f}, 0, 5, 10},
+      {"stepping voices let go at rest after one sounded",
+       {{.start = 1, .stop = 4, .gain = 0.5f}, {.gain = 0.25f}, silent}, {1.0f, 1.0f, 1.0f}, 1, -1, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,6 +41,14 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
   uint32_t any = 0;
   for (uint32_t i = 0; i < counted; ++i) {
     if (inputs[i].kind == 0xFFFFFFFFu) continue;
+    // A voice at rest answers silence without the call or the look at its gains.
+    if (audio_value_kind_bound(&inputs[i])) {
+      OpStateBase* input = op_state_at(t, inputs[i].offset);
+      if (input->kind == kStateKindRamp &&
+          ramp_state_rest(reinterpret_cast<RampState*>(input), t)) {
+        continue;
+      }
+    }
     // Magnitudes: a phase-inverting gain is as audible as its positive twin. The current gains
     // count too: an input fading out to silence is heard until the frame ends, and an inaudible
     // input only keeps its place (its sound is not made). A NaN gain is not audible.

@@ -11,13 +11,6 @@ std::atomic<uint32_t> op_process_count{0};
 
 namespace {
 
-bool Bound(const ValueBinding* binding) {
-  switch (binding->kind) {
-    case 0: case 2: case 3: case 4: return true;
-    default: return false;  // 1 inert; unbound and unknown kinds
-  }
-}
-
 constexpr uint32_t kSourceKinds = 16;
 const SourceStateOps* g_source_ops[kSourceKinds] = {};
 
@@ -63,7 +56,7 @@ uint32_t op_state_assign_buffers(OpStateBase* state, const TickContext* tick, ui
       auto* port = reinterpret_cast<PortState*>(state);
       const uint32_t next = audio_value_kind_eval_c(&port->binding, tick, position);
       state->buffers_assigned = 1;
-      return Bound(&port->binding) ? next : position;
+      return audio_value_kind_bound(&port->binding) ? next : position;
     }
     default: return op_state_first_use(state, position);
   }
@@ -76,7 +69,7 @@ uint32_t op_state_assign_kernel_memory(OpStateBase* state, const TickContext* ti
     case kStateKindPort: {
       auto* port = reinterpret_cast<PortState*>(state);
       state->kernel_memory_assigned = 1;
-      return Bound(&port->binding) ? audio_value_kind_eval_d(&port->binding, tick, count) : count;
+      return audio_value_kind_bound(&port->binding) ? audio_value_kind_eval_d(&port->binding, tick, count) : count;
     }
     default: return op_state_kernel_memory(state, tick, count);
   }
@@ -123,26 +116,26 @@ uint32_t Guarded(OpStateBase* state, uint32_t cut, Pass&& pass) {
 
 uint32_t audio_value_kind_eval_a(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t audible) {
-  if (!Bound(binding)) return 0;
+  if (!audio_value_kind_bound(binding)) return 0;
   return Guarded(op_state_at(tick, binding->offset), 0, [&](OpStateBase* state) {
     return op_state_process(state, tick, audible);
   });
 }
 
 float* audio_value_kind_eval_b(const ValueBinding* binding, const TickContext* tick) {
-  if (!Bound(binding)) return nullptr;
+  if (!audio_value_kind_bound(binding)) return nullptr;
   const OpStateBase* state = op_state_at(tick, binding->offset);
   if (state->output_position == kNoBufferPosition) return nullptr;
   return op_state_output(state, tick);
 }
 
 bool audio_value_kind_silent(const ValueBinding* binding, const TickContext* tick) {
-  return Bound(binding) && op_state_at(tick, binding->offset)->output_silent != 0;
+  return audio_value_kind_bound(binding) && op_state_at(tick, binding->offset)->output_silent != 0;
 }
 
 uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t position) {
-  if (!Bound(binding)) return 0;
+  if (!audio_value_kind_bound(binding)) return 0;
   return Guarded(op_state_at(tick, binding->offset), position, [&](OpStateBase* state) {
     return op_state_assign_buffers(state, tick, position);
   });
@@ -150,7 +143,7 @@ uint32_t audio_value_kind_eval_c(const ValueBinding* binding, const TickContext*
 
 uint32_t audio_value_kind_eval_d(const ValueBinding* binding, const TickContext* tick,
                                  uint32_t count) {
-  if (!Bound(binding)) return 0;
+  if (!audio_value_kind_bound(binding)) return 0;
   return Guarded(op_state_at(tick, binding->offset), count, [&](OpStateBase* state) {
     return op_state_assign_kernel_memory(state, tick, count);
   });

@@ -58,6 +58,12 @@ struct ValueBinding {
   uint32_t offset;
 };
 
+// Whether a binding names a state: kinds 0, 2, 3 and 4 do; 1 (inert), unbound and unknown
+// kinds do not.
+inline bool audio_value_kind_bound(const ValueBinding* binding) {
+  return binding->kind == 0 || (binding->kind >= 2 && binding->kind <= 4);
+}
+
 inline OpStateBase* op_state_at(const TickContext* tick, uint32_t offset) {
   return reinterpret_cast<OpStateBase*>(tick->state_area_base + offset);
 }

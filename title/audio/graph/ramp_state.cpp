@@ -86,6 +86,7 @@ uint32_t ramp_state_process(OpStateBase* base, const TickContext* t, uint32_t au
   // Once per tick: a second call would glide again from where the first one stopped (and from
   // a current gain the first one may already have advanced), shifting the whole ramp.
   if (s->base.tick_stamp == static_cast<int32_t>(t->tick_stamp)) return s->base.active;
+  if (ramp_state_rest(s, t)) return 0;
   if (t->hold_released) s->current_gain = kZeroGain;
   if (t->hold_set) s->target_gain = kZeroGain;
   float from, to;

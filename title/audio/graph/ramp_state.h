@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +55,29 @@ void ramp_state_set_input(RampState* state, int32_t kind, uint32_t offset);
 // The input's kernel memory claim; skipped without an input.
 uint32_t ramp_state_input_prepare(RampState* state, const TickContext* tick, uint32_t count);
 void ramp_state_destroy(RampState* state);
+
+// True when processing the ramp this tick would change nothing but its stamp, which it then
+// takes: it did not sound, no input delivers, no kernel runs, no start waits, no hold begins or
+// ends, and its gains already stand (to the bit) where this tick would leave them. Most voices
+// of a silent player stay so for seconds; their mix passes them over for this one check.
+inline bool ramp_state_rest(RampState* s, const TickContext* t) {
+  if (s->input_active | s->base.active | s->base.in_pass | s->start_offset | t->hold_released |
+      t->hold_set) {
+    return false;
+  }
+  // As the process computes the gain the tick ends on.
+  const float to = s->step_mode ? s->target_gain
+                                : std::fma(s->target_gain - s->current_gain, t->frame_position,
+                                           s->current_gain);
+  if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(s->last_gain)) return false;
+  if (t->tick_index + 1 == t->ticks_per_control_frame &&
+      std::bit_cast<uint32_t>(s->current_gain) != std::bit_cast<uint32_t>(s->target_gain)) {
+    return false;
+  }
+  if (op_state_has_kernels(&s->base)) return false;
+  s->base.tick_stamp = static_cast<int32_t>(t->tick_stamp);
+  return true;
+}
 
 extern std::atomic<uint32_t> live_ramp_states;
 extern std::atomic<uint32_t> active_ramp_states;

@@ -22,8 +22,6 @@ float source_level_factor(float level) {
   return static_cast<float>(std::exp(static_cast<double>(exponent)));
 }
 
-bool source_input_changed(float value, float cache) { return !(value == cache); }
-
 uint32_t source_start_frame(float offset, uint32_t frames) {
   const float product = offset * static_cast<float>(frames);
   int64_t frame;

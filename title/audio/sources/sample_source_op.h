@@ -44,7 +44,7 @@ float source_pitch_factor(float pitch);
 // exp(level x A x B) in single precision; 1 for the neutral level.
 float source_level_factor(float level);
 // An input counts as changed unless it compares equal to its cache (a NaN always changes).
-bool source_input_changed(float value, float cache);
+inline bool source_input_changed(float value, float cache) { return !(value == cache); }
 // offset x frames, truncated toward zero to 64 bits (NaN the most negative, overflow the
 // largest), low 32 bits.
 uint32_t source_start_frame(float offset, uint32_t frames);
