@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,106 @@ TEST_F(PolySource, AVoiceStartedInsideATickIsTheStartAtZeroDelayedToTheSample) {
         EXPECT_EQ(wrong, 0u) << "channel " << c << ", first at sample " << first_wrong;
       }
     }
+  }
+}
+
+// A player's voices at rest are passed over as a whole until a play, a stop, a changed rate or
+// gain or a hold's edge wakes them. The same plays heard with the rest forgotten before every
+// tick (the mix then runs in full) must give the same sound, gains, counts and progress, bit
+// for bit.
+TEST_F(PolySource, VoicesAtRestSoundAsTheFullMixBitForBit) {
+  enum What { kPlay, kStop, kGain, kPitch, kHoldReleased };
+  struct Event {
+    int tick;
+    What what;
+    float value = 0.0f;
+    uint16_t offset = 0;  // a play's first sample inside its tick
+  };
+  struct Case {
+    const char* what;
+    const char* entry;
+    uint32_t voices;
+    std::vector<Event> events;
+  };
+  constexpr int kTicks = 24;
+  const Case cases[] = {
+      {"silence throughout", "stereo", 4, {}},
+      {"a play after long rest, at its tick's first sample", "mono", 3, {{20, kPlay}}},
+      {"a play inside its tick after rest", "stereo", 2, {{12, kPlay, 0.0f, 77}}},
+      {"a gain moved while at rest, then a play", "mono", 4, {{5, kGain, 0.25f}, {9, kPlay}}},
+      {"a gain moved to -0.0 while at rest", "mono", 2, {{4, kGain, -0.0f}, {8, kPlay}}},
+      {"a rate moved while at rest, then a play", "long", 2, {{4, kPitch, 0.5f}, {8, kPlay}}},
+      {"a tail into rest, then a play", "mono", 2, {{1, kPlay}, {16, kPlay, 0.0f, 255}}},
+      {"a stop and a hold let go while at rest, then a play", "stereo", 3,
+       {{3, kStop}, {5, kHoldReleased}, {7, kPlay}}},
+      {"voices of which one wakes while the others end", "mono", 4,
+       {{1, kPlay}, {2, kPlay}, {11, kPlay, 0.0f, 30}, {12, kGain, 0.5f}}},
+  };
+  // Every tick: the samples heard, the count and progress, every voice's gains and bytes, the
+  // mix's gains; and whether the voices were at rest before any tick.
+  auto run = [&](const Case& c, bool forget_rest, bool* rested) {
+    std::vector<uint32_t> trace;
+    const bool stereo = std::string(c.entry) == "stereo";
+    ImageBuilder b("g");
+    ProbeOp(b);
+    // Pitch from the probe's port 0, gain from its port 1.
+    b.named(stereo ? title::kOpcodePolySource2 : title::kOpcodePolySource1, "poly",
+            Cat({{b.text("src"), b.text(c.entry), c.voices}, From(0, 0), K(1.0f), K(0.0f),
+                 From(0, 1), {kNoIndex, 0}}));
+    if (!Build(b)) return trace;
+    Probe* probe = op<Probe>(0);
+    probe->values[1] = 1.0f;
+    for (int t = 0; t < kTicks; ++t) {
+      if (poly()->block(instance_)->at_rest) *rested = true;
+      if (forget_rest) poly()->block(instance_)->at_rest = 0;
+      for (const Event& e : c.events) {
+        if (e.tick != t) continue;
+        switch (e.what) {
+          case kPlay:
+            instance_->tick.start_offset = e.offset;
+            Play();
+            instance_->tick.start_offset = 0;
+            break;
+          case kStop: Stop(); break;
+          case kGain: probe->values[1] = e.value; break;
+          case kPitch: probe->values[0] = e.value; break;
+          case kHoldReleased: instance_->tick.hold_released = 1; break;
+        }
+      }
+      Tick();
+      instance_->tick.hold_released = 0;
+      for (uint32_t k = 0; k < (stereo ? 2u : 1u); ++k) {
+        for (uint32_t n = 0; n < title::kAudioBlockSamples; ++n) {
+          trace.push_back(std::bit_cast<uint32_t>(Heard(1, k)[n]));
+        }
+      }
+      trace.push_back(std::bit_cast<uint32_t>(Count()));
+      trace.push_back(std::bit_cast<uint32_t>(poly()->value(instance_, 0)));
+      for (uint32_t v = 0; v < c.voices; ++v) {
+        const title::RampState* r = poly()->ramp(instance_, v);
+        for (const float g : {r->last_gain, r->current_gain, r->target_gain, r->input_value}) {
+          trace.push_back(std::bit_cast<uint32_t>(g));
+        }
+        trace.push_back(r->base.active | r->input_active << 8 | r->start_offset << 16);
+      }
+      title::MultiChannelOpState* mc = poly()->mixer(instance_);
+      const uint32_t gains = uint32_t{mc->input_count} * mc->channels * mc->outputs;
+      for (uint32_t g = 0; g < gains; ++g) {
+        trace.push_back(std::bit_cast<uint32_t>(title::mc_state_current(mc)[g]));
+        trace.push_back(std::bit_cast<uint32_t>(title::mc_state_target(mc)[g]));
+      }
+    }
+    Reset();
+    return trace;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool rested = false, never = false;
+    const std::vector<uint32_t> skipping = run(c, false, &rested);
+    const std::vector<uint32_t> full = run(c, true, &never);
+    ASSERT_FALSE(full.empty());
+    EXPECT_TRUE(rested) << "the voices came to rest at some tick";
+    EXPECT_TRUE(skipping == full);
   }
 }
 

@@ -56,6 +56,20 @@ void ramp_state_set_input(RampState* state, int32_t kind, uint32_t offset);
 uint32_t ramp_state_input_prepare(RampState* state, const TickContext* tick, uint32_t count);
 void ramp_state_destroy(RampState* state);
 
+// True when the ramp rests in every tick until it is touched (a start, a target, a hold): as
+// ramp_state_rest, with its gains standing at the end of a frame too.
+inline bool ramp_state_settled(const RampState* s) {
+  if (s->input_active | s->base.active | s->base.in_pass | s->start_offset) return false;
+  const uint32_t target = std::bit_cast<uint32_t>(s->target_gain);
+  if (std::bit_cast<uint32_t>(s->current_gain) != target) return false;
+  // A glide between equal gains ends on the current gain, but for a -0.0 (+0.0 + -0.0).
+  const float to = s->step_mode ? s->target_gain
+                                : std::fma(s->target_gain - s->current_gain, 0.0f,
+                                           s->current_gain);
+  return std::bit_cast<uint32_t>(to) == std::bit_cast<uint32_t>(s->last_gain) &&
+         !op_state_has_kernels(&s->base);
+}
+
 // True when processing the ramp this tick would change nothing but its stamp, which it then
 // takes: it did not sound, no input delivers, no kernel runs, no start waits, no hold begins or
 // ends, and its gains already stand (to the bit) where this tick would leave them. Most voices

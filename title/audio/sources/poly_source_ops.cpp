@@ -2,6 +2,8 @@
 // in turn by the plays; with two or more voices a mixing state sums them for the destinations.
 // Stereo (opcode 53) or mono (opcode 52). Record: name, two sample names, voice count, pitch,
 // rate, level and gain inputs, completion target, destination count and list.
+#include <cstring>
+
 #include "audio/base/audio_diag.h"
 #include "audio/graph/mc_state.h"
 #include "audio/graph/opcode_table.h"
@@ -105,6 +107,7 @@ bool PolySampleSourceOp::instance_init(GraphInstance* instance) {
   b->current_voice = -1;
   b->active_voices = 0;
   b->progress = kFloorValue;
+  b->at_rest = 0;
   return true;
 }
 
@@ -127,6 +130,7 @@ void PolySampleSourceOp::update(GraphInstance* instance) {
   PolySourceBlock* b = block(instance);
   if (b->stamp == instance->tick.tick_stamp) return;
   const SoundRefresh r = refresh_sound(instance, kInputs, &b->caches);
+  if (r.rate_changed || r.gain_changed) b->at_rest = 0;
   for (uint32_t i = 0; i < voices_ && (r.rate_changed || r.gain_changed); ++i) {
     if (r.rate_changed) source_ramp_set_rate(ramp(instance, i), r.rate);
     if (r.gain_changed) source_ramp_set_gain(ramp(instance, i), r.gain);
@@ -141,11 +145,34 @@ void PolySampleSourceOp::update(GraphInstance* instance) {
 
 void PolySampleSourceOp::audio_update(GraphInstance* instance) {
   update(instance);
-  op_state_process(op_state_at(&instance->tick, state_offset()), &instance->tick);
+  PolySourceBlock* b = block(instance);
+  const TickContext& t = instance->tick;
+  OpStateBase* state = op_state_at(&t, state_offset());
+  // A hold's edge moves the gains: the mix runs in full then.
+  if (b->at_rest && !t.hold_released && !t.hold_set) {
+    state->tick_stamp = static_cast<int32_t>(t.tick_stamp);
+    return;
+  }
+  op_state_process(state, &t);
+  b->at_rest = settled(instance) ? 1 : 0;
+}
+
+bool PolySampleSourceOp::settled(const GraphInstance* instance) const {
+  MultiChannelOpState* mc = mixer(instance);
+  if (!mc || mc->base.active || mc->base.output_silent || op_state_has_kernels(&mc->base)) {
+    return false;
+  }
+  const uint32_t count = uint32_t{mc->input_count} * mc->channels * mc->outputs;
+  if (std::memcmp(mc_state_current(mc), mc_state_target(mc), 4 * count) != 0) return false;
+  for (uint32_t i = 0; i < voices_; ++i) {
+    if (!ramp_state_settled(ramp(instance, i))) return false;
+  }
+  return true;
 }
 
 void PolySampleSourceOp::start_voice(GraphInstance* instance) {
   PolySourceBlock* b = block(instance);
+  b->at_rest = 0;
   uint32_t v = static_cast<uint32_t>(b->current_voice + 1);
   if (v >= voices_) v = 0;
   b->current_voice = static_cast<int32_t>(v);
@@ -160,6 +187,7 @@ void PolySampleSourceOp::start_voice(GraphInstance* instance) {
 void PolySampleSourceOp::stop(GraphInstance* instance) {
   for (uint32_t i = 0; i < voices_; ++i) source_ramp_stop(ramp(instance, i), instance);
   block(instance)->active_voices = 0;
+  block(instance)->at_rest = 0;
 }
 
 void PolySampleSourceOp::command(GraphInstance* instance, uint32_t port) {

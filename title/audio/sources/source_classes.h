@@ -72,6 +72,9 @@ struct PolySourceBlock {
   SoundInputCaches caches;
   float progress;         // value port 0: the current voice's progress
   uint32_t active_voices; // value port 1
+  // The voices and their mix settled silent at the last process and nothing has touched them
+  // since (a play, a stop, a changed rate or gain): the mix's process would only stamp it.
+  uint32_t at_rest;
 };
 
 class PolySampleSourceOp final : public SampleSourceOp {
@@ -100,6 +103,8 @@ class PolySampleSourceOp final : public SampleSourceOp {
   RampState* ramp(const GraphInstance* instance, uint32_t voice) const;
   SourceReader* reader(const GraphInstance* instance, uint32_t voice) const;
   MultiChannelOpState* mixer(const GraphInstance* instance) const;
+  // The mix and every voice would rest in every tick until touched (see PolySourceBlock).
+  bool settled(const GraphInstance* instance) const;
   uint32_t voices() const { return voices_; }
   uint32_t reader_offset() const { return reader_offset_; }
 
