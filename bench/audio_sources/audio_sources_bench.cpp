@@ -1,7 +1,7 @@
 // Sample-source costs on the audio thread, per engine tick (256 samples, 5.33 ms of sound):
 // plain sources with constant inputs (the refresh only compares), polyphonic ADPCM sources with
-// every voice resampling, a sample set of 8 samples x 4 voices into one 32-input mixer, and the
-// creation and destruction of an instance of 100 sources.
+// every voice resampling, polyphonic sources at rest, a sample set of 8 samples x 4 voices into
+// one 32-input mixer, and the creation and destruction of an instance of 100 sources.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -114,6 +114,18 @@ void BM_PolyAdpcmResampledPerTick(benchmark::State& state) {
   state.counters["voices"] = 128;
 }
 BENCHMARK(BM_PolyAdpcmResampledPerTick);
+
+// Players at rest, as in the intro and the menus: 64 four-voice sources never played.
+void BM_SilentPlayersPerTick(benchmark::State& state) {
+  Playing playing(Program(64, "poly1",
+                          "set bench entry pcm voices 4 pitch 0 rate 1 level 0 gain 0.01 "
+                          "done -"));
+  playing.Start();
+  for (int t = 0; t < 4; ++t) playing.Tick();
+  for (auto _ : state) playing.Tick();
+  state.counters["voices"] = 256;
+}
+BENCHMARK(BM_SilentPlayersPerTick);
 
 void BM_SampleSetPerTick(benchmark::State& state) {
   Playing playing(Program(1, "sampleset",
