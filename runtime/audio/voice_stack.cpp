@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace zev::audio {
@@ -118,13 +119,16 @@ void VoiceStack::PlayPackets(Voice* voice) {
   const uint32_t submitted = ring->submitted.load(std::memory_order_acquire);
   while (frame < kPassFrames && played != submitted) {
     const PacketRing::Slot& packet = ring->slots[played % PacketRing::kSlots];
-    while (frame < kPassFrames && voice->packet_offset < packet.frames) {
+    if (voice->packet_offset < packet.frames) {
+      // The packet's run that fits the pass, a channel at a time.
+      const uint32_t run = std::min(kPassFrames - frame, packet.frames - voice->packet_offset);
+      const int16_t* from = packet.samples.data() + size_t{voice->packet_offset} * 2;
       for (uint32_t ch = 0; ch < channels; ++ch) {
-        voice->buffer[ch * kPassFrames + frame] =
-            static_cast<float>(packet.samples[voice->packet_offset * 2 + ch]) / 32768.0f;
+        float* to = voice->buffer.data() + ch * kPassFrames + frame;
+        for (uint32_t i = 0; i < run; ++i) to[i] = static_cast<float>(from[2 * i + ch]) / 32768.0f;
       }
-      ++frame;
-      ++voice->packet_offset;
+      frame += run;
+      voice->packet_offset += run;
     }
     if (voice->packet_offset >= packet.frames) {
       // The slot goes back to the submitter: nothing is freed here.
@@ -143,6 +147,22 @@ void SendChannel(float* __restrict target, const float* __restrict source, float
   for (uint32_t i = 0; i < kPassFrames; ++i) target[i] += source[i] * level;
 }
 
+// True when every sample of a pass channel is +0.0 or -0.0 (all bits but the sign clear). Four
+// samples an instruction (the compiler's vector extension); a sounding channel is told from its
+// first few dozen samples, usually.
+bool Silent(const float* channel) {
+  using Words4 = uint32_t __attribute__((vector_size(16)));
+  constexpr uint32_t kStep = 32;
+  for (uint32_t i = 0; i < kPassFrames; i += kStep) {
+    Words4 w[kStep / 4];
+    std::memcpy(w, channel + i, sizeof w);
+    const Words4 bits = ((w[0] | w[1]) | (w[2] | w[3])) | ((w[4] | w[5]) | (w[6] | w[7]));
+    const Words4 magnitude = bits << 1;
+    if ((magnitude[0] | magnitude[1] | magnitude[2] | magnitude[3]) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void VoiceStack::Send(const Voice& voice) {
@@ -153,10 +173,13 @@ void VoiceStack::Send(const Voice& voice) {
          (destination == nullptr ||
           destination->buffer.size() >= size_t{destination->channels} * kPassFrames) &&
          "a voice buffer shorter than its channels");
+  // A silent channel times a finite level is zeros, which leave a summing destination as it is.
+  const bool skip_silent = destination && destination->summing && std::isfinite(voice.send.level);
   for (uint32_t e = 0; e < voice.send.count; ++e) {
     const uint32_t in = voice.send.input_of[e];
     const uint32_t out = voice.send.output_of[e];
     if (in >= voice.channels || out >= destination->channels) continue;
+    if (skip_silent && Silent(voice.buffer.data() + in * kPassFrames)) continue;
     SendChannel(destination->buffer.data() + out * kPassFrames,
                 voice.buffer.data() + in * kPassFrames, voice.send.level);
   }
@@ -175,8 +198,11 @@ void VoiceStack::RenderPass(float* interleaved) {
          !longest_lock_wait_ns_.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {
   }
   std::fill(output_.buffer.begin(), output_.buffer.end(), 0.0f);
+  output_.summing = true;
   for (auto& voice : voices_) {
-    if (voice->submix) std::fill(voice->buffer.begin(), voice->buffer.end(), 0.0f);
+    if (!voice->submix) continue;
+    std::fill(voice->buffer.begin(), voice->buffer.end(), 0.0f);
+    voice->summing = true;
   }
   for (auto& voice : voices_) {  // sources first, so every submix has its inputs
     if (voice->submix || !voice->started) continue;
@@ -191,6 +217,7 @@ void VoiceStack::RenderPass(float* interleaved) {
   }
   for (auto& voice : voices_) {
     if (!voice->submix || !voice->started) continue;
+    voice->summing = false;  // its effect and reverb may leave any value
     if (voice->effect) voice->effect->effect_process(voice.get());
     if (voice->reverb) voice->reverb->Process(voice->buffer.data(), voice->channels);
     Send(*voice);

@@ -48,6 +48,9 @@ struct Voice {
   std::unique_ptr<PacketRing> packets;   // voices without an effect only
   uint32_t packet_offset = 0;            // frames of the front packet already played
   std::atomic<bool> polled{false};
+  // During a pass: the buffer holds only the sends made into it since its clear to +0.0, so no
+  // -0.0 (a sum begun at +0.0 never becomes one), and a send of zeros would change nothing.
+  bool summing = false;
   // Set by the first environment call: from then on the pass is replaced by its wet signal.
   std::unique_ptr<VoiceReverb> reverb;
 };

@@ -102,6 +102,60 @@ TEST_F(OfflineStack, AMonoVoiceMappedToEachFrontTwiceSumsTwice) {
   EXPECT_EQ(Render()[0], 0.0f);
 }
 
+// Channels 0 and 1 into the destination's (the stack's output when null).
+VoiceSend FrontPair(Voice* destination) {
+  VoiceSend send;
+  send.destination = destination;
+  send.count = 2;
+  send.input_of[1] = send.output_of[1] = 1;
+  return send;
+}
+
+// Packets play back to back across passes whatever their lengths, each sample over 32768.
+TEST_F(OfflineStack, PacketsOfAnyLengthPlayBackToBackAcrossPasses) {
+  Voice* voice = xaudio_create_voice(2, kStackSampleRate, FrontPair(nullptr), nullptr);
+  ASSERT_NE(voice, nullptr);
+  xaudio_voice_start(voice, 0);
+  const uint32_t lengths[] = {100, 300, 7};  // the second crosses into the next pass
+  std::vector<int16_t> played;
+  int16_t next = -32768;
+  for (const uint32_t frames : lengths) {
+    std::vector<int16_t> packet(2 * frames);
+    for (int16_t& sample : packet) sample = next = static_cast<int16_t>(next + 97);
+    ASSERT_EQ(xaudio_voice_submit_packet(voice, {packet.data(), 4 * frames}), kVoiceOk);
+    played.insert(played.end(), packet.begin(), packet.end());
+  }
+  const std::vector<float> out = Render(2);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float expected = i < played.size() ? static_cast<float>(played[i]) / 32768.0f : 0.0f;
+    ASSERT_EQ(out[i], expected) << "sample " << i;
+  }
+}
+
+// A send of a silent channel is passed over only where adding it would change nothing: into a
+// voice that holds nothing but this pass's sums. A submix that has run already may hold a -0.0,
+// which adding a +0.0 would make +0.0, and it gets the send.
+TEST_F(OfflineStack, SilentSendsLeaveEveryBufferAsSendingThemWould) {
+  ConstantEffect minus_zero(-0.0f), plus_zero(0.0f), sound(0.25f);
+  const VoiceSend to_output = FrontPair(nullptr);
+  Voice* early = xaudio_create_submix(2, kStackSampleRate, to_output, &minus_zero);
+  Voice* late = xaudio_create_submix(2, kStackSampleRate, FrontPair(early), &plus_zero);
+  Voice* silent = xaudio_create_voice(2, kStackSampleRate, to_output, &minus_zero);
+  Voice* loud = xaudio_create_voice(2, kStackSampleRate, to_output, &sound);
+  for (Voice* v : {early, late, silent, loud}) {
+    ASSERT_NE(v, nullptr);
+    xaudio_voice_start(v, 0);
+  }
+  const std::vector<float> out = Render(1);
+  for (float s : out) ASSERT_EQ(s, 0.25f);
+  VoiceFormat format;
+  ASSERT_EQ(xaudio_voice_get_format(early, &format), kVoiceOk);
+  for (uint32_t i = 0; i < 2 * kN; ++i) {
+    ASSERT_FALSE(std::signbit(format.buffer[i])) << "-0.0 + +0.0 is +0.0, sample " << i;
+  }
+  for (Voice* v : {loud, silent, late, early}) xaudio_voice_destroy(v);
+}
+
 // The engine's whole path: a pre-render hook writes the mono set, the output publishes the
 // frame, the main voice's effect folds it at half gain into the centre, the peak limiter passes
 // it on kPeakLimiterDelay frames later, the downmix folds the centre into both sides at -3 dB.

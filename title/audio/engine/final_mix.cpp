@@ -1,5 +1,6 @@
 #include "audio/engine/final_mix.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,10 @@ namespace {
 std::atomic<uint32_t> g_guard_trips{0};
 std::atomic<double> g_last_trip_report{-1e9};
 constexpr double kTripReportPeriodSeconds = 1.0;
+// How far under the level limit a pass's largest magnitude must lie for the guard to skip the
+// sum of squares: a relative and an absolute margin, each far above the sum's rounding.
+constexpr double kLevelBoundMargin = 1.001;
+constexpr double kLevelBoundFloor = 1e-20;
 
 // destination channel of each source channel for the supported pairs; -1: pair unsupported.
 const int8_t* ChannelMap(uint32_t destination_channels, uint32_t source_channels) {
@@ -73,6 +78,16 @@ void audio_mixer_pass(float* destination, uint32_t destination_channels, const f
 
 bool audio_final_mix_guard(float* buffer, uint32_t channels) {
   const uint32_t count = channels * kAudioBlockSamples;
+  // The usual pass cannot trip, and proving it needs no sum: its largest magnitude is finite and
+  // within the sample limit, and its RMS level, at most that magnitude, is clearly under the
+  // level limit. The float sum of the squares errs by under 1e-4 of itself plus 1e-42, far
+  // inside the margins, so this decides exactly as the sum below would.
+  const uint32_t peak_bits = audio_peak_bits(buffer, count);
+  if (peak_bits <= std::bit_cast<uint32_t>(kSampleLimit) &&
+      static_cast<double>(audio_float_of_bits(peak_bits)) * kLevelBoundMargin + kLevelBoundFloor <
+          static_cast<double>(audio_final_mix_rms_limit())) {
+    return false;
+  }
   // One pass: the energy is summed in sample order beside the checks, and unused when one trips.
   float energy = kAudioBaseConstant;
   for (uint32_t i = 0; i < count; ++i) {
