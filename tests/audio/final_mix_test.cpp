@@ -95,6 +95,12 @@ TEST(FinalMixGuard, BrokenSamplesAndRunawayLevelsBecomeSilence) {
   }
 }
 
+// A run of samples described in words, sample i of it given by a function.
+struct SampleCase {
+  const char* what;
+  float (*sample)(uint32_t i);
+};
+
 // The guard's rule sample by sample: the first broken sample trips it, else the RMS level of
 // the squares summed in order against the limit.
 bool TripsByTheSum(const std::vector<float>& pass, float limit) {
@@ -110,11 +116,7 @@ bool TripsByTheSum(const std::vector<float>& pass, float limit) {
 // the sum, the guard trips exactly when the sum says so, at the default limit and at limits the
 // console may set, down to the tiny ones where rounding of denormal squares would matter.
 TEST(FinalMixGuard, PassesDecidedWithoutTheSumAreDecidedAsTheSumWould) {
-  struct Case {
-    const char* what;
-    float (*sample)(uint32_t i);
-  };
-  const Case cases[] = {
+  const SampleCase cases[] = {
       {"silence", [](uint32_t) { return 0.0f; }},
       {"-0.0 and denormals", [](uint32_t i) { return i % 2 ? -0.0f : 1e-41f * (i % 7); }},
       {"a tone", [](uint32_t i) { return 0.7f * std::sin(0.05f * static_cast<float>(i)); }},
@@ -133,7 +135,7 @@ TEST(FinalMixGuard, PassesDecidedWithoutTheSumAreDecidedAsTheSumWould) {
   const float kept = stream_level_limit.value;
   for (const float limit : limits) {
     stream_level_limit.value = limit;
-    for (const Case& c : cases) {
+    for (const SampleCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.what << " at the limit " << limit);
       std::vector<float> pass(6 * kN);
       for (uint32_t i = 0; i < pass.size(); ++i) pass[i] = c.sample(i);
@@ -228,11 +230,7 @@ TEST(FinalMix, ASetOfPositiveZerosLeavesThePassAsAddingItWould) {
 // their samples would give them, whatever the zeros' signs; sounding channels beside them as
 // before.
 TEST(OutputEffectLevels, ChannelsReadAsTheirSamplesSumUp) {
-  struct Case {
-    const char* what;
-    float (*sample)(uint32_t i);
-  };
-  const Case channels[] = {
+  const SampleCase channels[] = {
       {"+0.0", [](uint32_t) { return 0.0f; }},
       {"-0.0 and +0.0", [](uint32_t i) { return i % 3 ? -0.0f : 0.0f; }},
       {"a denormal", [](uint32_t i) { return i == 9 ? -1e-42f : 0.0f; }},
