@@ -109,10 +109,10 @@ bool VoiceStack::SubmitPacket(Voice* voice, const void* data, uint32_t bytes) {
   return true;
 }
 
-void VoiceStack::PlayPackets(Voice* voice) {
+bool VoiceStack::PlayPackets(Voice* voice) {
   // 16-bit stereo frames into the first two channels.
   PacketRing* ring = voice->packets.get();
-  if (!ring) return;
+  if (!ring) return false;
   const uint32_t channels = std::min<uint32_t>(2, voice->channels);
   uint32_t frame = 0;
   uint32_t played = ring->played.load(std::memory_order_relaxed);
@@ -137,6 +137,7 @@ void VoiceStack::PlayPackets(Voice* voice) {
       ring->played.store(played, std::memory_order_release);
     }
   }
+  return frame != 0;
 }
 
 namespace {
@@ -147,25 +148,43 @@ void SendChannel(float* __restrict target, const float* __restrict source, float
   for (uint32_t i = 0; i < kPassFrames; ++i) target[i] += source[i] * level;
 }
 
-// True when every sample of a pass channel is +0.0 or -0.0 (all bits but the sign clear). Four
-// samples an instruction (the compiler's vector extension); a sounding channel is told from its
-// first few dozen samples, usually.
-bool Silent(const float* channel) {
+// The bits of a pass channel's samples ORed together: 0 when it holds +0.0 throughout, the sign
+// bit alone when it holds zeros of both signs. Four samples an instruction (the compiler's vector
+// extension); a sounding channel is told from its first few dozen samples, usually, and its
+// result then has a magnitude bit set (the rest is not read).
+uint32_t BitsOf(const float* channel) {
   using Words4 = uint32_t __attribute__((vector_size(16)));
   constexpr uint32_t kStep = 32;
+  Words4 all = {0, 0, 0, 0};
   for (uint32_t i = 0; i < kPassFrames; i += kStep) {
     Words4 w[kStep / 4];
     std::memcpy(w, channel + i, sizeof w);
-    const Words4 bits = ((w[0] | w[1]) | (w[2] | w[3])) | ((w[4] | w[5]) | (w[6] | w[7]));
-    const Words4 magnitude = bits << 1;
-    if ((magnitude[0] | magnitude[1] | magnitude[2] | magnitude[3]) != 0) return false;
+    all |= ((w[0] | w[1]) | (w[2] | w[3])) | ((w[4] | w[5]) | (w[6] | w[7]));
+    const Words4 magnitude = all << 1;
+    if ((magnitude[0] | magnitude[1] | magnitude[2] | magnitude[3]) != 0) break;
   }
-  return true;
+  return all[0] | all[1] | all[2] | all[3];
+}
+
+constexpr uint32_t kSignBit = 0x80000000u;
+
+// Clears the channels of the voice's buffer that may hold anything but +0.0.
+void ClearForPass(Voice* voice) {
+  const uint32_t all = (1u << voice->channels) - 1;
+  if ((voice->clear_channels & all) == 0) {
+    std::fill(voice->buffer.begin(), voice->buffer.end(), 0.0f);
+  } else {
+    for (uint32_t c = 0; c < voice->channels; ++c) {
+      if (voice->clear_channels & (1u << c)) continue;
+      std::fill_n(voice->buffer.data() + c * kPassFrames, kPassFrames, 0.0f);
+    }
+  }
+  voice->clear_channels = all;
 }
 
 }  // namespace
 
-void VoiceStack::Send(const Voice& voice) {
+void VoiceStack::Send(Voice& voice) {
   Voice* destination = voice.send.destination;
   // The channel checks below trust each buffer to hold kPassFrames samples per channel.
   assert((voice.send.count == 0 || destination != nullptr) && "a send without a destination");
@@ -179,9 +198,16 @@ void VoiceStack::Send(const Voice& voice) {
     const uint32_t in = voice.send.input_of[e];
     const uint32_t out = voice.send.output_of[e];
     if (in >= voice.channels || out >= destination->channels) continue;
-    if (skip_silent && Silent(voice.buffer.data() + in * kPassFrames)) continue;
+    if (skip_silent) {
+      const uint32_t bit = 1u << in;
+      if (voice.clear_channels & bit) continue;
+      const uint32_t bits = BitsOf(voice.buffer.data() + in * kPassFrames);
+      if (bits == 0) voice.clear_channels |= bit;  // the next pass need not clear it
+      if ((bits & ~kSignBit) == 0) continue;
+    }
     SendChannel(destination->buffer.data() + out * kPassFrames,
                 voice.buffer.data() + in * kPassFrames, voice.send.level);
+    destination->clear_channels &= ~(1u << out);
   }
 }
 
@@ -197,22 +223,26 @@ void VoiceStack::RenderPass(float* interleaved) {
   while (waited > longest &&
          !longest_lock_wait_ns_.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {
   }
-  std::fill(output_.buffer.begin(), output_.buffer.end(), 0.0f);
+  // Each buffer starts the pass at +0.0; a channel still clear from the pass before is not
+  // written again (at rest most are: silent sets, sends of silence).
+  ClearForPass(&output_);
   output_.summing = true;
   for (auto& voice : voices_) {
     if (!voice->submix) continue;
-    std::fill(voice->buffer.begin(), voice->buffer.end(), 0.0f);
+    ClearForPass(voice.get());
     voice->summing = true;
   }
   for (auto& voice : voices_) {  // sources first, so every submix has its inputs
     if (voice->submix || !voice->started) continue;
-    std::fill(voice->buffer.begin(), voice->buffer.end(), 0.0f);
+    ClearForPass(voice.get());
+    bool written = true;
     if (voice->effect) {
       voice->effect->effect_process(voice.get());
     } else {
-      PlayPackets(voice.get());
+      written = PlayPackets(voice.get());
     }
     if (voice->reverb) voice->reverb->Process(voice->buffer.data(), voice->channels);
+    if (written || voice->reverb) voice->clear_channels = 0;
     Send(*voice);
   }
   for (auto& voice : voices_) {
@@ -220,6 +250,7 @@ void VoiceStack::RenderPass(float* interleaved) {
     voice->summing = false;  // its effect and reverb may leave any value
     if (voice->effect) voice->effect->effect_process(voice.get());
     if (voice->reverb) voice->reverb->Process(voice->buffer.data(), voice->channels);
+    if (voice->effect || voice->reverb) voice->clear_channels = 0;
     Send(*voice);
   }
   DownmixPass(output_.buffer.data(), device_channels_, interleaved);
