@@ -8,12 +8,26 @@
 
 namespace zev::audio {
 
-void DownmixPass(const float* pass, uint32_t device_channels, float* interleaved) {
+namespace {
+
+// The stereo fold into a buffer that overlaps none of the pass's, so the compiler may take
+// several frames per instruction (the same operations on each frame).
+void FoldStereo(const float* __restrict pass, float* __restrict interleaved) {
   const float* fl = pass;
   const float* fr = pass + kPassFrames;
   const float* c = pass + 2 * kPassFrames;
   const float* rl = pass + 4 * kPassFrames;
   const float* rr = pass + 5 * kPassFrames;
+  // The centre and each rear fold in at -3 dB; the low-frequency channel is dropped.
+  for (uint32_t i = 0; i < kPassFrames; ++i) {
+    interleaved[2 * i] = fl[i] + kDownmixFold * (c[i] + rl[i]);
+    interleaved[2 * i + 1] = fr[i] + kDownmixFold * (c[i] + rr[i]);
+  }
+}
+
+}  // namespace
+
+void DownmixPass(const float* pass, uint32_t device_channels, float* interleaved) {
   if (device_channels == kStackChannels) {
     for (uint32_t i = 0; i < kPassFrames; ++i) {
       for (uint32_t ch = 0; ch < kStackChannels; ++ch) {
@@ -22,11 +36,7 @@ void DownmixPass(const float* pass, uint32_t device_channels, float* interleaved
     }
     return;
   }
-  // Stereo: the centre and each rear fold in at -3 dB; the low-frequency channel is dropped.
-  for (uint32_t i = 0; i < kPassFrames; ++i) {
-    interleaved[2 * i] = fl[i] + kDownmixFold * (c[i] + rl[i]);
-    interleaved[2 * i + 1] = fr[i] + kDownmixFold * (c[i] + rr[i]);
-  }
+  FoldStereo(pass, interleaved);
 }
 
 VoiceStack::VoiceStack(uint32_t device_channels)
@@ -109,12 +119,37 @@ bool VoiceStack::SubmitPacket(Voice* voice, const void* data, uint32_t bytes) {
   return true;
 }
 
+namespace {
+
+// True when count 16-bit samples are all 0; eight an instruction (the compiler's vector
+// extension), and sound is told from its first few dozen samples, usually.
+bool Zeros(const int16_t* samples, uint32_t count) {
+  using Halves8 = uint16_t __attribute__((vector_size(16)));
+  constexpr uint32_t kStep = 32;
+  uint32_t i = 0;
+  for (; i + kStep <= count; i += kStep) {
+    Halves8 h[kStep / 8];
+    std::memcpy(h, samples + i, sizeof h);
+    const Halves8 bits = (h[0] | h[1]) | (h[2] | h[3]);
+    uint64_t words[2];
+    std::memcpy(words, &bits, sizeof words);
+    if ((words[0] | words[1]) != 0) return false;
+  }
+  for (; i < count; ++i) {
+    if (samples[i] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool VoiceStack::PlayPackets(Voice* voice) {
   // 16-bit stereo frames into the first two channels.
   PacketRing* ring = voice->packets.get();
   if (!ring) return false;
   const uint32_t channels = std::min<uint32_t>(2, voice->channels);
   uint32_t frame = 0;
+  bool wrote = false;
   uint32_t played = ring->played.load(std::memory_order_relaxed);
   const uint32_t submitted = ring->submitted.load(std::memory_order_acquire);
   while (frame < kPassFrames && played != submitted) {
@@ -123,9 +158,16 @@ bool VoiceStack::PlayPackets(Voice* voice) {
       // The packet's run that fits the pass, a channel at a time.
       const uint32_t run = std::min(kPassFrames - frame, packet.frames - voice->packet_offset);
       const int16_t* from = packet.samples.data() + size_t{voice->packet_offset} * 2;
-      for (uint32_t ch = 0; ch < channels; ++ch) {
-        float* to = voice->buffer.data() + ch * kPassFrames + frame;
-        for (uint32_t i = 0; i < run; ++i) to[i] = static_cast<float>(from[2 * i + ch]) / 32768.0f;
+      // A run of silence (the player's packets while it plays nothing) would write +0.0 over
+      // the +0.0 the pass began with.
+      if (!Zeros(from, 2 * run)) {
+        wrote = true;
+        for (uint32_t ch = 0; ch < channels; ++ch) {
+          float* to = voice->buffer.data() + ch * kPassFrames + frame;
+          for (uint32_t i = 0; i < run; ++i) {
+            to[i] = static_cast<float>(from[2 * i + ch]) / 32768.0f;
+          }
+        }
       }
       frame += run;
       voice->packet_offset += run;
@@ -137,7 +179,7 @@ bool VoiceStack::PlayPackets(Voice* voice) {
       ring->played.store(played, std::memory_order_release);
     }
   }
-  return frame != 0;
+  return wrote;
 }
 
 namespace {

@@ -94,7 +94,8 @@ class VoiceStack {
 
  private:
   void Send(Voice& voice);
-  // Writes the next packets' frames into the first two channels; true when it wrote any.
+  // Writes the next packets' frames into the first two channels of a buffer cleared for the
+  // pass; true when it wrote anything but +0.0.
   static bool PlayPackets(Voice* voice);
 
  public:

@@ -226,46 +226,63 @@ TEST(FinalMix, ASetOfPositiveZerosLeavesThePassAsAddingItWould) {
   }
 }
 
-// The level read-out of one pass: silent channels are not walked, and read as the sums over
-// their samples would give them, whatever the zeros' signs; sounding channels beside them as
-// before.
+// The level read-out of one pass: channels the final mix's guard found silent are not walked,
+// and read as the sums over their samples would give them, whatever the zeros' signs; sounding
+// channels beside them as before; a detached effect walks every channel.
 TEST(OutputEffectLevels, ChannelsReadAsTheirSamplesSumUp) {
   const SampleCase channels[] = {
-      {"+0.0", [](uint32_t) { return 0.0f; }},
-      {"-0.0 and +0.0", [](uint32_t i) { return i % 3 ? -0.0f : 0.0f; }},
+      {"+0.0, then the stereo set's left tone", [](uint32_t) { return 0.0f; }},
+      {"-0.0 and +0.0, then the right's +0.0", [](uint32_t i) { return i % 3 ? -0.0f : 0.0f; }},
+      {"-0.0 and +0.0", [](uint32_t i) { return i % 2 ? -0.0f : 0.0f; }},
       {"a denormal", [](uint32_t i) { return i == 9 ? -1e-42f : 0.0f; }},
-      {"a tone", [](uint32_t i) { return 0.6f * std::sin(0.2f * static_cast<float>(i)); }},
       {"sound after silence in mid-pass", [](uint32_t i) { return i < 130 ? 0.0f : -0.25f; }},
       {"all negative", [](uint32_t i) { return -0.001f * static_cast<float>(i + 1); }},
   };
-  EngineOutputEffect effect;  // detached: the pass keeps what it was given
-  zev::audio::Voice voice;
-  voice.channels = 6;
-  voice.buffer.resize(6 * kN);
-  for (uint32_t c = 0; c < 6; ++c) {
-    for (uint32_t i = 0; i < kN; ++i) voice.buffer[c * kN + i] = channels[c].sample(i);
-  }
-  effect.effect_process(&voice);
-  EngineOutputEffect::Levels levels;
-  ASSERT_EQ(effect.output_effect_get_levels(0, &levels), 0);
-  for (uint32_t c = 0; c < 6; ++c) {
-    SCOPED_TRACE(channels[c].what);
-    float sum = 0.0f, peak = 0.0f, top = 0.0f;
-    for (uint32_t i = 0; i < kN; ++i) {
-      const float s = channels[c].sample(i);
-      sum += std::fabs(s);
-      peak = std::max(peak, std::fabs(s));
-      top = std::max(top, s);
+  AudioOutput output;
+  ASSERT_TRUE(output.audio_output_start(
+      [](void* o) {
+        float* stereo = static_cast<AudioOutput*>(o)->main_port(kStereoSet)->buffer.load();
+        for (uint32_t i = 0; i < kN; ++i) stereo[i] = std::sin(0.2f * static_cast<float>(i));
+      },
+      nullptr, &output, 1));
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached ? "attached" : "detached");
+    EngineOutputEffect effect;
+    if (attached) {
+      ASSERT_TRUE(output.audio_output_step());
+      effect.attach(&output, kFinalMixMainSets);
     }
-    // The read-out averages the newest passes; the other slots are still +0.0.
-    const float mean = sum / kN / EngineOutputEffect::kLevelPasses;
-    uint32_t bits[2] = {};
-    std::memcpy(&bits[0], &levels.means[c], 4);
-    std::memcpy(&bits[1], &mean, 4);
-    EXPECT_EQ(bits[0], bits[1]) << levels.means[c] << " against " << mean;
-    EXPECT_EQ(levels.peaks_b[c], peak);
-    EXPECT_EQ(levels.peaks_c[c], top);
-    EXPECT_FALSE(std::signbit(levels.peaks_c[c]));
+    zev::audio::Voice voice;
+    voice.channels = 6;
+    voice.buffer.resize(6 * kN);
+    for (uint32_t c = 0; c < 6; ++c) {
+      for (uint32_t i = 0; i < kN; ++i) voice.buffer[c * kN + i] = channels[c].sample(i);
+    }
+    effect.effect_process(&voice);
+    EngineOutputEffect::Levels levels;
+    ASSERT_EQ(effect.output_effect_get_levels(0, &levels), 0);
+    for (uint32_t c = 0; c < 6; ++c) {
+      SCOPED_TRACE(channels[c].what);
+      float sum = 0.0f, peak = 0.0f, top = 0.0f;
+      for (uint32_t i = 0; i < kN; ++i) {
+        const float s = voice.buffer[c * kN + i];
+        sum += std::fabs(s);
+        peak = std::max(peak, std::fabs(s));
+        top = std::max(top, s);
+      }
+      // The read-out averages the newest passes; the other slots are still +0.0.
+      const float mean = sum / kN / EngineOutputEffect::kLevelPasses;
+      uint32_t bits[2] = {};
+      std::memcpy(&bits[0], &levels.means[c], 4);
+      std::memcpy(&bits[1], &mean, 4);
+      EXPECT_EQ(bits[0], bits[1]) << levels.means[c] << " against " << mean;
+      EXPECT_EQ(levels.peaks_b[c], peak);
+      EXPECT_EQ(levels.peaks_c[c], top);
+      EXPECT_FALSE(std::signbit(levels.peaks_c[c]));
+    }
+    if (attached) {
+      EXPECT_GT(levels.peaks_b[0], 0.4f) << "the stereo set was mixed in";
+    }
   }
 }
 

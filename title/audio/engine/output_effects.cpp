@@ -52,8 +52,9 @@ void EngineOutputEffect::attach(AudioOutput* output, uint32_t selector) {
 void EngineOutputEffect::effect_process(zev::audio::Voice* voice) {
   zev::audio::VoiceFormat format;
   if (zev::audio::xaudio_voice_get_format(voice, &format) != 0 || !format.buffer) return;
-  audio_final_mix(output_.load(std::memory_order_acquire), selector_.load(), format.buffer,
-                  format.channel_count);
+  const uint32_t silent_channels = audio_final_mix(output_.load(std::memory_order_acquire),
+                                                   selector_.load(), format.buffer,
+                                                   format.channel_count);
   if (fade_.apply(format.buffer, format.channel_count) && selector_.load() == kFinalMixMainSets) {
     audio_output_fade_done();
   }
@@ -62,8 +63,9 @@ void EngineOutputEffect::effect_process(zev::audio::Voice* voice) {
   for (uint32_t c = 0; c < std::min(channel_count_, kLevelChannels); ++c) {
     float sum = 0.0f, peak = 0.0f, top = 0.0f;
     // A silent channel (most of them: a stereo sound leaves four of six) reads as three zeros,
-    // which the sums below would give (each stays +0.0 whatever the zeros' signs).
-    if (audio_peak_bits(format.buffer + c * kN, kN) == 0) {
+    // which the sums below would give (each stays +0.0 whatever the zeros' signs); the fade
+    // keeps it silent.
+    if (silent_channels & (1u << c)) {
       a_[slot][c] = b_[slot][c] = c_[slot][c] = 0.0f;
       continue;
     }
