@@ -36,15 +36,19 @@ namespace {
 
 constexpr uint32_t kN = kPassFrames;
 
-// Writes a constant into every sample of its voice's buffer.
+// Writes a constant into every sample of its voice's buffer, in its first `passes` passes (in
+// every one by default) and not at all after them.
 class ConstantEffect final : public VoiceEffect {
  public:
-  explicit ConstantEffect(float value) : value_(value) {}
+  explicit ConstantEffect(float value, uint32_t passes = UINT32_MAX)
+      : value_(value), passes_(passes) {}
   uint32_t effect_add_ref() override { return ++refs; }
   uint32_t effect_release() override { return --refs; }
   void effect_process(Voice* voice) override {
     VoiceFormat format;
     xaudio_voice_get_format(voice, &format);
+    if (passes_ == 0) return;
+    --passes_;
     for (uint32_t i = 0; i < format.channel_count * kN; ++i) format.buffer[i] = value_;
   }
   int32_t effect_set_parameter(uint32_t, const void*) override { return kVoiceFail; }
@@ -53,6 +57,7 @@ class ConstantEffect final : public VoiceEffect {
 
  private:
   float value_;
+  uint32_t passes_;
 };
 
 TEST(Downmix, StereoFoldsCentreAndRearsAtMinusThreeDecibelsAndDropsTheLfe) {
@@ -159,20 +164,7 @@ TEST_F(OfflineStack, SilentSendsLeaveEveryBufferAsSendingThemWould) {
 // A channel left clear by one pass is not cleared by the next; one written after it was found
 // clear (a send into a submix that has run already) is, and so is every buffer an effect wrote.
 TEST_F(OfflineStack, BuffersWrittenInAPassStartTheNextAtZero) {
-  // Writes its value into its voice on the first pass only.
-  class Once final : public VoiceEffect {
-   public:
-    uint32_t effect_add_ref() override { return 2; }
-    uint32_t effect_release() override { return 1; }
-    void effect_process(Voice* voice) override {
-      VoiceFormat format;
-      xaudio_voice_get_format(voice, &format);
-      if (passes++ == 0) std::fill_n(format.buffer, format.channel_count * kN, 0.5f);
-    }
-    int32_t effect_set_parameter(uint32_t, const void*) override { return kVoiceFail; }
-    int32_t effect_get_parameter(uint32_t, void*) override { return kVoiceFail; }
-    uint32_t passes = 0;
-  } once_source, once_late;
+  ConstantEffect once_source(0.5f, 1), once_late(0.5f, 1);
   ConstantEffect silence(0.0f);
   Voice* early = xaudio_create_submix(2, kStackSampleRate, FrontPair(nullptr), nullptr);
   Voice* late = xaudio_create_submix(2, kStackSampleRate, FrontPair(early), &once_late);
