@@ -3,6 +3,7 @@
 #include <opus/opus.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -263,6 +264,27 @@ void AtLimit(DecoderStream* s) {
   }
 }
 
+// count 16-bit samples into `to` in big-endian byte order, eight an instruction (the compiler's
+// vector extension) on a little-endian host.
+void StoreBigEndian(const int16_t* from, uint32_t count, int16_t* to) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::memcpy(to, from, sizeof(int16_t) * count);
+  } else {
+    using Halves8 = uint16_t __attribute__((vector_size(16)));
+    uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+      Halves8 v;
+      std::memcpy(&v, from + k, sizeof v);
+      v = (v << 8) | (v >> 8);
+      std::memcpy(to + k, &v, sizeof v);
+    }
+    for (; k < count; ++k) {
+      const auto v = static_cast<uint16_t>(from[k]);
+      to[k] = static_cast<int16_t>(static_cast<uint16_t>(v << 8) | (v >> 8));
+    }
+  }
+}
+
 // Decodes the next record into `pending`, keeping only the frames due; false when no whole record
 // is held (or the entry has ended).
 bool DecodeNext(DecoderStream* s) {
@@ -311,14 +333,8 @@ bool DecodeNext(DecoderStream* s) {
     return true;
   }
   const auto run = static_cast<uint32_t>(std::min<int64_t>(n - skipped, limit - start));
-  const int16_t* from = decoded + skipped * ch;
-  auto* to = reinterpret_cast<uint8_t*>(s->pending);
-  for (uint32_t k = 0; k < run * ch; ++k) {
-    // Big-endian, as the console decoder hands its frames out.
-    const auto v = static_cast<uint16_t>(from[k]);
-    to[2 * k] = static_cast<uint8_t>(v >> 8);
-    to[2 * k + 1] = static_cast<uint8_t>(v);
-  }
+  // Big-endian, as the console decoder hands its frames out.
+  StoreBigEndian(decoded + skipped * ch, run * ch, s->pending);
   s->pending_frames = run;
   s->idle_jumps = 0;
   s->next_out = start + run;

@@ -48,6 +48,12 @@ struct Voice {
   std::unique_ptr<PacketRing> packets;   // voices without an effect only
   uint32_t packet_offset = 0;            // frames of the front packet already played
   std::atomic<bool> polled{false};
+  // During a pass: the buffer holds only the sends made into it since its clear to +0.0, so no
+  // -0.0 (a sum begun at +0.0 never becomes one), and a send of zeros would change nothing.
+  bool summing = false;
+  // Bit c: channel c holds +0.0 throughout (cleared, or found so, and not written since), so the
+  // next pass need not clear it. Whatever writes a channel drops its bit.
+  uint32_t clear_channels = 0;
   // Set by the first environment call: from then on the pass is replaced by its wet signal.
   std::unique_ptr<VoiceReverb> reverb;
 };
@@ -87,8 +93,10 @@ class VoiceStack {
   uint64_t take_longest_lock_wait_ns() { return longest_lock_wait_ns_.exchange(0); }
 
  private:
-  void Send(const Voice& voice);
-  static void PlayPackets(Voice* voice);
+  void Send(Voice& voice);
+  // Writes the next packets' frames into the first two channels of a buffer cleared for the
+  // pass; true when it wrote anything but +0.0.
+  static bool PlayPackets(Voice* voice);
 
  public:
   // Copies a packet into the voice's ring; false when the voice takes no packets, the packet is

@@ -5,7 +5,9 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "audio/engine/audio_thread.h"
@@ -59,6 +61,41 @@ TEST(AudioBlockKernels, AddAndScaledAddMayWriteOverAnInput) {
   EXPECT_EQ(d[10], 11.5f);
   audio_block_copy(b, d);
   EXPECT_EQ(b[255], 256.5f);
+}
+
+// The largest magnitude's bits, wherever in the run it lies (the four-at-a-time part or the
+// tail), whatever its sign; a NaN or an infinity above every finite magnitude.
+TEST(AudioBlockKernels, PeakBitsAreTheLargestMagnitudesBits) {
+  struct Case {
+    const char* what;
+    uint32_t count, at;
+    float value, elsewhere;
+    float expected;  // the magnitude read back from the bits; NaN: above the infinity's bits
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"nothing", 0, 0, 1.0f, 0.0f, 0.0f},
+      {"+0.0 and -0.0 read as silence", 256, 7, -0.0f, 0.0f, 0.0f},
+      {"a denormal among zeros", 256, 200, -1e-42f, -0.0f, 1e-42f},
+      {"a negative peak in the vector part", 256, 3, -0.75f, 0.5f, 0.75f},
+      {"a peak in the tail", 267, 266, 0.9f, -0.25f, 0.9f},
+      {"a tail of three", 3, 1, -2.0f, 1.0f, 2.0f},
+      {"an infinity", 256, 100, -inf, 8.0f, inf},
+      {"a NaN", 267, 260, std::nanf(""), -inf, std::nanf("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> samples(c.count + 1, c.elsewhere);
+    samples[c.count] = 1e30f;  // past the run: never read
+    if (c.count) samples[c.at] = c.value;
+    const uint32_t bits = audio_peak_bits(samples.data(), c.count);
+    if (std::isnan(c.expected)) {
+      EXPECT_GT(bits, kAudioInfinityBits);
+    } else {
+      EXPECT_EQ(audio_float_of_bits(bits), c.expected);
+      EXPECT_EQ(bits >> 31, 0u) << "the sign is cleared";
+    }
+  }
 }
 
 class Probe final : public AudioThread {

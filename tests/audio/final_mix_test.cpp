@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,8 @@
 
 #include "audio/base/sample_globals.h"
 #include "audio/engine/audio_output.h"
+#include "audio/engine/output_effects.h"
+#include "runtime/audio/voice_stack.h"
 
 namespace title {
 namespace {
@@ -92,6 +95,63 @@ TEST(FinalMixGuard, BrokenSamplesAndRunawayLevelsBecomeSilence) {
   }
 }
 
+// A run of samples described in words, sample i of it given by a function.
+struct SampleCase {
+  const char* what;
+  float (*sample)(uint32_t i);
+};
+
+// The guard's rule sample by sample: the first broken sample trips it, else the RMS level of
+// the squares summed in order against the limit.
+bool TripsByTheSum(const std::vector<float>& pass, float limit) {
+  float energy = 0.0f;
+  for (float s : pass) {
+    if (!std::isfinite(s) || std::fabs(s) > kSampleLimit) return true;
+    energy += s * s;
+  }
+  return std::sqrt(energy / static_cast<float>(pass.size())) > limit;
+}
+
+// Most passes are let through on their largest magnitude alone; whether decided that way or by
+// the sum, the guard trips exactly when the sum says so, at the default limit and at limits the
+// console may set, down to the tiny ones where rounding of denormal squares would matter.
+TEST(FinalMixGuard, PassesDecidedWithoutTheSumAreDecidedAsTheSumWould) {
+  const SampleCase cases[] = {
+      {"silence", [](uint32_t) { return 0.0f; }},
+      {"-0.0 and denormals", [](uint32_t i) { return i % 2 ? -0.0f : 1e-41f * (i % 7); }},
+      {"a tone", [](uint32_t i) { return 0.7f * std::sin(0.05f * static_cast<float>(i)); }},
+      {"sound after silence in mid-pass",
+       [](uint32_t i) { return i < 700 ? 0.0f : 0.9f * std::sin(0.3f * static_cast<float>(i)); }},
+      {"one sample at the sample limit", [](uint32_t i) { return i == 1000 ? -8.0f : 0.01f; }},
+      {"one sample just over it", [](uint32_t i) { return i == 5 ? 8.000001f : 0.0f; }},
+      {"full scale throughout", [](uint32_t i) { return i % 2 ? 1.0f : -1.0f; }},
+      {"a NaN late in the pass", [](uint32_t i) { return i == 1535 ? std::nanf("") : 0.2f; }},
+  };
+  const float limits[] = {kStreamLevelLimit, 1.0f, 0.7f, 0.5f, 0.0f, 1e-21f, 1e-30f, -1.0f};
+  for (const GlobalInitializer& i : sample_data_initializers()) {
+    if (i.index == 427) i.construct();
+  }
+  ASSERT_TRUE(stream_level_limit_built());
+  const float kept = stream_level_limit.value;
+  for (const float limit : limits) {
+    stream_level_limit.value = limit;
+    for (const SampleCase& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << " at the limit " << limit);
+      std::vector<float> pass(6 * kN);
+      for (uint32_t i = 0; i < pass.size(); ++i) pass[i] = c.sample(i);
+      const std::vector<float> given = pass;
+      const bool trips = TripsByTheSum(pass, limit);
+      EXPECT_EQ(audio_final_mix_guard(pass.data(), 6), trips);
+      if (trips) {
+        for (float s : pass) ASSERT_EQ(s, 0.0f);
+      } else {
+        EXPECT_EQ(std::memcmp(pass.data(), given.data(), 4 * pass.size()), 0);
+      }
+    }
+  }
+  stream_level_limit.value = kept;
+}
+
 // Once the globals have built `stream_level_limit`, the guard takes its limit from it (the
 // console can change it); a frame at full scale passes the default.
 TEST(FinalMixGuard, TheLevelLimitIsTheStreamLevelLimitOnceBuilt) {
@@ -163,6 +223,66 @@ TEST(FinalMix, ASetOfPositiveZerosLeavesThePassAsAddingItWould) {
     audio_mixer_pass(expected.data(), 6, silent.data(), 6, kMixAddScaled, kFinalMixGain);
     audio_final_mix(&output, kFinalMixMainSets, pass.data(), 6);
     EXPECT_EQ(std::memcmp(pass.data(), expected.data(), 4 * pass.size()), 0);
+  }
+}
+
+// The level read-out of one pass: channels the final mix's guard found silent are not walked,
+// and read as the sums over their samples would give them, whatever the zeros' signs; sounding
+// channels beside them as before; a detached effect walks every channel.
+TEST(OutputEffectLevels, ChannelsReadAsTheirSamplesSumUp) {
+  const SampleCase channels[] = {
+      {"+0.0, then the stereo set's left tone", [](uint32_t) { return 0.0f; }},
+      {"-0.0 and +0.0, then the right's +0.0", [](uint32_t i) { return i % 3 ? -0.0f : 0.0f; }},
+      {"-0.0 and +0.0", [](uint32_t i) { return i % 2 ? -0.0f : 0.0f; }},
+      {"a denormal", [](uint32_t i) { return i == 9 ? -1e-42f : 0.0f; }},
+      {"sound after silence in mid-pass", [](uint32_t i) { return i < 130 ? 0.0f : -0.25f; }},
+      {"all negative", [](uint32_t i) { return -0.001f * static_cast<float>(i + 1); }},
+  };
+  AudioOutput output;
+  ASSERT_TRUE(output.audio_output_start(
+      [](void* o) {
+        float* stereo = static_cast<AudioOutput*>(o)->main_port(kStereoSet)->buffer.load();
+        for (uint32_t i = 0; i < kN; ++i) stereo[i] = std::sin(0.2f * static_cast<float>(i));
+      },
+      nullptr, &output, 1));
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached ? "attached" : "detached");
+    EngineOutputEffect effect;
+    if (attached) {
+      ASSERT_TRUE(output.audio_output_step());
+      effect.attach(&output, kFinalMixMainSets);
+    }
+    zev::audio::Voice voice;
+    voice.channels = 6;
+    voice.buffer.resize(6 * kN);
+    for (uint32_t c = 0; c < 6; ++c) {
+      for (uint32_t i = 0; i < kN; ++i) voice.buffer[c * kN + i] = channels[c].sample(i);
+    }
+    effect.effect_process(&voice);
+    EngineOutputEffect::Levels levels;
+    ASSERT_EQ(effect.output_effect_get_levels(0, &levels), 0);
+    for (uint32_t c = 0; c < 6; ++c) {
+      SCOPED_TRACE(channels[c].what);
+      float sum = 0.0f, peak = 0.0f, top = 0.0f;
+      for (uint32_t i = 0; i < kN; ++i) {
+        const float s = voice.buffer[c * kN + i];
+        sum += std::fabs(s);
+        peak = std::max(peak, std::fabs(s));
+        top = std::max(top, s);
+      }
+      // The read-out averages the newest passes; the other slots are still +0.0.
+      const float mean = sum / kN / EngineOutputEffect::kLevelPasses;
+      uint32_t bits[2] = {};
+      std::memcpy(&bits[0], &levels.means[c], 4);
+      std::memcpy(&bits[1], &mean, 4);
+      EXPECT_EQ(bits[0], bits[1]) << levels.means[c] << " against " << mean;
+      EXPECT_EQ(levels.peaks_b[c], peak);
+      EXPECT_EQ(levels.peaks_c[c], top);
+      EXPECT_FALSE(std::signbit(levels.peaks_c[c]));
+    }
+    if (attached) {
+      EXPECT_GT(levels.peaks_b[0], 0.4f) << "the stereo set was mixed in";
+    }
   }
 }
 

@@ -36,15 +36,19 @@ namespace {
 
 constexpr uint32_t kN = kPassFrames;
 
-// Writes a constant into every sample of its voice's buffer.
+// Writes a constant into every sample of its voice's buffer, in its first `passes` passes (in
+// every one by default) and not at all after them.
 class ConstantEffect final : public VoiceEffect {
  public:
-  explicit ConstantEffect(float value) : value_(value) {}
+  explicit ConstantEffect(float value, uint32_t passes = UINT32_MAX)
+      : value_(value), passes_(passes) {}
   uint32_t effect_add_ref() override { return ++refs; }
   uint32_t effect_release() override { return --refs; }
   void effect_process(Voice* voice) override {
     VoiceFormat format;
     xaudio_voice_get_format(voice, &format);
+    if (passes_ == 0) return;
+    --passes_;
     for (uint32_t i = 0; i < format.channel_count * kN; ++i) format.buffer[i] = value_;
   }
   int32_t effect_set_parameter(uint32_t, const void*) override { return kVoiceFail; }
@@ -53,6 +57,7 @@ class ConstantEffect final : public VoiceEffect {
 
  private:
   float value_;
+  uint32_t passes_;
 };
 
 TEST(Downmix, StereoFoldsCentreAndRearsAtMinusThreeDecibelsAndDropsTheLfe) {
@@ -100,6 +105,87 @@ TEST_F(OfflineStack, AMonoVoiceMappedToEachFrontTwiceSumsTwice) {
   xaudio_voice_destroy(voice);
   EXPECT_EQ(effect.refs, 1u);
   EXPECT_EQ(Render()[0], 0.0f);
+}
+
+// Channels 0 and 1 into the destination's (the stack's output when null).
+VoiceSend FrontPair(Voice* destination) {
+  VoiceSend send;
+  send.destination = destination;
+  send.count = 2;
+  send.input_of[1] = send.output_of[1] = 1;
+  return send;
+}
+
+// Packets play back to back across passes whatever their lengths, each sample over 32768.
+TEST_F(OfflineStack, PacketsOfAnyLengthPlayBackToBackAcrossPasses) {
+  Voice* voice = xaudio_create_voice(2, kStackSampleRate, FrontPair(nullptr), nullptr);
+  ASSERT_NE(voice, nullptr);
+  xaudio_voice_start(voice, 0);
+  const uint32_t lengths[] = {100, 300, 7};  // the second crosses into the next pass
+  std::vector<int16_t> played;
+  int16_t next = -32768;
+  for (const uint32_t frames : lengths) {
+    std::vector<int16_t> packet(2 * frames);
+    for (int16_t& sample : packet) sample = next = static_cast<int16_t>(next + 97);
+    ASSERT_EQ(xaudio_voice_submit_packet(voice, {packet.data(), 4 * frames}), kVoiceOk);
+    played.insert(played.end(), packet.begin(), packet.end());
+  }
+  const std::vector<float> out = Render(2);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float expected = i < played.size() ? static_cast<float>(played[i]) / 32768.0f : 0.0f;
+    ASSERT_EQ(out[i], expected) << "sample " << i;
+  }
+}
+
+// A send of a silent channel is passed over only where adding it would change nothing: into a
+// voice that holds nothing but this pass's sums. A submix that has run already may hold a -0.0,
+// which adding a +0.0 would make +0.0, and it gets the send.
+TEST_F(OfflineStack, SilentSendsLeaveEveryBufferAsSendingThemWould) {
+  ConstantEffect minus_zero(-0.0f), plus_zero(0.0f), sound(0.25f);
+  const VoiceSend to_output = FrontPair(nullptr);
+  Voice* early = xaudio_create_submix(2, kStackSampleRate, to_output, &minus_zero);
+  Voice* late = xaudio_create_submix(2, kStackSampleRate, FrontPair(early), &plus_zero);
+  Voice* silent = xaudio_create_voice(2, kStackSampleRate, to_output, &minus_zero);
+  Voice* loud = xaudio_create_voice(2, kStackSampleRate, to_output, &sound);
+  for (Voice* v : {early, late, silent, loud}) {
+    ASSERT_NE(v, nullptr);
+    xaudio_voice_start(v, 0);
+  }
+  const std::vector<float> out = Render(1);
+  for (float s : out) ASSERT_EQ(s, 0.25f);
+  VoiceFormat format;
+  ASSERT_EQ(xaudio_voice_get_format(early, &format), kVoiceOk);
+  for (uint32_t i = 0; i < 2 * kN; ++i) {
+    ASSERT_FALSE(std::signbit(format.buffer[i])) << "-0.0 + +0.0 is +0.0, sample " << i;
+  }
+  for (Voice* v : {loud, silent, late, early}) xaudio_voice_destroy(v);
+}
+
+// A channel left clear by one pass is not cleared by the next; one written after it was found
+// clear (a send into a submix that has run already) is, and so is every buffer an effect wrote.
+TEST_F(OfflineStack, BuffersWrittenInAPassStartTheNextAtZero) {
+  ConstantEffect once_source(0.5f, 1), once_late(0.5f, 1);
+  ConstantEffect silence(0.0f);
+  Voice* early = xaudio_create_submix(2, kStackSampleRate, FrontPair(nullptr), nullptr);
+  Voice* late = xaudio_create_submix(2, kStackSampleRate, FrontPair(early), &once_late);
+  Voice* source = xaudio_create_voice(2, kStackSampleRate, FrontPair(nullptr), &once_source);
+  Voice* quiet = xaudio_create_voice(2, kStackSampleRate, FrontPair(nullptr), &silence);
+  for (Voice* v : {early, late, source, quiet}) {
+    ASSERT_NE(v, nullptr);
+    xaudio_voice_start(v, 0);
+  }
+  const std::vector<float> first = Render(1);
+  for (float s : first) ASSERT_EQ(s, 0.5f) << "the source alone: early ran before late's send";
+  for (uint32_t pass = 2; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    for (float s : Render(1)) ASSERT_EQ(s, 0.0f);
+    VoiceFormat format;
+    for (Voice* v : {source, late}) {
+      ASSERT_EQ(xaudio_voice_get_format(v, &format), kVoiceOk);
+      for (uint32_t i = 0; i < 2 * kN; ++i) ASSERT_EQ(format.buffer[i], 0.0f);
+    }
+  }
+  for (Voice* v : {quiet, source, late, early}) xaudio_voice_destroy(v);
 }
 
 // The engine's whole path: a pre-render hook writes the mono set, the output publishes the
@@ -203,6 +289,70 @@ TEST(UpmixEffect, ThePairEnergyIsOneFusedStepASampleInOrder) {
     std::memcpy(&want_bits, &expected, 4);
     std::memcpy(&got_bits, &got, 4);
     EXPECT_EQ(got_bits, want_bits) << c.what << ": " << got << " against " << expected;
+  }
+}
+
+// Runs of front pairs through the upmix, the rears and centre given (overwritten or kept), and a
+// digest of every pass it gave back. The digests are the upmix's before silent fronts skipped
+// their energy sums.
+struct UpmixCase {
+  const char* what;
+  float front_gain;
+  float (*sample)(uint32_t c, uint32_t i);  // front channel c (0 or 1) at frame i
+  uint32_t passes;
+  uint64_t digest;
+};
+
+// Every pass's six channels and the rear gain after it, FNV-1a over their bits.
+template <typename Upmix>
+uint64_t UpmixDigest(const UpmixCase& c, Upmix& upmix) {
+  std::vector<float> pass(6 * kN);
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    for (int k = 0; k < 4; ++k) h = (h ^ ((w >> (8 * k)) & 0xff)) * 1099511628211ull;
+  };
+  for (uint32_t p = 0; p < c.passes; ++p) {
+    for (uint32_t ch = 0; ch < 6; ++ch) {
+      for (uint32_t i = 0; i < kN; ++i) {
+        pass[ch * kN + i] = ch < 2 ? c.sample(ch, p * kN + i) : (ch == 2 ? 0.125f : -0.0f);
+      }
+    }
+    upmix.upmix_effect_process(pass.data());
+    for (float s : pass) mix(s);
+    mix(upmix.rear_gain());
+  }
+  return h;
+}
+
+const UpmixCase kUpmixCases[] = {
+    {"silence", 1.0f, [](uint32_t, uint32_t) { return 0.0f; }, 4, 0xecc0a681943cec43ull},
+    {"zeros of both signs", 0.5f,
+     [](uint32_t c, uint32_t i) { return (i + c) % 3 ? -0.0f : 0.0f; }, 4, 0xe1bbc619fbefc643ull},
+    {"sound, then silence while the energies hold", 1.0f,
+     [](uint32_t c, uint32_t i) {
+       return i < 600 ? 0.4f * std::sin(0.01f * static_cast<float>(i * (c + 1))) : 0.0f;
+     },
+     80, 0x8399b34ec287b7eeull},
+    {"sound after silence in mid-pass", 0.8f,
+     [](uint32_t c, uint32_t i) {
+       return i < 1000 ? (c ? -0.0f : 0.0f) : 0.3f * std::cos(0.02f * static_cast<float>(i + c));
+     },
+     12, 0xcf9baca8fcc442ebull},
+    {"denormal fronts", 1.0f,
+     [](uint32_t c, uint32_t i) { return c ? 1e-41f : -2e-42f * static_cast<float>(i % 5); }, 6,
+     0x5128ad61edf9ec77ull},
+};
+
+// Silent fronts skip the energy sums; every pass comes out as it did with them: silence, zeros
+// of both signs, silence after sound while the energy ring still holds it (the rear gain keeps
+// riding), sound starting in mid-pass, and denormals.
+TEST(UpmixEffect, SilentFrontsGiveThePassesTheSumsGave) {
+  for (const UpmixCase& c : kUpmixCases) {
+    title::SurroundUpmixEffect upmix;
+    ASSERT_EQ(upmix.effect_set_parameter(3, &c.front_gain), 0);
+    EXPECT_EQ(UpmixDigest(c, upmix), c.digest) << c.what;
   }
 }
 

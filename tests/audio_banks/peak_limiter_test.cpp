@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -219,6 +220,87 @@ TEST(PeakLimiter, TheSameInputGivesTheSameOutput) {
   });
   const Six a = Limit(in), b = Limit(in);
   for (uint32_t c = 0; c < kSix; ++c) EXPECT_EQ(a.channel[c], b.channel[c]) << "channel " << c;
+}
+
+// A table of runs, each limited block by block, and a digest of what came out (FNV-1a over the
+// samples' bits and each block's least gain). The digests are the limiter's before blocks far
+// under the ceiling were let through without their interpolated search.
+struct LimitCase {
+  const char* what;
+  uint32_t channels;
+  bool fold;
+  float (*sample)(uint32_t c, uint32_t i);  // channel c's sample at frame i
+  uint32_t blocks;
+  uint64_t digest;
+};
+
+// A sine at frame i (the digests were taken with this very sum).
+float Tone(uint32_t i, float hz, float amp) {
+  return amp * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * i / 48000.0));
+}
+
+uint64_t LimitDigest(const LimitCase& c) {
+  PeakLimiter limiter;
+  limiter.set_stereo_fold(c.fold);
+  std::vector<float> pass(c.channels * kBlock);
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t b = 0; b < c.blocks; ++b) {
+    for (uint32_t ch = 0; ch < c.channels; ++ch) {
+      for (uint32_t i = 0; i < kBlock; ++i) pass[ch * kBlock + i] = c.sample(ch, b * kBlock + i);
+    }
+    limiter.process(pass.data(), c.channels);
+    for (float s : pass) {
+      uint32_t w;
+      std::memcpy(&w, &s, 4);
+      for (int k = 0; k < 4; ++k) h = (h ^ ((w >> (8 * k)) & 0xff)) * 1099511628211ull;
+    }
+    h = (h ^ static_cast<uint64_t>(limiter.last_block_gain() * 1e6f)) * 1099511628211ull;
+  }
+  return h;
+}
+
+const LimitCase kLimitCases[] = {
+    {"silence", 6, true, [](uint32_t, uint32_t) { return 0.0f; }, 8, 0x7f90604ce6284b63ull},
+    {"minus zeros and denormals", 6, true,
+     [](uint32_t c, uint32_t i) {
+       return (i + c) % 3 == 0 ? -0.0f : ((i % 2) ? 1e-40f : -3e-42f);
+     },
+     8, 0x757dc860197ff79bull},
+    {"a quiet tone, folded", 6, true,
+     [](uint32_t c, uint32_t i) { return c < 2 ? Tone(i, 440.0f + 110.0f * c, 0.3f) : 0.0f; },
+     12, 0xf8f04c4ed183f7ffull},
+    {"sound after silence in mid-pass, then a crest that engages", 6, true,
+     [](uint32_t c, uint32_t i) {
+       if (i < 900) return 0.0f;
+       const float crest = (i >= 2000 && i < 2300) ? 1.6f : 0.0f;
+       return c == 0 ? Tone(i, 300.0f, 0.25f) + Tone(i, 1000.0f, crest)
+                     : (c == 2 ? Tone(i, 97.0f, 0.2f) : 0.0f);
+     },
+     40, 0xa683d703a8b54f21ull},
+    {"a crest that ends in mid-pass, then silence while the gain recovers", 2, false,
+     [](uint32_t c, uint32_t i) {
+       return i < 700 ? Tone(i, 523.0f + 50.0f * c, 1.2f) : (i < 710 ? 0.5f : 0.0f);
+     },
+     40, 0x40c9c5cdfaee9d87ull},
+    {"just under the ceiling over the phases' gain, then just over", 6, false,
+     [](uint32_t c, uint32_t i) {
+       const float level = i < 1024 ? 0.55f : 0.6918f;
+       return c == 3 ? level * ((i / 7) % 2 ? 1.0f : -1.0f) : 0.0f;
+     },
+     16, 0xc8a39620177fb5c8ull},
+    {"a NaN among quiet samples", 6, true,
+     [](uint32_t c, uint32_t i) {
+       return c == 1 && i == 600 ? std::nanf("") : Tone(i, 200.0f, 0.1f);
+     },
+     8, 0x94f61c3a7fffef66ull},
+};
+
+// Blocks far under the ceiling skip the search between their samples; every kind of block comes
+// out as it did with the search: silence, -0.0 and denormals, quiet sound, sound that starts in
+// mid-block and piles up into a crest, the recovery after one, levels either side of the
+// threshold, and a NaN.
+TEST(PeakLimiter, SkippedSearchesLeaveEverySampleAsTheSearchGaveIt) {
+  for (const LimitCase& c : kLimitCases) EXPECT_EQ(LimitDigest(c), c.digest) << c.what;
 }
 
 }  // namespace

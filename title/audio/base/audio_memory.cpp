@@ -1,6 +1,7 @@
 #include "audio/base/audio_memory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -145,6 +146,44 @@ void audio_block_madd(float* destination, const float* a, const float* b, const 
 void audio_clear_buffers(float* blocks, uint32_t count) {
   if (count) std::memset(blocks, 0, size_t{count} * kAudioBlockBytes);
 }
+
+uint32_t audio_peak_bits(const float* samples, uint32_t count) {
+  // Four samples at a time (the compiler's vector extension): a magnitude's bits, read as a
+  // signed word, order as the magnitudes do, so the largest word is the largest magnitude.
+  using Words4 = int32_t __attribute__((vector_size(16)));
+  constexpr int32_t kMagnitude = 0x7fffffff;
+  const Words4 magnitude = {kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+  // Four running maxima, so one vector's compare does not wait on another's.
+  Words4 t0 = {0, 0, 0, 0}, t1 = t0, t2 = t0, t3 = t0;
+  const auto larger = [](Words4 a, Words4 b) { return a > b ? a : b; };
+  uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Words4 w0, w1, w2, w3;
+    std::memcpy(&w0, samples + i, sizeof w0);
+    std::memcpy(&w1, samples + i + 4, sizeof w1);
+    std::memcpy(&w2, samples + i + 8, sizeof w2);
+    std::memcpy(&w3, samples + i + 12, sizeof w3);
+    t0 = larger(w0 & magnitude, t0);
+    t1 = larger(w1 & magnitude, t1);
+    t2 = larger(w2 & magnitude, t2);
+    t3 = larger(w3 & magnitude, t3);
+  }
+  for (; i + 4 <= count; i += 4) {
+    Words4 w;
+    std::memcpy(&w, samples + i, sizeof w);
+    t0 = larger(w & magnitude, t0);
+  }
+  const Words4 top = larger(larger(t0, t1), larger(t2, t3));
+  int32_t peak = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+  for (; i < count; ++i) {
+    int32_t word;
+    std::memcpy(&word, samples + i, sizeof word);
+    peak = std::max(peak, word & kMagnitude);
+  }
+  return static_cast<uint32_t>(peak);
+}
+
+float audio_float_of_bits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 const float* audio_zero_block() {
   alignas(kAudioMaxAlignment) static const float zeros[kN] = {};

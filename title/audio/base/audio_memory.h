@@ -73,6 +73,13 @@ void audio_clear_buffers(float* blocks, uint32_t count);
 // True when every sample of count consecutive blocks is +0.0 (a -0.0 is not: summed with a
 // -0.0 it keeps the sum's sign where a +0.0 would not).
 bool audio_blocks_positive_zero(const float* blocks, uint32_t count);
+// The bits of the largest magnitude among count samples, the sign cleared: 0 when every sample
+// is +0.0 or -0.0. An infinity's bits lie above every finite magnitude's and a NaN's above both,
+// so a result at or under a finite bound's bits says every sample is finite and within it.
+uint32_t audio_peak_bits(const float* samples, uint32_t count);
+inline constexpr uint32_t kAudioInfinityBits = 0x7f800000u;
+// The magnitude whose bits audio_peak_bits gave.
+float audio_float_of_bits(uint32_t bits);
 // One block of +0.0, read in place of a silent state's unwritten blocks.
 const float* audio_zero_block();
 

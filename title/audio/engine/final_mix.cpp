@@ -1,5 +1,7 @@
 #include "audio/engine/final_mix.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +18,10 @@ namespace {
 std::atomic<uint32_t> g_guard_trips{0};
 std::atomic<double> g_last_trip_report{-1e9};
 constexpr double kTripReportPeriodSeconds = 1.0;
+// How far under the level limit a pass's largest magnitude must lie for the guard to skip the
+// sum of squares: a relative and an absolute margin, each far above the sum's rounding.
+constexpr double kLevelBoundMargin = 1.001;
+constexpr double kLevelBoundFloor = 1e-20;
 
 // destination channel of each source channel for the supported pairs; -1: pair unsupported.
 const int8_t* ChannelMap(uint32_t destination_channels, uint32_t source_channels) {
@@ -71,8 +77,28 @@ void audio_mixer_pass(float* destination, uint32_t destination_channels, const f
   }
 }
 
-bool audio_final_mix_guard(float* buffer, uint32_t channels) {
+namespace {
+
+// The guards, also giving the channels (bit c) that hold only zeros afterwards.
+bool Guard(float* buffer, uint32_t channels, uint32_t* silent_channels) {
   const uint32_t count = channels * kAudioBlockSamples;
+  const uint32_t all = channels >= 32 ? ~0u : (1u << channels) - 1;
+  uint32_t peak_bits = 0;
+  *silent_channels = 0;
+  for (uint32_t c = 0; c < channels; ++c) {
+    const uint32_t bits = audio_peak_bits(buffer + c * kAudioBlockSamples, kAudioBlockSamples);
+    if (bits == 0 && c < 32) *silent_channels |= 1u << c;
+    peak_bits = std::max(peak_bits, bits);
+  }
+  // The usual pass cannot trip, and proving it needs no sum: its largest magnitude is finite and
+  // within the sample limit, and its RMS level, at most that magnitude, is clearly under the
+  // level limit. The float sum of the squares errs by under 1e-4 of itself plus 1e-42, far
+  // inside the margins, so this decides exactly as the sum below would.
+  if (peak_bits <= std::bit_cast<uint32_t>(kSampleLimit) &&
+      static_cast<double>(audio_float_of_bits(peak_bits)) * kLevelBoundMargin + kLevelBoundFloor <
+          static_cast<double>(audio_final_mix_rms_limit())) {
+    return false;
+  }
   // One pass: the energy is summed in sample order beside the checks, and unused when one trips.
   float energy = kAudioBaseConstant;
   for (uint32_t i = 0; i < count; ++i) {
@@ -82,6 +108,7 @@ bool audio_final_mix_guard(float* buffer, uint32_t channels) {
       const char* why = std::isfinite(buffer[i]) ? "sample beyond the limit" : "non-finite sample";
       std::memset(buffer, 0, count * sizeof(float));
       ReportTrip(why);
+      *silent_channels = all;
       return true;
     }
     energy += buffer[i] * buffer[i];
@@ -90,9 +117,17 @@ bool audio_final_mix_guard(float* buffer, uint32_t channels) {
   if (level > audio_final_mix_rms_limit()) {
     std::memset(buffer, 0, count * sizeof(float));
     ReportTrip("level above the limit");
+    *silent_channels = all;
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool audio_final_mix_guard(float* buffer, uint32_t channels) {
+  uint32_t silent_channels = 0;
+  return Guard(buffer, channels, &silent_channels);
 }
 
 float audio_final_mix_rms_limit() {
@@ -101,8 +136,9 @@ float audio_final_mix_rms_limit() {
 
 uint32_t audio_final_mix_guard_trips() { return g_guard_trips.load(std::memory_order_relaxed); }
 
-void audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer, uint32_t channels) {
-  if (!output) return;
+uint32_t audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer,
+                         uint32_t channels) {
+  if (!output) return 0;
   // A set nothing was mixed into is +0.0 throughout: added to the pass, a sum begun at +0.0
   // that never holds -0.0 (x + -x is +0.0), it would change no sample.
   const auto sounds = [](const float* set, uint32_t set_channels) {
@@ -120,7 +156,9 @@ void audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer, uint
              sounds(set, 1)) {
     audio_mixer_pass(buffer, channels, set, 1, kMixAddScaled, kFinalMixGain);
   }
-  audio_final_mix_guard(buffer, channels);
+  uint32_t silent_channels = 0;
+  Guard(buffer, channels, &silent_channels);
+  return silent_channels;
 }
 
 }  // namespace title

@@ -33,8 +33,9 @@ inline constexpr uint32_t kFinalMixMainSets = 0xFFFFFFFFu;
 // Adds the output's next ready frame (main sets, or extra set `selector`) into buffer
 // (channels x 256, planar), then applies the guards. A null output leaves the buffer as it is.
 // The buffer is a pass's sum begun at +0.0: a set of +0.0 throughout is not added, which is the
-// same for every buffer that holds no -0.0.
-void audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer, uint32_t channels);
+// same for every buffer that holds no -0.0. Gives the channels (bit c) the guards found holding
+// only zeros of either sign (all of them once it silenced the pass); 0 for a null output.
+uint32_t audio_final_mix(AudioOutput* output, uint32_t selector, float* buffer, uint32_t channels);
 
 // The guards alone: true when the buffer was silenced. Trips are counted and logged at most
 // once a second.

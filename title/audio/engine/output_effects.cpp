@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/base/audio_memory.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/final_mix.h"
 
@@ -51,8 +52,9 @@ void EngineOutputEffect::attach(AudioOutput* output, uint32_t selector) {
 void EngineOutputEffect::effect_process(zev::audio::Voice* voice) {
   zev::audio::VoiceFormat format;
   if (zev::audio::xaudio_voice_get_format(voice, &format) != 0 || !format.buffer) return;
-  audio_final_mix(output_.load(std::memory_order_acquire), selector_.load(), format.buffer,
-                  format.channel_count);
+  const uint32_t silent_channels = audio_final_mix(output_.load(std::memory_order_acquire),
+                                                   selector_.load(), format.buffer,
+                                                   format.channel_count);
   if (fade_.apply(format.buffer, format.channel_count) && selector_.load() == kFinalMixMainSets) {
     audio_output_fade_done();
   }
@@ -60,6 +62,13 @@ void EngineOutputEffect::effect_process(zev::audio::Voice* voice) {
   const uint32_t slot = pass_slot_++ % kLevelPasses;
   for (uint32_t c = 0; c < std::min(channel_count_, kLevelChannels); ++c) {
     float sum = 0.0f, peak = 0.0f, top = 0.0f;
+    // A silent channel (most of them: a stereo sound leaves four of six) reads as three zeros,
+    // which the sums below would give (each stays +0.0 whatever the zeros' signs); the fade
+    // keeps it silent.
+    if (silent_channels & (1u << c)) {
+      a_[slot][c] = b_[slot][c] = c_[slot][c] = 0.0f;
+      continue;
+    }
     for (uint32_t i = 0; i < kN; ++i) {
       const float s = format.buffer[c * kN + i];
       sum += std::fabs(s);
@@ -157,6 +166,7 @@ void SurroundUpmixEffect::upmix_effect_process(float* b) {
   float* fr = b + kN;
   float* rl = b + 4 * kN;
   float* rr = b + 5 * kN;
+  const bool front_silent = audio_peak_bits(fl, 2 * kN) == 0;  // fl and fr lie side by side
   for (uint32_t i = 0; i < kN; ++i) {
     fl[i] *= front_gain_;
     fr[i] *= front_gain_;
@@ -167,8 +177,12 @@ void SurroundUpmixEffect::upmix_effect_process(float* b) {
     rr[i] = fr[i] - fl[i];
   }
   const uint32_t k = ring_index_;
-  const float front = upmix_sum_squares(fl, fr, kAudioBaseConstant);
-  const float rear = upmix_sum_squares(rl, rr, kAudioBaseConstant);
+  // Silent fronts (a gain in [0, 1] keeps them silent) make silent rears, and every square of a
+  // zero summed from +0.0 stays +0.0: both energies are the start, without the sums.
+  const float front =
+      front_silent ? kAudioBaseConstant : upmix_sum_squares(fl, fr, kAudioBaseConstant);
+  const float rear =
+      front_silent ? kAudioBaseConstant : upmix_sum_squares(rl, rr, kAudioBaseConstant);
   front_energy_[k] = front;
   rear_energy_[k] = rear;
   ring_index_ = (ring_index_ + 1) % kEnergySlots;

@@ -1,10 +1,13 @@
 #include "audio/engine/peak_limiter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <numbers>
+
+#include "audio/base/audio_memory.h"
 
 namespace title {
 
@@ -50,6 +53,8 @@ PeakLimiter::PeakLimiter() {
     }
     phase_gain_ = std::max(phase_gain_, static_cast<float>(magnitude));
   }
+  // Needs relies on it: an interpolated point is never taken for less than the loudest sample.
+  assert(phase_gain_ >= 1.0f);
   recovery_ = static_cast<float>(1.0 - std::exp(-1.0 / (kRecoverySeconds * kRate)));
   reset();
 }
@@ -93,15 +98,27 @@ uint32_t PeakLimiter::Detect(const float* planar, uint32_t channels) {
 
 bool PeakLimiter::Needs(uint32_t detectors) {
   constexpr uint32_t kKeep = kTaps - 1;
-  float loudest = 0.0f;
+  // The loudest magnitude, NaNs passed over. Without a NaN it is the largest magnitude's bits
+  // (four samples an instruction); with one, the samples are walked.
+  uint32_t loudest_bits = 0;
   for (uint32_t k = 0; k < detectors; ++k) {
-    for (uint32_t i = 0; i < kKeep + kBlock; ++i) loudest = std::max(loudest, std::fabs(detect_[k][i]));
+    loudest_bits = std::max(loudest_bits, audio_peak_bits(detect_[k], kKeep + kBlock));
+  }
+  float loudest = audio_float_of_bits(loudest_bits);
+  if (loudest_bits > kAudioInfinityBits) {
+    loudest = 0.0f;
+    for (uint32_t k = 0; k < detectors; ++k) {
+      for (uint32_t i = 0; i < kKeep + kBlock; ++i) {
+        loudest = std::max(loudest, std::fabs(detect_[k][i]));
+      }
+    }
   }
   // between_[i + 1]: the loudest interpolated point just before frame i of the block (lying
   // between the frames kPeakInterpolatorDelay and one less behind it); between_[0] is the
   // block before's last.
   between_[0] = between_[kBlock];
-  if (loudest * phase_gain_ < kPeakCeiling) {
+  const bool far_under = loudest * phase_gain_ < kPeakCeiling;
+  if (far_under) {
     std::fill(between_ + 1, between_ + kBlock + 1, 0.0f);
   } else {
     for (uint32_t i = 0; i < kBlock; ++i) {
@@ -120,7 +137,12 @@ bool PeakLimiter::Needs(uint32_t detectors) {
   // The frame kPeakInterpolatorDelay back from each of the block's: its own peak and the
   // interpolated ones on either side of it.
   bool quiet = true;
-  for (uint32_t i = 0; i < kBlock; ++i) {
+  // Far under the ceiling, every peak from the second frame on is at most the loudest sample
+  // (phase_gain_ is at least 1), so under the ceiling: only the first frame, which also sees the
+  // block before's last interpolated peak, can need anything.
+  const uint32_t searched = far_under ? 1 : kBlock;
+  if (far_under) std::fill(need_ + 1, need_ + kBlock, 1.0f);
+  for (uint32_t i = 0; i < searched; ++i) {
     float peak = std::max(between_[i], between_[i + 1]);
     for (uint32_t k = 0; k < detectors; ++k) {
       peak = std::max(peak, std::fabs(detect_[k][kKeep + i - kPeakInterpolatorDelay]));
