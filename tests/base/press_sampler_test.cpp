@@ -71,6 +71,14 @@ TEST(PressSampler, PressesShowOneASampleInTheOrderTheyWereMade) {
       {"a forgotten input loses its presses; the others keep their order",
        "DdRrDd~D||", "R -"},
       {"forgetting every owed press keeps what is down now", "DdR#||r|", "R R -"},
+      // Samples with nothing down, owed or shown change nothing; what follows them shows as
+      // after any other sample.
+      {"a tap after quiet samples", "|||Dd||", "- - - D -"},
+      {"a key held through samples, then quiet", "W|||w|||", "W W W - - -"},
+      {"a key forgotten while held reads released, then presses again", "W|~W||W|", "W - - W"},
+      {"a down the reader does not take shows held, its release quiet", "!W||w||", "W W - -"},
+      {"a chord let go one key at a time, then a press", "WD|d|w||D|", "DW W - - D"},
+      {"owed presses forgotten leave the samples quiet", "DdRr#||D|", "- - D"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,27 +110,6 @@ TEST(PressSampler, WithoutChordsAPressMadeWhileAnotherIsDownStillShowsAfterIt) {
       if (*s != ' ') script += *s;
     }
     EXPECT_EQ(Play(script, false), c.samples);
-  }
-}
-
-// A sample with nothing down, owed or shown changes nothing; whatever comes after such samples
-// shows as it would after any other.
-TEST(PressSampler, QuietSamplesLeaveTheNextInputToShowAsUsual) {
-  struct Case {
-    const char* what;
-    const char* script;
-    const char* samples;
-  } cases[] = {
-      {"a tap after quiet samples", "|||Dd||", "- - - D -"},
-      {"a key held through samples, then quiet", "W|||w|||", "W W W - - -"},
-      {"a key forgotten while held reads released, then presses again", "W|~W||W|", "W - - W"},
-      {"a down the reader does not take shows held, its release quiet", "!W||w||", "W W - -"},
-      {"a chord let go one key at a time, then a press", "WD|d|w||D|", "DW W - - D"},
-      {"owed presses forgotten leave the samples quiet", "DdRr#||D|", "- - D"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Play(c.script), c.samples);
   }
 }
 
