@@ -217,6 +217,29 @@ void BM_WorkerZeroExtras(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerZeroExtras)->Unit(benchmark::kMicrosecond);
 
+// The point field's frame alone (its twinkle and colours into the next buffer): it runs every
+// frame, the intro and the menus included, where it is the title thread's largest item.
+void BM_PointFieldFill(benchmark::State& state) {
+  TheWorld();
+  for (auto _ : state) background_points_fill();
+}
+BENCHMARK(BM_PointFieldFill)->Unit(benchmark::kMicrosecond);
+
+// The same from caches another 4 MB of work has filled, as the paced program finds them after
+// a frame's sleep.
+void BM_PointFieldFillCold(benchmark::State& state) {
+  TheWorld();
+  static char other_work[4 << 20];
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < sizeof other_work; i += 64) other_work[i] = static_cast<char>(i);
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    background_points_fill();
+  }
+}
+BENCHMARK(BM_PointFieldFillCold)->Unit(benchmark::kMicrosecond);
+
 // The grid's rows alone on the calling thread, flush-to-zero on (1) or off (0), with a decaying
 // dent that runs the velocities into denormals.
 void BM_GridRowsFlushToZero(benchmark::State& state) {

@@ -33,16 +33,17 @@ class PressSampler {
     Input& in = inputs_[input];
     if (in.held) return;
     in.held = true;
+    ++held_count_;
     if (!count || owed_count_ == kMaxOwedPresses) return;
     owed_[(owed_first_ + owed_count_) % kMaxOwedPresses] = static_cast<uint16_t>(input);
     ++owed_count_;
     ++in.owed;
   }
-  void Release(size_t input) { inputs_[input].held = false; }
+  void Release(size_t input) { SetReleased(inputs_[input]); }
   // The input reads released and its presses not yet shown are dropped (the window lost the
   // focus, so its releases never arrive; the pad went away).
   void Forget(size_t input) {
-    inputs_[input].held = false;
+    SetReleased(inputs_[input]);
     if (inputs_[input].owed == 0) return;
     size_t kept = 0;
     for (size_t i = 0; i < owed_count_; ++i) {
@@ -69,6 +70,12 @@ class PressSampler {
   // turn reads released; every other input shows whether it is down now, so a key held through a
   // burst of taps stays held.
   void Sample() {
+    // Nothing down, owed or shown: this sample would show nothing again. Most samples at rest,
+    // where the loop below would visit every key of the keyboard for nothing.
+    if (owed_count_ == 0 && held_count_ == 0 && !shows_any_) {
+      played_last_ = false;
+      return;
+    }
     size_t playing = inputs_.size();
     if (owed_count_ > 0 && !played_last_) {
       playing = owed_[owed_first_];
@@ -92,19 +99,29 @@ class PressSampler {
     } else {
       played_last_ = false;
     }
+    bool any = playing < inputs_.size() && inputs_[playing].shown;
     for (size_t i = 0; i < inputs_.size(); ++i) {
       if (i == playing) continue;
       Input& in = inputs_[i];
       in.shown = in.owed == 0 && in.held;
+      any |= in.shown;
     }
+    shows_any_ = any;
   }
   // What the last sample showed of the input.
   bool shown(size_t input) const { return inputs_[input].shown; }
+  // Whether the last sample showed any input held.
+  bool shows_any() const { return shows_any_; }
 
   bool held(size_t input) const { return inputs_[input].held; }
   bool owes_presses() const { return owed_count_ > 0; }
 
  private:
+  struct Input;
+  void SetReleased(Input& in) {
+    if (in.held) --held_count_;
+    in.held = false;
+  }
   void PopOwed() {
     --inputs_[owed_[owed_first_]].owed;
     owed_first_ = (owed_first_ + 1) % kMaxOwedPresses;
@@ -124,6 +141,8 @@ class PressSampler {
   size_t owed_first_ = 0;
   size_t owed_count_ = 0;
   bool played_last_ = false;  // the last sample showed an owed press
+  size_t held_count_ = 0;     // inputs down now
+  bool shows_any_ = false;    // the last sample showed an input held
 };
 
 }  // namespace zev

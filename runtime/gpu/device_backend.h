@@ -80,10 +80,15 @@ struct DeviceState {
   DrawnFramePlan drawn_frames;
   // Programs linked by D3DVertexShader_Bind (or at first draw), by (vertex, pixel) shader id.
   std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<struct LinkedProgram>> programs;
-  // The entry of `programs` found last, by its key: most draws use the program of the draw
-  // before, and a frame makes hundreds of draws. Entries live as long as the device.
-  std::pair<uint32_t, uint32_t> last_program_key{0, 0};
-  struct LinkedProgram* last_program = nullptr;
+  // Entries of `programs` found lately, each in the slot its key hashes to: a frame makes
+  // hundreds of draws with a handful of programs, mostly in turns. Entries of `programs` live as
+  // long as the device, so a slot is only ever replaced, never stale.
+  struct RecentProgram {
+    std::pair<uint32_t, uint32_t> key{0, 0};  // no shader has id 0
+    struct LinkedProgram* program = nullptr;
+  };
+  static constexpr size_t kRecentPrograms = 16;
+  std::array<RecentProgram, kRecentPrograms> recent_programs{};
 };
 
 // One draw as the back end receives it: the console primitive type, and the vertex bytes the draw

@@ -29,12 +29,20 @@ inline bool CallLogListening(const D3DDevice* device) {
   return static_cast<bool>(device->state->call_log);
 }
 
-// One line of the call log, formatted only when a recorder listens: every draw calls this, and
-// the title runs without a recorder.
 template <typename... Args>
-void CallLog(D3DDevice* device, fmt::format_string<Args...> format, Args&&... args) {
-  if (!CallLogListening(device)) return;
+[[gnu::noinline]] void CallLogWrite(D3DDevice* device, fmt::format_string<Args...> format,
+                                    Args&&... args) {
   device->state->call_log(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// One line of the call log, formatted only when a recorder listens: every draw and state call
+// makes this test, and the title runs without a recorder, so the test is inline and the
+// formatting is not.
+template <typename... Args>
+[[gnu::always_inline]] inline void CallLog(D3DDevice* device, fmt::format_string<Args...> format,
+                                           Args&&... args) {
+  if (!CallLogListening(device)) return;
+  CallLogWrite(device, format, std::forward<Args>(args)...);
 }
 
 // Only the thread that created the device may draw with it.

@@ -77,8 +77,13 @@ const LinkedProgram* FindOrLinkProgram(D3DDevice* device, D3DVertexShader* vs, D
   auto& state = *device->state;
   auto& programs = state.programs;
   const auto key = std::make_pair(vs->id, ps->id);
-  if (state.last_program != nullptr && state.last_program_key == key) {
-    return state.last_program->ok ? state.last_program : nullptr;
+  // The shaders of a program are often made one after the other (ids n and n + 1): a sum of the
+  // ids would put most programs in one slot, so each id is scattered over the top bits first.
+  static_assert(DeviceState::kRecentPrograms == 16, "the slot is the hash's top four bits");
+  const uint32_t hash = key.first * 0x9E3779B1u ^ key.second * 0x85EBCA77u;
+  auto& recent = state.recent_programs[hash >> 28];
+  if (recent.program != nullptr && recent.key == key) {
+    return recent.program->ok ? recent.program : nullptr;
   }
   auto it = programs.find(key);
   if (it == programs.end()) {
@@ -90,8 +95,7 @@ const LinkedProgram* FindOrLinkProgram(D3DDevice* device, D3DVertexShader* vs, D
     p->ok = device->backend->LinkProgram(*p, declaration);
     it = programs.emplace(key, std::move(p)).first;
   }
-  state.last_program_key = key;
-  state.last_program = it->second.get();
+  recent = {key, it->second.get()};
   return it->second->ok ? it->second.get() : nullptr;
 }
 

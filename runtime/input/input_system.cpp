@@ -175,6 +175,7 @@ class DefaultInputSystem final : public InputSystem {
   Reader screens_{false};
   // The keys a keyboard sample shows, kept here so a sample allocates nothing.
   std::vector<bool> sampled_keys_ = std::vector<bool>(SDL_NUM_SCANCODES, false);
+  bool sampled_keys_clear_ = true;  // every one of sampled_keys_ is false
   KeyboardMap key_map_ = CurrentKeyboardMap();
   std::vector<bool> mapped_keys_ = MappedKeys(key_map_);  // by scancode
   std::array<Slot, kernel::kXInputMaxUsers> slots_;
@@ -295,7 +296,11 @@ kernel::XINPUT_GAMEPAD DefaultInputSystem::Sample(Reader& reader, uint32_t user)
     if (sampler.shown(bit)) pad.wButtons |= static_cast<uint16_t>(1u << bit);
   }
   if (user != 0 || !keyboard_attached_) return pad;
-  for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = sampler.shown(KeyInput(i));
+  // A sample that shows nothing leaves every key released: kept so, the keys need no new copy.
+  if (sampler.shows_any() || !sampled_keys_clear_) {
+    for (size_t i = 0; i < sampled_keys_.size(); ++i) sampled_keys_[i] = sampler.shown(KeyInput(i));
+    sampled_keys_clear_ = !sampler.shows_any();
+  }
   return Merge(key_map_.Apply(sampled_keys_), pad);
 }
 

@@ -71,6 +71,14 @@ TEST(PressSampler, PressesShowOneASampleInTheOrderTheyWereMade) {
       {"a forgotten input loses its presses; the others keep their order",
        "DdRrDd~D||", "R -"},
       {"forgetting every owed press keeps what is down now", "DdR#||r|", "R R -"},
+      // Samples with nothing down, owed or shown change nothing; what follows them shows as
+      // after any other sample.
+      {"a tap after quiet samples", "|||Dd||", "- - - D -"},
+      {"a key held through samples, then quiet", "W|||w|||", "W W W - - -"},
+      {"a key forgotten while held reads released, then presses again", "W|~W||W|", "W - - W"},
+      {"a down the reader does not take shows held, its release quiet", "!W||w||", "W W - -"},
+      {"a chord let go one key at a time, then a press", "WD|d|w||D|", "DW W - - D"},
+      {"owed presses forgotten leave the samples quiet", "DdRr#||D|", "- - D"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 #include <epoxy/gl.h>
 
 #include "runtime/base/frame_events.h"
@@ -157,6 +160,72 @@ TEST(DeviceRecording, DrawsReadOnlyTheirRangeAndKeepTheirState) {
   EXPECT_EQ(draws[2].Float(2, 0), 16.0f);
   EXPECT_EQ(h->recording()->resolves, 1u);
   EXPECT_EQ(h->recording()->presents, 1u);
+}
+
+// Each draw reaches the back end with the program of the shaders bound for it, whichever
+// programs came before: more pairs than the device keeps at hand, in turns, back again, crossed
+// (linked at their first draw) and alternating.
+TEST(DeviceRecording, EachDrawGetsTheProgramOfItsBoundShaders) {
+  FlagGuard flags;
+  cvars::frame_pacing = false;
+  auto h = MakeHarness(HarnessBackend::kRecord, 32, 18);
+  ASSERT_NE(h, nullptr);
+  D3DDevice* d = h->device();
+  constexpr int kShaders = 20;
+  std::vector<D3DVertexShader*> vs;
+  std::vector<D3DPixelShader*> ps;
+  for (int i = 0; i < kShaders; ++i) {
+    const std::string v = "vs_" + std::to_string(i);
+    const std::string p = "ps_" + std::to_string(i);
+    const D3DShaderCode vc{v.c_str(), kColourVs.source};
+    const D3DShaderCode pc{p.c_str(), kColourPs.source};
+    vs.push_back(D3DDevice_CreateVertexShader(d, &vc));
+    ps.push_back(D3DDevice_CreatePixelShader(d, &pc));
+    ASSERT_NE(vs.back(), nullptr);
+    ASSERT_NE(ps.back(), nullptr);
+  }
+  D3DVertexDeclaration* decl = D3DDevice_CreateVertexDeclaration(d, kLineElements);
+  D3DDevice_SetVertexDeclaration(d, decl);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> pairs;
+  };
+  std::vector<Case> cases = {{"each pair in turn", {}},
+                             {"back again", {}},
+                             {"crossed", {}},
+                             {"one vertex shader with every pixel shader, twice", {}},
+                             {"every vertex shader with one pixel shader, twice", {}},
+                             {"alternating", {{0, 1}, {5, 5}, {0, 1}, {5, 5}, {1, 0}, {0, 1}}}};
+  for (int i = 0; i < kShaders; ++i) {
+    cases[0].pairs.push_back({i, i});
+    cases[1].pairs.push_back({kShaders - 1 - i, kShaders - 1 - i});
+    cases[2].pairs.push_back({i, (i * 7 + 3) % kShaders});
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kShaders; ++i) {
+      cases[3].pairs.push_back({2, i});
+      cases[4].pairs.push_back({i, 2});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [v, p] : c.pairs) {
+      D3DDevice_SetVertexShader(d, vs[v]);
+      D3DDevice_SetPixelShader(d, ps[p]);
+      DrawInline(d, D3DPT_QUADLIST, PixelQuad(0, 0, 4, 4, 1, 1, 1));
+      ASSERT_FALSE(h->recording()->draws.empty());
+      EXPECT_EQ(h->recording()->draws.back().vertex_shader, "vs_" + std::to_string(v));
+      EXPECT_EQ(h->recording()->draws.back().pixel_shader, "ps_" + std::to_string(p));
+    }
+  }
+  D3DDevice_SetVertexShader(d, nullptr);
+  D3DDevice_SetPixelShader(d, nullptr);
+  D3DDevice_SetVertexDeclaration(d, nullptr);
+  D3DResource_Release(decl);
+  for (int i = 0; i < kShaders; ++i) {
+    D3DResource_Release(vs[i]);
+    D3DResource_Release(ps[i]);
+  }
 }
 
 // Each misuse is refused before the back end: nothing is drawn and GL stays error-free.

@@ -80,6 +80,40 @@ TEST_P(ParticlePoolTest, AFrameWhereAllDieKeepsAtMostOneListPerShare) {
   EXPECT_EQ(particle_pool_live_count(pool_), 3);
 }
 
+// A frame with one list in use leaves the keys alone; the frames after it must sort again once
+// births open lists and deaths empty some of them: the keys ascend, in use up to the current
+// position and free past it.
+TEST_P(ParticlePoolTest, FramesAfterOneListFramesKeepTheKeysSorted) {
+  struct Step {
+    const char* what;
+    int32_t births;
+    int32_t dying_every;  // every n-th list in use from the second loses all its particles (0: none)
+  };
+  const Step steps[] = {
+      {"an empty frame", 0, 0},
+      {"a particle born after it", 1, 0},
+      {"lists born after one-list frames, every second dying in its first frame",
+       20 * kParticlesPerList - 1, 2},
+      {"every second list dies", 0, 2},
+      {"all but the first list die", 0, 1},
+      {"births after that", 3 * kParticlesPerList, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Add(step.births);
+    for (int32_t u = 1; step.dying_every != 0 && u <= pool_->current_position; ++u) {
+      if (u % step.dying_every != 0 && step.dying_every != 1) continue;
+      ParticleList& list = pool_->lists[pool_->order_keys[u]];
+      for (int32_t i = 0; i < list.count; ++i) list.particles[i].life = -1.0f;
+    }
+    Frame();
+    EXPECT_TRUE(std::is_sorted(pool_->order_keys, pool_->order_keys + kParticleListCount));
+    for (int32_t u = 0; u < kParticleListCount; ++u) {
+      ASSERT_EQ(pool_->order_keys[u] < kParticleListCount, u <= pool_->current_position) << u;
+    }
+  }
+}
+
 TEST_P(ParticlePoolTest, RandomBurstsAndDeathsKeepCountsAndVerticesWhole) {
   std::mt19937 random(5);
   for (int frame = 0; frame < 300; ++frame) {

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,41 @@ TEST_F(SpatialHashTest, BuildIsStableAndEndsWithTheCount) {
   EXPECT_EQ(hash_.sorted_items[hash_.cell_start[cell]].value, 1.0f);
   EXPECT_EQ(hash_.sorted_items[hash_.cell_start[cell] + 1].value, 3.0f);
   EXPECT_EQ(hash_.cell_start[7], hash_.cell_start[8]);  // an empty cell
+}
+
+// Builds of frames with and without items, in every order: each build's cells hold exactly its
+// own items (a build of no item after one with items empties them; one with items after empty
+// builds fills them).
+TEST_F(SpatialHashTest, EachBuildHoldsOnlyItsOwnItemsAfterEmptyBuildsOrFullOnes) {
+  struct Frame {
+    const char* what;
+    std::vector<std::pair<int, int>> cells;  // (column, row) of each item
+  };
+  const Frame frames[] = {
+      {"nothing, just created", {}},
+      {"nothing again", {}},
+      {"items after empty builds", {{5, 2}, {1, 0}, {5, 2}}},
+      {"nothing after items", {}},
+      {"nothing again after that", {}},
+      {"other items", {{3, 3}, {0, 1}}},
+      {"the same items again", {{3, 3}, {0, 1}}},
+  };
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.what);
+    spatial_hash_clear(hash_);
+    std::vector<int32_t> expected(static_cast<size_t>(hash_cell_table_size), 0);
+    for (const auto& [column, row] : frame.cells) {
+      ASSERT_TRUE(spatial_hash_insert(hash_, Centre(column, row), 0.0f, 1.0f));
+      ++expected[static_cast<size_t>(row * hash_columns + column)];
+    }
+    spatial_hash_build(hash_);
+    for (int32_t k = 0; k + 1 < hash_cell_table_size; ++k) {
+      ASSERT_EQ(hash_.cell_start[k + 1] - hash_.cell_start[k], expected[static_cast<size_t>(k)])
+          << "cell " << k;
+    }
+    EXPECT_EQ(hash_.cell_start[0], 0);
+    EXPECT_EQ(hash_.cell_start[hash_cell_table_size - 1], static_cast<int32_t>(frame.cells.size()));
+  }
 }
 
 TEST_F(SpatialHashTest, CellOfTruncatesTowardZeroAtTheLowEdge) {

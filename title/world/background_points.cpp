@@ -64,15 +64,24 @@ float brightness[kBackgroundPointCount];
 }
 
 #if defined(__x86_64__)
-// The same steps in the wider vector registers: the same roundings, no fused steps (that needs
-// "fma", not asked for here), so the same floats.
+// The same steps in wider vector registers: the same roundings, no fused steps (the build turns
+// contraction off, so the fused instructions these sets bring go unused), so the same floats.
 __attribute__((target("avx2"))) void twinkle_wide(float scale, float* out) {
+  twinkle_steps(scale, out);
+}
+// Eight doubles a register: half the steps of the sines, the field's largest cost.
+__attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"))) void twinkle_widest(
+    float scale, float* out) {
   twinkle_steps(scale, out);
 }
 #endif
 
 void twinkle(float scale, float* out) {
 #if defined(__x86_64__)
+  static const bool widest = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512vl") &&
+                             __builtin_cpu_supports("avx512dq");
+  if (widest) return twinkle_widest(scale, out);
   static const bool wide = __builtin_cpu_supports("avx2");
   if (wide) return twinkle_wide(scale, out);
 #endif

@@ -150,11 +150,15 @@ void particle_pool_kick_and_wait(ParticlePool* pool, const WorldSources& sources
   // fencing) before the workers lock them.
   particle_influences_gather(pool->influences, sources);
   work_bands_reset(pool->shares, 0, kParticleShares);
+  // With one list in use the frame frees none (a share's first list stays in use) and nothing
+  // opened one since the last sort, so the keys stay in its order: the usual case at rest.
+  const bool one_list = pool->current_position == 0;
   if (frame_is_light(*pool)) {
     particle_worker_frame(*pool, 0, 1);
   } else {
     particle_workers_release_and_wait(*pool);
   }
+  if (one_list) return;
   particle_order_sort(*pool);
   pool->current_position = particle_order_find_current(pool);
 }

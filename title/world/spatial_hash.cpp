@@ -87,6 +87,7 @@ bool spatial_hash_create(SpatialHash& hash) {
   hash.item_count = 0;
   // A lookup before the first build finds every cell empty.
   std::memset(hash.cell_start, 0, words);
+  hash.cells_empty = true;
   return true;
 }
 
@@ -147,10 +148,11 @@ bool spatial_hash_insert(SpatialHash& hash, const Point2& position, float radius
 void spatial_hash_build(SpatialHash& hash) {
   // A hash never created (no grid yet, as in tests of the view alone) holds nothing to sort.
   if (hash.block == nullptr) return;
+  const int32_t count = hash.item_count;
+  if (count == 0 && hash.cells_empty) return;
   const size_t words = sizeof(int32_t) * static_cast<size_t>(hash_cell_table_size);
   std::memset(hash.cell_cursor, 0, words);
   std::memset(hash.cell_start, 0, words);
-  const int32_t count = hash.item_count;
   for (int32_t i = 0; i < count; ++i) ++hash.cell_cursor[hash.items[i].cell];
   int32_t total = 0;
   for (int32_t k = 0; k < hash_cell_table_size; ++k) {
@@ -163,6 +165,7 @@ void spatial_hash_build(SpatialHash& hash) {
     const SpatialHashItem& item = hash.items[i];
     hash.sorted_items[hash.cell_cursor[item.cell]++] = item;
   }
+  hash.cells_empty = count == 0;
 }
 
 }  // namespace title

@@ -58,6 +58,9 @@ struct SpatialHash {
   int32_t item_count = 0;
   SpatialHashItem* items = nullptr;
   int32_t* cell_cursor = nullptr;
+  // cell_start is all zero (made so at creation, and by a build of no item): a build of no item
+  // then has nothing to write, as at rest with nothing on the grid.
+  bool cells_empty = false;
 };
 
 // Makes the one allocation for the current geometry and points the tables into it. False when
