@@ -26,6 +26,8 @@ namespace {
 
 class WorldDrawTest : public ::testing::Test {
  protected:
+  // The point field's frames, each buffer's places and twinkle against the library sine.
+  void CheckThePointFieldsFrames();
   void SetUp() override {
     prismora::test::world::BuildWorldGlobalsOnce();
     std::string error;
@@ -133,8 +135,20 @@ TEST_F(WorldDrawTest, ThePointFieldDrawsFourWordsPerPointAndLightsOnlyItsCentreT
 
 // Each frame's buffer holds every point's place and its colour from the twinkle's library sine,
 // float for float, whichever buffer of the three it is, after a zoom change and after the field
-// is laid out anew (its places are written again, in the same buffers or new ones).
+// is laid out anew (its places are written again, in the same buffers or new ones), in every
+// vector build this processor can run.
 TEST_F(WorldDrawTest, ThePointFieldsBufferHoldsEveryPlaceAndTheTwinkleOfItsFrame) {
+  for (PointFieldBuild cap :
+       {PointFieldBuild::kWidest, PointFieldBuild::kWide, PointFieldBuild::kPortable}) {
+    SCOPED_TRACE(static_cast<int>(cap));
+    background_points_build_cap = cap;
+    CheckThePointFieldsFrames();
+    if (HasFatalFailure()) break;
+  }
+  background_points_build_cap = PointFieldBuild::kWidest;
+}
+
+void WorldDrawTest::CheckThePointFieldsFrames() {
   enum class Layout { kKept, kStarted, kTableBuilt };
   struct Step {
     const char* what;

@@ -19,6 +19,7 @@ namespace title {
 BackgroundPointField background_point_table;
 float background_points_level = background_points_level_initial;
 D3DVertexBuffer* background_points_buffers[3] = {};
+PointFieldBuild background_points_build_cap = PointFieldBuild::kWidest;
 int32_t background_points_buffer_index = 0;
 D3DTexture* background_points_texture = nullptr;
 
@@ -81,9 +82,13 @@ void twinkle(float scale, float* out) {
   static const bool widest = __builtin_cpu_supports("avx512f") &&
                              __builtin_cpu_supports("avx512vl") &&
                              __builtin_cpu_supports("avx512dq");
-  if (widest) return twinkle_widest(scale, out);
+  if (widest && background_points_build_cap >= PointFieldBuild::kWidest) {
+    return twinkle_widest(scale, out);
+  }
   static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) return twinkle_wide(scale, out);
+  if (wide && background_points_build_cap >= PointFieldBuild::kWide) {
+    return twinkle_wide(scale, out);
+  }
 #endif
   twinkle_steps(scale, out);
 }

@@ -37,6 +37,10 @@ bool background_points_start();
 // Brightness up toward 1, next buffer, every point's twinkle, the colours written (the
 // positions only into a buffer that lacks them). Worker 0.
 void background_points_fill();
+// The widest vector build the twinkle may use; the processor's own support still decides. Every
+// build gives the same floats; tests lower the cap to run each build the processor has.
+enum class PointFieldBuild : int8_t { kPortable, kWide, kWidest };
+extern PointFieldBuild background_points_build_cap;
 // The inline-data build of the table: x and y of every record zeroed (globals' construction).
 void background_point_table_construct();
 
