@@ -140,15 +140,23 @@ class RotationMemo {
   Entry entries_[1u << kSlotBits];
 };
 
-template <void (*Lines)(const Point2*, int32_t, const Vec4&, float)>
+template <void (*Lines)(const Point2*, int32_t, const Vec4&, float), bool kRemembered>
 void segments_glow(const Point2& position, float angle, const Point2& scale, const Vec4& colour,
                    const Point2* points, int32_t count) {
   if (points == nullptr || count < 0) return;
   // Pairs only: an odd count leaves its last point alone instead of reading past the list.
   const int32_t segments = count / 2;
   if (segments == 0) return;
-  static RotationMemo memo;  // one per pair: the pickups, which spin, keep out of the shots'
-  const auto [s, c] = memo.turn(angle);
+  float s, c;
+  if constexpr (kRemembered) {
+    static RotationMemo memo;
+    const RotationMemo::Turn t = memo.turn(angle);
+    s = t.s;
+    c = t.c;
+  } else {
+    s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    c = static_cast<float>(std::cos(static_cast<double>(angle)));
+  }
   const float sxc = scale.x * c, sxs = scale.x * s;
   const float syc = scale.y * c, sys = scale.y * s;
   Point2 placed[2 * kPlacedLines];
@@ -231,12 +239,13 @@ void draw_line_quad(float x0, float y0, float x1, float y1, const Vec4& colour, 
 
 void draw_segments_glow(const Point2& position, float angle, const Point2& scale,
                         const Vec4& colour, const Point2* points, int32_t count) {
-  segments_glow<draw_glow_lines>(position, angle, scale, colour, points, count);
+  segments_glow<draw_glow_lines, true>(position, angle, scale, colour, points, count);
 }
 
 void draw_segments_glow_b(const Point2& position, float angle, const Point2& scale,
                           const Vec4& colour, const Point2* points, int32_t count) {
-  segments_glow<draw_glow_lines_b>(position, angle, scale, colour, points, count);
+  // The pickups spin, a new angle every frame: nothing to remember.
+  segments_glow<draw_glow_lines_b, false>(position, angle, scale, colour, points, count);
 }
 
 }  // namespace title
