@@ -271,14 +271,15 @@ void ExpectSameBytes(const Held& list, const Held& lines, const char* what) {
   EXPECT_EQ(differ, 0) << what;
 }
 
-TEST_F(GlowLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
+struct ListCase {
+  const char* name;
+  LineList list;
+};
+// Lists whose bytes are held to their lines drawn one by one.
+std::vector<ListCase> ListCases() {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float z = title::kLevelLow, w = title::kLevelHigh;
-  struct Case {
-    const char* name;
-    LineList list;
-  };
-  const Case cases[] = {
+  return {
       {"one level line", {{{0, 0, z, w}, {10, 0, z, w}}, {{1, 0.5f, 0.25f, 1}}}},
       {"a turned diamond, shared corners",
        {{{3.1f, -4.7f, z, w}, {9.2f, 1.3f, z, w}, {9.2f, 1.3f, z, w}, {2.9f, 7.6f, z, w},
@@ -301,8 +302,11 @@ TEST_F(GlowLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
         0.75f}},
       {"at a -0 depth", {{{0, 0, -0.0f, 1}, {4, 4, -0.0f, 1}}, {{1, 1, 1, 1}}}},
   };
+}
+
+TEST_F(GlowLines, ListsWriteTheBytesOfTheirLinesDrawnOneByOne) {
   for (const ListDrawer& d : kDrawers) {
-    for (const Case& c : cases) {
+    for (const ListCase& c : ListCases()) {
       if (d.flat != nullptr && !c.list.flat()) continue;
       SCOPED_TRACE(::testing::Message() << d.name << ", " << c.name);
       ReopenAll();
@@ -369,6 +373,71 @@ TEST_F(GlowLines, ListsWithoutRoomFallWhereTheirLinesWould) {
       if (halo_tail > 0) {
         EXPECT_EQ(std::memcmp(tail[1], halo_first.data(), halo_tail), 0);
       }
+    }
+  }
+}
+
+// The debris pair's two-colour list: the bytes of draw_glow_line_d line by line when both open
+// chunks take every line, and nothing at all (false) when either falls short or is closed, so
+// the caller's lines still go where they would.
+TEST_F(GlowLines, TwoColourListsWriteTheirLinesOrNothing) {
+  auto two_colours = [](const LineList& l) {
+    std::vector<Vec4> colours;
+    for (int32_t k = 0; k < l.lines(); ++k) {
+      const Vec4& c = l.colour(static_cast<size_t>(k));
+      colours.push_back(c);
+      colours.push_back({c.z, c.x * 0.5f, c.y, c.w * 0.75f});
+    }
+    return colours;
+  };
+  for (const ListCase& c : ListCases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Vec4> colours = two_colours(c.list);
+    ReopenAll();
+    for (int32_t k = 0; k < c.list.lines(); ++k) {
+      title::draw_glow_line_d(c.list.ends[2 * k], c.list.ends[2 * k + 1], colours[2 * k],
+                              colours[2 * k + 1]);
+    }
+    const Held core = HeldBy(title::debris_glow_core_batch);
+    const Held halo = HeldBy(title::debris_glow_halo_batch);
+    ReopenAll();
+    EXPECT_TRUE(title::draw_glow_line_pairs_d(c.list.ends.data(), colours.data(), c.list.lines()));
+    ExpectSameBytes(HeldBy(title::debris_glow_core_batch), core, "core");
+    ExpectSameBytes(HeldBy(title::debris_glow_halo_batch), halo, "halo");
+  }
+  const LineList three = ListCases()[2].list;
+  const std::vector<Vec4> colours = two_colours(three);
+  struct Short {
+    const char* name;
+    uint32_t core_room;  // vertices left in the core chunk (0: closed)
+    uint32_t halo_room;
+    bool listed;
+  };
+  const Short cases[] = {
+      {"room for exactly the list", 12, 24, true},
+      {"core one vertex short", 11, 24, false},
+      {"halo one vertex short", 12, 23, false},
+      {"core batch closed", 0, 24, false},
+      {"halo batch closed", 12, 0, false},
+  };
+  for (const Short& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReopenAll();
+    for (auto [batch, room] : {std::pair{&title::debris_glow_core_batch, c.core_room},
+                               {&title::debris_glow_halo_batch, c.halo_room}}) {
+      title::quad_batch_reserve(*batch, title::kLineChunkLimit - room);
+      if (room == 0) title::quad_batch_end(*batch);
+    }
+    const Held core = HeldBy(title::debris_glow_core_batch);
+    const Held halo = HeldBy(title::debris_glow_halo_batch);
+    EXPECT_EQ(title::draw_glow_line_pairs_d(three.ends.data(), colours.data(), three.lines()),
+              c.listed);
+    if (!c.listed) {
+      ExpectSameBytes(HeldBy(title::debris_glow_core_batch), core, "core");
+      ExpectSameBytes(HeldBy(title::debris_glow_halo_batch), halo, "halo");
+    } else {
+      EXPECT_EQ(title::debris_glow_core_batch.used, title::kLineChunkLimit);
+      EXPECT_EQ(title::debris_glow_halo_batch.used, title::kLineChunkLimit);
     }
   }
 }

@@ -1,6 +1,7 @@
 // Wide lines, the line quad and segment lists, read straight from the batches' chunk memory.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -344,6 +345,45 @@ TEST_F(WideLines, SegmentListsWriteTheBytesOfTheirPlacedLinesOneByOne) {
       pair.segments(c.at, c.angle, c.scale, c.colour, p.data(), static_cast<int32_t>(p.size()));
       EXPECT_EQ(bytes(*pair.core), core);
       EXPECT_EQ(bytes(*pair.halo), halo);
+    }
+  }
+}
+
+// The turn of an angle drawn before is remembered: whatever angles came between (many more
+// than are remembered, so they push each other out), a -0 and a +0, a NaN or an angle just an
+// ulp away, every draw writes what one turned by the angle's own sine and cosine writes.
+TEST_F(WideLines, SegmentListsTurnedByAnAngleSeenBeforeAreTurnedTheSame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> angles = {0.0f, -0.0f, 0.0f, nan, 1.5f, std::nextafter(1.5f, 2.0f), 1.5f,
+                               -0.0f, nan, 3.1415927f, -3.1415927f, 3.1415927f};
+  for (int i = 0; i < 1200; ++i) angles.push_back(0.0131f * static_cast<float>(i * 37 % 600) - 4);
+  for (int i = 0; i < 1200; ++i) angles.push_back(angles[static_cast<size_t>(i * 7 % 1212)]);
+  const Point2 points[4] = {{3, -1}, {-2.5f, 4}, {0.75f, 0.25f}, {-6, -6}};
+  const Point2 at{-41.5f, 12.25f}, scale{1.25f, 0.8f};
+  const Vec4 colour{0.3f, 0.6f, 0.9f, 1};
+  auto bytes = [](const QuadBatch& b) {
+    const auto* v = reinterpret_cast<const unsigned char*>(b.chunk_data);
+    return std::vector<unsigned char>(v, v + b.used * sizeof(LineVertex));
+  };
+  int differ = 0;
+  for (size_t n = 0; n < angles.size() && differ < 4; ++n) {
+    const float angle = angles[n];
+    Reopen();
+    const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    const auto k = static_cast<float>(std::cos(static_cast<double>(angle)));
+    auto place = [&](const Point2& q) {
+      return Vec4{at.x + scale.x * k * q.x - scale.y * s * q.y,
+                  at.y + scale.x * s * q.x + scale.y * k * q.y, title::kLevelLow,
+                  title::kLevelHigh};
+    };
+    title::draw_glow_line(place(points[0]), place(points[1]), colour, title::kLevelHigh);
+    title::draw_glow_line(place(points[2]), place(points[3]), colour, title::kLevelHigh);
+    const std::vector<unsigned char> core = bytes(title::object_glow_core_batch);
+    Reopen();
+    title::draw_segments_glow(at, angle, scale, colour, points, 4);
+    if (bytes(title::object_glow_core_batch) != core) {
+      ++differ;
+      ADD_FAILURE() << "angle " << n << " (" << angle << ") turned otherwise";
     }
   }
 }

@@ -1,9 +1,13 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/random.h"
+#include "render/batch/glow_lines.h"
+#include "render/batch/quad_batch.h"
+#include "render/batch/vertex_ring.h"
 #include "render/batch/shape_points.h"
 #include "tests/world/world_test_support.h"
 #include "world/arena.h"
@@ -134,6 +138,94 @@ TEST_F(DebrisTest, CoincidingEndsStayFinite) {
   const DebrisFragment& f = debris_pool->fragments[0];
   EXPECT_TRUE(Finite(f.pos0) && Finite(f.pos1) && Finite(f.vel0) && Finite(f.vel1));
   EXPECT_EQ(f.length, 0.0f);
+}
+
+// The bytes a batch holds from vertex `skip` of its first chunk on, its chunks joined.
+std::vector<unsigned char> BatchBytes(const QuadBatch& b, uint32_t stride, uint32_t skip) {
+  std::vector<unsigned char> bytes;
+  for (uint32_t c = 0; c < b.chunk_count; ++c) {
+    const bool open = c + 1 == b.chunk_count && b.chunk_data != nullptr;
+    const uint32_t count = open ? b.used : b.chunks[c].vertex_count;
+    const uint32_t from = c == 0 ? skip : 0;
+    const auto* data = static_cast<const unsigned char*>(b.chunks[c].buffer->data);
+    if (count > from) bytes.insert(bytes.end(), data + from * stride, data + count * stride);
+  }
+  return bytes;
+}
+
+// Fragments drawn 32 lines to a list land where drawing them one by one put them: a debris
+// chunk with too little room for a group makes that group go line by line (opening a chunk
+// between two lines), and the vertices and sprites come out the same to the byte either way.
+TEST_F(DebrisTest, DrawnInListsOrOneByOneTheVerticesAreTheSame) {
+  ASSERT_TRUE(vertex_ring_create());
+  glow_half_width.value = 2.0f;
+  const float lives[] = {-0.5f, 0.0f, 0.25f, 0.999f, 1.0f, 3.0f};
+  for (int i = 0; i < 75; ++i) {
+    const float a = static_cast<float>(i);
+    const float z0 = (i % 3 == 0) ? 0.0f : 0.004f * static_cast<float>(i % 7) - 0.01f;
+    Add({a * 3.5f - 100.0f, 40.0f - a, z0, 1}, {}, {a * 3.5f - 96.0f, 43.0f - a * 1.5f, -z0, 1},
+        {});
+    DebrisFragment& f = debris_pool->fragments[i];
+    f.life = lives[i % 6];
+    f.colour = {0.25f + 0.01f * a, 1.0f - 0.01f * a, 0.5f, 0.75f};
+  }
+  // Each case leaves `room` core vertices in the debris core chunk before the draw.
+  struct Case {
+    const char* name;
+    uint32_t room;
+  };
+  const Case cases[] = {
+      {"every group listed", kLineChunkLimit},
+      {"the first group line by line, a chunk opening after its tenth line", 40},
+      {"room for exactly the first group", 4 * 32},
+      {"the second group line by line", 4 * 32 + 2},
+      {"the last, short group line by line", 4 * 70},
+  };
+  struct Drawn {
+    std::vector<unsigned char> core, halo, sprites;
+    uint32_t core_chunks;
+  };
+  auto draw = [](uint32_t room) {
+    for (QuadBatch* b : global_quad_batches) {
+      quad_batch_reset(*b);
+      quad_batch_begin(*b);
+    }
+    const uint32_t filled = kLineChunkLimit - room;
+    if (filled > 0) quad_batch_reserve(debris_glow_core_batch, filled);
+    debris_draw_all(debris_pool);
+    return Drawn{BatchBytes(debris_glow_core_batch, sizeof(LineVertex), filled),
+                 BatchBytes(debris_glow_halo_batch, sizeof(LineVertex), 0),
+                 BatchBytes(glow_sprite_batch, sizeof(SpriteVertex), 0),
+                 debris_glow_core_batch.chunk_count};
+  };
+  const Drawn listed = draw(kLineChunkLimit);
+  ASSERT_EQ(listed.core.size(), 75u * 4 * sizeof(LineVertex));
+  ASSERT_EQ(listed.sprites.size(), 75u * 4 * sizeof(SpriteVertex));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn d = draw(c.room);
+    EXPECT_EQ(d.core_chunks, c.room >= 4 * 75 ? 1u : 2u);
+    EXPECT_TRUE(d.core == listed.core);
+    EXPECT_TRUE(d.halo == listed.halo);
+    EXPECT_TRUE(d.sprites == listed.sprites);
+  }
+  // The reference: every fragment drawn alone, line then sprite, through the same routines.
+  for (QuadBatch* b : global_quad_batches) {
+    quad_batch_reset(*b);
+    quad_batch_begin(*b);
+  }
+  DebrisPool one{};
+  one.capacity = 1;
+  one.count = 1;
+  for (int i = 0; i < 75; ++i) {
+    one.fragments = &debris_pool->fragments[i];
+    debris_draw_all(&one);
+  }
+  EXPECT_TRUE(BatchBytes(debris_glow_core_batch, sizeof(LineVertex), 0) == listed.core);
+  EXPECT_TRUE(BatchBytes(debris_glow_halo_batch, sizeof(LineVertex), 0) == listed.halo);
+  EXPECT_TRUE(BatchBytes(glow_sprite_batch, sizeof(SpriteVertex), 0) == listed.sprites);
+  for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
+  vertex_ring_destroy();
 }
 
 }  // namespace

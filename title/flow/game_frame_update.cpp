@@ -43,6 +43,7 @@ void Step(int32_t n) {
 // owner's update, so an object linked behind the cursor during the walk is updated this frame.
 void UpdateMembers(ObjectList& list, uint32_t skip) {
   for (ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    n->prefetch_ahead();  // a hint: the walk still steps to whatever follows after the update
     if ((n->owner->flags & skip) == 0) object_update(*n->owner);
   }
 }

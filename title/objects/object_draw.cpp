@@ -22,6 +22,7 @@ void DrawOutline(const GameObject& o, const Point2& size, const Vec4& colour) {
 // Walks a list from its first node, drawing every member that carries none of `skip`.
 void DrawMembers(const ObjectList& list, uint32_t skip) {
   for (const ListNode* n = list.next; n->owner != nullptr; n = n->next) {
+    n->prefetch_ahead();
     if ((n->owner->flags & skip) == 0) object_draw(*n->owner);
   }
 }

@@ -37,6 +37,17 @@ struct IntrusiveNode {
     list.prev->next = this;
     list.prev = this;
   }
+  // Asks the cache for the next member's first bytes and for the node after it, without waiting
+  // for them: a walk doing a member's work between two steps calls it so that the next member
+  // is at hand when reached (the members lie apart, and a frame's vertex writes push them out).
+  // A hint only: it reads the next node, never an owner.
+  void prefetch_ahead() const {
+    const IntrusiveNode* n = next;
+    if (n->owner != nullptr) {
+      __builtin_prefetch(n->owner);
+      __builtin_prefetch(n->next);
+    }
+  }
   // Takes the node out of its list and leaves it self-linked; harmless on a self-linked node.
   void unlink() {
     // A node whose neighbours do not point back was appended twice or freed while linked;

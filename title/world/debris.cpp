@@ -1,5 +1,6 @@
 #include "world/debris.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -174,28 +175,60 @@ void debris_update(DebrisPool* pool) {
 
 void debris_update_entry() { debris_update(debris_pool); }
 
+namespace {
+
+// What a fragment draws: a two-colour glow line and a glow sprite at its middle.
+struct FragmentLook {
+  Vec4 colour0, colour1;
+  Vec4 centre, sprite_colour;
+};
+
+FragmentLook fragment_look(const DebrisFragment& f) {
+  float g = f.life;
+  if (g <= 0.0f) g = debris_fade_floor;
+  else if (g >= 1.0f) g = debris_fade_full;
+  const float dz = f.pos1.z - f.pos0.z;
+  const float b = debris_depth_gain * std::fmin(std::fabs(dz), debris_depth_cap);
+  const float high = debris_base_level + b;
+  const float low = debris_base_level - b;
+  const float factor0 = f.pos0.z > f.pos1.z ? high : low;
+  const float factor1 = f.pos0.z > f.pos1.z ? low : high;
+  const float h = g * debris_half;
+  const float sprite = h * debris_sprite_gain;
+  return {scale(f.colour, h * factor0), scale(f.colour, h * factor1),
+          scale(add(f.pos0, f.pos1), debris_half),
+          {f.colour.x * sprite, f.colour.y * sprite, f.colour.z * sprite, f.colour.w}};
+}
+
+// Fragments whose lines are written as one list (the sprites follow, one by one).
+constexpr int32_t kDebrisListLines = 32;
+
+}  // namespace
+
 void debris_draw_all(const DebrisPool* pool) {
   if (pool == nullptr) return;
-  for (int32_t i = 0; i < pool->count; ++i) {
-    const DebrisFragment& f = pool->fragments[i];
-    float g = f.life;
-    if (g <= 0.0f) g = debris_fade_floor;
-    else if (g >= 1.0f) g = debris_fade_full;
-    const float dz = f.pos1.z - f.pos0.z;
-    const float b = debris_depth_gain * std::fmin(std::fabs(dz), debris_depth_cap);
-    const float high = debris_base_level + b;
-    const float low = debris_base_level - b;
-    const float factor0 = f.pos0.z > f.pos1.z ? high : low;
-    const float factor1 = f.pos0.z > f.pos1.z ? low : high;
-    const float h = g * debris_half;
-    const Vec4 c0 = scale(f.colour, h * factor0);
-    const Vec4 c1 = scale(f.colour, h * factor1);
-    draw_glow_line_d(f.pos0, f.pos1, c0, c1);
-    const Vec4 centre = scale(add(f.pos0, f.pos1), debris_half);
-    const float sprite = h * debris_sprite_gain;
-    draw_glow_sprite(centre, {f.colour.x * sprite, f.colour.y * sprite, f.colour.z * sprite,
-                              f.colour.w},
-                     f.length);
+  for (int32_t first = 0; first < pool->count; first += kDebrisListLines) {
+    const int32_t n = std::min(pool->count - first, kDebrisListLines);
+    const DebrisFragment* group = pool->fragments + first;
+    FragmentLook looks[kDebrisListLines];
+    Vec4 ends[2 * kDebrisListLines];
+    Vec4 colours[2 * kDebrisListLines];
+    for (int32_t i = 0; i < n; ++i) {
+      looks[i] = fragment_look(group[i]);
+      ends[2 * i] = group[i].pos0;
+      ends[2 * i + 1] = group[i].pos1;
+      colours[2 * i] = looks[i].colour0;
+      colours[2 * i + 1] = looks[i].colour1;
+    }
+    // The lines and the sprites go to different batches: with the lines' chunks not opening,
+    // writing the lines first leaves every chunk where the interleaved order put it.
+    const bool listed = draw_glow_line_pairs_d(ends, colours, n);
+    for (int32_t i = 0; i < n; ++i) {
+      if (!listed) {
+        draw_glow_line_d(group[i].pos0, group[i].pos1, looks[i].colour0, looks[i].colour1);
+      }
+      draw_glow_sprite(looks[i].centre, looks[i].sprite_colour, group[i].length);
+    }
   }
 }
 

@@ -116,6 +116,23 @@ void glow_line_list_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Ve
   }
 }
 
+// Lines with a colour per end, when the pair's open chunks take them all: what glow_line_write
+// writes line by line, reserved once. False, with nothing written, otherwise.
+bool glow_line_pairs_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
+                           const Vec4* colours, int32_t lines, float half_width) {
+  if (lines <= 0) return true;
+  const auto n = static_cast<uint32_t>(lines);
+  if (!quad_batch_pair_has_room(core_batch, halo_batch, n)) return false;
+  LineVertex* core = quad_batch_reserve(core_batch, 4 * n);
+  LineVertex* halo = quad_batch_reserve(halo_batch, 8 * n);
+  for (uint32_t k = 0; k < n; ++k) {
+    glow_line_place(core + 4 * k, halo + 8 * k, ends[2 * k], ends[2 * k + 1], half_width,
+                    half_width, glow_colour(colours[2 * k], kGlowColourScale),
+                    glow_colour(colours[2 * k + 1], kGlowColourScale));
+  }
+  return true;
+}
+
 // Lines at z kLevelLow in one colour: what glow_line_write writes line by line, reserved once and
 // without the depth's share of the length.
 void glow_lines_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Point2* ends,
@@ -206,6 +223,11 @@ void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const
 
 void draw_glow_line_d(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1) {
   glow_line_two_colour(debris_glow_core_batch, debris_glow_halo_batch, p0, p1, colour0, colour1);
+}
+
+bool draw_glow_line_pairs_d(const Vec4* ends, const Vec4* colours, int32_t lines) {
+  return glow_line_pairs_write(debris_glow_core_batch, debris_glow_halo_batch, ends, colours,
+                               lines, tunable_sane(glow_half_width));
 }
 
 void draw_glow_line_e(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor) {

@@ -35,6 +35,11 @@ void draw_glow_line_list_e(const Vec4* ends, const Vec4* colours, int32_t lines,
 // Two colours, one per end, without a cap factor.
 void draw_glow_line_c(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1);
 void draw_glow_line_d(const Vec4& p0, const Vec4& p1, const Vec4& colour0, const Vec4& colour1);
+// `lines` lines of the debris pair, line k from ends[2k] to ends[2k + 1] in colours[2k] and
+// colours[2k + 1], as draw_glow_line_d called once per line writes them, the half width read
+// once; only when both open chunks take them all (true). False, writing nothing, otherwise: the
+// caller then draws line by line, so chunks open where they would. True for lines <= 0.
+bool draw_glow_line_pairs_d(const Vec4* ends, const Vec4* colours, int32_t lines);
 void draw_glow_line_e(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
 void draw_glow_line_f(const Vec4& p0, const Vec4& p1, const Vec4& colour, float cap_factor);
 

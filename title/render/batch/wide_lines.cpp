@@ -1,6 +1,7 @@
 #include "render/batch/wide_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "render/batch/glow_lines.h"
@@ -112,15 +113,50 @@ void wide_line(float x0, float y0, float x1, float y1, const Vec4& colour0, cons
 // Lines placed per list write: the 64-point outlines take one write, the longest (128) two.
 constexpr int32_t kPlacedLines = 32;
 
-template <void (*Lines)(const Point2*, int32_t, const Vec4&, float)>
+// The sine and cosine (double, rounded to float) of the angles turned lately, found by the
+// angle's bits: a shot keeps its angle frame after frame, so its turn is computed once, not
+// every frame. Entries start as the angle +0, whose sine is +0 and cosine 1 exactly.
+class RotationMemo {
+ public:
+  struct Turn {
+    float s, c;
+  };
+  Turn turn(float angle) {
+    const uint32_t bits = std::bit_cast<uint32_t>(angle);
+    Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kSlotBits)];
+    if (e.bits != bits) {
+      e = {bits, static_cast<float>(std::sin(static_cast<double>(angle))),
+           static_cast<float>(std::cos(static_cast<double>(angle)))};
+    }
+    return {e.s, e.c};
+  }
+
+ private:
+  static constexpr uint32_t kSlotBits = 8;
+  struct Entry {
+    uint32_t bits = 0;
+    float s = 0.0f, c = 1.0f;
+  };
+  Entry entries_[1u << kSlotBits];
+};
+
+template <void (*Lines)(const Point2*, int32_t, const Vec4&, float), bool kRemembered>
 void segments_glow(const Point2& position, float angle, const Point2& scale, const Vec4& colour,
                    const Point2* points, int32_t count) {
   if (points == nullptr || count < 0) return;
   // Pairs only: an odd count leaves its last point alone instead of reading past the list.
   const int32_t segments = count / 2;
   if (segments == 0) return;
-  const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
-  const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+  float s, c;
+  if constexpr (kRemembered) {
+    static RotationMemo memo;
+    const RotationMemo::Turn t = memo.turn(angle);
+    s = t.s;
+    c = t.c;
+  } else {
+    s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    c = static_cast<float>(std::cos(static_cast<double>(angle)));
+  }
   const float sxc = scale.x * c, sxs = scale.x * s;
   const float syc = scale.y * c, sys = scale.y * s;
   Point2 placed[2 * kPlacedLines];
@@ -203,12 +239,13 @@ void draw_line_quad(float x0, float y0, float x1, float y1, const Vec4& colour, 
 
 void draw_segments_glow(const Point2& position, float angle, const Point2& scale,
                         const Vec4& colour, const Point2* points, int32_t count) {
-  segments_glow<draw_glow_lines>(position, angle, scale, colour, points, count);
+  segments_glow<draw_glow_lines, true>(position, angle, scale, colour, points, count);
 }
 
 void draw_segments_glow_b(const Point2& position, float angle, const Point2& scale,
                           const Vec4& colour, const Point2* points, int32_t count) {
-  segments_glow<draw_glow_lines_b>(position, angle, scale, colour, points, count);
+  // The pickups spin, a new angle every frame: nothing to remember.
+  segments_glow<draw_glow_lines_b, false>(position, angle, scale, colour, points, count);
 }
 
 }  // namespace title
