@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -92,7 +93,7 @@ TEST(AudioBlockKernels, PeakBitsAreTheLargestMagnitudesBits) {
     if (std::isnan(c.expected)) {
       EXPECT_GT(bits, kAudioInfinityBits);
     } else {
-      EXPECT_EQ(audio_float_of_bits(bits), c.expected);
+      EXPECT_EQ(std::bit_cast<float>(bits), c.expected);
       EXPECT_EQ(bits >> 31, 0u) << "the sign is cleared";
     }
   }

@@ -1,7 +1,6 @@
 #include "audio/base/audio_memory.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -182,8 +181,6 @@ uint32_t audio_peak_bits(const float* samples, uint32_t count) {
   }
   return static_cast<uint32_t>(peak);
 }
-
-float audio_float_of_bits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 const float* audio_zero_block() {
   alignas(kAudioMaxAlignment) static const float zeros[kN] = {};

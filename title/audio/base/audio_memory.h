@@ -78,8 +78,6 @@ bool audio_blocks_positive_zero(const float* blocks, uint32_t count);
 // so a result at or under a finite bound's bits says every sample is finite and within it.
 uint32_t audio_peak_bits(const float* samples, uint32_t count);
 inline constexpr uint32_t kAudioInfinityBits = 0x7f800000u;
-// The magnitude whose bits audio_peak_bits gave.
-float audio_float_of_bits(uint32_t bits);
 // One block of +0.0, read in place of a silent state's unwritten blocks.
 const float* audio_zero_block();
 

@@ -95,7 +95,7 @@ bool Guard(float* buffer, uint32_t channels, uint32_t* silent_channels) {
   // level limit. The float sum of the squares errs by under 1e-4 of itself plus 1e-42, far
   // inside the margins, so this decides exactly as the sum below would.
   if (peak_bits <= std::bit_cast<uint32_t>(kSampleLimit) &&
-      static_cast<double>(audio_float_of_bits(peak_bits)) * kLevelBoundMargin + kLevelBoundFloor <
+      static_cast<double>(std::bit_cast<float>(peak_bits)) * kLevelBoundMargin + kLevelBoundFloor <
           static_cast<double>(audio_final_mix_rms_limit())) {
     return false;
   }

@@ -1,6 +1,7 @@
 #include "audio/engine/peak_limiter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -104,7 +105,7 @@ bool PeakLimiter::Needs(uint32_t detectors) {
   for (uint32_t k = 0; k < detectors; ++k) {
     loudest_bits = std::max(loudest_bits, audio_peak_bits(detect_[k], kKeep + kBlock));
   }
-  float loudest = audio_float_of_bits(loudest_bits);
+  float loudest = std::bit_cast<float>(loudest_bits);
   if (loudest_bits > kAudioInfinityBits) {
     loudest = 0.0f;
     for (uint32_t k = 0; k < detectors; ++k) {

@@ -1,6 +1,7 @@
 #include "render/batch/glow_lines.h"
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/tunable_sane.h"
 #include "render/batch/quad_batch.h"
@@ -93,44 +94,55 @@ void glow_line_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4& p
   glow_line_place(core, halo, p0, p1, half_width, cap_length, c0, c1);
 }
 
-// Lines of one colour each: what glow_line_write writes line by line, reserved once.
-void glow_line_list_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
-                          const Vec4* colours, int32_t lines, float half_width, float cap_length,
-                          float colour_scale) {
-  if (lines <= 0) return;
-  const auto n = static_cast<uint32_t>(lines);
-  if (!quad_batch_pair_has_room(core_batch, halo_batch, n)) {
-    for (uint32_t k = 0; k < n; ++k) {
-      const Rgb c = glow_colour(colours[k], colour_scale);
-      glow_line_write(core_batch, halo_batch, ends[2 * k], ends[2 * k + 1], half_width,
-                      cap_length, c, c);
-    }
-    return;
-  }
-  LineVertex* core = quad_batch_reserve(core_batch, 4 * n);
-  LineVertex* halo = quad_batch_reserve(halo_batch, 8 * n);
-  for (uint32_t k = 0; k < n; ++k) {
-    const Rgb c = glow_colour(colours[k], colour_scale);
-    glow_line_place(core + 4 * k, halo + 8 * k, ends[2 * k], ends[2 * k + 1], half_width,
-                    cap_length, c, c);
-  }
-}
-
-// Lines with a colour per end, when the pair's open chunks take them all: what glow_line_write
-// writes line by line, reserved once. False, with nothing written, otherwise.
-bool glow_line_pairs_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
-                           const Vec4* colours, int32_t lines, float half_width) {
+// Lines when the pair's open chunks take them all: what glow_line_write writes line by line,
+// reserved once, line k in the end colours `colours_of(k)` gives. False, with nothing written,
+// otherwise (and true for lines <= 0).
+template <typename ColoursOf>
+bool glow_lines_reserved_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
+                               int32_t lines, float half_width, float cap_length,
+                               ColoursOf colours_of) {
   if (lines <= 0) return true;
   const auto n = static_cast<uint32_t>(lines);
   if (!quad_batch_pair_has_room(core_batch, halo_batch, n)) return false;
   LineVertex* core = quad_batch_reserve(core_batch, 4 * n);
   LineVertex* halo = quad_batch_reserve(halo_batch, 8 * n);
   for (uint32_t k = 0; k < n; ++k) {
+    const auto [c0, c1] = colours_of(k);
     glow_line_place(core + 4 * k, halo + 8 * k, ends[2 * k], ends[2 * k + 1], half_width,
-                    half_width, glow_colour(colours[2 * k], kGlowColourScale),
-                    glow_colour(colours[2 * k + 1], kGlowColourScale));
+                    cap_length, c0, c1);
   }
   return true;
+}
+
+// Lines of one colour each: what glow_line_write writes line by line, reserved once where the
+// open chunks take them all.
+void glow_line_list_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
+                          const Vec4* colours, int32_t lines, float half_width, float cap_length,
+                          float colour_scale) {
+  const auto colours_of = [&](uint32_t k) {
+    const Rgb c = glow_colour(colours[k], colour_scale);
+    return std::pair{c, c};
+  };
+  if (glow_lines_reserved_write(core_batch, halo_batch, ends, lines, half_width, cap_length,
+                                colours_of)) {
+    return;
+  }
+  for (uint32_t k = 0; k < static_cast<uint32_t>(lines); ++k) {
+    const auto [c0, c1] = colours_of(k);
+    glow_line_write(core_batch, halo_batch, ends[2 * k], ends[2 * k + 1], half_width, cap_length,
+                    c0, c1);
+  }
+}
+
+// Lines with a colour per end, when the pair's open chunks take them all; false, with nothing
+// written, otherwise.
+bool glow_line_pairs_write(QuadBatch& core_batch, QuadBatch& halo_batch, const Vec4* ends,
+                           const Vec4* colours, int32_t lines, float half_width) {
+  return glow_lines_reserved_write(
+      core_batch, halo_batch, ends, lines, half_width, half_width, [&](uint32_t k) {
+        return std::pair{glow_colour(colours[2 * k], kGlowColourScale),
+                         glow_colour(colours[2 * k + 1], kGlowColourScale)};
+      });
 }
 
 // Lines at z kLevelLow in one colour: what glow_line_write writes line by line, reserved once and
