@@ -142,6 +142,54 @@ TEST_F(PlainSource, RefreshSendsRateTimesPitchAndGainTimesLevelOncePerTick) {
   EXPECT_NE(ramp()->target_gain, 0.125f);
 }
 
+TEST_F(PlainSource, ConstantInputsAreSentOnceAndAConnectedInputOnEveryChange) {
+  // After the first tick the ramp's gain and rate are overwritten: a refresh that sends them
+  // again shows in the values, one that does not leaves the overwrites.
+  struct Case {
+    const char* what;
+    PlainInputs in;
+    float moved_gain;  // the probe's port 0 before the third tick
+    float third_gain;  // the target the third tick leaves
+  };
+  PlainInputs constants;
+  constants.pitch = K(1.0f);
+  constants.rate = K(0.75f);
+  constants.level = K(-6.0f);
+  constants.gain = K(2.0f);
+  const float level = std::pow(10.0f, -6.0f / 20.0f);
+  PlainInputs gain_connected = constants;
+  gain_connected.gain = From(0, 0);
+  PlainInputs pitch_connected = constants;
+  pitch_connected.pitch = From(0, 1);
+  const Case cases[] = {
+      {"four constants: sent once, whatever the probe does", constants, 4.0f, 0.125f},
+      {"a connected gain beside three constants: its move is sent", gain_connected, 4.0f,
+       4.0f * level},
+      {"a connected gain that stays: nothing is sent", gain_connected, 2.0f, 0.125f},
+      {"a connected pitch beside three constants: the gain is not sent", pitch_connected, 4.0f,
+       0.125f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(BuildSource(title::kOpcodeSource1, "long", c.in), nullptr);
+    probe()->values[0] = 2.0f;
+    probe()->values[1] = 1.0f;  // one octave up
+    Tick();
+    EXPECT_NEAR(ramp()->input_value, 0.75f * 2.0f, 1e-6);
+    EXPECT_NEAR(ramp()->target_gain, 2.0f * level, 1e-6);
+    ramp()->target_gain = 0.125f;
+    ramp()->input_value = 0.5f;
+    Tick();
+    EXPECT_EQ(ramp()->target_gain, 0.125f) << "no input moved";
+    EXPECT_EQ(ramp()->input_value, 0.5f) << "no input moved";
+    probe()->values[0] = c.moved_gain;
+    Tick();
+    EXPECT_NEAR(ramp()->target_gain, c.third_gain, 1e-6);
+    EXPECT_EQ(ramp()->input_value, 0.5f) << "the rate's inputs did not move";
+    Reset();
+  }
+}
+
 TEST_F(PlainSource, StartFrameOfAnOffset) {
   struct Case {
     float offset;

@@ -26,6 +26,7 @@ PlainSampleSourceOp::PlainSampleSourceOp(Graph* graph, uint32_t opcode)
 
 const uint8_t* PlainSampleSourceOp::load(const uint8_t* data) {
   load_base(data);
+  note_sound_inputs(kInputs);
   destinations_ = load_be32(data + kDestinationCount);
   handle_ = lookup_sample(load_be32(data + kFirstName), load_be32(data + kSecondName));
   return data + kRecordBytes + 4 * uint64_t{destinations_};

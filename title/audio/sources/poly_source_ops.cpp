@@ -30,6 +30,7 @@ PolySampleSourceOp::PolySampleSourceOp(Graph* graph, uint32_t opcode)
 
 const uint8_t* PolySampleSourceOp::load(const uint8_t* data) {
   load_base(data);
+  note_sound_inputs(kInputs);
   voices_ = load_be32(data + kVoiceCount);
   destinations_ = load_be32(data + kDestinationCount);
   // No voice would leave the plays nothing to start, more than eight destinations more output

@@ -44,6 +44,7 @@ uint32_t sample_set_selection(float x, uint32_t samples) {
 
 const uint8_t* SampleSetSourceOp::load(const uint8_t* data) {
   load_base(data);
+  note_sound_inputs(kInputs);
   voices_ = load_be32(data + kVoiceCount);
   const uint32_t n = load_be32(data + kSampleCount);
   destinations_ = load_be32(data + kDestinationCount);

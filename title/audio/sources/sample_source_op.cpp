@@ -116,9 +116,18 @@ uint8_t SampleSourceOp::resample_flag(uint32_t sample_rate,
   return straight ? 0 : 1;
 }
 
-SoundRefresh SampleSourceOp::refresh_sound(GraphInstance* instance,
-                                           const SoundInputLayout& inputs,
-                                           SoundInputCaches* caches) const {
+void SampleSourceOp::note_sound_inputs(const SoundInputLayout& inputs) {
+  const auto constant = [&](uint32_t offset) { return load_be32(record() + offset) == kNoIndex; };
+  sound_inputs_constant_ = constant(inputs.pitch) && constant(inputs.rate) &&
+                           constant(inputs.level) && constant(inputs.gain);
+  const auto value = [&](uint32_t offset) { return load_be_float(record() + offset + 8); };
+  sound_constants_ = {value(inputs.pitch), value(inputs.rate), value(inputs.level),
+                      value(inputs.gain)};
+}
+
+SoundRefresh SampleSourceOp::read_sound_inputs(GraphInstance* instance,
+                                               const SoundInputLayout& inputs,
+                                               SoundInputCaches* caches) const {
   SoundRefresh out;
   const float rate = input(instance, inputs.rate);
   if (source_input_changed(rate, caches->rate)) {

@@ -87,13 +87,37 @@ class SampleSourceOp : public AudioOp {
   // 0 only for a 48 kHz sample whose rate and pitch inputs are the unconnected neutral
   // constants: it plays straight, without smoothing or resampling.
   uint8_t resample_flag(uint32_t sample_rate, const SoundInputLayout& inputs) const;
-  // Reads the four inputs into the caches; the changed products to send.
+  // Notes, once the record is loaded, whether the four sound inputs at `inputs` are all
+  // unconnected constants, and their values: a refresh then reads nothing while the caches hold
+  // them. Each class calls it from its load with the layout it refreshes with.
+  void note_sound_inputs(const SoundInputLayout& inputs);
+  // Reads the four inputs into the caches; the changed products to send. Constant inputs the
+  // caches already hold would each compare equal: nothing changed, and nothing is read (every
+  // player refreshes once a tick, so the check is inline). The validator refuses a non-finite
+  // constant; a NaN would take the full path anyway.
   SoundRefresh refresh_sound(GraphInstance* instance, const SoundInputLayout& inputs,
-                             SoundInputCaches* caches) const;
+                             SoundInputCaches* caches) const {
+    if (sound_inputs_constant_ && sound_constants_.rate == caches->rate &&
+        sound_constants_.pitch == caches->pitch && sound_constants_.gain == caches->gain &&
+        sound_constants_.level == caches->level) {
+      return {};
+    }
+    return read_sound_inputs(instance, inputs, caches);
+  }
   // Triggers the completion target t (none: -1). An op that takes no triggers, or an index
   // past the op count, is reported (through an assertion when `assert_on_refusal`, else a debug
   // line) and not triggered.
   void trigger_completion(uint32_t t, uint8_t* inline_area, bool assert_on_refusal) const;
+
+ private:
+  // refresh_sound's reads, input by input.
+  SoundRefresh read_sound_inputs(GraphInstance* instance, const SoundInputLayout& inputs,
+                                 SoundInputCaches* caches) const;
+
+  // Most players' sound inputs are constants of the record, which never change: their refresh,
+  // once per tick for every player, was a large part of a tick at rest.
+  bool sound_inputs_constant_ = false;
+  SoundInputCaches sound_constants_{};
 };
 
 }  // namespace title
