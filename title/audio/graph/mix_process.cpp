@@ -48,6 +48,15 @@ uint32_t mc_state_process(OpStateBase* base, const TickContext* t) {
           ramp_state_rest(reinterpret_cast<RampState*>(input), t)) {
         continue;
       }
+      // A mix already run this tick (a player at rest stamps its mix so) would answer its
+      // activity from the stamp, and takes no hint: neither the gains nor the call are needed.
+      if (input->kind == kStateKindMultiChannel && !input->in_pass &&
+          input->tick_stamp == static_cast<int32_t>(t->tick_stamp)) {
+        const uint64_t bit = input->active != 0 ? 1 : 0;
+        sounded_words[i / 64] |= bit << (i % 64);
+        any |= static_cast<uint32_t>(bit);
+        continue;
+      }
     }
     // Magnitudes: a phase-inverting gain is as audible as its positive twin. The current gains
     // count too: an input fading out to silence is heard until the frame ends, and an inaudible
