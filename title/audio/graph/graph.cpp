@@ -44,8 +44,6 @@ void Graph::graph_paused_decrement() {
   }
 }
 
-AudioOp* Graph::ListOp(const U32Array& list, uint32_t i) const { return ops_[list.data[i]]; }
-
 bool Graph::graph_busy() const {
   return reference_count_.load() != 0 || live_instances_.load() != 0;
 }

@@ -123,7 +123,8 @@ class Graph {
  private:
   uint32_t BuildOps(const AudioImage& image, const OpClassLookup& classes);
   void ReleaseOps();
-  AudioOp* ListOp(const U32Array& list, uint32_t i) const;
+  // Inline: the passes take every op of a list through it, every tick.
+  AudioOp* ListOp(const U32Array& list, uint32_t i) const { return ops_[list.data[i]]; }
 
   std::unique_ptr<char[]> name_;
   uint32_t tick_divider_;

@@ -11,24 +11,6 @@ namespace title {
 std::atomic<uint32_t> live_mc_states{0};
 std::atomic<uint32_t> active_mc_states{0};
 
-namespace {
-
-uint8_t* SlotBase(MultiChannelOpState* s) {
-  return reinterpret_cast<uint8_t*>(op_state_kernel_slots(&s->base));
-}
-
-}  // namespace
-
-ValueBinding* mc_state_inputs(MultiChannelOpState* s) {
-  return reinterpret_cast<ValueBinding*>(SlotBase(s) + s->inputs_offset);
-}
-float* mc_state_current(MultiChannelOpState* s) {
-  return reinterpret_cast<float*>(SlotBase(s) + s->current_offset);
-}
-float* mc_state_target(MultiChannelOpState* s) {
-  return reinterpret_cast<float*>(SlotBase(s) + s->target_offset);
-}
-
 uint32_t mc_state_claim(uint32_t running, uint32_t l, uint32_t m, uint32_t b, uint32_t e) {
   if (l > 0xFFFFu || m > 0xFFFFu || b > 0xFFFFu || e > 0xFFFFu) return kOpStateRefused;
   const uint64_t bytes = ((uint64_t{l} * (uint64_t{m} * b + 1) + e) * 8 + 71) & ~uint64_t{15};
@@ -77,12 +59,6 @@ uint32_t mc_state_set_input(MultiChannelOpState* s, uint32_t i, uint32_t kind, u
     return 1;
   }
   mc_state_inputs(s)[i] = {kind, offset};
-  return 1;
-}
-
-uint32_t mc_state_set_gain(MultiChannelOpState* s, uint32_t i, uint32_t k, uint32_t j,
-                           float gain) {
-  mc_state_target(s)[(i * s->channels + k) * s->outputs + j] = gain;
   return 1;
 }
 

@@ -52,16 +52,30 @@ MultiChannelOpState* op_state_init(void* block, uint32_t owner, uint16_t l, uint
 // Stores input slot i; an index past the input count is reported and nothing is written. 1.
 uint32_t mc_state_set_input(MultiChannelOpState* state, uint32_t i, uint32_t kind,
                             uint32_t offset);
-// The target gain from channel k of input i to output j.
-uint32_t mc_state_set_gain(MultiChannelOpState* state, uint32_t i, uint32_t k, uint32_t j,
-                           float gain);
 // Copies the m x b target gains of input i, row-major, from gains.
 uint32_t mc_state_set_gain_row(MultiChannelOpState* state, uint32_t i, const float* gains);
 void mc_state_destroy(MultiChannelOpState* state);
 
-ValueBinding* mc_state_inputs(MultiChannelOpState* state);
-float* mc_state_current(MultiChannelOpState* state);
-float* mc_state_target(MultiChannelOpState* state);
+// The parts of the state, found from its kernel slot list (inline: the mixing ops set their
+// gains through these every control frame).
+inline uint8_t* mc_state_slot_base(MultiChannelOpState* state) {
+  return reinterpret_cast<uint8_t*>(op_state_kernel_slots(&state->base));
+}
+inline ValueBinding* mc_state_inputs(MultiChannelOpState* state) {
+  return reinterpret_cast<ValueBinding*>(mc_state_slot_base(state) + state->inputs_offset);
+}
+inline float* mc_state_current(MultiChannelOpState* state) {
+  return reinterpret_cast<float*>(mc_state_slot_base(state) + state->current_offset);
+}
+inline float* mc_state_target(MultiChannelOpState* state) {
+  return reinterpret_cast<float*>(mc_state_slot_base(state) + state->target_offset);
+}
+// The target gain from channel k of input i to output j. 1.
+inline uint32_t mc_state_set_gain(MultiChannelOpState* state, uint32_t i, uint32_t k, uint32_t j,
+                                  float gain) {
+  mc_state_target(state)[(i * state->channels + k) * state->outputs + j] = gain;
+  return 1;
+}
 
 extern std::atomic<uint32_t> live_mc_states;
 extern std::atomic<uint32_t> active_mc_states;
