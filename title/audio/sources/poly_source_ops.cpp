@@ -232,14 +232,6 @@ void PolySampleSourceOp::release() {
 
 uint32_t PolySampleSourceOp::flags() const { return opcode_row(opcode_)->flags; }
 
-uint32_t PolySampleSourceOp::state_offset() const {
-  return voices_ >= 2 ? mixer_offset_ : ramp_offset_;
-}
-
-PolySourceBlock* PolySampleSourceOp::block(const GraphInstance* instance) const {
-  return reinterpret_cast<PolySourceBlock*>(inline_record(instance));
-}
-
 RampState* PolySampleSourceOp::ramp(const GraphInstance* instance, uint32_t voice) const {
   return reinterpret_cast<RampState*>(instance->state_area + ramp_offset_ + voice * ramp_size_);
 }

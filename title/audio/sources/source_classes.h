@@ -93,13 +93,16 @@ class PolySampleSourceOp final : public SampleSourceOp {
   void release() override;
   const char* type_name() const override { return "polyphonic sample source"; }
   uint32_t flags() const override;
-  uint32_t state_offset() const override;
+  // Inline, as block(): every player's pass at rest is little more than these reads.
+  uint32_t state_offset() const override { return voices_ >= 2 ? mixer_offset_ : ramp_offset_; }
   uint32_t sample_query() const override { return sample_kind(handle_); }
 
   void update(GraphInstance* instance);
   void start_voice(GraphInstance* instance);
   void stop(GraphInstance* instance);
-  PolySourceBlock* block(const GraphInstance* instance) const;
+  PolySourceBlock* block(const GraphInstance* instance) const {
+    return reinterpret_cast<PolySourceBlock*>(inline_record(instance));
+  }
   RampState* ramp(const GraphInstance* instance, uint32_t voice) const;
   SourceReader* reader(const GraphInstance* instance, uint32_t voice) const;
   MultiChannelOpState* mixer(const GraphInstance* instance) const;
