@@ -87,7 +87,7 @@ struct DeviceState {
     std::pair<uint32_t, uint32_t> key{0, 0};  // no shader has id 0
     struct LinkedProgram* program = nullptr;
   };
-  static constexpr size_t kRecentPrograms = 16;
+  static constexpr size_t kRecentPrograms = 64;
   std::array<RecentProgram, kRecentPrograms> recent_programs{};
 };
 

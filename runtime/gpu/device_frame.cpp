@@ -1,5 +1,6 @@
 // Device creation, targets, clears, resolves and the present.
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,13 @@ namespace zev::gpu {
 namespace {
 
 D3DDevice* g_current_device = nullptr;
+
+// 2^e as a float, as std::ldexp(1.0f, e) gives it: built from its bits where it is a normal float
+// (every resolve's scale is; the library call was most of a resolve's cost), else the library's.
+float PowerOfTwo(int32_t e) {
+  if (e < -126 || e > 127) return std::ldexp(1.0f, e);
+  return std::bit_cast<float>(static_cast<uint32_t>(e + 127) << 23);
+}
 std::atomic<uint32_t> g_next_resource_id{1};
 
 // Texture holding the presented image as 8-bit BGRX words.
@@ -246,7 +254,7 @@ void D3DDevice_Resolve(D3DDevice* device, uint32_t flags, const D3DRECT* source_
   ResolveCall r;
   r.source = s.render_target;
   r.texture = texture;
-  r.scale = std::ldexp(1.0f, bias + texture->exp_bias);
+  r.scale = PowerOfTwo(bias + texture->exp_bias);
   D3DRECT rect{0, 0, static_cast<int32_t>(r.source->width), static_cast<int32_t>(r.source->height)};
   if (source_rect != nullptr) rect = *source_rect;
   rect.x1 = std::max(rect.x1, 0);

@@ -79,9 +79,9 @@ const LinkedProgram* FindOrLinkProgram(D3DDevice* device, D3DVertexShader* vs, D
   const auto key = std::make_pair(vs->id, ps->id);
   // The shaders of a program are often made one after the other (ids n and n + 1): a sum of the
   // ids would put most programs in one slot, so each id is scattered over the top bits first.
-  static_assert(DeviceState::kRecentPrograms == 16, "the slot is the hash's top four bits");
+  static_assert(DeviceState::kRecentPrograms == 64, "the slot is the hash's top six bits");
   const uint32_t hash = key.first * 0x9E3779B1u ^ key.second * 0x85EBCA77u;
-  auto& recent = state.recent_programs[hash >> 28];
+  auto& recent = state.recent_programs[hash >> 26];
   if (recent.program != nullptr && recent.key == key) {
     return recent.program->ok ? recent.program : nullptr;
   }

@@ -227,6 +227,40 @@ TEST_F(UiPanels, APanelDrawnAgainHoldsTheVerticesOfAFreshDraw) {
   UsualLook();
 }
 
+// A panel drawn again where it stood a frame ago is found there without a copy; when another
+// batch wrote over its buffer in between, it is copied in again.
+TEST_F(UiPanels, APanelWhoseBufferWasWrittenOverIsCopiedInAgain) {
+  const auto core = [] {
+    const auto* v = reinterpret_cast<const uint8_t*>(text_line_core_batch.chunk_data);
+    return std::vector<uint8_t>(v, v + text_line_core_batch.used * sizeof(LineVertex));
+  };
+  panel_cache_clear();
+  std::vector<uint8_t> fresh;
+  for (int sight = 0; sight < 4; ++sight) {  // seen, kept, copied, found in place
+    Reopen();
+    ui_draw_panel(100, 200, 300, 260, &kBlue, 0);
+    if (sight == 0) fresh = core();
+    ASSERT_TRUE(core() == fresh) << "sight " << sight + 1;
+  }
+  for (QuadBatch* b : global_quad_batches) quad_batch_reset(*b);
+  // The glow batch asks for the panel's buffer and fills it with other vertices, then goes back
+  // to its own.
+  QuadBatchChunk& glow = object_glow_core_batch.chunks[0];
+  const uint32_t glow_own = glow.ring_index;
+  const D3DVertexBuffer* panel_buffer = text_line_core_batch.chunks[0].buffer;
+  glow.ring_index = text_line_core_batch.chunks[0].ring_index;
+  quad_batch_begin(object_glow_core_batch);
+  ASSERT_EQ(glow.buffer, panel_buffer);
+  std::memset(quad_batch_reserve(object_glow_core_batch, kLineChunkLimit), 0x7f,
+              kLineChunkLimit * sizeof(LineVertex));
+  quad_batch_reset(object_glow_core_batch);
+  glow.ring_index = glow_own;
+  Reopen();
+  ASSERT_EQ(text_line_core_batch.chunks[0].buffer, panel_buffer);
+  ui_draw_panel(100, 200, 300, 260, &kBlue, 0);
+  EXPECT_TRUE(core() == fresh);
+}
+
 TEST_F(UiPanels, ScrollBarThumbSnapsToTheEndsAndKeepsItsMinimum) {
   struct Case {
     const char* what;

@@ -1,5 +1,6 @@
 // The device layer through the recording and null back ends: the call log, what a draw reads,
 // refused misuse, the video mode, pacing, the null device and the frames that reach a back end.
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -459,6 +460,66 @@ TEST(FramePacing, TheNextFrameStartsAtTheDeadlineOrWhereALatePresentFoundItself)
   EXPECT_EQ(zev::gpu::PacedFrameStartSeconds(), 0.0) << "an immediate present";
   pacer.Wait(D3DPRESENT_INTERVAL_ONE, 60.0, false);
   EXPECT_EQ(zev::gpu::PacedFrameStartSeconds(), 0.0) << "pacing off";
+}
+
+// A back end that keeps the scale of every resolve it is handed.
+class ResolveScales final : public zev::gpu::DeviceBackend {
+ public:
+  explicit ResolveScales(std::vector<float>* scales) : scales_(scales) {}
+  const char* Name() const override { return "resolve scales"; }
+  int32_t Initialize(D3DDevice&) override { return D3D_OK; }
+  bool CompileShader(D3DResource&, const std::string&, const std::string&, bool) override {
+    return true;
+  }
+  bool LinkProgram(zev::gpu::LinkedProgram&, const D3DVertexDeclaration*) override { return true; }
+  bool CreateSurfaceStorage(D3DSurface&) override { return true; }
+  void Clear(D3DDevice&, uint32_t, const float[4]) override {}
+  void Draw(D3DDevice&, const zev::gpu::DrawCall&, const zev::gpu::LinkedProgram&) override {}
+  void Resolve(D3DDevice&, const zev::gpu::ResolveCall& r) override { scales_->push_back(r.scale); }
+  bool Present(D3DDevice&, D3DTexture&) override { return false; }
+
+ private:
+  std::vector<float>* scales_;
+};
+
+// A resolve scales by 2 to the power of the flags' signed 6-bit bias plus the texture's own:
+// the float the library's ldexp gives, also past the normal floats.
+TEST(DeviceRecording, AResolveScalesByTheFlagsAndTheTexturesExponentBias) {
+  struct Case {
+    const char* what;
+    int32_t flag_bias, texture_bias;
+  };
+  const Case cases[] = {
+      {"no bias", 0, 0},
+      {"the frame's bloom bias", -5, 0},
+      {"the largest flag bias", 31, 0},
+      {"the smallest flag bias", -32, 0},
+      {"both, cancelling", 7, -7},
+      {"past the smallest normal float", -32, -100},
+      {"past the largest float", 31, 100},
+  };
+  std::vector<float> scales;
+  D3DPRESENT_PARAMETERS parameters{};
+  parameters.BackBufferWidth = 16;
+  parameters.BackBufferHeight = 8;
+  D3DDevice* d = nullptr;
+  ASSERT_EQ(zev::gpu::CreateDeviceWithBackend(std::make_unique<ResolveScales>(&scales),
+                                              parameters, &d),
+            D3D_OK);
+  D3DTexture* t = D3DDevice_CreateTexture(d, 16, 8, 1, 1, 0, D3DFMT_A16B16G16R16, 0, 17);
+  ASSERT_NE(t, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scales.clear();
+    t->exp_bias = c.texture_bias;
+    const uint32_t flags = static_cast<uint32_t>(c.flag_bias & 63) << 26;
+    D3DDevice_Resolve(d, flags, nullptr, t, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    ASSERT_EQ(scales.size(), 1u);
+    const float expected = std::ldexp(1.0f, c.flag_bias + c.texture_bias);
+    EXPECT_EQ(std::bit_cast<uint32_t>(scales[0]), std::bit_cast<uint32_t>(expected));
+  }
+  D3DResource_Release(t);
+  zev::gpu::DestroyDevice(d);
 }
 
 TEST(NullDevice, ScriptedSceneRunsPacedWithBlackReadBack) {

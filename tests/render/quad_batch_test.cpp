@@ -180,6 +180,62 @@ TEST_F(RecordedRendererTest, ReservationsOutsideTheContractAreRefused) {
   EXPECT_EQ(batch.chunks[0].vertex_count, 0u);
 }
 
+// A chunk opened after a reset takes back the buffer it had when no one holds it, and a
+// reservation finds there what one of an earlier handout wrote only at the same first vertex, no
+// longer, and while no handout since reserved anything in that buffer.
+TEST_F(RecordedRendererTest, AReservationFindsEarlierVerticesInPlaceOnlyWhereNothingWroteSince) {
+  enum class Between { kNothing, kHeldEmpty, kWrittenOver, kStillHeld };
+  struct Case {
+    const char* what;
+    uint32_t ahead, ahead_again;  // vertices reserved before the kept ones, then the second time
+    uint32_t kept, again;         // the kept reservation, then the one asking
+    Between between;              // what another batch does with the buffer in between
+    bool other_asks;              // the other batch takes the buffer and reserves the second time
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"the same place in the next handout", 8, 8, 16, 16, Between::kNothing, false, true},
+      {"fewer vertices at the same place", 8, 8, 16, 8, Between::kNothing, false, true},
+      {"more vertices than were written there", 8, 8, 16, 20, Between::kNothing, false, false},
+      {"another first vertex", 8, 12, 16, 16, Between::kNothing, false, false},
+      {"another batch held the buffer, wrote nothing", 8, 8, 16, 16, Between::kHeldEmpty, false,
+       true},
+      {"another batch wrote over the buffer", 8, 8, 16, 16, Between::kWrittenOver, false, false},
+      {"another batch still holds the buffer", 8, 8, 16, 16, Between::kStillHeld, false, false},
+      {"another batch at the same place", 8, 8, 16, 16, Between::kNothing, true, false},
+  };
+  QuadBatch& batch = title::scene_glow_core_batch;
+  QuadBatch& other = title::scene_glow_halo_batch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetAllBatches();
+    title::quad_batch_begin(batch);
+    ASSERT_NE(title::quad_batch_reserve(batch, c.ahead), nullptr);
+    ASSERT_NE(title::quad_batch_reserve(batch, c.kept), nullptr);
+    title::QuadBatchPlace place{};
+    EXPECT_FALSE(title::quad_batch_reserved_in_place(batch, c.kept, place)) << "nothing before";
+    const D3DVertexBuffer* buffer = batch.chunks[0].buffer;
+    ResetAllBatches();
+    if (c.between != Between::kNothing) {
+      other.chunks[0].ring_index = batch.chunks[0].ring_index;  // the other asks for the buffer
+      title::quad_batch_begin(other);
+      ASSERT_EQ(other.chunks[0].buffer, buffer);
+      if (c.between == Between::kWrittenOver) {
+        ASSERT_NE(title::quad_batch_reserve(other, 64), nullptr);
+      }
+      if (c.between != Between::kStillHeld) title::quad_batch_reset(other);
+    }
+    QuadBatch& asker = c.other_asks ? other : batch;
+    asker.chunks[0].ring_index = batch.chunks[0].ring_index;
+    title::quad_batch_begin(asker);
+    EXPECT_EQ(asker.chunks[0].buffer == buffer, c.between != Between::kStillHeld)
+        << "the buffer asked for, whenever it is free";
+    ASSERT_NE(title::quad_batch_reserve(asker, c.ahead_again), nullptr);
+    ASSERT_NE(title::quad_batch_reserve(asker, c.again), nullptr);
+    EXPECT_EQ(title::quad_batch_reserved_in_place(asker, c.again, place), c.in_place);
+  }
+}
+
 // More chunks open at once than the ring has buffers: the ring grows instead of handing out a
 // buffer an undrawn chunk still holds, and stops growing once the batches are reset.
 TEST_F(RecordedRendererTest, RingGrowsRatherThanReuseAHeldBuffer) {

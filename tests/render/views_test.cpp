@@ -153,6 +153,60 @@ TEST_F(ViewsTest, FreeLookTakesTheSceneButTheLayoutOnlyWhenNotFixed) {
   EXPECT_NE(title::layout_view_projection().m[12], fixed_layout.m[12]);
 }
 
+// The scene's matrix is asked for many times a frame and remembered between: a change of any
+// input it is built from gives the matrix of a first build under that input, and putting the
+// input back gives the first matrix again.
+TEST_F(ViewsTest, EveryInputOfTheSceneMatrixChangesItBetweenTwoCalls) {
+  struct Case {
+    const char* what;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"the centre's x", [] { title::view_centre.x = 40; }},
+      {"the centre's y", [] { title::view_centre.y = -30; }},
+      {"the offset's x", [] { title::view_offset.x = 5; }},
+      {"the offset's y", [] { title::view_offset.y = 7; }},
+      {"the zoom", [] { title::view_zoom = 1.5f; }},
+      {"the field of view's divisor", [] { title::fov_divisor.value *= 2; }},
+      {"the projection's scale", [] { title::projection_scale.value *= 0.5f; }},
+      {"the shift in x", [] { title::projection_shift_x.value += 0.25f; }},
+      {"the shift in y", [] { title::projection_shift_y.value += 0.25f; }},
+      {"the top share", [] { title::view_fit_top = 0.1f; }},
+      {"the bottom share", [] { title::view_fit_bottom = 0.2f; }},
+      {"free look on a moved camera", [] {
+         title::free_look.value = 1;
+         title::camera_matrix.m[12] += 200;
+       }},
+  };
+  const auto same = [](const Mat4& a, const Mat4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    title::view_fit_top = 0;
+    title::view_fit_bottom = 0;
+    const Mat4 before = title::scene_view_projection();
+    ASSERT_TRUE(same(title::scene_view_projection(), before)) << "asked again unchanged";
+    c.change();
+    const Mat4 changed = title::scene_view_projection();
+    EXPECT_FALSE(same(changed, before));
+    EXPECT_TRUE(same(title::scene_camera_matrix, title::camera_matrix));
+    Reset();
+    title::view_fit_top = 0;
+    title::view_fit_bottom = 0;
+    EXPECT_TRUE(same(title::scene_view_projection(), before)) << "put back";
+  }
+  // Free look off: the scene camera is written back over a camera changed between two calls.
+  Reset();
+  const Mat4 scene = title::scene_view_projection();
+  const Mat4 camera = title::camera_matrix;
+  title::camera_matrix.m[12] += 200;
+  EXPECT_TRUE(same(title::scene_view_projection(), scene));
+  EXPECT_TRUE(same(title::camera_matrix, camera));
+  EXPECT_TRUE(same(title::scene_camera_matrix, camera));
+}
+
 TEST_F(ViewsTest, ZeroOrNanTunablesAndASingularCameraGiveFiniteConstants) {
   struct Case {
     const char* name;

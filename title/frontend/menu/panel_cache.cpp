@@ -27,6 +27,11 @@ struct Entry {
   uint32_t store_epoch;
   uint32_t first;
   uint32_t counts[kBatches];
+  // Where each batch's vertices last landed, in one chunk or split over two after `split` of
+  // them. A replay landing there again, in a buffer nobody wrote since, finds them in place: a
+  // menu at rest copies nothing.
+  QuadBatchPlace placed[kBatches][2];
+  uint32_t split[kBatches];
 };
 
 Entry entries[kEntries];
@@ -40,6 +45,7 @@ struct Mark {
   const uint8_t* chunk_data;
   uint32_t chunk_count;
   uint32_t used;
+  QuadBatchPlace next;
 };
 
 // The vertices of each reservation a panel makes in the batch: a chunk's room is always a
@@ -52,7 +58,7 @@ bool is_kept(const Entry& e) { return e.kept && e.store_epoch == store_epoch; }
 // batch's open chunk, and when one batch lacks the room, its first part there (its room is
 // filled exactly, being whole reservations) and the rest in the one fresh chunk the draw would
 // have opened. Two batches opening chunks would have to open them in the draw's order: drawn.
-bool replay(const Entry& e) {
+bool replay(Entry& e) {
   int32_t overflowing = 0;
   for (int32_t b = 0; b < kBatches; ++b) {
     if (e.counts[b] == 0) continue;
@@ -65,12 +71,20 @@ bool replay(const Entry& e) {
   if (overflowing > 1) return false;
   const LineVertex* from = &store[e.first];
   for (int32_t b = 0; b < kBatches; ++b) {
+    QuadBatch& q = *batch(b);
     uint32_t left = e.counts[b];
-    while (left > 0) {
-      const uint32_t room = quad_batch_line_room(*batch(b));
+    for (int32_t part = 0; left > 0; ++part) {
+      const uint32_t room = quad_batch_line_room(q);
       const uint32_t n = left <= room || room == 0 ? left : room;
-      LineVertex* out = quad_batch_reserve(*batch(b), n);
-      if (out != nullptr) std::memcpy(out, from, n * sizeof(LineVertex));
+      // The second part holds the vertices after the first: in place only after the same split.
+      if (part == 0 && n != e.split[b]) e.placed[b][1] = {};
+      if (part == 0) e.split[b] = n;
+      LineVertex* out = quad_batch_reserve(q, n);
+      if (out == nullptr) {
+        e.placed[b][part] = {};
+      } else if (!quad_batch_reserved_in_place(q, n, e.placed[b][part])) {
+        std::memcpy(out, from, n * sizeof(LineVertex));
+      }
       from += n;
       left -= n;
     }
@@ -106,6 +120,11 @@ void keep(Entry& e, const Mark* before) {
     }
     e.counts[b] = runs[b][0].count + runs[b][1].count;
     total += e.counts[b];
+    e.placed[b][0] = {m.next.batch, m.next.holding, m.next.first, runs[b][0].count};
+    e.placed[b][1] = quad_batch_next_place(q);
+    e.placed[b][1].first = 0;
+    e.placed[b][1].count = runs[b][1].count;
+    e.split[b] = runs[b][0].count;
   }
   if (total > kStoreVertices) return;
   if (store_used + total > kStoreVertices) {
@@ -139,7 +158,7 @@ void panel_cache_draw(const PanelCacheKey& key, void (*draw)(const void* context
     if (e.last_use < oldest->last_use) oldest = &e;
   }
   if (found == nullptr) {  // first sight: drawn, remembered without its vertices
-    *oldest = Entry{key, use_clock, false, 0, 0, {}};
+    *oldest = Entry{key, use_clock, false, 0, 0, {}, {}, {}};
     draw(context);
     return;
   }
@@ -147,7 +166,8 @@ void panel_cache_draw(const PanelCacheKey& key, void (*draw)(const void* context
   if (is_kept(*found) && replay(*found)) return;
   Mark before[kBatches];
   for (int32_t b = 0; b < kBatches; ++b) {
-    before[b] = {batch(b)->chunk_data, batch(b)->chunk_count, batch(b)->used};
+    before[b] = {batch(b)->chunk_data, batch(b)->chunk_count, batch(b)->used,
+                 quad_batch_next_place(*batch(b))};
   }
   draw(context);
   keep(*found, before);

@@ -63,20 +63,20 @@ bool open_chunk(QuadBatch& batch, uint32_t n) {
     refuse(batch, "more chunks than a batch holds", n);
     return false;
   }
-  VertexRingEntry* entry = vertex_ring_next();
+  VertexRingEntry* entry = vertex_ring_take(batch.chunks[batch.chunk_count].ring_index);
   if (entry == nullptr) {
     refuse(batch, "no vertex buffer left", n);
     return false;
   }
   void* data = D3DVertexBuffer_Lock(entry->buffer, 0, 0, 0);
   if (data == nullptr) {
-    vertex_ring_release(entry);
+    vertex_ring_release(entry, false);
     refuse(batch, "its vertex buffer cannot be locked", n);
     return false;
   }
   const uint32_t e = batch.chunk_count;
   batch.chunk_count = e + 1;
-  batch.chunks[e] = {0, entry->buffer, entry};
+  batch.chunks[e] = {0, entry->index, entry->buffer, entry};
   batch.chunk_data = static_cast<uint8_t*>(data);
   batch.used = 0;
   return true;
@@ -124,7 +124,11 @@ void* reserve(QuadBatch& batch, uint32_t n, uint32_t limit, uint32_t stride, boo
 }  // namespace
 
 void quad_batch_reset(QuadBatch& batch) {
-  for (uint32_t i = 0; i < batch.chunk_count; ++i) vertex_ring_release(batch.chunks[i].ring_entry);
+  for (uint32_t i = 0; i < batch.chunk_count; ++i) {
+    const bool open = i + 1 == batch.chunk_count && batch_is_open(batch);
+    const uint32_t written = open ? batch.used : batch.chunks[i].vertex_count;
+    vertex_ring_release(batch.chunks[i].ring_entry, written != 0);
+  }
   batch.chunk_count = 0;
   batch.chunk_data = nullptr;
   batch.used = 0;
@@ -135,6 +139,26 @@ void quad_batch_begin(QuadBatch& batch) {
   // A chunk left open would otherwise keep a count of 0 and its quads would never be drawn.
   quad_batch_end(batch);
   open_chunk(batch, 0);
+}
+
+QuadBatchPlace quad_batch_next_place(const QuadBatch& batch) {
+  if (!batch_is_open(batch)) return {&batch, 0, 0, 0};
+  return {&batch, batch.chunks[batch.chunk_count - 1].ring_entry->holding, batch.used, 0};
+}
+
+bool quad_batch_reserved_in_place(const QuadBatch& batch, uint32_t n, QuadBatchPlace& place) {
+  const QuadBatchPlace then = place;
+  if (!batch_is_open(batch) || n > batch.used) {
+    place = {};
+    return false;
+  }
+  const VertexRingEntry& entry = *batch.chunks[batch.chunk_count - 1].ring_entry;
+  place = {&batch, entry.holding, batch.used - n, n};
+  // Serials are unique, so `then.holding` names one handout of one buffer; it being this
+  // buffer's latest written one means no handout since wrote in it, and this one only below
+  // the reservation.
+  return then.batch == &batch && then.holding != 0 && then.first == place.first &&
+         n <= then.count && entry.last_written_holding == then.holding;
 }
 
 LineVertex* quad_batch_reserve_slow(QuadBatch& batch, uint32_t n) {

@@ -63,6 +63,7 @@ static_assert(sizeof(SpriteVertex) == 28);
 
 struct QuadBatchChunk {
   uint32_t vertex_count;  // stored when the chunk is closed (0 while open)
+  uint32_t ring_index;    // the ring entry's index, kept past a reset: the chunk asks for it again
   D3DVertexBuffer* buffer;
   VertexRingEntry* ring_entry;  // the ring's record of `buffer`, given back at reset
 };
@@ -140,6 +141,22 @@ inline bool quad_batch_pair_has_room(const QuadBatch& core, const QuadBatch& hal
                                      uint32_t lines) {
   return quad_batch_line_room(core) >= 4 * lines && quad_batch_line_room(halo) >= 8 * lines;
 }
+// Where some vertices of a batch landed: the batch, the handout of its chunk's ring buffer (0:
+// nowhere), the first vertex and how many (vertices of the batch's one size).
+struct QuadBatchPlace {
+  const QuadBatch* batch;
+  uint64_t holding;
+  uint32_t first;
+  uint32_t count;
+};
+// Where the batch's next vertices land in its open chunk (count 0); holding 0 while it is closed.
+QuadBatchPlace quad_batch_next_place(const QuadBatch& batch);
+// Whether the batch's latest reservation, of `n` vertices in its open chunk, landed on what a
+// reservation at `place` wrote in an earlier handout: the same batch, buffer and first vertex, no
+// more vertices, and nothing reserved in that buffer by a handout since, so those vertices are
+// still there. `place` becomes the latest reservation's. (A writer outside the reservations would
+// break this; none writes the ring's buffers.)
+bool quad_batch_reserved_in_place(const QuadBatch& batch, uint32_t n, QuadBatchPlace& place);
 // Closes the current chunk without drawing it.
 void quad_batch_end(QuadBatch& batch);
 // Closes the current chunk and draws it when it holds vertices.

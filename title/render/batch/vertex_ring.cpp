@@ -17,11 +17,30 @@ std::vector<std::unique_ptr<VertexRingEntry>> vertex_ring;
 // The entries not held, the one to hand out next last. Its capacity follows the ring's, so
 // giving an entry back never allocates.
 std::vector<VertexRingEntry*> vertex_ring_free;
+// The latest handout's serial: never reset, so a serial names one handout even across rings.
+uint64_t handouts = 0;
 
 std::unique_ptr<VertexRingEntry> make_entry() {
   D3DVertexBuffer* buffer = vertex_buffer_create_physical(kVertexRingBufferBytes);
   if (buffer == nullptr) return nullptr;
-  return std::make_unique<VertexRingEntry>(VertexRingEntry{buffer, false});
+  const auto index = static_cast<uint32_t>(vertex_ring.size());
+  return std::make_unique<VertexRingEntry>(VertexRingEntry{buffer, false, index, 0, 0, 0});
+}
+
+void push_free(VertexRingEntry* entry) {
+  entry->free_slot = static_cast<uint32_t>(vertex_ring_free.size());
+  vertex_ring_free.push_back(entry);
+}
+
+// Marks a free entry held, taking it out of the free list (the last free entry fills its slot).
+VertexRingEntry* hand_out(VertexRingEntry* entry) {
+  VertexRingEntry* last = vertex_ring_free.back();
+  vertex_ring_free[entry->free_slot] = last;
+  last->free_slot = entry->free_slot;
+  vertex_ring_free.pop_back();
+  entry->held = true;
+  entry->holding = ++handouts;
+  return entry;
 }
 
 }  // namespace
@@ -39,7 +58,7 @@ bool vertex_ring_create() {
     vertex_ring.push_back(std::move(entry));
   }
   vertex_ring_free.reserve(kVertexRingSize);
-  for (uint32_t i = kVertexRingSize; i > 0; --i) vertex_ring_free.push_back(vertex_ring[i - 1].get());
+  for (uint32_t i = kVertexRingSize; i > 0; --i) push_free(vertex_ring[i - 1].get());
   return true;
 }
 
@@ -55,18 +74,23 @@ VertexRingEntry* vertex_ring_next() {
     }
     vertex_ring.push_back(std::move(entry));
     vertex_ring_free.reserve(vertex_ring.capacity());
-    vertex_ring_free.push_back(vertex_ring.back().get());
+    push_free(vertex_ring.back().get());
   }
-  VertexRingEntry* entry = vertex_ring_free.back();
-  vertex_ring_free.pop_back();
-  entry->held = true;
-  return entry;
+  return hand_out(vertex_ring_free.back());
 }
 
-void vertex_ring_release(VertexRingEntry* entry) {
+VertexRingEntry* vertex_ring_take(uint32_t index) {
+  if (index < vertex_ring.size() && !vertex_ring[index]->held) {
+    return hand_out(vertex_ring[index].get());
+  }
+  return vertex_ring_next();
+}
+
+void vertex_ring_release(VertexRingEntry* entry, bool written) {
   if (entry == nullptr || !entry->held) return;
   entry->held = false;
-  vertex_ring_free.push_back(entry);
+  if (written) entry->last_written_holding = entry->holding;
+  push_free(entry);
 }
 
 uint32_t vertex_ring_size() { return static_cast<uint32_t>(vertex_ring.size()); }

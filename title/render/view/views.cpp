@@ -1,6 +1,7 @@
 #include "render/view/views.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "runtime/gpu/device.h"
 #include "runtime/kernel/log.h"
@@ -93,15 +94,70 @@ void upload(const Mat4& m) {
 
 }  // namespace
 
+namespace {
+
+// Everything the scene's matrix depends on, every float by its bits: the frame asks for it about
+// ten times (each pass sets the scene's constants), nearly always with nothing changed.
+struct SceneViewInputs {
+  Point2 centre, offset;
+  float zoom, fov_divisor, scale, shift_x, shift_y, fit_top, fit_bottom;
+  uint32_t free_look;
+  Mat4 free_camera;  // camera_matrix while free look is on (all zero off)
+};
+static_assert(sizeof(SceneViewInputs) == 12 * 4 + sizeof(Mat4), "no padding: compared by bytes");
+
+// The latest finite matrix and its camera, for the inputs it was built from.
+struct SceneViewMemo {
+  bool valid = false;
+  SceneViewInputs inputs;
+  Mat4 camera;
+  Mat4 view_projection;
+};
+SceneViewMemo scene_view_memo;
+
+Mat4 build_scene_view_projection(Mat4& camera);
+
+}  // namespace
+
 Mat4 scene_view_projection() {
+  SceneViewInputs in{};
+  in.centre = view_centre;
+  in.offset = view_offset;
+  in.zoom = view_zoom;
+  in.fov_divisor = fov_divisor.value;
+  in.scale = projection_scale.value;
+  in.shift_x = projection_shift_x.value;
+  in.shift_y = projection_shift_y.value;
+  in.fit_top = view_fit_top;
+  in.fit_bottom = view_fit_bottom;
+  in.free_look = free_look.value;
+  if (free_look.value != 0) in.free_camera = camera_matrix;
+  SceneViewMemo& memo = scene_view_memo;
+  if (memo.valid && std::memcmp(&memo.inputs, &in, sizeof in) == 0) {
+    if (free_look.value == 0) camera_matrix = memo.camera;
+    scene_camera_matrix = memo.camera;
+    return memo.view_projection;
+  }
+  Mat4 camera{};
+  const Mat4 vp = build_scene_view_projection(camera);
+  // A matrix that was not finite is built (and logged) again at every call, as it always was.
+  memo.valid = mat4_is_finite(vp);
+  if (memo.valid) memo = {true, in, camera, vp};
   static Mat4 last_good = mat4_identity();
+  return keep_if_finite(vp, last_good);
+}
+
+namespace {
+
+// The scene camera (or the free-look one) and its view and projection; `camera` gets the
+// camera used.
+Mat4 build_scene_view_projection(Mat4& camera) {
   const Vec4 eye{view_centre.x + view_offset.x, view_centre.y + view_offset.y, kSceneCameraZ,
                  kLevelHigh};
   const float dx = eye.x - eye.x;
   const float dy = eye.y - eye.y;
   const float n = kLevelHigh / std::sqrt(kSceneLookDepthSq + dx * dx + dy * dy);
   const Vec4 forward{dx * n, dy * n, kSceneLookDepth * n, kLevelLow * n};
-  Mat4 camera{};
   mat4_orthonormal_basis(camera, eye, forward, camera_up());
   if (free_look.value == 0) {
     camera_matrix = camera;
@@ -117,8 +173,10 @@ Mat4 scene_view_projection() {
   fit_between(projection, view_fit_top, view_fit_bottom);
   Mat4 vp{};
   mat4_multiply(vp, view, projection);
-  return keep_if_finite(vp, last_good);
+  return vp;
 }
+
+}  // namespace
 
 Mat4 layout_view_projection() {
   static Mat4 last_good = mat4_identity();
