@@ -2,6 +2,7 @@
 // copied at its third) writes the same vertices, in the same chunks, as drawing it directly; a
 // change of anything the vertices depend on draws afresh; a full store and a text longer than
 // the store still draw correctly.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +110,31 @@ TEST_F(TextRunCache, ATextAtAChunksEndSplitsAsDrawingItStrokeByStroke) {
   const auto draw = [] { title::text_printf(10, 20, 3, 5, kAmber, "%s", "WAVE 12"); };
   ExpectRepeatsMatchTheFirst(draw, title::kLineChunkLimit - 20);
   EXPECT_EQ(Drawn(draw, title::kLineChunkLimit - 20).core_chunks, 2u);
+}
+
+// A text kept and drawn again where it stood a frame ago is found there without a copy; when
+// another batch wrote over its buffers in between, it is copied in again, core and caps.
+TEST_F(TextRunCache, ATextWhoseBuffersWereWrittenOverIsCopiedInAgain) {
+  const auto draw = [] { title::text_printf(10, 20, 3, 5, kAmber, "%s", "HIGH SCORE"); };
+  const TextPair first = Drawn(draw);
+  for (int sight = 1; sight < 4; ++sight) {  // kept, copied, found in place
+    ASSERT_TRUE(Drawn(draw) == first) << "draw " << sight + 1;
+  }
+  for (QuadBatch* b : title::global_quad_batches) title::quad_batch_reset(*b);
+  // The glow batch asks for each of the text's buffers in turn and fills it with other vertices,
+  // then goes back to its own.
+  title::QuadBatchChunk& glow = title::object_glow_core_batch.chunks[0];
+  const uint32_t glow_own = glow.ring_index;
+  for (QuadBatch* text : {&title::text_line_core_batch, &title::text_line_halo_batch}) {
+    glow.ring_index = text->chunks[0].ring_index;
+    title::quad_batch_begin(title::object_glow_core_batch);
+    ASSERT_EQ(glow.buffer, text->chunks[0].buffer);
+    std::memset(title::quad_batch_reserve(title::object_glow_core_batch, title::kLineChunkLimit),
+                0x7f, title::kLineChunkLimit * sizeof(LineVertex));
+    title::quad_batch_reset(title::object_glow_core_batch);
+  }
+  glow.ring_index = glow_own;
+  EXPECT_TRUE(Drawn(draw) == first);
 }
 
 // Each change is made after the text is kept; the next draw must match a draw from an empty

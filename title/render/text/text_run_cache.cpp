@@ -38,6 +38,9 @@ struct RunEntry {
   uint32_t first_stroke, stroke_count;
   uint32_t first_cap_vertex, cap_vertices;
   uint32_t store_epoch;  // the store's epoch the strokes were kept in
+  // Where its core and cap vertices last landed in one reservation each: a replay landing there
+  // again, in a buffer nobody wrote since, finds them in place (a HUD at rest copies nothing).
+  QuadBatchPlace core_place, caps_place;
 };
 
 struct RunStore {
@@ -167,6 +170,8 @@ TextRunFound text_run_cache_find(const TextRunKey& key) {
   RunEntry& e = entries[oldest];
   e.kept = false;
   e.too_long = false;
+  e.core_place = {};
+  e.caps_place = {};
   store_key(e.key, wanted);
   tags[oldest] = {wanted.hash, use_clock};
   return {oldest, TextRunState::kFirstSight};
@@ -176,6 +181,8 @@ bool text_run_cache_record(int32_t entry, const char* text, float x, float y, fl
                            const Vec4& colour) {
   RunEntry& e = entries[entry];
   e.kept = false;
+  e.core_place = {};
+  e.caps_place = {};
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     const uint32_t first_stroke = store.strokes;
     const uint32_t first_cap_vertex = store.cap_vertices;
@@ -200,7 +207,7 @@ bool text_run_cache_record(int32_t entry, const char* text, float x, float y, fl
 }
 
 void text_run_cache_replay(int32_t entry) {
-  const RunEntry& e = entries[entry];
+  RunEntry& e = entries[entry];
   const LineVertex* core = &store.core[e.first_stroke * kCoreVertices];
   const LineVertex* caps = &store.caps[e.first_cap_vertex];
   const uint32_t core_vertices = e.stroke_count * kCoreVertices;
@@ -209,15 +216,21 @@ void text_run_cache_replay(int32_t entry) {
   if (quad_batch_line_room(text_line_core_batch) >= core_vertices &&
       quad_batch_line_room(text_line_halo_batch) >= e.cap_vertices) {
     if (core_vertices > 0) {
-      std::memcpy(quad_batch_reserve(text_line_core_batch, core_vertices), core,
-                  core_vertices * sizeof(LineVertex));
+      LineVertex* out = quad_batch_reserve(text_line_core_batch, core_vertices);
+      if (!quad_batch_reserved_in_place(text_line_core_batch, core_vertices, e.core_place)) {
+        std::memcpy(out, core, core_vertices * sizeof(LineVertex));
+      }
     }
     if (e.cap_vertices > 0) {
-      std::memcpy(quad_batch_reserve(text_line_halo_batch, e.cap_vertices), caps,
-                  e.cap_vertices * sizeof(LineVertex));
+      LineVertex* out = quad_batch_reserve(text_line_halo_batch, e.cap_vertices);
+      if (!quad_batch_reserved_in_place(text_line_halo_batch, e.cap_vertices, e.caps_place)) {
+        std::memcpy(out, caps, e.cap_vertices * sizeof(LineVertex));
+      }
     }
     return;
   }
+  e.core_place = {};
+  e.caps_place = {};
   // Otherwise stroke by stroke, so chunks open (or are refused) in the same order as drawn.
   for (uint32_t k = 0; k < e.stroke_count; ++k) {
     LineVertex* core_out = quad_batch_reserve(text_line_core_batch, kCoreVertices);
