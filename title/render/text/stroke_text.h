@@ -93,6 +93,13 @@ void text_printf_fit_centred(float x, float y, float sx, float sy, float max_wid
 void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,
                       const char* format, ...) ZEV_TEXT_PRINTF_FORMAT(6);
 #undef ZEV_TEXT_PRINTF_FORMAT
+// What text_printf_centred(x, y, sx, sy, colour, "%s", text) draws, for a text whose scale or
+// colour changes every frame (the fading floating scores): straight through the glyph drawers,
+// never looked up in the run cache, which could only ever see it once (and would give it an
+// entry a steady text holds). `width` is text_measure(text) * sx, which the caller has measured
+// already; `text` has at most kTextLineChars characters.
+void text_draw_centred_direct(float x, float y, float sx, float sy, float width,
+                              const Vec4& colour, const char* text);
 // What one call of the printf family or one wrapped paragraph (text_paragraph.h) drew: the
 // formatted text before alignment and wrapping, with the call's place, scales and colour.
 struct TextDrawCall {

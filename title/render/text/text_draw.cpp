@@ -1,5 +1,6 @@
 // The glyph drawers and the printf family.
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -165,10 +166,10 @@ void format_line(TextLine& line, const char* format, va_list args) {
   if (std::vsnprintf(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
 }
 
-void draw_run(const TextLine& line, float x, float y, float sx, float sy, const Vec4& colour,
+void draw_run(const char* text, float x, float y, float sx, float sy, const Vec4& colour,
               GlyphDrawer draw) {
   uint32_t state = 0;
-  for (const auto* p = reinterpret_cast<const unsigned char*>(line.text); *p != 0; ++p) {
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     x = x + draw(x, y, sx, sy, p[0], colour, p[1], state);
   }
 }
@@ -212,7 +213,7 @@ void draw_wide_text(const TextLine& line, float x, float y, float sx, float sy, 
     text_run_cache_replay(found.entry);
     return;
   }
-  draw_run(line, at.x, y, at.sx, sy, colour, text_draw_glyph);
+  draw_run(line.text, at.x, y, at.sx, sy, colour, text_draw_glyph);
 }
 
 TextDrawObserver draw_observer = nullptr;
@@ -273,9 +274,19 @@ void text_printf_fit_centred(float x, float y, float sx, float sy, float max_wid
 void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,
                       const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_run(line, x, y, sx, sy, colour, text_draw_glyph_glow);
+  draw_run(line.text, x, y, sx, sy, colour, text_draw_glyph_glow);
 }
 
 #undef FORMAT_TEXT_LINE
+
+void text_draw_centred_direct(float x, float y, float sx, float sy, float width,
+                              const Vec4& colour, const char* text) {
+  assert(strnlen(text, kTextLineChars + 1) <= kTextLineChars && "text longer than a line");
+  assert((width == text_measure(text) * sx || std::isnan(width)) &&
+         "width is not the text's measured width");
+  text_observe_draw(x, y, sx, sy, colour, text);
+  // Where place_line starts a centred line without a limit.
+  draw_run(text, x - width * kTextHalf, y, sx, sy, colour, text_draw_glyph);
+}
 
 }  // namespace title
