@@ -15,6 +15,8 @@
 // Main thread only; the tables are read-only after `text_init`.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/vector_types.h"
@@ -112,6 +114,11 @@ struct TextDrawCall {
 using TextDrawObserver = void (*)(const TextDrawCall& call);
 void text_set_draw_observer(TextDrawObserver observer);
 void text_observe_draw(float x, float y, float sx, float sy, const Vec4& colour, const char* text);
+
+// vsnprintf into `out` (room >= 1 bytes), with its result: the whole text's length, or negative
+// for a format error. A format of exactly "%s" with a non-null argument is copied without
+// vsnprintf's set-up (the printf family and the text boxes take most of their texts so).
+int text_vformat(char* out, size_t room, const char* format, va_list args);
 
 // Formatted texts are cut to this many characters (plus the terminator).
 inline constexpr int kTextLineChars = 255;

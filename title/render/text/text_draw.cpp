@@ -149,21 +149,7 @@ struct TextLine {
 void format_line(TextLine& line, const char* format, va_list args) {
   line.text[0] = '\0';
   if (format == nullptr) return;
-  // Most texts come as the argument of "%s" (the HUD's items, the floating scores): copied as
-  // vsnprintf would copy them, without its set-up. A null argument is left to vsnprintf.
-  if (std::strcmp(format, "%s") == 0) {
-    va_list copy;
-    va_copy(copy, args);
-    const char* text = va_arg(copy, const char*);
-    va_end(copy);
-    if (text != nullptr) {
-      const size_t length = strnlen(text, kTextLineChars);
-      std::memcpy(line.text, text, length);
-      line.text[length] = '\0';
-      return;
-    }
-  }
-  if (std::vsnprintf(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
+  if (text_vformat(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
 }
 
 void draw_run(const char* text, float x, float y, float sx, float sy, const Vec4& colour,
@@ -219,6 +205,25 @@ void draw_wide_text(const TextLine& line, float x, float y, float sx, float sy, 
 TextDrawObserver draw_observer = nullptr;
 
 }  // namespace
+
+int text_vformat(char* out, size_t room, const char* format, va_list args) {
+  // Most texts come as the argument of "%s" (the HUD's items and scores, the floating texts):
+  // copied as vsnprintf would copy them, without its set-up. A null argument is left to it.
+  if (std::strcmp(format, "%s") == 0) {
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    va_end(copy);
+    if (text != nullptr) {
+      const size_t length = std::strlen(text);
+      const size_t kept = length < room ? length : room - 1;
+      std::memcpy(out, text, kept);
+      out[kept] = '\0';
+      return static_cast<int>(length);
+    }
+  }
+  return std::vsnprintf(out, room, format, args);
+}
 
 void text_set_draw_observer(TextDrawObserver observer) { draw_observer = observer; }
 
