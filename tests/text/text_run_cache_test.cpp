@@ -159,6 +159,8 @@ TEST_F(TextRunCache, DrawingDirectlyWritesWhatTheCentredPrintWrites) {
       {"small capitals and control codes", "\x04Up\x04 x\x07half\x07", 2.5f, 4, 0},
       {"shrunk by the fade", "500", 0.4375f, 0.4375f, 0},
       {"at a chunk's end", "MULTIPLIER 10", 3, 5, title::kLineChunkLimit - 20},
+      {"button glyphs with core-only letters", "\x03 A \x05 B", 3, 5, 0},
+      {"more strokes than one list takes", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 1, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -152,9 +152,35 @@ void format_line(TextLine& line, const char* format, va_list args) {
   if (text_vformat(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
 }
 
+// Strokes a wide-line run gathers before it writes them as one list.
+constexpr int32_t kRunListStrokes = 4 * kGlyphStrokeSlots;
+
 void draw_run(const char* text, float x, float y, float sx, float sy, const Vec4& colour,
               GlyphDrawer draw) {
   uint32_t state = 0;
+  // Without button glyphs every stroke is a whole wide line, so the glyphs' strokes go out as a
+  // few lists rather than a list per glyph: the same vertices and chunks (draw_wide_lines writes
+  // what drawing line by line writes), one reservation and set-up for many glyphs.
+  if (draw == text_draw_glyph && std::strpbrk(text, "\x03\x05") == nullptr) {
+    float xy[4 * kRunListStrokes];
+    int32_t strokes = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+      if (strokes > kRunListStrokes - kGlyphStrokeSlots) {
+        draw_wide_lines(xy, strokes, colour);
+        strokes = 0;
+      }
+      x = x + draw_strokes(x, y, sx, sy, p[0], p[1], state,
+                           [&](int32_t, float x0, float y0, float x1, float y1) {
+                             float* l = xy + 4 * strokes++;
+                             l[0] = x0;
+                             l[1] = y0;
+                             l[2] = x1;
+                             l[3] = y1;
+                           });
+    }
+    draw_wide_lines(xy, strokes, colour);
+    return;
+  }
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     x = x + draw(x, y, sx, sy, p[0], colour, p[1], state);
   }
