@@ -55,10 +55,10 @@ extern CellGridNode* kill_marker_cell_grid;
 
 // Start-up step: for the entity, bullet and kill-marker grid in turn, releases the block the
 // pointer holds (if any), takes a new block of kCellGridBlockBytes and makes every head an empty
-// list, in address order, and every row word 0. False when a block cannot be had: that grid stays null (logged, naming
-// it) and the grids after it are not touched. Members of an earlier block are taken out of it
-// first (left in no cell), as at every release. `allocate` gives raw blocks like operator new
-// (null on failure), `release` frees them; tests swap both.
+// list, in address order, and every row word 0. False when a block cannot be had: that grid
+// stays null (logged, naming it) and the grids after it are not touched. Members of an earlier
+// block are taken out of it first (left in no cell), as at every release. `allocate` gives raw
+// blocks like operator new (null on failure), `release` frees them; tests swap both.
 using CellBlockAllocate = void* (*)(size_t bytes);
 using CellBlockRelease = void (*)(void* block);
 bool cell_grids_create();
