@@ -69,8 +69,8 @@ bool is_control(uint8_t c) { return c == kTextCodeRaise || c == kTextCodeHalfHei
 // The steps both drawers share: the advance (toggling the state for control codes), the glyph
 // and its placement; `stroke`(k, x0, y0, x1, y1) draws stroke k at its place.
 template <typename StrokeFn>
-float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next,
-                   uint32_t& state, StrokeFn stroke) {
+[[gnu::always_inline]] inline float draw_strokes(float x, float y, float sx, float sy, uint8_t c,
+                                                 uint8_t next, uint32_t& state, StrokeFn stroke) {
   const float advance = text_char_advance(c, next, state);
   if (is_control(c)) return advance * sx;
   const Glyph& glyph = drawn_glyph(c);
@@ -82,6 +82,22 @@ float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next
   return advance * sx;
 }
 
+// Lays out the strokes of `c` (every one a whole wide line) at the end of the list `xy`, four
+// floats each, counting them in `strokes`; returns the scaled advance. Inlined: a run calls it
+// for every glyph.
+[[gnu::always_inline]] inline float glyph_strokes_append(float x, float y, float sx, float sy,
+                                                         uint8_t c, uint8_t next, uint32_t& state,
+                                                         float* xy, int32_t& strokes) {
+  return draw_strokes(x, y, sx, sy, c, next, state,
+                      [&](int32_t, float x0, float y0, float x1, float y1) {
+                        float* l = xy + 4 * strokes++;
+                        l[0] = x0;
+                        l[1] = y0;
+                        l[2] = x1;
+                        l[3] = y1;
+                      });
+}
+
 }  // namespace
 
 float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
@@ -91,14 +107,7 @@ float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec
     // Every stroke a whole wide line: the glyph's strokes written as one list.
     float xy[4 * kGlyphStrokeSlots];
     int32_t strokes = 0;
-    const float advance = draw_strokes(x, y, sx, sy, c, next, state,
-                                       [&](int32_t, float x0, float y0, float x1, float y1) {
-                                         float* l = xy + 4 * strokes++;
-                                         l[0] = x0;
-                                         l[1] = y0;
-                                         l[2] = x1;
-                                         l[3] = y1;
-                                       });
+    const float advance = glyph_strokes_append(x, y, sx, sy, c, next, state, xy, strokes);
     draw_wide_lines(xy, strokes, colour);
     return advance;
   }
@@ -169,14 +178,7 @@ void draw_run(const char* text, float x, float y, float sx, float sy, const Vec4
         draw_wide_lines(xy, strokes, colour);
         strokes = 0;
       }
-      x = x + draw_strokes(x, y, sx, sy, p[0], p[1], state,
-                           [&](int32_t, float x0, float y0, float x1, float y1) {
-                             float* l = xy + 4 * strokes++;
-                             l[0] = x0;
-                             l[1] = y0;
-                             l[2] = x1;
-                             l[3] = y1;
-                           });
+      x = x + glyph_strokes_append(x, y, sx, sy, p[0], p[1], state, xy, strokes);
     }
     draw_wide_lines(xy, strokes, colour);
     return;
