@@ -2,6 +2,8 @@
 // alignment, cutting, the button glyphs' core-only strokes and the replacement mark.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,45 @@ TEST_F(StrokeText, LongTextsAreCutAt255Characters) {
   EXPECT_EQ(Total(title::text_line_halo_batch), 255u * StrokeCount('I') * 8);
   // A '%' from data passed through "%s" is drawn, not interpreted.
   EXPECT_EQ(Drawn("100%").size(), Drawn("100").size() + StrokeCount('%'));
+}
+
+// The formatter shared by the printf family and the text boxes writes and returns what vsnprintf
+// does, whether it takes the copy for "%s" or formats.
+int VFormatWith(bool shared, char* out, size_t room, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = shared ? title::text_vformat(out, room, format, args)
+                            : std::vsnprintf(out, room, format, args);
+  va_end(args);
+  return length;
+}
+
+TEST(TextFormat, WritesAndReturnsWhatVsnprintfDoes) {
+  struct Case {
+    const char* what;
+    size_t room;
+    const char* format;
+    const char* text;
+  };
+  const std::string long_text(300, 'W');
+  const Case cases[] = {
+      {"a text that fits", 16, "%s", "1,250"},
+      {"exactly the room less its terminator", 6, "%s", "1,250"},
+      {"cut to the room", 4, "%s", "1,250"},
+      {"room for the terminator only", 1, "%s", "1,250"},
+      {"empty", 8, "%s", ""},
+      {"longer than a line", 256, "%s", long_text.c_str()},
+      {"a '%' in the argument is not a format", 16, "%s", "100%"},
+      {"another format", 16, "x%s", "12"},
+      {"another format, cut", 3, "x%s", "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string shared(c.room + 8, '#'), plain(c.room + 8, '#');
+    EXPECT_EQ(VFormatWith(true, shared.data(), c.room, c.format, c.text),
+              VFormatWith(false, plain.data(), c.room, c.format, c.text));
+    EXPECT_EQ(shared, plain);  // the same bytes written, and none past the room
+  }
 }
 
 TEST_F(StrokeText, ButtonGlyphsDrawTheirLetterCoreOnly) {

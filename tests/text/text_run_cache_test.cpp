@@ -170,6 +170,42 @@ TEST_F(TextRunCache, AnythingTheVerticesDependOnDrawsAfresh) {
   }
 }
 
+// The direct centred drawer (for texts that change every frame) writes what the centred print of
+// the same text writes on its first sight, also where the strokes split over two chunks; and
+// drawing it again and again writes the same again.
+TEST_F(TextRunCache, DrawingDirectlyWritesWhatTheCentredPrintWrites) {
+  struct Case {
+    const char* what;
+    const char* text;
+    float sx, sy;
+    uint32_t fill;
+  };
+  const Case cases[] = {
+      {"a score", "+1,250", 3, 5, 0},
+      {"small capitals and control codes", "\x04Up\x04 x\x07half\x07", 2.5f, 4, 0},
+      {"shrunk by the fade", "500", 0.4375f, 0.4375f, 0},
+      {"at a chunk's end", "MULTIPLIER 10", 3, 5, title::kLineChunkLimit - 20},
+      {"button glyphs with core-only letters", "\x03 A \x05 B", 3, 5, 0},
+      {"more strokes than one list takes", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const TextPair printed = Drawn(
+        [&] { title::text_printf_centred(160, 20, c.sx, c.sy, kAmber, "%s", c.text); }, c.fill);
+    const float width = title::text_measure(c.text) * c.sx;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      EXPECT_TRUE(printed == Drawn(
+                                 [&] {
+                                   title::text_draw_centred_direct(160, 20, c.sx, c.sy, width,
+                                                                   kAmber, c.text);
+                                 },
+                                 c.fill))
+          << "draw " << repeat + 1;
+    }
+  }
+}
+
 // The glyph with the most strokes, 255 times: more strokes than the store holds.
 std::string LongestText() {
   uint8_t best = 'A';

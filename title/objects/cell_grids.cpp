@@ -1,5 +1,6 @@
 #include "objects/cell_grids.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -38,10 +39,18 @@ void cell_grid_relink(CellGridNode* grid, CellGridNode& node, float x, float y) 
   head.prev->next = &node;
   head.prev = &node;
   node.cell = cell;
+  cell_grid_rows(grid)[cell / kCellGridSide] |= 1u << (cell % kCellGridSide);
 }
 
 void cell_grid_unlink(CellGridNode& node) {
   assert(node.next->prev == &node && node.prev->next == &node && "cell grid node links broken");
+  if (node.next == node.prev && node.next != &node) {
+    // The cell's only member: both neighbours are its head, grid[node.cell], whose cell empties.
+    assert(node.cell >= 0 && node.cell < kCellGridCells && node.next->owner == nullptr &&
+           "a lone member not next to its cell's head");
+    cell_grid_rows(node.next - node.cell)[node.cell / kCellGridSide] &=
+        ~(1u << (node.cell % kCellGridSide));
+  }
   node.next->prev = node.prev;
   node.prev->next = node.next;
   node.next = node.prev = &node;
@@ -81,6 +90,7 @@ void DetachMembers(CellGridNode* heads) {
     }
     head.next = head.prev = &head;
   }
+  std::fill_n(cell_grid_rows(heads), kCellGridSide, 0u);
 }
 
 // Releases grid g's block, once its members are out of it; nothing when it has none.
@@ -102,7 +112,7 @@ bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release
     CellGridNode*& heads = *grid.pointer;
     ReleaseGrid(g);
     g_release[g] = release;
-    constexpr size_t kBytes = sizeof(CellGridNode) * kCellGridCells;
+    constexpr size_t kBytes = kCellGridBlockBytes;
     auto* block = static_cast<CellGridNode*>(allocate(kBytes));
     if (block == nullptr) {
       TITLE_LOG_CRITICAL(GameLog(),
@@ -115,6 +125,7 @@ bool cell_grids_create_with(CellBlockAllocate allocate, CellBlockRelease release
       head->next = head;
       head->prev = head;
     }
+    new (cell_grid_rows(block)) uint32_t[kCellGridSide]{};
     heads = block;
   }
   return true;

@@ -23,6 +23,18 @@ inline constexpr int32_t kCellGridSide = 32;
 inline constexpr int32_t kCellGridCells = kCellGridSide * kCellGridSide;
 inline constexpr int32_t kEmptyCell = -1;
 
+// Each grid's block holds its kCellGridCells heads and then one word per row, whose bit c is set
+// exactly while cell (row, c) has members: a walk passes over empty cells without reading their
+// heads.
+inline constexpr size_t kCellGridBlockBytes =
+    sizeof(CellGridNode) * kCellGridCells + sizeof(uint32_t) * kCellGridSide;
+inline uint32_t* cell_grid_rows(CellGridNode* grid) {
+  return reinterpret_cast<uint32_t*>(grid + kCellGridCells);
+}
+inline const uint32_t* cell_grid_rows(const CellGridNode* grid) {
+  return reinterpret_cast<const uint32_t*>(grid + kCellGridCells);
+}
+
 // The cell of a point: ((iy >> 5) & 31) * 32 + ((ix >> 5) & 31), with ix, iy truncated toward
 // zero and saturated (NaN gives the most negative int32). Cells wrap every 1024 units, so every
 // point, NaN and huge ones included, has a cell, and far-apart points may share one.
@@ -42,11 +54,11 @@ extern CellGridNode* bullet_cell_grid;
 extern CellGridNode* kill_marker_cell_grid;
 
 // Start-up step: for the entity, bullet and kill-marker grid in turn, releases the block the
-// pointer holds (if any), takes a new block of kCellGridCells heads and makes every head an empty
-// list, in address order. False when a block cannot be had: that grid stays null (logged, naming
-// it) and the grids after it are not touched. Members of an earlier block are taken out of it
-// first (left in no cell), as at every release. `allocate` gives raw blocks like operator new
-// (null on failure), `release` frees them; tests swap both.
+// pointer holds (if any), takes a new block of kCellGridBlockBytes and makes every head an empty
+// list, in address order, and every row word 0. False when a block cannot be had: that grid
+// stays null (logged, naming it) and the grids after it are not touched. Members of an earlier
+// block are taken out of it first (left in no cell), as at every release. `allocate` gives raw
+// blocks like operator new (null on failure), `release` frees them; tests swap both.
 using CellBlockAllocate = void* (*)(size_t bytes);
 using CellBlockRelease = void (*)(void* block);
 bool cell_grids_create();

@@ -32,14 +32,21 @@ float keep_within(float lo, float size, float room) {
   return lo;
 }
 
-// A text near a wall is moved along it until its whole box lies inside the arena.
-void draw_one(const char* text, float x, float y, float s, float scale, const Vec4& colour) {
+// A text near a wall is moved along it until its whole box lies inside the arena. A ring text
+// shrinks and fades every update, so its strokes are new each frame: it skips the run cache,
+// which only pays for texts drawn unchanged.
+void draw_one(const char* text, float x, float y, float s, float scale, const Vec4& colour,
+              bool changing) {
   const float size = s * scale;
   const float width = text_measure(text) * size;
   const float left = keep_within(x - 0.5f * width, width, arena_extent_x - text_wall_margin);
   if (left != x - 0.5f * width) x = left + 0.5f * width;
   const float top = keep_within(y - text_lift * s, size, arena_extent_y - text_wall_margin);
-  text_printf_centred(x, top, size, size, colour, "%s", text);
+  if (changing) {
+    text_draw_centred_direct(x, top, size, size, width, colour, text);
+  } else {
+    text_printf_centred(x, top, size, size, colour, "%s", text);
+  }
 }
 
 }  // namespace
@@ -136,7 +143,7 @@ void floating_texts_draw() {
     const float s = f * text_base_scale;
     for (int32_t i = 0; i < count; ++i) {
       const FloatingText& t = floating_ring[p];
-      draw_one(t.text, t.x, t.y, s, t.scale, floating_text_colour(t.colour, f, false));
+      draw_one(t.text, t.x, t.y, s, t.scale, floating_text_colour(t.colour, f, false), true);
       p = (p + 1) % kFloatingRingSize;
     }
   }
@@ -144,7 +151,7 @@ void floating_texts_draw() {
     if (!(t.age < t.lifetime)) continue;
     const float f = floating_text_timed_fade(t);
     const float s = f * text_base_scale;
-    draw_one(t.text, t.x, t.y, s, 1.0f, floating_text_colour(t.colour, f, true));
+    draw_one(t.text, t.x, t.y, s, 1.0f, floating_text_colour(t.colour, f, true), false);
   }
 }
 

@@ -27,10 +27,12 @@ Rgb glow_colour(const Vec4& colour, float scale) {
 // p1 - p0; inv_xy and inv_xyz the inverse 2-D and 3-D lengths; `cap_length` is H times the cap
 // factor (or H alone for the two-colour forms); colour0 and colour1 are the p0 and p1 ends' r, g,
 // b with alpha kLevelHigh.
-inline void glow_line_put(LineVertex* core, LineVertex* halo, const LineLanes& end0,
-                          const LineLanes& end1, float dx, float dy, float dz, float inv_xy,
-                          float inv_xyz, float half_width, float cap_length,
-                          const LineLanes& colour0, const LineLanes& colour1) {
+[[gnu::always_inline]] inline void glow_line_put(LineVertex* core, LineVertex* halo,
+                                                 const LineLanes& end0, const LineLanes& end1,
+                                                 float dx, float dy, float dz, float inv_xy,
+                                                 float inv_xyz, float half_width, float cap_length,
+                                                 const LineLanes& colour0,
+                                                 const LineLanes& colour1) {
   // The 2-D unit normal (dy, -dx), scaled to the half width.
   const float nx = dy * inv_xy * half_width;
   const float ny = -dx * inv_xy * half_width;
@@ -70,9 +72,11 @@ float inverse_length(float len2) {
   return static_cast<float>(1.0 / std::sqrt(static_cast<double>(len2) + kLengthEpsilon));
 }
 
-// One line from p0 to p1 (x, y and z read) into reserved vertices.
-inline void glow_line_place(LineVertex* core, LineVertex* halo, const Vec4& p0, const Vec4& p1,
-                            float half_width, float cap_length, const Rgb& c0, const Rgb& c1) {
+// One line from p0 to p1 (x, y and z read) into reserved vertices. Inlined into each writer's
+// loop: a call per line, with its colours passed through memory, cost a third of the line.
+[[gnu::always_inline]] inline void glow_line_place(LineVertex* core, LineVertex* halo,
+                                                   const Vec4& p0, const Vec4& p1, float half_width,
+                                                   float cap_length, const Rgb& c0, const Rgb& c1) {
   const float dx = p1.x - p0.x;
   const float dy = p1.y - p0.y;
   const float dz = p1.z - p0.z;

@@ -33,7 +33,8 @@ struct SegmentFrame {
   float nx, ny;
 };
 
-SegmentFrame segment_frame(float x0, float y0, float x1, float y1) {
+// Inlined (as are the writers below) into the list writer's loop, a few hundred lines a frame.
+[[gnu::always_inline]] inline SegmentFrame segment_frame(float x0, float y0, float x1, float y1) {
   SegmentFrame f{};
   f.p0x = x0;
   f.p0y = y0;
@@ -72,8 +73,9 @@ LineLanes subtracted(float x, float y, float w) { return LineLanes{x, y, 0.0f, w
 LineLanes colour_lanes(const Rgb& c, float a) { return LineLanes{c.r, c.g, c.b, a}; }
 
 // Core quad: from P0 - E u to P1 + E u, H to each side; alpha0/alpha1 are the colours' alphas.
-void write_core(LineVertex* v, const SegmentFrame& f, float h, float e, float z, const Rgb& c0,
-                float a0, const Rgb& c1, float a1) {
+[[gnu::always_inline]] inline void write_core(LineVertex* v, const SegmentFrame& f, float h,
+                                              float e, float z, const Rgb& c0, float a0,
+                                              const Rgb& c1, float a1) {
   const float hx = h * f.nx, hy = h * f.ny;
   const float ex = e * f.ux, ey = e * f.uy;
   const LineLanes p0 = end_lanes(f.p0x, f.p0y, z), p1 = end_lanes(f.p1x, f.p1y, z);
@@ -87,8 +89,8 @@ void write_core(LineVertex* v, const SegmentFrame& f, float h, float e, float z,
 }
 
 // The two caps, each H long, starting at its end point and fading outwards.
-void write_caps(LineVertex* v, const SegmentFrame& f, float h, float z, const Rgb& c0,
-                const Rgb& c1) {
+[[gnu::always_inline]] inline void write_caps(LineVertex* v, const SegmentFrame& f, float h,
+                                              float z, const Rgb& c0, const Rgb& c1) {
   const float hx = h * f.nx, hy = h * f.ny;
   const float lx = h * f.ux, ly = h * f.uy;
   const LineLanes p0 = end_lanes(f.p0x, f.p0y, z), p1 = end_lanes(f.p1x, f.p1y, z);
@@ -204,10 +206,12 @@ void draw_wide_lines(const float* xy, int32_t lines, const Vec4& colour) {
   LineVertex* caps = quad_batch_reserve(text_line_halo_batch, 8 * n);
   const float h = wide_half_width();
   const float z = wide_line_depth.value;
+  const float ox = overlay_offset_x.value;
+  const float oy = overlay_offset_y.value;
   const Rgb c = scaled_rgb(colour);
   for (uint32_t k = 0; k < n; ++k) {
     const float* l = xy + 4 * k;
-    const SegmentFrame f = shifted_frame(l[0], l[1], l[2], l[3]);
+    const SegmentFrame f = segment_frame(l[0] + ox, l[1] + oy, l[2] + ox, l[3] + oy);
     write_core(core + 4 * k, f, h, kCoreExtension, z, c, colour.w, c, colour.w);
     write_caps(caps + 8 * k, f, h, z, c, c);
   }

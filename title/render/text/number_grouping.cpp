@@ -1,6 +1,5 @@
 // Numbers shown to the player: decimal digits grouped by threes with the language's separator.
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 
 #include "render/text/glyph_codes.h"
 #include "render/text/stroke_text.h"
@@ -40,15 +39,17 @@ const char* number_to_text_grouped_in(int64_t n, uint32_t language) {
   char* slot = grouping_ring[grouping_ring_index];
   // Only the digits are grouped, so a minus sign never gets a separator of its own; the
   // magnitude is taken unsigned so INT64_MIN prints in full.
-  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  char digits[24];
-  const int length = std::snprintf(digits, sizeof digits, "%" PRIu64, magnitude);
+  // The HUD groups its scores every frame: the digits come straight from the magnitude, last
+  // first, without a formatting call.
+  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   const char separator = group_separator(language);
   char* out = slot + kGroupingSlotChars - 1;
   *out = '\0';
-  for (int i = length - 1, copied = 1; i >= 0; --i, ++copied) {
-    *--out = digits[i];
-    if (copied % 3 == 0 && i > 0) *--out = separator;
+  for (int copied = 1;; ++copied) {
+    *--out = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    if (magnitude == 0) break;
+    if (copied % 3 == 0) *--out = separator;
   }
   if (n < 0) *--out = '-';
   return out;

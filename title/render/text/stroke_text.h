@@ -15,6 +15,8 @@
 // Main thread only; the tables are read-only after `text_init`.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/vector_types.h"
@@ -93,6 +95,13 @@ void text_printf_fit_centred(float x, float y, float sx, float sy, float max_wid
 void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,
                       const char* format, ...) ZEV_TEXT_PRINTF_FORMAT(6);
 #undef ZEV_TEXT_PRINTF_FORMAT
+// What text_printf_centred(x, y, sx, sy, colour, "%s", text) draws, for a text whose scale or
+// colour changes every frame (the fading floating scores): straight through the glyph drawers,
+// never looked up in the run cache, which could only ever see it once (and would give it an
+// entry a steady text holds). `width` is text_measure(text) * sx, which the caller has measured
+// already; `text` has at most kTextLineChars characters.
+void text_draw_centred_direct(float x, float y, float sx, float sy, float width,
+                              const Vec4& colour, const char* text);
 // What one call of the printf family or one wrapped paragraph (text_paragraph.h) drew: the
 // formatted text before alignment and wrapping, with the call's place, scales and colour.
 struct TextDrawCall {
@@ -105,6 +114,11 @@ struct TextDrawCall {
 using TextDrawObserver = void (*)(const TextDrawCall& call);
 void text_set_draw_observer(TextDrawObserver observer);
 void text_observe_draw(float x, float y, float sx, float sy, const Vec4& colour, const char* text);
+
+// vsnprintf into `out` (room >= 1 bytes), with its result: the whole text's length, or negative
+// for a format error. A format of exactly "%s" with a non-null argument is copied without
+// vsnprintf's set-up (the printf family and the text boxes take most of their texts so).
+int text_vformat(char* out, size_t room, const char* format, va_list args);
 
 // Formatted texts are cut to this many characters (plus the terminator).
 inline constexpr int kTextLineChars = 255;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 
 #include "render/device/render_constants.h"
 #include "render/text/stroke_text.h"
@@ -57,7 +56,7 @@ TextBoxLine* text_box_add_printf(TextBox* box, const Vec4& colour, const char* f
     const size_t room = static_cast<size_t>(kTextBoxBytes - box->bytes_used);
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(at, room, format, args);
+    const int length = text_vformat(at, room, format, args);
     va_end(args);
     if (length < 0) at[0] = '\0';  // a format error shows as an empty text
     item->text = at;

@@ -1,5 +1,6 @@
 // The glyph drawers and the printf family.
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +69,8 @@ bool is_control(uint8_t c) { return c == kTextCodeRaise || c == kTextCodeHalfHei
 // The steps both drawers share: the advance (toggling the state for control codes), the glyph
 // and its placement; `stroke`(k, x0, y0, x1, y1) draws stroke k at its place.
 template <typename StrokeFn>
-float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next,
-                   uint32_t& state, StrokeFn stroke) {
+[[gnu::always_inline]] inline float draw_strokes(float x, float y, float sx, float sy, uint8_t c,
+                                                 uint8_t next, uint32_t& state, StrokeFn stroke) {
   const float advance = text_char_advance(c, next, state);
   if (is_control(c)) return advance * sx;
   const Glyph& glyph = drawn_glyph(c);
@@ -81,6 +82,22 @@ float draw_strokes(float x, float y, float sx, float sy, uint8_t c, uint8_t next
   return advance * sx;
 }
 
+// Lays out the strokes of `c` (every one a whole wide line) at the end of the list `xy`, four
+// floats each, counting them in `strokes`; returns the scaled advance. Inlined: a run calls it
+// for every glyph.
+[[gnu::always_inline]] inline float glyph_strokes_append(float x, float y, float sx, float sy,
+                                                         uint8_t c, uint8_t next, uint32_t& state,
+                                                         float* xy, int32_t& strokes) {
+  return draw_strokes(x, y, sx, sy, c, next, state,
+                      [&](int32_t, float x0, float y0, float x1, float y1) {
+                        float* l = xy + 4 * strokes++;
+                        l[0] = x0;
+                        l[1] = y0;
+                        l[2] = x1;
+                        l[3] = y1;
+                      });
+}
+
 }  // namespace
 
 float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec4& colour,
@@ -90,14 +107,7 @@ float text_draw_glyph(float x, float y, float sx, float sy, uint8_t c, const Vec
     // Every stroke a whole wide line: the glyph's strokes written as one list.
     float xy[4 * kGlyphStrokeSlots];
     int32_t strokes = 0;
-    const float advance = draw_strokes(x, y, sx, sy, c, next, state,
-                                       [&](int32_t, float x0, float y0, float x1, float y1) {
-                                         float* l = xy + 4 * strokes++;
-                                         l[0] = x0;
-                                         l[1] = y0;
-                                         l[2] = x1;
-                                         l[3] = y1;
-                                       });
+    const float advance = glyph_strokes_append(x, y, sx, sy, c, next, state, xy, strokes);
     draw_wide_lines(xy, strokes, colour);
     return advance;
   }
@@ -148,27 +158,32 @@ struct TextLine {
 void format_line(TextLine& line, const char* format, va_list args) {
   line.text[0] = '\0';
   if (format == nullptr) return;
-  // Most texts come as the argument of "%s" (the HUD's items, the floating scores): copied as
-  // vsnprintf would copy them, without its set-up. A null argument is left to vsnprintf.
-  if (std::strcmp(format, "%s") == 0) {
-    va_list copy;
-    va_copy(copy, args);
-    const char* text = va_arg(copy, const char*);
-    va_end(copy);
-    if (text != nullptr) {
-      const size_t length = strnlen(text, kTextLineChars);
-      std::memcpy(line.text, text, length);
-      line.text[length] = '\0';
-      return;
-    }
-  }
-  if (std::vsnprintf(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
+  if (text_vformat(line.text, sizeof line.text, format, args) < 0) line.text[0] = '\0';
 }
 
-void draw_run(const TextLine& line, float x, float y, float sx, float sy, const Vec4& colour,
+// Strokes a wide-line run gathers before it writes them as one list.
+constexpr int32_t kRunListStrokes = 4 * kGlyphStrokeSlots;
+
+void draw_run(const char* text, float x, float y, float sx, float sy, const Vec4& colour,
               GlyphDrawer draw) {
   uint32_t state = 0;
-  for (const auto* p = reinterpret_cast<const unsigned char*>(line.text); *p != 0; ++p) {
+  // Without button glyphs every stroke is a whole wide line, so the glyphs' strokes go out as a
+  // few lists rather than a list per glyph: the same vertices and chunks (draw_wide_lines writes
+  // what drawing line by line writes), one reservation and set-up for many glyphs.
+  if (draw == text_draw_glyph && std::strpbrk(text, "\x03\x05") == nullptr) {
+    float xy[4 * kRunListStrokes];
+    int32_t strokes = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+      if (strokes > kRunListStrokes - kGlyphStrokeSlots) {
+        draw_wide_lines(xy, strokes, colour);
+        strokes = 0;
+      }
+      x = x + glyph_strokes_append(x, y, sx, sy, p[0], p[1], state, xy, strokes);
+    }
+    draw_wide_lines(xy, strokes, colour);
+    return;
+  }
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     x = x + draw(x, y, sx, sy, p[0], colour, p[1], state);
   }
 }
@@ -212,12 +227,31 @@ void draw_wide_text(const TextLine& line, float x, float y, float sx, float sy, 
     text_run_cache_replay(found.entry);
     return;
   }
-  draw_run(line, at.x, y, at.sx, sy, colour, text_draw_glyph);
+  draw_run(line.text, at.x, y, at.sx, sy, colour, text_draw_glyph);
 }
 
 TextDrawObserver draw_observer = nullptr;
 
 }  // namespace
+
+int text_vformat(char* out, size_t room, const char* format, va_list args) {
+  // Most texts come as the argument of "%s" (the HUD's items and scores, the floating texts):
+  // copied as vsnprintf would copy them, without its set-up. A null argument is left to it.
+  if (std::strcmp(format, "%s") == 0) {
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    va_end(copy);
+    if (text != nullptr) {
+      const size_t length = std::strlen(text);
+      const size_t kept = length < room ? length : room - 1;
+      std::memcpy(out, text, kept);
+      out[kept] = '\0';
+      return static_cast<int>(length);
+    }
+  }
+  return std::vsnprintf(out, room, format, args);
+}
 
 void text_set_draw_observer(TextDrawObserver observer) { draw_observer = observer; }
 
@@ -273,9 +307,19 @@ void text_printf_fit_centred(float x, float y, float sx, float sy, float max_wid
 void text_printf_glow(float x, float y, float sx, float sy, const Vec4& colour,
                       const char* format, ...) {
   FORMAT_TEXT_LINE(line, format);
-  draw_run(line, x, y, sx, sy, colour, text_draw_glyph_glow);
+  draw_run(line.text, x, y, sx, sy, colour, text_draw_glyph_glow);
 }
 
 #undef FORMAT_TEXT_LINE
+
+void text_draw_centred_direct(float x, float y, float sx, float sy, float width,
+                              const Vec4& colour, const char* text) {
+  assert(strnlen(text, kTextLineChars + 1) <= kTextLineChars && "text longer than a line");
+  assert((width == text_measure(text) * sx || std::isnan(width)) &&
+         "width is not the text's measured width");
+  text_observe_draw(x, y, sx, sy, colour, text);
+  // Where place_line starts a centred line without a limit.
+  draw_run(text, x - width * kTextHalf, y, sx, sy, colour, text_draw_glyph);
+}
 
 }  // namespace title
