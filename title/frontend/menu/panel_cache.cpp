@@ -79,12 +79,7 @@ bool replay(Entry& e) {
       // The second part holds the vertices after the first: in place only after the same split.
       if (part == 0 && n != e.split[b]) e.placed[b][1] = {};
       if (part == 0) e.split[b] = n;
-      LineVertex* out = quad_batch_reserve(q, n);
-      if (out == nullptr) {
-        e.placed[b][part] = {};
-      } else if (!quad_batch_reserved_in_place(q, n, e.placed[b][part])) {
-        std::memcpy(out, from, n * sizeof(LineVertex));
-      }
+      quad_batch_put_kept(q, from, n, e.placed[b][part]);
       from += n;
       left -= n;
     }

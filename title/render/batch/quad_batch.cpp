@@ -1,5 +1,7 @@
 #include "render/batch/quad_batch.h"
 
+#include <cstring>
+
 #include "runtime/kernel/log.h"
 #include "render/frame/frame_globals.h"
 #include "render/device/render_log.h"
@@ -159,6 +161,19 @@ bool quad_batch_reserved_in_place(const QuadBatch& batch, uint32_t n, QuadBatchP
   // the reservation.
   return then.batch == &batch && then.holding != 0 && then.first == place.first &&
          n <= then.count && entry.last_written_holding == then.holding;
+}
+
+bool quad_batch_put_kept(QuadBatch& batch, const LineVertex* kept, uint32_t n,
+                         QuadBatchPlace& place) {
+  LineVertex* out = quad_batch_reserve(batch, n);
+  if (out == nullptr) {
+    place = {};
+    return false;
+  }
+  if (!quad_batch_reserved_in_place(batch, n, place)) {
+    std::memcpy(out, kept, n * sizeof(LineVertex));
+  }
+  return true;
 }
 
 LineVertex* quad_batch_reserve_slow(QuadBatch& batch, uint32_t n) {

@@ -157,6 +157,10 @@ QuadBatchPlace quad_batch_next_place(const QuadBatch& batch);
 // still there. `place` becomes the latest reservation's. (A writer outside the reservations would
 // break this; none writes the ring's buffers.)
 bool quad_batch_reserved_in_place(const QuadBatch& batch, uint32_t n, QuadBatchPlace& place);
+// Reserves `n` line vertices and fills them from `kept`, unless the reservation finds them in
+// place (above); `place` follows it. False, with `place` cleared, when the batch refuses them.
+bool quad_batch_put_kept(QuadBatch& batch, const LineVertex* kept, uint32_t n,
+                         QuadBatchPlace& place);
 // Closes the current chunk without drawing it.
 void quad_batch_end(QuadBatch& batch);
 // Closes the current chunk and draws it when it holds vertices.

@@ -216,16 +216,10 @@ void text_run_cache_replay(int32_t entry) {
   if (quad_batch_line_room(text_line_core_batch) >= core_vertices &&
       quad_batch_line_room(text_line_halo_batch) >= e.cap_vertices) {
     if (core_vertices > 0) {
-      LineVertex* out = quad_batch_reserve(text_line_core_batch, core_vertices);
-      if (!quad_batch_reserved_in_place(text_line_core_batch, core_vertices, e.core_place)) {
-        std::memcpy(out, core, core_vertices * sizeof(LineVertex));
-      }
+      quad_batch_put_kept(text_line_core_batch, core, core_vertices, e.core_place);
     }
     if (e.cap_vertices > 0) {
-      LineVertex* out = quad_batch_reserve(text_line_halo_batch, e.cap_vertices);
-      if (!quad_batch_reserved_in_place(text_line_halo_batch, e.cap_vertices, e.caps_place)) {
-        std::memcpy(out, caps, e.cap_vertices * sizeof(LineVertex));
-      }
+      quad_batch_put_kept(text_line_halo_batch, caps, e.cap_vertices, e.caps_place);
     }
     return;
   }

@@ -92,10 +92,6 @@ void upload(const Mat4& m) {
   D3DDevice_SetVertexShaderConstantF(graphics_device, 0, columns, 4);
 }
 
-}  // namespace
-
-namespace {
-
 // Everything the scene's matrix depends on, every float by its bits: the frame asks for it about
 // ten times (each pass sets the scene's constants), nearly always with nothing changed.
 struct SceneViewInputs {
@@ -114,40 +110,6 @@ struct SceneViewMemo {
   Mat4 view_projection;
 };
 SceneViewMemo scene_view_memo;
-
-Mat4 build_scene_view_projection(Mat4& camera);
-
-}  // namespace
-
-Mat4 scene_view_projection() {
-  SceneViewInputs in{};
-  in.centre = view_centre;
-  in.offset = view_offset;
-  in.zoom = view_zoom;
-  in.fov_divisor = fov_divisor.value;
-  in.scale = projection_scale.value;
-  in.shift_x = projection_shift_x.value;
-  in.shift_y = projection_shift_y.value;
-  in.fit_top = view_fit_top;
-  in.fit_bottom = view_fit_bottom;
-  in.free_look = free_look.value;
-  if (free_look.value != 0) in.free_camera = camera_matrix;
-  SceneViewMemo& memo = scene_view_memo;
-  if (memo.valid && std::memcmp(&memo.inputs, &in, sizeof in) == 0) {
-    if (free_look.value == 0) camera_matrix = memo.camera;
-    scene_camera_matrix = memo.camera;
-    return memo.view_projection;
-  }
-  Mat4 camera{};
-  const Mat4 vp = build_scene_view_projection(camera);
-  // A matrix that was not finite is built (and logged) again at every call, as it always was.
-  memo.valid = mat4_is_finite(vp);
-  if (memo.valid) memo = {true, in, camera, vp};
-  static Mat4 last_good = mat4_identity();
-  return keep_if_finite(vp, last_good);
-}
-
-namespace {
 
 // The scene camera (or the free-look one) and its view and projection; `camera` gets the
 // camera used.
@@ -177,6 +139,33 @@ Mat4 build_scene_view_projection(Mat4& camera) {
 }
 
 }  // namespace
+
+Mat4 scene_view_projection() {
+  SceneViewInputs in{};
+  in.centre = view_centre;
+  in.offset = view_offset;
+  in.zoom = view_zoom;
+  in.fov_divisor = fov_divisor.value;
+  in.scale = projection_scale.value;
+  in.shift_x = projection_shift_x.value;
+  in.shift_y = projection_shift_y.value;
+  in.fit_top = view_fit_top;
+  in.fit_bottom = view_fit_bottom;
+  in.free_look = free_look.value;
+  if (free_look.value != 0) in.free_camera = camera_matrix;
+  SceneViewMemo& memo = scene_view_memo;
+  if (memo.valid && std::memcmp(&memo.inputs, &in, sizeof in) == 0) {
+    if (free_look.value == 0) camera_matrix = memo.camera;
+    scene_camera_matrix = memo.camera;
+    return memo.view_projection;
+  }
+  Mat4 camera{};
+  const Mat4 vp = build_scene_view_projection(camera);
+  // A matrix that was not finite is built (and logged) again at every call, as it always was.
+  memo = mat4_is_finite(vp) ? SceneViewMemo{true, in, camera, vp} : SceneViewMemo{};
+  static Mat4 last_good = mat4_identity();
+  return keep_if_finite(vp, last_good);
+}
 
 Mat4 layout_view_projection() {
   static Mat4 last_good = mat4_identity();
