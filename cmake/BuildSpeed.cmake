@@ -1,6 +1,19 @@
-# Build-speed settings for every preset: the linker, thin archives, and the batch-compile helper
-# for test executables. Included from Warnings.cmake, before any target is made.
+# Build-speed settings for every preset: the compile cache, the linker, thin archives, and the
+# batch-compile helper for test executables. Included from Warnings.cmake, before any target is
+# made.
 include(CheckLinkerFlag)
+
+# Objects name the tree's files relative to its top (debug info and __FILE__), and the compile
+# cache hashes paths under the top as relative ones, so a clone in another folder reuses what any
+# clone compiled: a fresh clone's test command otherwise compiled everything afresh. Paths the
+# code is given as values (the tests' data folders) still differ, so what holds them compiles
+# again.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
+endif()
 
 # The linker. One title-file change relinks every test executable, the program, the tools and the
 # benchmarks, so a fast linker is most of a rebuild. auto takes mold, else lld, else the default
