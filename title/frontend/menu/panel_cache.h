@@ -1,8 +1,8 @@
 // Keeps the vertices of panels drawn unchanged frame after frame (a menu at rest draws the same
 // panels, thousands of grid lines, every frame), so a repeat copies them into the batches instead
 // of computing every line again, and copies nothing when they land where they stood the frame
-// before in a buffer nothing wrote since. A panel is kept from its second unchanged sight on, so one that
-// moves or fades every frame costs one key compare and nothing more.
+// before in a buffer nothing wrote since. A panel is kept from its second unchanged sight on, so
+// one that moves or fades every frame costs one key compare and nothing more.
 //
 // Fixed storage, nothing allocated; when the vertex store is full it is emptied and the panels
 // still drawn are kept again from their next sight. Main thread only.
