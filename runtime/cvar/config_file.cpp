@@ -210,6 +210,10 @@ std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
 
 std::optional<toml::table> ParseConfigText(std::string_view text, const std::string& source_name,
                                            std::vector<ConfigProblem>* problems) {
+  // Several editors save UTF-8 with a byte-order mark; the check would refuse the first line for
+  // its non-ASCII bytes. One leading mark is no part of the text, as for every TOML reader.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // Views into text: blanking a line empties its view.
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {

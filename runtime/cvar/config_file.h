@@ -23,13 +23,13 @@ struct ConfigProblem {
   bool header = false;    // the line is a table header: the settings under it went with it
 };
 
-// Parses the file. A line with a syntax error is reported and dropped, so the other settings
-// still apply (past 100 such lines the rest are counted in one closing summary problem); the
-// cost stays linear in the file's size however many lines are bad. A refused table header takes
-// the settings under it along (they are its, not the table's above), without a word for each.
-// Gives none (with a problem of line 0) when the file is not a regular file of at most 16 MB,
-// cannot be read, or no parse succeeds. problems may be null when the caller only wants the
-// table.
+// Parses the file, skipping one leading UTF-8 byte-order mark (several editors save one). A line
+// with a syntax error is reported and dropped, so the other settings still apply (past 100 such
+// lines the rest are counted in one closing summary problem); the cost stays linear in the
+// file's size however many lines are bad. A refused table header takes the settings under it
+// along (they are its, not the table's above), without a word for each. Gives none (with a
+// problem of line 0) when the file is not a regular file of at most 16 MB, cannot be read, or no
+// parse succeeds. problems may be null when the caller only wants the table.
 std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
                                            std::vector<ConfigProblem>* problems);
 

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "runtime/base/process_signals.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/kernel/guarded_range.h"
 #include "runtime/kernel/kernel_object.h"
 #include "runtime/logging/logging.h"
 
@@ -24,11 +26,8 @@ constexpr size_t kNameBytes = 240;
 
 struct Slot {
   std::atomic<bool> taken{false};
-  // Zero while the slot guards nothing; set last when guarding, cleared first when released.
-  std::atomic<uintptr_t> begin{0};
-  std::atomic<uintptr_t> end{0};
+  PublishedRange range;  // begin 0 while the slot guards nothing
   std::atomic<uint32_t> faults{0};
-  std::atomic<int> protection{PROT_READ};  // the zeros' protection: the view's own
   char name[kNameBytes] = {};
 };
 
@@ -46,22 +45,21 @@ void WriteAll(const char* text, size_t size) {
   }
 }
 
-// Only what a signal handler may do: atomics, mmap, write.
-void OnBusError(int signal_number, siginfo_t* info, void* context) {
-  const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+// Gives zeros for the guarded view's pages from the faulting address on; false when the address
+// is in no guarded view or the zeros cannot be mapped. Only what a signal handler may do:
+// atomics, mmap, write.
+bool ReplaceLostPages(uintptr_t address) {
   const uintptr_t page = g_page_bytes;
   for (Slot& slot : g_slots) {
-    const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-    const uintptr_t end = slot.end.load(std::memory_order_acquire);
-    if (begin == 0 || address < begin || address >= end) continue;
+    const std::optional<GuardedRange> range = slot.range.Load();
+    if (!range || range->begin == 0 || address < range->begin || address >= range->end) continue;
     // Everything from here to the view's end lies past the file's new end: zeros for all of it,
     // in one step, so the rest of the view faults no more.
     const uintptr_t first = address & ~(page - 1);
-    const uintptr_t last = (end + page - 1) & ~(page - 1);
-    void* zeros = ::mmap(reinterpret_cast<void*>(first), last - first,
-                         slot.protection.load(std::memory_order_relaxed),
+    const uintptr_t last = (range->end + page - 1) & ~(page - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(first), last - first, range->protection,
                          MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (zeros == MAP_FAILED) break;  // nothing to read there: the fault stands
+    if (zeros == MAP_FAILED) return false;  // nothing to read there: the fault stands
     if (slot.faults.fetch_add(1, std::memory_order_relaxed) == 0) {
       static constexpr char kHead[] = "game data file '";
       static constexpr char kTail[] =
@@ -70,8 +68,18 @@ void OnBusError(int signal_number, siginfo_t* info, void* context) {
       WriteAll(slot.name, ::strnlen(slot.name, kNameBytes));
       WriteAll(kTail, sizeof(kTail) - 1);
     }
-    return;
+    return true;
   }
+  return false;
+}
+
+void OnBusError(int signal_number, siginfo_t* info, void* context) {
+  // The interrupted code may be between a call and its look at errno: what mmap and write set
+  // here must not reach it.
+  const int saved_errno = errno;
+  const bool replaced = ReplaceLostPages(reinterpret_cast<uintptr_t>(info->si_addr));
+  errno = saved_errno;
+  if (replaced) return;
   // Not a guarded view: as if this handler had never been installed.
   process::PassOnSignal(signal_number, info, context, g_previous);
 }
@@ -101,10 +109,8 @@ int GuardMappedView(const void* begin, size_t size, std::string_view name, bool 
     std::memcpy(slot.name, name.data(), n);
     slot.name[n] = '\0';
     slot.faults.store(0, std::memory_order_relaxed);
-    slot.protection.store(writable ? PROT_READ | PROT_WRITE : PROT_READ, std::memory_order_relaxed);
     const auto at = reinterpret_cast<uintptr_t>(begin);
-    slot.end.store(at + size, std::memory_order_release);
-    slot.begin.store(at, std::memory_order_release);
+    slot.range.Store({at, at + size, writable ? PROT_READ | PROT_WRITE : PROT_READ});
     return static_cast<int>(k);
   }
   return kNoGuard;
@@ -113,8 +119,7 @@ int GuardMappedView(const void* begin, size_t size, std::string_view name, bool 
 void UnguardMappedView(int slot_index) {
   if (slot_index < 0 || static_cast<size_t>(slot_index) >= kSlotCount) return;
   Slot& slot = g_slots[slot_index];
-  slot.begin.store(0, std::memory_order_release);
-  slot.end.store(0, std::memory_order_release);
+  slot.range.Store({});
   if (const uint32_t faults = slot.faults.load(std::memory_order_relaxed); faults > 0) {
     ZEV_LOG_WARN(KernelLogCategory(),
                  "Game data file '{}' was cut short on disk while in use; what it lost read as "

@@ -17,10 +17,11 @@
 
 namespace zev::ui {
 bool WritePng(const std::filesystem::path& file, const RawImage& image) {
+  const std::string shown = text::Quote(path_to_utf8(file));
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
     ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: the image is empty or its size is inconsistent",
-                  path_to_utf8(file));
+                  shown);
     return false;
   }
   std::error_code ec;
@@ -28,22 +29,20 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   std::string why;
   std::unique_ptr<FILE, int (*)(FILE*)> out(OpenWriteTarget(file, false, &why), &std::fclose);
   if (!out) {
-    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: {}; not written",
-                  text::Quote(path_to_utf8(file)), why);
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: {}; not written", shown, why);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: libpng could not start", path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: libpng could not start", shown);
     return false;
   }
   // libpng reports errors by long jump; nothing with a destructor lives between here and the end.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: libpng failed while writing",
-                  path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: libpng failed while writing", shown);
     return false;
   }
   png_init_io(png, out.get());
@@ -57,7 +56,7 @@ bool WritePng(const std::filesystem::path& file, const RawImage& image) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(out.get()) != 0) {
-    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: write failed", path_to_utf8(file));
+    ZEV_LOG_ERROR(UiLogCategory(), "Screenshot {}: write failed", shown);
     return false;
   }
   return true;
@@ -133,7 +132,7 @@ void ScreenshotTaker::OnPresent(uint64_t frame) {
   }
   const std::filesystem::path file = folder_ / ScreenshotFileName(frame);
   if (WritePng(file, image))
-    ZEV_LOG_INFO(UiLogCategory(), "Screenshot written: {}", path_to_utf8(file));
+    ZEV_LOG_INFO(UiLogCategory(), "Screenshot written: {}", text::Quote(path_to_utf8(file)));
 }
 
 }  // namespace zev::ui

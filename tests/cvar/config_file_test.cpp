@@ -170,6 +170,35 @@ TEST_F(ConfigFile, ValuesOfEveryTypeAndCategoryTablesApply) {
   EXPECT_TRUE(log.Matching({"[error]"}).empty()) << log.All();  // log_levels is another reader's
 }
 
+// Several editors save UTF-8 with a byte-order mark (EF BB BF) before the first line: the file
+// reads as it would without it, its first line included.
+TEST_F(ConfigFile, OneLeadingByteOrderMarkIsSkipped) {
+  struct Case {
+    const char* what;
+    const char* text;  // after the mark
+  };
+  const Case cases[] = {
+      {"a setting first", "cfg_name = \"set\"\n[log_levels]\ncore = \"debug\"\n"},
+      // The header was refused as not ASCII, and the setting under it read as a top-level one.
+      {"a table header first", "[log_levels]\ncore = \"debug\"\n[Test]\ncfg_name = \"set\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const auto file = dir_ / "prismora.toml";
+    WriteFile(file, std::string("\xEF\xBB\xBF") + c.text);
+    ScopedLogCapture log;
+    const zev::cvar::ConfigFile config = zev::cvar::ReadConfigFile(file);
+    EXPECT_TRUE(zev::cvar::ApplyConfig(config));
+    EXPECT_EQ(g_name, "set");
+    EXPECT_TRUE(config.problems.empty()) << config.problems.front().what;
+    const toml::table* levels = config.Section("log_levels");
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ((*levels)["core"].value<std::string>(), "debug");
+    EXPECT_TRUE(log.Matching({"[error]"}).empty()) << log.All();
+  }
+}
+
 TEST_F(ConfigFile, UnreadableFileIsOneErrorAndChangesNothing) {
   const auto folder = dir_ / "prismora.toml";
   std::filesystem::create_directories(folder);

@@ -218,6 +218,19 @@ TEST_F(Startup, CategoryLevelFromTheConfigFileRaisesThatCategory) {
   EXPECT_TRUE(run.LogHas("[core] [debug] prismora starting")) << run.log;
 }
 
+// A configuration file saved with a byte-order mark (as several editors save UTF-8) is read as
+// without it: its first line, a setting or a table header, applies.
+TEST_F(Startup, AConfigFileSavedWithAByteOrderMarkAppliesItsFirstLine) {
+  for (const char* text : {"log_level = \"debug\"\n", "[log_levels]\ncore = \"debug\"\n"}) {
+    SCOPED_TRACE(text);
+    WriteFile(Bin() / "prismora.toml", std::string("\xEF\xBB\xBF") + text);
+    const auto run = Run({});
+    ExpectFailedInitialisation(run);
+    EXPECT_TRUE(run.LogHas("[core] [debug] prismora starting")) << run.log;
+    EXPECT_FALSE(run.LogHas("prismora.toml:")) << run.log;
+  }
+}
+
 TEST_F(Startup, LogFileEmptyWritesAPerRunFileInLogsBesideTheExecutable) {
   const auto run = Run({"--log_level=debug"}, {}, /*capture_log=*/false);
   ExpectFailedInitialisation(run);

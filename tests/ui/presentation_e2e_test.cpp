@@ -70,15 +70,21 @@ TEST(PresentationE2E, ExitAfterFramesClosesLikeTheWindowWithAndWithoutGraphics) 
 }
 
 TEST(PresentationE2E, ScreenshotFramesAreWrittenAsPngAndBadEntriesAreNamed) {
-  TempDir shots;
+  TempDir root;
+  // A folder whose name holds a terminal escape: the lines naming the pictures quote it.
+  const std::filesystem::path shots = root / "shots\x1b[2J";
   const RunResult run =
       RunHeadless({"--gpu_plugin=gl", "--exit_after_frames=12", "--screenshot_frames=3,x7,10",
-                   "--screenshot_dir=" + shots.path().string()});
+                   "--screenshot_dir=" + shots.string()});
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_EQ(PngSize(shots / "frame-000003.png"), std::make_pair(1280u, 720u));
   EXPECT_EQ(PngSize(shots / "frame-000010.png"), std::make_pair(1280u, 720u));
   EXPECT_FALSE(std::filesystem::exists(shots / "frame-000007.png"));
   EXPECT_TRUE(run.LogHas("screenshot_frames: 'x7' is not a frame number")) << run.Describe();
+  EXPECT_TRUE(run.LogHas("Screenshot written: " + root.path().string() +
+                         "/shots\\x1B[2J/frame-000003.png\n"))
+      << run.Describe();
+  EXPECT_EQ(run.log.find('\x1b'), std::string::npos) << run.Describe();
 }
 
 TEST(PresentationE2E, GraphicsThatCannotStartEndTheRunWithStatusOne) {
