@@ -184,8 +184,12 @@ void ZevApp::OpenSignin() {
   signin_ = std::make_unique<ui::SigninDialog>(
       imgui_drawer_.get(), rt->online_service(), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
-      ScreenPadReader(rt), [input = rt->input_system()] {
-        if (input != nullptr) input->ForgetScreenPresses(0);
+      ScreenPadReader(rt),
+      [input = rt->input_system()](const std::vector<int>& keys_after) {
+        if (input != nullptr) input->ForgetScreenPresses(0, keys_after);
+      },
+      [input = rt->input_system()](int close_key) {
+        if (input != nullptr) input->HandScreenPressesToTitle(close_key);
       });
   CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
   SystemScreensChanged();

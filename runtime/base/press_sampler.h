@@ -63,6 +63,28 @@ class PressSampler {
     owed_count_ = 0;
   }
 
+  // The presses not yet shown, oldest first: how many, and the input of the i-th.
+  size_t owed_count() const { return owed_count_; }
+  size_t owed_input(size_t i) const { return owed_[(owed_first_ + i) % kMaxOwedPresses]; }
+  // Drops the oldest n presses not yet shown.
+  void ForgetOldest(size_t n) {
+    for (; n > 0 && owed_count_ > 0; --n) PopOwed();
+  }
+  // A press made while this reader did not take it (another had it) joins the presses to show,
+  // after those waiting; shown as a tap when the input is no longer down.
+  void Owe(size_t input) {
+    if (owed_count_ == kMaxOwedPresses) return;
+    owed_[(owed_first_ + owed_count_) % kMaxOwedPresses] = static_cast<uint16_t>(input);
+    ++owed_count_;
+    ++inputs_[input].owed;
+  }
+  // An input down now with no press waiting reads released until it goes up: its press was taken
+  // by someone else (a text field), and the reader must not find it held as a new press.
+  void Mute(size_t input) {
+    Input& in = inputs_[input];
+    if (in.held && in.owed == 0) in.muted = true;
+  }
+
   // Takes one sample; shown() then tells what it shows. The oldest press not yet shown shows as
   // held, unless the last sample showed a press (this one then shows its release: two keys that
   // give one button stay two presses) or showed that press's input held (this one shows it
@@ -103,7 +125,7 @@ class PressSampler {
     for (size_t i = 0; i < inputs_.size(); ++i) {
       if (i == playing) continue;
       Input& in = inputs_[i];
-      in.shown = in.owed == 0 && in.held;
+      in.shown = in.owed == 0 && in.held && !in.muted;
       any |= in.shown;
     }
     shows_any_ = any;
@@ -121,6 +143,7 @@ class PressSampler {
   void SetReleased(Input& in) {
     if (in.held) --held_count_;
     in.held = false;
+    in.muted = false;
   }
   void PopOwed() {
     --inputs_[owed_[owed_first_]].owed;
@@ -131,6 +154,7 @@ class PressSampler {
   struct Input {
     bool held = false;   // down now
     bool shown = false;  // what the last sample showed
+    bool muted = false;  // reads released until it goes up (Mute)
     uint8_t owed = 0;    // presses of this input not yet shown
   };
 

@@ -130,7 +130,8 @@ class DefaultInputSystem final : public InputSystem {
   void HandleEvent(const SDL_Event& event) override;
   uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
   uint16_t ScreenButtons(uint32_t user) override;
-  void ForgetScreenPresses(uint32_t user) override;
+  void ForgetScreenPresses(uint32_t user, const std::vector<int>& keep_keys) override;
+  void HandScreenPressesToTitle(int close_key) override;
   uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) override;
 
  private:
@@ -180,6 +181,8 @@ class DefaultInputSystem final : public InputSystem {
   std::vector<bool> mapped_keys_ = MappedKeys(key_map_);  // by scancode
   std::array<Slot, kernel::kXInputMaxUsers> slots_;
   std::array<Reported, kernel::kXInputMaxUsers> reported_;
+  // Presses a closed screen handed to the title, by pad: its sampler's inputs, oldest first.
+  std::array<std::vector<uint16_t>, kernel::kXInputMaxUsers> handed_;
 };
 
 DefaultInputSystem::~DefaultInputSystem() {
@@ -309,10 +312,18 @@ void DefaultInputSystem::ForgetOwed(Reader& reader, uint32_t user) {
 }
 
 void DefaultInputSystem::SetSystemScreenShown(bool shown) {
+  // Otherwise the title's input would wait for the next event to learn the screen went.
+  if (active_callback_) active_.store(active_callback_());
   std::lock_guard lock(mutex_);
   // A screen coming up sees none of the presses made before it.
   if (shown && !system_screen_.load()) {
     for (uint32_t user = 0; user < kernel::kXInputMaxUsers; ++user) ForgetOwed(screens_, user);
+  }
+  for (uint32_t user = 0; user < kernel::kXInputMaxUsers; ++user) {
+    if (!shown && active_.load()) {
+      for (const uint16_t input : handed_[user]) title_.pads[user].Owe(input);
+    }
+    if (!shown || !system_screen_.load()) handed_[user].clear();
   }
   system_screen_.store(shown);
 }
@@ -397,10 +408,60 @@ uint16_t DefaultInputSystem::ScreenButtons(uint32_t user) {
   return static_cast<uint16_t>(buttons | key_map_.StickKeysAsDpad(sampled_keys_));
 }
 
-void DefaultInputSystem::ForgetScreenPresses(uint32_t user) {
+void DefaultInputSystem::ForgetScreenPresses(uint32_t user, const std::vector<int>& keep_keys) {
   if (user >= kernel::kXInputMaxUsers) return;
   std::lock_guard lock(mutex_);
-  ForgetOwed(screens_, user);
+  PressSampler& sampler = screens_.pads[user];
+  if (user != 0) {
+    sampler.ForgetOwed();
+    return;
+  }
+  // The newest presses waiting, walked back, are the kept keys' (a key the map leaves alone was
+  // never kept waiting), with a pad's presses made meanwhile; the first that is not ends them.
+  size_t kept = 0;
+  auto key = keep_keys.rbegin();
+  for (size_t i = sampler.owed_count(); i-- > 0;) {
+    while (key != keep_keys.rend() &&
+           (*key < 0 || *key >= SDL_NUM_SCANCODES || !mapped_keys_[static_cast<size_t>(*key)])) {
+      ++key;
+    }
+    if (key == keep_keys.rend()) break;
+    const size_t input = sampler.owed_input(i);
+    if (input >= kButtonInputs) {
+      if (input != KeyInput(static_cast<size_t>(*key))) break;
+      ++key;
+    }
+    ++kept;
+  }
+  sampler.ForgetOldest(sampler.owed_count() - kept);
+  for (size_t scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    sampler.Mute(KeyInput(scancode));
+  }
+}
+
+void DefaultInputSystem::HandScreenPressesToTitle(int close_key) {
+  std::lock_guard lock(mutex_);
+  for (uint32_t user = 0; user < kernel::kXInputMaxUsers; ++user) {
+    PressSampler& sampler = screens_.pads[user];
+    size_t first = 0;
+    if (user == 0 && close_key >= 0 && close_key < SDL_NUM_SCANCODES) {
+      // The closing key's press, when it still waits, parts the presses typed before it from
+      // those after. When it does not, the sample has shown it, so all that wait came after; a
+      // key the map leaves alone never waits, so nothing tells where it fell: none go.
+      const size_t closing = KeyInput(static_cast<size_t>(close_key));
+      first = mapped_keys_[static_cast<size_t>(close_key)] ? 0 : sampler.owed_count();
+      for (size_t i = 0; i < sampler.owed_count(); ++i) {
+        if (sampler.owed_input(i) == closing) {
+          first = i + 1;
+          break;
+        }
+      }
+    }
+    for (size_t i = first; i < sampler.owed_count(); ++i) {
+      handed_[user].push_back(static_cast<uint16_t>(sampler.owed_input(i)));
+    }
+    sampler.ForgetOwed();
+  }
 }
 
 uint32_t DefaultInputSystem::GetState(uint32_t user, kernel::XINPUT_STATE* state) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/kernel/xinput.h"
 
@@ -50,7 +51,9 @@ class InputSystem {
   virtual void SetActiveCallback(std::function<bool()> callback) = 0;
   // A system screen (sign-in, achievements, gamer card) is shown: its pads' input goes to the
   // screen, so the title reads replayed pads at rest too, as it reads the devices under the
-  // screen. Other overlays never hold a replay back. Any thread.
+  // screen. Other overlays never hold a replay back. The input-active callback is asked again
+  // (the screens are the shell's, which changed them), and once none is shown the presses a
+  // closed screen handed on (HandScreenPressesToTitle) go to the title. UI thread.
   virtual void SetSystemScreenShown(bool /*shown*/) {}
 
   // One SDL event from the message loop (AttachWindow routes them here). UI thread.
@@ -70,8 +73,21 @@ class InputSystem {
   // buttons. Any thread.
   virtual uint16_t ScreenButtons(uint32_t user) { (void)user; return 0; }
   // The screens' sample drops the presses of the pad (for pad 0, the keyboard's too) it has not
-  // shown yet: a screen's text field took those keys. Any thread.
-  virtual void ForgetScreenPresses(uint32_t user) { (void)user; }
+  // shown yet: a screen's text field took those keys. For pad 0, the presses of `keep_keys`
+  // (scancodes in the order typed: the keys typed after the field's end) stay, when they are the
+  // newest presses waiting; and the keys still down read released until they go up, so a key the
+  // field took is not found held as the screen's press. Any thread.
+  virtual void ForgetScreenPresses(uint32_t user, const std::vector<int>& keep_keys) {
+    (void)user;
+    (void)keep_keys;
+  }
+  // A screen closed: the presses its sample has not shown yet were typed after the press that
+  // closed it, so they are the title's, which takes them once no screen is up
+  // (SetSystemScreenShown(false)), in order, as if its input had been active when they were
+  // typed. close_key: the screen closed on that key (an SDL scancode) read outside its sample
+  // (Escape), so of pad 0's presses only those typed after that key's press are handed on; -1:
+  // it closed on a button of its sample (B, Back). Any thread.
+  virtual void HandScreenPressesToTitle(int close_key) { (void)close_key; }
   // Sets the pad's motors as XInputSetState does. Any thread.
   virtual uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) = 0;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "runtime/ui/immediate_drawer.h"
 
@@ -122,6 +123,7 @@ void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
   // Frames are drawn only while a dialog is up: presses made before it are not its.
   if (dialogs_.empty()) {
     inputs_.ForgetOwed();
+    typed_.clear();
   }
   dialogs_.push_back(dialog);
 }
@@ -160,6 +162,7 @@ void ImGuiDrawer::Draw(uint32_t width, uint32_t height) {
       (!nav->Active || nav->IsFallbackWindow || (nav->Flags & ImGuiWindowFlags_NoNavInputs))) {
     ImGui::FocusWindow(nullptr);
   }
+  typed_.clear();
   ImGui::Render();
   if (immediate_drawer_) immediate_drawer_->RenderImGui(ImGui::GetDrawData());
   ImGui::SetCurrentContext(previous);
@@ -193,6 +196,8 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const int scancode = event->key.keysym.scancode;
+      Type({event->type == SDL_KEYDOWN ? TypedEvent::Kind::kKeyDown : TypedEvent::Kind::kKeyUp,
+            event->key.repeat != 0, scancode, 0});
       if (scancode >= 0 && static_cast<size_t>(scancode) < kKeys) {
         if (event->type == SDL_KEYDOWN) {
           inputs_.Press(static_cast<size_t>(scancode),
@@ -210,6 +215,17 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
     }
     case SDL_TEXTINPUT:
       io.AddInputCharactersUTF8(event->text.text);
+      for (const char *text = event->text.text,
+                      *end = text + strnlen(text, sizeof event->text.text);
+           text < end;) {
+        unsigned int c = 0;
+        const int bytes = ImTextCharFromUtf8(&c, text, end);
+        if (bytes <= 0) break;
+        text += bytes;
+        if (c != 0 && c <= IM_UNICODE_CODEPOINT_MAX) {
+          Type({TypedEvent::Kind::kText, false, 0, static_cast<ImWchar>(c)});
+        }
+      }
       break;
     case SDL_MOUSEMOTION:
       io.MousePos =
@@ -242,7 +258,18 @@ void ImGuiDrawer::FeedEvent(const SDL_Event* event) {
   ImGui::SetCurrentContext(previous);
 }
 
+void ImGuiDrawer::Type(const TypedEvent& event) {
+  // Frames are drawn only while a dialog is up: keys typed without one are nobody's.
+  if (dialogs_.empty() || typed_.size() >= kMaxTyped) return;
+  typed_.push_back(event);
+}
+
 ImGuiDialog::ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {}
+
+const std::vector<TypedEvent>& ImGuiDialog::typed() const {
+  static const std::vector<TypedEvent> kNone;
+  return drawer_ != nullptr ? drawer_->typed() : kNone;
+}
 
 void ImGuiDialog::Attach() {
   if (attached_ || !drawer_) return;

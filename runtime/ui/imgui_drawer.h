@@ -22,6 +22,15 @@ namespace zev::ui {
 class ImGuiDialog;
 class ImmediateDrawer;
 
+// A key going down or up, or a character typed, as the keyboard sent it.
+struct TypedEvent {
+  enum class Kind : uint8_t { kKeyDown, kKeyUp, kText };
+  Kind kind = Kind::kKeyDown;
+  bool repeat = false;  // a key's auto-repeat
+  int scancode = 0;     // keys: the SDL scancode
+  ImWchar character = 0;  // text
+};
+
 // A window that only shows: never focused, never takes input, so it never keeps input from the
 // title (the debug overlay, the achievement toast).
 inline constexpr ImGuiWindowFlags kPassiveWindowFlags =
@@ -75,6 +84,11 @@ class ImGuiDrawer : public UIDrawer, public WindowInputListener {
   bool HasDialogs() const;
   std::mutex& mutex() const { return mutex_; }
 
+  // The keys and characters typed since the last frame, in the order they were typed (the key
+  // state above shows at most one press a frame, and ImGui's characters come apart from the
+  // keys). Read it while drawing.
+  const std::vector<TypedEvent>& typed() const { return typed_; }
+
   // UIDrawer: one ImGui frame with every dialog.
   void Draw(uint32_t width, uint32_t height) override;
 
@@ -90,6 +104,7 @@ class ImGuiDrawer : public UIDrawer, public WindowInputListener {
   void AddDialog(ImGuiDialog* dialog);
   void RemoveDialog(ImGuiDialog* dialog);
   void FeedEvent(const SDL_Event* event);
+  void Type(const TypedEvent& event);  // mutex_ held
 
   Window* window_;
   uint32_t z_order_;
@@ -102,6 +117,9 @@ class ImGuiDrawer : public UIDrawer, public WindowInputListener {
   static constexpr size_t kKeys = sizeof(ImGuiIO::KeysDown) / sizeof(bool);
   static constexpr size_t kMouseButtons = 3;
   PressSampler inputs_{kKeys + kMouseButtons};
+  // Beyond this a frame's keys are mashing, as for the sampler's presses.
+  static constexpr size_t kMaxTyped = 256;
+  std::vector<TypedEvent> typed_;
   ImGuiRuntimeStyle runtime_style_;
   std::vector<ImGuiDialog*> dialogs_;
   mutable std::mutex mutex_;
@@ -118,6 +136,9 @@ class ImGuiDialog {
   ImGuiDialog& operator=(const ImGuiDialog&) = delete;
 
   ImGuiDrawer* imgui_drawer() const { return drawer_; }
+  // The frame's keys and characters in the order typed (none without a drawer); see
+  // ImGuiDrawer::typed.
+  const std::vector<TypedEvent>& typed() const;
 
  protected:
   friend class ImGuiDrawer;

@@ -129,41 +129,66 @@ void NameField::End() {
 SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                            std::shared_ptr<const SystemScreenLook> look,
                            std::function<void()> on_close, PadReader read_pad,
-                           std::function<void()> forget_typed)
+                           std::function<void(const std::vector<int>&)> forget_typed,
+                           std::function<void(int)> hand_on)
     : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(read_pad)),
       service_(service),
-      forget_typed_(std::move(forget_typed)) {
+      forget_typed_(std::move(forget_typed)),
+      hand_on_(std::move(hand_on)) {
   Attach();
 }
 
 SigninDialog::~SigninDialog() { Detach(); }
 
-void SigninDialog::Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles) {
+SigninDialog::FieldKeys SigninDialog::Rename(const std::vector<online::ProfileView>& profiles) {
+  using Kind = TypedEvent::Kind;
+  const std::vector<TypedEvent>& keys = typed();
   const bool chosen = selected_ >= 0 && selected_ < static_cast<int>(profiles.size());
+  FieldKeys field;
+  if (!chosen) {
+    field.ended = renaming_;
+    renaming_ = false;
+    return field;
+  }
+  auto pressed = [](const TypedEvent& key, SDL_Scancode scancode) {
+    return key.kind == Kind::kKeyDown && !key.repeat && key.scancode == scancode;
+  };
+  size_t i = 0;
   if (!renaming_) {
-    if (!chosen || !ImGui::IsKeyPressed(SDL_SCANCODE_F2, false)) return;
+    while (i < keys.size() && !pressed(keys[i], SDL_SCANCODE_F2)) ++i;
+    field.begin = field.end = i;
+    if (i == keys.size()) return field;
     renaming_ = true;
     name_.Start(profiles[selected_].name);
+    ++i;
   }
-  // Letters typed in the frame F2 showed in follow it.
-  for (ImWchar c : io.InputQueueCharacters) {
-    if (c >= 0x20 && c < 0x7F) name_.Type(static_cast<char>(c));
-  }
-  auto pressed = [&io](ImGuiKey key) { return ImGui::IsKeyPressed(io.KeyMap[key]); };
-  if (pressed(ImGuiKey_Backspace)) name_.Backspace();
-  if (pressed(ImGuiKey_Delete)) name_.Delete();
-  if (pressed(ImGuiKey_LeftArrow)) name_.Left();
-  if (pressed(ImGuiKey_RightArrow)) name_.Right();
-  if (pressed(ImGuiKey_Home)) name_.Home();
-  if (pressed(ImGuiKey_End)) name_.End();
-  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Escape], false) || !chosen) renaming_ = false;
-  if (renaming_ && (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
-                    ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false))) {
-    renaming_ = false;
-    if (service_->RenameProfile(profiles[selected_].xuid, name_.text)) {
-      status_ = fmt::format("{}: {}", look().Text("Renamed"), name_.text);
+  for (; i < keys.size() && renaming_; ++i) {
+    const TypedEvent& key = keys[i];
+    if (key.kind == Kind::kText) {
+      if (key.character >= 0x20 && key.character < 0x7F) name_.Type(static_cast<char>(key.character));
+      continue;
+    }
+    if (key.kind != Kind::kKeyDown) continue;
+    switch (key.scancode) {
+      case SDL_SCANCODE_BACKSPACE: name_.Backspace(); break;
+      case SDL_SCANCODE_DELETE: name_.Delete(); break;
+      case SDL_SCANCODE_LEFT: name_.Left(); break;
+      case SDL_SCANCODE_RIGHT: name_.Right(); break;
+      case SDL_SCANCODE_HOME: name_.Home(); break;
+      case SDL_SCANCODE_END: name_.End(); break;
+      default: break;
+    }
+    if (pressed(key, SDL_SCANCODE_ESCAPE)) renaming_ = false;
+    if (pressed(key, SDL_SCANCODE_RETURN) || pressed(key, SDL_SCANCODE_KP_ENTER)) {
+      renaming_ = false;
+      if (service_->RenameProfile(profiles[selected_].xuid, name_.text)) {
+        status_ = fmt::format("{}: {}", look().Text("Renamed"), name_.text);
+      }
     }
   }
+  field.end = i;
+  field.ended = !renaming_;
+  return field;
 }
 
 void SigninDialog::DrawNameField(const SystemScreenPainter& p, float y) const {
@@ -184,19 +209,25 @@ void SigninDialog::DrawNameField(const SystemScreenPainter& p, float y) const {
 
 void SigninDialog::OnDraw(ImGuiIO& io) {
   if (close_requested()) return;
-  Input input = ReadInput(io);
-  const bool was_renaming = renaming_;
-  Rename(io, service_->Profiles());
-  if (was_renaming || renaming_) {
+  const FieldKeys field = Rename(service_->Profiles());
+  if (field.ended && forget_typed_) {
+    // The letters and the Return typed into the name may still wait their turn as pad 0's
+    // presses (R is Y, Return is A): they were the name's. The keys typed after it are the
+    // screen's, in their order.
+    std::vector<int> after;
+    const std::vector<TypedEvent>& keys = typed();
+    for (size_t i = field.end; i < keys.size(); ++i) {
+      if (keys[i].kind == TypedEvent::Kind::kKeyDown && !keys[i].repeat) {
+        after.push_back(keys[i].scancode);
+      }
+    }
+    forget_typed_(after);
+  }
+  Input input = ReadInput(io, field.begin, field.end);
+  if (renaming_) {
     // The keys type the name: none of them is a press or a close of the screen meanwhile.
     DiscardCloses();
     input = Input{};
-  }
-  if (was_renaming && !renaming_) {
-    // The letters and the Return typed into the name may still wait their turn as pad 0's
-    // presses (R is Y, Return is A): they were the name's, so the pads start afresh.
-    if (forget_typed_) forget_typed_();
-    RestartPads();
   }
   for (uint32_t pad = 0; pad < 4; ++pad) {
     std::string done = SigninApplyPresses(selected_, *service_, look(), pad, input.pressed[pad]);
@@ -250,6 +281,9 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
              kRight - 12.0f, kLegendY, kLegendSize);
     p.Legend({{0, l.Text("Rename"), "F2"}}, kRight - 12.0f, kKeyLegendY, kLegendSize);
   }
+  // The presses typed after the one that closed the screen are the title's, which has the pads
+  // once the screen is gone.
+  if (input.close && hand_on_) hand_on_(input.close_key);
   EndScreen(!input.close);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/online/online_service.h"
 #include "runtime/ui/system_screen_dialog.h"
@@ -44,11 +45,16 @@ struct NameField {
 class SigninDialog final : public SystemScreenDialog {
  public:
   // See SystemScreenDialog for look, on_close and read_pad. forget_typed drops the pads' presses
-  // the screen has not read yet (may be empty): a rename ends with it, as the keys typed into a
-  // name are the name's, never a sign-in or a new profile.
+  // the screen has not read yet but those of the keys it is given (may be empty): a rename ends
+  // with it, as the keys typed into a name are the name's, never a sign-in or a new profile,
+  // while the keys typed after the name (scancodes, in order) are the screen's. hand_on (may be
+  // empty) hands the presses the screen has not read when it closes to the title, which has the
+  // pads next; its argument is the key that closed it outside the pads (Escape), or -1.
   SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                std::shared_ptr<const SystemScreenLook> look, std::function<void()> on_close,
-               PadReader read_pad = {}, std::function<void()> forget_typed = {});
+               PadReader read_pad = {},
+               std::function<void(const std::vector<int>& keys_after)> forget_typed = {},
+               std::function<void(int close_key)> hand_on = {});
   ~SigninDialog() override;
 
   int selected() const { return selected_; }
@@ -58,14 +64,23 @@ class SigninDialog final : public SystemScreenDialog {
   void OnDraw(ImGuiIO& io) override;
 
  private:
-  // F2 renames the chosen profile from the keyboard: typed characters edit the name (a NameField),
-  // Return keeps it, Escape leaves it as it was.
-  void Rename(ImGuiIO& io, const std::vector<online::ProfileView>& profiles);
+  // The frame's keys (of typed()) that the name took: from begin up to end; ended: the name was
+  // kept or left in this frame, so the keys after end are the screen's again.
+  struct FieldKeys {
+    size_t begin = 0;
+    size_t end = 0;
+    bool ended = false;
+  };
+  // F2 renames the chosen profile from the keyboard: the keys and characters typed after it edit
+  // the name (a NameField) in the order typed, until Return keeps it or Escape leaves it as it
+  // was.
+  FieldKeys Rename(const std::vector<online::ProfileView>& profiles);
   // The name being typed on the chosen row at y.
   void DrawNameField(const SystemScreenPainter& p, float y) const;
 
   online::OnlineService* service_;
-  std::function<void()> forget_typed_;
+  std::function<void(const std::vector<int>&)> forget_typed_;
+  std::function<void(int)> hand_on_;
   int selected_ = 0;
   bool renaming_ = false;
   NameField name_;

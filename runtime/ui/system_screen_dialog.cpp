@@ -1,5 +1,7 @@
 #include "runtime/ui/system_screen_dialog.h"
 
+#include <SDL2/SDL.h>
+
 #include "runtime/kernel/xinput.h"
 #include "runtime/online/signin_screen.h"
 
@@ -47,7 +49,8 @@ SystemScreenDialog::~SystemScreenDialog() {
   if (report_) online::ReportSystemScreen(false);
 }
 
-SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
+SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io, size_t field_begin,
+                                                       size_t field_end) {
   Input input;
   if (read_pad_) {
     for (uint32_t pad = 0; pad < 4; ++pad) {
@@ -63,10 +66,23 @@ SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
   if (down && !arrows_down_[1]) input.pressed[0] |= kernel::kXInputDpadDown;
   arrows_down_[0] = up;
   arrows_down_[1] = down;
-  // Escape is pad 0's Start to the title: closing on its release leaves no Start behind.
-  const bool escape = KeyHeld(io, ImGuiKey_Escape);
-  if (escape_down_ && !escape) input.close = true;
-  escape_down_ = escape;
+  // Escape is pad 0's Start to the title: closing on its release leaves no Start behind. Read
+  // in the order typed, so an Escape a text field took is never the screen's.
+  const std::vector<TypedEvent>& keys = typed();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const TypedEvent& key = keys[i];
+    if ((i >= field_begin && i < field_end) || key.kind == TypedEvent::Kind::kText ||
+        key.scancode != SDL_SCANCODE_ESCAPE) {
+      continue;
+    }
+    if (key.kind == TypedEvent::Kind::kKeyDown) {
+      escape_down_ = true;
+    } else if (escape_down_) {
+      escape_down_ = false;
+      input.close = true;
+      input.close_key = SDL_SCANCODE_ESCAPE;
+    }
+  }
   return input;
 }
 

@@ -51,12 +51,14 @@ class SystemScreenDialog : public ImGuiDialog {
   // One frame's input: the presses of every pad (the keyboard's keys reach the screen through
   // pad 0's key map, the keys of the left stick's up and down as the d-pad's; without pads the
   // arrow keys join pad 0 as the d-pad), and whether the player
-  // closed the screen (B or Back released on a pad, or Escape released).
+  // closed the screen (B or Back released on a pad, or Escape released). The frame's keys from
+  // field_begin up to field_end (of typed()) went to a text field, not to the screen.
   struct Input {
     uint16_t pressed[4] = {};
     bool close = false;
+    int close_key = -1;  // the key that closed it outside the pads (Escape's scancode); -1: none
   };
-  Input ReadInput(const ImGuiIO& io);
+  Input ReadInput(const ImGuiIO& io, size_t field_begin = 0, size_t field_end = 0);
   // Forgets the closing presses so far (B, Back, Escape), while the keyboard types into the
   // screen: those keys then edit the text, and their release must not close it.
   void DiscardCloses();

@@ -390,6 +390,25 @@ TEST_F(Devices, TheScreensSampleThePadsApartFromTheTitle) {
   input_->SetSystemScreenShown(false);
 }
 
+TEST_F(Devices, TheScreensForgetTheKeysATextFieldTookAndKeepTheOnesTypedAfterIt) {
+  input_->SetSystemScreenShown(true);
+  // R and Return (still down) went to a text field, the Down tapped after it to the screen.
+  Key(SDL_SCANCODE_R, true);
+  Key(SDL_SCANCODE_R, false);
+  Key(SDL_SCANCODE_RETURN, true);
+  Key(SDL_SCANCODE_DOWN, true);
+  Key(SDL_SCANCODE_DOWN, false);
+  input_->ForgetScreenPresses(0, {SDL_SCANCODE_DOWN});
+  constexpr uint16_t kSeen = kernel::kXInputA | kernel::kXInputY | kernel::kXInputDpadDown;
+  EXPECT_EQ(input_->ScreenButtons(0) & kSeen, kernel::kXInputDpadDown);
+  EXPECT_EQ(input_->ScreenButtons(0) & kSeen, 0) << "the Return the field took is never held";
+  Key(SDL_SCANCODE_RETURN, false);
+  EXPECT_EQ(input_->ScreenButtons(0) & kSeen, 0);
+  Key(SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(input_->ScreenButtons(0) & kSeen, kernel::kXInputA) << "a new press counts";
+  input_->SetSystemScreenShown(false);
+}
+
 TEST_F(Devices, ATapWhileTheInputIsNotActiveIsNotKeptForLater) {
   auto active = std::make_shared<bool>(false);
   input_->SetActiveCallback([active] { return *active; });

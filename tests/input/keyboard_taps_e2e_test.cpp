@@ -221,6 +221,89 @@ TEST(KeyboardTaps, TheSignInScreenTakesEveryKeyTypedInsideOneFrameInOrder) {
   }
 }
 
+// Whether `lines` appear in the text in this order.
+bool InOrder(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = text.find(line, at);
+    if (at == std::string::npos) return false;
+    at += line.size();
+  }
+  return true;
+}
+
+TEST(KeyboardTaps, TheNameFieldAndWhatFollowsItTakeTheKeysOfOneFrameInTheOrderTyped) {
+  // Nobody is signed in: Play (Return at 105) asks for the sign-in screen over two profiles, the
+  // first named as the case says, then Bob. The keys are typed inside the frame after 125; a
+  // rename starts with F2 at 120 where the case says so. Unless the keys close the screen, Return
+  // at 135 signs the chosen profile in and Backspace at 145 closes the screen.
+  struct Case {
+    const char* what;
+    const char* first;                     // the first profile's name
+    std::vector<std::string> before;       // taps before the frame
+    std::vector<std::string> keys;         // typed inside the frame after 125
+    std::map<std::string, bool> profiles;  // by name: signed in on pad 0
+    std::vector<std::string> then;         // log lines that follow the keys, in order
+  } cases[] = {
+      {"an editing key typed before a letter moves the caret first", "Ada", {"F2@120"},
+       {"Home", "Q", "Return"}, {{"qAda", true}, {"Bob", false}}, {}},
+      {"thirteen editing keys make room for the letter after them", "Abcdefghijklmno", {"F2@120"},
+       {"End", "Backspace", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left",
+        "Left", "Left", "X", "Return"},
+       {{"Abcxdefghijklmn", true}, {"Bob", false}}, {}},
+      {"a Down right after the Return that keeps the name moves the list", "Ada", {"F2@120"},
+       {"J", "O", "Return", "Down"}, {{"jo", false}, {"Bob", true}}, {}},
+      // Up twice from Play is Options, which asks a player who is not signed in to sign in.
+      {"the keys right after the Tab that closes the screen reach the menu", "Ada", {},
+       {"Tab", "Up", "Up", "Return"}, {{"Ada", false}, {"Bob", false}},
+       {"sign-in screen closed after frame ", "[menu] [debug] cursor 0 -> 5",
+        "[menu] [debug] cursor 5 -> 4", "sign-in screen opened after frame "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    WriteFile(root / "user" / "profiles" / "A000000000000001" / "profile.toml",
+              std::string("name = '") + c.first + "'\nonline = true\nxuid = 'A000000000000001'\n");
+    WriteFile(root / "user" / "profiles" / "A000000000000002" / "profile.toml",
+              "name = 'Bob'\nonline = true\nxuid = 'A000000000000002'\n");
+    std::vector<std::string> taps = Taps(kThroughTheIntro, "Return@105");
+    taps.insert(taps.end(), c.before.begin(), c.before.end());
+    for (const std::string& key : c.keys) taps.push_back(key + "@125");
+    if (c.then.empty()) {
+      taps.push_back("Return@135");
+      taps.push_back("Backspace@145");
+    }
+    const RunResult run = RunWithTaps(root, taps, 155, {"--profile_signin="});
+    ASSERT_EQ(run.exit_status, 0) << run.Describe();
+    EXPECT_NE(run.log.find("sign-in screen closed after frame "), std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ProfilesLeft(root), c.profiles) << AfterTaps(run, 125);
+    EXPECT_TRUE(InOrder(AfterTaps(run, 125), c.then)) << AfterTaps(run, 125);
+  }
+}
+
+TEST(KeyboardTaps, ARenamedProfileShowsItsNewNameOnThePageItIsOn) {
+  // Ada plays on pad 0: Play (Return at 105) opens the mode page; the sign-in screen comes up over
+  // it at 110; F2, "jo" and Return at 115 rename her; Backspace at 125 closes the screen.
+  TempDir root;
+  WriteFile(root / "user" / "profiles" / "A000000000000001" / "profile.toml",
+            "name = 'Player 5'\nonline = true\npad = 0\nxuid = 'A000000000000001'\n");
+  const RunResult run =
+      RunWithTaps(root, Taps(kThroughTheIntro, "Return@105", "F2@115", "J@115", "O@115",
+                             "Return@115", "Backspace@125"),
+                  140, {"--run_command=signin_cmd_show@110"});
+  ASSERT_EQ(run.exit_status, 0) << run.Describe();
+  const std::string renamed = AfterTaps(run, 115);
+  const std::string closed = AfterTaps(run, 125);
+  EXPECT_NE(renamed.find("User 0 is renamed 'jo'"), std::string::npos) << run.Describe();
+  EXPECT_NE(closed.find("sign-in screen closed after frame "), std::string::npos) << closed;
+  for (const std::string* after : {&renamed, &closed}) {
+    EXPECT_EQ(after->find("User 0 is now"), std::string::npos) << "no new sign-in\n" << *after;
+    EXPECT_EQ(after->find("[menu] [debug] page "), std::string::npos)
+        << "the player stays on their page\n" << *after;
+  }
+}
+
 TEST(KeyboardTaps, TapsOnTheLastFrameDoNotHoldTheClose) {
   // The close of --exit_after_frames is queued before the taps of the same frame: the frame must
   // not wait for taps the loop will never hand on while the close waits for the title to stop.

@@ -22,6 +22,15 @@ TEST(Signin, FirstPollFillsTheSignedInSlotAndLoadsItsSettings) {
   EXPECT_EQ(title::user_slot_get(7), title::user_slot_get(0));
 }
 
+// User 0 with the first poll's reads done and a settings change a reset would undo, the
+// neighbours' calls counted afresh: the user's XUID.
+uint64_t SettledWithAChange(TitleOnlineFixture& f) {
+  f.SettleQueueB();
+  title::settings_for_user(0)->unlocked_slots = 0x3F;
+  neighbours = prismora::test::NeighbourCalls{};
+  return title::user_slot_get(0)->xuid;
+}
+
 TEST(Signin, SignOutIsDebouncedFor119Polls) {
   struct Case {
     const char* what;
@@ -39,10 +48,7 @@ TEST(Signin, SignOutIsDebouncedFor119Polls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TitleOnlineFixture f;
-    f.SettleQueueB();
-    const uint64_t xuid = title::user_slot_get(0)->xuid;
-    title::settings_for_user(0)->unlocked_slots = 0x3F;  // a change a reset would undo
-    neighbours = prismora::test::NeighbourCalls{};
+    const uint64_t xuid = SettledWithAChange(f);
     neighbours.in_game = c.in_game;
     neighbours.owner = 0;
     neighbours.current_user = 0;
@@ -107,6 +113,39 @@ TEST(Signin, ProfileChangesOnAPad) {
     if (c.fault != nullptr) {
       EXPECT_STREQ(slot->name, "Player 1") << "default name with number";
     }
+  }
+}
+
+TEST(Signin, ARenamedProfileTakesItsNewNameAndKeepsEverythingElse) {
+  struct Case {
+    const char* what;
+    const char* fault;  // injected for the poll after the rename
+    const char* name;
+  };
+  const Case cases[] = {
+      {"the next poll shows the new name", nullptr, "Jo"},
+      {"a failed name query keeps the name the slot has", "XUserGetName=-1", "Tester"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TitleOnlineFixture f;
+    const uint64_t xuid = SettledWithAChange(f);
+    title::user_slot_get(0)->awarded_achievements = 5;
+    neighbours.owner = 0;
+    neighbours.current_user = 0;
+    ASSERT_TRUE(f.service.service->RenameProfile(xuid, "Jo"));
+    if (c.fault != nullptr) f.service.service->SetFaults({c.fault});
+    title::platform_poll_signin();
+    const title::UserSlot* slot = title::user_slot_get(0);
+    EXPECT_STREQ(slot->name, c.name);
+    EXPECT_STREQ(slot->platform_name, c.name);
+    EXPECT_EQ(slot->xuid, xuid);
+    EXPECT_EQ(slot->signin_state, 2);
+    EXPECT_EQ(slot->awarded_achievements, 5u);
+    EXPECT_EQ(title::settings_for_user(0)->unlocked_slots, 0x3Fu);
+    EXPECT_EQ(f.QueuedOnB(), 0u) << "nothing reloaded";
+    EXPECT_EQ(neighbours.start_pages, 0) << "the player stays on their page";
+    EXPECT_EQ(neighbours.signed_out_ends, 0);
   }
 }
 

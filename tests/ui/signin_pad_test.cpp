@@ -97,11 +97,10 @@ TEST(SigninKeyboard, F2RenamesTheChosenProfileAndEscapeLeavesItWithoutClosingThe
   zev::ui::ImGuiDrawer drawer(nullptr, 64);
   int closes = 0;
   zev::ui::SigninDialog screen(&drawer, &service, nullptr, [&] { ++closes; });
-  ImGuiIO& io = drawer.GetIO();
   // A press and release of `scancode` before a frame, `typed` arriving with it, then a frame more.
   auto tap = [&](SDL_Scancode scancode, const char* typed = "") {
     prismora::test::FeedKey(drawer, scancode, true);
-    io.AddInputCharactersUTF8(typed);
+    if (typed[0] != '\0') prismora::test::FeedText(drawer, typed);
     prismora::test::FeedKey(drawer, scancode, false);
     drawer.Draw(1280, 720);
     drawer.Draw(1280, 720);

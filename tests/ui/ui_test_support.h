@@ -51,4 +51,13 @@ inline void FeedKey(zev::ui::WindowInputListener& listener, SDL_Scancode scancod
   }
 }
 
+// Text a key types, as the window hands it to an input listener after the key goes down.
+inline void FeedText(zev::ui::WindowInputListener& listener, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+  zev::ui::KeyEvent key(nullptr, &e, 0, false, false);
+  listener.OnKeyChar(key);
+}
+
 }  // namespace prismora::test

@@ -57,6 +57,19 @@ void slot_rebuild(int32_t u, uint64_t new_xuid, const char* new_name) {
   TITLE_LOG_INFO(OnlineLog(), "User %d is now '%s' (state %d)", u, slot.name, state);
 }
 
+// A profile renamed while signed in keeps its XUID: the slot takes the new name and keeps
+// everything else, so the player stays signed in and on their page. A failed or empty answer
+// says nothing about the name, so the slot keeps the one it has.
+void take_new_name(int32_t u, UserSlot& slot) {
+  char name[16] = {};
+  if (k::XUserGetName(static_cast<uint32_t>(u), name, sizeof name) < 0 || name[0] == '\0') return;
+  name[15] = '\0';
+  if (std::strncmp(name, slot.platform_name, 16) == 0) return;
+  copy_name(slot.name, name);
+  copy_name(slot.platform_name, name);
+  TITLE_LOG_INFO(OnlineLog(), "User %d is renamed '%s'", u, slot.name);
+}
+
 void poll_user(int32_t u) {
   UserSlot& slot = user_slots[u];
   uint64_t new_xuid = 0;
@@ -64,6 +77,7 @@ void poll_user(int32_t u) {
   if (new_xuid != 0) slot.signin_state = signin_state_of(static_cast<uint32_t>(u));
   if (new_xuid == slot.xuid) {
     slot.signed_out_polls = 0;
+    if (new_xuid != 0) take_new_name(u, slot);
     return;
   }
   char new_name[16] = {};
