@@ -9,6 +9,7 @@
 #include "data_test_support.h"
 #include "foundation/datamodule/data_image_format.h"
 #include "foundation/datamodule/data_module_load.h"
+#include "runtime/base/big_endian.h"
 #include "tools/datac/datac_image.h"
 
 namespace {
@@ -184,7 +185,7 @@ TEST_F(Linking, PointersIntoBlocksOfAnotherTypeStayNull) {
     datac::ObjectOut o;
     o.symbol = 0;
     datac::BlockOut root{schema.layout(edges).index, 0, 1, std::vector<std::uint8_t>(schema.layout(edges).size)};
-    datac::PutBe16(root.bytes.data() + colour_at, block);
+    zev::store_be16(root.bytes.data() + colour_at, block);
     datac::BlockOut colour{schema.layout(Type("ShapeColour")).index, 0, 1,
                            std::vector<std::uint8_t>(schema.layout(Type("ShapeColour")).size)};
     datac::BlockOut corner{schema.layout(Type("ShapeCorner")).index, 0, 1,

@@ -11,6 +11,7 @@
 #include "tests/support/e2e.h"
 #include "foundation/datamodule/data_image_format.h"
 #include "foundation/datamodule/data_module_load.h"
+#include "runtime/base/big_endian.h"
 #include "tools/datac/datac_image.h"
 
 namespace {
@@ -34,8 +35,8 @@ void RecordDiscError() { ++g_disc_errors; }
 
 std::uint32_t Offset(const Bytes& b, ImageTable t) { return load_be32(b.data() + 8 + 8 * t); }
 std::uint32_t Count(const Bytes& b, ImageTable t) { return load_be32(b.data() + 12 + 8 * t); }
-void Set32(Bytes& b, std::size_t at, std::uint32_t v) { datac::PutBe32(b.data() + at, v); }
-void Set16(Bytes& b, std::size_t at, std::uint32_t v) { datac::PutBe16(b.data() + at, v); }
+void Set32(Bytes& b, std::size_t at, std::uint32_t v) { zev::store_be32(b.data() + at, v); }
+void Set16(Bytes& b, std::size_t at, std::uint32_t v) { zev::store_be16(b.data() + at, v); }
 
 // Index of the first field entry whose code is (or is not) 6.
 std::size_t FieldWithCode(const Bytes& b, bool enumerator) {

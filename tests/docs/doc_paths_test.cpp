@@ -128,17 +128,30 @@ TEST(DocumentPaths, EveryPathADocumentNamesExists) {
   EXPECT_TRUE(missing.empty()) << "documents name paths that do not exist:\n" << missing;
 }
 
-// The README is the front page a newcomer reads in a few minutes: dated figures go to the
-// measurements page it names, so it does not grow back into a log.
-TEST(DocumentPaths, TheReadmeStaysShortAndNamesTheMeasurementsPage) {
-  const fs::path readme = fs::path(PRISMORA_SOURCE_DIR) / "README.md";
-  std::ifstream in(readme);
-  ASSERT_TRUE(in) << readme;
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_LT(text.str().size(), 12000u) << readme << ": move figures to docs/measurements.md";
-  EXPECT_NE(text.str().find("`docs/measurements.md`"), std::string::npos)
-      << readme << " does not name docs/measurements.md";
+// The pages a newcomer reads through: the README, read in a few minutes, and the decisions,
+// kept to the choices a newcomer asks about and their reasons. Dated figures and notes on single
+// optimisations go to the measurements page each names, so neither grows back into a log.
+TEST(DocumentPaths, TheReadmeAndTheDecisionsStayShortAndNameTheMeasurementsPage) {
+  struct Page {
+    const char* path;
+    std::size_t limit;
+  };
+  const Page pages[] = {{"README.md", 12000}, {"docs/decisions.md", 72000}};
+  static const std::regex date(R"re(\b20[0-9]{2}-[01][0-9]-[0-3][0-9]\b)re");
+  for (const Page& page : pages) {
+    const fs::path path = fs::path(PRISMORA_SOURCE_DIR) / page.path;
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    EXPECT_LT(text.size(), page.limit) << path << ": move figures to docs/measurements.md";
+    EXPECT_NE(text.find("`docs/measurements.md`"), std::string::npos)
+        << path << " does not name docs/measurements.md";
+    std::smatch dated;
+    EXPECT_FALSE(std::regex_search(text, dated, date))
+        << path << " holds a dated figure (" << dated.str() << "): move it to docs/measurements.md";
+  }
 }
 
 // The reader takes what a reader of the documents would call a path, and nothing else.

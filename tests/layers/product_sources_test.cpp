@@ -1,7 +1,8 @@
 // The product (the shell, the runtime, the title, the generated tables, the content and the
 // tools) builds from its own code: no source includes a header of tests/ and no build file
 // compiles or includes a file of it. Test-only code registers itself from the tests. And it keeps
-// one of each helper: big-endian words through runtime/base/big_endian.h, pi from <numbers>.
+// one of each helper: big-endian words read and written through runtime/base/big_endian.h, pi
+// from <numbers>.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,20 +43,45 @@ TEST(ProductSources, AReachIntoTestsIsToldFromAMention) {
   for (const Case& c : cases) EXPECT_EQ(ReachesIntoTests(c.line), c.reaches) << c.line;
 }
 
-// Whether a line of C++ spells pi (or a half or whole turn) as a number or reads a big-endian
-// word by hand. Text in quotes is another language's (a shader's) and does not count.
-bool RewritesAHelper(std::string line) {
+// Whether a line of C++ spells pi (or a half or whole turn) as a number or reads or writes a
+// big-endian word by hand: a word's first byte read as its high bits, a first byte (at [0] or at
+// a named place) stored from the high bits, bytes shifted out from the top in a loop, or, with
+// the line before, a byte appended from the high bits of what the next appends whole. Text in
+// quotes is another language's (a shader's) and does not count.
+bool RewritesAHelper(std::string line, std::string previous = {}) {
   static const std::regex quoted(R"re("([^"\\]|\\.)*")re");
   static const std::regex pi(R"re((^|[^0-9.])(3\.14159|6\.28318|1\.57079))re");
-  static const std::regex big_endian(R"re(\[0\]\}?\)? << 24)re");
+  static const std::regex read_32(R"re(\[0\]\}?\)? << 24)re");
+  static const std::regex read_16(
+      R"re(\((uint\d+_t\{)?\w+\[[^\]]+\]\}? << 8\)? \| (uint\d+_t\{)?\w+\[)re");
+  static const std::regex store_high(
+      R"re(\[(0|[A-Za-z_]\w*)\]\s*=\s*static_cast<(std::)?uint8_t>\(\(?\w+ >> (8|16|24|56)\b)re");
+  static const std::regex shift_loop(R"re(=\s*(24|56);\s*\w+\s*>=\s*0;\s*\w+\s*-=\s*8)re");
+  static const std::regex append_high_then_low(
+      R"re(push_back\(static_cast<(std::)?uint8_t>\(\(?(\w+) >> 8\)?( & 0xFF)?\)\);\s*\n)re"
+      R"re(\s*\w+(\.|->)push_back\(static_cast<(std::)?uint8_t>\(\(?\2( & 0xFF)?\)?\)\))re");
   line = std::regex_replace(line, quoted, "\"\"");
-  return std::regex_search(line, pi) || std::regex_search(line, big_endian);
+  if (std::regex_search(line, pi)) return true;
+  // The word checks only where a shift could stand: the scan reads every product line.
+  const auto has = [](const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+  };
+  if (has(line, "<<") &&
+      (std::regex_search(line, read_32) || std::regex_search(line, read_16))) {
+    return true;
+  }
+  if (has(line, ">>") && std::regex_search(line, store_high)) return true;
+  if (has(line, "-= 8") && std::regex_search(line, shift_loop)) return true;
+  if (!has(previous, ">> 8") || !has(line, "push_back")) return false;
+  previous = std::regex_replace(previous, quoted, "\"\"");
+  return std::regex_search(previous + "\n" + line, append_high_then_low);
 }
 
 TEST(ProductSources, AHelperRewrittenIsToldFromItsUse) {
   struct Case {
     const char* line;
     bool rewrites;
+    const char* previous = "";
   };
   const Case cases[] = {
       {"inline constexpr float kTurn = 6.28318531f;", true},
@@ -64,16 +90,40 @@ TEST(ProductSources, AHelperRewrittenIsToldFromItsUse) {
       {"  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];",
        true},
       {"  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |", true},
+      {"int16_t Be16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }", true},
+      {"    const uint32_t length = (uint32_t{r[6]} << 8) | r[7];", true},
+      {"  return static_cast<uint16_t>((text[2 * i] << 8) | text[2 * i + 1]);", true},
+      {"  p[0] = static_cast<std::uint8_t>(v >> 8);", true},
+      {"  out[at] = static_cast<uint8_t>(value >> 24);", true},
+      {"  for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<uint8_t>(v >> s));", true},
+      {"  out->push_back(static_cast<uint8_t>(v));", true,
+       "  out->push_back(static_cast<uint8_t>(v >> 8));"},
+      {"    out.push_back(static_cast<uint8_t>(v & 0xFF));", true,
+       "    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));"},
+      {"    units.push_back(static_cast<uint8_t>(u));", true,
+       "    units.push_back(static_cast<uint8_t>(u >> 8));"},
       {"inline constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;", false},
       {"  \"const float kPi = 3.14159265358979323846;\\n\" \\", false},
       {"  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);", false},
       {"  return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);", false},
+      {"  at[1] = static_cast<uint8_t>(v >> 8);", false},
+      {"  return uint32_t{in[at]} | uint32_t{in[at + 1]} << 8 | uint32_t{in[at + 2]} << 16 |",
+       false},
+      {"  h[13] = static_cast<uint8_t>((width >> 8) & 0xFF);", false},
+      {"      v = (v << 8) | (v >> 8);", false},
+      {"  out->push_back(static_cast<uint8_t>(v >> 8));", false,
+       "  out->push_back(static_cast<uint8_t>(v));"},
+      {"  out->push_back(static_cast<uint8_t>(w));", false,
+       "  out->push_back(static_cast<uint8_t>(v >> 8));"},
       {"inline constexpr float kScale = 13.14159f;", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(RewritesAHelper(c.line), c.rewrites) << c.line;
+  for (const Case& c : cases) {
+    EXPECT_EQ(RewritesAHelper(c.line, c.previous), c.rewrites) << c.previous << "\n" << c.line;
+  }
 }
 
-// Every source and build file of the product, with a check run on each of its lines.
+// Every source and build file of the product, with a check run on each of its lines (and the
+// line before it in its file).
 template <typename Check>
 void ForEachProductLine(bool sources_only, Check check) {
   for (const char* top : {"app", "runtime", "title", "generated", "content", "tools"}) {
@@ -84,24 +134,28 @@ void ForEachProductLine(bool sources_only, Check check) {
       const bool build = ext == ".cmake" || path.filename() == "CMakeLists.txt";
       if (!entry.is_regular_file() || !(source || (build && !sources_only))) continue;
       std::ifstream in(path);
-      std::string line;
+      std::string line, previous;
       for (int number = 1; std::getline(in, line); ++number) {
-        check(fs::relative(path, kSource).generic_string() + ":" + std::to_string(number), line);
+        check(fs::relative(path, kSource).generic_string() + ":" + std::to_string(number), line,
+              previous);
+        previous = line;
       }
     }
   }
 }
 
 TEST(ProductSources, NoProductOrToolFileTakesTestCode) {
-  ForEachProductLine(false, [](const std::string& where, const std::string& line) {
+  ForEachProductLine(false, [](const std::string& where, const std::string& line,
+                               const std::string&) {
     EXPECT_FALSE(ReachesIntoTests(line)) << where << ": " << line;
   });
 }
 
 TEST(ProductSources, PiAndBigEndianWordsHaveOneSpellingEach) {
-  ForEachProductLine(true, [](const std::string& where, const std::string& line) {
+  ForEachProductLine(true, [](const std::string& where, const std::string& line,
+                              const std::string& previous) {
     if (where.starts_with("runtime/console/include/runtime/base/big_endian.h:")) return;
-    EXPECT_FALSE(RewritesAHelper(line)) << where << ": " << line;
+    EXPECT_FALSE(RewritesAHelper(line, previous)) << where << ": " << line;
   });
 }
 

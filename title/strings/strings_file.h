@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/base/big_endian.h"
+
 namespace title {
 
 inline constexpr uint32_t kXtloMagic = 0x58544C4F;  // "XTLO"
@@ -83,7 +85,7 @@ uint32_t strings_table_find_by_name(const XtloStringTable& table, const char* ke
 const uint8_t* strings_table_find_by_id(const XtloStringTable& table, uint32_t id);
 // Unit i of such a text.
 inline uint16_t xtlo_text_unit(const uint8_t* text, size_t i) {
-  return static_cast<uint16_t>((text[2 * i] << 8) | text[2 * i + 1]);
+  return zev::load_be16(text + 2 * i);
 }
 
 // The view of the index table at table_start, whose block ends table_size bytes later. Returns an

@@ -5,23 +5,11 @@
 #include <stdexcept>
 
 #include "foundation/datamodule/data_image_format.h"
+#include "runtime/base/big_endian.h"
 
 namespace datac {
 
 using namespace title;
-
-void PutBe16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 8);
-  p[1] = static_cast<std::uint8_t>(v);
-}
-void PutBe32(std::uint8_t* p, std::uint32_t v) {
-  PutBe16(p, v >> 16);
-  PutBe16(p + 2, v);
-}
-void PutBe64(std::uint8_t* p, std::uint64_t v) {
-  PutBe32(p, static_cast<std::uint32_t>(v >> 32));
-  PutBe32(p + 4, static_cast<std::uint32_t>(v));
-}
 
 namespace {
 
@@ -44,28 +32,28 @@ SchemaLayout::SchemaLayout(const LoaderState& state) : state_(state) {
     const std::size_t at = type_table.size();
     Append(type_table, 12);
     std::uint8_t* p = type_table.data() + at;
-    PutBe16(p, Name(t->name));
-    PutBe16(p + 2, t->field_count());
-    PutBe16(p + 4, t->child_count());
-    PutBe16(p + 6, t->type_class());
-    PutBe16(p + 8, t->type_class() == kClassPrimitive ? t->primitive_code() : 0);
-    PutBe16(p + 10, l.size);
+    zev::store_be16(p, Name(t->name));
+    zev::store_be16(p + 2, t->field_count());
+    zev::store_be16(p + 4, t->child_count());
+    zev::store_be16(p + 6, t->type_class());
+    zev::store_be16(p + 8, t->type_class() == kClassPrimitive ? t->primitive_code() : 0);
+    zev::store_be16(p + 10, l.size);
     for (std::uint32_t c = 0; c < t->child_count(); ++c) {
       const std::size_t b = base_table.size();
       Append(base_table, 4);
-      PutBe16(base_table.data() + b, layouts_.at(t->children[c].type).index);
-      PutBe16(base_table.data() + b + 2, l.base_offsets[c]);
+      zev::store_be16(base_table.data() + b, layouts_.at(t->children[c].type).index);
+      zev::store_be16(base_table.data() + b + 2, l.base_offsets[c]);
     }
     for (std::uint32_t f = 0; f < t->field_count(); ++f) {
       const FieldRecord& fr = t->fields[f];
       const std::size_t b = field_table.size();
       Append(field_table, 8);
       std::uint8_t* q = field_table.data() + b;
-      PutBe16(q, Name(fr.name));
+      zev::store_be16(q, Name(fr.name));
       const std::uint32_t code = CodeOf(fr.code_word);
       const TypeEntry* image_type = code == kMemberFlags ? fr.flag_set : fr.type;
-      PutBe16(q + 2, code == kMemberEnumerator ? kNoIndex : layouts_.at(image_type).index);
-      PutBe16(q + 4, l.field_offsets[f]);
+      zev::store_be16(q + 2, code == kMemberEnumerator ? kNoIndex : layouts_.at(image_type).index);
+      zev::store_be16(q + 4, l.field_offsets[f]);
       q[6] = static_cast<std::uint8_t>(code);
       q[7] = IsArray(fr.code_word) ? 1 : 0;
     }
@@ -127,9 +115,9 @@ std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vect
   std::vector<std::uint8_t> symbol_table(symbols.size() * 8), object_table(objects.size() * 16);
   std::vector<std::uint8_t> block_table, data;
   for (std::size_t i = 0; i < symbols.size(); ++i) {
-    PutBe32(&symbol_table[i * 8], symbols[i].key);
-    PutBe16(&symbol_table[i * 8 + 4], symbols[i].type);
-    PutBe16(&symbol_table[i * 8 + 6], symbols[i].object);
+    zev::store_be32(&symbol_table[i * 8], symbols[i].key);
+    zev::store_be16(&symbol_table[i * 8 + 4], symbols[i].type);
+    zev::store_be16(&symbol_table[i * 8 + 6], symbols[i].object);
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const ObjectOut& o = objects[i];
@@ -137,9 +125,9 @@ std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vect
     for (const BlockOut& b : o.blocks) {
       const std::size_t at = block_table.size();
       Append(block_table, 6);
-      PutBe16(&block_table[at], b.type);
-      PutBe16(&block_table[at + 2], b.count);
-      PutBe16(&block_table[at + 4], b.kind);
+      zev::store_be16(&block_table[at], b.type);
+      zev::store_be16(&block_table[at + 2], b.count);
+      zev::store_be16(&block_table[at + 4], b.kind);
       data.insert(data.end(), b.bytes.begin(), b.bytes.end());
       Append(data, (4 - b.bytes.size() % 4) % 4);
       layout += (b.bytes.size() + 3) / 4 * 4;
@@ -153,10 +141,10 @@ std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vect
     } else {
       modloader_scramble(data.data() + strings_at, o.strings.data(), static_cast<std::int64_t>(o.strings.size()));
     }
-    PutBe32(&object_table[i * 16], o.symbol);
-    PutBe32(&object_table[i * 16 + 4], static_cast<std::uint32_t>(o.blocks.size()));
-    PutBe32(&object_table[i * 16 + 8], static_cast<std::uint32_t>(layout));
-    PutBe32(&object_table[i * 16 + 12], static_cast<std::uint32_t>(o.strings.size()));
+    zev::store_be32(&object_table[i * 16], o.symbol);
+    zev::store_be32(&object_table[i * 16 + 4], static_cast<std::uint32_t>(o.blocks.size()));
+    zev::store_be32(&object_table[i * 16 + 8], static_cast<std::uint32_t>(layout));
+    zev::store_be32(&object_table[i * 16 + 12], static_cast<std::uint32_t>(o.strings.size()));
   }
   std::vector<std::uint8_t> names(schema.names.size());
   if (format == kImageFormatPlain) {
@@ -168,7 +156,7 @@ std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vect
   // Header, then the tables in header order, each at a multiple of 4.
   std::vector<std::uint8_t> out(kImageHeaderSize);
   std::memcpy(out.data(), kImageMagic, 4);
-  PutBe32(&out[4], format);
+  zev::store_be32(&out[4], format);
   const std::vector<std::uint8_t>* tables[kTableCount] = {&schema.type_table, &schema.base_table,
                                                           &schema.field_table, &names, &symbol_table,
                                                           &object_table, &block_table, &data};
@@ -176,8 +164,9 @@ std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vect
     Append(out, (4 - out.size() % 4) % 4);
     const std::size_t at = out.size();
     out.insert(out.end(), tables[t]->begin(), tables[t]->end());
-    PutBe32(&out[8 + 8 * t], static_cast<std::uint32_t>(at));
-    PutBe32(&out[12 + 8 * t], static_cast<std::uint32_t>(tables[t]->size() / kTableElementSize[t]));
+    zev::store_be32(&out[8 + 8 * t], static_cast<std::uint32_t>(at));
+    zev::store_be32(&out[12 + 8 * t],
+                    static_cast<std::uint32_t>(tables[t]->size() / kTableElementSize[t]));
   }
   return out;
 }

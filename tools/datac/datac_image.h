@@ -63,8 +63,4 @@ struct SymbolOut {
 std::vector<std::uint8_t> WriteImage(const SchemaLayout& schema, const std::vector<SymbolOut>& symbols,
                                      const std::vector<ObjectOut>& objects, std::uint32_t format);
 
-void PutBe16(std::uint8_t* p, std::uint32_t v);
-void PutBe32(std::uint8_t* p, std::uint32_t v);
-void PutBe64(std::uint8_t* p, std::uint64_t v);
-
 }  // namespace datac

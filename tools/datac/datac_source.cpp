@@ -23,6 +23,7 @@
 #include "foundation/datamodule/data_module_link.h"
 #include "foundation/datamodule/data_schema.h"
 #include "foundation/datamodule/data_type_registry.h"
+#include "runtime/base/big_endian.h"
 #include "tools/datac/datac_image.h"
 #include "tools/datac/datac_script_checks.h"
 #include "tools/datac/datac_shape_checks.h"
@@ -219,9 +220,9 @@ void ObjectBuilder::EncodeField(const FieldRecord& f, const toml::node& n, std::
   std::vector<std::uint8_t> bytes(std::size_t{elem} * a->size());
   for (std::size_t i = 0; i < a->size(); ++i) EncodeElement(f, *a->get(i), bytes.data() + i * elem);
   out_.blocks[index].bytes = std::move(bytes);
-  PutBe16(dst, index);
-  PutBe16(dst + 2, 0);
-  PutBe32(dst + 4, static_cast<std::uint32_t>(a->size()));
+  zev::store_be16(dst, index);
+  zev::store_be16(dst + 2, 0);
+  zev::store_be32(dst + 4, static_cast<std::uint32_t>(a->size()));
 }
 
 void ObjectBuilder::EncodeElement(const FieldRecord& f, const toml::node& n, std::uint8_t* dst) {
@@ -249,8 +250,8 @@ void ObjectBuilder::EncodePointer(const TypeEntry* wanted, const toml::node& n, 
     Error(n, fmt::format("block '{}' is a '{}', not a '{}'", name, it->second.type->name, wanted->name));
     return;
   }
-  PutBe16(dst, it->second.index);
-  PutBe16(dst + 2, 0);
+  zev::store_be16(dst, it->second.index);
+  zev::store_be16(dst + 2, 0);
 }
 
 void ObjectBuilder::EncodeHandle(const TypeEntry* wanted, const toml::node& n, std::uint8_t* dst) {
@@ -268,7 +269,7 @@ void ObjectBuilder::EncodeHandle(const TypeEntry* wanted, const toml::node& n, s
     Error(n, fmt::format("symbol '{}' is a '{}', not a '{}'", s->get(), target->type->name, wanted->name));
     return;
   }
-  PutBe32(dst, target->symbol);
+  zev::store_be32(dst, target->symbol);
 }
 
 void ObjectBuilder::EncodeValue(const TypeEntry* type, const toml::node& n, std::uint8_t* dst, const char* what) {
@@ -282,7 +283,7 @@ void ObjectBuilder::EncodeValue(const TypeEntry* type, const toml::node& n, std:
       }
       for (std::uint32_t i = 0; i < type->field_count(); ++i) {
         if (s->get() == type->fields[i].name) {
-          PutBe32(dst, i);
+          zev::store_be32(dst, i);
           return;
         }
       }
@@ -307,7 +308,7 @@ void ObjectBuilder::EncodeValue(const TypeEntry* type, const toml::node& n, std:
           mask |= 1u << i;
         }
       }
-      PutBe32(dst, mask);
+      zev::store_be32(dst, mask);
       return;
     }
     default: break;
@@ -331,7 +332,7 @@ void ObjectBuilder::EncodePrimitive(std::uint32_t code, const toml::node& n, std
   switch (code) {
     case kPrimBool:
       if (!n.is_boolean()) return Error(n, fmt::format("'{}' wants true or false", what));
-      PutBe32(dst, n.as_boolean()->get() ? 1 : 0);
+      zev::store_be32(dst, n.as_boolean()->get() ? 1 : 0);
       return;
     case kPrimFloat:
     case kPrimDouble: {
@@ -345,17 +346,17 @@ void ObjectBuilder::EncodePrimitive(std::uint32_t code, const toml::node& n, std
       }
       if (!std::isfinite(v)) return Error(n, fmt::format("'{}' must be finite", what));
       if (code == kPrimDouble) {
-        PutBe64(dst, std::bit_cast<std::uint64_t>(v));
+        zev::store_be64(dst, std::bit_cast<std::uint64_t>(v));
       } else {
         if (std::fabs(v) > std::numeric_limits<float>::max()) return Error(n, fmt::format("'{}' is out of float range", what));
-        PutBe32(dst, std::bit_cast<std::uint32_t>(static_cast<float>(v)));
+        zev::store_be32(dst, std::bit_cast<std::uint32_t>(static_cast<float>(v)));
       }
       return;
     }
     case kPrimString: {
       if (const toml::value<std::string>* s = n.as_string()) {
         if (IsScript()) CheckScriptText(s->get(), obj_.source->name, LineOf(n), c_.errors());
-        PutBe32(dst, String(s->get()));
+        zev::store_be32(dst, String(s->get()));
       } else if (const toml::table* t = n.as_table(); t != nullptr && t->get("file") != nullptr &&
                                                       t->get("file")->is_string() && t->size() == 1) {
         const std::filesystem::path file = obj_.source->dir / t->get("file")->as_string()->get();
@@ -365,7 +366,7 @@ void ObjectBuilder::EncodePrimitive(std::uint32_t code, const toml::node& n, std
         text << in.rdbuf();
         if (text.str().find('\0') != std::string::npos) return Error(n, fmt::format("'{}' holds a zero byte", file.string()));
         if (IsScript()) CheckScriptText(text.str(), file.string(), 1, c_.errors());
-        PutBe32(dst, String(text.str()));
+        zev::store_be32(dst, String(text.str()));
       } else {
         return Error(n, fmt::format("'{}' wants a string or {{ file = \"...\" }}", what));
       }
@@ -389,9 +390,9 @@ void ObjectBuilder::EncodePrimitive(std::uint32_t code, const toml::node& n, std
   }
   if (v < lo || v > hi) return Error(n, fmt::format("'{}' = {} is out of range {}..{}", what, v, lo, hi));
   if (code == kPrimInt64 || code == kPrimUInt64) {
-    PutBe64(dst, static_cast<std::uint64_t>(v));
+    zev::store_be64(dst, static_cast<std::uint64_t>(v));
   } else {
-    PutBe32(dst, static_cast<std::uint32_t>(v));
+    zev::store_be32(dst, static_cast<std::uint32_t>(v));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/sources/opus_format.h"
+#include "runtime/base/big_endian.h"
 
 namespace prismora::samplec {
 
@@ -26,13 +27,6 @@ void OnPacket(void* user, const unsigned char* packet, opus_int32 length, opus_u
   c->packets.emplace_back(packet, packet + length);
 }
 
-void Be32(std::vector<uint8_t>* out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<uint8_t>(v >> s));
-}
-void Be16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v >> 8));
-  out->push_back(static_cast<uint8_t>(v));
-}
 
 }  // namespace
 
@@ -71,28 +65,28 @@ bool EncodeOpus(const Pcm& pcm, uint32_t bitrate, bool looping, OpusEntry* out, 
     const std::vector<uint8_t>& p = collected.packets[k];
     offsets.push_back(static_cast<uint32_t>(out->data.size()));
     const size_t back_to = k >= title::kOpusPrerollPackets ? k - title::kOpusPrerollPackets : 0;
-    Be32(&out->data, static_cast<uint32_t>(k * title::kOpusPacketFrames));
-    Be16(&out->data, static_cast<uint32_t>(out->data.size() - 4 - offsets[back_to]));
-    Be16(&out->data, static_cast<uint32_t>(p.size()));
+    zev::append_be32(out->data, static_cast<uint32_t>(k * title::kOpusPacketFrames));
+    zev::append_be16(out->data, static_cast<uint16_t>(out->data.size() - 4 - offsets[back_to]));
+    zev::append_be16(out->data, static_cast<uint16_t>(p.size()));
     out->data.insert(out->data.end(), p.begin(), p.end());
   }
   const uint32_t frames = pcm.frames();
-  Be32(&out->format, title::kOpusRate);
-  Be32(&out->format, frames);
-  Be32(&out->format, pcm.channels);
-  Be32(&out->format, collected.preskip);
-  Be32(&out->format, 0);  // loop start: the whole entry, so on a 128-sample boundary
-  Be32(&out->format, frames / title::kOpusLoopGranule * title::kOpusLoopGranule);
+  zev::append_be32(out->format, title::kOpusRate);
+  zev::append_be32(out->format, frames);
+  zev::append_be32(out->format, pcm.channels);
+  zev::append_be32(out->format, collected.preskip);
+  zev::append_be32(out->format, 0);  // loop start: the whole entry, so on a 128-sample boundary
+  zev::append_be32(out->format, frames / title::kOpusLoopGranule * title::kOpusLoopGranule);
   out->format.push_back(looping ? 255 : 0);
   out->format.push_back(0);
-  Be16(&out->format, 0);
-  Be32(&out->format, static_cast<uint32_t>(collected.packets.size()));
+  zev::append_be16(out->format, 0);
+  zev::append_be32(out->format, static_cast<uint32_t>(collected.packets.size()));
   // The seek table, in output samples after the pre-skip.
   for (uint32_t f = 0; f * title::kOpusSeekFrame < frames; ++f) {
     const uint32_t decoder_sample = f * title::kOpusSeekFrame + collected.preskip;
     uint32_t k = decoder_sample / title::kOpusPacketFrames;
     if (k >= offsets.size()) k = static_cast<uint32_t>(offsets.size()) - 1;
-    Be32(&out->format, offsets.empty() ? 0 : offsets[k]);
+    zev::append_be32(out->format, offsets.empty() ? 0 : offsets[k]);
   }
   if (collected.packets.empty()) {
     *error = "the opus encoder gave no packets";

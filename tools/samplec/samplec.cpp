@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "audio/sources/sample_file.h"
+#include "runtime/base/big_endian.h"
 #include "tools/samplec/adpcm_encoder.h"
 #include "tools/samplec/opus_encoder.h"
 #include "tools/samplec/sample_recipe.h"
@@ -71,10 +72,6 @@ bool ParseBitrate(std::string text, uint32_t* bits) {
   return true;
 }
 
-void Be32(std::vector<uint8_t>* out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<uint8_t>(v >> s));
-}
-
 void Name32(std::vector<uint8_t>* out, const std::string& name) {
   for (uint32_t i = 0; i < title::kSampleNameBytes; ++i) {
     out->push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
@@ -86,9 +83,7 @@ std::vector<uint8_t> PcmBytes(const Pcm& pcm) {
   out.reserve(pcm.samples.size() * 2);
   for (float s : pcm.samples) {
     const float c = std::fmax(-1.0f, std::fmin(1.0f, s));
-    const long v = std::lround(c * 32767.0f);
-    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    zev::append_be16(out, static_cast<uint16_t>(std::lround(c * 32767.0f)));
   }
   return out;
 }
@@ -106,19 +101,19 @@ bool Encode(const EntrySource& entry, Encoded* encoded, std::string* error) {
     case Kind::kPcm:
       encoded->type = title::kSampleTypePcm16;
       encoded->data = PcmBytes(pcm);
-      Be32(&encoded->format, pcm.rate);
-      Be32(&encoded->format, pcm.frames());
-      Be32(&encoded->format, pcm.channels);
-      Be32(&encoded->format, 0);
-      Be32(&encoded->format, entry.looping ? 0xFF000000u : 0u);
+      zev::append_be32(encoded->format, pcm.rate);
+      zev::append_be32(encoded->format, pcm.frames());
+      zev::append_be32(encoded->format, pcm.channels);
+      zev::append_be32(encoded->format, 0);
+      zev::append_be32(encoded->format, entry.looping ? 0xFF000000u : 0u);
       return true;
     case Kind::kAdpcm:
       encoded->type = title::kSampleTypeAdpcm;
       encoded->data = EncodeAdpcm(pcm);
-      Be32(&encoded->format, pcm.rate);
-      Be32(&encoded->format, pcm.frames());
-      Be32(&encoded->format, pcm.channels);
-      Be32(&encoded->format, entry.looping ? 0x00010000u : 0u);
+      zev::append_be32(encoded->format, pcm.rate);
+      zev::append_be32(encoded->format, pcm.frames());
+      zev::append_be32(encoded->format, pcm.channels);
+      zev::append_be32(encoded->format, entry.looping ? 0x00010000u : 0u);
       return true;
     case Kind::kOpus: {
       OpusEntry opus;
@@ -261,10 +256,10 @@ bool BuildSetFile(const SetSource& set, std::vector<uint8_t>* bytes, std::string
   }
   std::vector<uint8_t>& out = *bytes;
   out.clear();
-  Be32(&out, title::kSampleFileMagic);
-  Be32(&out, title::kSampleFileHeaderBytes);
-  Be32(&out, title::kSampleFileVersion);
-  Be32(&out, static_cast<uint32_t>(set.entries.size()));
+  zev::append_be32(out, title::kSampleFileMagic);
+  zev::append_be32(out, title::kSampleFileHeaderBytes);
+  zev::append_be32(out, title::kSampleFileVersion);
+  zev::append_be32(out, static_cast<uint32_t>(set.entries.size()));
   out.push_back(title::kSampleFileKind);
   out.push_back(set.streamed ? 1 : 0);
   Name32(&out, set.name);
@@ -278,21 +273,21 @@ bool BuildSetFile(const SetSource& set, std::vector<uint8_t>* bytes, std::string
   }
   for (size_t i = 0; i < encoded.size(); ++i) {
     const Encoded& e = encoded[i];
-    Be32(&out, title::kSampleEntryTag);
-    Be32(&out, static_cast<uint32_t>(title::kChunkHeaderBytes + title::kSampleEntryHeaderBytes +
-                                     e.format.size()));
-    Be32(&out, e.type);
+    zev::append_be32(out, title::kSampleEntryTag);
+    zev::append_be32(out, static_cast<uint32_t>(title::kChunkHeaderBytes +
+                                                title::kSampleEntryHeaderBytes + e.format.size()));
+    zev::append_be32(out, e.type);
     Name32(&out, set.entries[i].name);
-    Be32(&out, static_cast<uint32_t>(data_at + title::kChunkHeaderBytes));
-    Be32(&out, static_cast<uint32_t>(e.data.size()));
-    Be32(&out, 0);
-    Be32(&out, 0);
+    zev::append_be32(out, static_cast<uint32_t>(data_at + title::kChunkHeaderBytes));
+    zev::append_be32(out, static_cast<uint32_t>(e.data.size()));
+    zev::append_be32(out, 0);
+    zev::append_be32(out, 0);
     out.insert(out.end(), e.format.begin(), e.format.end());
     data_at += title::kChunkHeaderBytes + e.data.size();
   }
   for (const Encoded& e : encoded) {
-    Be32(&out, title::kSampleDataTag);
-    Be32(&out, static_cast<uint32_t>(title::kChunkHeaderBytes + e.data.size()));
+    zev::append_be32(out, title::kSampleDataTag);
+    zev::append_be32(out, static_cast<uint32_t>(title::kChunkHeaderBytes + e.data.size()));
     out.insert(out.end(), e.data.begin(), e.data.end());
   }
   if (out.size() > 0xFFFFFFFFull) {

@@ -4,35 +4,24 @@
 #include <map>
 #include <sstream>
 
+#include "runtime/base/big_endian.h"
 #include "strings/strings_file.h"
 
 namespace xtlo {
 
 namespace {
 
-void PutBe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  out[at] = static_cast<uint8_t>(value >> 24);
-  out[at + 1] = static_cast<uint8_t>(value >> 16);
-  out[at + 2] = static_cast<uint8_t>(value >> 8);
-  out[at + 3] = static_cast<uint8_t>(value);
-}
-
-void AppendBe32(std::vector<uint8_t>& out, uint32_t value) {
-  out.resize(out.size() + 4);
-  PutBe32(out, out.size() - 4, value);
-}
-
 // {count, entries offset = 8}, the entries, then the texts each entry points at, offsets from
 // the table's start. Units texts are UTF-16BE ended by a zero unit; byte texts end in a zero byte.
 std::vector<uint8_t> IndexTable(
     const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& rows) {
   std::vector<uint8_t> table;
-  AppendBe32(table, static_cast<uint32_t>(rows.size()));
-  AppendBe32(table, 8);
+  zev::append_be32(table, static_cast<uint32_t>(rows.size()));
+  zev::append_be32(table, 8);
   size_t text_at = 8 + rows.size() * title::kXtloIndexEntrySize;
   for (const auto& [value, text] : rows) {
-    AppendBe32(table, value);
-    AppendBe32(table, static_cast<uint32_t>(text_at));
+    zev::append_be32(table, value);
+    zev::append_be32(table, static_cast<uint32_t>(text_at));
     text_at += text.size();
   }
   for (const auto& row : rows) table.insert(table.end(), row.second.begin(), row.second.end());
@@ -42,9 +31,7 @@ std::vector<uint8_t> IndexTable(
 std::vector<uint8_t> Utf16Text(const std::string& codes) {
   std::vector<uint8_t> units;
   for (unsigned char c : codes) {
-    const char32_t u = prismora::fontc::Cp1252ToUnicode(c);
-    units.push_back(static_cast<uint8_t>(u >> 8));
-    units.push_back(static_cast<uint8_t>(u));
+    zev::append_be16(units, static_cast<uint16_t>(prismora::fontc::Cp1252ToUnicode(c)));
   }
   units.push_back(0);
   units.push_back(0);
@@ -93,9 +80,9 @@ std::vector<uint8_t> BuildStringFile(const StringSources& sources) {
   const uint32_t table_offset = title::kXtloDirectorySize;
   const uint32_t index_offset = table_offset + kLanguageCount * title::kXtloSectionEntrySize;
   std::vector<uint8_t> directory(index_offset, 0);
-  PutBe32(directory, 0, table_offset);
-  PutBe32(directory, 4, kLanguageCount);
-  PutBe32(directory, 8, index_offset);
+  zev::store_be32(&directory[0], table_offset);
+  zev::store_be32(&directory[4], kLanguageCount);
+  zev::store_be32(&directory[8], index_offset);
   directory.insert(directory.end(), name_index.begin(), name_index.end());
   while (directory.size() % 4 != 0) directory.push_back(0);
 
@@ -104,16 +91,16 @@ std::vector<uint8_t> BuildStringFile(const StringSources& sources) {
     const size_t entry = table_offset + size_t(l) * title::kXtloSectionEntrySize;
     std::snprintf(reinterpret_cast<char*>(&directory[entry]), title::kXtloSectionNameSize, "%s",
                   kSectionNames[l]);
-    PutBe32(directory, entry + 16, block_at);
-    PutBe32(directory, entry + 20, static_cast<uint32_t>(sections[l].size()));
+    zev::store_be32(&directory[entry + 16], block_at);
+    zev::store_be32(&directory[entry + 20], static_cast<uint32_t>(sections[l].size()));
     block_at += static_cast<uint32_t>(sections[l].size());
   }
 
   std::vector<uint8_t> file;
-  AppendBe32(file, title::kXtloMagic);
-  AppendBe32(file, title::kXtloVersion);
-  AppendBe32(file, title::kXtloHeaderSize);
-  AppendBe32(file, static_cast<uint32_t>(directory.size()));
+  zev::append_be32(file, title::kXtloMagic);
+  zev::append_be32(file, title::kXtloVersion);
+  zev::append_be32(file, title::kXtloHeaderSize);
+  zev::append_be32(file, static_cast<uint32_t>(directory.size()));
   file.insert(file.end(), directory.begin(), directory.end());
   for (const auto& section : sections) file.insert(file.end(), section.begin(), section.end());
   return file;

@@ -5,6 +5,7 @@
 
 #include "audio/base/audio_diag.h"
 #include "audio/base/sample_globals.h"
+#include "runtime/base/big_endian.h"
 
 namespace title {
 
@@ -19,7 +20,10 @@ static_assert(kVectorPcmScale == kPcmScale);
 // Most frames one mono conversion takes (the players' work buffers hold no more).
 constexpr uint32_t kMaxConvertSamples = 1024;
 
-int16_t Be16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
+// A big-endian 16-bit PCM sample, not yet scaled.
+float Pcm16(const uint8_t* p) {
+  return static_cast<float>(static_cast<int16_t>(zev::load_be16(p)));
+}
 
 // Truncation toward zero into a 32-bit index, saturating as the format's conversion does.
 int32_t IndexOf(float q) {
@@ -117,29 +121,26 @@ void sample_block_resample_pair(uint32_t span, const float* source_a, const floa
 }
 
 void pcm_block_convert_scalar(uint32_t count, const uint8_t* source, float* destination) {
-  for (uint32_t i = 0; i < count; ++i) {
-    destination[i] = static_cast<float>(Be16(source + 2 * i)) * kPcmScale;
-  }
+  for (uint32_t i = 0; i < count; ++i) destination[i] = Pcm16(source + 2 * i) * kPcmScale;
 }
 
 void pcm_block_convert(uint32_t count, const uint8_t* source, float* destination) {
   AUDIO_ASSERT(count <= kMaxConvertSamples, "PCM conversion of more than 1024 samples");
   uint32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    Vec4 v = {static_cast<float>(Be16(source + 2 * i)), static_cast<float>(Be16(source + 2 * i + 2)),
-              static_cast<float>(Be16(source + 2 * i + 4)),
-              static_cast<float>(Be16(source + 2 * i + 6))};
+    Vec4 v = {Pcm16(source + 2 * i), Pcm16(source + 2 * i + 2), Pcm16(source + 2 * i + 4),
+              Pcm16(source + 2 * i + 6)};
     v *= kVectorPcmScale;
     std::memcpy(destination + i, &v, sizeof v);
   }
-  for (; i < count; ++i) destination[i] = static_cast<float>(Be16(source + 2 * i)) * kPcmScale;
+  for (; i < count; ++i) destination[i] = Pcm16(source + 2 * i) * kPcmScale;
 }
 
 void pcm_block_deinterleave_scalar(uint32_t count, const uint8_t* source, float* left,
                                    float* right) {
   for (uint32_t i = 0; i < count; ++i) {
-    left[i] = static_cast<float>(Be16(source + 4 * i)) * kPcmScale;
-    right[i] = static_cast<float>(Be16(source + 4 * i + 2)) * kPcmScale;
+    left[i] = Pcm16(source + 4 * i) * kPcmScale;
+    right[i] = Pcm16(source + 4 * i + 2) * kPcmScale;
   }
 }
 
@@ -148,8 +149,8 @@ void pcm_block_deinterleave(uint32_t count, const uint8_t* source, float* left, 
   for (; i + 4 <= count; i += 4) {
     Vec4 l, r;
     for (int k = 0; k < 4; ++k) {
-      l[k] = static_cast<float>(Be16(source + 4 * (i + k)));
-      r[k] = static_cast<float>(Be16(source + 4 * (i + k) + 2));
+      l[k] = Pcm16(source + 4 * (i + k));
+      r[k] = Pcm16(source + 4 * (i + k) + 2);
     }
     l *= kVectorPcmScale;
     r *= kVectorPcmScale;
@@ -157,8 +158,8 @@ void pcm_block_deinterleave(uint32_t count, const uint8_t* source, float* left, 
     std::memcpy(right + i, &r, sizeof r);
   }
   for (; i < count; ++i) {
-    left[i] = static_cast<float>(Be16(source + 4 * i)) * kPcmScale;
-    right[i] = static_cast<float>(Be16(source + 4 * i + 2)) * kPcmScale;
+    left[i] = Pcm16(source + 4 * i) * kPcmScale;
+    right[i] = Pcm16(source + 4 * i + 2) * kPcmScale;
   }
 }
 

@@ -71,8 +71,8 @@ const char* OpusFault(const SampleResourceEntry& entry) {
   while (at < entry.data_size) {
     if (at + kOpusRecordHeaderBytes > entry.data_size) return "a compressed record past its entry";
     const uint8_t* r = entry.samples + at;
-    const uint32_t length = (uint32_t{r[6]} << 8) | r[7];
-    const uint32_t back = (uint32_t{r[4]} << 8) | r[5];
+    const uint32_t length = zev::load_be16(r + 6);
+    const uint32_t back = zev::load_be16(r + 4);
     if (at + kOpusRecordHeaderBytes + length > entry.data_size || back > at) {
       return "a compressed record past its entry";
     }
