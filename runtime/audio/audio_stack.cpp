@@ -40,6 +40,10 @@ ZEV_DEFINE_uint32_range(audio_device_retry_ms, 2000, 1, 60000,
                         "Pause before an audio device that failed is tried again, in "
                         "milliseconds; each failed try doubles it, up to a minute.",
                         "Testing");
+ZEV_DEFINE_uint32(audio_voice_fails_at, 0,
+                  "Fault injection: the Nth voice or submix created on an open audio stack "
+                  "(counted from 1 at each opening) is refused; 0 injects nothing.",
+                  "Testing");
 ZEV_DEFINE_path(audio_capture_wav, "",
                 "Write every audio pass, as played, to this 16-bit WAV file.", "Audio");
 
@@ -401,6 +405,9 @@ uint64_t g_offline_open_us = 0;
 std::atomic<uint64_t> g_lockstep_end_us{0};
 uint64_t g_lockstep_end_listener = 0;
 
+// Voices and submixes created on the open stack, for the fault injection.
+std::atomic<uint32_t> g_voice_creations{0};
+
 // The whole passes the clock owes at a reading (never ahead of it).
 uint64_t PassesBy(uint64_t clock_us) {
   const uint64_t elapsed_us = clock_us > g_offline_open_us ? clock_us - g_offline_open_us : 0;
@@ -420,6 +427,7 @@ void WatchForLastFrame() {
 int32_t Open(uint32_t device_channels, bool realtime) {
   std::lock_guard<std::mutex> hold(g_open_lock);
   if (g_stack) return kVoiceFail;
+  g_voice_creations = 0;
   g_stack = std::make_unique<VoiceStack>(device_channels);
   g_backend = std::make_unique<Backend>(g_stack.get(), realtime);
   g_offline_open_us = realtime ? 0 : kernel::QueryClockMicroseconds();
@@ -500,16 +508,30 @@ Voice* xaudio_get_output_object() {
   return stack ? stack->output() : nullptr;
 }
 
+namespace {
+
+Voice* Create(uint32_t channels, bool submix, const VoiceSend& send, VoiceEffect* effect) {
+  const StackUse stack;
+  if (!stack) return nullptr;
+  const uint32_t ordinal = g_voice_creations.fetch_add(1) + 1;
+  if (ordinal == cvars::audio_voice_fails_at) {
+    ZEV_LOG_ERROR(AudioLogCategory(), "audio stack: voice creation {} refused (injected fault)",
+                  ordinal);
+    return nullptr;
+  }
+  return stack->CreateVoice(channels, submix, send, effect);
+}
+
+}  // namespace
+
 Voice* xaudio_create_voice(uint32_t channels, uint32_t, const VoiceSend& send,
                            VoiceEffect* effect) {
-  const StackUse stack;
-  return stack ? stack->CreateVoice(channels, false, send, effect) : nullptr;
+  return Create(channels, false, send, effect);
 }
 
 Voice* xaudio_create_submix(uint32_t channels, uint32_t, const VoiceSend& send,
                             VoiceEffect* effect) {
-  const StackUse stack;
-  return stack ? stack->CreateVoice(channels, true, send, effect) : nullptr;
+  return Create(channels, true, send, effect);
 }
 
 void xaudio_voice_destroy(Voice* voice) {
@@ -616,7 +638,9 @@ bool xaudio_realtime() {
 
 StackStatistics xaudio_statistics() {
   std::lock_guard<std::mutex> hold(g_open_lock);
-  return g_backend ? g_backend->statistics() : StackStatistics{};
+  StackStatistics s = g_backend ? g_backend->statistics() : StackStatistics{};
+  if (g_stack) s.voices = g_stack->voice_count();
+  return s;
 }
 
 uint64_t xaudio_take_longest_lock_wait_ns() {

@@ -79,6 +79,11 @@ Voice* VoiceStack::CreateVoice(uint32_t channels, bool submix, const VoiceSend& 
   return created;
 }
 
+uint32_t VoiceStack::voice_count() {
+  std::lock_guard<std::mutex> hold(voices_lock_);
+  return static_cast<uint32_t>(voices_.size());
+}
+
 void VoiceStack::DestroyVoice(Voice* voice) {
   std::lock_guard<std::mutex> hold(voices_lock_);
   lock_.lock();

@@ -89,6 +89,8 @@ class VoiceStack {
   uint32_t device_channels() const { return device_channels_; }
   Voice* output() { return &output_; }
   uint64_t passes() const { return passes_.load(std::memory_order_relaxed); }
+  // Voices and submixes alive, the output apart.
+  uint32_t voice_count();
   // The longest a pass waited for the stack lock, in nanoseconds (read and cleared).
   uint64_t take_longest_lock_wait_ns() { return longest_lock_wait_ns_.exchange(0); }
 

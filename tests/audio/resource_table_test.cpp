@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/base/audio_memory.h"
+#include "audio/graph/adpcm_cursor.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/sample_set_bytes.h"
@@ -121,15 +122,53 @@ TEST_F(ResourceTable, AnswersUnknownNamesAndHandlesWithTheirResults) {
 TEST_F(ResourceTable, FailedLookupsPastEachSetsFirstAreCountedOnce) {
   {
     AudioResourceTable table;
-    EXPECT_TRUE(table.first_failed_lookup("sfx"));
-    EXPECT_TRUE(table.first_failed_lookup("music"));
-    for (int i = 0; i < 96; ++i) EXPECT_FALSE(table.first_failed_lookup(i % 2 ? "sfx" : "music"));
+    EXPECT_TRUE(table.first_failure_in_set("sfx"));
+    EXPECT_TRUE(table.first_failure_in_set("music"));
+    for (int i = 0; i < 96; ++i) EXPECT_FALSE(table.first_failure_in_set(i % 2 ? "sfx" : "music"));
     EXPECT_TRUE(prints_.errors().empty()) << "nothing said before the table goes";
   }
   const std::vector<std::string> said = prints_.errors();
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("96 more sample lookups failed in the 2 data sets"), std::string::npos)
+  EXPECT_NE(said[0].find("96 more sample lookups or starts failed in the 2 data sets"),
+            std::string::npos)
       << said[0];
+}
+
+// A set cut short on disk while it plays: each sound's start reads a zeroed header and is refused.
+// The players only count the refusals in their set; the title's report names the set once, and
+// the table's end counts the rest.
+TEST_F(ResourceTable, StartsRefusedInACutSetAreSaidOnceAndTheRestCounted) {
+  Write("a/sfx.smp", "sfx");
+  {
+    AudioResourceTable table;
+    table.resource_table_add_search_path("game:\\a\\");
+    uint32_t handle = 0;
+    ASSERT_EQ(table.resource_table_acquire("sfx", "two", &handle, nullptr), kResourceOk);
+    SampleSource source;
+    ASSERT_EQ(table.resolve_by_handle(handle, &source), kResourceOk);
+    const std::vector<uint8_t> lost(64, 0);  // what the lost pages read as
+    for (int frame = 0; frame < 3; ++frame) {
+      for (int sound = 0; sound < 20; ++sound) {
+        SampleCursor cursor;
+        sample_cursor_init(&cursor, 1, 48000, lost.data(), static_cast<uint32_t>(lost.size()), -1,
+                           false, false);
+        cursor.refused_starts = source.refused_starts;
+        EXPECT_FALSE(adpcm_cursor_start(&cursor));
+      }
+      EXPECT_EQ(prints_.errors().size(), frame == 0 ? 0u : 1u) << "the players said nothing";
+      table.report_refused_starts();
+    }
+    const std::vector<std::string> said = prints_.errors();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("sample data set sfx: a sound refused at its start"), std::string::npos)
+        << said[0];
+    EXPECT_EQ(table.audio_resource_release(handle), kResourceOk);
+  }
+  const std::vector<std::string> said = prints_.errors();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[1].find("59 more sample lookups or starts failed in the 1 data sets"),
+            std::string::npos)
+      << said[1];
 }
 
 TEST_F(ResourceTable, TriesEachSearchPathInOrder) {

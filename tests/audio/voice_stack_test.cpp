@@ -30,6 +30,7 @@
 ZEV_DECLARE_path(audio_capture_wav)
 ZEV_DECLARE_string(audio_output)
 ZEV_DECLARE_uint32(audio_device_frames)
+ZEV_DECLARE_uint32(audio_voice_fails_at)
 
 namespace zev::audio {
 namespace {
@@ -223,6 +224,39 @@ TEST_F(OfflineStack, EngineFramesReachTheDeviceThroughTheFinalMix) {
   EXPECT_EQ(levels.frame, 2u);
   EXPECT_NEAR(levels.peaks_b[2], 0.4f, 1e-6);
   EXPECT_EQ(levels.peaks_b[0], 0.0f);
+}
+
+// A voice the platform refuses at the output's start leaves none behind. A refused main voice
+// fails the start with nothing made: the limiter's submix, made before it, runs a member of the
+// output, and the stop passed it by without a main voice, so a pass after the output went called
+// into freed memory. After any other refusal the start goes on, and the stop takes every voice.
+TEST_F(OfflineStack, AVoiceRefusedAtTheOutputsStartLeavesNoVoiceBehind) {
+  const struct {
+    const char* what;
+    uint32_t refused;  // the creation refused, counted from 1
+    bool started;
+  } cases[] = {
+      {"the limiter's submix", 1, true}, {"the main voice", 2, false},
+      {"the reverb's voice", 3, true},   {"the level submix", 4, true},
+      {"the music voice", 5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    xaudio_shutdown();  // each case counts its creations from a fresh opening
+    ASSERT_EQ(xaudio_initialize_offline(2), kVoiceOk);
+    cvars::audio_voice_fails_at = c.refused;
+    {
+      title::AudioOutput output;
+      ASSERT_TRUE(output.audio_output_start(nullptr, nullptr, nullptr, 1));
+      EXPECT_EQ(output.audio_output_start_voices(), c.started);
+      if (!c.started) {
+        EXPECT_EQ(xaudio_statistics().voices, 0u) << "made before the refusal";
+      }
+    }
+    cvars::audio_voice_fails_at = 0;
+    EXPECT_EQ(xaudio_statistics().voices, 0u) << "left by the output's end";
+    Render();  // a pass reaches nothing of the output
+  }
 }
 
 TEST(UpmixEffect, RearsFollowTheFrontDifferenceAndParametersAreChecked) {

@@ -300,6 +300,22 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folde
   return files;
 }
 
+RunResult RunCuttingFiles(RunOptions options, const std::filesystem::path& folder,
+                          const std::function<bool(const std::filesystem::path&)>& pick,
+                          const std::function<bool()>& ready, bool* cut) {
+  *cut = false;
+  options.kill_when = [&] {
+    if (!*cut && ready()) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (pick(entry.path())) std::filesystem::resize_file(entry.path(), 0);
+      }
+      *cut = true;
+    }
+    return false;
+  };
+  return RunProgram(options);
+}
+
 RunOptions ReplayOptions(const ReplayRun& run) {
   RunOptions options;
   options.program = run.program;

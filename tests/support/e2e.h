@@ -142,6 +142,13 @@ struct RunResult {
 
 RunResult RunProgram(const RunOptions& options);
 
+// RunProgram, cutting every file of `folder` that `pick` takes to nothing on disk (an in-place copy
+// over the game data, a truncation by hand) once `ready` answers true while the program runs.
+// *cut tells whether that happened.
+RunResult RunCuttingFiles(RunOptions options, const std::filesystem::path& folder,
+                          const std::function<bool(const std::filesystem::path&)>& pick,
+                          const std::function<bool()>& ready, bool* cut);
+
 // A replayed run as most end-to-end tests make one: unpaced on the virtual clock, drawing nothing
 // (the null device) unless `draw`, stopped after `frames` frames.
 struct ReplayRun {

@@ -246,16 +246,9 @@ TEST(TitleLoop, PicturesCutShortWhileItRunsReadAsZerosAndTheGamePlaysOn) {
                     "--virtual_clock=true", "--exit_after_frames=20"};
     // Cut once every picture is mapped (all are loaded before the first frame), so every load
     // succeeded and what reads them comes after.
-    options.kill_when = [&] {
-      if (!cut && AChildMapsAll(media)) {
-        for (const auto& entry : std::filesystem::directory_iterator(media)) {
-          std::filesystem::resize_file(entry.path(), 0);
-        }
-        cut = true;
-      }
-      return false;
-    };
-    const RunResult run = RunProgram(options);
+    const RunResult run = RunCuttingFiles(
+        options, media, [](const std::filesystem::path&) { return true; },
+        [&] { return AChildMapsAll(media); }, &cut);
     ASSERT_TRUE(cut) << run.Describe();
     ASSERT_EQ(run.signal, 0) << run.Describe();
     ASSERT_EQ(run.exit_status, 0) << run.Describe();

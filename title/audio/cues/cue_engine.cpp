@@ -11,6 +11,7 @@
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "audio/sources/resource_table.h"
 #include "runtime/kernel/threads.h"
 
 namespace title {
@@ -174,6 +175,8 @@ void EngineCueEngine::set_music_level(float level) { engine_->engine_set_output_
 void EngineCueEngine::update() {
   PostPauses();
   engine_->audio_engine_update();
+  // The audio thread only counts the sounds it refused; they are said here, off its path.
+  if (resources_) resources_->report_refused_starts();
   audio_engine_lockstep_frame();  // nothing unless the capture runs in lockstep
 }
 

@@ -89,12 +89,14 @@ uint32_t AudioEngine::Start(bool run_thread) {
   if (!output->audio_output_start_voices() && run_thread && !zev::audio::xaudio_is_open()) {
     output->audio_output_detach_readers();
   }
-  if (run_thread && !output->audio_output_run_thread()) {
+  // Stored before the thread starts, which hands it over: the thread's render callback reads it.
+  output_ = std::move(output);
+  if (run_thread && !output_->audio_output_run_thread()) {
     TITLE_LOG_ERROR(audio_log_category(), "audio engine: the output thread cannot be started");
+    output_.reset();
     return 1;
   }
-  output->set_started(true);
-  output_ = std::move(output);
+  output_->set_started(true);
   if (!streamer_.running()) streamer_.worker_start();
   xma_deferred_releases().start();
   sample_stream_access_set(&streamer_);

@@ -126,9 +126,9 @@ class AudioOutput final : public AudioThread {
   // Builds the platform voices on the open audio stack: the 6-channel main voice (its effect
   // folds the main sets), one mono voice per extra set up to 3 (sent to front left and right,
   // each named twice), and the level submix (upmix effect) fed by the silent music voice. False
-  // (nothing built) when no stack is open.
+  // (nothing left built) when no stack is open or the platform refuses the main voice.
   bool audio_output_start_voices();
-  // Removes the voices from the stack; afterwards no pass reads this output.
+  // Removes every voice made from the stack; afterwards no pass reads this output.
   void audio_output_stop_voices();
   // The music-player packet path: submits a 2048-byte packet when the voice asks for one.
   void audio_output_music_callback(const void* buffer, bool title_has_music_control);

@@ -52,6 +52,9 @@ bool AudioOutput::audio_output_start_voices() {
       xaudio_create_voice(6, kAudioSampleRate, Identity(6, limit_voice_), &main_effect_);
   if (!main_voice_) {
     audio_error_printf("audio output: the platform refused the main voice");
+    // Nothing made stays: the limiter's submix runs this output's member, and a stop without a
+    // main voice would pass it by.
+    audio_output_stop_voices();
     audio_output_detach_readers();
     return false;
   }
@@ -94,9 +97,8 @@ void AudioOutput::audio_output_detach_readers() {
 
 void AudioOutput::audio_output_stop_voices() {
   using namespace zev::audio;
-  if (!main_voice_) return;
   if (music_voice_) zev::kernel::XMPSetMusicCallback(nullptr, nullptr);
-  if (limit_voice_) {
+  if (limit_voice_ && main_voice_) {
     audio_debug_printf("audio output: the peak limiter lowered the gain in %llu passes",
                        static_cast<unsigned long long>(limiter_.passes_limited()));
   }

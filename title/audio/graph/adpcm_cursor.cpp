@@ -35,6 +35,15 @@ uint32_t CallCount(const SampleCursor* c, float rate) {
   return player_fetch_count(rate, kCursorScratchSamples);
 }
 
+// A refused start is counted for the data's set, whose owner says it off the audio thread: a set
+// cut short on disk refuses every sound of it, and a line each flooded the log. False when there
+// is no set to count it: the caller says it.
+bool CountRefusal(SampleCursor* c) {
+  if (!c->refused_starts) return false;
+  c->refused_starts->fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
 }  // namespace
 
 float cursor_tick_rate(const SampleCursor* cursor, const TickContext* tick) {
@@ -64,18 +73,20 @@ void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample
 bool adpcm_cursor_start(SampleCursor* cursor) {
   if (cursor->stream == -1) {
     if (!cursor->data || cursor->length < kAdpcmHeaderBytes) {
-      audio_error_printf("ADPCM cursor: data shorter than their header");
+      if (!CountRefusal(cursor)) audio_error_printf("ADPCM cursor: data shorter than their header");
       return false;
     }
     const uint32_t start = load_le32(cursor->data);
     const uint32_t end = load_le32(cursor->data + 4);
     if (start < kAdpcmHeaderBytes || start > cursor->length) {
-      audio_error_printf("ADPCM cursor: data start %u past the %u bytes of data", start,
-                         cursor->length);
+      if (!CountRefusal(cursor)) {
+        audio_error_printf("ADPCM cursor: data start %u past the %u bytes of data", start,
+                           cursor->length);
+      }
       return false;
     }
     if (end == 0 && cursor->looping) {
-      audio_error_printf("ADPCM cursor: a looping sound of length 0");
+      if (!CountRefusal(cursor)) audio_error_printf("ADPCM cursor: a looping sound of length 0");
       return false;
     }
     cursor->data_start = start;

@@ -44,6 +44,8 @@ struct SampleCursor {
   uint8_t stream_sought = 0;
   SmoothState smooth = {};
   SmoothPairState smooth_pair = {};
+  // Where the data's set counts the starts refused for an unusable header; null: each is said.
+  std::atomic<uint32_t>* refused_starts = nullptr;
 };
 
 // Started cursors (statistics; read by tests).
@@ -53,9 +55,10 @@ extern std::atomic<int32_t> active_sample_cursors;
 void sample_cursor_init(SampleCursor* cursor, uint32_t channels, uint32_t sample_rate,
                         const uint8_t* data, uint32_t length, int32_t stream, bool looping,
                         bool filtered);
-// Reads the data header and starts playback from the cursor's read offset; false (reported,
-// nothing started) when the header is unusable: a data start past the data, or a looping sound
-// of length 0, which would never finish a call. A streamed cursor reads its header with its
+// Reads the data header and starts playback from the cursor's read offset; false (nothing
+// started) when the header is unusable: data shorter than it, a data start past the data, or a
+// looping sound of length 0, which would never finish a call. The refusal is counted for the
+// data's set when the cursor has one (the set says it), else said here. A streamed cursor reads its header with its
 // first fetch; a start after it has read from the stream asks for the stream to start over.
 bool adpcm_cursor_start(SampleCursor* cursor);
 void adpcm_cursor_stop(SampleCursor* cursor);

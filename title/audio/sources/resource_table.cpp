@@ -51,17 +51,33 @@ AudioResourceTable::~AudioResourceTable() {
   }
   AUDIO_ASSERT(pool_.free_count == pool_.capacity, "resource table: slots left in use");
   for (char* path : search_paths_) audio_mem_free(path, false);
-  if (unsaid_failed_lookups_ > 0) {
-    audio_error_printf("%llu more sample lookups failed in the %zu data sets named above",
-                       static_cast<unsigned long long>(unsaid_failed_lookups_),
-                       failed_sets_.size());
+  if (unsaid_failures_ > 0) {
+    audio_error_printf("%llu more sample lookups or starts failed in the %zu data sets named above",
+                       static_cast<unsigned long long>(unsaid_failures_), failed_sets_.size());
   }
 }
 
-bool AudioResourceTable::first_failed_lookup(const char* data_set_name) {
-  if (failed_sets_.insert(data_set_name ? data_set_name : "").second) return true;
-  ++unsaid_failed_lookups_;
-  return false;
+bool AudioResourceTable::first_failure_in_set(const char* data_set_name, uint64_t failures) {
+  if (failures == 0) return false;
+  const bool first = failed_sets_.insert(data_set_name ? data_set_name : "").second;
+  unsaid_failures_ += first ? failures - 1 : failures;
+  return first;
+}
+
+void AudioResourceTable::report_refused_starts() {
+  for (uint32_t i = 0; i < pool_.capacity; ++i) {
+    if (ResourceSlot* slot = SlotAt(i)) ReportRefusedStarts(slot);
+  }
+}
+
+void AudioResourceTable::ReportRefusedStarts(ResourceSlot* slot) {
+  const uint32_t refused = slot->refused_starts.exchange(0, std::memory_order_relaxed);
+  const char* name = slot->file.header.name;
+  if (first_failure_in_set(name, refused)) {
+    audio_error_printf("sample data set %s: a sound refused at its start, its data header "
+                       "unusable (the file cut short on disk?); later failures in it are counted",
+                       name);
+  }
 }
 
 ResourceSlot* AudioResourceTable::SlotAt(uint32_t index) const {
@@ -193,6 +209,7 @@ uint32_t AudioResourceTable::resource_table_acquire(const char* file_name, const
 }
 
 void AudioResourceTable::Free(ResourceSlot* slot) {
+  ReportRefusedStarts(slot);  // no player of the set is left to refuse more
   if (streams_) {
     // Streams first: their queued reads end before the file they read goes.
     for (int32_t stream : slot->streams) streams_->stream_close(stream);
@@ -273,6 +290,7 @@ uint32_t AudioResourceTable::OpenSource(ResourceSlot* slot, const SampleResource
   source.format = entry.format;
   source.format_bytes = entry.format_bytes;
   source.looping = sample_entry_looping(entry);
+  source.refused_starts = &slot->refused_starts;
   if (slot->file_request != -1 && streams_) {
     // An ADPCM stream starts with the data header, which the cursor's first fetch reads; its
     // loop repeats the blocks only.

@@ -7,6 +7,7 @@
 // The table has no lock: one thread at a time (the title's thread) uses it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -60,6 +61,8 @@ struct SampleSource {
   uint32_t format_bytes = 0;
   bool looping = false;
   int32_t stream = -1;  // the stream slot of a streamed entry
+  // Where the entry's data set counts the starts its players refused (null: no set counts them).
+  std::atomic<uint32_t>* refused_starts = nullptr;
 };
 
 struct ResourceSlot {
@@ -68,6 +71,9 @@ struct ResourceSlot {
   uint32_t handle = 0;
   int32_t file_request = -1;
   std::vector<int32_t> streams;
+  // Starts of its sounds that the players refused (an unusable data header: the file cut short
+  // on disk). The audio thread only counts them; the title's thread says them.
+  std::atomic<uint32_t> refused_starts{0};
 };
 
 class AudioResourceTable {
@@ -104,10 +110,14 @@ class AudioResourceTable {
   uint32_t resolve_by_handle(uint32_t handle, SampleSource* out);
   uint32_t resolve_by_names(const char* data_set_name, const char* entry_name, SampleSource* out);
 
-  // Records a failed lookup in the data set of that name: true for its first, which the caller
-  // says; later ones are only counted, and the count is said once, when the table goes. A set cut
-  // short on disk fails every sound of it that loads, and a line each flooded the log.
-  bool first_failed_lookup(const char* data_set_name);
+  // Records failures (lookups, or starts its players refused) in the data set of that name: true
+  // when they hold its first, which the caller says; the rest are only counted, and the count is
+  // said once, when the table goes. A set cut short on disk fails every sound of it that loads or
+  // plays, and a line each flooded the log.
+  bool first_failure_in_set(const char* data_set_name, uint64_t failures = 1);
+  // Says the starts each set's players refused since the last call, through
+  // first_failure_in_set. The title's thread, once a frame; the table's end says the last ones.
+  void report_refused_starts();
 
   uint32_t loaded_count() const;
   const HandlePool& pool() const { return pool_; }
@@ -118,12 +128,13 @@ class AudioResourceTable {
   uint32_t Load(ResourceSlot* slot, const char* lookup, bool direct);
   uint32_t OpenSource(ResourceSlot* slot, const SampleResourceEntry& entry, SampleSource* out);
   void DropReference(ResourceSlot* slot);
+  void ReportRefusedStarts(ResourceSlot* slot);
   void Free(ResourceSlot* slot);
   ResourceSlot* SlotAt(uint32_t index) const;
 
   std::vector<char*> search_paths_;
-  std::set<std::string> failed_sets_;   // data sets a lookup failed in, as named
-  uint64_t unsaid_failed_lookups_ = 0;  // failed lookups after each set's first
+  std::set<std::string> failed_sets_;  // data sets something failed in, as named
+  uint64_t unsaid_failures_ = 0;       // failures after each set's first
   HandlePool pool_;
   SampleStreamService* streams_ = nullptr;
 };

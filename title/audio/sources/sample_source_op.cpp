@@ -76,7 +76,7 @@ uint32_t SampleSourceOp::lookup_sample(uint32_t first_name, uint32_t second_name
   const uint32_t result = table->resource_table_acquire(text_at(first_name), text_at(second_name),
                                                         &handle, &streamed);
   if (result != kResourceOk) {
-    if (table->first_failed_lookup(text_at(first_name))) {
+    if (table->first_failure_in_set(text_at(first_name))) {
       AUDIO_FATAL("sample source %s: no sample %s in %s (result %u); later failures in it are "
                   "counted",
                   name_, text_at(second_name), text_at(first_name), result);

@@ -260,6 +260,7 @@ bool source_reader_construct(void* block, uint32_t kind, uint32_t channels, uint
       auto* c = new (PlayerOf<SampleCursor>(r)) SampleCursor;
       sample_cursor_init(c, channels, d.rate, d.data, d.data_size, d.stream, d.looping,
                          resample != 0);
+      c->refused_starts = d.refused_starts;
       if (d.stream != -1) c->end_position = d.frames * channels;
       break;
     }

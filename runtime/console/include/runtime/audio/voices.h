@@ -87,8 +87,8 @@ void xaudio_leave_voices();
 bool xaudio_is_open();
 
 Voice* xaudio_get_output_object();
-// A source voice: its effect fills its pass buffer each pass. Null when no stack is open or the
-// channel count is not 1..8.
+// A source voice: its effect fills its pass buffer each pass. Null when no stack is open, the
+// channel count is not 1..8, or the audio_voice_fails_at fault is injected into it.
 Voice* xaudio_create_voice(uint32_t channels, uint32_t sample_rate, const VoiceSend& send,
                            VoiceEffect* effect);
 // A submix: its inputs are summed into it, then its effect runs, then it is sent on.
@@ -179,6 +179,7 @@ struct StackStatistics {
   // Steady-clock nanoseconds at which the device was first handed a sample other than
   // silence; 0 until then.
   uint64_t first_sound_ns = 0;
+  uint32_t voices = 0;  // voices and submixes alive, the output apart
 };
 StackStatistics xaudio_statistics();
 // The longest any pass waited for the stack lock since the last call, in nanoseconds.
