@@ -3,8 +3,6 @@
 // objects/power_ups/power_up_hooks.h.
 #pragma once
 
-#include <cstdint>
-
 #include "foundation/vector_types.h"
 
 namespace title {
