@@ -8,8 +8,7 @@
 
 #include "objects/player/blast.h"
 #include "objects/type_ids.h"
-#include "objects/flow_object_services.h"
-#include "objects/object_draw.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/power_ups/power_up.h"
 #include "render/text/stroke_text.h"
 #include "tests/game/attractor_fixtures.h"

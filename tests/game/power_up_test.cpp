@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "objects/type_ids.h"
-#include "objects/flow_object_services.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/power_ups/power_up.h"
 #include "tests/game/attractor_fixtures.h"
 

@@ -6,7 +6,7 @@
 // once a mode-4 game runs (`harness_mode_4` and a claim), so the look check sees them drawn.
 #include "foundation/global_families.h"
 #include "objects/player/player.h"
-#include "objects/flow_object_services.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/game_state.h"
 #include "flow/session.h"
 #include "objects/sides.h"

@@ -54,11 +54,11 @@ constexpr FolderLayer kFolders[] = {
     {"audio/cues", 2, 5},
     {"render", 3},
     {"world", 4},
-    {"objects", 5, 0},            // the object model; with the kinds and the roster one library
+    {"objects", 5, 0},            // the object model, a library of its own
     {"objects/enemies", 5, 1},
     {"objects/player", 5, 1},
     {"objects/power_ups", 5, 1},
-    {"objects/roster", 5, 2},     // names every kind
+    {"objects/roster", 5, 2},     // names every kind; one library with the kinds
     {"online", 6},            // services and tasks, under the flow that calls them
     {"flow", 7},              // with the per-frame audio controls
     {"frontend", 8},          // the menus and every page
@@ -76,7 +76,8 @@ constexpr LibraryLayer kLibraries[] = {
     {"title_audio_base", 2, 0},  {"title_audio_kernels", 2, 1}, {"title_audio_graph", 2, 2},
     {"title_audio_sources", 2, 3}, {"title_audio_channels", 2, 3}, {"title_audio_nodes", 2, 3},
     {"title_audio_kernel_ops", 2, 3}, {"title_audio_registry", 2, 4}, {"title_audio_engine", 2, 5},
-    {"title_render", 3},         {"title_world", 4},           {"title_objects", 5},
+    {"title_render", 3},         {"title_world", 4},
+    {"title_objects", 5, 0},     {"title_object_kinds", 5, 1},  // the model; the kinds, the roster
     {"title_online", 6},          {"title_flow", 7},
     {"title_frontend", 8},       {"title_globals", 9},         {"prismora_title", 10},
 };
@@ -312,7 +313,7 @@ bool Calls(const std::string& text, const std::string& name) {
   return false;
 }
 
-// A library holds folders of several steps (the objects' model, kinds and roster), so its link
+// A library may hold folders of several steps (the objects' kinds and their roster), so its link
 // cannot show a call up the steps; the sources do. A routine that every definition places a step
 // above a source of its layer that calls it is that source calling up at link time, and is
 // refused like an include. Between layers the libraries' own links show it.

@@ -16,6 +16,7 @@
 #include "flow/session.h"
 #include "flow/spawn_pacing.h"
 #include "objects/flow_object_services.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/game_object.h"
 #include "objects/enemies/gate_crossing.h"
 #include "objects/kill_marker.h"

@@ -14,7 +14,7 @@
 #include "flow/scripted_mode.h"
 #include "flow/session.h"
 #include "flow/spawn_placement.h"
-#include "objects/flow_object_services.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/game_object.h"
 #include "objects/player_queries.h"
 #include "objects/side_ranking.h"

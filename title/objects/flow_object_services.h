@@ -1,8 +1,7 @@
-// What the game flow asks of the object classes it drives by name (power-ups, capture zones, the
-// mode-4 edge markers), so the flow needs none of their class headers.
+// What the game flow asks of the model's object classes it drives by name (capture zones, the
+// mode-4 edge markers), so the flow needs none of their class headers. The power-ups' share is in
+// objects/power_ups/power_up_hooks.h.
 #pragma once
-
-#include <cstdint>
 
 #include "foundation/vector_types.h"
 
@@ -10,11 +9,6 @@ namespace title {
 
 class GameObject;
 
-// Once per frame after the object step: every PowerUp pulls toward, or is touched by, one
-// candidate player (its target when that is a player, else the nearest live one in reach).
-void power_up_touch_pass();
-// A PowerUp of the kind at the position, in its lists; null when none can be made.
-GameObject* power_up_construct(const Point2& position, int32_t kind);
 // A CaptureZone at the position, in its lists; null when none can be made.
 GameObject* capture_zone_construct(const Point2& position);
 // A start position for a new CaptureZone.

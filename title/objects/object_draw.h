@@ -41,10 +41,6 @@ enum class DrawList : uint8_t {
 // Calls the draw dispatch (`object_draw`) of every member of the list that is not dead, in list
 // order; writes only into the batches the object fill holds open.
 void object_list_draw(DrawList list);
-// Glow lines between the two posts of every gate pair, into the object glow pair.
-void gate_beams_draw();
-// Glow-stroke labels over the power-ups, into the object glow pair.
-void power_up_labels_draw();
 // The object model's empty hook, called after the floating texts.
 void entity_noop_hook();
 

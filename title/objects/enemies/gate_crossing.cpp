@@ -9,7 +9,6 @@
 #include "objects/sides.h"
 #include "objects/enemies/gate_post.h"
 #include "objects/object_calls.h"
-#include "objects/object_draw.h"
 #include "objects/player_base.h"
 #include "render/batch/glow_lines.h"
 #include "foundation/frame_clock.h"

@@ -12,7 +12,9 @@ namespace title {
 
 // The crossing pass (pairs appearing included; pairs nearer than 1 apart skipped).
 void gate_posts_update();
-// (gate_beams_draw, the draw hook, is declared with the other hooks in object_draw.h.)
+// Glow lines between the two posts of every gate pair, into the object glow pair the frame's
+// object fill holds open.
+void gate_beams_draw();
 
 // Half-width of the band around the beam that catches a player standing in it.
 inline constexpr float gate_beam_half_width = 6.0f;

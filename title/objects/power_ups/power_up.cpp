@@ -6,7 +6,7 @@
 #include "foundation/random.h"
 #include "objects/type_ids.h"
 #include "objects/entity_shape.h"
-#include "objects/flow_object_services.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/object_calls.h"
 #include "objects/object_draw.h"
 #include "objects/player_queries.h"

@@ -8,6 +8,7 @@
 #include "objects/object_calls.h"
 #include "objects/object_draw.h"
 #include "objects/power_ups/power_up.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "render/text/stroke_text.h"
 #include "world/arena.h"
 

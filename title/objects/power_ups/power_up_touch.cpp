@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "foundation/datamodule/data_schema.h"
-#include "objects/flow_object_services.h"
+#include "objects/power_ups/power_up_hooks.h"
 #include "objects/game_state.h"
 #include "objects/sides.h"
 #include "objects/object_calls.h"
