@@ -267,7 +267,12 @@ TEST(ClearColour, PacksRgbaAsArgbBytes) {
 
 class FrameGl : public ::testing::Test {
  protected:
-  void SetUp() override { renderer_.Up(HarnessBackend::kGl, 128, 72, true); }
+  void SetUp() override {
+    renderer_.Up(HarnessBackend::kGl, 128, 72, true);
+    // The tests draw their own quads: the page an earlier test of the process left open (its
+    // front-end calls installed) is not theirs to draw.
+    title::show_front_end.value = 0;
+  }
   void TearDown() override {
     title::renderer_globals_reset();
     renderer_.Down();
