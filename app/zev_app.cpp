@@ -69,6 +69,12 @@ void ZevApp::OnDestroy() {
   settings_.reset();
   console_.reset();
   debug_overlay_.reset();
+  // The shell's overlays go with it: one reported shown is taken back, as a closed one is, or
+  // the count of screens in front of the title would keep it for the rest of the process.
+  if (system_screen_reported_) {
+    system_screen_reported_ = false;
+    online::ReportSystemScreen(false);
+  }
   screenshot_taker_.reset();
   if (imgui_drawer_) {
     imgui_drawer_->SetPresenter(nullptr);

@@ -9,6 +9,7 @@
 
 #include "audio/graph/audio_op.h"
 #include "tests/audio/support/fixture_bytes.h"
+#include "tests/audio/support/op_registry_guard.h"
 #include "tests/audio/support/test_ops.h"
 
 namespace prismora::aobjc {
@@ -21,10 +22,9 @@ std::string ReadText(const std::filesystem::path& path) {
 
 std::filesystem::path Root() { return std::filesystem::path(PRISMORA_SOURCE_DIR); }
 
+// The test ops are in; whatever a test takes out or puts in goes with the fixture.
 class Aobjc : public ::testing::Test {
- protected:
-  void SetUp() override { prismora::test::audio_register_test_ops(); }
-  void TearDown() override { prismora::test::audio_unregister_test_ops(); }
+  prismora::test::ScopedTestOps test_ops_;
 };
 
 TEST_F(Aobjc, TheInterfaceSourceGivesTheHandMadeBytes) {
@@ -43,8 +43,8 @@ TEST_F(Aobjc, AssembleDisassembleAssembleIsByteIdenticalForEveryFixture) {
   }
   ASSERT_GE(fixtures.size(), 3u);
   for (const std::filesystem::path& path : fixtures) {
-    // Row 175 is the probe, or the test-only sample player while the test ops are in: a source
-    // that uses no test op is assembled without them.
+    // The test ops' rows stand over the gain and sample-length ops': a source that uses no test
+    // op is assembled without them.
     const std::string text = ReadText(path);
     const bool uses_test_ops = text.find("test_") != std::string::npos;
     if (!uses_test_ops) prismora::test::audio_unregister_test_ops();
@@ -86,7 +86,7 @@ TEST_F(Aobjc, ErrorsNameTheFileAndLine) {
       {"a required reference left out", "graph g\nmix1 m source -\n",
        "g.txt:2: a reference is required here"},
   };
-  title::op_class_remove(109);  // every class is built: take one out
+  title::op_class_remove(109);  // every class is built: take one out (the fixture puts it back)
   for (const Case& c : cases) {
     const Result result = Assemble({{"g.txt", c.source}});
     EXPECT_FALSE(result.errors.empty()) << c.what;
@@ -94,7 +94,6 @@ TEST_F(Aobjc, ErrorsNameTheFileAndLine) {
     EXPECT_EQ(result.errors[0], c.error) << c.what;
     EXPECT_TRUE(result.image.empty()) << c.what;
   }
-  title::op_class_register(109, nullptr, 0);
 }
 
 TEST(AobjcTestOps, TestClassesAreUnknownWithoutTheSwitch) {

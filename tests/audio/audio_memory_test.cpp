@@ -6,12 +6,18 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/audio_thread.h"
+#include "runtime/kernel/kernel_types.h"
+#include "tests/support/await_event.h"
+#include "tests/support/log_capture.h"
 
 namespace title {
 namespace {
@@ -102,7 +108,9 @@ TEST(AudioBlockKernels, PeakBitsAreTheLargestMagnitudesBits) {
 class Probe final : public AudioThread {
  public:
   Probe() : AudioThread(64, 2, 5) {}
-  ~Probe() override { audio_thread_join(1000); }
+  // run() is short: the owner waits for it however busy the machine (a join given up would let
+  // the thread run on an object already gone).
+  ~Probe() override { audio_thread_join(zev::kernel::kInfinite); }
   std::atomic<bool> ran{false};
   std::atomic<uint32_t> parameter{0};
   std::atomic<int> cpu{-1};  // where run() found itself
@@ -119,7 +127,7 @@ TEST(AudioThreadObject, AThreadAskingForHardwareThreadFiveAtPriorityTwoRuns) {
   Probe probe;
   ASSERT_TRUE(probe.audio_thread_start(42));
   EXPECT_FALSE(probe.audio_thread_start(1)) << "a started thread is not started again";
-  ASSERT_TRUE(probe.audio_thread_join(5000));
+  ASSERT_TRUE(probe.audio_thread_join(zev::kernel::kInfinite));
   EXPECT_TRUE(probe.ran);
   EXPECT_EQ(probe.parameter, 42u);
   EXPECT_EQ(probe.hardware_thread(), 5u);
@@ -144,12 +152,51 @@ TEST(AudioThreadObject, OnTwoCoresAThreadAskingForHardwareThreadFiveRunsOnOneOfT
   {
     Probe probe;
     const bool started = probe.audio_thread_start(7);
-    const bool joined = started && probe.audio_thread_join(5000);
+    const bool joined = started && probe.audio_thread_join(zev::kernel::kInfinite);
     sched_setaffinity(0, sizeof original, &original);
     ASSERT_TRUE(joined);
     EXPECT_TRUE(probe.ran);
     EXPECT_EQ(probe.cpu, two[5 % 2]) << "pinned to the second of the two cores";
   }
+}
+
+// A thread its owner forgot to stop: it runs on until the test lets it go. Its run() reads
+// nothing of its object, which is destroyed under it.
+std::atomic<bool> g_forgotten_running{false};
+std::atomic<bool> g_forgotten_go{false};
+class Forgotten final : public AudioThread {
+ protected:
+  void run(uint32_t) override {
+    g_forgotten_running = true;
+    while (!g_forgotten_go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+// The thread reads its object to its end (the entry calls end() on it), so the destructor may not
+// return while the thread runs, however long its owner forgot it: it says so in the log and waits
+// on. Either that line or the destructor's return comes, so the test waits for whichever does.
+TEST(AudioThreadObject, TheDestructorWaitsForAThreadItsOwnerForgotToStop) {
+  prismora::test::ScopedLogCapture log;
+  g_forgotten_running = false;
+  g_forgotten_go = false;
+  std::atomic<bool> destroyed{false};
+  // Storage to the process's end: a thread let go of too early touches no freed memory.
+  alignas(Forgotten) static unsigned char storage[sizeof(Forgotten)];
+  auto* thread = new (storage) Forgotten;
+  ASSERT_TRUE(thread->audio_thread_start(0));
+  // Inside run() before its object goes: a thread not yet there would find run() gone with the
+  // derived class (an owner that may destroy a starting thread joins in its own destructor).
+  ASSERT_TRUE(prismora::test::Await([] { return g_forgotten_running.load(); }));
+  std::thread owner([&] {
+    thread->~Forgotten();
+    destroyed = true;
+  });
+  const auto waiting = [&] { return !log.Matching({"still runs", "waiting"}).empty(); };
+  ASSERT_TRUE(prismora::test::Await([&] { return destroyed || waiting(); }));
+  EXPECT_FALSE(destroyed) << "the destructor returned while its thread ran";
+  g_forgotten_go = true;
+  owner.join();
+  EXPECT_TRUE(waiting()) << log.All();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/audio/support/assembled_image.h"
+#include "tests/audio/support/op_registry_guard.h"
 #include "tools/audio_render/audio_render.h"
 
 namespace prismora::audio_render::pans_listen {
@@ -66,7 +67,7 @@ class PansListenCheck : public ::testing::Test {
     options.out = "unused.wav";
     options.seconds = kSeconds;
     options.channels = kChannels;
-    prismora::test::audio_register_test_ops();  // the image plays the test tone
+    test_ops_ = new prismora::test::ScopedTestOps;  // the image plays the test tone
     options.image = AssembledPans();
     options.cues.push_back({"sweep", 0.0});
     ScheduledLayout layout;
@@ -83,6 +84,8 @@ class PansListenCheck : public ::testing::Test {
   static void TearDownTestSuite() {
     delete frames_;
     frames_ = nullptr;
+    delete test_ops_;
+    test_ops_ = nullptr;
   }
 
   // Over the sweep (the first window holds the gains' first glide): the summed power of the
@@ -116,10 +119,12 @@ class PansListenCheck : public ::testing::Test {
 
   static std::vector<float>* frames_;
   static bool second_run_same_;
+  static prismora::test::ScopedTestOps* test_ops_;
 };
 
 std::vector<float>* PansListenCheck::frames_ = nullptr;
 bool PansListenCheck::second_run_same_ = false;
+prismora::test::ScopedTestOps* PansListenCheck::test_ops_ = nullptr;
 
 TEST_F(PansListenCheck, TwoRunsGiveTheSameSamplesBelowFullScale) {
   EXPECT_TRUE(second_run_same_);

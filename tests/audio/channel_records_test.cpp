@@ -10,16 +10,14 @@
 #include "audio/graph/opcode_table.h"
 #include "audio/registry/op_class_registry.h"
 #include "tests/audio/support/image_builder.h"
-#include "tests/audio/support/test_ops.h"
+#include "tests/audio/support/op_registry_guard.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace prismora::test {
 namespace {
 
 class ChannelRecords : public ::testing::Test {
- protected:
-  void SetUp() override { audio_register_test_ops(); }
-  void TearDown() override { audio_unregister_test_ops(); }
+  ScopedTestOps test_ops_;
 };
 
 TEST_F(ChannelRecords, TheAssemblerRefusesBrokenInputsNamingOpAndLine) {

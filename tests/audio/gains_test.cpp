@@ -16,13 +16,15 @@
 #include "audio/graph/ramp_state.h"
 #include "audio/kernels/dsp_kernel.h"
 #include "tests/audio/audio_hooks.h"
+#include "tests/audio/support/op_registry_guard.h"
 
 namespace title {
 namespace {
 
 using prismora::test::AudioPrintCapture;
 
-// A source that writes 1.0 into every sample: the ramp's output is its gain.
+// A source that writes 1.0 into every sample: the ramp's output is its gain. It stands on the
+// source reader's kind while a test runs; the fixture puts the reader back.
 constexpr uint32_t kDcKind = 7;
 void DcValue(OpStateBase*, const TickContext*, float) {}
 uint32_t DcRender(OpStateBase*, float* out, const TickContext*) {
@@ -57,7 +59,6 @@ class Gains : public ::testing::Test {
   void TearDown() override {
     ramp_state_destroy(ramp_);
     op_state_destroy(op_state_at(&tick_, kDcOffset));
-    op_state_register_source(kDcKind, nullptr);
   }
   // The next tick of a control frame of n ticks (tick index as the manager counts it).
   void Advance(uint16_t n) {
@@ -69,6 +70,7 @@ class Gains : public ::testing::Test {
   }
   const float* Ramped() { return samples_.data(); }
 
+  prismora::test::OpRegistryGuard registry_;
   alignas(16) std::vector<uint8_t> area_ = std::vector<uint8_t>(1024);
   std::vector<float> samples_ = std::vector<float>(4 * kAudioBlockSamples);
   TickContext tick_;
@@ -359,6 +361,7 @@ constexpr uint32_t kKernelAt = 768;  // 32 bytes each
 
 // What one run gives every tick: the mix's answer, its block when it sounded, every gain.
 std::vector<float> RunMix(const Case& c, bool identity_kernels) {
+  const prismora::test::OpRegistryGuard registry;
   op_state_register_source(kScriptKind, &kScriptOps);
   script = Sources{&c, 0, {}};
   alignas(16) std::vector<uint8_t> area(1024);
@@ -423,7 +426,6 @@ std::vector<float> RunMix(const Case& c, bool identity_kernels) {
   for (RampState* r : ramps) ramp_state_destroy(r);
   mc_state_destroy(mix);
   for (uint32_t j = 0; j < kInputs; ++j) op_state_destroy(op_state_at(&tick, kSourceAt[j]));
-  op_state_register_source(kScriptKind, nullptr);
   return trace;
 }
 

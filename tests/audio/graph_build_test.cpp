@@ -15,6 +15,7 @@
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/engine_fixture.h"
 #include "tests/audio/support/image_builder.h"
+#include "tests/audio/support/op_registry_guard.h"
 
 namespace title {
 
@@ -23,7 +24,10 @@ namespace {
 using prismora::test::AudioPrintCapture;
 using prismora::test::ImageBuilder;
 
-class GraphBuild : public prismora::test::EngineFixture {};
+// A class a test takes out or puts in goes with the fixture.
+class GraphBuild : public prismora::test::EngineFixture {
+  prismora::test::OpRegistryGuard registry_;
+};
 
 TEST_F(GraphBuild, InlineRecordsStartOnSixteenByteBoundariesInProgramOrder) {
   // Inline sizes 4, 16, 0, 4.
@@ -90,7 +94,6 @@ TEST_F(GraphBuild, RefusedImagesBuildNothingAndLeakNothing) {
     EXPECT_EQ(capture.errors().size(), 1u) << c.what;
     EXPECT_TRUE(engine_->engine_image_list()->empty()) << c.what;
   }
-  op_class_register(109, nullptr, 0);
   EXPECT_EQ(g_audio_live_blocks.load(), blocks);
 }
 
@@ -290,8 +293,6 @@ class WideMixOp final : public AudioOp {
 };
 
 TEST_F(GraphBuild, AStateOf64KilobytesIsRefused) {
-  const OpClassInfo* previous = op_class_find(100);
-  const OpClassInfo saved = previous ? *previous : OpClassInfo{};
   op_class_register(100, &op_construct<WideMixOp>, sizeof(WideMixOp));
   // 56 + 16 l: 4090 inputs stay below 64 KB, 4093 reach it.
   EXPECT_EQ(mc_state_claim(0, 4090, 1, 1, 0), op_state_size(4090, 1, 1, 0));
@@ -302,7 +303,6 @@ TEST_F(GraphBuild, AStateOf64KilobytesIsRefused) {
   ASSERT_EQ(capture.errors().size(), 1u);
   EXPECT_NE(capture.errors()[0].find("op state of 64 KB or more"), std::string::npos);
   if (below) manager_->graph_manager_release_graph(below);
-  op_class_register(100, saved.construct, saved.host_size);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "runtime/logging/logging.h"
 #include "tests/audio/support/assembled_image.h"
-#include "tests/audio/support/test_ops.h"
+#include "tests/audio/support/op_registry_guard.h"
 #include "tests/support/log_capture.h"
 #include "tools/aobjc/aobjc.h"
 #include "tools/audio_render/audio_render.h"
@@ -45,12 +45,16 @@ Options TwoTonesOptions(double seconds) {
   Options options;
   options.out = "unused.wav";
   options.seconds = seconds;
-  prismora::test::audio_register_test_ops();  // the image plays the test tone and mix
   options.image = AssembledTwoTones();
   return options;
 }
 
-TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
+// The image plays the test tone and mix.
+class GraphListenCheck : public ::testing::Test {
+  prismora::test::ScopedTestOps test_ops_;
+};
+
+TEST_F(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
   Options options = TwoTonesOptions(4.0);
   options.controls.push_back({"level", 0.0f, 2.0});
   std::string error;
@@ -89,7 +93,7 @@ TEST(GraphListenCheck, TwoTonesSoundThenGlideToSilenceWithoutAClick) {
 // The timing switch prints one line per graph with the time its updates took; the trace switch
 // writes one line per update of the graph and one per op of its update list; both off, the
 // render is the same, sample for sample.
-TEST(GraphListenCheck, TimingAndTraceSwitchesReportWithoutChangingTheSound) {
+TEST_F(GraphListenCheck, TimingAndTraceSwitchesReportWithoutChangingTheSound) {
   Options options = TwoTonesOptions(0.5);
   const std::vector<float> plain = RenderOffline(options);
   ASSERT_FALSE(plain.empty());
@@ -126,7 +130,7 @@ TEST(GraphListenCheck, TimingAndTraceSwitchesReportWithoutChangingTheSound) {
   std::remove(options.image.c_str());
 }
 
-TEST(GraphListenCheck, ScheduleOptionsAreChecked) {
+TEST_F(GraphListenCheck, ScheduleOptionsAreChecked) {
   struct Case {
     std::vector<const char*> args;
     bool ok;

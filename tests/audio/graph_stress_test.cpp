@@ -13,7 +13,7 @@
 #include "audio/graph/interface_ops.h"
 #include "runtime/audio/voices.h"
 #include "tests/audio/support/image_builder.h"
-#include "tests/audio/support/test_ops.h"
+#include "tests/audio/support/op_registry_guard.h"
 
 namespace title {
 namespace {
@@ -24,7 +24,7 @@ TEST(GraphStress, AThousandLoadStartStopReleaseCyclesAgainstTheOutputThread) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_EQ(zev::audio::xaudio_initialize(zev::audio::kStackChannels), zev::audio::kVoiceOk);
   audio_memory_reset_hooks_for_test();
-  prismora::test::audio_register_test_ops();
+  const prismora::test::ScopedTestOps test_ops;
   AudioEngine* engine = audio_engine_create(AudioEngineParams{});
   ASSERT_NE(engine, nullptr);
   engine->engine_start();
@@ -64,7 +64,6 @@ TEST(GraphStress, AThousandLoadStartStopReleaseCyclesAgainstTheOutputThread) {
   EXPECT_EQ(g_audio_live_blocks.load(), blocks);
   audio_engine_destroy();
   zev::audio::xaudio_shutdown();
-  prismora::test::audio_unregister_test_ops();
 }
 
 }  // namespace

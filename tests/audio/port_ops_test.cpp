@@ -17,7 +17,7 @@
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/engine_fixture.h"
 #include "tests/audio/support/image_builder.h"
-#include "tests/audio/support/test_ops.h"
+#include "tests/audio/support/op_registry_guard.h"
 
 namespace title {
 namespace {
@@ -57,17 +57,12 @@ TEST(ValueBinding, EvaluatorsByKind) {
 
 class Ports : public prismora::test::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    prismora::test::audio_register_test_ops();
-  }
   void TearDown() override {
     for (GraphInstance* instance : instances_) manager_->graph_manager_stop_instance(instance);
     Render();
     engine_->audio_engine_update();
     for (Graph* graph : graphs_) manager_->graph_manager_release_graph(graph);
     engine_->audio_engine_update();
-    prismora::test::audio_unregister_test_ops();
     EngineFixture::TearDown();
   }
   GraphInstance* Play(const std::vector<uint8_t>& image, uint32_t divider = 1) {
@@ -91,6 +86,7 @@ class Ports : public prismora::test::EngineFixture {
     return reinterpret_cast<PortLinkRecord*>(Op(instance, i)->inline_record(instance));
   }
 
+  prismora::test::ScopedTestOps test_ops_;
   std::vector<Graph*> graphs_;
   std::vector<GraphInstance*> instances_;
 };

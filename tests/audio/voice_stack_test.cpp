@@ -684,35 +684,83 @@ TEST(RealtimeStack, TheOutputsLeadFollowsTheDevicePeriod) {
   cvars::audio_output = back_end_before;
 }
 
+// Holds the output thread once, at the frame given, until the device has counted a miss: a loop
+// kept off its core longer than its lead lasts, as beside busy processes.
+struct HoldOnce {
+  static std::atomic<uint32_t> at_frame;  // 0: never
+  static void AfterFrame(void*) {
+    const uint32_t at = at_frame.load();
+    title::AudioEngine* engine = title::audio_engine_get();
+    if (at == 0 || !engine) return;
+    // The engine may name its output only after the thread's first frames.
+    const title::AudioOutput* output = engine->engine_output();
+    if (!output || output->frames_rendered() < at) return;
+    at_frame = 0;
+    prismora::test::Await([&] { return output->underruns_in_play() > 0; });
+  }
+};
+std::atomic<uint32_t> HoldOnce::at_frame{0};
+
 // The engine's output thread against the null clock taking passes in real time: whenever the
 // counters are seen still, the loop is no more than its lead (8 frames at the default period)
-// ahead of the device, rather than the whole rotation's 15.
+// ahead of the device, rather than the whole rotation's 15. A device that found no frame once
+// the lead was filled (the loop held off its core) grows the lead by a refill, a device period's
+// frames, per miss at most: the bound at each reading is the lead plus what the misses the
+// output counted by then may have added, never the whole rotation.
 TEST(RealtimeStack, TheEngineRunsItsLeadAheadOfTheDeviceAndNoMore) {
+  struct Case {
+    const char* what;
+    uint32_t hold_at_frame;  // 0: never held
+  };
+  const Case cases[] = {{"steady", 0}, {"held off its core once", 30}};
   const std::string back_end_before = cvars::audio_output;
   cvars::audio_output = "null";
-  ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
-  title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
-  ASSERT_NE(engine, nullptr);
-  ASSERT_EQ(engine->engine_start(), 1u);
-  title::AudioOutput* output = engine->engine_output();
-  ASSERT_NE(output, nullptr);
-  uint32_t most_ahead = 0;
-  uint32_t seen = 0;
-  const bool ran = prismora::test::Await([&] {
-    const uint32_t read = output->read_counter();
-    const uint32_t written = output->write_counter();
-    if (output->read_counter() == read) {  // the device took nothing meanwhile: a true reading
-      most_ahead = std::max(most_ahead, written - read - 1);
-      ++seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(xaudio_initialize(6), kVoiceOk);
+    const uint32_t period = std::max(xaudio_passes_per_wake(), 1u);
+    const uint32_t lead = std::max(title::kDeviceLeadFrames, 2 * period);
+    title::AudioEngine* engine = title::audio_engine_create(title::AudioEngineParams{});
+    ASSERT_NE(engine, nullptr);
+    HoldOnce::at_frame = c.hold_at_frame;
+    engine->engine_set_render_hooks(nullptr, &HoldOnce::AfterFrame);
+    ASSERT_EQ(engine->engine_start(), 1u);
+    title::AudioOutput* output = engine->engine_output();
+    ASSERT_NE(output, nullptr);
+    uint32_t most_ahead = 0;
+    uint32_t most_past_bound = 0;  // how far a reading went past its bound
+    std::string past;
+    uint32_t seen = 0;
+    const bool ran = prismora::test::Await([&] {
+      const uint32_t read = output->read_counter();
+      const uint32_t written = output->write_counter();
+      // Read after the write counter: every miss the loop answered before that write is in it.
+      const uint32_t misses = output->underruns_in_play();
+      if (output->read_counter() == read) {  // the device took nothing meanwhile: a true reading
+        const uint32_t ahead = written - read - 1;
+        const uint32_t bound = std::min(lead + misses * period, output->buffers_per_pool() - 1);
+        most_ahead = std::max(most_ahead, ahead);
+        if (ahead > bound && ahead - bound > most_past_bound) {
+          most_past_bound = ahead - bound;
+          past = std::to_string(ahead) + " ahead after " + std::to_string(misses) + " misses";
+        }
+        ++seen;
+      }
+      return output->frames_rendered() >= 60 && seen >= 100;
+    });
+    const uint32_t misses = output->underruns_in_play();
+    title::audio_engine_destroy();
+    HoldOnce::at_frame = 0;
+    xaudio_shutdown();
+    ASSERT_TRUE(ran) << "the device took no frames";
+    EXPECT_GE(most_ahead, 1u);
+    EXPECT_EQ(most_past_bound, 0u) << past << ", against a lead of " << lead << " and a refill of "
+                                   << period;
+    if (c.hold_at_frame != 0) {
+      EXPECT_GT(misses, 0u) << "the hold made the device miss";
     }
-    return output->frames_rendered() >= 60 && seen >= 100;
-  });
-  title::audio_engine_destroy();
-  xaudio_shutdown();
+  }
   cvars::audio_output = back_end_before;
-  ASSERT_TRUE(ran) << "the device took no frames";
-  EXPECT_GE(most_ahead, 1u);
-  EXPECT_LE(most_ahead, 8u);
 }
 
 // Steady fire on the real-time path: a thread posts a request every 116.7 ms (a shot every seven

@@ -13,6 +13,7 @@
 #include "frontend/menu/menu_state.h"
 #include "frontend/game_flow_pages.h"
 #include "flow/flow_calls_install.h"
+#include "flow/frontend_calls.h"
 #include "flow/game_flow.h"
 #include "flow/game_state_reset.h"
 #include "flow/session.h"
@@ -42,7 +43,8 @@ class FlowTest : public ::testing::Test {
   void SetUp() override {
     // The objects reach the flow's rules through the calls the start-up installs.
     title::flow_calls_install();
-    // ... and the flow reaches the pages through the calls the title's start routine installs.
+    // ... and the flow reaches the pages through the calls the title's start routine installs
+    // (the calls found are put back at the end: a later test that draws a frame draws no page).
     title::frontend_calls_install_pages();
     for (int32_t p = 0; p < 4; ++p) SetPad(p, PadState{});
     title::objects_delete_all();
@@ -65,6 +67,7 @@ class FlowTest : public ::testing::Test {
     title::objects_delete_all();
     // A game's start and end queue online tasks that no worker runs here.
     prismora::test::DiscardOnlineTasks();
+    title::frontend_calls_install(frontend_before_);
   }
 
   static void OpenRecordingPage() {
@@ -81,6 +84,8 @@ class FlowTest : public ::testing::Test {
     title::frame_input_set(title::frame_input_read({4, pads}));
   }
   static inline title::PadRecord pads[4];
+  // Noted when the fixture is made: a test may run SetUp again for each of its cases.
+  const title::FrontendCalls frontend_before_ = title::frontend_calls();
 
   // One frame of the session with these pads; returns the input the page saw (pad index -2 when
   // the page saw none).

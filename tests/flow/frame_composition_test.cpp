@@ -11,6 +11,7 @@
 #include "tests/render/frame_test_support.h"
 #include "frontend/frontend_render.h"
 #include "flow/frame_composition.h"
+#include "flow/session.h"
 #include "render/device/physical_resources.h"
 #include "render/frame/post_passes.h"
 #include "world/particles.h"
@@ -267,7 +268,14 @@ TEST(ClearColour, PacksRgbaAsArgbBytes) {
 
 class FrameGl : public ::testing::Test {
  protected:
-  void SetUp() override { renderer_.Up(HarnessBackend::kGl, 128, 72, true); }
+  void SetUp() override {
+    renderer_.Up(HarnessBackend::kGl, 128, 72, true);
+    // The tests draw their own quads: the page an earlier test of the process left open (its
+    // front-end calls installed) is not theirs to draw, nor is its game (the grid is drawn
+    // brighter in one).
+    title::show_front_end.value = 0;
+    title::session = title::Session{};
+  }
   void TearDown() override {
     title::renderer_globals_reset();
     renderer_.Down();

@@ -44,6 +44,9 @@ class ViewsTest : public ::testing::Test {
     title::view_offset = {0, 0};
     title::view_zoom = 1;
     title::renderer_globals_reset();
+    // Free look off, the scene view puts the scene camera back in camera_matrix (a test may have
+    // left a free camera there, singular even).
+    title::scene_view_projection();
   }
 };
 

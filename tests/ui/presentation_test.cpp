@@ -240,6 +240,16 @@ TEST_F(PresentationTest, TheCursorIsHiddenOverTheGameAndShownUnderAnOverlayThatT
   }
 }
 
+// What the title takes of the notifications now: the parameters of the system-screen ones.
+std::vector<uint32_t> SystemScreenNotes(zev::kernel::Handle listener) {
+  std::vector<uint32_t> params;
+  uint32_t id = 0, param = 0;
+  while (zev::kernel::XNotifyGetNext(listener, zev::kernel::kNotifySystemUi, &id, &param)) {
+    params.push_back(param);
+  }
+  return params;
+}
+
 TEST_F(PresentationTest, TheWindowsFocusReachesTheTitleAsASystemScreen) {
   prismora::test::ServiceFixture service;
   ASSERT_TRUE(Start());
@@ -252,20 +262,28 @@ TEST_F(PresentationTest, TheWindowsFocusReachesTheTitleAsASystemScreen) {
     SDL_PushEvent(&e);
     context_->PumpEvents();
   };
-  // What the title takes of the notifications now: the parameters of the system-screen ones.
-  auto taken = [&] {
-    std::vector<uint32_t> params;
-    uint32_t id = 0, param = 0;
-    while (zev::kernel::XNotifyGetNext(listener, zev::kernel::kNotifySystemUi, &id, &param)) {
-      params.push_back(param);
-    }
-    return params;
-  };
+  auto taken = [&] { return SystemScreenNotes(listener); };
   focus(false);
   focus(false);  // the same state again says nothing new
   EXPECT_EQ(taken(), std::vector<uint32_t>{1});
   focus(true);
   EXPECT_EQ(taken(), std::vector<uint32_t>{0});
+}
+
+// The shell's overlays go with the shell: one still open when it ends is taken back as a closed
+// one is, so the title (and the next shell of the process) is not left behind a screen that is
+// gone.
+TEST_F(PresentationTest, AnOverlayOpenAtTheEndIsReportedClosed) {
+  prismora::test::ServiceFixture service;
+  ASSERT_TRUE(Start());
+  const zev::kernel::Handle listener = zev::kernel::XNotifyCreateListener(1);
+  auto taken = [&] { return SystemScreenNotes(listener); };
+  Press(SDLK_BACKQUOTE);
+  ASSERT_NE(app_->console(), nullptr);
+  EXPECT_EQ(taken(), std::vector<uint32_t>{1});
+  app_->OnDestroy();
+  EXPECT_EQ(taken(), std::vector<uint32_t>{0});
+  app_.reset();
 }
 
 TEST_F(PresentationTest, ResizeAndDpiEventsReachTheHooksInLogicalPixels) {

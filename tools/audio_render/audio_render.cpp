@@ -435,11 +435,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
 
 std::vector<float> RenderOffline(const Options& options, std::string* error) {
   std::string fault;
-  if (!options.plays.empty()) register_sample_entry_op();
   const uint32_t passes = static_cast<uint32_t>(
       std::ceil(options.seconds * title::kAudioSampleRate / zev::audio::kPassFrames));
   std::vector<float> frames(size_t{passes} * zev::audio::kPassFrames * options.channels);
   if (zev::audio::xaudio_initialize_offline(options.channels) != zev::audio::kVoiceOk) return {};
+  // --play's class stands over the probe's row for this render only: a caller that renders in
+  // its own process (the tests) assembles and builds with the probe again afterwards.
+  if (!options.plays.empty()) register_sample_entry_op();
   title::AudioEngine* engine = StartEngine(options, true);
   title::AudioOutput* output = engine ? engine->engine_output() : nullptr;
   if (engine && options.timing) engine->engine_graph_manager()->set_timing_enabled(true);
@@ -500,8 +502,10 @@ std::vector<float> RenderOffline(const Options& options, std::string* error) {
   plays->table.set_stream_service(nullptr);  // the streamer goes with the engine
   if (title::audio_engine_destroy()) {
     plays.reset();
+    if (!options.plays.empty()) unregister_sample_entry_op();
   } else {
-    // The streaming worker did not end: what it reads stays (the engine logged it).
+    // The streaming worker did not end: what it reads stays (the engine logged it), and so do
+    // the classes its graphs were built with.
     title::audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(plays)));
   }
   zev::audio::xaudio_shutdown();

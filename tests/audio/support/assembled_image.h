@@ -1,7 +1,9 @@
 // A graph source of the repository assembled into a temporary "AOBJ" file for the renderer; the
-// caller removes the file. The test ops are registered when the source uses one and removed
-// otherwise (row 175 is the probe without them, the test-only sample player with them). The name carries the process id: ctest runs
-// the tests of one suite in parallel processes, each removing its own file.
+// caller removes the file. The source is assembled with the test ops in when it uses one and
+// without them otherwise (their rows stand over the gain and sample-length ops'); the registry
+// is left as it was, so a caller rendering an image that uses them holds ScopedTestOps meanwhile.
+// The name carries the process id: ctest runs the tests of one suite in parallel processes, each
+// removing its own file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "tests/audio/support/test_ops.h"
+#include "tests/audio/support/op_registry_guard.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace prismora::test {
@@ -25,6 +27,7 @@ inline std::string AssembleToTemporaryImage(const std::string& relative,
   const std::filesystem::path source = std::filesystem::path(PRISMORA_SOURCE_DIR) / relative;
   std::ifstream in(source);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const OpRegistryGuard registry;
   if (text.find("test_") != std::string::npos) {
     audio_register_test_ops();
   } else {

@@ -13,20 +13,15 @@
 #include "audio/graph/interface_ops.h"
 #include "audio/graph/mc_state.h"
 #include "tests/audio/support/engine_fixture.h"
-#include "tests/audio/support/test_ops.h"
+#include "tests/audio/support/op_registry_guard.h"
 #include "tools/aobjc/aobjc.h"
 
 namespace prismora::test {
 
 class ChannelFixture : public EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    audio_register_test_ops();
-  }
   void TearDown() override {
     Drop();
-    audio_unregister_test_ops();
     EngineFixture::TearDown();
   }
 
@@ -81,6 +76,7 @@ class ChannelFixture : public EngineFixture {
     Render();
   }
 
+  ScopedTestOps test_ops_;
   title::Graph* graph_ = nullptr;
   title::GraphInstance* instance_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "audio/engine/audio_thread.h"
 
+#include "audio/base/audio_diag.h"
 #include "runtime/kernel/log.h"
 #include "runtime/kernel/sync.h"
 #include "runtime/kernel/threads.h"
@@ -8,12 +9,23 @@ namespace title {
 
 namespace {
 
-// How long the destructor waits for a thread its owner forgot to stop.
+// How long the destructor waits for a thread its owner forgot to stop before it says so.
 constexpr uint32_t kDestructorJoinMs = 1000;
 
 }  // namespace
 
-AudioThread::~AudioThread() { audio_thread_join(kDestructorJoinMs); }
+// The thread reads its object to its end (the entry calls end() on it): letting go of it after a
+// time limit would leave it running on freed memory. A thread still running here is a stop its
+// owner forgot; it is named in the log and waited for. Owners whose thread may never end (a
+// stuck device) keep the object alive instead (audio_keep_for_unjoined_threads).
+AudioThread::~AudioThread() {
+  if (audio_thread_join(kDestructorJoinMs)) return;
+  TITLE_LOG_ERROR(audio_log_category(),
+                  "%s still runs as its object is destroyed (its owner did not stop it); "
+                  "waiting for it to end",
+                  thread_name());
+  audio_thread_join(zev::kernel::kInfinite);
+}
 
 bool AudioThread::audio_thread_start(uint32_t parameter) {
   using namespace zev::kernel;

@@ -19,7 +19,9 @@ class AudioThread {
   explicit AudioThread(uint32_t stack_kb) : stack_kb_(stack_kb) {}
   AudioThread(uint32_t stack_kb, int32_t priority, uint32_t hardware_thread)
       : stack_kb_(stack_kb), priority_(priority), hardware_thread_(hardware_thread) {}
-  // Joins a thread still running (its owner should have stopped it first).
+  // Joins a thread still running, without a time limit (its owner should have stopped it first;
+  // the log names one that did not). By then run() is no longer the derived class's: a derived
+  // class whose thread may still be starting or running stops and joins it in its own destructor.
   virtual ~AudioThread();
   AudioThread(const AudioThread&) = delete;
   AudioThread& operator=(const AudioThread&) = delete;
