@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Sets up (packages, configure, build with warnings as errors), runs every test (unit, end-to-end
-# and fuzz-corpus smoke tests) and, beside them, compiles the program a second time as the debug
-# configuration does (assertions and debug-only code on, so no line of it goes unbuilt; no
-# optimisation, so it is quick). Extra arguments go to ctest (e.g. -R Startup).
+# and fuzz-corpus smoke tests) and, beside them, compiles the benchmarks and the program a second
+# time as the debug configuration does (assertions and debug-only code on, so no line of it goes
+# unbuilt; no optimisation, so it is quick). Extra arguments go to ctest (e.g. -R Startup).
 #
-# The debug compile needs nothing the tests make and no test needs it, so it runs during the tests
-# at the lowest priority: it takes the cores the tests leave idle (the suite starts its long tests
-# first, and its last minutes run few at once) and yields to the tests everywhere else. Its output goes to
-# build/ci-debug.log; the script fails if either fails.
+# Neither compile needs anything the tests make and no test needs them, so they run during the
+# tests at the lowest priority: they take the cores the tests leave idle (the suite starts its
+# long tests first, and its last minutes run few at once) and yield to the tests everywhere else.
+# Their output goes to build/ci-benchmarks.log and build/ci-debug.log; the script fails if any
+# of the three fails.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PRISMORA_PRESET=ci "$top/scripts/setup.sh"
@@ -18,8 +19,11 @@ debug_log="$top/build/ci-debug.log"
 PRISMORA_PRESET=ci-debug PRISMORA_TARGETS=prismora nice -n 19 "$top/scripts/setup.sh" \
   > "$debug_log" 2>&1 &
 debug_pid=$!
-# An interrupted run stops the debug compile too.
-trap 'kill "$debug_pid" 2>/dev/null || true' INT TERM
+bench_log="$top/build/ci-benchmarks.log"
+nice -n 19 cmake --build --preset ci --target benchmarks > "$bench_log" 2>&1 &
+bench_pid=$!
+# An interrupted run stops the compiles too.
+trap 'kill "$debug_pid" "$bench_pid" 2>/dev/null || true' INT TERM
 
 status=0
 # A quarter more jobs than cores: many end-to-end tests count as two jobs but spend part of their
@@ -27,6 +31,13 @@ status=0
 # machine sat a third idle (a quiet run: 405 s at 8 jobs, 360 s at 10).
 ctest --preset ci -j "$((jobs + jobs / 4))" "$@" || status=$?
 
+if wait "$bench_pid"; then
+  echo "test: the benchmarks compiled"
+else
+  echo "test: the benchmarks' compile failed; the end of $bench_log:" >&2
+  tail -n 40 "$bench_log" >&2
+  status=1
+fi
 if wait "$debug_pid"; then
   echo "test: the ci-debug compile of the program passed"
 else

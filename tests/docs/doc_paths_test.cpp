@@ -67,6 +67,16 @@ bool AnotherPresetsOutput(const std::string& token, const std::string& own_prese
   return first != own_preset && presets.contains(first);
 }
 
+// The test command compiles the benchmarks beside the tests, so this test may run before they
+// exist: a benchmark's program is taken as named when its area's sources (bench/<area>/) exist.
+bool ABenchmarkOfThisTree(const std::string& token, const fs::path& top) {
+  static const std::regex kBenchmark(R"(build/[A-Za-z0-9_.\-]+/bin/bench_([A-Za-z0-9_]+))");
+  std::smatch area;
+  std::error_code ec;
+  return std::regex_match(token, area, kBenchmark) &&
+         fs::is_directory(top / "bench" / area[1].str(), ec);
+}
+
 std::string OwnPreset() { return fs::path(PRISMORA_BINARY_DIR).filename().string(); }
 
 bool ExistsUnderARoot(const std::string& token, const std::vector<fs::path>& roots) {
@@ -119,13 +129,29 @@ TEST(DocumentPaths, EveryPathADocumentNamesExists) {
     const auto roots = PathRoots(top, document);
     for (const NamedPath& named :
          PathsNamedIn(fs::relative(document, top).string(), text, roots)) {
-      if (!ExistsUnderARoot(named.path, roots) &&
-          !AnotherPresetsOutput(named.path, OwnPreset())) {
+      if (!ExistsUnderARoot(named.path, roots) && !AnotherPresetsOutput(named.path, OwnPreset()) &&
+          !ABenchmarkOfThisTree(named.path, top)) {
         missing += named.document + ":" + std::to_string(named.line) + ": `" + named.path + "`\n";
       }
     }
   }
   EXPECT_TRUE(missing.empty()) << "documents name paths that do not exist:\n" << missing;
+}
+
+// A benchmark not yet compiled is still named rightly by its area's folder, and only so.
+TEST(DocumentPaths, ABenchmarkNotYetBuiltIsTakenByItsAreaFolder) {
+  const fs::path top = PRISMORA_SOURCE_DIR;
+  const struct {
+    const char* token;
+    bool taken;
+  } cases[] = {{"build/ci/bin/bench_world_frame", true},
+               {"build/release/bin/bench_steady_play", true},
+               {"build/ci/bin/bench_no_such_area", false},
+               {"build/ci/bin/test_world", false},
+               {"build/ci/bin/bench_world_frame/extra", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ABenchmarkOfThisTree(c.token, top), c.taken) << c.token;
+  }
 }
 
 // The pages a newcomer reads through: the README, read in a few minutes, and the decisions,
