@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds one sanitizer preset and runs the tests under it (not part of CI: slower).
 #   scripts/sanitize.sh asan            address + undefined behaviour, every test
+#   scripts/sanitize.sh tsan            thread sanitizer, every test but the end-to-end looks
 #   scripts/sanitize.sh tsan -R Ring    thread sanitizer, tests matching a pattern
 #   scripts/sanitize.sh -j 4 asan       the build and the tests 4 jobs at a time
 # The job count is -j N, else PRISMORA_JOBS, else the processor count; a shared machine wants
@@ -41,4 +42,9 @@ if [ "$preset" = asan ] && [ -n "$driver" ] && [ -z "${LD_PRELOAD:-}" ]; then
 fi
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
-exec ctest --preset "$preset" -j "$jobs" "$@"
+left_out=()
+# The end-to-end looks (long games drawn through Mesa's software rasteriser) stay out of the thread
+# sanitizer's run: too slow there, and the other end-to-end tests run the same game code. A -E
+# among the caller's arguments comes later and replaces this one.
+if [ "$preset" = tsan ]; then left_out=(-E 'Look[./]'); fi
+exec ctest --preset "$preset" -j "$jobs" "${left_out[@]}" "$@"

@@ -360,9 +360,12 @@ TEST_F(GlowLines, ListsWithoutRoomFallWhereTheirLinesWould) {
       // The whole lines the first chunks took (a closed chunk's memory stays readable).
       const size_t core_tail = c.core_room / 4 * 4 * sizeof(LineVertex);
       const size_t halo_tail = c.halo_room / 8 * 8 * sizeof(LineVertex);
-      std::vector<unsigned char> core_first(core_tail), halo_first(halo_tail);
-      std::memcpy(core_first.data(), tail[0], core_tail);
-      std::memcpy(halo_first.data(), tail[1], halo_tail);
+      auto bytes = [](const LineVertex* from, size_t n) {
+        const auto* first = reinterpret_cast<const unsigned char*>(from);
+        return std::vector<unsigned char>(first, first + n);
+      };
+      const std::vector<unsigned char> core_first = bytes(tail[0], core_tail);
+      const std::vector<unsigned char> halo_first = bytes(tail[1], halo_tail);
       tail = prepare(d, c);
       DrawAsList(d, list);
       ExpectSameBytes(HeldBy(*d.core, core_filled), core, "core");

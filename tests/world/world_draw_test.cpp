@@ -1,4 +1,5 @@
 // The world's draws on a recording device: wall bands, the grid's line layer and the point field.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -135,8 +136,8 @@ TEST_F(WorldDrawTest, ThePointFieldDrawsFourWordsPerPointAndLightsOnlyItsCentreT
 
 // Each frame's buffer holds every point's place and its colour from the twinkle's library sine,
 // float for float, whichever buffer of the three it is, after a zoom change and after the field
-// is laid out anew (its places are written again, in the same buffers or new ones), in every
-// vector build this processor can run.
+// is laid out anew (its places are written again; a new start keeps the texture and buffers the
+// first made, so none is lost), in every vector build this processor can run.
 TEST_F(WorldDrawTest, ThePointFieldsBufferHoldsEveryPlaceAndTheTwinkleOfItsFrame) {
   for (PointFieldBuild cap :
        {PointFieldBuild::kWidest, PointFieldBuild::kWide, PointFieldBuild::kPortable}) {
@@ -164,13 +165,25 @@ void WorldDrawTest::CheckThePointFieldsFrames() {
       {"zoomed in", 3.0f, Layout::kKept},
       {"the table built anew in the same buffers", 1.0f, Layout::kTableBuilt},
       {"and its next buffer", 1.0f, Layout::kKept},
-      {"a new start with new buffers", 1.0f, Layout::kStarted},
+      {"a new start in the same buffers", 1.0f, Layout::kStarted},
   };
   rng_seed(game_rng, 7);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.layout == Layout::kStarted) {
+      const D3DTexture* texture = background_points_texture;
+      D3DVertexBuffer* buffers[3];
+      std::copy(std::begin(background_points_buffers), std::end(background_points_buffers),
+                buffers);
       ASSERT_TRUE(background_points_start());
+      if (texture != nullptr) {
+        EXPECT_EQ(background_points_texture, texture);
+      }
+      for (int32_t i = 0; i < 3; ++i) {
+        if (buffers[i] != nullptr) {
+          EXPECT_EQ(background_points_buffers[i], buffers[i]) << i;
+        }
+      }
     }
     if (step.layout == Layout::kTableBuilt) background_point_table_construct();
     view_zoom = step.zoom;

@@ -116,7 +116,10 @@ bool background_points_start() {
     f.y[i] = d2 * points_spread_y * spread;
     f.z[i] = (points_z_base - depth) * points_z_scale;
   }
-  background_points_texture = texture_create_physical(3, 3, kPointTextureFormat, 0);
+  // A later start lays the field anew in what the first made: nothing here is ever released.
+  if (background_points_texture == nullptr) {
+    background_points_texture = texture_create_physical(3, 3, kPointTextureFormat, 0);
+  }
   if (background_points_texture == nullptr) {
     TITLE_LOG_ERROR(title_log_category(), "the background point texture cannot be created");
     return false;
@@ -131,7 +134,9 @@ bool background_points_start() {
     D3DTexture_UnlockRect(background_points_texture, 0);
   }
   for (int32_t i = 0; i < 3; ++i) {
-    background_points_buffers[i] = vertex_buffer_create_physical(kBackgroundPointBufferBytes);
+    if (background_points_buffers[i] == nullptr) {
+      background_points_buffers[i] = vertex_buffer_create_physical(kBackgroundPointBufferBytes);
+    }
     if (background_points_buffers[i] == nullptr) {
       TITLE_LOG_ERROR(title_log_category(), "background point buffer %d cannot be created", i);
       return false;

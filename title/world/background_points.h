@@ -32,7 +32,8 @@ extern int32_t background_points_buffer_index;
 extern D3DTexture* background_points_texture;
 
 // The field (four draws per point: two signed, depth, phase), the 3 x 3 sprite texture and the
-// three buffers. False (logged by name) when the texture or a buffer cannot be made.
+// three buffers. False (logged by name) when the texture or a buffer cannot be made. A second
+// start lays out a new field in the texture and buffers the first made.
 bool background_points_start();
 // Brightness up toward 1, next buffer, every point's twinkle, the colours written (the
 // positions only into a buffer that lacks them). Worker 0.
