@@ -31,18 +31,16 @@ status=0
 # machine sat a third idle (a quiet run: 405 s at 8 jobs, 360 s at 10).
 ctest --preset ci -j "$((jobs + jobs / 4))" "$@" || status=$?
 
-if wait "$bench_pid"; then
-  echo "test: the benchmarks compiled"
-else
-  echo "test: the benchmarks' compile failed; the end of $bench_log:" >&2
-  tail -n 40 "$bench_log" >&2
-  status=1
-fi
-if wait "$debug_pid"; then
-  echo "test: the ci-debug compile of the program passed"
-else
-  echo "test: the ci-debug compile of the program failed; the end of $debug_log:" >&2
-  tail -n 40 "$debug_log" >&2
-  status=1
-fi
+# await_compile PID WHAT LOG: waits for a compile beside the tests; a failure shows its log's end.
+await_compile() {
+  if wait "$1"; then
+    echo "test: $2 passed"
+  else
+    echo "test: $2 failed; the end of $3:" >&2
+    tail -n 40 "$3" >&2
+    status=1
+  fi
+}
+await_compile "$bench_pid" "the compile of the benchmarks" "$bench_log"
+await_compile "$debug_pid" "the ci-debug compile of the program" "$debug_log"
 exit "$status"
