@@ -26,9 +26,9 @@ bench_pid=$!
 trap 'kill "$debug_pid" "$bench_pid" 2>/dev/null || true' INT TERM
 
 status=0
-# A quarter more jobs than cores: many end-to-end tests count as two jobs but spend part of their
-# run waiting on their program or drawing on less than two cores, so at one job a core the
-# machine sat a third idle (a quiet run: 405 s at 8 jobs, 360 s at 10).
+# A quarter more jobs than cores: an end-to-end test spends part of its run waiting on its program
+# (starting it, reading its log), so at one job a core the machine sat idle (a quiet run: 405 s at
+# 8 jobs, 360 s at 10); at ten jobs on eight cores they are 89 to 94 % busy.
 ctest --preset ci -j "$((jobs + jobs / 4))" "$@" || status=$?
 
 # await_compile PID WHAT LOG: waits for a compile beside the tests; a failure shows its log's end.
