@@ -68,6 +68,12 @@ ZEV_DEFINE_bool(draw_only_screenshot_frames, false,
                 "The title updates every frame, but the graphics device draws and presents only "
                 "the screenshot frames and the frames before each that their picture depends on.",
                 "Testing");
+// The default is gpu::kScreenshotHistoryFrames (runtime/gpu/drawn_frames.h), where it is measured.
+ZEV_DEFINE_uint32_range(screenshot_history_frames, 300, 0, 100000,
+                        "With draw_only_screenshot_frames: the frames drawn before each screenshot "
+                        "frame. The default leaves the picture as when every frame is drawn; fewer "
+                        "leave the background's light dimmer (tests whose checks do not read it).",
+                        "Testing");
 ZEV_DEFINE_path(gpu_frame_digest_file, "",
                 "Write one line per presented frame to this file: its number and a digest of "
                 "every call that reached the graphics back end with the bytes and state it read. "

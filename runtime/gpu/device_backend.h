@@ -145,6 +145,14 @@ class DeviceBackend {
   // caller's. Returns true when the frame was announced (zev::frame::NotifyPresent) by the
   // graphics system's presenter; otherwise the device announces it.
   virtual bool Present(D3DDevice& device, D3DTexture& front_buffer) = 0;
+  // For a frame that is not drawn (drawn_frames.h): shows the overlays alone, so a system screen
+  // still runs and takes its keys every frame, as it does when every frame is drawn. The back
+  // buffer and the kept image stay as they are. Returns true when the frame was announced, as
+  // Present does; the default shows nothing.
+  virtual bool PresentOverlays(D3DDevice& device) {
+    (void)device;
+    return false;
+  }
   // Fills `front_buffer`'s data with the last presented image as 8-bit BGRX words, top row first.
   // A back end may keep that image only from the first read on: the first read must come before
   // the next frame draws into the back buffer (the title reads right after it presents). The

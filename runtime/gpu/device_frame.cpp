@@ -159,7 +159,7 @@ void D3DDevice_Present(D3DDevice* device) {
   CallLog(device, "D3DDevice_Present");
   s.pacer.Wait(s.present_interval, s.refresh_hz, cvars::frame_pacing);
   if (!FrameDrawn(device)) {
-    zev::frame::NotifyPresent();
+    if (!device->backend->PresentOverlays(*device)) zev::frame::NotifyPresent();
     return;
   }
   const bool announced = device->backend->Present(*device, *s.front_buffer);

@@ -14,7 +14,7 @@ DrawnFramePlan DrawnFramePlan::FromFlags() {
   if (!cvars::draw_only_screenshot_frames) return {};
   // The screenshot taker reports bad entries; this reading stays quiet.
   return DrawnFramePlan(ui::ParseFrameList(cvars::screenshot_frames, /*report_errors=*/false),
-                        kScreenshotHistoryFrames);
+                        cvars::screenshot_history_frames);
 }
 
 bool DrawnFramePlan::Draws(uint64_t frame) const {

@@ -11,7 +11,8 @@
 
 namespace zev::gpu {
 
-// Frames drawn before each screenshot frame. The light map keeps 0.95 of itself each frame, so an
+// Frames drawn before each screenshot frame (the default of the screenshot_history_frames flag,
+// which a test that does not read the background's light may lower). The light map keeps 0.95 of itself each frame, so an
 // old frame's light takes hundreds of frames to fall below the 8-bit output's step. Measured on a
 // mode-0 game: with 60 frames of history a screenshot differs from the fully drawn one by up to
 // 150 steps, with 150 by 2, with 300 not at all.
@@ -24,7 +25,7 @@ class DrawnFramePlan {
   // Draws only each frame of `screenshots` and the `history` frames before it.
   DrawnFramePlan(std::set<uint64_t> screenshots, uint64_t history);
 
-  // From the draw_only_screenshot_frames and screenshot_frames flags.
+  // From the draw_only_screenshot_frames, screenshot_frames and screenshot_history_frames flags.
   static DrawnFramePlan FromFlags();
 
   // Whether presented frame `frame` (the first is 1) is drawn.

@@ -132,6 +132,8 @@ class DigestingBackend final : public DeviceBackend {
     return inner_->Present(device, front_buffer);
   }
 
+  bool PresentOverlays(D3DDevice& device) override { return inner_->PresentOverlays(device); }
+
   void ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) override {
     inner_->ReadFrontBuffer(device, front_buffer);
   }

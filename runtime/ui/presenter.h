@@ -55,6 +55,9 @@ class Presenter {
   // Presents one frame and announces it. False when nothing could be shown (no window yet, or
   // the surface is lost); the present is not announced then.
   virtual bool Present() = 0;
+  // Presents the overlays alone over a cleared frame and announces it, for a frame the title does
+  // not draw (the test hook draw_only_screenshot_frames): the overlays still run every frame.
+  virtual bool PresentOverlays() = 0;
 
   // Keeps each presented frame from the next present on, for ReadBackPresented (false: frames
   // go straight to the window, and nothing is kept). Off at first: a kept frame costs a frame's

@@ -569,33 +569,38 @@ TEST(DrawnFramePlan, DrawsEachScreenshotFrameAndItsHistoryOnly) {
 // The hook's flags, restored after the test.
 class DrawOnlyFlags {
  public:
-  DrawOnlyFlags(bool draw_only, std::vector<std::string> screenshots)
-      : draw_only_(cvars::draw_only_screenshot_frames), shots_(cvars::screenshot_frames) {
+  DrawOnlyFlags(bool draw_only, std::vector<std::string> screenshots, uint32_t history)
+      : draw_only_(cvars::draw_only_screenshot_frames),
+        shots_(cvars::screenshot_frames),
+        history_(cvars::screenshot_history_frames) {
     cvars::draw_only_screenshot_frames = draw_only;
     cvars::screenshot_frames = std::move(screenshots);
+    cvars::screenshot_history_frames = history;
   }
   ~DrawOnlyFlags() {
     cvars::draw_only_screenshot_frames = draw_only_;
     cvars::screenshot_frames = shots_;
+    cvars::screenshot_history_frames = history_;
   }
 
  private:
   bool draw_only_;
   std::vector<std::string> shots_;
+  uint32_t history_;
   FlagGuard pacing_;
 };
 
 struct RunOfFrames {
   std::vector<std::string> calls;
-  uint32_t draws = 0, resolves = 0, presents = 0;
+  uint32_t draws = 0, resolves = 0, presents = 0, overlay_presents = 0;
   uint64_t frames_announced = 0;
 };
 
 // `frames` scripted frames on a fresh recording device, with the screenshot `ahead` frames after
-// the last frame presented so far.
-RunOfFrames RunScriptedFrames(bool draw_only, uint64_t ahead, int frames) {
+// the last frame presented so far and `history` frames drawn before it.
+RunOfFrames RunScriptedFrames(bool draw_only, uint64_t ahead, int frames, uint32_t history) {
   const uint64_t before = zev::frame::PresentedFrames();
-  DrawOnlyFlags flags(draw_only, {std::to_string(before + ahead)});
+  DrawOnlyFlags flags(draw_only, {std::to_string(before + ahead)}, history);
   cvars::frame_pacing = false;
   RunOfFrames run;
   auto h = MakeHarness(HarnessBackend::kRecord, 32, 18);
@@ -605,26 +610,34 @@ RunOfFrames RunScriptedFrames(bool draw_only, uint64_t ahead, int frames) {
   run.draws = static_cast<uint32_t>(h->recording()->draws.size());
   run.resolves = h->recording()->resolves;
   run.presents = h->recording()->presents;
+  run.overlay_presents = h->recording()->overlay_presents;
   run.frames_announced = zev::frame::PresentedFrames() - before;
   return run;
 }
 
 TEST(DrawOnlyScreenshotFrames, OnlyTheScreenshotAndItsHistoryReachTheBackEnd) {
-  constexpr uint64_t kHistory = zev::gpu::kScreenshotHistoryFrames;
-  constexpr uint64_t kAhead = kHistory + 10;
-  constexpr int kFrames = static_cast<int>(kAhead) + 10;
-  const RunOfFrames all = RunScriptedFrames(false, kAhead, kFrames);
-  const RunOfFrames some = RunScriptedFrames(true, kAhead, kFrames);
-  // The title sees no difference: every call is made and logged, every frame is announced.
-  ASSERT_FALSE(all.calls.empty());
-  EXPECT_EQ(some.calls, all.calls);
-  EXPECT_EQ(all.frames_announced, static_cast<uint64_t>(kFrames));
-  EXPECT_EQ(some.frames_announced, static_cast<uint64_t>(kFrames));
-  // The back end gets the screenshot frame and the history before it, and nothing else.
-  EXPECT_EQ(all.presents, static_cast<uint32_t>(kFrames));
-  EXPECT_EQ(some.presents, kHistory + 1);
-  EXPECT_EQ(some.resolves, kHistory + 1);
-  EXPECT_EQ(some.draws, all.draws / kFrames * (kHistory + 1));
+  // The flag's default is the history measured to leave the picture as a full run draws it.
+  EXPECT_EQ(cvars::screenshot_history_frames, zev::gpu::kScreenshotHistoryFrames);
+  for (const uint32_t history : {static_cast<uint32_t>(zev::gpu::kScreenshotHistoryFrames), 20u}) {
+    SCOPED_TRACE("history " + std::to_string(history));
+    const uint64_t ahead = zev::gpu::kScreenshotHistoryFrames + 10;
+    const int frames = static_cast<int>(ahead) + 10;
+    const RunOfFrames all = RunScriptedFrames(false, ahead, frames, history);
+    const RunOfFrames some = RunScriptedFrames(true, ahead, frames, history);
+    // The title sees no difference: every call is made and logged, every frame is announced.
+    ASSERT_FALSE(all.calls.empty());
+    EXPECT_EQ(some.calls, all.calls);
+    EXPECT_EQ(all.frames_announced, static_cast<uint64_t>(frames));
+    EXPECT_EQ(some.frames_announced, static_cast<uint64_t>(frames));
+    // The back end gets the screenshot frame and the history before it, and nothing else; every
+    // other frame shows only the overlays, which take keys every frame.
+    EXPECT_EQ(all.presents, static_cast<uint32_t>(frames));
+    EXPECT_EQ(all.overlay_presents, 0u);
+    EXPECT_EQ(some.presents, history + 1);
+    EXPECT_EQ(some.overlay_presents, frames - (history + 1));
+    EXPECT_EQ(some.resolves, history + 1);
+    EXPECT_EQ(some.draws, all.draws / frames * (history + 1));
+  }
 }
 
 }  // namespace

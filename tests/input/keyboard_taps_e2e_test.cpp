@@ -23,7 +23,10 @@ RunResult RunWithTaps(const TempDir& root, std::vector<std::string> taps, int fr
   std::string list;
   for (const std::string& tap : taps) list += (list.empty() ? "" : ",") + tap;
   RunOptions options;
+  // No picture is checked: the title draws nothing, while the system screens still run (and take
+  // their keys) every frame, as they do when every frame is drawn.
   options.args = {"--frame_pacing=false", "--virtual_clock=true", "--log_level=debug",
+                  "--draw_only_screenshot_frames=true",
                   "--user_data_root=" + (root / "user").string(), "--key_taps=" + list,
                   "--exit_after_frames=" + std::to_string(frames)};
   options.args.insert(options.args.end(), extra.begin(), extra.end());

@@ -2,6 +2,7 @@
 // frames asked for are drawn (the software rasteriser is slow), each read back as FramePixels.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -23,20 +24,44 @@ struct Shots {
 inline constexpr uint32_t kShotWidth = 1280;
 inline constexpr uint32_t kShotHeight = 720;
 
+// The program's default of the frames drawn before each screenshot (--screenshot_history_frames),
+// which leaves the picture as a run drawing every frame leaves it.
+inline constexpr int kFullShotHistory = 300;
+
+// How many frames a run drawing only `frames` (ascending) and `history` frames before each draws.
+inline int DrawnFrames(const std::vector<int>& frames, int history) {
+  int drawn = 0, next = 1;  // the first frame not yet counted
+  for (int f : frames) {
+    const int from = std::max(next, f - history);
+    if (f >= from) drawn += f - from + 1;
+    next = std::max(next, f + 1);
+  }
+  return drawn;
+}
+
 // Runs the program (the harness when `harness`) with `args`, drawing only `frames` (ascending)
-// into `dir`/`name` and exiting after the last.
+// into `dir`/`name` and exiting after the last. Each shot draws `history` frames before it: the
+// full history unless the checks read nothing of the background's light, which builds up over
+// hundreds of frames (a short history leaves it dimmer).
 inline Shots RunShots(const TempDir& dir, const std::string& name, std::vector<std::string> args,
-                      const std::vector<int>& frames, bool harness = false) {
+                      const std::vector<int>& frames, bool harness = false,
+                      int history = kFullShotHistory) {
   RunOptions options;
   if (harness) options.program = WORLD_HARNESS_EXE;
-  // A hang guard sized for the ci build on a loaded machine, where software drawing takes ten
-  // seconds a frame; unoptimised builds take their work factor longer.
-  options.timeout = std::chrono::seconds(900) * kBuildWorkFactor;
+  // A hang guard from the work: a drawn 1280 x 720 frame takes about a fifth of a second of one
+  // core of the development machine (2.45 GHz), an undrawn one a few milliseconds; the guard allows
+  // ten times that (a core half as fast, shared with the rest of the suite), and unoptimised
+  // builds their work factor on top.
+  const int drawn = DrawnFrames(frames, history);
+  options.timeout = (std::chrono::seconds(60) + std::chrono::seconds(2) * drawn +
+                     std::chrono::seconds(frames.back() / 20)) *
+                    kBuildWorkFactor;
   std::string list;
   for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
   const auto folder = dir / name;
   args.insert(args.end(), {"--frame_pacing=false", "--virtual_clock=true",
                            "--draw_only_screenshot_frames=true", "--screenshot_frames=" + list,
+                           "--screenshot_history_frames=" + std::to_string(history),
                            "--exit_after_frames=" + std::to_string(frames.back() + 1),
                            "--screenshot_dir=" + folder.string()});
   options.args = args;

@@ -574,6 +574,11 @@ void GlBackend::CheckFloatTexture(const D3DTexture& texture) {
   }
 }
 
+bool GlBackend::PresentOverlays(D3DDevice& device) {
+  (void)device;
+  return host_.presenter != nullptr && host_.presenter->PresentOverlays();
+}
+
 bool GlBackend::Present(D3DDevice& device, D3DTexture& front_buffer) {
   (void)front_buffer;
   idle_textures_.OnPresent();

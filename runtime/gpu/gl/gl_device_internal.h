@@ -142,6 +142,7 @@ class GlBackend final : public DeviceBackend {
   void Draw(D3DDevice& device, const DrawCall& draw, const LinkedProgram& program) override;
   void Resolve(D3DDevice& device, const ResolveCall& resolve) override;
   bool Present(D3DDevice& device, D3DTexture& front_buffer) override;
+  bool PresentOverlays(D3DDevice& device) override;
   void ReadFrontBuffer(D3DDevice& device, D3DTexture& front_buffer) override;
   bool ReadTarget(D3DDevice& device, const D3DSurface& surface, std::vector<float>* rgba) override;
   void OnPresentIntervalChanged(D3DDevice& device) override;

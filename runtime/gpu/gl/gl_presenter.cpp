@@ -57,7 +57,11 @@ void GLPresenter::RemoveUIDrawer(ui::UIDrawer* drawer) {
   std::erase_if(ui_drawers_, [drawer](const auto& d) { return d.second == drawer; });
 }
 
-bool GLPresenter::Present() {
+bool GLPresenter::Present() { return Compose(/*with_title=*/true); }
+
+bool GLPresenter::PresentOverlays() { return Compose(/*with_title=*/false); }
+
+bool GLPresenter::Compose(bool with_title) {
   {
     std::lock_guard lock(present_mutex_);
     if (!window_ || !context_.valid()) return false;
@@ -81,7 +85,7 @@ bool GLPresenter::Present() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (title_drawer_) {
+    if (with_title && title_drawer_) {
       title_drawer_(fw, fh);
       glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
       glViewport(0, 0, w, h);

@@ -30,12 +30,15 @@ class GLPresenter final : public ui::Presenter {
   void RemoveUIDrawer(ui::UIDrawer* drawer) override;
   // Takes the GL context on the calling thread if no thread holds it.
   bool Present() override;
+  bool PresentOverlays() override;
   void KeepPresentedFrames(bool keep) override;
   bool ReadBackPresented(ui::RawImage& out) override;
 
   GLContext& context() { return context_; }
 
  private:
+  // Composes a frame (the title's frame when `with_title`, then the overlays) and shows it.
+  bool Compose(bool with_title);
   bool EnsureFramebuffer(uint32_t width, uint32_t height);
   void DeleteFramebuffer();
 

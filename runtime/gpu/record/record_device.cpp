@@ -59,6 +59,10 @@ class RecordingBackend final : public DeviceBackend {
     ++rec_->presents;
     return false;
   }
+  bool PresentOverlays(D3DDevice&) override {
+    ++rec_->overlay_presents;
+    return false;
+  }
 
  private:
   std::shared_ptr<Recording> rec_;

@@ -44,6 +44,7 @@ class Recording {
   std::vector<DrawRecord> draws;
   uint32_t resolves = 0;
   uint32_t presents = 0;
+  uint32_t overlay_presents = 0;  // frames not drawn, shown as overlays alone
 };
 
 // A recording back end; its recording stays reachable through `recording` after the device
