@@ -23,6 +23,8 @@ const fs::path kSource = PRISMORA_SOURCE_DIR;
 bool ReachesIntoTests(const std::string& line) {
   static const std::regex include_line(R"re(^\s*#\s*include\s+["<]tests/)re");
   static const std::regex build_line(R"re(^[^#]*(SOURCE_DIR|LIST_DIR)\}?/(\.\./)*tests/)re");
+  // The patterns run only where they could match: the scan reads every product line.
+  if (line.find("tests/") == std::string::npos) return false;
   return std::regex_search(line, include_line) || std::regex_search(line, build_line);
 }
 
@@ -60,12 +62,18 @@ bool RewritesAHelper(std::string line, std::string previous = {}) {
   static const std::regex append_high_then_low(
       R"re(push_back\(static_cast<(std::)?uint8_t>\(\(?(\w+) >> 8\)?( & 0xFF)?\)\);\s*\n)re"
       R"re(\s*\w+(\.|->)push_back\(static_cast<(std::)?uint8_t>\(\(?\2( & 0xFF)?\)?\)\))re");
-  line = std::regex_replace(line, quoted, "\"\"");
-  if (std::regex_search(line, pi)) return true;
-  // The word checks only where a shift could stand: the scan reads every product line.
+  // The patterns run only where they could match: the scan reads every product line, and taking
+  // the quotes out only removes text.
   const auto has = [](const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
   };
+  const bool may_spell_pi = has(line, "3.14159") || has(line, "6.28318") || has(line, "1.57079");
+  if (!may_spell_pi && !has(line, "<<") && !has(line, ">>") && !has(line, "-= 8") &&
+      !(has(previous, ">> 8") && has(line, "push_back"))) {
+    return false;
+  }
+  line = std::regex_replace(line, quoted, "\"\"");
+  if (may_spell_pi && std::regex_search(line, pi)) return true;
   if (has(line, "<<") &&
       (std::regex_search(line, read_32) || std::regex_search(line, read_16))) {
     return true;
@@ -134,10 +142,10 @@ void ForEachProductLine(bool sources_only, Check check) {
       const bool build = ext == ".cmake" || path.filename() == "CMakeLists.txt";
       if (!entry.is_regular_file() || !(source || (build && !sources_only))) continue;
       std::ifstream in(path);
+      const std::string file = fs::relative(path, kSource).generic_string() + ":";
       std::string line, previous;
       for (int number = 1; std::getline(in, line); ++number) {
-        check(fs::relative(path, kSource).generic_string() + ":" + std::to_string(number), line,
-              previous);
+        check(file + std::to_string(number), line, previous);
         previous = line;
       }
     }
