@@ -68,21 +68,33 @@ void audio_banks_startup(AudioResourceTable* resources) {
   }
   audio_banks_load();
   if (master.loaded()) {
+    // An output that did not start (its thread refused) takes no send: the game runs on
+    // silently, said once with the sends it refused.
+    std::string refused;
+    const auto note = [&](bool bound, const char* send) {
+      if (!bound) refused += std::string(refused.empty() ? "" : ", ") + send;
+    };
     // The game's mix: the first-kind send into the output's mono set, the optional second-kind
     // (stereo) send into its stereo set.
     if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kFirst,
                                         names.master_output_send)) {
-      engine->bind_output(master.instance, send);
+      note(engine->bind_output(master.instance, send), names.master_output_send);
     }
     if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kSecond,
                                         names.master_indexed_send)) {
-      engine->bind_output(master.instance, send);
+      note(engine->bind_output(master.instance, send), names.master_indexed_send);
     }
     // The reverb's send: indexed set 0 is played by platform voice 0, whose reverb the master's
     // twelve outputs drive.
     if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kFirst,
                                         names.master_reverb_send)) {
-      engine->bind_output_at(master.instance, send, kReverbVoice);
+      note(engine->bind_output_at(master.instance, send, kReverbVoice),
+           names.master_reverb_send);
+    }
+    if (!refused.empty()) {
+      TITLE_LOG_WARN(audio_log_category(),
+                     "audio: the output refused the master bank's sends (%s); no sound reaches it",
+                     refused.c_str());
     }
   }
   audio_reverb_init(&master);
