@@ -149,6 +149,9 @@ void audio_shutdown() {
   // threads still run the stops, or the engine's end would leave them behind.
   audio_banks_close_all();
   audio_cue_engine_set(nullptr);
+  // It watches the engine's collection of finished instances, so it goes before the engine. No
+  // engine thread reads it.
+  g_cue_engine.reset();
   TITLE_LOG_DEBUG(audio_log_category(), "Shutdown: banks unloaded");
   // Joins every audio thread and frees what was released. A thread that did not end may still
   // read the sample data and the streams' files: they stay to the process's end.
@@ -156,10 +159,8 @@ void audio_shutdown() {
   if (g_resources) g_resources->set_stream_service(nullptr);
   if (!joined) {
     audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(g_resources)));
-    audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(g_cue_engine)));
   }
   g_resources.reset();
-  g_cue_engine.reset();
   audio_banks() = AudioBanks{};
 }
 
