@@ -137,8 +137,10 @@ void audio_shutdown() {
   // the frame that renders them (the stop's frame depends on the host's thread).
   audio_engine_lockstep_frame();
   // Quitting fades the output to silence before the banks stop (a lockstep capture has already
-  // ended at its last frame, and no output thread would play the fade).
-  if (audio_engine_get() && !zev::audio::xaudio_lockstep_requested()) {
+  // ended at its last frame, and no output thread would play the fade; an output whose thread
+  // was refused plays nothing, which start-up has said).
+  AudioEngine* engine = audio_engine_get();
+  if (engine && engine->engine_output() && !zev::audio::xaudio_lockstep_requested()) {
     audio_output_fade_request();
     if (!audio_output_fade_wait(kQuitFadeWaitMs)) {
       TITLE_LOG_WARN(audio_log_category(), "audio: the output did not play the quit's fade");
