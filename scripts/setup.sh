@@ -14,9 +14,9 @@ packages=(
   libsdl2-dev libimgui-dev libepoxy-dev
   libspdlog-dev libfmt-dev libtomlplusplus-dev
   libpng-dev libjpeg-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   libopus-dev libopusenc-dev
-  libgl1-mesa-dri libegl-mesa0 mesa-utils-bin
+  libgl1-mesa-dri libegl-mesa0
 )
 
 missing=()

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -170,11 +173,13 @@ class Forgotten final : public AudioThread {
     g_forgotten_running = true;
     while (!g_forgotten_go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  const char* thread_name() const override { return "forgotten thread"; }
 };
 
-// The thread reads its object to its end (the entry calls end() on it), so the destructor may not
-// return while the thread runs, however long its owner forgot it: it says so in the log and waits
-// on. Either that line or the destructor's return comes, so the test waits for whichever does.
+// The thread reads its object until run() returns, so the destructor may not return while the
+// thread runs, however long its owner forgot it: it says so in the log, by the name the thread
+// was started with (the derived class that gave it is destroyed by then), and waits on. Either
+// that line or the destructor's return comes, so the test waits for whichever does.
 TEST(AudioThreadObject, TheDestructorWaitsForAThreadItsOwnerForgotToStop) {
   prismora::test::ScopedLogCapture log;
   g_forgotten_running = false;
@@ -197,6 +202,49 @@ TEST(AudioThreadObject, TheDestructorWaitsForAThreadItsOwnerForgotToStop) {
   g_forgotten_go = true;
   owner.join();
   EXPECT_TRUE(waiting()) << log.All();
+  EXPECT_EQ(log.Matching({"forgotten thread still runs"}).size(), 1u) << log.All();
+}
+
+// An owner that forgot the stop lets the thread's run() return while its object is destroyed:
+// from then on the thread calls nothing of it. An end-of-thread call through the object would
+// reach this class while its destructor runs.
+std::atomic<pid_t> g_ending_thread{0};
+std::atomic<bool> g_ending_go{false};
+std::atomic<bool> g_ending_called{false};
+bool ThreadAlive(pid_t thread) {
+  return std::filesystem::exists("/proc/self/task/" + std::to_string(thread));
+}
+class EndsInItsDestructor final : public AudioThread {
+ public:
+  // Lets run() return, then waits until the thread has ended or called back into the object.
+  ~EndsInItsDestructor() override {
+    g_ending_go = true;
+    EXPECT_TRUE(prismora::test::Await(
+        [] { return g_ending_called.load() || !ThreadAlive(g_ending_thread.load()); }));
+  }
+  // What the thread would reach, were it to call into its object at its end.
+  uint32_t end() {
+    g_ending_called = true;
+    return 0;
+  }
+
+ protected:
+  void run(uint32_t) override {
+    g_ending_thread = gettid();
+    while (!g_ending_go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST(AudioThreadObject, AThreadCallsNothingOfItsObjectOnceRunReturns) {
+  g_ending_thread = 0;
+  g_ending_go = false;
+  g_ending_called = false;
+  alignas(EndsInItsDestructor) static unsigned char storage[sizeof(EndsInItsDestructor)];
+  auto* thread = new (storage) EndsInItsDestructor;
+  ASSERT_TRUE(thread->audio_thread_start(0));
+  ASSERT_TRUE(prismora::test::Await([] { return g_ending_thread.load() != 0; }));
+  thread->~EndsInItsDestructor();
+  EXPECT_FALSE(g_ending_called) << "the thread called its object's end while it was destroyed";
 }
 
 }  // namespace

@@ -67,8 +67,18 @@ TEST_F(Manager, InstanceFlagsThroughRequestsAndExecution) {
   EXPECT_EQ(graph->paused_count(), 0);
   EXPECT_EQ(manager_->graph_manager_stop_instance(a), 1u);
   EXPECT_EQ(manager_->graph_manager_stop_instance(a), 0u) << "one stop";
+  // A pause or resume behind the stop would run on an instance the collection may have destroyed.
+  const auto refused_pauses = [&](const char* when) {
+    const uint32_t before = Flags(a);
+    for (const uint8_t pause : {1, 0}) {
+      EXPECT_EQ(manager_->graph_manager_pause_instance(a, pause), 0u) << when;
+    }
+    EXPECT_EQ(Flags(a), before) << when;
+  };
+  refused_pauses("stop requested");
   Render();
   EXPECT_TRUE(Flags(a) & kInstanceFinished);
+  refused_pauses("finished");
   EXPECT_EQ(manager_->tick_list_head(), nullptr);
   EXPECT_EQ(manager_->active_list_head(), nullptr);
   EXPECT_EQ(graph->reference_count(), 0);

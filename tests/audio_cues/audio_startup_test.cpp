@@ -115,6 +115,15 @@ TEST_F(AudioStartup, WithoutAnAudioFolderTheTitleRunsWithoutBanks) {
   audio_update();
 }
 
+// An engine whose output did not start (its thread refused) plays no quit fade: the quit neither
+// waits for one nor says a second time that nothing plays.
+TEST_F(AudioStartup, AnEngineWithoutItsOutputQuitsWithoutWaitingForTheFade) {
+  ASSERT_NE(audio_engine_create(AudioEngineParams{}), nullptr);
+  prismora::test::ScopedLogCapture log;
+  audio_shutdown();
+  EXPECT_EQ(log.Matching({"quit's fade"}), std::vector<std::string>{}) << log.All();
+}
+
 TEST_F(AudioStartup, AMissingBankInShippedDataNamesItThenTakesTheDiscError) {
   prismora::test::ScopedLogCapture log;
   Write("master.aob", MasterText({}, {}));

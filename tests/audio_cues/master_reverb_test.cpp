@@ -12,6 +12,7 @@
 #include "audio/cues/cue_interface.h"
 #include "audio/cues/cue_manager_globals.h"
 #include "tests/audio_cues/support/cue_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace title {
 namespace {
@@ -144,6 +145,20 @@ TEST_F(MasterReverb, StartupBindsTheReverbSendToTheReverbsVoice) {
   EXPECT_EQ(recorder_->Take("bind"),
             (std::vector<std::string>{"bind master:out_main", "bind master:out_front",
                                       "bind master:out_reverb@0"}));
+}
+
+// An output whose thread could not be made takes no send, and the game runs on silently: that is
+// said once, as a warning naming the sends, not as an engine assertion for each.
+TEST_F(MasterReverb, SendsAnOutputNotStartedRefusesAreSaidOnceAsAWarning) {
+  AddAllBanks();
+  audio_bank_close(&audio_banks().master);
+  audio_banks() = AudioBanks{};
+  recorder_->EngineBinds(true);
+  prismora::test::ScopedLogCapture log;
+  audio_banks_startup(nullptr);
+  EXPECT_EQ(log.Matching({"assertion"}), std::vector<std::string>{}) << log.All();
+  EXPECT_EQ(log.Matching({"[warning]", "out_main, out_front, out_reverb"}).size(), 1u) << log.All();
+  EXPECT_EQ(log.Matching({"sends"}).size(), 1u) << log.All();
 }
 
 }  // namespace

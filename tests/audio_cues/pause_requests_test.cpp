@@ -114,5 +114,26 @@ TEST_F(PauseRequests, APauseOfAnInstanceNotPlayingLeavesNoRequestBehind) {
   }
 }
 
+// An instance can end without a stop from the cue engine (the engine's own stop of every
+// instance, a stop through its graph). A pause asked for it then is refused and waits; the
+// collection that destroys the instance must take the waiting pause with it, or the next frame's
+// pass reads freed memory.
+TEST_F(PauseRequests, APauseWaitingForAnInstanceThatEndedIsForgottenWhenItIsCollected) {
+  ASSERT_EQ(manager_->graph_manager_start_instance(instance_), 1u);
+  Render();
+  EngineCueEngine cues(engine_, nullptr);
+  ASSERT_EQ(manager_->graph_manager_stop_instance(instance_), 1u);
+  Render();
+  ASSERT_TRUE(instance_flags_get(instance_) & kInstanceFinished);
+  cues.pause_instance(instance_, 1);
+  cues.pause_instance(instance_, 1);
+  EXPECT_EQ(cues.waiting_pause_count(), 1u) << "an instance that ended takes no request";
+  cues.update();  // collects the instance
+  instance_ = nullptr;
+  EXPECT_EQ(manager_->finished_count(), 0u);
+  EXPECT_EQ(cues.waiting_pause_count(), 0u) << "the collected instance's pause waits on";
+  Frames(cues, 1);
+}
+
 }  // namespace
 }  // namespace title

@@ -31,8 +31,9 @@ namespace fs = std::filesystem;
 // DSP kernels, the graph core, the op-class libraries, the op-class registry, the engine with
 // the cue manager. Inside the objects' layer the folders form a stack the same way: the object
 // model (lists, ids, tunables, maths, the entity, kills and awards), then the kinds built on it
-// (the enemies, the player with its shots and blasts, the power-ups), then the roster that names
-// every kind. Between two places of one layer, an include or a link goes only down the steps.
+// (the enemies, the player with its shots and blasts, the power-ups), then the roster (one
+// globals block for the player and many enemies, the world's copy of the objects). Between two
+// places of one layer, an include or a link goes only down the steps.
 struct FolderLayer {
   const char* folder;
   int layer;
@@ -58,7 +59,7 @@ constexpr FolderLayer kFolders[] = {
     {"objects/enemies", 5, 1},
     {"objects/player", 5, 1},
     {"objects/power_ups", 5, 1},
-    {"objects/roster", 5, 2},     // names every kind; one library with the kinds
+    {"objects/roster", 5, 2},     // actors' globals; one library with the kinds
     {"online", 6},            // services and tasks, under the flow that calls them
     {"flow", 7},              // with the per-frame audio controls
     {"frontend", 8},          // the menus and every page

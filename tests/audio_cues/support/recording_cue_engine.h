@@ -104,15 +104,16 @@ class RecordingCueEngine : public title::EngineCueEngine {
     return forced != outputs_.end() ? forced->second
                                     : EngineCueEngine::get_output(output, instance);
   }
-  // Without a started output there is nothing to bind to: the request is only logged.
+  // Without a started output there is nothing to bind to: the request is only logged, and
+  // taken unless EngineBinds asked for the engine's own answer.
   bool bind_output(title::GraphInstance* instance, title::AudioOp* send) override {
     Log("bind " + Name(instance->graph) + ":" + send->name());
-    return true;
+    return !engine_binds_ || EngineCueEngine::bind_output(instance, send);
   }
   bool bind_output_at(title::GraphInstance* instance, title::AudioOp* send,
                       uint32_t index) override {
     Log("bind " + Name(instance->graph) + ":" + send->name() + "@" + std::to_string(index));
-    return true;
+    return !engine_binds_ || EngineCueEngine::bind_output_at(instance, send, index);
   }
   void set_effect_params(const title::AudioReverbParams& params) override {
     Log("effect");
@@ -132,6 +133,9 @@ class RecordingCueEngine : public title::EngineCueEngine {
 
   // Control posts are refused (as by a full command ring) while set.
   void RefuseControls(bool refuse) { refuse_controls_ = refuse; }
+  // Binds go to the engine, which refuses them while its output has not started (as when the
+  // output thread could not be made).
+  void EngineBinds(bool engine) { engine_binds_ = engine; }
   // Outputs whose reads return this value instead of the graph's.
   void ForceOutput(const std::string& name, float value) { outputs_[name] = value; }
 
@@ -157,6 +161,7 @@ class RecordingCueEngine : public title::EngineCueEngine {
   std::map<std::string, float> outputs_;
   std::vector<std::string> log_;
   bool refuse_controls_ = false;
+  bool engine_binds_ = false;
 };
 
 }  // namespace prismora::test

@@ -68,21 +68,33 @@ void audio_banks_startup(AudioResourceTable* resources) {
   }
   audio_banks_load();
   if (master.loaded()) {
+    // An output that did not start (its thread refused) takes no send: the game runs on
+    // silently, said once with the sends it refused.
+    std::string refused;
+    const auto note = [&](bool bound, const char* send) {
+      if (!bound) refused += std::string(refused.empty() ? "" : ", ") + send;
+    };
     // The game's mix: the first-kind send into the output's mono set, the optional second-kind
     // (stereo) send into its stereo set.
     if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kFirst,
                                         names.master_output_send)) {
-      engine->bind_output(master.instance, send);
+      note(engine->bind_output(master.instance, send), names.master_output_send);
     }
     if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kSecond,
                                         names.master_indexed_send)) {
-      engine->bind_output(master.instance, send);
+      note(engine->bind_output(master.instance, send), names.master_indexed_send);
     }
     // The reverb's send: indexed set 0 is played by platform voice 0, whose reverb the master's
     // twelve outputs drive.
     if (AudioOp* send = audio_find_send(master.graph, AudioLinkKind::kFirst,
                                         names.master_reverb_send)) {
-      engine->bind_output_at(master.instance, send, kReverbVoice);
+      note(engine->bind_output_at(master.instance, send, kReverbVoice),
+           names.master_reverb_send);
+    }
+    if (!refused.empty()) {
+      TITLE_LOG_WARN(audio_log_category(),
+                     "audio: the output refused the master bank's sends (%s); no sound reaches it",
+                     refused.c_str());
     }
   }
   audio_reverb_init(&master);
@@ -125,8 +137,10 @@ void audio_shutdown() {
   // the frame that renders them (the stop's frame depends on the host's thread).
   audio_engine_lockstep_frame();
   // Quitting fades the output to silence before the banks stop (a lockstep capture has already
-  // ended at its last frame, and no output thread would play the fade).
-  if (audio_engine_get() && !zev::audio::xaudio_lockstep_requested()) {
+  // ended at its last frame, and no output thread would play the fade; an output whose thread
+  // was refused plays nothing, which start-up has said).
+  AudioEngine* engine = audio_engine_get();
+  if (engine && engine->engine_output() && !zev::audio::xaudio_lockstep_requested()) {
     audio_output_fade_request();
     if (!audio_output_fade_wait(kQuitFadeWaitMs)) {
       TITLE_LOG_WARN(audio_log_category(), "audio: the output did not play the quit's fade");
@@ -137,6 +151,9 @@ void audio_shutdown() {
   // threads still run the stops, or the engine's end would leave them behind.
   audio_banks_close_all();
   audio_cue_engine_set(nullptr);
+  // It watches the engine's collection of finished instances, so it goes before the engine. No
+  // engine thread reads it.
+  g_cue_engine.reset();
   TITLE_LOG_DEBUG(audio_log_category(), "Shutdown: banks unloaded");
   // Joins every audio thread and frees what was released. A thread that did not end may still
   // read the sample data and the streams' files: they stay to the process's end.
@@ -144,10 +161,8 @@ void audio_shutdown() {
   if (g_resources) g_resources->set_stream_service(nullptr);
   if (!joined) {
     audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(g_resources)));
-    audio_keep_for_unjoined_threads(std::shared_ptr<void>(std::move(g_cue_engine)));
   }
   g_resources.reset();
-  g_cue_engine.reset();
   audio_banks() = AudioBanks{};
 }
 

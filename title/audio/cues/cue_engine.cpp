@@ -43,6 +43,21 @@ void audio_cue_engine_set(CueEngine* engine) {
 }
 uint32_t audio_cue_engine_generation() { return g_cue_engine_generation; }
 
+EngineCueEngine::EngineCueEngine(AudioEngine* engine, AudioResourceTable* resources)
+    : engine_(engine), resources_(resources) {
+  if (engine_) {
+    engine_->engine_graph_manager()->graph_manager_watch_collection(&ForgetCollected, this);
+  }
+}
+
+EngineCueEngine::~EngineCueEngine() {
+  if (engine_) engine_->engine_graph_manager()->graph_manager_unwatch_collection(this);
+}
+
+void EngineCueEngine::ForgetCollected(void* cue_engine, const GraphInstance* instance) {
+  static_cast<EngineCueEngine*>(cue_engine)->ForgetPause(instance);
+}
+
 Graph* EngineCueEngine::load_graph(const char* file_name, const char* graph_name) {
   return engine_->engine_graph_manager()->graph_manager_load_graph(file_name, graph_name,
                                                                   resources_, kBankTickDivider);
@@ -130,7 +145,7 @@ void EngineCueEngine::PostPauses() {
   });
 }
 
-void EngineCueEngine::ForgetPause(GraphInstance* instance) {
+void EngineCueEngine::ForgetPause(const GraphInstance* instance) {
   std::erase_if(pauses_, [&](const PauseState& p) { return p.instance == instance; });
 }
 

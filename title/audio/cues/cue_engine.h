@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -67,11 +68,14 @@ class CueEngine {
 inline constexpr uint32_t kBankTickDivider = 2;
 inline constexpr uint32_t kStopWaitMs = 100;
 
-// The title's implementation over the engine singleton and the resource table.
+// The title's implementation over the engine singleton and the resource table. The engine must
+// outlive it: it watches the engine's collection of finished instances.
 class EngineCueEngine : public CueEngine {
  public:
-  EngineCueEngine(AudioEngine* engine, AudioResourceTable* resources)
-      : engine_(engine), resources_(resources) {}
+  EngineCueEngine(AudioEngine* engine, AudioResourceTable* resources);
+  ~EngineCueEngine() override;
+  EngineCueEngine(const EngineCueEngine&) = delete;
+  EngineCueEngine& operator=(const EngineCueEngine&) = delete;
   Graph* load_graph(const char* file_name, const char* graph_name) override;
   void release_graph(Graph* graph) override;
   GraphInstance* create_instance(Graph* graph) override;
@@ -98,23 +102,30 @@ class EngineCueEngine : public CueEngine {
   // tests).
   const AudioReverbParams& last_effect_params() const { return last_params_; }
   uint32_t effect_params_count() const { return params_count_; }
+  // Pause states waiting to be posted (tests).
+  size_t waiting_pause_count() const { return pauses_.size(); }
 
  private:
   AudioEngine* engine_;
   AudioResourceTable* resources_;
   // Posts each waiting pause state whose instance has no request in flight any more.
   void PostPauses();
-  // Posts the request unless the instance is in that state already; false: the ring was full.
+  // Posts the request unless the instance is in that state already; false: the ring was full or
+  // the instance is stopping (it then waits here until collected).
   bool PostPause(GraphInstance* instance, uint8_t paused);
-  void ForgetPause(GraphInstance* instance);
+  void ForgetPause(const GraphInstance* instance);
+  // The engine's collection destroys the instance: a waiting pause of it goes with it (an
+  // instance may end without a stop from here, and the next pass would read freed memory).
+  static void ForgetCollected(void* cue_engine, const GraphInstance* instance);
 
   // Stops requested and not yet waited for, with the end of their wait.
   std::vector<std::pair<GraphInstance*, std::chrono::steady_clock::time_point>> stop_deadlines_;
-  // Pause states waiting to be posted. The manager marks a request with one flag bit that its
-  // execution clears, so a second request posted before the first ran would find its bit
-  // cleared by the first ("pause executed without request"): a pause, a resume and a pause
-  // within a few frames did that. While a request of an instance is in flight, the state asked
-  // for waits here, and update() posts it once the engine has run the one before.
+  // Pause states waiting to be posted, forgotten when their instance is stopped from here or
+  // collected. The manager marks a request with one flag bit that its execution clears, so a
+  // second request posted before the first ran would find its bit cleared by the first ("pause
+  // executed without request"): a pause, a resume and a pause within a few frames did that.
+  // While a request of an instance is in flight, the state asked for waits here, and update()
+  // posts it once the engine has run the one before.
   struct PauseState {
     GraphInstance* instance;
     uint8_t wanted;  // the state last asked for

@@ -14,16 +14,17 @@ constexpr uint32_t kDestructorJoinMs = 1000;
 
 }  // namespace
 
-// The thread reads its object to its end (the entry calls end() on it): letting go of it after a
-// time limit would leave it running on freed memory. A thread still running here is a stop its
-// owner forgot; it is named in the log and waited for. Owners whose thread may never end (a
+// The thread reads its object until run() returns: letting go of it after a time limit would
+// leave it running on freed memory. A thread still running here is a stop its owner forgot; it is
+// named in the log (by its start's name: the derived class's thread_name() is gone by now) and
+// waited for. Owners whose thread may never end (a
 // stuck device) keep the object alive instead (audio_keep_for_unjoined_threads).
 AudioThread::~AudioThread() {
   if (audio_thread_join(kDestructorJoinMs)) return;
   TITLE_LOG_ERROR(audio_log_category(),
                   "%s still runs as its object is destroyed (its owner did not stop it); "
                   "waiting for it to end",
-                  thread_name());
+                  name_.c_str());
   audio_thread_join(zev::kernel::kInfinite);
 }
 
@@ -31,6 +32,7 @@ bool AudioThread::audio_thread_start(uint32_t parameter) {
   using namespace zev::kernel;
   if (handle_ != kNullHandle) return false;
   parameter_ = parameter;
+  name_ = thread_name();
   gate_ = CreateEvent(nullptr, 1, 0, nullptr);
   if (gate_ == kNullHandle) return false;
   handle_ = CreateThread(nullptr, stack_kb_ * 1024u, &AudioThread::audio_thread_entry, this, 0,
@@ -40,7 +42,7 @@ bool AudioThread::audio_thread_start(uint32_t parameter) {
     gate_ = kNullHandle;
     return false;
   }
-  SetThreadName(handle_, thread_name());
+  SetThreadName(handle_, name_.c_str());
   // Placement is best effort: the thread runs whatever the host allows.
   audio_thread_set_processor(hardware_thread_);
   audio_thread_set_priority(priority_);
@@ -78,7 +80,9 @@ uint32_t AudioThread::audio_thread_entry(void* parameter) {
   zev::kernel::WaitForSingleObject(thread->gate_, zev::kernel::kInfinite);
   thread->begin();
   thread->run(thread->parameter_);
-  return thread->end();
+  // Nothing of the object after run(): an owner that forgot the stop may be destroying it now,
+  // and a call through it would reach a derived class whose destructor has run.
+  return 0;
 }
 
 }  // namespace title

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/kernel/kernel_types.h"
 
@@ -20,8 +21,9 @@ class AudioThread {
   AudioThread(uint32_t stack_kb, int32_t priority, uint32_t hardware_thread)
       : stack_kb_(stack_kb), priority_(priority), hardware_thread_(hardware_thread) {}
   // Joins a thread still running, without a time limit (its owner should have stopped it first;
-  // the log names one that did not). By then run() is no longer the derived class's: a derived
-  // class whose thread may still be starting or running stops and joins it in its own destructor.
+  // the log names one that did not, by the name it was started with). By then run() is no longer
+  // the derived class's: a derived class whose thread may still be starting or running stops and
+  // joins it in its own destructor. Once run() returns, the thread calls nothing of its object.
   virtual ~AudioThread();
   AudioThread(const AudioThread&) = delete;
   AudioThread& operator=(const AudioThread&) = delete;
@@ -41,10 +43,11 @@ class AudioThread {
   uint32_t hardware_thread() const { return hardware_thread_; }
 
  protected:
+  // On the thread, before run(); the thread ends when run() returns.
   virtual void begin() {}
   virtual void run(uint32_t parameter) = 0;
-  virtual uint32_t end() { return 0; }
-  // The name the log, the debugger and the report of threads outliving the stop show.
+  // The name the log, the debugger and the report of threads outliving the stop show; read at
+  // each start and kept, since the destructor can no longer ask the derived class.
   virtual const char* thread_name() const { return "audio thread"; }
 
  private:
@@ -53,6 +56,7 @@ class AudioThread {
   zev::kernel::Handle handle_ = zev::kernel::kNullHandle;
   zev::kernel::Handle gate_ = zev::kernel::kNullHandle;  // the "created suspended" state
   uint32_t parameter_ = 0;
+  std::string name_;  // thread_name() at the start
   uint32_t stack_kb_ = 0;
   int32_t priority_ = 0;
   uint32_t hardware_thread_ = 0;

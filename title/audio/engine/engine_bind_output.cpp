@@ -21,12 +21,14 @@ bool MixSetOf(uint32_t opcode, MainSet* set) {
   }
 }
 
+// A missing engine, instance or mix output op is the caller's fault; an engine whose output did
+// not start (its thread refused) is a state the game runs on silently, and its caller says so.
 bool Checked(AudioEngine* engine, GraphInstance* instance, AudioOp* op, MainSet* set) {
-  if (!engine || !engine->engine_output() || !instance || !op || !MixSetOf(op->opcode(), set)) {
-    AUDIO_ASSERT(false, "output bind refused: no started engine, instance or mix output op");
+  if (!engine || !instance || !op || !MixSetOf(op->opcode(), set)) {
+    AUDIO_ASSERT(false, "output bind refused: no engine, instance or mix output op");
     return false;
   }
-  return true;
+  return engine->engine_output() != nullptr;
 }
 
 }  // namespace

@@ -247,9 +247,18 @@ void GraphManager::graph_manager_collect_finished() {
   while (list) {
     GraphInstance* next = list->active_next;
     AUDIO_ASSERT(instance_flags_get(list) & kInstanceFinished, "collected instance not finished");
+    for (const auto& [watch, context] : collect_watches_) watch(context, list);
     list->graph->graph_destroy_instance(list);
     list = next;
   }
+}
+
+void GraphManager::graph_manager_watch_collection(CollectWatch watch, void* context) {
+  collect_watches_.emplace_back(watch, context);
+}
+
+void GraphManager::graph_manager_unwatch_collection(void* context) {
+  std::erase_if(collect_watches_, [&](const auto& entry) { return entry.second == context; });
 }
 
 // Requests.
@@ -291,6 +300,7 @@ uint32_t GraphManager::graph_manager_pause_instance(GraphInstance* instance, uin
   if (!instance) return 0;
   SectionHold hold(&state_lock_);
   const uint32_t before = instance->flags;
+  if (before & (kInstanceStopRequested | kInstanceFinished)) return 0;
   instance->flags |= pause ? kInstancePauseRequested : kInstanceResumeRequested;
   GraphCommand command{};
   command.sub_code = pause ? kGraphPause : kGraphResume;

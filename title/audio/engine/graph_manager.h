@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "audio/base/command_ring.h"
@@ -54,6 +55,8 @@ class GraphManager final : public GraphOwner {
   uint32_t graph_manager_start_instance(GraphInstance* instance) override;
   // 1 when posted or, for a never-started instance, finished at once.
   uint32_t graph_manager_stop_instance(GraphInstance* instance) override;
+  // 1 when posted. Refused (0) for an instance with its stop requested or finished: the request
+  // would reach the audio thread after the collection may have destroyed the instance.
   uint32_t graph_manager_pause_instance(GraphInstance* instance, uint8_t pause);
   void graph_manager_set_hold(GraphInstance* instance, uint8_t hold);
   uint8_t graph_manager_get_hold(const GraphInstance* instance) const;
@@ -71,6 +74,12 @@ class GraphManager final : public GraphOwner {
   // graphs that are idle.
   void graph_manager_update();
   void graph_manager_collect_finished();
+  // Told, on the title's main thread, of each instance the collection is about to destroy: a
+  // holder of instance pointers (the cue engine's waiting pauses) forgets it there. A watcher
+  // removes its watch before it goes; the manager must outlive it.
+  using CollectWatch = void (*)(void* context, const GraphInstance* instance);
+  void graph_manager_watch_collection(CollectWatch watch, void* context);
+  void graph_manager_unwatch_collection(void* context);
   void graph_manager_drain_ring();
   // The engine's end, once no audio thread runs: stops every instance on the active list,
   // destroys it, and releases and deletes its graph (a graph the title still holds an unstarted
@@ -130,6 +139,7 @@ class GraphManager final : public GraphOwner {
   uint32_t release_read_ = 0;
   uint32_t release_write_ = 0;
   std::vector<Graph*> release_overflow_;  // in order, behind the ring
+  std::vector<std::pair<CollectWatch, void*>> collect_watches_;  // the title's thread only
   uint32_t last_tick_counter_ = 0;
   struct PoolFree {
     void operator()(float* p) const;
