@@ -7,6 +7,7 @@
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/string_util.h"
 #include "runtime/cvar/toml_syntax.h"
 #include "runtime/logging/logging.h"
 
@@ -210,10 +211,8 @@ std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
 
 std::optional<toml::table> ParseConfigText(std::string_view text, const std::string& source_name,
                                            std::vector<ConfigProblem>* problems) {
-  // Several editors save UTF-8 with a byte-order mark; the check would refuse the first line for
-  // its non-ASCII bytes. One leading mark is no part of the text, as for every TOML reader.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  // The check would refuse a first line behind a mark for its non-ASCII bytes.
+  text = string::skip_byte_order_mark(text);
   // Views into text: blanking a line empties its view.
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
