@@ -21,10 +21,22 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The name a reader would call the line by: a table header, or the text before '='.
+// Whether the trimmed line starts with '[' once the non-ASCII characters before it are passed
+// over: a byte-order mark, a zero-width or a no-break space that an editor or a paste put there
+// unseen. The line is still meant as a header. (A control byte is not passed: ESC '[' starts a
+// terminal sequence, not a header.)
+bool opens_with_bracket(std::string_view text) {
+  const auto first = std::find_if(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t';
+  });
+  return first != text.end() && *first == '[';
+}
+
+// The name a reader would call the line by: a table header (with what stands unseen before it,
+// which the message shows escaped), or the text before '='.
 std::string key_of_line(std::string_view line) {
   std::string_view text = trim(line);
-  if (!text.empty() && text.front() == '[') {
+  if (opens_with_bracket(text)) {
     const auto close = text.find(']');
     return std::string(trim(text.substr(0, close == std::string_view::npos ? text.size() : close + 1)));
   }
@@ -83,7 +95,7 @@ class ProblemList {
 // the settings under it were written for that table, never for the one above it.
 bool is_table_header(std::string_view line) {
   std::string_view text = trim(line);
-  if (text.empty() || text.front() != '[') return false;
+  if (!opens_with_bracket(text)) return false;
   if (const auto hash = text.rfind('#'); hash != std::string_view::npos) {
     text = trim(text.substr(0, hash));
   }
