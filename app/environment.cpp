@@ -3,6 +3,7 @@
 
 #include "app/shell_log.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/config_file.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/cvar/log_flags.h"
@@ -64,13 +65,13 @@ bool ZevApp::SetupEnvironment() {
   input::LoadKeyboardMap(settings);
   settings.bad_lines.Close(settings.path);
 
-  if (config_exists) CORE_DEBUG("Loaded config: {}", path_to_utf8(config_file.filename()));
+  if (config_exists) CORE_DEBUG("Loaded config: {}", text::Quote(path_to_utf8(config_file.filename())));
   CORE_DEBUG("{} starting", GetName());
-  if (!paths.game_data_root.empty()) CORE_DEBUG("  Game directory: {}", path_to_utf8(paths.game_data_root));
-  if (!paths.user_data_root.empty()) CORE_DEBUG("  User data:      {}", path_to_utf8(paths.user_data_root));
-  if (!paths.update_data_root.empty()) CORE_DEBUG("  Update data:    {}", path_to_utf8(paths.update_data_root));
-  CORE_DEBUG("  Cache root:     {}", path_to_utf8(paths.cache_root));
-  if (!paths.metadata_root.empty()) CORE_DEBUG("  Metadata root:  {}", path_to_utf8(paths.metadata_root));
+  if (!paths.game_data_root.empty()) CORE_DEBUG("  Game directory: {}", text::Quote(path_to_utf8(paths.game_data_root)));
+  if (!paths.user_data_root.empty()) CORE_DEBUG("  User data:      {}", text::Quote(path_to_utf8(paths.user_data_root)));
+  if (!paths.update_data_root.empty()) CORE_DEBUG("  Update data:    {}", text::Quote(path_to_utf8(paths.update_data_root)));
+  CORE_DEBUG("  Cache root:     {}", text::Quote(path_to_utf8(paths.cache_root)));
+  if (!paths.metadata_root.empty()) CORE_DEBUG("  Metadata root:  {}", text::Quote(path_to_utf8(paths.metadata_root)));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "render/text/stroke_text.h"
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "strings/fixed_texts.h"
 #include "strings/string_ids.h"
 #include "strings/string_slots.h"
@@ -116,10 +117,11 @@ TitleSystemScreens LoadTitleSystemScreens(const std::filesystem::path& game_data
   // own plain line; a file that is there but unreadable is worth the warning.
   std::error_code ec;
   if (!strings->loaded && !std::filesystem::exists(path, ec)) {
-    CORE_INFO("System screens: no string file {}; they speak English", path_to_utf8(path));
+    CORE_INFO("System screens: no string file '{}'; they speak English",
+              text::Quote(path_to_utf8(path)));
   } else if (!strings->loaded) {
-    CORE_WARN("System screens: string file {}, section '{}': {}; they speak English",
-              path_to_utf8(path), section, why);
+    CORE_WARN("System screens: string file '{}', section '{}': {}; they speak English",
+              text::Quote(path_to_utf8(path)), section, why);
   }
 
   auto look = std::make_shared<ui::SystemScreenLook>();

@@ -13,6 +13,12 @@ namespace zev::string {
 inline constexpr uint32_t kInvalidUtf8 = 0x80000000u;
 uint32_t utf8_decode(std::string_view text, size_t& pos);
 
+// The text without one leading UTF-8 byte-order mark (EF BB BF), which several editors write
+// before the first line of a text they save; it is no part of the text. Every text file the
+// program reads from the user (the settings, a profile, the score and award files, an input
+// timeline) is parsed from what this returns.
+std::string_view skip_byte_order_mark(std::string_view text);
+
 // True when the two UTF-8 texts are equal under full Unicode case folding ("STRASSE" equals
 // "straße"). Invalid byte sequences compare byte for byte.
 bool utf8_equal_case(std::string_view a, std::string_view b);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/core/function_table.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/core/status.h"
@@ -137,25 +138,27 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
   std::optional<std::filesystem::path> file = kernel::ResolveGuestPath(guest_path);
   if (!file) {
     ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: no such file under {}", guest_path,
-                  path_to_utf8(game_data_root_));
+                  text::Quote(path_to_utf8(game_data_root_)));
     return kStatusNoSuchFile;
   }
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(*file, ec);
   if (ec || size > kMaxImageFileSize) {
-    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", path_to_utf8(*file),
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", text::Quote(path_to_utf8(*file)),
                   ec ? "size cannot be read" : "file is too large to be a title image");
     return ec ? kStatusNoSuchFile : kStatusInvalidImageFormat;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   std::ifstream in(*file, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: read failed", path_to_utf8(*file));
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: read failed",
+                  text::Quote(path_to_utf8(*file)));
     return kStatusUnsuccessful;
   }
   core::LoadResult result = core::LoadXex(bytes, image_info_, *memory_);
   if (StatusFailed(result.status)) {
-    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", path_to_utf8(*file), result.fault);
+    ZEV_LOG_ERROR(kernel::KernelLogCategory(), "{}: {}", text::Quote(path_to_utf8(*file)),
+                  result.fault);
     return result.status;
   }
   entry_point_ = result.header.entry_point;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/core/kernel_state.h"
 #include "runtime/kernel/files.h"
 #include "runtime/kernel/kernel_object.h"
@@ -27,7 +28,7 @@ void XShowDirtyDiscErrorUI(uint32_t user_index, const char* file_name) {
       for (char& c : rel) {
         if (c == '\\') c = '/';
       }
-      text += " (" + path_to_utf8(GameDataRoot() / rel) + ")";
+      text += " (" + text::Quote(path_to_utf8(GameDataRoot() / rel)) + ")";
     }
     text += ".";
   }

@@ -7,6 +7,7 @@
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/string_util.h"
 #include "runtime/cvar/toml_syntax.h"
 #include "runtime/logging/logging.h"
 
@@ -20,10 +21,22 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The name a reader would call the line by: a table header, or the text before '='.
+// Whether the trimmed line starts with '[' once the non-ASCII characters before it are passed
+// over: a byte-order mark, a zero-width or a no-break space that an editor or a paste put there
+// unseen. The line is still meant as a header. (A control byte is not passed: ESC '[' starts a
+// terminal sequence, not a header.)
+bool opens_with_bracket(std::string_view text) {
+  const auto first = std::find_if(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t';
+  });
+  return first != text.end() && *first == '[';
+}
+
+// The name a reader would call the line by: a table header (with what stands unseen before it,
+// which the message shows escaped), or the text before '='.
 std::string key_of_line(std::string_view line) {
   std::string_view text = trim(line);
-  if (!text.empty() && text.front() == '[') {
+  if (opens_with_bracket(text)) {
     const auto close = text.find(']');
     return std::string(trim(text.substr(0, close == std::string_view::npos ? text.size() : close + 1)));
   }
@@ -82,7 +95,7 @@ class ProblemList {
 // the settings under it were written for that table, never for the one above it.
 bool is_table_header(std::string_view line) {
   std::string_view text = trim(line);
-  if (text.empty() || text.front() != '[') return false;
+  if (!opens_with_bracket(text)) return false;
   if (const auto hash = text.rfind('#'); hash != std::string_view::npos) {
     text = trim(text.substr(0, hash));
   }
@@ -210,10 +223,8 @@ std::optional<toml::table> ParseConfigFile(const std::filesystem::path& file,
 
 std::optional<toml::table> ParseConfigText(std::string_view text, const std::string& source_name,
                                            std::vector<ConfigProblem>* problems) {
-  // Several editors save UTF-8 with a byte-order mark; the check would refuse the first line for
-  // its non-ASCII bytes. One leading mark is no part of the text, as for every TOML reader.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  // The check would refuse a first line behind a mark for its non-ASCII bytes.
+  text = string::skip_byte_order_mark(text);
   // Views into text: blanking a line empties its view.
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {

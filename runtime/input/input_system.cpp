@@ -372,7 +372,9 @@ void DefaultInputSystem::OpenController(int device_index) {
     }
   }
   const char* name = SDL_GameControllerName(controller);
-  ZEV_LOG_INFO(InputLogCategory(), "Pad {}: {} connected", slot_index, name ? name : "game controller");
+  // The name is the device's own, from its driver or firmware: quoted like any outside text.
+  ZEV_LOG_INFO(InputLogCategory(), "Pad {}: '{}' connected", slot_index,
+               text::Quote(name ? name : "game controller"));
 }
 
 void DefaultInputSystem::CloseController(SDL_JoystickID instance) {

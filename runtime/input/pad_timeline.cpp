@@ -5,6 +5,7 @@
 
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/quoted_text.h"
+#include "runtime/base/string_util.h"
 #include "runtime/logging/logging.h"
 
 namespace zev::input {
@@ -161,6 +162,7 @@ TimelinePadState PadTimeline::StateAt(uint64_t frame, uint32_t pad) const {
 }
 
 std::optional<PadTimeline> ParsePadTimeline(std::string_view text, TimelineError* error) {
+  text = string::skip_byte_order_mark(text);  // a timeline written in an editor that saves one
   PadTimeline timeline;
   uint64_t last_frame = 0;
   uint32_t line_number = 0;

@@ -205,7 +205,8 @@ std::filesystem::path InitLogging(const LogConfig& config) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-      failure = "cannot create log folder " + folder.string() + "; logging to standard error only";
+      failure = "cannot create log folder '" + text::Quote(path_to_utf8(folder)) +
+                "'; logging to standard error only";
     } else {
       prune_old_logs(folder, config.app_name);
       path = folder / (config.app_name + "-" + timestamp_for_file() + "-" +

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/string_util.h"
 #include "runtime/logging/logging.h"
 #include "runtime/online/online_log.h"
 #include "runtime/online/profile_file.h"
@@ -54,6 +55,7 @@ bool ParseNumber(std::string_view text, T* value, int base = 10) {
 // one was cut short by a write that never finished (a number in it may have lost digits): bad.
 template <typename RowFn>
 bool ForEachRow(std::string_view text, std::vector<BadLine>* bad, RowFn row_fn) {
+  text = string::skip_byte_order_mark(text);  // a file mended by hand in an editor that writes one
   bool all_good = true;
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   const std::vector<std::string_view> lines = SplitLines(bytes);

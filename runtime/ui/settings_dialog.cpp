@@ -3,6 +3,7 @@
 #include <imgui_stdlib.h>
 
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/settings_pages.h"
 
@@ -45,10 +46,10 @@ bool SettingsDialog::SaveLocked() {
     return false;
   }
   if (!cvar::SaveConfig(config_path_)) {
-    status_ = "Could not save " + path_to_utf8(config_path_);
+    status_ = "Could not save " + text::Quote(path_to_utf8(config_path_));
     return false;
   }
-  status_ = "Saved " + path_to_utf8(config_path_);
+  status_ = "Saved " + text::Quote(path_to_utf8(config_path_));
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Outside text in messages: control characters and bytes that are not UTF-8 escaped, long texts
-// cut with their length noted.
+// Outside text in messages: control characters, characters nobody can see and bytes that are not
+// UTF-8 escaped, long texts cut with their length noted.
 #include "runtime/base/quoted_text.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +33,20 @@ TEST(Quote, EscapesControlsAndInvalidBytesAndCutsLongTexts) {
       {"left-to-right embedding", "\xE2\x80\xAA" "x", "\\xE2\\x80\\xAAx"},
       {"first isolate", "\xE2\x81\xA6" "x", "\\xE2\\x81\\xA6x"},
       {"pop directional isolate", "\xE2\x81\xA9" "x", "\\xE2\\x81\\xA9x"},
-      {"left-to-right mark is text", "\xE2\x80\x8E" "x", "\xE2\x80\x8E" "x"},
+      // Characters that show as nothing or as a plain space: a message quoting them would point
+      // at something nobody can see.
+      {"left-to-right mark", "\xE2\x80\x8E" "x", "\\xE2\\x80\\x8Ex"},
+      {"byte-order mark", "\xEF\xBB\xBF[log_levels]", "\\xEF\\xBB\\xBF[log_levels]"},
+      {"zero-width space", "a\xE2\x80\x8B" "b", "a\\xE2\\x80\\x8Bb"},
+      {"no-break space", "a\xC2\xA0" "b", "a\\xC2\\xA0b"},
+      {"ideographic space", "a\xE3\x80\x80" "b", "a\\xE3\\x80\\x80b"},
+      {"soft hyphen", "a\xC2\xAD" "b", "a\\xC2\\xADb"},
       {"en dash is text", "\xE2\x80\x93", "\xE2\x80\x93"},
+      {"ideographs are text", "\xE3\x80\x81\xE4\xB8\x80", "\xE3\x80\x81\xE4\xB8\x80"},
       {"utf-8 kept", "caf\xC3\xA9", "caf\xC3\xA9"},
       {"four-byte utf-8 kept", "\xF0\x9F\x8E\xAE", "\xF0\x9F\x8E\xAE"},
       {"C1 control sequence introducer", "a\xC2\x9B" "2Jb", "a\\xC2\\x9B2Jb"},
       {"next line (C1)", "a\xC2\x85" "b", "a\\xC2\\x85b"},
-      {"no-break space is text", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
       {"lone byte above 0x7F", "a\x9B" "b", "a\\x9Bb"},
       {"latin-1 byte", "caf\xE9", "caf\\xE9"},
       {"cut sequence at the end", "ab\xE2\x82", "ab\\xE2\\x82"},

@@ -121,6 +121,7 @@ TEST_F(ConfigFile, ARefusedHeaderTakesItsSettingsAlong) {
   struct Case {
     const char* what;
     std::string header;
+    const char* shown = nullptr;  // how the error line shows the header, when asked
   };
   const Case cases[] = {
       {"a key of 65 parts", refused},
@@ -135,6 +136,11 @@ TEST_F(ConfigFile, ARefusedHeaderTakesItsSettingsAlong) {
       {"a value after the header", "[Test] = 1"},
       {"an empty header", "[]"},
       {"a lone bracket", "["},
+      // Refused for characters nobody sees: still a header, and the error line shows them.
+      {"a byte-order mark before a later header", "\xEF\xBB\xBF[Test]", "'\\xEF\\xBB\\xBF[Test]'"},
+      {"a zero-width space before it", "\xE2\x80\x8B[Test]", "'\\xE2\\x80\\x8B[Test]'"},
+      {"a no-break space and a space before it", "\xC2\xA0 [Test]", "'\\xC2\\xA0 [Test]'"},
+      {"a zero-width space in it", "[Te\xE2\x80\x8Bst]", "'[Te\\xE2\\x80\\x8Bst]'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,6 +159,9 @@ TEST_F(ConfigFile, ARefusedHeaderTakesItsSettingsAlong) {
     ASSERT_EQ(errors.size(), 1u) << log.All();
     EXPECT_NE(errors[0].find("the table and the settings under it are ignored"), std::string::npos)
         << errors[0];
+    if (c.shown) {
+      EXPECT_NE(errors[0].find(c.shown), std::string::npos) << errors[0];
+    }
   }
 }
 

@@ -91,6 +91,18 @@ TEST(PadTimeline, EachLineHoldsUntilThePadsNextLine) {
   }
 }
 
+// A timeline written in an editor that saves UTF-8 with a byte-order mark reads as it would
+// without it, its first line included; a second mark is no part of any line.
+TEST(PadTimeline, OneLeadingByteOrderMarkIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  TimelineError error;
+  const auto timeline = ParsePadTimeline(mark + "2 0 A 0 0 0 0 0 0 1\n", &error);
+  ASSERT_TRUE(timeline) << error.line << ": " << error.what;
+  EXPECT_EQ(timeline->StateAt(2, 0).pad.wButtons, kernel::kXInputA);
+  EXPECT_FALSE(ParsePadTimeline(mark + mark + "2 0 A 0 0 0 0 0 0 1\n", &error));
+  EXPECT_EQ(error.line, 1u);
+}
+
 // Runs a replay through the input system and the pad service as the title would: one poll of
 // the four pads per frame, then a present. Gives one text line per frame.
 std::vector<std::string> ReplayFrames(int frames) {

@@ -1,14 +1,21 @@
 // The product (the shell, the runtime, the title, the generated tables, the content and the
 // tools) builds from its own code: no source includes a header of tests/ and no build file
-// compiles or includes a file of it. Test-only code registers itself from the tests. And it keeps
+// compiles or includes a file of it. Test-only code registers itself from the tests. It keeps
 // one of each helper: big-endian words read and written through runtime/base/big_endian.h, pi
-// from <numbers>.
+// from <numbers>. And the program puts no path raw into its log, onto the terminal or into a
+// message box: each goes through text::Quote, which escapes and caps it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace product_sources_test {
 namespace {
@@ -130,6 +137,124 @@ TEST(ProductSources, AHelperRewrittenIsToldFromItsUse) {
   }
 }
 
+// The code with its string and character literals emptied, its // comment dropped and the
+// arguments of every Quote( ) call dropped: what is left puts its text somewhere raw.
+std::string OutsideQuotes(std::string code) {
+  static const std::regex literal(R"re("([^"\\]|\\.)*"|'(\\.[^']*|[^'\\])'|//[^\n]*)re");
+  code = std::regex_replace(code, literal, "\"\"");
+  for (size_t at = code.find("Quote("); at != std::string::npos;
+       at = code.find("Quote(", at + 1)) {
+    size_t close = at + 6;
+    for (int depth = 1; close < code.size(); ++close) {
+      if (code[close] == '(') ++depth;
+      if (code[close] == ')' && --depth == 0) break;
+    }
+    code.erase(at + 6, close - (at + 6));
+  }
+  return code;
+}
+
+// Whether the code names a path's text: path_to_utf8( ) or a path's .string() and its kin.
+bool NamesAPathsText(const std::string& code) {
+  for (const char* part : {"path_to_utf8(", ".string()", ".u8string()", ".generic_string()",
+                           ".native()"}) {
+    if (code.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The calls whose text lands in the log, on the terminal or in a message box.
+const char* const kSinks[] = {"ZEV_LOG_",   "CORE_",   "TITLE_LOG_",  "printf(",
+                              "fprintf(",   "fputs(",  "fmt::print(", "ReportStartupFault(",
+                              "ShowSimpleMessageBox("};
+
+// Each call of a sink in a file's code, from the sink's name to the parenthesis that closes the
+// call, with the number of the line it starts on.
+std::vector<std::pair<int, std::string>> SinkCalls(const std::string& code) {
+  std::vector<std::pair<int, std::string>> calls;
+  const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (const char* sink : kSinks) {
+    for (size_t at = code.find(sink); at != std::string::npos; at = code.find(sink, at + 1)) {
+      if (at > 0 && word_char(code[at - 1])) continue;  // snprintf( writes to a buffer
+      size_t close = code.find('(', at);
+      if (close == std::string::npos) break;
+      char quote = 0;
+      for (int depth = 0; ++close < code.size();) {
+        const char c = code[close];
+        if (quote != 0) {
+          if (c == '\\') ++close;
+          else if (c == quote) quote = 0;
+        } else if (c == '"' || (c == '\'' && close + 2 < code.size() &&
+                                (code[close + 1] == '\\' || code[close + 2] == '\''))) {
+          quote = c;
+        } else if (c == '(') {
+          ++depth;
+        } else if (c == ')' && depth-- == 0) {
+          break;
+        }
+      }
+      const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + at, '\n'));
+      calls.emplace_back(line, code.substr(at, close + 1 - at));
+    }
+  }
+  return calls;
+}
+
+// Whether a sink's call puts a path's text in its message outside a Quote.
+bool LogsARawPath(const std::string& call) { return NamesAPathsText(OutsideQuotes(call)); }
+
+// Whether a line joins a path's text raw to the text of a message ("cannot read " + path...),
+// which is then written somewhere the check of the sink's call cannot see.
+bool JoinsARawPathToText(const std::string& line) {
+  if (line.find('+') == std::string::npos || !NamesAPathsText(line)) return false;
+  static const std::regex joined(
+      R"re(""\s*\+\s*[^+;,]*(path_to_utf8\(|\.(generic_|u8)?string\(\)|\.native\(\)))re");
+  return std::regex_search(OutsideQuotes(line), joined);
+}
+
+TEST(ProductSources, ARawPathInAMessageIsToldFromAQuotedOne) {
+  struct Case {
+    const char* code;
+    bool raw;
+  };
+  const Case calls[] = {
+      {"ZEV_LOG_INFO(GpuLogCategory(), \"Shader storage: {}\", path_to_utf8(folder_));", true},
+      {"ZEV_LOG_ERROR(kernel::KernelLogCategory(), \"{}: {}\", path_to_utf8(*file),\n"
+       "                  ec ? \"size cannot be read\" : \"too large\");",
+       true},
+      {"CORE_WARN(\"string file {}, section '{}': {}\",\n              path_to_utf8(path), section, "
+       "why);",
+       true},
+      {"std::fprintf(stderr, \"%s: cannot be read\\n\", path.string().c_str());", true},
+      {"TITLE_LOG_ERROR(LogId(), \"%s\", file.filename().u8string().c_str());", true},
+      {"ZEV_LOG_INFO(UiLogCategory(), \"Screenshot written: {}\", "
+       "text::Quote(path_to_utf8(file)));",
+       false},
+      {"ZEV_LOG_WARN(OnlineLogCategory(), \"'{}': made anew\", QuotedPath(file));", false},
+      {"ZEV_LOG_INFO(c, \"set aside as {}\", text::Quote(aside.filename().string()));", false},
+      {"ZEV_LOG_ERROR(c, \"{}: {}\", text::Quote(path_to_utf8(f / \"x\")), why);", false},
+      {"ZEV_LOG_DEBUG(c, \"the text's .string() and path_to_utf8() are named\");", false},
+      {"ZEV_LOG_INFO(c, \"Pad {}: {} connected\", slot, name);  // path_to_utf8( not", false},
+  };
+  for (const Case& c : calls) EXPECT_EQ(LogsARawPath(c.code), c.raw) << c.code;
+  const Case lines[] = {
+      {"      failure = \"cannot create log folder \" + folder.string() + \"; stderr only\";",
+       true},
+      {"    status_ = \"Could not save \" + path_to_utf8(config_path_);", true},
+      {"      text += \" (\" + path_to_utf8(GameDataRoot() / rel) + \")\";", true},
+      {"      text += \" (\" + text::Quote(path_to_utf8(GameDataRoot() / rel)) + \")\";", false},
+      // A path built from a path, not a message.
+      {"  const std::string temp = target.string() + \".tmp.\" + std::to_string(pid);", false},
+      {"  return ParseConfigText(read.bytes, path_to_utf8(file), problems);", false},
+  };
+  for (const Case& c : lines) EXPECT_EQ(JoinsARawPathToText(c.code), c.raw) << c.code;
+  // A call is read to the parenthesis that closes it, past parentheses in its text.
+  const auto found = SinkCalls("int a;\nCORE_WARN(\"(\", f(')'),\n  path_to_utf8(p));\nb();");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].first, 2);
+  EXPECT_TRUE(LogsARawPath(found[0].second)) << found[0].second;
+}
+
 // Every source and build file of the product, with a check run on each of its lines (and the
 // line before it in its file).
 template <typename Check>
@@ -152,6 +277,21 @@ void ForEachProductLine(bool sources_only, Check check) {
   }
 }
 
+// Every source file of the program itself (the shell, the runtime, the title), whole, with its
+// name. The tools run in the build on the project's own files.
+template <typename Check>
+void ForEachProgramSource(Check check) {
+  for (const char* top : {"app", "runtime", "title"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / top)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      std::ifstream in(entry.path());
+      const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      check(fs::relative(entry.path(), kSource).generic_string(), code);
+    }
+  }
+}
+
 TEST(ProductSources, NoProductOrToolFileTakesTestCode) {
   ForEachProductLine(false, [](const std::string& where, const std::string& line,
                                const std::string&) {
@@ -164,6 +304,19 @@ TEST(ProductSources, PiAndBigEndianWordsHaveOneSpellingEach) {
                               const std::string& previous) {
     if (where.starts_with("runtime/console/include/runtime/base/big_endian.h:")) return;
     EXPECT_FALSE(RewritesAHelper(line, previous)) << where << ": " << line;
+  });
+}
+
+TEST(ProductSources, NoPathReachesALogOrTheTerminalRaw) {
+  ForEachProgramSource([](const std::string& file, const std::string& code) {
+    for (const auto& [line, call] : SinkCalls(code)) {
+      EXPECT_FALSE(LogsARawPath(call)) << file << ":" << line << ": " << call;
+    }
+    std::istringstream lines(code);
+    std::string text;
+    for (int number = 1; std::getline(lines, text); ++number) {
+      EXPECT_FALSE(JoinsARawPathToText(text)) << file << ":" << number << ": " << text;
+    }
   });
 }
 

@@ -184,4 +184,56 @@ TEST(ScoreStore, AchievementsAreKeptOncePerIdAndABadRowCostsOnlyItself) {
   EXPECT_EQ(bad[0].text, "13 1");
 }
 
+// Both files are mendable by hand, and several editors save UTF-8 with a byte-order mark before
+// the first line: the file reads as it would without it, its first row included, and is left as
+// it is. A second mark is no part of any row.
+TEST(ScoreStore, AFileSavedWithAByteOrderMarkKeepsItsFirstRow) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string text;  // after the mark
+    size_t rows;       // read from it
+    bool good;         // read without a bad row
+  };
+  const Case boards[] = {
+      {"boards, a row first", "0 A000000000000001 500 1 Ada\n1 B000000000000002 9 2 Bob\n", 2,
+       true},
+      {"boards, the header first", "# board xuid rating order name\n0 A000000000000001 5 1 Ada\n",
+       1, true},
+      {"boards, a second mark", mark + "0 A000000000000001 500 1 Ada\n", 0, false},
+  };
+  for (const Case& c : boards) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    online::ScoreStore store(dir.path());
+    WriteFile(store.BoardsPath(), mark + c.text);
+    EXPECT_EQ(store.LoadBoards(), c.good);
+    EXPECT_EQ(store.Total(0) + store.Total(1), c.rows);
+    fs::path aside = store.BoardsPath();
+    aside += ".bad";
+    EXPECT_EQ(fs::exists(aside), !c.good);
+    if (c.good) {
+      EXPECT_EQ(ReadFile(store.BoardsPath()), mark + c.text) << "left as it is";
+    }
+  }
+  const Case awards[] = {
+      {"awards, a row first", "3 100\n7 200\n", 2, true},
+      {"awards, the header first", "# id seconds-since-1970\n3 100\n", 1, true},
+      {"awards, a second mark", mark + "3 100\n", 0, false},
+  };
+  for (const Case& c : awards) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    online::ScoreStore store(dir.path());
+    WriteFile(store.AchievementsPath(kAda), mark + c.text);
+    EXPECT_EQ(store.Achievements(kAda).size(), c.rows);
+    fs::path aside = store.AchievementsPath(kAda);
+    aside += ".bad";
+    EXPECT_EQ(fs::exists(aside), !c.good);
+    if (c.good) {
+      EXPECT_EQ(ReadFile(store.AchievementsPath(kAda)), mark + c.text);
+    }
+  }
+}
+
 }  // namespace score_store_test

@@ -79,6 +79,9 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
   const std::string plain_file = At("plain-file");
   WriteFile(plain_file, "not a folder");
   const std::string long_value(100'000, 'v');  // a single argument may hold at most 128 KB
+  const std::string escaped_game = At("game\x1b[31mred");
+  WriteFile(escaped_game + "/strings.xtlo", "not a string file");
+  WriteFile(escaped_game + "/default.xex", "MZ" + std::string(62, 'x'));  // no game program
 
   struct Case {
     const char* what;
@@ -101,6 +104,11 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
        {huge + ": the input timeline is 68157440 bytes, over the cap of 67108864"}},
       {"game data folder at a file", {"--game_data_root=" + plain_file}, "", {}, 1,
        {"The game's data folder '" + plain_file + "' is a file, not a folder"}},
+      {"game data folder named with escapes, its files damaged",
+       {"--game_data_root=" + escaped_game}, "", {}, 1,
+       {"System screens: string file '" + At("game") + "\\x1B[31mred/strings.xtlo', section",
+        "[kernel] [error] " + At("game") + "\\x1B[31mred/default.xex: bad magic 4D 5A",
+        "The game program '" + At("game") + "\\x1B[31mred/default.xex' in the game's data"}},
       {"configuration of random bytes", {}, RandomBytes(4000), {}, 0,
        {"prismora.toml:", "syntax error at"}},
       {"configuration of 40,000 bad lines", {}, BadLines(40'000), {}, 0,
@@ -181,7 +189,8 @@ TEST_F(OutsideInput, EachBadInputEndsSoonWithItsMessage) {
 }
 
 // Every flag whose warning repeats its value repeats it quoted: cut to 200 bytes with its length
-// noted, control bytes written as \xHH. One run per kind of value sets every such flag at once;
+// noted, control bytes written as \xHH. One run per kind of value sets every such flag at once,
+// and names the caches' folder with it (the program's store of linked programs says the folder);
 // the log holds each flag's message, no line of the log reaches 5,000 characters, and neither
 // the log nor the terminal receives an escape byte.
 TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
@@ -222,6 +231,8 @@ TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
     }
     // A path: the folder it names does not exist, so nothing is written.
     options.args.push_back("--audio_capture_wav=" + At("no-such-folder") + "/" + value.text);
+    // Made if it can be: 100 KB is no folder's name, escapes are.
+    options.args.push_back("--cache_root=" + At("cache") + "/" + value.text);
     const RunResult run = RunProgram(options);
     const std::string describe = run.Describe().substr(0, 20'000);
     ASSERT_EQ(run.exit_status, 0) << describe;
@@ -230,6 +241,9 @@ TEST_F(OutsideInput, EveryFlagEchoesItsValueBoundedAndEscaped) {
     }
     // The path's quote is cut with the folder's name in it: the checks of every line below hold it.
     EXPECT_TRUE(run.LogHas("audio capture: '" + At("no-such-folder") + "/"))
+        << describe;
+    EXPECT_TRUE(run.LogHas("[gpu] [info] Shader storage: '" + At("cache") + "/") ||
+                run.LogHas("[gpu] [error] Shader storage: cannot create '" + At("cache") + "/"))
         << describe;
     size_t start = 0;
     while (start < run.log.size()) {

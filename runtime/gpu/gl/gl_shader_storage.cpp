@@ -9,6 +9,7 @@
 #include "runtime/base/atomic_file.h"
 #include "runtime/base/bounded_read.h"
 #include "runtime/base/filesystem.h"
+#include "runtime/base/quoted_text.h"
 #include "runtime/gpu/device_backend.h"
 #include "runtime/logging/logging.h"
 
@@ -64,13 +65,14 @@ bool ShaderStorage::Open(const std::filesystem::path& cache_root, uint32_t title
   std::filesystem::create_directories(folder, ec);
   std::lock_guard<std::mutex> lock(mutex_);
   if (ec || !std::filesystem::is_directory(folder, ec)) {
-    ZEV_LOG_ERROR(GpuLogCategory(), "Shader storage: cannot create {}: {}", path_to_utf8(folder),
+    ZEV_LOG_ERROR(GpuLogCategory(), "Shader storage: cannot create '{}': {}",
+                  text::Quote(path_to_utf8(folder)),
                   ec ? ec.message() : std::string("not a folder"));
     folder_.clear();
     return false;
   }
   folder_ = folder;
-  ZEV_LOG_INFO(GpuLogCategory(), "Shader storage: {}", path_to_utf8(folder_));
+  ZEV_LOG_INFO(GpuLogCategory(), "Shader storage: '{}'", text::Quote(path_to_utf8(folder_)));
   return true;
 }
 
@@ -194,7 +196,8 @@ bool ShaderStorage::Store(uint64_t source_hash, std::string_view driver, const E
   bytes.append(reinterpret_cast<const char*>(entry.binary.data()), entry.binary.size());
   const std::filesystem::path path = EntryPathLocked(source_hash);
   if (!WriteFileAtomically(path, bytes)) {
-    ZEV_LOG_WARN(GpuLogCategory(), "Shader storage: cannot write {}", path_to_utf8(path));
+    ZEV_LOG_WARN(GpuLogCategory(), "Shader storage: cannot write '{}'",
+                 text::Quote(path_to_utf8(path)));
     return false;
   }
   ++counts_.stored;
@@ -212,13 +215,13 @@ void ShaderStorage::DiscardLocked(uint64_t source_hash, std::string_view why) {
   // per run in the log, the rest at debug level.
   if (counts_.discarded == 0) {
     ZEV_LOG_INFO(GpuLogCategory(),
-                 "Shader storage: discarding {} ({}); the program is linked again (further "
+                 "Shader storage: discarding '{}' ({}); the program is linked again (further "
                  "discards of this run are logged at debug level)",
-                 path_to_utf8(path), why);
+                 text::Quote(path_to_utf8(path)), why);
   } else {
     ZEV_LOG_DEBUG(GpuLogCategory(),
-                  "Shader storage: discarding {} ({}); the program is linked again",
-                  path_to_utf8(path), why);
+                  "Shader storage: discarding '{}' ({}); the program is linked again",
+                  text::Quote(path_to_utf8(path)), why);
   }
   std::error_code ec;
   std::filesystem::remove(path, ec);
