@@ -27,6 +27,11 @@ constexpr float kStatusY = 274.0f, kLegendY = 294.0f, kKeyLegendY = 308.0f, kLeg
 constexpr float kCaretWidth = 1.0f, kCountRight = kPadColumnX - 12.0f;
 constexpr float kPulseStep = 0.08f;
 
+// A key going down (not its auto-repeat).
+bool Pressed(const TypedEvent& key, SDL_Scancode scancode) {
+  return key.kind == TypedEvent::Kind::kKeyDown && !key.repeat && key.scancode == scancode;
+}
+
 }  // namespace
 
 std::string SigninPadName(const SystemScreenLook& look, uint32_t pad) {
@@ -135,14 +140,6 @@ SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
 }
 
 SigninDialog::~SigninDialog() { Detach(); }
-
-namespace {
-
-bool Pressed(const TypedEvent& key, SDL_Scancode scancode) {
-  return key.kind == TypedEvent::Kind::kKeyDown && !key.repeat && key.scancode == scancode;
-}
-
-}  // namespace
 
 SystemScreenDialog::Input SigninDialog::ReadKeys() {
   Input input;
