@@ -169,7 +169,8 @@ SystemScreenDialog::Input SigninDialog::ReadKeys() {
 void SigninDialog::StartRename(size_t at, Input& input) {
   for (const uint16_t pressed : TakePressesTypedBefore(at)) {
     if (Closes(pressed)) {
-      // Closed before the F2: it and what follows are the title's.
+      // Closed before the F2: it and the presses still waiting are the title's (those taken
+      // here after the close were typed before the F2 and go with the screen).
       input.close = true;
       return;
     }
