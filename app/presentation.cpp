@@ -13,6 +13,7 @@
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/gpu/load_gpu_plugin.h"
 #include "runtime/input/input_system.h"
+#include "runtime/input/screen_pads.h"
 #include "runtime/online/signin_screen.h"
 #include "runtime/ui/build_stamp.h"
 #include "runtime/ui/console_dialog.h"
@@ -40,13 +41,6 @@ void Toggle(std::unique_ptr<Dialog>& member, Make make) {
   } else {
     member = make();
   }
-}
-
-// How a system screen reads the pads: its own samples of the input system (none without one).
-ui::SystemScreenDialog::PadReader ScreenPadReader(core::Runtime* rt) {
-  input::InputSystem* input = rt != nullptr ? rt->input_system() : nullptr;
-  if (input == nullptr) return {};
-  return [input](uint32_t pad) { return input->ScreenButtons(pad); };
 }
 
 }  // namespace
@@ -184,13 +178,7 @@ void ZevApp::OpenSignin() {
   signin_ = std::make_unique<ui::SigninDialog>(
       imgui_drawer_.get(), rt->online_service(), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseSignin(); }); },
-      ScreenPadReader(rt),
-      [input = rt->input_system()](const std::vector<int>& keys_after) {
-        if (input != nullptr) input->ForgetScreenPresses(0, keys_after);
-      },
-      [input = rt->input_system()](int close_key) {
-        if (input != nullptr) input->HandScreenPressesToTitle(close_key);
-      });
+      input::ScreenPadsOf(rt->input_system()));
   CORE_INFO("sign-in screen opened after frame {}", frame::PresentedFrames());
   SystemScreensChanged();
 }
@@ -209,7 +197,7 @@ void ZevApp::OpenGamerCard(online::GamerCard card) {
   gamer_card_ = std::make_unique<ui::GamerCardDialog>(
       imgui_drawer_.get(), std::move(card), system_screen_look_,
       [this] { app_context().CallInUIThreadDeferred([this] { CloseGamerCard(); }); },
-      ScreenPadReader(rt));
+      input::ScreenPadsOf(rt->input_system()));
   SystemScreensChanged();
 }
 
@@ -287,7 +275,7 @@ std::unique_ptr<ui::ImGuiDialog> ZevApp::CreateAchievementsOverlay() {
   auto on_close = [this] { app_context().CallInUIThreadDeferred([this] { CloseAchievements(); }); };
   return std::make_unique<ui::AchievementsOverlayDialog>(
       imgui_drawer_.get(), rt->kernel_state()->achievement_manager(), system_screen_look_,
-      std::move(read_awards), std::move(on_close), ScreenPadReader(rt));
+      std::move(read_awards), std::move(on_close), input::ScreenPadsOf(rt->input_system()));
 }
 
 void ZevApp::CloseAchievements() {

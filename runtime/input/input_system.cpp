@@ -130,7 +130,8 @@ class DefaultInputSystem final : public InputSystem {
   void HandleEvent(const SDL_Event& event) override;
   uint32_t GetState(uint32_t user, kernel::XINPUT_STATE* state) override;
   uint16_t ScreenButtons(uint32_t user) override;
-  void ForgetScreenPresses(uint32_t user, const std::vector<int>& keep_keys) override;
+  std::vector<uint16_t> TakeScreenPresses(uint32_t user,
+                                          const std::vector<int>& keep_keys) override;
   void HandScreenPressesToTitle(int close_key) override;
   uint32_t SetState(uint32_t user, const kernel::XINPUT_VIBRATION& vibration) override;
 
@@ -410,19 +411,16 @@ uint16_t DefaultInputSystem::ScreenButtons(uint32_t user) {
   return static_cast<uint16_t>(buttons | key_map_.StickKeysAsDpad(sampled_keys_));
 }
 
-void DefaultInputSystem::ForgetScreenPresses(uint32_t user, const std::vector<int>& keep_keys) {
-  if (user >= kernel::kXInputMaxUsers) return;
+std::vector<uint16_t> DefaultInputSystem::TakeScreenPresses(uint32_t user,
+                                                             const std::vector<int>& keep_keys) {
+  if (user >= kernel::kXInputMaxUsers) return {};
   std::lock_guard lock(mutex_);
   PressSampler& sampler = screens_.pads[user];
-  if (user != 0) {
-    sampler.ForgetOwed();
-    return;
-  }
   // The newest presses waiting, walked back, are the kept keys' (a key the map leaves alone was
   // never kept waiting), with a pad's presses made meanwhile; the first that is not ends them.
   size_t kept = 0;
   auto key = keep_keys.rbegin();
-  for (size_t i = sampler.owed_count(); i-- > 0;) {
+  for (size_t i = sampler.owed_count(); user == 0 && i-- > 0;) {
     while (key != keep_keys.rend() &&
            (*key < 0 || *key >= SDL_NUM_SCANCODES || !mapped_keys_[static_cast<size_t>(*key)])) {
       ++key;
@@ -435,10 +433,27 @@ void DefaultInputSystem::ForgetScreenPresses(uint32_t user, const std::vector<in
     }
     ++kept;
   }
-  sampler.ForgetOldest(sampler.owed_count() - kept);
-  for (size_t scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
-    sampler.Mute(KeyInput(scancode));
+  std::vector<uint16_t> taken;
+  std::vector<bool> alone(SDL_NUM_SCANCODES, false);
+  for (size_t i = 0; i + kept < sampler.owed_count(); ++i) {
+    const size_t input = sampler.owed_input(i);
+    if (input < kButtonInputs) {
+      taken.push_back(static_cast<uint16_t>(1u << input));
+      continue;
+    }
+    // A key as ScreenButtons shows it held alone: its pad buttons, and a stick key's d-pad.
+    alone[input - kButtonInputs] = true;
+    taken.push_back(static_cast<uint16_t>(key_map_.Apply(alone).wButtons |
+                                          key_map_.StickKeysAsDpad(alone)));
+    alone[input - kButtonInputs] = false;
   }
+  sampler.ForgetOldest(taken.size());
+  if (user == 0) {
+    for (size_t scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+      sampler.Mute(KeyInput(scancode));
+    }
+  }
+  return taken;
 }
 
 void DefaultInputSystem::HandScreenPressesToTitle(int close_key) {

@@ -72,14 +72,18 @@ class InputSystem {
   // the presses made before. 0 for a pad without a device; during a replay, the replayed pad's
   // buttons. Any thread.
   virtual uint16_t ScreenButtons(uint32_t user) { (void)user; return 0; }
-  // The screens' sample drops the presses of the pad (for pad 0, the keyboard's too) it has not
-  // shown yet: a screen's text field took those keys. For pad 0, the presses of `keep_keys`
-  // (scancodes in the order typed: the keys typed after the field's end) stay, when they are the
-  // newest presses waiting; and the keys still down read released until they go up, so a key the
-  // field took is not found held as the screen's press. Any thread.
-  virtual void ForgetScreenPresses(uint32_t user, const std::vector<int>& keep_keys) {
+  // The screens' sample gives up the presses of the pad (for pad 0, the keyboard's too) it has
+  // not shown yet and returns the buttons of each, oldest first, as a sample would show it alone:
+  // a screen applies them at once, ahead of the text field the key typed after them opens, or
+  // drops them, as the keys its field took. For pad 0, the presses of `keep_keys` (scancodes in
+  // the order typed: the keys typed after the field's start or end) stay, when they are the
+  // newest presses waiting; and the keys still down read released until they go up, so a key
+  // given up here is not found held as the screen's press. Any thread.
+  virtual std::vector<uint16_t> TakeScreenPresses(uint32_t user,
+                                                  const std::vector<int>& keep_keys) {
     (void)user;
     (void)keep_keys;
+    return {};
   }
   // A screen closed: the presses its sample has not shown yet were typed after the press that
   // closed it, so they are the title's, which takes them once no screen is up

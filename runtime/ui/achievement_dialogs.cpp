@@ -95,8 +95,8 @@ AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer,
                                                      std::shared_ptr<const SystemScreenLook> look,
                                                      AwardReader read_awards,
                                                      std::function<void()> on_close,
-                                                     PadReader read_pad)
-    : SystemScreenDialog(imgui_drawer, std::move(look), std::move(on_close), std::move(read_pad),
+                                                     ScreenPads pads)
+    : SystemScreenDialog(imgui_drawer, std::move(look), std::move(on_close), std::move(pads),
                          /*report=*/false),
       manager_(manager),
       read_awards_(std::move(read_awards)) {
@@ -191,7 +191,7 @@ void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
     }
   }
   p.Legend({{l.glyphs.b, l.Text("Back")}}, kRight - 12.0f, kLegendY, kLegendSize);
-  EndScreen(!input.close);
+  EndScreen(input);
 }
 
 }  // namespace zev::ui

@@ -61,15 +61,16 @@ class AchievementToastDialog final : public AchievementNotificationDialog {
 // The title's achievements, each locked or unlocked with the date it was unlocked: the player's
 // awards come from `read_awards` (achievement id -> seconds since 1970) when the screen opens and
 // again at each award the manager announces while it is open. Up and down move through the list.
-// The player closes it with B or Back on a pad or Escape (on their release); on_close then runs
-// (on the presenting thread, once) and the owner destroys the dialog on the UI thread.
+// The player closes it with B or Back on a pad or Escape (on their release); the presses typed
+// after go to the title (pads.hand_on), on_close then runs (on the presenting thread, once) and
+// the owner destroys the dialog on the UI thread.
 class AchievementsOverlayDialog final : public SystemScreenDialog {
  public:
   using AwardReader = std::function<std::map<uint32_t, int64_t>()>;
 
   AchievementsOverlayDialog(ImGuiDrawer* imgui_drawer, system::AchievementManager* manager,
                             std::shared_ptr<const SystemScreenLook> look, AwardReader read_awards,
-                            std::function<void()> on_close = {}, PadReader read_pad = {});
+                            std::function<void()> on_close = {}, ScreenPads pads = {});
   ~AchievementsOverlayDialog() override;
 
   // The awards announced while it was open (newest last).

@@ -32,8 +32,8 @@ GamerCardLine GamerCardLineOf(const online::GamerCard& card, uint32_t board,
 
 GamerCardDialog::GamerCardDialog(ImGuiDrawer* drawer, online::GamerCard card,
                                  std::shared_ptr<const SystemScreenLook> look,
-                                 std::function<void()> on_close, PadReader read_pad)
-    : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(read_pad)),
+                                 std::function<void()> on_close, ScreenPads pads)
+    : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(pads)),
       card_(std::move(card)) {
   ZEV_LOG_INFO(UiLogCategory(), "Gamer card shown: '{}'", card_.name);
   Attach();
@@ -62,7 +62,7 @@ void GamerCardDialog::OnDraw(ImGuiIO& io) {
     p.Text(line.rank, kRankX, y, kRowSize, scored ? l.text : l.dim, Align::kRight);
   }
   p.Legend({{l.glyphs.b, l.Text("Back")}}, kRight - 12.0f, kLegendY, kLegendSize);
-  EndScreen(!input.close);
+  EndScreen(input);
 }
 
 }  // namespace zev::ui

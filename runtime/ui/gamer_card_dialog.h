@@ -24,10 +24,10 @@ GamerCardLine GamerCardLineOf(const online::GamerCard& card, uint32_t board,
 
 class GamerCardDialog final : public SystemScreenDialog {
  public:
-  // See SystemScreenDialog for look, on_close and read_pad.
+  // See SystemScreenDialog for look, on_close and pads.
   GamerCardDialog(ImGuiDrawer* drawer, online::GamerCard card,
                   std::shared_ptr<const SystemScreenLook> look, std::function<void()> on_close,
-                  PadReader read_pad = {});
+                  ScreenPads pads = {});
   ~GamerCardDialog() override;
 
   const online::GamerCard& card() const { return card_; }

@@ -27,6 +27,11 @@ constexpr float kStatusY = 274.0f, kLegendY = 294.0f, kKeyLegendY = 308.0f, kLeg
 constexpr float kCaretWidth = 1.0f, kCountRight = kPadColumnX - 12.0f;
 constexpr float kPulseStep = 0.08f;
 
+// A key going down (not its auto-repeat).
+bool Pressed(const TypedEvent& key, SDL_Scancode scancode) {
+  return key.kind == TypedEvent::Kind::kKeyDown && !key.repeat && key.scancode == scancode;
+}
+
 }  // namespace
 
 std::string SigninPadName(const SystemScreenLook& look, uint32_t pad) {
@@ -128,67 +133,86 @@ void NameField::End() {
 
 SigninDialog::SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                            std::shared_ptr<const SystemScreenLook> look,
-                           std::function<void()> on_close, PadReader read_pad,
-                           std::function<void(const std::vector<int>&)> forget_typed,
-                           std::function<void(int)> hand_on)
-    : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(read_pad)),
-      service_(service),
-      forget_typed_(std::move(forget_typed)),
-      hand_on_(std::move(hand_on)) {
+                           std::function<void()> on_close, ScreenPads pads)
+    : SystemScreenDialog(drawer, std::move(look), std::move(on_close), std::move(pads)),
+      service_(service) {
   Attach();
 }
 
 SigninDialog::~SigninDialog() { Detach(); }
 
-SigninDialog::FieldKeys SigninDialog::Rename(const std::vector<online::ProfileView>& profiles) {
-  using Kind = TypedEvent::Kind;
+SystemScreenDialog::Input SigninDialog::ReadKeys() {
+  Input input;
   const std::vector<TypedEvent>& keys = typed();
-  const bool chosen = selected_ >= 0 && selected_ < static_cast<int>(profiles.size());
-  FieldKeys field;
-  if (!chosen) {
-    field.ended = renaming_;
+  if (renaming_ && (selected_ < 0 || selected_ >= static_cast<int>(service_->Profiles().size()))) {
+    // The row went: its name ends unkept, and this frame's keys are the screen's.
     renaming_ = false;
-    return field;
+    TakePressesTypedBefore(0);
   }
-  auto pressed = [](const TypedEvent& key, SDL_Scancode scancode) {
-    return key.kind == Kind::kKeyDown && !key.repeat && key.scancode == scancode;
-  };
-  size_t i = 0;
-  if (!renaming_) {
-    while (i < keys.size() && !pressed(keys[i], SDL_SCANCODE_F2)) ++i;
-    field.begin = field.end = i;
-    if (i == keys.size()) return field;
-    renaming_ = true;
-    name_.Start(profiles[selected_].name);
-    ++i;
-  }
-  for (; i < keys.size() && renaming_; ++i) {
-    const TypedEvent& key = keys[i];
-    if (key.kind == Kind::kText) {
-      if (key.character >= 0x20 && key.character < 0x7F) name_.Type(static_cast<char>(key.character));
+  for (size_t i = 0; i < keys.size() && !input.close; ++i) {
+    if (!renaming_) {
+      if (Pressed(keys[i], SDL_SCANCODE_F2)) {
+        StartRename(i, input);
+      } else {
+        ReadKey(keys[i], input);
+      }
       continue;
     }
-    if (key.kind != Kind::kKeyDown) continue;
-    switch (key.scancode) {
-      case SDL_SCANCODE_BACKSPACE: name_.Backspace(); break;
-      case SDL_SCANCODE_DELETE: name_.Delete(); break;
-      case SDL_SCANCODE_LEFT: name_.Left(); break;
-      case SDL_SCANCODE_RIGHT: name_.Right(); break;
-      case SDL_SCANCODE_HOME: name_.Home(); break;
-      case SDL_SCANCODE_END: name_.End(); break;
-      default: break;
+    EditName(keys[i]);
+    // The letters and the Return typed into the name may still wait their turn as pad 0's
+    // presses (R is Y, Return is A): they were the name's.
+    if (!renaming_) TakePressesTypedBefore(i + 1);
+  }
+  return input;
+}
+
+void SigninDialog::StartRename(size_t at, Input& input) {
+  for (const uint16_t pressed : TakePressesTypedBefore(at)) {
+    if (Closes(pressed)) {
+      // Closed before the F2: it and the presses still waiting are the title's (those taken
+      // here after the close were typed before the F2 and go with the screen).
+      input.close = true;
+      return;
     }
-    if (pressed(key, SDL_SCANCODE_ESCAPE)) renaming_ = false;
-    if (pressed(key, SDL_SCANCODE_RETURN) || pressed(key, SDL_SCANCODE_KP_ENTER)) {
-      renaming_ = false;
-      if (service_->RenameProfile(profiles[selected_].xuid, name_.text)) {
-        status_ = fmt::format("{}: {}", look().Text("Renamed"), name_.text);
-      }
+    ApplyPresses(0, pressed);
+  }
+  const std::vector<online::ProfileView> profiles = service_->Profiles();
+  if (selected_ < 0 || selected_ >= static_cast<int>(profiles.size())) return;
+  renaming_ = true;
+  name_.Start(profiles[selected_].name);
+  // The keys type the name: none of them is a press or a close of the screen meanwhile.
+  DiscardCloses();
+}
+
+void SigninDialog::EditName(const TypedEvent& key) {
+  if (key.kind == TypedEvent::Kind::kText) {
+    if (key.character >= 0x20 && key.character < 0x7F) name_.Type(static_cast<char>(key.character));
+    return;
+  }
+  if (key.kind != TypedEvent::Kind::kKeyDown) return;
+  switch (key.scancode) {
+    case SDL_SCANCODE_BACKSPACE: name_.Backspace(); break;
+    case SDL_SCANCODE_DELETE: name_.Delete(); break;
+    case SDL_SCANCODE_LEFT: name_.Left(); break;
+    case SDL_SCANCODE_RIGHT: name_.Right(); break;
+    case SDL_SCANCODE_HOME: name_.Home(); break;
+    case SDL_SCANCODE_END: name_.End(); break;
+    default: break;
+  }
+  if (Pressed(key, SDL_SCANCODE_ESCAPE)) renaming_ = false;
+  if (Pressed(key, SDL_SCANCODE_RETURN) || Pressed(key, SDL_SCANCODE_KP_ENTER)) {
+    renaming_ = false;
+    const std::vector<online::ProfileView> profiles = service_->Profiles();
+    if (selected_ < static_cast<int>(profiles.size()) &&
+        service_->RenameProfile(profiles[selected_].xuid, name_.text)) {
+      status_ = fmt::format("{}: {}", look().Text("Renamed"), name_.text);
     }
   }
-  field.end = i;
-  field.ended = !renaming_;
-  return field;
+}
+
+void SigninDialog::ApplyPresses(uint32_t pad, uint16_t pressed) {
+  std::string done = SigninApplyPresses(selected_, *service_, look(), pad, pressed);
+  if (!done.empty()) status_ = std::move(done);
 }
 
 void SigninDialog::DrawNameField(const SystemScreenPainter& p, float y) const {
@@ -209,30 +233,17 @@ void SigninDialog::DrawNameField(const SystemScreenPainter& p, float y) const {
 
 void SigninDialog::OnDraw(ImGuiIO& io) {
   if (close_requested()) return;
-  const FieldKeys field = Rename(service_->Profiles());
-  if (field.ended && forget_typed_) {
-    // The letters and the Return typed into the name may still wait their turn as pad 0's
-    // presses (R is Y, Return is A): they were the name's. The keys typed after it are the
-    // screen's, in their order.
-    std::vector<int> after;
-    const std::vector<TypedEvent>& keys = typed();
-    for (size_t i = field.end; i < keys.size(); ++i) {
-      if (keys[i].kind == TypedEvent::Kind::kKeyDown && !keys[i].repeat) {
-        after.push_back(keys[i].scancode);
-      }
-    }
-    forget_typed_(after);
-  }
-  Input input = ReadInput(io, field.begin, field.end);
+  Input input = ReadKeys();
+  // Escape closes on its release among the keys, and the pads' sample still shows a press typed
+  // before it. A B or Back taken ahead of an F2 closed it with only later presses waiting: the
+  // title's.
+  if (!input.close || input.close_key >= 0) ReadPads(io, input);
   if (renaming_) {
     // The keys type the name: none of them is a press or a close of the screen meanwhile.
     DiscardCloses();
     input = Input{};
   }
-  for (uint32_t pad = 0; pad < 4; ++pad) {
-    std::string done = SigninApplyPresses(selected_, *service_, look(), pad, input.pressed[pad]);
-    if (!done.empty()) status_ = std::move(done);
-  }
+  for (uint32_t pad = 0; pad < 4; ++pad) ApplyPresses(pad, input.pressed[pad]);
   pulse_ += kPulseStep;
 
   using Align = SystemScreenPainter::Align;
@@ -281,10 +292,7 @@ void SigninDialog::OnDraw(ImGuiIO& io) {
              kRight - 12.0f, kLegendY, kLegendSize);
     p.Legend({{0, l.Text("Rename"), "F2"}}, kRight - 12.0f, kKeyLegendY, kLegendSize);
   }
-  // The presses typed after the one that closed the screen are the title's, which has the pads
-  // once the screen is gone.
-  if (input.close && hand_on_) hand_on_(input.close_key);
-  EndScreen(!input.close);
+  EndScreen(input);
 }
 
 void AddProfilesSettingsPage(online::OnlineService* service) {

@@ -44,17 +44,12 @@ struct NameField {
 
 class SigninDialog final : public SystemScreenDialog {
  public:
-  // See SystemScreenDialog for look, on_close and read_pad. forget_typed drops the pads' presses
-  // the screen has not read yet but those of the keys it is given (may be empty): a rename ends
-  // with it, as the keys typed into a name are the name's, never a sign-in or a new profile,
-  // while the keys typed after the name (scancodes, in order) are the screen's. hand_on (may be
-  // empty) hands the presses the screen has not read when it closes to the title, which has the
-  // pads next; its argument is the key that closed it outside the pads (Escape), or -1.
+  // See SystemScreenDialog for look, on_close and pads. The keys typed into a name are the
+  // name's, never a sign-in or a new profile: the pads' presses of them are given up
+  // (ScreenPads::take) when the name ends, while the keys typed after its end are the screen's.
   SigninDialog(ImGuiDrawer* drawer, online::OnlineService* service,
                std::shared_ptr<const SystemScreenLook> look, std::function<void()> on_close,
-               PadReader read_pad = {},
-               std::function<void(const std::vector<int>& keys_after)> forget_typed = {},
-               std::function<void(int close_key)> hand_on = {});
+               ScreenPads pads = {});
   ~SigninDialog() override;
 
   int selected() const { return selected_; }
@@ -64,23 +59,23 @@ class SigninDialog final : public SystemScreenDialog {
   void OnDraw(ImGuiIO& io) override;
 
  private:
-  // The frame's keys (of typed()) that the name took: from begin up to end; ended: the name was
-  // kept or left in this frame, so the keys after end are the screen's again.
-  struct FieldKeys {
-    size_t begin = 0;
-    size_t end = 0;
-    bool ended = false;
-  };
-  // F2 renames the chosen profile from the keyboard: the keys and characters typed after it edit
-  // the name (a NameField) in the order typed, until Return keeps it or Escape leaves it as it
-  // was.
-  FieldKeys Rename(const std::vector<online::ProfileView>& profiles);
+  // The frame's keys in the order typed: the screen's (Escape), F2 and the keys of the names it
+  // opens. F2 renames the chosen profile from the keyboard: the presses typed before it apply
+  // first, then the keys and characters typed after it edit the name (a NameField) until Return
+  // keeps it or Escape leaves it as it was; the keys after that are the screen's again, a
+  // second F2 included.
+  Input ReadKeys();
+  // F2, typed()[at]: the presses typed before it apply, then the rename of the row they leave
+  // chosen starts (none when they closed the screen).
+  void StartRename(size_t at, Input& input);
+  // A key typed into the name; Return or Escape ends it.
+  void EditName(const TypedEvent& key);
+  // The presses of pad `pad`, as SigninApplyPresses applies them; the status tells what was done.
+  void ApplyPresses(uint32_t pad, uint16_t pressed);
   // The name being typed on the chosen row at y.
   void DrawNameField(const SystemScreenPainter& p, float y) const;
 
   online::OnlineService* service_;
-  std::function<void(const std::vector<int>&)> forget_typed_;
-  std::function<void(int)> hand_on_;
   int selected_ = 0;
   bool renaming_ = false;
   NameField name_;

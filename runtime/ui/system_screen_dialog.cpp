@@ -34,12 +34,12 @@ uint16_t ScreenApplyPad(ScreenPadState& state, uint32_t pad, uint16_t buttons, b
 
 SystemScreenDialog::SystemScreenDialog(ImGuiDrawer* drawer,
                                        std::shared_ptr<const SystemScreenLook> look,
-                                       std::function<void()> on_close, PadReader read_pad,
+                                       std::function<void()> on_close, ScreenPads pads,
                                        bool report)
     : ImGuiDialog(drawer),
       look_(look ? std::move(look) : std::make_shared<const SystemScreenLook>()),
       on_close_(std::move(on_close)),
-      read_pad_(std::move(read_pad)),
+      pads_(std::move(pads)),
       report_(report) {
   RestartPads();
   if (report_) online::ReportSystemScreen(true);
@@ -49,50 +49,62 @@ SystemScreenDialog::~SystemScreenDialog() {
   if (report_) online::ReportSystemScreen(false);
 }
 
-SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io, size_t field_begin,
-                                                       size_t field_end) {
+SystemScreenDialog::Input SystemScreenDialog::ReadInput(const ImGuiIO& io) {
   Input input;
-  if (read_pad_) {
+  for (const TypedEvent& key : typed()) ReadKey(key, input);
+  ReadPads(io, input);
+  return input;
+}
+
+void SystemScreenDialog::ReadKey(const TypedEvent& key, Input& input) {
+  if (key.kind == TypedEvent::Kind::kText || key.scancode != SDL_SCANCODE_ESCAPE) return;
+  if (key.kind == TypedEvent::Kind::kKeyDown) {
+    escape_down_ = true;
+  } else if (escape_down_) {
+    escape_down_ = false;
+    input.close = true;
+    input.close_key = SDL_SCANCODE_ESCAPE;
+  }
+}
+
+void SystemScreenDialog::ReadPads(const ImGuiIO& io, Input& input) {
+  if (pads_.read) {
     for (uint32_t pad = 0; pad < 4; ++pad) {
-      input.pressed[pad] = ScreenApplyPad(pads_, pad, read_pad_(pad), &input.close);
+      input.pressed[pad] |= ScreenApplyPad(pad_state_, pad, pads_.read(pad), &input.close);
     }
   }
   // With pads, pad 0's buttons carry the keyboard's up and down keys too, in the order they were
   // typed among its other keys (InputSystem::ScreenButtons). Without, the screen reads the arrow
   // keys itself.
-  const bool up = !read_pad_ && KeyHeld(io, ImGuiKey_UpArrow);
-  const bool down = !read_pad_ && KeyHeld(io, ImGuiKey_DownArrow);
+  const bool up = !pads_.read && KeyHeld(io, ImGuiKey_UpArrow);
+  const bool down = !pads_.read && KeyHeld(io, ImGuiKey_DownArrow);
   if (up && !arrows_down_[0]) input.pressed[0] |= kernel::kXInputDpadUp;
   if (down && !arrows_down_[1]) input.pressed[0] |= kernel::kXInputDpadDown;
   arrows_down_[0] = up;
   arrows_down_[1] = down;
-  // Escape is pad 0's Start to the title: closing on its release leaves no Start behind. Read
-  // in the order typed, so an Escape a text field took is never the screen's.
-  const std::vector<TypedEvent>& keys = typed();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const TypedEvent& key = keys[i];
-    if ((i >= field_begin && i < field_end) || key.kind == TypedEvent::Kind::kText ||
-        key.scancode != SDL_SCANCODE_ESCAPE) {
-      continue;
-    }
-    if (key.kind == TypedEvent::Kind::kKeyDown) {
-      escape_down_ = true;
-    } else if (escape_down_) {
-      escape_down_ = false;
-      input.close = true;
-      input.close_key = SDL_SCANCODE_ESCAPE;
-    }
-  }
-  return input;
 }
 
+std::vector<uint16_t> SystemScreenDialog::TakePressesTypedBefore(size_t index) {
+  if (!pads_.take) return {};
+  std::vector<int> after;
+  const std::vector<TypedEvent>& keys = typed();
+  for (size_t i = index; i < keys.size(); ++i) {
+    if (keys[i].kind == TypedEvent::Kind::kKeyDown && !keys[i].repeat) {
+      after.push_back(keys[i].scancode);
+    }
+  }
+  return pads_.take(after);
+}
+
+bool SystemScreenDialog::Closes(uint16_t pressed) { return (pressed & kCloseButtons) != 0; }
+
 void SystemScreenDialog::RestartPads() {
-  if (!read_pad_) return;
-  for (uint32_t pad = 0; pad < 4; ++pad) pads_.held[pad] = read_pad_(pad);
+  if (!pads_.read) return;
+  for (uint32_t pad = 0; pad < 4; ++pad) pad_state_.held[pad] = pads_.read(pad);
 }
 
 void SystemScreenDialog::DiscardCloses() {
-  for (uint16_t& closing : pads_.closing) closing = 0;
+  for (uint16_t& closing : pad_state_.closing) closing = 0;
   escape_down_ = false;
 }
 
@@ -110,10 +122,13 @@ SystemScreenPainter SystemScreenDialog::BeginScreen(ImGuiIO& io, const char* id)
   return painter;
 }
 
-void SystemScreenDialog::EndScreen(bool open) {
+void SystemScreenDialog::EndScreen(const Input& input) {
   ImGui::End();
-  if (open || close_requested_) return;
+  if (!input.close || close_requested_) return;
   close_requested_ = true;
+  // The presses typed after the one that closed the screen are the title's, which has the pads
+  // once the screen is gone.
+  if (pads_.hand_on) pads_.hand_on(input.close_key);
   if (on_close_) on_close_();
 }
 

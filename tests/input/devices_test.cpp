@@ -398,7 +398,9 @@ TEST_F(Devices, TheScreensForgetTheKeysATextFieldTookAndKeepTheOnesTypedAfterIt)
   Key(SDL_SCANCODE_RETURN, true);
   Key(SDL_SCANCODE_DOWN, true);
   Key(SDL_SCANCODE_DOWN, false);
-  input_->ForgetScreenPresses(0, {SDL_SCANCODE_DOWN});
+  EXPECT_EQ(input_->TakeScreenPresses(0, {SDL_SCANCODE_DOWN}),
+            (std::vector<uint16_t>{kernel::kXInputY, kernel::kXInputA}))
+      << "given up oldest first, each as its own press";
   constexpr uint16_t kSeen = kernel::kXInputA | kernel::kXInputY | kernel::kXInputDpadDown;
   EXPECT_EQ(input_->ScreenButtons(0) & kSeen, kernel::kXInputDpadDown);
   EXPECT_EQ(input_->ScreenButtons(0) & kSeen, 0) << "the Return the field took is never held";

@@ -132,18 +132,20 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
     std::vector<std::string> flags;
     const char* closed;  // the log line of the tap that closed the screen
     int closed_after;    // the frame of that tap
+    const char* then;    // the log line of the key typed right after that tap: the page behind took it
   };
   const Case cases[] = {
       // Nobody signed in: Play asks for the sign-in screen; R makes one profile, Backspace closes.
       {"sign-in", Taps(kThroughTheIntro, "Return@105", "R@125", "Backspace@140"),
-       {"--profile_signin="}, "sign-in screen closed after frame ", 140},
-      {"achievements", Taps(kThroughTheIntro, "F7@105", "Down@120", "Backspace@135"), {},
-       "achievements overlay closed after frame ", 135},
-      // Up to Leaderboards, the first board, its first row: that player's card.
+       {"--profile_signin="}, "sign-in screen closed after frame ", 140, ""},
+      {"achievements", Taps(kThroughTheIntro, "F7@105", "Down@120", "Backspace@135", "Up@135"), {},
+       "achievements overlay closed after frame ", 135, "[menu] [debug] cursor 0 -> 5"},
+      // Up to Leaderboards, the first board, its first row: that player's card, which the Return
+      // typed after the close asks for again.
       {"gamer card",
        Taps(kThroughTheIntro, "Down@105", "Down@115", "Return@130", "Return@145", "Return@160",
-            "Backspace@180"),
-       {}, "gamer card closed after frame ", 180},
+            "Backspace@180", "Return@180"),
+       {}, "gamer card closed after frame ", 180, "Gamer card shown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,6 +158,7 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
     const int frame = std::stoi(run.log.substr(closed + std::string(c.closed).size()));
     EXPECT_GE(frame, c.closed_after) << run.Describe();
     EXPECT_LE(frame, c.closed_after + 3) << run.Describe();
+    EXPECT_NE(run.log.find(c.then, closed), std::string::npos) << AfterTaps(run, c.closed_after);
     if (std::string(c.what) == "sign-in") {
       size_t profiles = 0;
       for (const auto& entry : std::filesystem::directory_iterator(root / "user" / "profiles")) {

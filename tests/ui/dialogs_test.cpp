@@ -115,9 +115,10 @@ TEST_F(DialogTest, AchievementsOverlayClosesWithBBackOrEscapeOnTheirReleaseOnce)
     uint16_t held[4] = {};
     held[c.pad] = c.at_open;
     int closes = 0;
-    zev::ui::AchievementsOverlayDialog overlay(
-        &drawer_, nullptr, nullptr, {}, [&] { ++closes; },
-        [&](uint32_t pad) { return held[pad]; });
+    zev::ui::ScreenPads pads;
+    pads.read = [&](uint32_t pad) { return held[pad]; };
+    zev::ui::AchievementsOverlayDialog overlay(&drawer_, nullptr, nullptr, {}, [&] { ++closes; },
+                                               pads);
     Frame();
     held[c.pad] = c.then;
     if (c.escape) prismora::test::FeedKey(drawer_, SDL_SCANCODE_ESCAPE, true);

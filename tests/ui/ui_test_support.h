@@ -37,6 +37,26 @@ inline void PressKey(zev::ui::Window& window, SDL_Keycode key) {
   }
 }
 
+// Queues a tap of the key on the window's event queue as a keyboard types it: down, the
+// character it types (as SDL sends it while text input is on), up.
+inline void TypeKey(SDL_Scancode scancode) {
+  const SDL_Keycode key = SDL_GetKeyFromScancode(scancode);
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+    if (type == SDL_KEYDOWN && key >= 0x20 && key < 0x7F) {
+      SDL_Event text{};
+      text.type = SDL_TEXTINPUT;
+      text.text.text[0] = static_cast<char>(key);
+      SDL_PushEvent(&text);
+    }
+  }
+}
+
 // A key going down or up as the window hands it to an input listener (an overlay layer).
 inline void FeedKey(zev::ui::WindowInputListener& listener, SDL_Scancode scancode, bool down) {
   SDL_Event e{};
