@@ -18,20 +18,24 @@ namespace {
 // A press in each intro phase shortens it to its fade-out; the main menu is up by frame 90.
 const std::vector<std::string> kThroughTheIntro = {"Return@5", "Return@40"};
 
+// No picture is checked: unless `draw_every_frame`, the title draws nothing, while the system
+// screens still run (and take their keys) every frame, as they do when every frame is drawn.
 RunResult RunWithTaps(const TempDir& root, std::vector<std::string> taps, int frames,
-                      std::vector<std::string> extra) {
+                      std::vector<std::string> extra, bool draw_every_frame = false) {
   std::string list;
   for (const std::string& tap : taps) list += (list.empty() ? "" : ",") + tap;
   RunOptions options;
-  // No picture is checked: the title draws nothing, while the system screens still run (and take
-  // their keys) every frame, as they do when every frame is drawn.
   options.args = {"--frame_pacing=false", "--virtual_clock=true", "--log_level=debug",
-                  "--draw_only_screenshot_frames=true",
                   "--user_data_root=" + (root / "user").string(), "--key_taps=" + list,
                   "--exit_after_frames=" + std::to_string(frames)};
+  if (!draw_every_frame) options.args.push_back("--draw_only_screenshot_frames=true");
   options.args.insert(options.args.end(), extra.begin(), extra.end());
   options.unset_env = {"USER"};
-  options.timeout = std::chrono::seconds(280);
+  // A hang guard from the work: a drawn frame takes about a fifth of a second of one core of the
+  // development machine, an undrawn one milliseconds; ten times that leaves room for a core half
+  // as fast shared with the rest of the suite.
+  const std::chrono::seconds per_frame(draw_every_frame ? 2 : 0);
+  options.timeout = (std::chrono::seconds(60) + per_frame * frames) * kBuildWorkFactor;
   return RunProgram(options);
 }
 
@@ -151,7 +155,11 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
     SCOPED_TRACE(c.what);
     TempDir root;
     with_ada(root);
-    const RunResult run = RunWithTaps(root, c.taps, c.closed_after + 15, c.flags);
+    // The achievements and the gamer card close from the overlay's pass, which asks the window's
+    // thread to remove them: frames drawn as slowly as a player's keep that within the frames the
+    // case allows, where undrawn ones would run ahead of the window's thread.
+    const RunResult run = RunWithTaps(root, c.taps, c.closed_after + 15, c.flags,
+                                      /*draw_every_frame=*/std::string(c.what) != "sign-in");
     ASSERT_EQ(run.exit_status, 0) << run.Describe();
     const size_t closed = run.log.find(c.closed);
     ASSERT_NE(closed, std::string::npos) << run.Describe();
