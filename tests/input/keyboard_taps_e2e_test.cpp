@@ -18,24 +18,47 @@ namespace {
 // A press in each intro phase shortens it to its fade-out; the main menu is up by frame 90.
 const std::vector<std::string> kThroughTheIntro = {"Return@5", "Return@40"};
 
-// No picture is checked: unless `draw_every_frame`, the title draws nothing, while the system
-// screens still run (and take their keys) every frame, as they do when every frame is drawn.
+// How a run shows its frames. No test here checks a picture.
+enum class Frames {
+  // No graphics device: nothing drawn, no system screens; unpaced.
+  kNoDevice,
+  // The graphics device draws nothing of the title, while the system screens still run (and take
+  // their keys) every frame, as they do when every frame is drawn. Paced as a player's frames
+  // are: a screen's close runs on the window's thread, and frames that take no time would run
+  // far ahead of it.
+  kScreensOnly,
+  // Every frame drawn, unpaced: each as slow as the software rasteriser makes it.
+  kDrawn,
+};
+
 RunResult RunWithTaps(const TempDir& root, std::vector<std::string> taps, int frames,
-                      std::vector<std::string> extra, bool draw_every_frame = false) {
+                      std::vector<std::string> extra, Frames shown = Frames::kScreensOnly) {
   std::string list;
   for (const std::string& tap : taps) list += (list.empty() ? "" : ",") + tap;
   RunOptions options;
-  options.args = {"--frame_pacing=false", "--virtual_clock=true", "--log_level=debug",
+  options.args = {"--virtual_clock=true", "--log_level=debug",
                   "--user_data_root=" + (root / "user").string(), "--key_taps=" + list,
                   "--exit_after_frames=" + std::to_string(frames)};
-  if (!draw_every_frame) options.args.push_back("--draw_only_screenshot_frames=true");
+  switch (shown) {
+    case Frames::kNoDevice:
+      options.args.insert(options.args.end(), {"--gpu_plugin=", "--frame_pacing=false"});
+      break;
+    case Frames::kScreensOnly:
+      options.args.push_back("--draw_only_screenshot_frames=true");
+      break;
+    case Frames::kDrawn:
+      options.args.push_back("--frame_pacing=false");
+      break;
+  }
   options.args.insert(options.args.end(), extra.begin(), extra.end());
   options.unset_env = {"USER"};
   // A hang guard from the work: a drawn frame takes about a fifth of a second of one core of the
-  // development machine, an undrawn one milliseconds; ten times that leaves room for a core half
-  // as fast shared with the rest of the suite.
-  const std::chrono::seconds per_frame(draw_every_frame ? 2 : 0);
-  options.timeout = (std::chrono::seconds(60) + per_frame * frames) * kBuildWorkFactor;
+  // development machine; ten times that leaves room for a core half as fast shared with the rest
+  // of the suite. A paced frame takes a sixtieth of a second.
+  const std::chrono::seconds per_frame(shown == Frames::kDrawn ? 2 : 0);
+  options.timeout =
+      (std::chrono::seconds(60) + per_frame * frames + std::chrono::seconds(frames / 20)) *
+      kBuildWorkFactor;
   return RunProgram(options);
 }
 
@@ -68,7 +91,7 @@ TEST(KeyboardTaps, ThreeTapsInsideOneFrameMoveThreeRowsAndStepTheVolumeThreeTime
       root,
       Taps(kThroughTheIntro, "Down@105", "Down@105", "Down@105", "Down@125", "Return@140",
            "Down@155", "Down@165", "Return@180", "Left@195", "Left@195", "Left@195"),
-      220, {"--gpu_plugin="});
+      220, {}, Frames::kNoDevice);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   const std::string downs = AfterTaps(run, 105);
   EXPECT_EQ(Count(downs, "[menu] [debug] cursor "), 3u) << downs;
@@ -113,7 +136,7 @@ TEST(KeyboardTaps, KeysTypedInsideOneFrameActInTheOrderTheyWereTyped) {
         taps.push_back(c.keys[i] + "@" + std::to_string(frame));
       }
       TempDir root;
-      const RunResult run = RunWithTaps(root, taps, c.at + 30, {"--gpu_plugin="});
+      const RunResult run = RunWithTaps(root, taps, c.at + 30, {}, Frames::kNoDevice);
       ASSERT_EQ(run.exit_status, 0) << run.Describe();
       opened[inside_one_frame] = PageOpenedAfter(run, c.at);
       EXPECT_NE(opened[inside_one_frame].find(c.title), std::string::npos)
@@ -158,8 +181,9 @@ TEST(KeyboardTaps, EachSystemScreenAnswersOneTap) {
     // The achievements and the gamer card close from the overlay's pass, which asks the window's
     // thread to remove them: frames drawn as slowly as a player's keep that within the frames the
     // case allows, where undrawn ones would run ahead of the window's thread.
-    const RunResult run = RunWithTaps(root, c.taps, c.closed_after + 15, c.flags,
-                                      /*draw_every_frame=*/std::string(c.what) != "sign-in");
+    const RunResult run =
+        RunWithTaps(root, c.taps, c.closed_after + 15, c.flags,
+                    std::string(c.what) == "sign-in" ? Frames::kScreensOnly : Frames::kDrawn);
     ASSERT_EQ(run.exit_status, 0) << run.Describe();
     const size_t closed = run.log.find(c.closed);
     ASSERT_NE(closed, std::string::npos) << run.Describe();
@@ -322,7 +346,8 @@ TEST(KeyboardTaps, TapsOnTheLastFrameDoNotHoldTheClose) {
   // The close of --exit_after_frames is queued before the taps of the same frame: the frame must
   // not wait for taps the loop will never hand on while the close waits for the title to stop.
   TempDir root;
-  const RunResult run = RunWithTaps(root, Taps(kThroughTheIntro, "Down@30"), 30, {"--gpu_plugin="});
+  const RunResult run =
+      RunWithTaps(root, Taps(kThroughTheIntro, "Down@30"), 30, {}, Frames::kNoDevice);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_EQ(run.log.find("still running"), std::string::npos) << run.Describe();
   EXPECT_EQ(run.log.find("were not taken within"), std::string::npos) << run.Describe();
