@@ -309,6 +309,13 @@ TEST(PlayFieldLook, AGameOfTheFirstModeShowsItsWallsAndLatticeFromItsFirstFrames
       << "a stream of shots lights a trail, not the screen";
 }
 
+// The frames drawn before each shot that reads only where things stand (the scoreboard's text,
+// the walls' rows, ships' and labels' outlines, a caption's strokes), not how far the background's
+// light has built up: a shorter history leaves the light map a little dimmer (the walls' bands
+// still measured well over kWallLit, and a dimmer arena only makes a backing's darkness harder to
+// show), and a history this long still covers the scoreboard's and the walls' own fading in.
+constexpr int kPlacesHistory = 60;
+
 // A ship's outline in the box: at least 30 pixels brighter than the lattice and glows can be.
 bool ShipIn(const FramePixels& p, const Quarter& c) {
   return BoxShareAbove(p, c.x0, c.x1, c.y0, c.y1, 125.0f) * (c.x1 - c.x0) * (c.y1 - c.y0) >= 30.0f;
@@ -323,10 +330,10 @@ void ExpectScoreboardBesideThePlay(const FramePixels& p, const std::string& what
   ASSERT_FALSE(p.empty());
   const Walls w = FindWalls(p);
   const Scoreboard b = FindScoreboard(p, w.top.at);
-  std::printf("[look] %s: scoreboard rows to %d, columns %d to %d; walls top %d bottom %d left "
-              "%d right %d\n",
-              what.c_str(), b.bottom, b.left, b.right, w.top.at, w.bottom.at, w.left.at,
-              w.right.at);
+  std::printf("[look] %s: scoreboard rows to %d, columns %d to %d; walls top %d (mean %.0f) "
+              "bottom %d left %d right %d\n",
+              what.c_str(), b.bottom, b.left, b.right, w.top.at, w.top.mean, w.bottom.at,
+              w.left.at, w.right.at);
   EXPECT_GE(w.top.mean, kWallLit) << "the top wall band at " << w.top.at;
   EXPECT_GE(w.top.at, kBand) << "the top wall lies below the scoreboard's band";
   ASSERT_GE(b.bottom, 0) << "the scoreboard is drawn";
@@ -370,7 +377,7 @@ TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaEveryShipAndTheScoreb
   TempDir dir;
   const Shots shots = RunShots(
       dir, "four", {"--log_level=debug", "--input_replay=" + kTimelines + "hud-road-four.txt"},
-      {440, 460});
+      {440, 460}, false, kPlacesHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   EXPECT_TRUE(shots.run.LogHas("slots 4, sides 4")) << shots.run.Describe();
   const FramePixels& p = shots.frames.at(460);
@@ -396,26 +403,26 @@ TEST(PlayFieldLook, FourPlayersInTheCornersSeeTheWholeArenaEveryShipAndTheScoreb
   }
 }
 
-// One ship flown into a top corner, under the score's label (up-left) or the comparison's
-// (up-right), firing toward the middle: the scoreboard keeps its band above the walls and the
-// ship shows in its corner below it.
-class TopCorner : public ::testing::TestWithParam<std::pair<int, int>> {};
-
-TEST_P(TopCorner, TheScoreboardKeepsItsBandAboveTheShip) {
-  const auto [frame, corner] = GetParam();
+// One ship flown into a top corner, under the score's label (up-left, frame 450) and then the
+// comparison's (up-right, frame 600), firing toward the middle: the scoreboard keeps its band
+// above the walls and the ship shows in its corner below it. One run gives both frames.
+TEST(PlayFieldLook, TheScoreboardKeepsItsBandAboveAShipInEitherTopCorner) {
+  struct Case {
+    int frame, corner;
+    const char* name;
+  };
+  constexpr Case kCases[] = {{450, 0, "up-left"}, {600, 1, "up-right"}};
   TempDir dir;
   const Shots shots = RunShots(dir, "one", {"--input_replay=" + kTimelines + "hud-road-one.txt"},
-                               {frame});
+                               {kCases[0].frame, kCases[1].frame}, false, kPlacesHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
-  ExpectScoreboardBesideThePlay(shots.frames.at(frame),
-                                "one player, frame " + std::to_string(frame), {corner});
+  for (const Case& c : kCases) {
+    ExpectScoreboardBesideThePlay(shots.frames.at(c.frame),
+                                  std::string("one player ") + c.name + ", frame " +
+                                      std::to_string(c.frame),
+                                  {c.corner});
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(PlayFieldLook, TopCorner,
-                         ::testing::Values(std::pair{450, 0}, std::pair{600, 1}),
-                         [](const auto& info) {
-                           return info.param.second == 0 ? "UpLeft" : "UpRight";
-                         });
 
 // The scoreboard's labels in the other four languages (English is above) stay in the band above
 // the walls and on screen, from the game's first frames (it starts at about frame 205).
@@ -426,7 +433,8 @@ TEST_P(Language, TheScoreboardStaysAboveTheWalls) {
   TempDir dir;
   const Shots shots = RunShots(
       dir, language,
-      {"--language=" + language, "--input_replay=" + kTimelines + "hud-road-one.txt"}, {240});
+      {"--language=" + language, "--input_replay=" + kTimelines + "hud-road-one.txt"}, {240},
+      false, kPlacesHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   ExpectScoreboardBesideThePlay(shots.frames.at(240), language, {});
 }
@@ -499,7 +507,7 @@ TEST_P(GameEnding, ShowsItsCaptionFromTheFrameItEnds) {
   const std::regex hold(R"(frame (\d+): game over hold)");
   ASSERT_TRUE(std::regex_search(trace.log, m, hold)) << trace.Describe();
   const int end = std::stoi(m[1].str());
-  const Shots shots = RunShots(dir, e.name, args, {end - 1, end + 1});
+  const Shots shots = RunShots(dir, e.name, args, {end - 1, end + 1}, false, kPlacesHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   ASSERT_FALSE(shots.frames.at(end - 1).empty());
   ASSERT_FALSE(shots.frames.at(end + 1).empty());

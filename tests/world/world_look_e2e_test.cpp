@@ -14,6 +14,7 @@
 
 #include "runtime/gpu/device_picture.h"
 #include "tests/support/e2e.h"
+#include "tests/support/look_shots.h"
 
 namespace {
 
@@ -22,18 +23,18 @@ using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::TempDir;
 
-// The screenshot's size: the output, whatever the mode draws inside it.
-constexpr uint32_t kShotWidth = 1280;
-constexpr uint32_t kShotHeight = 720;
+// The screenshot's size is the output's, whatever the mode draws inside it.
+using prismora::test::kShotHeight;
+using prismora::test::kShotWidth;
 
 std::string RunWorldScene(const TempDir& dir, const std::string& name, int screenshot_frame,
                           const std::vector<std::string>& extra = {}) {
   RunOptions options;
   options.program = WORLD_HARNESS_EXE;
-  // Hundreds of frames on the software rasteriser take about two minutes of processor time and,
-  // on a loaded machine, longer than that of wall time. The limit only ends a run that does not
-  // end by itself; it stays under the test's own time-out so the run that hung is the one named.
-  options.timeout = std::chrono::seconds(280);
+  // Sized from the frames it may draw (all of them, unless only the screenshot's history is): the
+  // limit only ends a run that does not end by itself, and stays under the test's own time-out so
+  // the run that hung is the one named.
+  options.timeout = prismora::test::DrawnRunTimeout(screenshot_frame + 1, screenshot_frame + 1);
   const auto shots = dir / name;
   const std::string frame = std::to_string(screenshot_frame);
   options.args = {"--frame_pacing=false", "--virtual_clock=true",
