@@ -48,14 +48,8 @@ inline Shots RunShots(const TempDir& dir, const std::string& name, std::vector<s
                       int history = kFullShotHistory) {
   RunOptions options;
   if (harness) options.program = WORLD_HARNESS_EXE;
-  // A hang guard from the work: a drawn 1280 x 720 frame takes about a fifth of a second of one
-  // core of the development machine (2.45 GHz), an undrawn one a few milliseconds; the guard allows
-  // ten times that (a core half as fast, shared with the rest of the suite), and unoptimised
-  // builds their work factor on top.
-  const int drawn = DrawnFrames(frames, history);
-  options.timeout = (std::chrono::seconds(60) + std::chrono::seconds(2) * drawn +
-                     std::chrono::seconds(frames.back() / 20)) *
-                    kBuildWorkFactor;
+  // The guard follows the frames drawn (the rest run undrawn).
+  options.timeout = DrawingRunTimeout(DrawnFrames(frames, history), frames.back());
   std::string list;
   for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
   const auto folder = dir / name;
