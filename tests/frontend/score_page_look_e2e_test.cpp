@@ -18,6 +18,7 @@
 
 namespace {
 
+using prismora::test::DrawingRunTimeout;
 using prismora::test::FramePixels;
 using prismora::test::ReadFile;
 using prismora::test::RunOptions;
@@ -53,6 +54,8 @@ TEST(ScorePageLook, TheRowsReadOverAFaintNet) {
                   "--exit_after_frames=" + std::to_string(kShotFrame + 1),
                   "--screenshot_dir=" + shots.string(),
                   "--user_data_root=" + (dir / "user").string()};
+  // Every frame is drawn: the net's light is what this reads.
+  options.timeout = DrawingRunTimeout(kShotFrame + 1, kShotFrame + 1);
   const auto run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   char name[32];
