@@ -60,10 +60,9 @@ float Net(const FramePixels& p, const Box& b) { return p.BoxPercentile(b.x0, b.x
 constexpr int kSaving[] = {495, 520};
 constexpr int kScorePage = 556;
 constexpr int kBoard = 640;
-// The frames drawn before each shot. The game's light has left the light map by the results (a
-// full history gave the same figures to the tenth), and the pause pages and the frames before
-// them read as with the full history too: these checks compare frames of one run.
-constexpr int kHistory = 30;
+// The frames drawn before each shot of the results road: the game's light has left the light map
+// by the results (the full history gave the same figures to the tenth).
+constexpr int kResultsHistory = 10;
 
 TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) {
   TempDir dir;
@@ -72,7 +71,8 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
                {"--log_level=debug", "--input_replay=" + kTimelines + "results-board-road.txt",
                 "--run_command=player_cmd_game_over@300",
                 "--user_data_root=" + (dir / "user").string()},
-               {kSaving[0], kSaving[1], kScorePage, kBoard}, /*harness=*/false, kHistory);
+               {kSaving[0], kSaving[1], kScorePage, kBoard}, /*harness=*/false,
+               kResultsHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
   const FramePixels& score = shots.frames.at(kScorePage);
@@ -165,6 +165,11 @@ int MagentaPixels(const FramePixels& p) {
 
 const std::string kFixtures = std::string(PRISMORA_TEST_DATA_DIR) + "/frontend/fixtures/";
 
+// The frames drawn before each shot over a paused game. The frame before the pause needs its light
+// built up as in a run drawing every frame (with 10 frames its mean fell from 21.2 to 20.7, against
+// the pause page's 20.5); with 30 every figure is the full history's.
+constexpr int kPauseHistory = 30;
+
 // A page over a paused game dims the game, so the whole frame is no brighter than the frame before
 // the pause: the page's own letters and edges (and their glow) come on top of a game sunk well
 // below them. The dim's grey, added back by the overlay's additive pass over the fill batch,
@@ -189,7 +194,7 @@ TEST(AroundPlayLook, ThePausePagesStandOverADimmedGame) {
                                {"--log_level=debug", "--input_replay=" + kFixtures + "pause-pages.txt",
                                 "--user_data_root=" + (dir / "user").string()},
                                {kPlaying, kPaused, kOptions, kAchievements, kEndGame},
-                               /*harness=*/false, kHistory);
+                               /*harness=*/false, kPauseHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
   EXPECT_TRUE(shots.run.LogHas("achievements overlay opened")) << shots.run.Describe();
@@ -217,7 +222,7 @@ TEST(AroundPlayLook, AFourPlayerPauseStandsOverADimmedGame) {
   const Shots shots = RunShots(
       dir, "four",
       {"--input_replay=" + kFixtures + "pause-four.txt", "--user_data_root=" + (dir / "user").string()},
-      {398, 410}, /*harness=*/false, kHistory);
+      {398, 410}, /*harness=*/false, kPauseHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   ASSERT_FALSE(shots.frames.at(398).empty() || shots.frames.at(410).empty());
   ExpectNoBrighterThan(shots.frames.at(410), shots.frames.at(398), "four players' pause page");
