@@ -15,7 +15,6 @@
 namespace achievements_overlay_e2e_test {
 
 using prismora::test::FramePixels;
-using prismora::test::ReadFile;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
