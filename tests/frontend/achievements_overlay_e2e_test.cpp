@@ -10,14 +10,16 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/frame_pixels.h"
+#include "tests/support/look_shots.h"
 
 namespace achievements_overlay_e2e_test {
 
 using prismora::test::FramePixels;
-using prismora::test::ReadFile;
 using prismora::test::RunOptions;
 using prismora::test::RunProgram;
 using prismora::test::RunResult;
+using prismora::test::RunShots;
+using prismora::test::Shots;
 using prismora::test::TempDir;
 
 const std::string kTimeline =
@@ -62,10 +64,15 @@ TEST(IntroPresses, APressInEachPhaseOpensTheMainMenuWellUnderTwoSeconds) {
 TEST(AchievementsOverlay, BOnAPadClosesItAndNoLaterFrameShowsIt) {
   // Frames: 117 the main menu before the overlay, 130 with it open (A at 120), 145 and 159 after B
   // at 140 (it closes on B's release at 142). The screen's panel covers the menu's right panel.
+  // Only the shots and the 15 frames before each are drawn, which draws every frame from 102 on:
+  // the presses from A to the down at 150 meet frames drawn as in a run drawing all, and the
+  // pictures compared differ by the overlay, not by the menu's light.
   TempDir root;
-  const RunResult run =
-      RunTimeline(root, 160, {"--screenshot_frames=117,130,145,159",
-                              "--screenshot_dir=" + root.path().string()});
+  const Shots shots = RunShots(root, "shots",
+                               {"--log_level=debug", "--user_data_root=" + (root / "user").string(),
+                                "--input_replay=" + kTimeline},
+                               {117, 130, 145, 159}, /*harness=*/false, /*history=*/15);
+  const RunResult& run = shots.run;
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   const size_t opened = LineOf(run.log, "achievements overlay opened");
   const size_t closed = LineOf(run.log, "achievements overlay closed");
@@ -77,12 +84,8 @@ TEST(AchievementsOverlay, BOnAPadClosesItAndNoLaterFrameShowsIt) {
   EXPECT_NE(cursor, std::string::npos) << run.Describe();
   EXPECT_GT(cursor, closed);
 
-  auto frame = [&](int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", n);
-    return FramePixels(ReadFile(root / name), 1280, 720);
-  };
-  const FramePixels before = frame(117), open = frame(130), after = frame(145), last = frame(159);
+  const FramePixels &before = shots.frames.at(117), &open = shots.frames.at(130),
+                    &after = shots.frames.at(145), &last = shots.frames.at(159);
   ASSERT_FALSE(before.empty() || open.empty() || after.empty() || last.empty());
   // The window's body over the menu's right panel, below the banner's moving waves.
   constexpr int x0 = 790, y0 = 190, x1 = 1190, y1 = 340;

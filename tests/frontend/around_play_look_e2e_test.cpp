@@ -60,6 +60,9 @@ float Net(const FramePixels& p, const Box& b) { return p.BoxPercentile(b.x0, b.x
 constexpr int kSaving[] = {495, 520};
 constexpr int kScorePage = 556;
 constexpr int kBoard = 640;
+// The frames drawn before each shot of the results road: the game's light has left the light map
+// by the results (the full history gave the same figures to the tenth).
+constexpr int kResultsHistory = 10;
 
 TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) {
   TempDir dir;
@@ -68,7 +71,8 @@ TEST(AroundPlayLook, TheSavesWaitOverTheScorePageAndTheBoardsRowsOverAFaintNet) 
                {"--log_level=debug", "--input_replay=" + kTimelines + "results-board-road.txt",
                 "--run_command=player_cmd_game_over@300",
                 "--user_data_root=" + (dir / "user").string()},
-               {kSaving[0], kSaving[1], kScorePage, kBoard});
+               {kSaving[0], kSaving[1], kScorePage, kBoard}, /*harness=*/false,
+               kResultsHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
   const FramePixels& score = shots.frames.at(kScorePage);
@@ -108,9 +112,12 @@ int DifferingPixels(const FramePixels& a, const FramePixels& b) {
 
 // The same road drawn twice, once without the walls: the frames differ by the arena's outline
 // alone. While the game holds its last picture the outline is there; from the first frame of the
-// results on it is gone, though the light it shows lingers in the light map.
+// results on it is gone, though the light it shows lingers in the light map. Both runs draw the
+// same frames, twelve before each shot (one stretch from 458 to 490): the outline is drawn afresh
+// each frame, and the light it left behind is less than with the full history, never more.
 TEST(AroundPlayLook, TheArenaOutlineLeavesWithTheGame) {
   constexpr int kHold = 470;
+  constexpr int kOutlineHistory = 12;
   const std::vector<int> results = {482, 484, 486, 490};
   std::vector<int> frames = {kHold};
   frames.insert(frames.end(), results.begin(), results.end());
@@ -121,7 +128,7 @@ TEST(AroundPlayLook, TheArenaOutlineLeavesWithTheGame) {
   auto with = [&](const std::string& name, std::vector<std::string> extra) {
     extra.insert(extra.end(), args.begin(), args.end());
     extra.push_back("--user_data_root=" + (dir / (name + "-user")).string());
-    return RunShots(dir, name, extra, frames);
+    return RunShots(dir, name, extra, frames, /*harness=*/false, kOutlineHistory);
   };
   const Shots walls = with("walls", {});
   const Shots bare = with("bare", {"--set_var=show_walls=0"});
@@ -158,6 +165,11 @@ int MagentaPixels(const FramePixels& p) {
 
 const std::string kFixtures = std::string(PRISMORA_TEST_DATA_DIR) + "/frontend/fixtures/";
 
+// The frames drawn before each shot over a paused game. The frame before the pause needs its light
+// built up as in a run drawing every frame (with 10 frames its mean fell from 21.2 to 20.7, against
+// the pause page's 20.5); with 30 every figure is the full history's.
+constexpr int kPauseHistory = 30;
+
 // A page over a paused game dims the game, so the whole frame is no brighter than the frame before
 // the pause: the page's own letters and edges (and their glow) come on top of a game sunk well
 // below them. The dim's grey, added back by the overlay's additive pass over the fill batch,
@@ -181,7 +193,8 @@ TEST(AroundPlayLook, ThePausePagesStandOverADimmedGame) {
   const Shots shots = RunShots(dir, "pause",
                                {"--log_level=debug", "--input_replay=" + kFixtures + "pause-pages.txt",
                                 "--user_data_root=" + (dir / "user").string()},
-                               {kPlaying, kPaused, kOptions, kAchievements, kEndGame});
+                               {kPlaying, kPaused, kOptions, kAchievements, kEndGame},
+                               /*harness=*/false, kPauseHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   for (const auto& [frame, p] : shots.frames) ASSERT_FALSE(p.empty()) << frame;
   EXPECT_TRUE(shots.run.LogHas("achievements overlay opened")) << shots.run.Describe();
@@ -209,7 +222,7 @@ TEST(AroundPlayLook, AFourPlayerPauseStandsOverADimmedGame) {
   const Shots shots = RunShots(
       dir, "four",
       {"--input_replay=" + kFixtures + "pause-four.txt", "--user_data_root=" + (dir / "user").string()},
-      {398, 410});
+      {398, 410}, /*harness=*/false, kPauseHistory);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   ASSERT_FALSE(shots.frames.at(398).empty() || shots.frames.at(410).empty());
   ExpectNoBrighterThan(shots.frames.at(410), shots.frames.at(398), "four players' pause page");

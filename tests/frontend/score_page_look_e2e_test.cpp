@@ -18,6 +18,7 @@
 
 namespace {
 
+using prismora::test::DrawingRunTimeout;
 using prismora::test::FramePixels;
 using prismora::test::ReadFile;
 using prismora::test::RunOptions;
@@ -53,6 +54,8 @@ TEST(ScorePageLook, TheRowsReadOverAFaintNet) {
                   "--exit_after_frames=" + std::to_string(kShotFrame + 1),
                   "--screenshot_dir=" + shots.string(),
                   "--user_data_root=" + (dir / "user").string()};
+  // Every frame is drawn: the net's light is what this reads.
+  options.timeout = DrawingRunTimeout(kShotFrame + 1, kShotFrame + 1);
   const auto run = RunProgram(options);
   ASSERT_EQ(run.exit_status, 0) << run.Describe();
   char name[32];
@@ -102,6 +105,8 @@ Strokes YellowStrokes(const FramePixels& p, const Box& b) {
 // The wait for a game's saves over the score page, then the page itself: the best result's
 // heading ("Best", in the headings' yellow, the only yellow in the box) stands at the same height
 // in a frame of the wait and one of the page just after it. It dropped 40 px when the wait ended.
+// The heading's place does not hang on the background's light: a few frames before each shot are
+// drawn.
 TEST(ScorePageLook, TheBestResultStaysPutWhenTheSavesWaitEnds) {
   constexpr int kWait = 68;
   constexpr int kPage = 72;
@@ -110,7 +115,7 @@ TEST(ScorePageLook, TheBestResultStaysPutWhenTheSavesWaitEnds) {
       dir, "saving",
       {"--run_command=scene_score_saving,scene_score_single@" + std::to_string(kPage - 2),
        "--user_data_root=" + (dir / "user").string()},
-      {kWait, kPage}, /*harness=*/true);
+      {kWait, kPage}, /*harness=*/true, /*history=*/4);
   ASSERT_EQ(shots.run.exit_status, 0) << shots.run.Describe();
   const FramePixels& wait = shots.frames.at(kWait);
   const FramePixels& page = shots.frames.at(kPage);

@@ -22,12 +22,21 @@ constexpr size_t kFormatAt = 16;
 constexpr size_t kDriverSizeAt = 20;
 constexpr size_t kHeaderSize = 36;
 
+// A start on the drawing device that draws its last frame alone. A damaged entry is found when the
+// program is made at the start, a refused one at the program's first draw: that one frame draws
+// with every program, so each entry is read as in a run drawing every frame.
 RunResult Start(const std::filesystem::path& cache) {
+  constexpr int kFrames = 30;
   RunOptions options;
   options.args = {"--gpu_plugin=gl", "--frame_pacing=false", "--virtual_clock=true",
-                  "--exit_after_frames=30", "--cache_root=" + cache.string(),
+                  "--exit_after_frames=" + std::to_string(kFrames),
+                  "--draw_only_screenshot_frames=true",
+                  "--screenshot_frames=" + std::to_string(kFrames - 1),
+                  "--screenshot_history_frames=0",
+                  "--screenshot_dir=" + (cache.parent_path() / "shots").string(),
+                  "--cache_root=" + cache.string(),
                   "--user_data_root=" + (cache.parent_path() / "user").string()};
-  options.timeout = std::chrono::seconds(280);
+  options.timeout = DrawingRunTimeout(/*drawn=*/1, kFrames);
   return RunProgram(options);
 }
 

@@ -56,6 +56,17 @@ inline constexpr int kBuildWorkFactor = 20;
 inline constexpr int kBuildWorkFactor = 10;
 #endif
 
+// A hang guard for a run of `frames` frames of which `drawn` are drawn in 1280 x 720 on the
+// software rasteriser: a drawn frame takes about a fifth of a second of one core of the
+// development machine (2.45 GHz), an undrawn one a few milliseconds. The guard allows ten times
+// that (a core half as fast, shared with the rest of the suite) and a minute for the start, and
+// unoptimised builds their work factor on top.
+inline std::chrono::seconds DrawingRunTimeout(int drawn, int frames) {
+  return (std::chrono::seconds(60) + std::chrono::seconds(2) * drawn +
+          std::chrono::seconds(frames / 20)) *
+         kBuildWorkFactor;
+}
+
 // A whole timed game's work on the null device (about 45 s of processor time in the ci build,
 // every thread, measured under load), with room for a slower machine; it still stops a run that
 // loops. A loaded machine stretches the wall time, not this.

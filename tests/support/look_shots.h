@@ -39,16 +39,6 @@ inline int DrawnFrames(const std::vector<int>& frames, int history) {
   return drawn;
 }
 
-// A hang guard for a run that draws `drawn` frames of `frames`: a drawn 1280 x 720 frame takes
-// about a fifth of a second of one core of the development machine (2.45 GHz), an undrawn one a
-// few milliseconds; the guard allows ten times that (a core half as fast, shared with the rest of
-// the suite), and unoptimised builds their work factor on top.
-inline std::chrono::seconds DrawnRunTimeout(int drawn, int frames) {
-  return (std::chrono::seconds(60) + std::chrono::seconds(2) * drawn +
-          std::chrono::seconds(frames / 20)) *
-         kBuildWorkFactor;
-}
-
 // Runs the program (the harness when `harness`) with `args`, drawing only `frames` (ascending)
 // into `dir`/`name` and exiting after the last. Each shot draws `history` frames before it: the
 // full history unless the checks read nothing of the background's light, which builds up over
@@ -58,7 +48,8 @@ inline Shots RunShots(const TempDir& dir, const std::string& name, std::vector<s
                       int history = kFullShotHistory) {
   RunOptions options;
   if (harness) options.program = WORLD_HARNESS_EXE;
-  options.timeout = DrawnRunTimeout(DrawnFrames(frames, history), frames.back());
+  // The guard follows the frames drawn (the rest run undrawn).
+  options.timeout = DrawingRunTimeout(DrawnFrames(frames, history), frames.back());
   std::string list;
   for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
   const auto folder = dir / name;

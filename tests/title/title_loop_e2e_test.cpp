@@ -21,6 +21,7 @@
 namespace {
 
 using prismora::test::BinFolder;
+using prismora::test::DrawingRunTimeout;
 using prismora::test::LogMatchGroups;
 using prismora::test::NullDeviceDigestArgs;
 using prismora::test::ReadFrameDigests;
@@ -148,7 +149,10 @@ TEST_P(TitleLoopRepeat, FramesEndThroughTheClosePathAndTwoRunsPresentTheSameFram
       WriteFile(dir / "pads.txt", c.timeline);
       args.push_back("--input_replay=" + (dir / "pads.txt").string());
     }
-    const RunResult run = RunTitle(args);
+    // The drawn run draws every frame: a frame not drawn reaches no back end and writes no
+    // digest, and the digests are compared frame for frame.
+    const RunResult run = drawn ? RunTitle(args, DrawingRunTimeout(c.frames, c.frames))
+                                : RunTitle(args);
     ASSERT_EQ(run.exit_status, 0) << run.Describe();
     EXPECT_TRUE(run.LogHas("Window closing, shutting down...")) << run.Describe();
     if (drawn) {

@@ -34,7 +34,7 @@ std::string RunWorldScene(const TempDir& dir, const std::string& name, int scree
   // Sized from the frames it may draw (all of them, unless only the screenshot's history is): the
   // limit only ends a run that does not end by itself, and stays under the test's own time-out so
   // the run that hung is the one named.
-  options.timeout = prismora::test::DrawnRunTimeout(screenshot_frame + 1, screenshot_frame + 1);
+  options.timeout = prismora::test::DrawingRunTimeout(screenshot_frame + 1, screenshot_frame + 1);
   const auto shots = dir / name;
   const std::string frame = std::to_string(screenshot_frame);
   options.args = {"--frame_pacing=false", "--virtual_clock=true",
