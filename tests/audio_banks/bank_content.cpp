@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tools/aobjc/aobjc.h"
 #include "audio/sources/sample_file.h"
+#include "tools/aobjc/aobjc.h"
 
 namespace prismora::test {
 
