@@ -229,14 +229,12 @@ namespace {
 // The host thread id of the caller.
 pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
-// Runs the thread ahead of ordinary work as far as the process may: a low real-time priority is
-// enough to run ahead of every ordinary thread (higher ones are left to the system's own
-// real-time work); without a real-time class, the most raised nice value RLIMIT_NICE allows.
+// Runs the thread ahead of ordinary work as far as the process may: kUrgentThreadPriority;
+// without a real-time class, the most raised nice value RLIMIT_NICE allows.
 ThreadUrgency MakeUrgent(pid_t tid) {
-  constexpr int kRealtimePriority = 10;
   constexpr int kRaisedNice = -10;  // asked for first when no real-time class is allowed
   sched_param param{};
-  param.sched_priority = std::min(kRealtimePriority, sched_get_priority_max(SCHED_RR));
+  param.sched_priority = std::min(kUrgentThreadPriority, sched_get_priority_max(SCHED_RR));
   if (sched_setscheduler(tid, SCHED_RR, &param) == 0) return ThreadUrgency::kRealtime;
   for (int nice = kRaisedNice; nice < 0; ++nice) {
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) return ThreadUrgency::kRaised;

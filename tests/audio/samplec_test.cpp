@@ -10,6 +10,7 @@
 
 #include "audio/graph/adpcm_cursor.h"
 #include "audio/sources/resource_table.h"
+#include "runtime/audio/wav_writer.h"
 #include "runtime/kernel/files.h"
 #include "tests/audio/audio_hooks.h"
 #include "tests/audio/support/player_support.h"
@@ -247,6 +248,47 @@ TEST(SampleRecipes, SquareAndSawAreBandLimited) {
     }
     EXPECT_LE(peak, 1.1f);
     EXPECT_LE(step, 1.2f * peak);
+  }
+}
+
+// An entry's channels read without rendering or decoding it are those of its audio, and a WAV
+// that cannot be read is the same fault either way.
+TEST(SampleSets, EntryChannelsAreThoseOfItsAudio) {
+  prismora::test::TempDir dir;
+  for (const uint32_t channels : {1u, 2u}) {
+    zev::audio::WavWriter wav;
+    ASSERT_TRUE(wav.Open((dir / (std::to_string(channels) + ".wav")).string(), channels, 48000));
+    const float frames[8] = {0.5f, -0.5f, 0.25f, -0.25f, 0.5f, -0.5f, 0.25f, -0.25f};
+    ASSERT_TRUE(wav.Append(frames, 8 / channels));
+  }
+  prismora::test::WriteFile(dir / "text.wav", "RIFF, but no more");
+  struct Case {
+    const char* what;
+    std::string recipe, wav;
+  } cases[] = {
+      {"a recipe", "sine 440 0.01", ""},
+      {"a recipe that places a layer", "sine 440 0.01; pan 0.5; at 0.01; sine 220 0.01", ""},
+      {"a mono WAV", "", "1.wav"},
+      {"a stereo WAV", "", "2.wav"},
+      {"no WAV", "", "none.wav"},
+      {"a WAV that is none", "", "text.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntrySource entry;
+    entry.name = "hit";
+    entry.where = "sets.txt:3";
+    entry.recipe = c.recipe;
+    if (!c.wav.empty()) entry.wav_path = (dir / c.wav).string();
+    Pcm pcm;
+    std::string audio_error, channels_error;
+    const bool audio = EntryAudio(entry, &pcm, &audio_error);
+    uint32_t channels = 0;
+    EXPECT_EQ(EntryChannels(entry, &channels, &channels_error), audio);
+    EXPECT_EQ(channels_error, audio_error);
+    if (audio) {
+      EXPECT_EQ(channels, pcm.channels);
+    }
   }
 }
 

@@ -769,7 +769,9 @@ TEST(RealtimeStack, TheEngineRunsItsLeadAheadOfTheDeviceAndNoMore) {
 // stamp falls on, so the frames between two starts match the time between their posts to within
 // a frame (the starts' own grid) and a millisecond, at every interval; starting at the first frame
 // after the wake that follows the post puts them on the device's grid, up to a whole period off
-// (10 to 12 ms at these periods).
+// (10 to 12 ms at these periods). A build slower than the optimised ones (a sanitizer's, an
+// unoptimised one) would measure itself on that grid: there every post must be taken and the
+// last request start, and the bounds on the intervals are left to the timing builds.
 struct SteadyStarts {
   static constexpr uint32_t kShots = 16;
   float value = 0.0f;  // written by the requests, on the output thread
@@ -840,6 +842,7 @@ TEST(RealtimeStack, RequestsPostedAtASteadyRateStartAtThatRate) {
     SteadyStarts::current = nullptr;
     xaudio_shutdown();
     ASSERT_TRUE(all) << "the last request never started";
+    if (!prismora::test::kTimingBuild) continue;
     std::string intervals;
     double worst = 0.0;
     uint32_t checked = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/sources/sample_file.h"
 #include "tools/aobjc/aobjc.h"
-#include "tools/samplec/samplec.h"
 
 namespace prismora::test {
 
@@ -30,7 +30,21 @@ std::string ConsoleStem(const std::string& console_file) {
 
 BankContent::BankContent() {
   set_sources_ = ContentSources("samples");
-  if (!samplec::CompileSets(set_sources_, audio_folder().string(), &error_)) return;
+  std::error_code ec;
+  fs::create_directories(audio_folder(), ec);
+  size_t sets = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(shipped_audio_folder(), ec)) {
+    if (e.path().extension() != title::kSampleFileExtension) continue;
+    if (!fs::copy_file(e.path(), audio_folder() / e.path().filename(), ec)) {
+      error_ = e.path().string() + ": " + ec.message();
+      return;
+    }
+    ++sets;
+  }
+  if (sets == 0) {
+    error_ = shipped_audio_folder().string() + ": no sample sets (build the sample_sets target)";
+    return;
+  }
   for (const std::string& source : ContentSources("banks")) {
     BankImage bank;
     bank.stem = fs::path(source).stem().string();
@@ -51,6 +65,10 @@ BankContent::BankContent() {
 const BankContent& BankContent::Get() {
   static const BankContent content;  // its folder goes at exit
   return content;
+}
+
+fs::path BankContent::shipped_audio_folder() {
+  return fs::path(PRISMORA_BIN_DIR) / "game" / "audio";
 }
 
 const BankImage* BankContent::ForFile(const std::string& console_file) const {

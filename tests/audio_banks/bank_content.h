@@ -1,6 +1,8 @@
-// The title's sound content built the way the build builds it: every sample set source compiled
-// and every bank source assembled into one game data folder (its audio folder), once per test
-// program. Tests read the banks by the file and graph names of the title's own bank names.
+// The title's sound content: every bank source assembled the way the build assembles it, into one
+// game data folder (its audio folder) beside the sample sets the build compiled, once per test
+// program. Compiling the sets renders minutes of sound, the most of a suite's time, so every test
+// program reads the build's (BankFiles checks they are what their sources give). Tests read the
+// banks by the file and graph names of the title's own bank names.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ struct BankImage {
 
 class BankContent {
  public:
-  // Built on first use; a fault (an assembler or compiler message) is kept in error().
+  // Built on first use; a fault (an assembler message, or no sets built) is kept in error().
   static const BankContent& Get();
 
   const std::filesystem::path& game_root() const { return dir_.path(); }
@@ -33,6 +35,8 @@ class BankContent {
   // The bank whose image a console file name of the title names ("game:\\audio\\bank_3.aob"),
   // or null.
   const BankImage* ForFile(const std::string& console_file) const;
+  // The game data folder of the build, whose audio folder holds the compiled sample sets.
+  static std::filesystem::path shipped_audio_folder();
   // Every sample set source (content/audio/samples/*.txt), sorted.
   const std::vector<std::string>& set_sources() const { return set_sources_; }
 

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/audio_banks/bank_content.h"
+#include "tools/samplec/samplec.h"
 
 namespace prismora::test {
 namespace {
@@ -15,13 +17,22 @@ namespace fs = std::filesystem;
 TEST(BankFiles, TheGameDataHoldsEveryBankAndSetAsItsSourcesBuildThem) {
   const BankContent& content = BankContent::Get();
   ASSERT_EQ(content.error(), "");
-  const fs::path shipped = fs::path(PRISMORA_BIN_DIR) / "game" / "audio";
+  // The content's folder holds the shipped sets: compile them again here.
+  TempDir sets;
+  std::vector<std::string> built;
+  std::string error;
+  ASSERT_TRUE(samplec::CompileSets(content.set_sources(), sets.path().string(), &error, &built))
+      << error;
+  for (const BankImage& bank : content.banks()) {
+    built.push_back((content.audio_folder() / (bank.stem + ".aob")).string());
+  }
+  const fs::path shipped = BankContent::shipped_audio_folder();
   int files = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(content.audio_folder())) {
-    SCOPED_TRACE(e.path().filename().string());
-    const fs::path built = shipped / e.path().filename();
-    ASSERT_TRUE(fs::exists(built)) << "the build does not ship it";
-    EXPECT_TRUE(ReadFile(built) == ReadFile(e.path())) << "the shipped file differs";
+  for (const fs::path file : built) {
+    SCOPED_TRACE(file.filename().string());
+    const fs::path ships = shipped / file.filename();
+    ASSERT_TRUE(fs::exists(ships)) << "the build does not ship it";
+    EXPECT_TRUE(ReadFile(ships) == ReadFile(file)) << "the shipped file differs";
     ++files;
   }
   EXPECT_GE(files, 9 + 8);  // nine banks and their sets

@@ -116,6 +116,17 @@ Render RenderApart(const std::string& stem, const std::vector<std::string>& cues
   return RenderBank(options);
 }
 
+// A bank's effect cues rendered apart, once per process: the suite's checks of every effect read
+// the same render.
+const Render& EffectsApart(const BankImage& bank) {
+  static std::map<std::string, Render> renders;
+  auto it = renders.find(bank.stem);
+  if (it == renders.end()) {
+    it = renders.emplace(bank.stem, RenderApart(bank.stem, EffectCues(bank, MusicCues()))).first;
+  }
+  return it->second;
+}
+
 // A sound shaped at both ends: its first sample is no step from the silence before it (a tenth
 // of the level its first 20 ms reach at most), and its last millisecond before the silence after
 // it is below -60 dBFS (a fade, not a cut).
@@ -160,7 +171,7 @@ TEST_F(BankRender, EveryEffectCueSoundsStaysBelowClippingAndEnds) {
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
     const std::vector<std::string> cues = EffectCues(bank, music);
-    const Render r = RenderApart(bank.stem, cues);
+    const Render& r = EffectsApart(bank);
     for (float v : r.frames) {
       ASSERT_TRUE(std::isfinite(v)) << bank.stem;
       ASSERT_LT(std::fabs(v), 1.0f) << bank.stem << " clips";
@@ -474,7 +485,7 @@ TEST_F(BankRender, ThumpsAreHeardThroughASmallSpeaker) {
   for (const BankImage& bank : BankContent::Get().banks()) {
     if (bank.stem == "master" || bank.stem == "bank_b") continue;
     const std::vector<std::string> cues = EffectCues(bank, music);
-    const Render r = RenderApart(bank.stem, cues);
+    const Render& r = EffectsApart(bank);
     for (size_t k = 0; k < cues.size(); ++k) {
       const std::vector<float> alone = loudness::Slice(r.frames, kGap * static_cast<double>(k), kGap);
       const double full = loudness::Integrated(alone);

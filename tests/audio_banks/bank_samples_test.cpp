@@ -24,9 +24,10 @@ TEST(BankSamples, EverySampleABankPlaysIsInItsSet) {
     ASSERT_TRUE(samplec::ParseSetFile(file, &sets, &error)) << error;
     for (const samplec::SetSource& set : sets) {
       for (const samplec::EntrySource& entry : set.entries) {
-        samplec::Pcm pcm;
-        ASSERT_TRUE(samplec::EntryAudio(entry, &pcm, &error)) << error;
-        entries[set.name][entry.name] = pcm.channels;
+        // The compiler's own reading of the channels, without rendering minutes of sound.
+        uint32_t channels = 0;
+        ASSERT_TRUE(samplec::EntryChannels(entry, &channels, &error)) << error;
+        entries[set.name][entry.name] = channels;
       }
     }
   }

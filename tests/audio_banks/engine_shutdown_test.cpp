@@ -4,6 +4,8 @@
 // within the join limit (a render pass that waited on a lock the destruction held would hold it
 // until the limit). Run under the thread sanitizer too (scripts/sanitize.sh tsan -R EngineShutdown).
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <random>
@@ -15,6 +17,7 @@
 #include "audio/engine/graph_manager.h"
 #include "audio/graph/graph.h"
 #include "audio/graph/interface_ops.h"
+#include "runtime/kernel/threads.h"
 #include "tests/audio_banks/bank_content.h"
 
 namespace prismora::test {
@@ -27,6 +30,31 @@ void CaptureNothing(const float*, uint32_t, uint32_t) {}
 // The capture is program-wide: its end runs whatever the test does, so a later loop is paced.
 struct CaptureScope {
   ~CaptureScope() { title::audio_capture_end(); }
+};
+
+// Where the machine grants the output thread a real-time class, its back-to-back passes run ahead
+// of every ordinary thread: on one core this thread then ran only in the share the kernel keeps
+// for ordinary work, a third of a second a cycle. One real-time step above the output thread,
+// it stops the engine the moment its sleep ends, inside whatever pass runs then. Where no
+// real-time class is granted, neither thread has one and nothing changes.
+class AboveTheOutputThread {
+ public:
+  AboveTheOutputThread() {
+    pthread_getschedparam(pthread_self(), &policy_, &param_);
+    sched_param above{};
+    above.sched_priority = zev::kernel::kUrgentThreadPriority + 1;
+    raised_ = pthread_setschedparam(pthread_self(), SCHED_RR, &above) == 0;
+  }
+  ~AboveTheOutputThread() {
+    if (raised_) pthread_setschedparam(pthread_self(), policy_, &param_);
+  }
+  AboveTheOutputThread(const AboveTheOutputThread&) = delete;
+  AboveTheOutputThread& operator=(const AboveTheOutputThread&) = delete;
+
+ private:
+  int policy_ = SCHED_OTHER;
+  sched_param param_{};
+  bool raised_ = false;
 };
 
 // Loads the bank on the engine, binds its mix outputs and starts it; true when it plays.
@@ -71,6 +99,7 @@ TEST(EngineShutdown, StopsAtAnyMomentOfAPassAThousandTimes) {
   // Frames requested without end: the output thread renders pass after pass, back to back, so a
   // stop lands inside a pass as often as not.
   CaptureScope scope;
+  AboveTheOutputThread above;
   title::audio_capture_begin(&CaptureNothing, 1.0e9f);
   std::mt19937 random(41);
   std::uniform_int_distribution<int> delay_us(0, 3000);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace prismora::test::loudness {
 
@@ -11,24 +12,38 @@ namespace {
 
 struct Biquad {
   double b0, b1, b2, a1, a2;
-  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-  double operator()(double x) {
-    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
+  // Filters a stretch in place, from rest. One call a stretch, its state in locals: the test
+  // sources build unoptimised, where a call a sample was most of a bank suite's loudness reading.
+  void Run(std::vector<double>* samples) const {
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (double *p = samples->data(), *end = p + samples->size(); p != end; ++p) {
+      const double x = *p;
+      const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      *p = y;
+    }
   }
 };
 
+// One channel of interleaved stereo.
+std::vector<double> Channel(const std::vector<float>& stereo, size_t channel) {
+  std::vector<double> out(stereo.size() / 2);
+  const float* in = stereo.data() + channel;
+  for (double *p = out.data(), *end = p + out.size(); p != end; ++p, in += 2) *p = *in;
+  return out;
+}
+
 // The K-weighting's two stages at 48 kHz: the head's high shelf, then the RLB high-pass.
 std::vector<double> KWeighted(const std::vector<float>& stereo, size_t channel) {
-  Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+  const Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
                0.73248077421585};
-  Biquad rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-  std::vector<double> out(stereo.size() / 2);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = rlb(shelf(stereo[2 * i + channel]));
+  const Biquad rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+  std::vector<double> out = Channel(stereo, channel);
+  shelf.Run(&out);
+  rlb.Run(&out);
   return out;
 }
 
@@ -75,22 +90,62 @@ std::vector<double> Loudnesses(const std::vector<double>& powers) {
   return out;
 }
 
-void Fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
+// The tables of one window's transform: its twiddles, its Hann window and its bit reversal.
+struct SpectrumTables {
+  std::vector<double> cosine, sine;  // of 2 pi k / kSpectrumSize, k below half the size
+  std::vector<double> hann;
+  std::vector<size_t> reversed;
+  SpectrumTables() : cosine(kSpectrumSize / 2), sine(kSpectrumSize / 2), hann(kSpectrumSize),
+                     reversed(kSpectrumSize) {
+    const double n = static_cast<double>(kSpectrumSize);
+    for (size_t k = 0; k < kSpectrumSize / 2; ++k) {
+      cosine[k] = std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / n);
+      sine[k] = std::sin(2.0 * std::numbers::pi * static_cast<double>(k) / n);
+    }
+    for (size_t i = 0; i < kSpectrumSize; ++i) {
+      hann[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n);
+    }
+    for (size_t i = 1, j = 0; i < kSpectrumSize; ++i) {
+      size_t bit = kSpectrumSize >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      reversed[i] = j;
+    }
   }
+};
+
+const SpectrumTables& Tables() {
+  static const SpectrumTables tables;
+  return tables;
+}
+
+// An in-place radix-2 transform of one window, in plain doubles: the test sources build
+// unoptimised, where every std::complex operation is a call and the spectra of the bank renders
+// took most of their suite's time.
+void Fft(double* re, double* im) {
+  const SpectrumTables& tables = Tables();
+  const size_t n = kSpectrumSize;
+  for (size_t i = 1; i < n; ++i) {
+    const size_t j = tables.reversed[i];
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  const double* cosine = tables.cosine.data();
+  const double* sine = tables.sine.data();
   for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
+    const size_t half = len / 2, stride = n / len;
     for (size_t i = 0; i < n; i += len) {
-      std::complex<double> wk = 1.0;
-      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
+      for (size_t k = 0; k < half; ++k) {
+        // w = exp(-2 pi i k / len)
+        const double wr = cosine[k * stride], wi = -sine[k * stride];
+        const size_t a = i + k, b = a + half;
+        const double vr = re[b] * wr - im[b] * wi, vi = re[b] * wi + im[b] * wr;
+        re[b] = re[a] - vr;
+        im[b] = im[a] - vi;
+        re[a] += vr;
+        im[a] += vi;
       }
     }
   }
@@ -184,10 +239,10 @@ double TruePeakDb(const std::vector<float>& stereo) {
 std::vector<float> HighPass(const std::vector<float>& stereo, double hz) {
   std::vector<float> out(stereo.size());
   for (size_t c = 0; c < 2; ++c) {
-    Biquad first = HighPassSection(hz, kQ1), second = HighPassSection(hz, kQ2);
-    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
-      out[i + c] = static_cast<float>(second(first(stereo[i + c])));
-    }
+    std::vector<double> channel = Channel(stereo, c);
+    HighPassSection(hz, kQ1).Run(&channel);
+    HighPassSection(hz, kQ2).Run(&channel);
+    for (size_t i = 0; i < channel.size(); ++i) out[2 * i + c] = static_cast<float>(channel[i]);
   }
   return out;
 }
@@ -195,31 +250,34 @@ std::vector<float> HighPass(const std::vector<float>& stereo, double hz) {
 double BandPower(const std::vector<float>& stereo, double low, double high) {
   double e = 0.0;
   for (size_t c = 0; c < 2; ++c) {
-    Biquad h1 = HighPassSection(low, kQ1), h2 = HighPassSection(low, kQ2);
-    Biquad l1 = LowPassSection(high, kQ1), l2 = LowPassSection(high, kQ2);
-    for (size_t i = c; i < stereo.size(); i += 2) {
-      const double y = l2(l1(h2(h1(stereo[i]))));
-      e += y * y;
-    }
+    std::vector<double> channel = Channel(stereo, c);
+    HighPassSection(low, kQ1).Run(&channel);
+    HighPassSection(low, kQ2).Run(&channel);
+    LowPassSection(high, kQ1).Run(&channel);
+    LowPassSection(high, kQ2).Run(&channel);
+    for (double y : channel) e += y * y;
   }
   return stereo.empty() ? 0.0 : e / static_cast<double>(stereo.size());
 }
 
 std::vector<double> Spectrum(const std::vector<float>& stereo) {
   const size_t frames = stereo.size() / 2;
+  const double* hann = Tables().hann.data();
   std::vector<double> power(kSpectrumSize / 2 + 1, 0.0);
-  std::vector<std::complex<double>> a(kSpectrumSize);
+  std::vector<double> re(kSpectrumSize), im(kSpectrumSize);
   // A stretch shorter than one window is zero-padded into it.
   for (size_t at = 0; at == 0 || at + kSpectrumSize <= frames; at += kSpectrumSize / 2) {
+    bool silent = true;
     for (size_t i = 0; i < kSpectrumSize; ++i) {
       const size_t j = at + i;
       const double mid = j < frames ? 0.5 * (double{stereo[2 * j]} + stereo[2 * j + 1]) : 0.0;
-      const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                            static_cast<double>(kSpectrumSize));
-      a[i] = mid * w;
+      re[i] = mid * hann[i];
+      im[i] = 0.0;
+      silent = silent && mid == 0.0;
     }
-    Fft(a);
-    for (size_t k = 0; k < power.size(); ++k) power[k] += std::norm(a[k]);
+    if (silent) continue;  // adds nothing: the silence after a sound costs no transform
+    Fft(re.data(), im.data());
+    for (size_t k = 0; k < power.size(); ++k) power[k] += re[k] * re[k] + im[k] * im[k];
   }
   return power;
 }

@@ -4,7 +4,10 @@
 // real time. The first sample of each shot in the rendered mono set is found after the frame; the
 // samples between two onsets must match the time between their stamps well inside a frame at
 // every interval. Starting each shot at its frame's first sample puts it on the 5.3 ms frame
-// grid, and running its script only at the next control frame on a 10.7 ms grid.
+// grid, and running its script only at the next control frame on a 10.7 ms grid. A build slower
+// than the optimised ones (a sanitizer's, an unoptimised one) would measure itself on that grid:
+// there every shot must still be heard and end, and the bounds on the intervals are left to the
+// timing builds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +177,7 @@ TEST(RealtimeCues, CuesPostedAtASteadyRateSoundAtThatRateToTheSample) {
     title::audio_engine_destroy();
     SteadyOnsets::current = nullptr;
     zev::audio::xaudio_shutdown();
+    if (!kTimingBuild) continue;
 
     std::string intervals;
     double worst = 0.0;

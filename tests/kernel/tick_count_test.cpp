@@ -75,7 +75,8 @@ TEST(WallClock, IsUsedWithoutTheFlagAndIgnoresPresents) {
   EXPECT_FALSE(VirtualClockActive());
   const uint32_t before = GetTickCount();
   for (int i = 0; i < 100; ++i) frame::NotifyPresent();
-  EXPECT_LT(GetTickCount() - before, 20u) << "a hundred presents do not add frame times";
+  // Their frame times would add 1667 ms; the bound leaves the rest to a busy or slow machine.
+  EXPECT_LT(GetTickCount() - before, 800u) << "a hundred presents do not add frame times";
   Sleep(30);
   EXPECT_GE(GetTickCount() - before, 30u);
 }

@@ -41,19 +41,20 @@ std::string ReadFile(const std::filesystem::path& file);
 // The thread sanitizer checks every memory access and lock on top of that: a whole game under it
 // took 26 to 29 minutes of processor time beside one other test run, and on a machine loaded
 // fourfold only half its frames in 28 minutes (waiting workers spin), past the debug limit.
+// tests/CMakeLists.txt sets the factor from the build's flags (10, 20 under the thread sanitizer)
+// and scales the unit suites' wall limit by it too.
+inline constexpr int kBuildWorkFactor = PRISMORA_BUILD_WORK_FACTOR;
+// A real-time bound holds only in a build that does the ci build's work at its speed: the
+// optimised builds without a sanitizer. The others keep a timing test's other checks and leave
+// its bounds on the clock to these.
+inline constexpr bool kTimingBuild = kBuildWorkFactor == 1;
+
 #if defined(__SANITIZE_THREAD__)
 #define PRISMORA_TEST_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define PRISMORA_TEST_THREAD_SANITIZER 1
 #endif
-#endif
-#ifdef NDEBUG
-inline constexpr int kBuildWorkFactor = 1;
-#elif defined(PRISMORA_TEST_THREAD_SANITIZER)
-inline constexpr int kBuildWorkFactor = 20;
-#else
-inline constexpr int kBuildWorkFactor = 10;
 #endif
 
 // A hang guard for a run of `frames` frames of which `drawn` are drawn in 1280 x 720 on the

@@ -129,16 +129,9 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
   Renderer r;
   r.rate = rate;
   double wrap = 0.0;  // a loop's length: whatever sounds past it folds back to its start
-  // A recipe that places any layer renders in stereo; the layers before the first pan sit in
-  // the middle.
-  {
-    std::stringstream scan(recipe);
-    for (std::string statement; std::getline(scan, statement, ';');) {
-      const std::vector<std::string> w = Words(statement);
-      if (!w.empty() && w[0] == "pan") r.stereo = true;
-    }
-    if (r.stereo) r.pan_left = r.pan_right = std::sqrt(0.5);
-  }
+  // The layers before the first pan sit in the middle.
+  r.stereo = RecipeChannels(recipe) == 2;
+  if (r.stereo) r.pan_left = r.pan_right = std::sqrt(0.5);
   std::stringstream statements(recipe);
   std::string statement;
   while (std::getline(statements, statement, ';')) {
@@ -295,6 +288,15 @@ bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* pcm, std::strin
     pcm->samples = std::move(r.out);
   }
   return true;
+}
+
+uint32_t RecipeChannels(const std::string& recipe) {
+  std::stringstream scan(recipe);
+  for (std::string statement; std::getline(scan, statement, ';');) {
+    const std::vector<std::string> w = Words(statement);
+    if (!w.empty() && w[0] == "pan") return 2;
+  }
+  return 1;
 }
 
 }  // namespace prismora::samplec

@@ -26,7 +26,11 @@
 
 namespace prismora::samplec {
 
-// Renders a recipe at rate (mono, or stereo when it places layers with pan); false with *error (what and which statement).
+// Renders a recipe at rate (in RecipeChannels(recipe)); false with *error (what and which statement).
 bool RenderRecipe(const std::string& recipe, uint32_t rate, Pcm* out, std::string* error);
+
+// The channels a recipe renders in, read from its text alone: 2 when any statement places a
+// layer with pan, else 1.
+uint32_t RecipeChannels(const std::string& recipe);
 
 }  // namespace prismora::samplec

@@ -249,6 +249,19 @@ bool EntryAudio(const EntrySource& entry, Pcm* pcm, std::string* error) {
   return true;
 }
 
+bool EntryChannels(const EntrySource& entry, uint32_t* channels, std::string* error) {
+  if (entry.wav_path.empty()) {
+    *channels = RecipeChannels(entry.recipe);
+    return true;
+  }
+  std::string fault;
+  if (!ReadWavChannels(entry.wav_path, channels, &fault)) {
+    *error = entry.where + ": entry " + entry.name + ": " + fault;
+    return false;
+  }
+  return true;
+}
+
 bool BuildSetFile(const SetSource& set, std::vector<uint8_t>* bytes, std::string* error) {
   std::vector<Encoded> encoded(set.entries.size());
   for (size_t i = 0; i < set.entries.size(); ++i) {

@@ -50,6 +50,11 @@ bool ParseSetText(const std::string& text, const std::string& path, std::vector<
 // The audio of one entry (its recipe rendered or its WAV read).
 bool EntryAudio(const EntrySource& entry, Pcm* pcm, std::string* error);
 
+// The channels EntryAudio gives the entry, read from its recipe's text or its WAV's header
+// without rendering or decoding it; false with *error ("FILE:LINE: entry NAME: what") when its
+// WAV cannot be read. A recipe's other faults show only when it is rendered.
+bool EntryChannels(const EntrySource& entry, uint32_t* channels, std::string* error);
+
 // The bytes of a set's file.
 bool BuildSetFile(const SetSource& set, std::vector<uint8_t>* bytes, std::string* error);
 

@@ -41,6 +41,10 @@ uint32_t GetProcessCoreCount();
 // How far the host let a thread ahead of ordinary work.
 enum class ThreadUrgency : uint8_t { kOrdinary, kRaised, kRealtime };
 
+// The real-time priority SetCurrentThreadUrgent asks for: a low one runs ahead of every ordinary
+// thread, and the higher ones are left to the system's own real-time work.
+inline constexpr int kUrgentThreadPriority = 10;
+
 // Asks the host to run the calling thread ahead of ordinary work, for a thread that must keep
 // time (audio output): a real-time round-robin class where the process may use one, else a
 // raised ordinary priority where it may take one, else nothing changes. Best effort: the thread
