@@ -164,7 +164,7 @@ TEST(GlDemoScene, PresentedFrameMatchesTheProbesUprightAndNotMirrored) {
   image.width = kW;
   image.height = kH;
   image.format = PNG_FORMAT_BGRA;
-  const auto out = std::filesystem::current_path() / "gpu_demo_scene.png";
+  const auto out = std::filesystem::path(PRISMORA_BIN_DIR) / "gpu_demo_scene.png";
   EXPECT_TRUE(png_image_write_to_file(&image, out.string().c_str(), 0, front->data,
                                       static_cast<png_int_32>(front->pitch), nullptr));
   D3DResource_Release(front);
