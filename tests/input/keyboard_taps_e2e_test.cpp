@@ -52,13 +52,8 @@ RunResult RunWithTaps(const TempDir& root, std::vector<std::string> taps, int fr
   }
   options.args.insert(options.args.end(), extra.begin(), extra.end());
   options.unset_env = {"USER"};
-  // A hang guard from the work: a drawn frame takes about a fifth of a second of one core of the
-  // development machine; ten times that leaves room for a core half as fast shared with the rest
-  // of the suite. A paced frame takes a sixtieth of a second.
-  const std::chrono::seconds per_frame(shown == Frames::kDrawn ? 2 : 0);
-  options.timeout =
-      (std::chrono::seconds(60) + per_frame * frames + std::chrono::seconds(frames / 20)) *
-      kBuildWorkFactor;
+  // A hang guard from the work (a paced frame takes a sixtieth of a second).
+  options.timeout = DrawingRunTimeout(shown == Frames::kDrawn ? frames : 0, frames);
   return RunProgram(options);
 }
 
